@@ -1,0 +1,114 @@
+// A simulated device on a pseudo-terminal: the program under test opens the slave side as
+// an ordinary COM port (through a ports directory), the simulator answers on the master side.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace devsim {
+
+// A temporary ports directory: COMn links to pseudo-terminals live here. While it exists,
+// $PANTEGRA_PORTS points at it (restored on destruction).
+class PortsDirectory {
+public:
+    PortsDirectory();  // creates a fresh directory under $TMPDIR and sets $PANTEGRA_PORTS
+    explicit PortsDirectory(std::string path, bool setEnv = true); // uses (creates) a given one
+    ~PortsDirectory(); // removes the directory and its links
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    std::string previousEnv_;
+    bool hadPrevious_ = false;
+    bool setEnv_ = true;
+    bool owned_ = true;
+};
+
+struct TranscriptEntry {
+    std::chrono::steady_clock::time_point when;
+    bool fromHost; // true: written by the program under test; false: sent by the simulator
+    std::vector<std::uint8_t> bytes;
+};
+
+// Faults applied by Send() to what the simulator sends. Every switch is one-shot or
+// persistent as its comment says; Faults() hands out the live set under the device's lock.
+struct Faults {
+    bool silent = false;                 // drop everything the simulator sends (persistent)
+    std::uint32_t delayMs = 0;           // wait before sending each reply (persistent)
+    int dropBytes = 0;                   // drop the last n bytes of the next reply (one-shot)
+    int corruptIndex = -1;               // XOR 0xFF into this byte of the next reply (one-shot)
+    std::vector<std::uint8_t> noiseBefore; // send these bytes before the next reply (one-shot)
+    std::size_t splitEvery = 0;          // send the reply in pieces of this size ... (persistent)
+    std::uint32_t splitGapMs = 0;        // ... with this gap between the pieces
+};
+
+class PtyDevice {
+public:
+    // Handler called on the responder thread with each chunk of bytes the host wrote.
+    using Handler = std::function<void(PtyDevice& dev, const std::uint8_t* data, std::size_t len)>;
+
+    // Opens a pseudo-terminal pair, puts the slave in raw mode, and links it as
+    // <ports>/<comName> ("COM3"). The slave stays open inside the simulator so the line's
+    // settings remain readable and the master never sees a hang-up between opens.
+    PtyDevice(const PortsDirectory& ports, const std::string& comName);
+    ~PtyDevice(); // stops the responder thread and removes the link
+    PtyDevice(const PtyDevice&) = delete;
+    PtyDevice& operator=(const PtyDevice&) = delete;
+
+    // Starts the responder thread with `handler`. Stop() joins it.
+    void Start(Handler handler);
+    void Stop();
+
+    // Sends bytes to the host, applying the current faults. Callable from the handler.
+    void Send(const std::uint8_t* data, std::size_t len);
+    void Send(const std::vector<std::uint8_t>& bytes) { Send(bytes.data(), bytes.size()); }
+    // Sends without faults and without recording (for simulators that manage their own faults).
+    void SendRaw(const std::uint8_t* data, std::size_t len);
+
+    // The line settings the host set on its side.
+    std::uint32_t LineBaud() const;
+    // 0 none, 1 odd, 2 even (mark and space are not visible on a pseudo-terminal).
+    int LineParity() const;
+
+    // Fault switches; lock the device while changing several at once.
+    Faults& GetFaults() { return faults_; }
+    std::mutex& Mutex() { return mutex_; }
+
+    std::vector<TranscriptEntry> Transcript() const;
+    void ClearTranscript();
+    // Every byte the host wrote, in order.
+    std::vector<std::uint8_t> HostBytes() const;
+
+    const std::string& ComName() const { return comName_; }
+    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& LinkPath() const { return linkPath_; }
+    // For simulators that run their own loop (for example a ModBus library) instead of Start().
+    int MasterFd() const { return master_; }
+    int SlaveFd() const { return slave_; }
+
+private:
+    void Run();
+    void Record(bool fromHost, const std::uint8_t* data, std::size_t len);
+
+    int master_ = -1;
+    int slave_ = -1;
+    std::string comName_;
+    std::string slavePath_;
+    std::string linkPath_;
+    Handler handler_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    int wakePipe_[2] = {-1, -1};
+    mutable std::mutex mutex_;
+    Faults faults_;
+    std::vector<TranscriptEntry> transcript_;
+};
+
+} // namespace devsim

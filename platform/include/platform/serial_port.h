@@ -1,0 +1,102 @@
+// A serial port with the behaviour the device protocols were written for:
+// exclusive open, Windows-style read time-outs, purge, RTS control.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Read and write time-outs with the Windows meaning, in milliseconds:
+// - readInterval: largest gap between two bytes once the first byte has arrived (0 = unused);
+// - total read time-out = readTotalMultiplier * requested bytes + readTotalConstant (0 = unused);
+// - with all three read values 0 a read waits until every requested byte has arrived;
+// - write total = writeTotalMultiplier * bytes + writeTotalConstant (0 = unused).
+struct SerialTimeouts {
+    std::uint32_t readInterval = 0;
+    std::uint32_t readTotalMultiplier = 0;
+    std::uint32_t readTotalConstant = 0;
+    std::uint32_t writeTotalMultiplier = 0;
+    std::uint32_t writeTotalConstant = 0;
+};
+
+enum class Parity : std::uint8_t { None = 0, Odd = 1, Even = 2, Mark = 3, Space = 4 };
+
+// RTS handling as the device control block sets it.
+enum class RtsControl : std::uint8_t { Disable = 0, Enable = 1 };
+
+class SerialPort {
+public:
+    SerialPort() = default;
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens a port by its Windows name ("\\.\COM3", "COM3") or by a device path
+    // ("/dev/ttyUSB0"), exclusively: a port already open elsewhere fails at once.
+    // Asks the driver for low latency where it can. The line starts raw, 8N1, 9600 baud.
+    bool Open(const std::string& name);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+    // Line settings: baud rate (any standard rate), 8 data bits, parity, 1 stop bit.
+    // Parity checking of received bytes stays off.
+    bool Configure(std::uint32_t baud, Parity parity = Parity::None);
+    std::uint32_t Baud() const { return baud_; }
+    Parity GetParity() const { return parity_; }
+
+    bool SetTimeouts(const SerialTimeouts& t);
+    SerialTimeouts GetTimeouts() const { return timeouts_; }
+
+    // Reads up to `count` bytes within the read time-outs. `got` receives the number read.
+    // Returns false only when the system call fails (then `got` is left unchanged);
+    // a time-out is not a failure: the caller compares `got` with `count`.
+    // An interval time-out shorter than two character times at the port's speed is
+    // raised to two character times plus 1 ms.
+    bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got);
+
+    // Writes all bytes within the write time-out. `written` receives the number written.
+    bool Write(const std::uint8_t* data, std::uint32_t count, std::uint32_t& written);
+
+    // Discards input that has arrived and not been read / output not yet sent.
+    bool PurgeInput();
+    bool PurgeOutput();
+
+    // Waits until every written byte has left the port (tcdrain), at most timeoutMs.
+    bool WaitTransmitted(std::uint32_t timeoutMs = 2000);
+
+    // RTS line and its automatic handling. A device without modem lines (a pseudo-terminal)
+    // accepts these as no-ops.
+    bool SetRts(bool on);
+    bool SetRtsControl(RtsControl control);
+
+    // Bytes waiting in the input queue, or -1 on error.
+    int InputQueued() const;
+
+    int NativeHandle() const { return fd_; }
+    // The system error text of the last failed call ("" when none failed).
+    const std::string& LastError() const { return lastError_; }
+
+    // Resolves "\\.\COMn" or "COMn" to a device path through the ports directory
+    // ($PANTEGRA_PORTS, else $XDG_CONFIG_HOME/pantegra/ports), else through the machine's
+    // numbered ttys (ListPorts order). Other names are returned unchanged. "" when unknown.
+    static std::string ResolveDevicePath(const std::string& name);
+
+    // The serial ports of the machine as Windows names ("COM1", "COM3", ...), sorted by
+    // number: the links of the ports directory when it exists, else the machine's
+    // /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM* numbered in a stable order.
+    static std::vector<std::string> ListPorts();
+
+    // Builds "\\.\COM<index + 1>" as every module opens a port by its 0-based index.
+    static std::string NameForIndex(int portIndex);
+
+private:
+    int fd_ = -1;
+    std::uint32_t baud_ = 9600;
+    Parity parity_ = Parity::None;
+    SerialTimeouts timeouts_{};
+    std::string lastError_;
+};
+
+} // namespace platform
