@@ -57,6 +57,7 @@ public:
     bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got);
 
     // Writes all bytes within the write time-out. `written` receives the number written.
+    // As with Read, a time-out is not a failure: the caller compares `written` with `count`.
     bool Write(const std::uint8_t* data, std::uint32_t count, std::uint32_t& written);
 
     // Discards input that has arrived and not been read / output not yet sent.
@@ -92,6 +93,12 @@ public:
     static std::string NameForIndex(int portIndex);
 
 private:
+    bool Fail(int err);
+    bool Fail(const char* text);
+    bool ApplyLine(std::uint32_t baud, Parity parity);
+    // The read interval time-out in microseconds after raising it to two character times.
+    std::uint32_t EffectiveIntervalMicros() const;
+
     int fd_ = -1;
     std::uint32_t baud_ = 9600;
     Parity parity_ = Parity::None;
