@@ -62,8 +62,9 @@ std::string EnvValue(const char* name) {
     return v != nullptr ? std::string(v) : std::string();
 }
 
-// $PANTEGRA_PORTS, else $XDG_CONFIG_HOME/pantegra/ports, else ~/.config/pantegra/ports.
-std::string PortsDirectoryPath() {
+} // namespace
+
+std::string SerialPort::PortsDirectoryPath() {
     std::string dir = EnvValue("PANTEGRA_PORTS");
     if (!dir.empty()) {
         return dir;
@@ -79,9 +80,11 @@ std::string PortsDirectoryPath() {
     return {};
 }
 
+namespace {
+
 // The ports directory when it exists; "" when the machine's ttys are to be numbered.
 std::string ExistingPortsDirectory() {
-    std::string dir = PortsDirectoryPath();
+    std::string dir = SerialPort::PortsDirectoryPath();
     std::error_code ec;
     if (dir.empty() || !fs::is_directory(dir, ec)) {
         return {};

@@ -89,6 +89,10 @@ public:
     // /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM* numbered in a stable order.
     static std::vector<std::string> ListPorts();
 
+    // The ports directory the names are resolved through ($PANTEGRA_PORTS, else
+    // $XDG_CONFIG_HOME/pantegra/ports, else ~/.config/pantegra/ports), whether it exists or not.
+    static std::string PortsDirectoryPath();
+
     // Builds "\\.\COM<index + 1>" as every module opens a port by its 0-based index.
     static std::string NameForIndex(int portIndex);
 
