@@ -31,7 +31,7 @@ struct WriteCase {
     Cells seed;                                  // reader values before the call
     std::function<int(CProtocolManager&)> write; // the operation
     Cells expected;                              // reader values after it
-    std::vector<Wire> requests;                  // when not empty: the requests in order
+    std::vector<Wire> requests = {};             // when not empty: the requests in order
 };
 
 TEST_F(ModbusSettings, WritesLandInTheirRegistersAndCoils) {
