@@ -41,19 +41,6 @@ bool IsWithin(std::string_view folded, std::string_view foldedAncestor) {
            folded[foldedAncestor.size()] == '\\';
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // 1..8 hex digits, nothing else.
 std::optional<std::uint32_t> ParseHex32(std::string_view s) {
     if (s.empty() || s.size() > 8) {
