@@ -14,29 +14,17 @@ function(pantegra_add_test)
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set(env
-        "QT_QPA_PLATFORM=offscreen"
-        "PANTEGRA_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots"
-        "PANTEGRA_BIN_DIR=${PANTEGRA_OUT_DIR}"
-        "PANTEGRA_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-        "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config"
-        "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data"
-        "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp"
-        "ASAN_OPTIONS=detect_leaks=1")
-    set(props TIMEOUT ${T_TIMEOUT})
+    set(env "QT_QPA_PLATFORM=offscreen;PANTEGRA_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;PANTEGRA_BIN_DIR=${PANTEGRA_OUT_DIR};PANTEGRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+    # ENVIRONMENT takes one list value, but gtest_discover_tests expands the property list
+    # several times before it writes the tests (each expansion halves the backslashes); without
+    # this many escapes each variable becomes a separate argument and only the first one
+    # reaches the test.
+    string(REPLACE ";" "\\\\\\\\\\\\\\\\;" env "${env}")
+    set(props ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
     if(T_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
     endif()
-    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        TEST_LIST ${T_NAME}_TESTS PROPERTIES ${props})
-    # PROPERTIES would split the environment list into separate arguments, so it is set by a
-    # CTest script that runs after the discovered tests are added.
-    set(env_script ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_environment.cmake)
-    file(WRITE ${env_script}
-        "foreach(t IN LISTS ${T_NAME}_TESTS)\n"
-        "    set_tests_properties(\"\${t}\" PROPERTIES ENVIRONMENT [==[${env}]==])\n"
-        "endforeach()\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_script})
+    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # pantegra_version_block(<target> PRODUCT_VERSION "1,0,0,0" FILE_VERSION "12,12,2026,1"
