@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <elf.h>
+#include <sys/stat.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -63,9 +64,11 @@ TEST(VersionBlockTest, FilesWithoutABlockHaveNoVersionInfo) {
     WriteFile(dir.File("empty"), "");
     WriteFile(dir.File("text"), "PTVERSION1\n\\VarFileInfo\\Translation\t040904e4\n");
     std::filesystem::create_directory(dir.File("folder"));
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0); // must not block the reader
     for (const std::string& path :
          {std::string(PLATFORM_TESTLIB_PLAIN), platform::ProgramPath(), dir.File("empty"),
-          dir.File("text"), dir.File("folder"), dir.File("missing"), std::string("/dev/zero")}) {
+          dir.File("text"), dir.File("folder"), dir.File("fifo"), dir.File("missing"),
+          std::string("/dev/zero")}) {
         EXPECT_FALSE(VersionBlock::ReadFromFile(path)) << path;
     }
 }
