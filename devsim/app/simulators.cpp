@@ -1,6 +1,9 @@
 #include "simulators.h"
 
 #include "basic_simulators.h"
+#ifdef PANTEGRA_DEVSIM_KEYSYSTEM_MODBUS
+#include "keysystem_modbus/modbus_reader_sim.h"
+#endif
 
 #include <algorithm>
 #include <array>
@@ -12,6 +15,10 @@ namespace {
 constexpr std::array kSimulators{
     SimulatorEntry{"echo", "returns every byte it receives", Make<EchoSimulator>},
     SimulatorEntry{"silent", "takes every byte and never answers", Make<SilentSimulator>},
+#ifdef PANTEGRA_DEVSIM_KEYSYSTEM_MODBUS
+    SimulatorEntry{"keysystem-modbus", "key-system ModBus reader, slave 5 (libmodbus)",
+                   Make<ModbusReaderSim>},
+#endif
 };
 
 } // namespace

@@ -193,7 +193,7 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
             ++failedAttemptCount;
             continue;
         }
-        if (IsWriteFunction(function) && slaveAddress == kBroadcastAddress) {
+        if (IsWriteFunction(function) && txBuffer[0] == kBroadcastAddress) {
             return true; // nobody answers a broadcast
         }
         const std::size_t got = Receive(function, replyLimit);
