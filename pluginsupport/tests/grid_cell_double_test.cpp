@@ -1,4 +1,5 @@
 #include <QLineEdit>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -36,46 +37,47 @@ class GridCellDoubleInGrid : public ::testing::Test {
 protected:
     void SetUp() override {
         uikit::test::EnsureApplication();
-        grid_.SetRowCount(3);
-        grid_.SetColumnCount(3);
-        grid_.SetFixedRowCount(1);
-        grid_.SetFixedColumnCount(1);
+        grid_ = std::make_unique<uikit::CGridCtrl>();
+        grid_->SetRowCount(3);
+        grid_->SetColumnCount(3);
+        grid_->SetFixedRowCount(1);
+        grid_->SetFixedColumnCount(1);
     }
 
     // Types `text` into the cell's in-place editor and ends the edit as Enter does.
     void TypeInto(int row, int col, const QString& text) {
-        auto* editor = qobject_cast<QLineEdit*>(grid_.EditCell(row, col));
+        auto* editor = qobject_cast<QLineEdit*>(grid_->EditCell(row, col));
         ASSERT_NE(editor, nullptr);
         editor->setText(text);
-        grid_.EndEditing();
+        grid_->EndEditing();
     }
 
-    uikit::CGridCtrl grid_;
+    std::unique_ptr<uikit::CGridCtrl> grid_;
 };
 
 TEST_F(GridCellDoubleInGrid, GridTakesOnlyAcceptedTexts) {
-    auto* decimal = grid_.SetCellType<CGridCellDouble>(1, 1);
-    auto* token = grid_.SetCellType<CGridCellDouble>(2, 1);
+    auto* decimal = grid_->SetCellType<CGridCellDouble>(1, 1);
+    auto* token = grid_->SetCellType<CGridCellDouble>(2, 1);
     ASSERT_NE(decimal, nullptr);
     ASSERT_NE(token, nullptr);
     token->SetAcceptedCharacters(QString::fromLatin1(CGridCellDouble::kTokenCharacters));
     for (const FilterCase& c : kFilter) {
         const QString text = QString::fromUtf8(c.text);
-        grid_.SetItemText(1, 1, "9.99");
-        grid_.SetItemText(2, 1, "9.99");
+        grid_->SetItemText(1, 1, "9.99");
+        grid_->SetItemText(2, 1, "9.99");
         TypeInto(1, 1, text);
         TypeInto(2, 1, text);
-        EXPECT_EQ(grid_.GetItemText(1, 1), c.decimal ? text : QString("9.99")) << c.text;
-        EXPECT_EQ(grid_.GetItemText(2, 1), c.token ? text : QString("9.99")) << c.text;
+        EXPECT_EQ(grid_->GetItemText(1, 1), c.decimal ? text : QString("9.99")) << c.text;
+        EXPECT_EQ(grid_->GetItemText(2, 1), c.token ? text : QString("9.99")) << c.text;
     }
 }
 
 TEST_F(GridCellDoubleInGrid, KeepsTheLookOfTheCellItReplaces) {
-    grid_.SetItemText(1, 2, "12.5");
-    grid_.SetItemBkColour(1, 2, QColor(255, 255, 224));
-    grid_.SetCellType<CGridCellDouble>(1, 2);
-    EXPECT_EQ(grid_.GetItemText(1, 2), "12.5");
-    EXPECT_EQ(grid_.GetItemBkColour(1, 2), QColor(255, 255, 224));
+    grid_->SetItemText(1, 2, "12.5");
+    grid_->SetItemBkColour(1, 2, QColor(255, 255, 224));
+    grid_->SetCellType<CGridCellDouble>(1, 2);
+    EXPECT_EQ(grid_->GetItemText(1, 2), "12.5");
+    EXPECT_EQ(grid_->GetItemBkColour(1, 2), QColor(255, 255, 224));
 }
 
 void CountCall(void* counter, int /*row*/, int /*col*/) {
@@ -85,14 +87,14 @@ void CountCall(void* counter, int /*row*/, int /*col*/) {
 TEST_F(GridCellDoubleInGrid, CallbackVariantHearsEveryEndOfEdit) {
     using CGridCellDoubleCallback = uikit::CGridCellCallback<CGridCellDouble>;
     int calls = 0;
-    auto* cell = grid_.SetCellType<CGridCellDoubleCallback>(1, 1);
+    auto* cell = grid_->SetCellType<CGridCellDoubleCallback>(1, 1);
     ASSERT_NE(cell, nullptr);
     cell->SetCallback(&CountCall, &calls);
-    grid_.SetItemText(1, 1, "1.00");
+    grid_->SetItemText(1, 1, "1.00");
     TypeInto(1, 1, "-5");
-    EXPECT_EQ(grid_.GetItemText(1, 1), "1.00");
+    EXPECT_EQ(grid_->GetItemText(1, 1), "1.00");
     TypeInto(1, 1, "2.50");
-    EXPECT_EQ(grid_.GetItemText(1, 1), "2.50");
+    EXPECT_EQ(grid_->GetItemText(1, 1), "2.50");
     EXPECT_EQ(calls, 2);
 }
 
