@@ -46,6 +46,11 @@ void CcTalkSlave::SetHandler(std::uint8_t header, Handler handler) {
     }
 }
 
+void CcTalkSlave::SetFallback(Handler handler) {
+    std::lock_guard lock(mutex_);
+    fallback_ = std::move(handler);
+}
+
 void CcTalkSlave::Script(std::uint8_t header, std::vector<Reply> replies) {
     std::lock_guard lock(mutex_);
     auto& queue = scripts_[header];
@@ -126,7 +131,7 @@ Reply CcTalkSlave::Decide(const Request& request) {
     }
     auto handler = handlers_.find(request.header);
     if (handler == handlers_.end()) {
-        return Reply::Silence(); // unknown headers go unanswered
+        return fallback_ ? fallback_(*this, request) : Reply::Silence();
     }
     return handler->second(*this, request);
 }
@@ -140,6 +145,10 @@ void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
         // The line echoes everything, whoever it is for.
         if (echo_ == Echo::Full) {
             echo = frame;
+        } else if (echo_ == Echo::Corrupted) {
+            for (std::uint8_t b : frame) {
+                echo.push_back(static_cast<std::uint8_t>(~b));
+            }
         } else if (echo_ == Echo::Partial) {
             echo.assign(frame.begin(), frame.begin() + std::min(echoBytes_, frame.size()));
         }

@@ -20,7 +20,9 @@
 
 namespace devsim::cctalk {
 
-enum class Echo { Full, Off, Partial };
+// Echo of every frame on the line: all of it, none, its first bytes, or all of it with
+// every byte inverted (a disturbed line).
+enum class Echo { Full, Off, Partial, Corrupted };
 
 class CcTalkSlave {
 public:
@@ -39,12 +41,14 @@ public:
 
     // Replaces the handler of one header (an empty handler makes the header unanswered).
     void SetHandler(std::uint8_t header, Handler handler);
+    // Handler for every header that has none of its own (none: such headers go unanswered).
+    void SetFallback(Handler handler);
     // Replies used, in order, for the next requests with `header`, before its handler.
     void Script(std::uint8_t header, std::vector<Reply> replies);
     // Replies used, in order, for the next requests whatever their header.
     void ScriptAny(std::vector<Reply> replies);
 
-    // Echo of every frame on the line: all bytes, none, or the first `bytes` bytes.
+    // `bytes` counts for Echo::Partial only.
     void SetEcho(Echo mode, std::size_t bytes = 0);
     // Pause before every reply, and an extra pause before replies to one header.
     void SetReplyDelay(std::uint32_t ms);
@@ -66,6 +70,7 @@ private:
     mutable std::recursive_mutex mutex_;
     SlaveModel model_;
     std::map<std::uint8_t, Handler> handlers_;
+    Handler fallback_;
     std::map<std::uint8_t, std::deque<Reply>> scripts_;
     std::deque<Reply> anyScript_;
     Echo echo_ = Echo::Full;
