@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <string>
 
 namespace serilon_test {
@@ -288,6 +289,7 @@ struct ReadRow {
     std::function<int(std::uint8_t, std::string&)> run; // returns the result, prints outputs
     int result;
     std::string outputs;
+    std::optional<Bytes> sent = std::nullopt; // request data, where the command sends some
 };
 
 void RunReadRows(CcTalkSlave& slave, std::uint8_t session, const std::vector<ReadRow>& rows) {
@@ -299,6 +301,9 @@ void RunReadRows(CcTalkSlave& slave, std::uint8_t session, const std::vector<Rea
             << row.name << " (header " << int{row.header} << ")";
         EXPECT_EQ(row.outputs, outputs) << row.name;
         EXPECT_EQ(1u, slave.RequestCount(row.header)) << row.name;
+        if (row.sent) {
+            EXPECT_EQ(*row.sent, slave.Requests().at(0).data) << row.name;
+        }
     }
 }
 
@@ -368,8 +373,8 @@ TEST_F(Commands, FixedFieldReadsDecodeTheirReply) {
     }
     rows.push_back(ByteRead("master inhibit", CCT_RequestMasterInhibitStatus, 227, {0xFE}, 1, "0"));
     rows.push_back(ByteRead("master inhibit", CCT_RequestMasterInhibitStatus, 227, {0x03}, 1, "1"));
-    for (auto [fn, header] : {std::pair{CCT_RequestCreationDate, std::uint8_t{196}},
-                              std::pair{CCT_RequestLastModificationDate, std::uint8_t{195}}}) {
+    for (auto [fn, header] : {std::pair<ByteOutFn, std::uint8_t>{CCT_RequestCreationDate, 196},
+                              {CCT_RequestLastModificationDate, 195}}) {
         rows.push_back({"date",
                         header,
                         {0x34, 0x12, 0x99},
@@ -549,7 +554,8 @@ TEST_F(Commands, VariableReadsReturnLengthAndBytes) {
                             return r;
                         },
                         1,
-                        "4,5,238 n=2"});
+                        "4,5,238 n=2",
+                        Bytes{9}});
     }
     rows.push_back({"read channel",
                     22,
@@ -562,7 +568,8 @@ TEST_F(Commands, VariableReadsReturnLengthAndBytes) {
                         return r;
                     },
                     1,
-                    "1,2,3"});
+                    "1,2,3",
+                    Bytes{12}});
     rows.push_back({"read measure",
                     20,
                     {7},
@@ -574,7 +581,8 @@ TEST_F(Commands, VariableReadsReturnLengthAndBytes) {
                         return r;
                     },
                     1,
-                    "7"});
+                    "7",
+                    Bytes{1}});
     rows.push_back({"coin position",
                     212,
                     {3, 4, 5},
@@ -585,7 +593,8 @@ TEST_F(Commands, VariableReadsReturnLengthAndBytes) {
                         return r;
                     },
                     1,
-                    "3,4,238"});
+                    "3,4,238",
+                    Bytes{6}});
     rows.push_back({"coin position, short",
                     212,
                     {3},
@@ -617,7 +626,8 @@ TEST_F(Commands, VariableReadsReturnLengthAndBytes) {
                         return r;
                     },
                     1,
-                    "1,2,3,238"});
+                    "1,2,3,238",
+                    Bytes{0}});
     rows.push_back({"credit counter reset",
                     79,
                     {1, 2, 3},
@@ -645,16 +655,10 @@ TEST_F(Commands, VariableReadsReturnLengthAndBytes) {
                             return r;
                         },
                         1,
-                        "8,9,238 n=2"});
+                        "8,9,238 n=2",
+                        Bytes{6}});
     }
     RunReadRows(Slave(), session_, rows);
-
-    // What the selector and request-byte variants sent.
-    EXPECT_EQ((std::vector<Bytes>{{12}}), SentData(22));
-    EXPECT_EQ((std::vector<Bytes>{{1}}), SentData(20));
-    EXPECT_EQ((std::vector<Bytes>{{6}}), SentData(212));
-    EXPECT_EQ((std::vector<Bytes>{{1}}), SentData(174));
-    EXPECT_EQ((std::vector<Bytes>{{255}}), SentData(79));
 }
 
 TEST_F(Commands, PayoutReadWithoutRequestByteSendsNoData) {

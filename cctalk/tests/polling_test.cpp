@@ -3,6 +3,7 @@
 #include "serilon_fixture.h"
 
 #include <atomic>
+#include <filesystem>
 
 namespace serilon_test {
 namespace {
@@ -33,11 +34,11 @@ TEST_F(Polling, CycleReadsCreditAndCountersInOrder) {
     {
         std::lock_guard lock(Slave().Mutex());
         auto& m = Slave().Model();
+        m.AcceptCoin(3, 1);
         m.rejectCounter = 1;
         m.fraudCounter = 2;
         m.acceptCounter = 10000; // 16, 39, 0 on the wire
         m.insertionCounter = 0x030201;
-        m.AcceptCoin(3, 1);
     }
     ASSERT_EQ(1, CCT_StartPolling(session_, 200));
     ASSERT_TRUE(WaitForRequests(229, 2)); // one whole cycle lies before the second
@@ -69,9 +70,9 @@ TEST_F(Polling, ValuesFollowTheSlaveAndSurviveFailedReads) {
         std::lock_guard lock(Slave().Mutex());
         Slave().Model().acceptCounter = 77;
         Slave().Model().AcceptCoin(5, 2);
-        // From now on only the buffered credit is answered.
+        // From now on only the buffered credit is answered; the counters are refused.
         for (std::uint8_t h : {194, 193, 225, 226}) {
-            Slave().SetHandler(h, {});
+            Slave().SetHandler(h, [](CcTalkSlave&, const Request&) { return Reply::Nak(); });
         }
     }
     Slave().ClearRequests();
@@ -104,19 +105,41 @@ TEST_F(Polling, SecondStartOnlyChangesTheInterval) {
     EXPECT_EQ(1u, Slave().RequestCount(229));
 }
 
+std::size_t ThreadCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
+        ++n;
+    }
+    return n;
+}
+
+// Waits (bounded) until the process has `count` threads.
+bool WaitForThreads(std::size_t count) {
+    for (int i = 0; i < 2000 && ThreadCount() != count; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ThreadCount() == count;
+}
+
 TEST_F(Polling, StopThenStartLeavesOnePoller) {
+    const std::size_t before = ThreadCount();
     ASSERT_EQ(1, CCT_StartPolling(session_, 60000));
     ASSERT_TRUE(WaitForRequests(226, 1));
+    EXPECT_EQ(before + 1, ThreadCount());
+    // Toggle while the thread sits in its long pause and while it polls.
     for (int i = 0; i < 20; ++i) {
         ASSERT_EQ(1, CCT_StopPolling(session_));
-        ASSERT_EQ(1, CCT_StartPolling(session_, 60000));
+        if (i % 4 == 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(1, CCT_StartPolling(session_, i % 2 == 0 ? 60000 : 1));
+        EXPECT_EQ(0, CCT_StartPolling(session_, 60000));
     }
-    // Whichever thread polls now makes one cycle and then pauses for a minute; a second
-    // poller would make a second cycle.
-    ASSERT_TRUE(WaitForRequests(226, 2));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(2u, Slave().RequestCount(229));
-    EXPECT_EQ(2u, Slave().RequestCount(226));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(before + 1, ThreadCount());
+    // Stopped, the one poller leaves.
+    ASSERT_EQ(1, CCT_StopPolling(session_));
+    EXPECT_TRUE(WaitForThreads(before));
 }
 
 TEST_F(Polling, CommandsAndPollingShareTheSession) {
