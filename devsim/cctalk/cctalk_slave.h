@@ -87,4 +87,13 @@ private:
     std::chrono::steady_clock::time_point lastByte_{};
 };
 
+// A slave that answers from construction to destruction (for the devsim program).
+class RunningCcTalkSlave : public CcTalkSlave {
+public:
+    RunningCcTalkSlave(const PortsDirectory& ports, const std::string& comName)
+        : CcTalkSlave(ports, comName) {
+        Start();
+    }
+};
+
 } // namespace devsim::cctalk

@@ -4,11 +4,15 @@ namespace devsim::cctalk {
 
 std::vector<std::uint8_t> MakeFrame(std::uint8_t destination, std::uint8_t source,
                                     std::uint8_t header, std::span<const std::uint8_t> data) {
-    std::vector<std::uint8_t> frame{destination, static_cast<std::uint8_t>(data.size()), source,
-                                    header};
-    frame.insert(frame.end(), data.begin(), data.end());
-    unsigned sum = 0;
-    for (std::uint8_t b : frame) {
+    std::vector<std::uint8_t> frame;
+    frame.reserve(data.size() + 5);
+    frame.push_back(destination);
+    frame.push_back(static_cast<std::uint8_t>(data.size()));
+    frame.push_back(source);
+    frame.push_back(header);
+    unsigned sum = destination + data.size() + source + header;
+    for (std::uint8_t b : data) {
+        frame.push_back(b);
         sum += b;
     }
     frame.push_back(static_cast<std::uint8_t>(256 - sum % 256));
