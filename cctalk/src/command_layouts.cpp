@@ -80,32 +80,29 @@ int ReadBytes(std::uint8_t session, std::uint8_t header, std::span<const std::ui
     });
 }
 
-int ReadCounter(std::uint8_t session, std::uint8_t header, std::uint32_t* counter) {
-    if (counter == nullptr) {
+// The first `minBytes` to `maxBytes` reply bytes, as many as there are, as a little-endian
+// number; fewer than `minBytes` is a failure.
+int ReadLittleEndian(std::uint8_t session, std::uint8_t header, std::uint32_t* out,
+                     std::size_t minBytes, std::size_t maxBytes) {
+    if (out == nullptr) {
         return 0;
     }
     return RunCommand(session, header, {}, [&](const Reply& reply) {
-        if (reply.data.size() < kCounterBytes) {
+        if (reply.data.size() < minBytes) {
             return 0;
         }
-        *counter = FromLittleEndian(reply.data.first(kCounterBytes));
+        *out = FromLittleEndian(reply.data.first(std::min(reply.data.size(), maxBytes)));
         return 1;
     });
 }
 
+int ReadCounter(std::uint8_t session, std::uint8_t header, std::uint32_t* counter) {
+    return ReadLittleEndian(session, header, counter, kCounterBytes, kCounterBytes);
+}
+
 int ReadSerialNumber(std::uint8_t session, std::uint8_t header, std::uint32_t* serial) {
-    if (serial == nullptr) {
-        return 0;
-    }
-    return RunCommand(session, header, {}, [&](const Reply& reply) {
-        if (reply.data.size() < kSerialBytes) {
-            return 0;
-        }
-        const std::size_t used =
-            reply.data.size() >= kLongSerialBytes ? kLongSerialBytes : kSerialBytes;
-        *serial = FromLittleEndian(reply.data.first(used));
-        return 1;
-    });
+    // Three bytes, or four where the device numbers beyond 16 million.
+    return ReadLittleEndian(session, header, serial, kSerialBytes, kLongSerialBytes);
 }
 
 int ReadVariable(std::uint8_t session, std::uint8_t header, std::span<const std::uint8_t> request,

@@ -511,101 +511,107 @@ std::string BufferText(const std::uint8_t* b, std::size_t n) {
     return s;
 }
 
+using BufferCall = std::function<int(std::uint8_t, std::uint8_t*, std::uint32_t*)>;
+
+// A read into a 4-byte buffer (or a null one) and a length; outputs print as
+// "b0,b1,b2,b3 n=length". `length` starts as `entryLength`.
+ReadRow BufferRead(const char* name, std::uint8_t header, Bytes reply, BufferCall call,
+                   std::string outputs, std::optional<Bytes> sent = std::nullopt,
+                   bool nullBuffer = false, std::uint32_t entryLength = kUnset32,
+                   std::uint8_t firstByte = kUnset) {
+    return {name,
+            header,
+            std::move(reply),
+            [=](std::uint8_t s, std::string& out) {
+                std::uint8_t b[4] = {firstByte, kUnset, kUnset, kUnset};
+                std::uint32_t n = entryLength;
+                const int r = call(s, nullBuffer ? nullptr : b, &n);
+                out = (nullBuffer ? "" : BufferText(b, 4) + " ") + "n=" + std::to_string(n);
+                return r;
+            },
+            1,
+            std::move(outputs),
+            std::move(sent)};
+}
+
+// A read into a fixed 4-byte output; prints the four bytes.
+ReadRow FieldRead(const char* name, std::uint8_t header, Bytes reply,
+                  std::function<int(std::uint8_t, std::uint8_t*)> call, int result,
+                  std::string outputs, Bytes sent) {
+    return {name,
+            header,
+            std::move(reply),
+            [=](std::uint8_t s, std::string& out) {
+                std::uint8_t b[4] = {kUnset, kUnset, kUnset, kUnset};
+                const int r = call(s, b);
+                out = BufferText(b, 4);
+                return r;
+            },
+            result,
+            std::move(outputs),
+            std::move(sent)};
+}
+
 TEST_F(Commands, VariableReadsReturnLengthAndBytes) {
     std::vector<ReadRow> rows;
     for (const auto& [fn, header] : kVariableReads) {
-        rows.push_back({"bytes",
-                        header,
-                        {'A', 'B', 'C'},
-                        [fn = fn](std::uint8_t s, std::string& out) {
-                            std::uint8_t b[4] = {kUnset, kUnset, kUnset, kUnset};
-                            std::uint32_t n = kUnset32;
-                            const int r = fn(s, b, &n);
-                            out = BufferText(b, 4) + " n=" + std::to_string(n);
-                            return r;
-                        },
-                        1,
-                        "65,66,67,238 n=3"});
-        rows.push_back({"length only",
-                        header,
-                        {'A', 'B', 'C', 'D', 'E'},
-                        [fn = fn](std::uint8_t s, std::string& out) {
-                            std::uint32_t n = kUnset32;
-                            const int r = fn(s, nullptr, &n);
-                            out = "n=" + std::to_string(n);
-                            return r;
-                        },
-                        1,
-                        "n=5"});
+        rows.push_back(
+            BufferRead("bytes", header, {'A', 'B', 'C'}, fn, "65,66,67,238 n=3", Bytes{}));
+        rows.push_back(
+            BufferRead("length only", header, {'A', 'B', 'C', 'D', 'E'}, fn, "n=5", Bytes{}, true));
     }
     // Selector reads send their selector; the request byte of two variants comes last.
     using SelectorFn = int (*)(std::uint8_t, std::uint8_t, std::uint8_t*, std::uint32_t*);
     for (auto [fn, header] : {std::pair<SelectorFn, std::uint8_t>{CCT_ReadDataBlock, 215},
                               {CCT_RequestSorterPaths, 209},
                               {CCT_RequestCoinId, 184}}) {
-        rows.push_back({"selector read",
-                        header,
-                        {4, 5},
-                        [fn = fn](std::uint8_t s, std::string& out) {
-                            std::uint8_t b[3] = {kUnset, kUnset, kUnset};
-                            std::uint32_t n = kUnset32;
-                            const int r = fn(s, 9, b, &n);
-                            out = BufferText(b, 3) + " n=" + std::to_string(n);
-                            return r;
-                        },
-                        1,
-                        "4,5,238 n=2",
-                        Bytes{9}});
+        const BufferCall call = [fn = fn](auto s, auto b, auto n) { return fn(s, 9, b, n); };
+        rows.push_back(
+            BufferRead("selector read", header, {4, 5}, call, "4,5,238,238 n=2", Bytes{9}));
+        rows.push_back(
+            BufferRead("selector read, length only", header, {4, 5}, call, "n=2", Bytes{9}, true));
     }
-    rows.push_back({"read channel",
-                    22,
-                    {1, 2, 3},
-                    [](std::uint8_t s, std::string& out) {
-                        std::uint8_t b[3] = {};
-                        std::uint32_t n = 0;
-                        const int r = CCT_CustomReadChannel(s, b, &n, 12);
-                        out = BufferText(b, n);
-                        return r;
-                    },
-                    1,
-                    "1,2,3",
-                    Bytes{12}});
-    rows.push_back({"read measure",
-                    20,
-                    {7},
-                    [](std::uint8_t s, std::string& out) {
-                        std::uint8_t b[1] = {};
-                        std::uint32_t n = 0;
-                        const int r = CCT_CustomReadMeasure(s, b, &n, 0x80);
-                        out = BufferText(b, n);
-                        return r;
-                    },
-                    1,
-                    "7",
-                    Bytes{1}});
-    rows.push_back({"coin position",
-                    212,
-                    {3, 4, 5},
-                    [](std::uint8_t s, std::string& out) {
-                        std::uint8_t v[3] = {kUnset, kUnset, kUnset};
-                        const int r = CCT_RequestCoinPosition(s, 6, v);
-                        out = BufferText(v, 3);
-                        return r;
-                    },
-                    1,
-                    "3,4,238",
-                    Bytes{6}});
-    rows.push_back({"coin position, short",
-                    212,
-                    {3},
-                    [](std::uint8_t s, std::string& out) {
-                        std::uint8_t v[2] = {kUnset, kUnset};
-                        const int r = CCT_RequestCoinPosition(s, 6, v);
-                        out = BufferText(v, 2);
-                        return r;
-                    },
-                    0,
-                    "238,238"});
+    rows.push_back(BufferRead(
+        "read channel", 22, {1, 2, 3},
+        [](auto s, auto b, auto n) { return CCT_CustomReadChannel(s, b, n, 12); }, "1,2,3,238 n=3",
+        Bytes{12}));
+    rows.push_back(BufferRead(
+        "read measure", 20, {7},
+        [](auto s, auto b, auto n) { return CCT_CustomReadMeasure(s, b, n, 0x80); },
+        "7,238,238,238 n=1", Bytes{1}));
+    using PayoutFn = int (*)(std::uint8_t, std::uint8_t*, std::uint32_t*);
+    for (auto [fn, header] :
+         {std::pair<PayoutFn, std::uint8_t>{CCT_RequestPayoutHighLowStatus, 217},
+          {CCT_RequestPayoutCapacity, 186},
+          {CCT_RequestPayoutFloat, 174}}) {
+        // On entry the length says whether buffer[0] is a request byte.
+        rows.push_back(BufferRead("payout, one request byte", header, {8, 9}, fn, "8,9,238,238 n=2",
+                                  Bytes{6}, false, 1, 6));
+        rows.push_back(BufferRead("payout, no request byte", header, {8}, fn, "8,238,238,238 n=1",
+                                  Bytes{}, false, 0, 6));
+    }
+
+    rows.push_back(FieldRead(
+        "coin position", 212, {3, 4, 5},
+        [](auto s, auto v) { return CCT_RequestCoinPosition(s, 6, v); }, 1, "3,4,238,238",
+        Bytes{6}));
+    rows.push_back(FieldRead(
+        "coin position, short", 212, {3},
+        [](auto s, auto v) { return CCT_RequestCoinPosition(s, 6, v); }, 0, "238,238,238,238",
+        Bytes{6}));
+    rows.push_back(FieldRead(
+        "credit counter read", 79, {1, 2, 3},
+        [](auto s, auto) {
+            std::uint8_t b[255];
+            std::fill(std::begin(b), std::end(b), kUnset);
+            const int r = CCT_CustomResetReadCreditCounter(s, 0, b);
+            return r == 1 && b[0] == 1 && b[1] == 2 && b[2] == 3 && b[3] == kUnset ? 1 : 0;
+        },
+        1, "238,238,238,238", Bytes{0}));
+    rows.push_back(FieldRead(
+        "credit counter reset copies nothing", 79, {1, 2, 3},
+        [](auto s, auto b) { return CCT_CustomResetReadCreditCounter(s, 255, b); }, 1,
+        "238,238,238,238", Bytes{255}));
     rows.push_back(PairRead("teach status done", 201, {3, 255}, 1, "3,255",
                             [](std::uint8_t s, std::uint8_t* a, std::uint8_t* b) {
                                 return CCT_RequestTeachStatus(s, 1, a, b);
@@ -615,60 +621,7 @@ TEST_F(Commands, VariableReadsReturnLengthAndBytes) {
                             [](std::uint8_t s, std::uint8_t* a, std::uint8_t* b) {
                                 return CCT_RequestTeachStatus(s, 0, a, b);
                             }));
-    rows.push_back({"credit counter read",
-                    79,
-                    {1, 2, 3},
-                    [](std::uint8_t s, std::string& out) {
-                        std::uint8_t b[255];
-                        std::fill(std::begin(b), std::end(b), kUnset);
-                        const int r = CCT_CustomResetReadCreditCounter(s, 0, b);
-                        out = BufferText(b, 4);
-                        return r;
-                    },
-                    1,
-                    "1,2,3,238",
-                    Bytes{0}});
-    rows.push_back({"credit counter reset",
-                    79,
-                    {1, 2, 3},
-                    [](std::uint8_t s, std::string& out) {
-                        std::uint8_t b[2] = {kUnset, kUnset};
-                        const int r = CCT_CustomResetReadCreditCounter(s, 255, b);
-                        out = BufferText(b, 2);
-                        return r;
-                    },
-                    1,
-                    "238,238"});
-    using PayoutFn = int (*)(std::uint8_t, std::uint8_t*, std::uint32_t*);
-    for (auto [fn, header] :
-         {std::pair<PayoutFn, std::uint8_t>{CCT_RequestPayoutHighLowStatus, 217},
-          {CCT_RequestPayoutCapacity, 186},
-          {CCT_RequestPayoutFloat, 174}}) {
-        rows.push_back({"payout",
-                        header,
-                        {8, 9},
-                        [fn = fn](std::uint8_t s, std::string& out) {
-                            std::uint8_t b[3] = {6, kUnset, kUnset};
-                            std::uint32_t n = 1;
-                            const int r = fn(s, b, &n);
-                            out = BufferText(b, 3) + " n=" + std::to_string(n);
-                            return r;
-                        },
-                        1,
-                        "8,9,238 n=2",
-                        Bytes{6}});
-    }
     RunReadRows(Slave(), session_, rows);
-}
-
-TEST_F(Commands, PayoutReadWithoutRequestByteSendsNoData) {
-    Slave().Script(186, {Reply::Ack({1})});
-    std::uint8_t b[2] = {77, 0};
-    std::uint32_t n = 0;
-    EXPECT_EQ(1, CCT_RequestPayoutCapacity(session_, b, &n));
-    EXPECT_EQ((std::vector<Bytes>{{}}), SentData(186));
-    EXPECT_EQ(1u, n);
-    EXPECT_EQ(1, b[0]);
 }
 
 TEST_F(Commands, ProductCodeIsAskedForLengthFirstThenRead) {

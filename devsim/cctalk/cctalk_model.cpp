@@ -46,20 +46,19 @@ Handler Acknowledge() {
 } // namespace
 
 void SlaveModel::AcceptCoin(std::uint8_t credit, std::uint8_t sorterPath) {
-    ++insertionCounter;
     ++acceptCounter;
-    eventCounter = eventCounter == 255 ? 1 : eventCounter + 1;
-    events.push_front({credit, sorterPath});
-    if (events.size() > kEventSlots) {
-        events.pop_back();
-    }
+    RecordEvent({credit, sorterPath});
 }
 
 void SlaveModel::RejectCoin(std::uint8_t errorCode) {
-    ++insertionCounter;
     ++rejectCounter;
-    eventCounter = eventCounter == 255 ? 1 : eventCounter + 1;
-    events.push_front({0, errorCode});
+    RecordEvent({0, errorCode});
+}
+
+void SlaveModel::RecordEvent(CoinEvent event) {
+    ++insertionCounter;
+    eventCounter = eventCounter == 255 ? 1 : eventCounter + 1; // 0 only after a reset
+    events.push_front(event);
     if (events.size() > kEventSlots) {
         events.pop_back();
     }

@@ -70,6 +70,9 @@ struct SlaveModel {
     void RejectCoin(std::uint8_t errorCode);
     // The 11 bytes of a buffered-credit reply.
     std::vector<std::uint8_t> BufferedCredit() const;
+
+private:
+    void RecordEvent(CoinEvent event);
 };
 
 class CcTalkSlave;
