@@ -66,7 +66,7 @@ TEST_F(Transaction, TruncatedReplyFailsEvenWhenItsChecksumWouldFit) {
 
 TEST_F(Transaction, NoEchoReplyLaterIsReadFromTheStart) {
     Slave().SetEcho(Echo::Off);
-    Slave().SetReplyDelay(150); // after the 100 ms echo wait
+    Slave().SetReplyDelay(200); // well after the 100 ms echo wait
     Slave().Script(37, {Reply::Ack({7, 9})});
     std::uint8_t first = kUnset, second = kUnset;
     EXPECT_EQ(1, CCT_CustomRequestFishData(session_, &first, &second));
@@ -76,10 +76,10 @@ TEST_F(Transaction, NoEchoReplyLaterIsReadFromTheStart) {
 }
 
 TEST_F(Transaction, PartialEchoReplyIsDecodedWhereItArrived) {
-    // Three of five echo bytes, a pause longer than the 50 ms byte gap, then the reply.
-    // Reading at the place a whole echo would have left the reply gives other bytes.
+    // Three of five echo bytes, a pause that ends the echo read, then the reply. Reading at
+    // the place a whole echo would have left the reply gives other bytes.
     Slave().SetEcho(Echo::Partial, 3);
-    Slave().SetReplyDelay(80);
+    Slave().SetReplyDelay(200);
     Slave().Script(37, {Reply::Ack({0x11, 0x22})});
     std::uint8_t first = kUnset, second = kUnset;
     EXPECT_EQ(1, CCT_CustomRequestFishData(session_, &first, &second));
