@@ -58,26 +58,32 @@ inline constexpr const char* kEnterNoMoreThan = "Enter no more than %1 character
 } // namespace ddx_text
 
 namespace detail {
-// Signed and unsigned integers go through 64-bit helpers; min/max are the accepted range.
-void ExchangeSigned(CDataExchange& dx, QWidget* control, std::int64_t& value, std::int64_t min,
-                    std::int64_t max, bool typeRangeOnly, bool narrowType);
-void ExchangeUnsigned(CDataExchange& dx, QWidget* control, std::uint64_t& value, std::uint64_t min,
-                      std::uint64_t max, bool typeRangeOnly, bool narrowType);
+// Integers of every width go through 64-bit helpers. [typeMin, typeMax] is the variable's type,
+// [min, max] the range asked for; `narrow` marks types narrower than int.
+struct IntegerLimits {
+    bool narrow;
+    bool checkRange;
+};
+void ExchangeSigned(CDataExchange& dx, QWidget* control, std::int64_t& value, std::int64_t typeMin,
+                    std::int64_t typeMax, std::int64_t min, std::int64_t max, IntegerLimits limits);
+void ExchangeUnsigned(CDataExchange& dx, QWidget* control, std::uint64_t& value,
+                      std::uint64_t typeMax, std::uint64_t min, std::uint64_t max,
+                      IntegerLimits limits);
 
 template <typename T>
 concept DdxInteger = std::integral<T> && !std::same_as<T, bool>;
 
 template <DdxInteger T>
-void ExchangeInteger(CDataExchange& dx, QWidget* control, T& value, T min, T max,
-                     bool typeRangeOnly) {
-    constexpr bool narrow = sizeof(T) < sizeof(int);
+void ExchangeInteger(CDataExchange& dx, QWidget* control, T& value, T min, T max, bool checkRange) {
+    const IntegerLimits limits{sizeof(T) < sizeof(int), checkRange};
     if constexpr (std::is_signed_v<T>) {
         std::int64_t v = value;
-        ExchangeSigned(dx, control, v, min, max, typeRangeOnly, narrow);
+        ExchangeSigned(dx, control, v, std::numeric_limits<T>::min(), std::numeric_limits<T>::max(),
+                       min, max, limits);
         value = static_cast<T>(v);
     } else {
         std::uint64_t v = value;
-        ExchangeUnsigned(dx, control, v, min, max, typeRangeOnly, narrow);
+        ExchangeUnsigned(dx, control, v, std::numeric_limits<T>::max(), min, max, limits);
         value = static_cast<T>(v);
     }
 }
@@ -88,13 +94,13 @@ void ExchangeInteger(CDataExchange& dx, QWidget* control, T& value, T min, T max
 // gives "Enter an integer between %1 and %2." with the type's limits.
 template <detail::DdxInteger T> void DDX_Text(CDataExchange& dx, QWidget* control, T& value) {
     detail::ExchangeInteger(dx, control, value, std::numeric_limits<T>::min(),
-                            std::numeric_limits<T>::max(), true);
+                            std::numeric_limits<T>::max(), false);
 }
 // The same, accepting only min..max ("Enter an integer between %1 and %2.").
 template <detail::DdxInteger T>
 void DDX_Text(CDataExchange& dx, QWidget* control, T& value, std::type_identity_t<T> min,
               std::type_identity_t<T> max) {
-    detail::ExchangeInteger(dx, control, value, min, max, false);
+    detail::ExchangeInteger(dx, control, value, min, max, true);
 }
 
 // Floating-point numbers, shown with 15 (double) or 6 (float) significant digits. Saving: text

@@ -94,6 +94,7 @@ public:
     QColor GetDefaultBkColour() const { return defaultBack_; }
     // Background of the fixed cells that have no colour of their own (invalid: the style's).
     void SetFixedBkColour(const QColor& colour);
+    QColor GetFixedBkColour() const { return fixedBack_; }
     // Whether the user may edit cells and toggle check boxes (default: yes).
     void SetEditable(bool editable);
     bool IsEditable() const { return editable_; }

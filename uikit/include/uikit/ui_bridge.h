@@ -23,8 +23,9 @@ public:
     void Detach() const;
     bool IsAttached() const;
 
+    struct State; // internal
+
 private:
-    struct State;
     std::shared_ptr<State> state_;
 };
 
