@@ -7,4 +7,10 @@ namespace uikit::test {
 // the test environment); later calls do nothing.
 void EnsureApplication();
 
+// Declared as a fixture's first base or member, it creates the application before any widget
+// member is constructed.
+struct ApplicationScope {
+    ApplicationScope() { EnsureApplication(); }
+};
+
 } // namespace uikit::test
