@@ -99,6 +99,21 @@ TEST_F(DialogTest, StandardKeysRunOkWithValidationAndCancel) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
+TEST_F(DialogTest, PagesLeaveEnterAndEscapeToTheirWindow) {
+    NumberDialog window(DialogKeys::Standard);
+    auto* page = new NumberDialog(DialogKeys::Standard);
+    page->setParent(&window);
+    page->SetAsChildPage();
+    window.layout()->addWidget(page);
+    Show(window);
+    page->edit->setFocus();
+    QTest::keyClick(page->edit, Qt::Key_Escape);
+    EXPECT_EQ(page->cancels, 0);
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_EQ(window.cancels, 1);
+    EXPECT_FALSE(window.isVisible());
+}
+
 TEST_F(DialogTest, DoModalReturnsTheEndCode) {
     NumberDialog dialog(DialogKeys::Swallow);
     QTimer::singleShot(0, &dialog, [&] { dialog.EndDialog(IDYES); });

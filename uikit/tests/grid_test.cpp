@@ -192,6 +192,15 @@ TEST_F(GridTest, InPlaceEditingLetsThroughOnlyWhatTheCellClassAccepts) {
     PressEnter(editor);
     EXPECT_EQ(grid->GetItemText(1, 1), "3.5");
 
+    // A refresh by the program while the user types leaves the editor alone; the user's text
+    // is taken at the end.
+    editor = Edit(1, 1);
+    QTest::keyClicks(editor, "8");
+    grid->SetItemText(1, 1, "99");
+    EXPECT_EQ(editor->text(), "8");
+    PressEnter(editor);
+    EXPECT_EQ(grid->GetItemText(1, 1), "8");
+
     // The token letter cell.
     grid->SetCellType<TokenAmountCell>(1, 2);
     editor = Edit(1, 2);
