@@ -153,6 +153,28 @@ TEST_F(GridTest, FixedRowAndColumnAreHeadersThatDoNotScrollOrEdit) {
     EXPECT_NE(grid->EditCell(0, 1), nullptr);
 }
 
+TEST_F(GridTest, AGridOfFixedCellsOnlyIsAHeaderRow) {
+    // The measure header above the validator's channel grid: one row of ten fixed columns.
+    grid->SetRowCount(1);
+    grid->SetColumnCount(10);
+    grid->SetFixedColumnCount(10);
+    grid->SetColumnResize(false);
+    const char* names[] = {"  A", "  B", "  C", " D", " E", " F", " G", " H", " I", " L"};
+    for (int c = 0; c < 10; ++c) {
+        grid->SetColumnWidth(c, 70);
+        grid->SetItemText(0, c, names[c]);
+    }
+    grid->SetRowHeight(0, 20);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_EQ(grid->model()->headerData(8, Qt::Horizontal).toString(), " L");
+    EXPECT_EQ(grid->horizontalHeader()->height(), 20);
+    EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+    for (int c = 0; c < 10; ++c)
+        EXPECT_EQ(grid->EditCell(0, c), nullptr);
+    test::SaveScreenshot(&window, "uikit_header_grid");
+}
+
 TEST_F(GridTest, InPlaceEditingLetsThroughOnlyWhatTheCellClassAccepts) {
     grid->SetItemText(1, 1, "0.00");
     auto* amount = grid->SetCellType<AmountCell>(1, 1);
