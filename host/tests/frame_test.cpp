@@ -259,6 +259,26 @@ TEST_F(FrameTest, ClosingADeviceWindowFreesItsSerialConnection) {
     EXPECT_THAT(BoxTexts(boxes), IsEmpty());
 }
 
+TEST_F(FrameTest, APluginThatNeverReleasesKeepsItsConnectionMarked) {
+    devsim::PtyDevice com3(ports, "COM3");
+    SetFixture(kSerial, "START", "window-norelease");
+    SetFixture(kSerial, "PING", "*");
+    hive.AddPlugin("Serial-Release", kSerial.name, kSerial.path, 1);
+    Start();
+    Connect(kSerial.name, "COM3");
+    Windows()[0]->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Windows().isEmpty());
+    EXPECT_EQ(Mark("COM3"), 1);
+
+    // The connection is no longer offered, and autodetection passes it by.
+    Connect(kSerial.name, kAuto, [](CConnectNewDeviceDlg& dialog) {
+        EXPECT_EQ(Items(dialog.ConnectionList()), QStringList({kAuto, "File"}));
+    });
+    EXPECT_THAT(FixtureCalls(kSerial), ElementsAre("start 2 1", "closed 1"));
+    EXPECT_THAT(BoxTexts(boxes), ElementsAre("No valid connection found for specificed device"));
+}
+
 TEST_F(FrameTest, AutodetectSkipsABusyPortBehindTheWaitWindow) {
     devsim::PtyDevice com3(ports, "COM3");
     devsim::PtyDevice com5(ports, "COM5");
