@@ -73,9 +73,9 @@ TEST_F(PtyDeviceTest, OneShotFaultsChangeOnlyTheNextReply) {
 }
 
 TEST_F(PtyDeviceTest, SilenceIsPersistentAndKeepsOneShotFaultsForLater) {
-    Echo();
     device.GetFaults().silent = true;
     device.GetFaults().dropBytes = 1;
+    Echo();
     EXPECT_TRUE(Exchange({1, 2, 3}, 3).empty());
     EXPECT_TRUE(Exchange({1, 2, 3}, 3).empty());
     {
