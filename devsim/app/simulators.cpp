@@ -2,6 +2,8 @@
 
 #include "basic_simulators.h"
 
+#include <cctalk/cctalk_slave.h>
+
 #include <algorithm>
 #include <array>
 
@@ -12,6 +14,7 @@ namespace {
 constexpr std::array kSimulators{
     SimulatorEntry{"echo", "returns every byte it receives", Make<EchoSimulator>},
     SimulatorEntry{"silent", "takes every byte and never answers", Make<SilentSimulator>},
+    SimulatorEntry{"cctalk", "ccTalk coin acceptor at address 2", Make<cctalk::RunningCcTalkSlave>},
 };
 
 } // namespace
