@@ -148,6 +148,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
+    // Declared before the frame so that windows the frame destroys at the end of a test
+    // still count into a live variable.
+    int destroyedWithFrame = 0;
     QMainWindow frame;
     QMdiArea* area = nullptr;
 };
@@ -161,12 +164,11 @@ TEST_F(MdiTest, WindowsArePlacedByInstanceNumber) {
     EXPECT_EQ(CMdiChild::InstancePosition(65535), QPoint(120, 200));
     EXPECT_EQ(CMdiChild::InstancePosition(0), QPoint(150, 250)); // 16-bit: 0 - 1 = 65535
 
-    int destroyed = 0;
-    CMdiChild* first = NewChild(&destroyed);
+    CMdiChild* first = NewChild(&destroyedWithFrame);
     ASSERT_TRUE(first->ShowInMdiArea(area, 1));
-    CMdiChild* second = NewChild(&destroyed);
+    CMdiChild* second = NewChild(&destroyedWithFrame);
     ASSERT_TRUE(second->ShowInMdiArea(area, 2));
-    CMdiChild* eleventh = NewChild(&destroyed);
+    CMdiChild* eleventh = NewChild(&destroyedWithFrame);
     ASSERT_TRUE(eleventh->ShowInMdiArea(area, 11));
     QCoreApplication::processEvents();
 
