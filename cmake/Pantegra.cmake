@@ -14,20 +14,25 @@ function(pantegra_add_test)
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock Threads::Threads)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set(props
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PANTEGRA_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;PANTEGRA_BIN_DIR=${PANTEGRA_OUT_DIR};PANTEGRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1"
-        TIMEOUT ${T_TIMEOUT})
+    set(env "QT_QPA_PLATFORM=offscreen;PANTEGRA_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;PANTEGRA_BIN_DIR=${PANTEGRA_OUT_DIR};PANTEGRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+    # ENVIRONMENT takes one list value, but gtest_discover_tests expands the property list
+    # several times before it writes the tests (each expansion halves the backslashes); without
+    # this many escapes each variable becomes a separate argument and only the first one
+    # reaches the test.
+    string(REPLACE ";" "\\\\\\\\\\\\\\\\;" env "${env}")
+    set(props ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
     if(T_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
     endif()
-    gtest_discover_tests(${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # pantegra_version_block(<target> PRODUCT_VERSION "1,0,0,0" FILE_VERSION "12,12,2026,1"
 #     DESCRIPTION <text> [ORIGINAL_NAME <file>] [PRODUCT_NAME <text>] [TRANSLATIONS 040904e4 ...])
 # Embeds the module's version block in the ELF section ".pantegra_version" (see
 # platform/include/platform/version_block.h for the layout). FILE_VERSION is the release
-# date and build: day, month, year, build.
+# date and build: day, month, year, build. A string that is not given (or empty) is left
+# out of the block, as a resource without it would be.
 function(pantegra_version_block target)
     cmake_parse_arguments(V "" "PRODUCT_VERSION;FILE_VERSION;DESCRIPTION;ORIGINAL_NAME;PRODUCT_NAME;COPYRIGHT" "TRANSLATIONS" ${ARGN})
     if(NOT V_TRANSLATIONS)
@@ -42,34 +47,47 @@ function(pantegra_version_block target)
     if(NOT V_ORIGINAL_NAME)
         set(V_ORIGINAL_NAME "${target}")
     endif()
-    string(REPLACE ";" " " translation_text "${V_TRANSLATIONS}")
-    set(entries "\\VarFileInfo\\Translation\t${translation_text}")
     foreach(tr ${V_TRANSLATIONS})
-        set(p "\\StringFileInfo\\${tr}\\")
-        list(APPEND entries
-            "${p}CompanyName\tVelmora Group"
-            "${p}FileDescription\t${V_DESCRIPTION}"
-            "${p}FileVersion\t${V_FILE_VERSION}"
-            "${p}InternalName\t${target}"
-            "${p}LegalCopyright\t${V_COPYRIGHT}"
-            "${p}OriginalFilename\t${V_ORIGINAL_NAME}"
-            "${p}ProductName\t${V_PRODUCT_NAME}"
-            "${p}ProductVersion\t${V_PRODUCT_VERSION}")
+        if(NOT tr MATCHES "^[0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f][0-9A-Fa-f]$")
+            message(FATAL_ERROR "pantegra_version_block(${target}): translation '${tr}' is not 8 hex digits")
+        endif()
     endforeach()
-    set(text "PTVERSION1\n")
-    foreach(e ${entries})
-        string(APPEND text "${e}\n")
+    # Name/value pairs of every translation's strings; the text is built line by line so a
+    # value may hold any character but the tab and line break that delimit it.
+    set(fields CompanyName FileDescription FileVersion InternalName LegalCopyright
+        OriginalFilename ProductName ProductVersion)
+    set(CompanyName "Velmora Group")
+    set(FileDescription "${V_DESCRIPTION}")
+    set(FileVersion "${V_FILE_VERSION}")
+    set(InternalName "${target}")
+    set(LegalCopyright "${V_COPYRIGHT}")
+    set(OriginalFilename "${V_ORIGINAL_NAME}")
+    set(ProductName "${V_PRODUCT_NAME}")
+    set(ProductVersion "${V_PRODUCT_VERSION}")
+    string(REPLACE ";" " " translation_text "${V_TRANSLATIONS}")
+    set(text "PTVERSION1\n\\VarFileInfo\\Translation\t${translation_text}\n")
+    foreach(tr ${V_TRANSLATIONS})
+        foreach(f ${fields})
+            if("${${f}}" STREQUAL "")
+                continue()
+            endif()
+            if("${${f}}" MATCHES "[\t\r\n]")
+                message(FATAL_ERROR "pantegra_version_block(${target}): ${f} holds a tab or line break")
+            endif()
+            string(APPEND text "\\StringFileInfo\\${tr}\\${f}\t${${f}}\n")
+        endforeach()
     endforeach()
     # Emit the text as a byte array so no character needs escaping.
     string(HEX "${text}" hex)
     string(REGEX REPLACE "(..)" "0x\\1," bytes "${hex}")
+    # The array is named after the target as a C identifier ("PanTegra-Tolvane" has a dash).
+    string(MAKE_C_IDENTIFIER "${target}" cid)
     set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_block.c)
     file(WRITE ${out}.tmp
         "/* Generated by pantegra_version_block(); do not edit. */\n"
         "__attribute__((section(\".pantegra_version\"), used))\n"
-        "static const unsigned char pantegra_version_block_${target}[] = {${bytes} 0x00};\n")
+        "static const unsigned char pantegra_version_block_${cid}[] = {${bytes} 0x00};\n")
     file(COPY_FILE ${out}.tmp ${out} ONLY_IF_DIFFERENT)
-    string(MAKE_C_IDENTIFIER "${target}" cid)
     target_sources(${target} PRIVATE ${out})
 endfunction()
 
@@ -83,9 +101,20 @@ function(pantegra_register_plugin target)
     set_property(GLOBAL APPEND PROPERTY PANTEGRA_PLUGINS "${target}|${P_SUBKEY}|${P_NAME}|${P_CONNECTION}")
 endfunction()
 
-# Writes <build>/etc/pantegra/HKLM.reg registering every plug-in this tree builds.
+# pantegra_write_hklm_hive([OUTPUT <file>] [PLUGINS <target|subkey|name|connection>...])
+# Writes <build>/etc/pantegra/HKLM.reg registering every plug-in this tree builds. OUTPUT and
+# PLUGINS (entries in the form pantegra_register_plugin() records) let a test write a hive of
+# the same form for targets of its own.
 function(pantegra_write_hklm_hive)
-    get_property(plugins GLOBAL PROPERTY PANTEGRA_PLUGINS)
+    cmake_parse_arguments(H "" "OUTPUT" "PLUGINS" ${ARGN})
+    if(NOT H_OUTPUT)
+        set(H_OUTPUT ${CMAKE_BINARY_DIR}/etc/pantegra/HKLM.reg)
+    endif()
+    if(DEFINED H_PLUGINS)
+        set(plugins ${H_PLUGINS})
+    else()
+        get_property(plugins GLOBAL PROPERTY PANTEGRA_PLUGINS)
+    endif()
     set(text "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora Group\\PanTegra\\Registered]\r\n\r\n")
     foreach(p ${plugins})
         string(REPLACE "|" ";" f "${p}")
@@ -93,6 +122,9 @@ function(pantegra_write_hklm_hive)
         list(GET f 1 subkey)
         list(GET f 2 name)
         list(GET f 3 conn)
+        # A quoted value escapes its backslashes and quotes.
+        string(REPLACE "\\" "\\\\" name "${name}")
+        string(REPLACE "\"" "\\\"" name "${name}")
         math(EXPR connhex "${conn}" OUTPUT_FORMAT HEXADECIMAL)
         string(SUBSTRING "${connhex}" 2 -1 connhex)
         string(LENGTH "${connhex}" len)
@@ -104,5 +136,5 @@ function(pantegra_write_hklm_hive)
             "\"Pathname\"=\"$<TARGET_FILE:${tgt}>\"\r\n"
             "\"Connection\"=dword:${zeros}${connhex}\r\n\r\n")
     endforeach()
-    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/etc/pantegra/HKLM.reg CONTENT "${text}")
+    file(GENERATE OUTPUT ${H_OUTPUT} CONTENT "${text}")
 endfunction()

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +19,7 @@ namespace devsim {
 // $PANTEGRA_PORTS points at it (restored on destruction).
 class PortsDirectory {
 public:
-    PortsDirectory();  // creates a fresh directory under $TMPDIR and sets $PANTEGRA_PORTS
+    PortsDirectory(); // creates a fresh directory under $TMPDIR and sets $PANTEGRA_PORTS
     explicit PortsDirectory(std::string path, bool setEnv = true); // uses (creates) a given one
     ~PortsDirectory(); // removes the directory and its links
     const std::string& Path() const { return path_; }
@@ -40,13 +41,13 @@ struct TranscriptEntry {
 // Faults applied by Send() to what the simulator sends. Every switch is one-shot or
 // persistent as its comment says; Faults() hands out the live set under the device's lock.
 struct Faults {
-    bool silent = false;                 // drop everything the simulator sends (persistent)
-    std::uint32_t delayMs = 0;           // wait before sending each reply (persistent)
-    int dropBytes = 0;                   // drop the last n bytes of the next reply (one-shot)
-    int corruptIndex = -1;               // XOR 0xFF into this byte of the next reply (one-shot)
+    bool silent = false;                   // drop everything the simulator sends (persistent)
+    std::uint32_t delayMs = 0;             // wait before sending each reply (persistent)
+    int dropBytes = 0;                     // drop the last n bytes of the next reply (one-shot)
+    int corruptIndex = -1;                 // XOR 0xFF into this byte of the next reply (one-shot)
     std::vector<std::uint8_t> noiseBefore; // send these bytes before the next reply (one-shot)
-    std::size_t splitEvery = 0;          // send the reply in pieces of this size ... (persistent)
-    std::uint32_t splitGapMs = 0;        // ... with this gap between the pieces
+    std::size_t splitEvery = 0;            // send the reply in pieces of this size ... (persistent)
+    std::uint32_t splitGapMs = 0;          // ... with this gap between the pieces
 };
 
 class PtyDevice {
@@ -74,8 +75,13 @@ public:
 
     // The line settings the host set on its side.
     std::uint32_t LineBaud() const;
-    // 0 none, 1 odd, 2 even (mark and space are not visible on a pseudo-terminal).
+    // 0 none, 1 odd, 2 even. A pseudo-terminal keeps only the odd flag of the parity
+    // settings (the kernel clears the enable flag), so there odd and mark parity read as 1
+    // and even and space parity read as 0.
     int LineParity() const;
+    // True when the host set this line speed: a device at another speed would only see
+    // garbage, so a simulator ignores traffic unless this holds.
+    bool AtBaud(std::uint32_t baud) const { return LineBaud() == baud; }
 
     // Fault switches; lock the device while changing several at once.
     Faults& GetFaults() { return faults_; }
@@ -85,6 +91,9 @@ public:
     void ClearTranscript();
     // Every byte the host wrote, in order.
     std::vector<std::uint8_t> HostBytes() const;
+    // Waits until the host has written at least `count` bytes in all (since the last
+    // ClearTranscript); false when that did not happen within timeoutMs.
+    bool WaitHostBytes(std::size_t count, std::uint32_t timeoutMs) const;
 
     const std::string& ComName() const { return comName_; }
     const std::string& SlavePath() const { return slavePath_; }
@@ -96,6 +105,11 @@ public:
 private:
     void Run();
     void Record(bool fromHost, const std::uint8_t* data, std::size_t len);
+    // Sleeps, but returns early (false) when Stop() is under way.
+    bool Pause(std::uint32_t ms);
+    // Writes all bytes to the master side; false when stopped or the line failed.
+    bool WriteAll(const std::uint8_t* data, std::size_t len);
+    void CloseAll();
 
     int master_ = -1;
     int slave_ = -1;
@@ -107,6 +121,8 @@ private:
     std::atomic<bool> running_{false};
     int wakePipe_[2] = {-1, -1};
     mutable std::mutex mutex_;
+    mutable std::condition_variable hostBytesArrived_;
+    std::size_t hostByteCount_ = 0;
     Faults faults_;
     std::vector<TranscriptEntry> transcript_;
 };

@@ -57,6 +57,7 @@ public:
     bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got);
 
     // Writes all bytes within the write time-out. `written` receives the number written.
+    // As with Read, a time-out is not a failure: the caller compares `written` with `count`.
     bool Write(const std::uint8_t* data, std::uint32_t count, std::uint32_t& written);
 
     // Discards input that has arrived and not been read / output not yet sent.
@@ -88,10 +89,20 @@ public:
     // /dev/ttyS*, /dev/ttyUSB* and /dev/ttyACM* numbered in a stable order.
     static std::vector<std::string> ListPorts();
 
+    // The ports directory the names are resolved through ($PANTEGRA_PORTS, else
+    // $XDG_CONFIG_HOME/pantegra/ports, else ~/.config/pantegra/ports), whether it exists or not.
+    static std::string PortsDirectoryPath();
+
     // Builds "\\.\COM<index + 1>" as every module opens a port by its 0-based index.
     static std::string NameForIndex(int portIndex);
 
 private:
+    bool Fail(int err);
+    bool Fail(const char* text);
+    bool ApplyLine(std::uint32_t baud, Parity parity);
+    // The read interval time-out in microseconds after raising it to two character times.
+    std::uint32_t EffectiveIntervalMicros() const;
+
     int fd_ = -1;
     std::uint32_t baud_ = 9600;
     Parity parity_ = Parity::None;

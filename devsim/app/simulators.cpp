@@ -1,0 +1,29 @@
+#include "simulators.h"
+
+#include "basic_simulators.h"
+
+#include <algorithm>
+#include <array>
+
+namespace devsim {
+namespace {
+
+// One line per simulator: name on the command line, what it is, how it is made.
+constexpr std::array kSimulators{
+    SimulatorEntry{"echo", "returns every byte it receives", Make<EchoSimulator>},
+    SimulatorEntry{"silent", "takes every byte and never answers", Make<SilentSimulator>},
+};
+
+} // namespace
+
+std::span<const SimulatorEntry> Simulators() {
+    return kSimulators;
+}
+
+const SimulatorEntry* FindSimulator(std::string_view name) {
+    const auto it = std::find_if(kSimulators.begin(), kSimulators.end(),
+                                 [&](const SimulatorEntry& e) { return e.name == name; });
+    return it != kSimulators.end() ? &*it : nullptr;
+}
+
+} // namespace devsim

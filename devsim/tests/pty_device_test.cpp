@@ -1,0 +1,180 @@
+// The simulator harness: links, transcript, faults and a prompt stop, seen through the real
+// serial port.
+#include "harness/pty_device.h"
+
+#include "platform/serial_port.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+using devsim::PortsDirectory;
+using devsim::PtyDevice;
+using platform::SerialPort;
+
+class PtyDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(port.Open("COM5")) << port.LastError();
+        ASSERT_TRUE(port.SetTimeouts({100, 0, 400, 0, 0}));
+    }
+
+    // Sends `request` and reads what comes back within the time-outs.
+    Bytes Exchange(const Bytes& request, std::uint32_t expect = 16) {
+        std::uint32_t n = 0;
+        EXPECT_TRUE(port.Write(request.data(), std::uint32_t(request.size()), n));
+        Bytes reply(expect);
+        EXPECT_TRUE(port.Read(reply.data(), expect, n));
+        reply.resize(n);
+        return reply;
+    }
+
+    void Echo() {
+        device.Start([](PtyDevice& dev, const std::uint8_t* d, std::size_t n) { dev.Send(d, n); });
+    }
+
+    PortsDirectory ports;
+    PtyDevice device{ports, "COM5"};
+    SerialPort port;
+};
+
+TEST_F(PtyDeviceTest, OneShotFaultsChangeOnlyTheNextReply) {
+    Echo();
+    struct Case {
+        const char* what;
+        void (*set)(devsim::Faults&);
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"drop", [](devsim::Faults& f) { f.dropBytes = 2; }, {1, 2}},
+        {"corrupt", [](devsim::Faults& f) { f.corruptIndex = 1; }, {1, 0xFD, 3, 4}},
+        {"noise", [](devsim::Faults& f) { f.noiseBefore = {0xAA}; }, {0xAA, 1, 2, 3, 4}},
+        {"corrupt outside", [](devsim::Faults& f) { f.corruptIndex = 9; }, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(device.Mutex());
+            c.set(device.GetFaults());
+        }
+        EXPECT_EQ(Exchange({1, 2, 3, 4}, 5), c.expected) << c.what;
+        EXPECT_EQ(Exchange({1, 2, 3, 4}, 5), (Bytes{1, 2, 3, 4})) << c.what << " stayed on";
+    }
+}
+
+TEST_F(PtyDeviceTest, SilenceIsPersistentAndKeepsOneShotFaultsForLater) {
+    device.GetFaults().silent = true;
+    device.GetFaults().dropBytes = 1;
+    Echo();
+    EXPECT_TRUE(Exchange({1, 2, 3}, 3).empty());
+    EXPECT_TRUE(Exchange({1, 2, 3}, 3).empty());
+    {
+        std::lock_guard<std::mutex> lock(device.Mutex());
+        device.GetFaults().silent = false;
+    }
+    EXPECT_EQ(Exchange({1, 2, 3}, 3), (Bytes{1, 2}));
+}
+
+TEST_F(PtyDeviceTest, TranscriptRecordsBothDirectionsInOrder) {
+    device.GetFaults().splitEvery = 2;
+    device.GetFaults().splitGapMs = 20;
+    device.Start([](PtyDevice& dev, const std::uint8_t*, std::size_t) {
+        dev.Send(Bytes{7, 8, 9});
+    });
+    EXPECT_EQ(Exchange({0x42}, 3), (Bytes{7, 8, 9}));
+    const auto transcript = device.Transcript();
+    ASSERT_EQ(transcript.size(), 3u);
+    EXPECT_TRUE(transcript[0].fromHost);
+    EXPECT_EQ(transcript[0].bytes, Bytes{0x42});
+    EXPECT_FALSE(transcript[1].fromHost);
+    EXPECT_EQ(transcript[1].bytes, (Bytes{7, 8}));
+    EXPECT_EQ(transcript[2].bytes, Bytes{9});
+    EXPECT_GE(transcript[2].when - transcript[1].when, std::chrono::milliseconds(20));
+    EXPECT_EQ(device.HostBytes(), Bytes{0x42});
+    device.ClearTranscript();
+    EXPECT_TRUE(device.Transcript().empty());
+}
+
+TEST_F(PtyDeviceTest, WaitHostBytesSeesWhatTheHostWrote) {
+    device.Start(nullptr);
+    EXPECT_FALSE(device.WaitHostBytes(1, 20));
+    std::uint32_t n = 0;
+    const Bytes request{1, 2, 3};
+    ASSERT_TRUE(port.Write(request.data(), 3, n));
+    EXPECT_TRUE(device.WaitHostBytes(3, 5000));
+    EXPECT_EQ(device.HostBytes(), request);
+}
+
+TEST_F(PtyDeviceTest, StopReturnsWhileAReplyIsBlockedOrDelayed) {
+    // The host never reads, so a large reply cannot be delivered; Stop must not wait for it.
+    device.Start([](PtyDevice& dev, const std::uint8_t*, std::size_t) {
+        dev.Send(Bytes(8 * 1024 * 1024, 0x55));
+    });
+    std::uint32_t n = 0;
+    const std::uint8_t b = 1;
+    ASSERT_TRUE(port.Write(&b, 1, n));
+    ASSERT_TRUE(device.WaitHostBytes(1, 5000));
+    device.Stop();
+
+    device.GetFaults().delayMs = 60000;
+    Echo();
+    ASSERT_TRUE(port.Write(&b, 1, n));
+    ASSERT_TRUE(device.WaitHostBytes(2, 5000));
+    const auto start = Clock::now();
+    device.Stop();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "Stop waited for the delay";
+}
+
+TEST(PtyDeviceLinks, LinkLivesAsLongAsTheDevice) {
+    PortsDirectory ports;
+    const std::string link = ports.Path() + "/COM12";
+    {
+        PtyDevice device(ports, "COM12");
+        EXPECT_EQ(device.LinkPath(), link);
+        EXPECT_EQ(std::filesystem::read_symlink(link), device.SlavePath());
+        EXPECT_THROW(PtyDevice(ports, "COM12"), std::system_error) << "a live port was replaced";
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+
+    // A link left by a simulator that died is taken over.
+    ASSERT_EQ(::symlink("/nonexistent/pts", link.c_str()), 0);
+    PtyDevice device(ports, "COM12");
+    EXPECT_EQ(std::filesystem::read_symlink(link), device.SlavePath());
+
+    for (const char* bad : {"../COM1", "COM", "COM0", "tty1", "COM1/x"}) {
+        EXPECT_THROW(PtyDevice(ports, bad), std::invalid_argument) << bad;
+    }
+}
+
+TEST(PtyDeviceLinks, PortsDirectorySetsAndRestoresTheVariable) {
+    ::setenv("PANTEGRA_PORTS", "/before", 1);
+    std::string path;
+    {
+        PortsDirectory ports;
+        path = ports.Path();
+        EXPECT_EQ(std::string(std::getenv("PANTEGRA_PORTS")), path);
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+    }
+    EXPECT_EQ(std::string(std::getenv("PANTEGRA_PORTS")), "/before");
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    // A given folder that already exists is left in place; the variable stays untouched.
+    {
+        PortsDirectory kept(path + "-kept", false);
+        PortsDirectory inner(kept.Path(), false);
+        EXPECT_EQ(std::string(std::getenv("PANTEGRA_PORTS")), "/before");
+    }
+    EXPECT_FALSE(std::filesystem::exists(path + "-kept"));
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "hive_file.h"
+
+#include "text_codec.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform::detail {
+
+namespace {
+
+// Larger files are not registry hives this program wrote or would want to load.
+constexpr std::size_t kMaxHiveBytes = 64u * 1024u * 1024u;
+
+// Closes a descriptor when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void Reset() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    int fd_;
+};
+
+void ReportFailure(const char* what, const std::string& path, int err) {
+    std::fprintf(stderr, "pantegra: cannot %s registry file %s: %s\n", what, path.c_str(),
+                 std::strerror(err));
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t cut = path.rfind('/');
+    if (cut == std::string::npos) {
+        return ".";
+    }
+    return cut == 0 ? "/" : path.substr(0, cut);
+}
+
+// Creates `dir` and its parents; true when it is a directory afterwards.
+bool MakeDirectories(const std::string& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+        return S_ISDIR(st.st_mode);
+    }
+    const std::string parent = DirectoryOf(dir);
+    if (parent != dir && !MakeDirectories(parent)) {
+        return false;
+    }
+    return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+// A link to the hive is followed, so the file it points at is the one rewritten.
+std::string ResolveTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved) != nullptr) {
+            return resolved;
+        }
+    }
+    return path;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes `text` to a new file beside `target` and renames it over `target`.
+bool ReplaceFile(const std::string& target, const std::string& text) {
+    const std::string dir = DirectoryOf(target);
+    const std::string base = target.substr(target.rfind('/') + 1);
+    std::string temp;
+    int raw = -1;
+    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
+        temp = dir + "/." + base + ".tmp." + std::to_string(::getpid()) + "." +
+               std::to_string(attempt);
+        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (raw < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    Fd fd(raw);
+    if (fd.Get() < 0) {
+        ReportFailure("create a temporary file for", target, errno);
+        return false;
+    }
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0) {
+        // The rewritten hive keeps the permissions (and, for root, the owner) it had.
+        (void)::fchmod(fd.Get(), old.st_mode & 07777);
+        if (::geteuid() == 0) {
+            (void)::fchown(fd.Get(), old.st_uid, old.st_gid);
+        }
+    }
+    bool ok = WriteAll(fd.Get(), text) && ::fsync(fd.Get()) == 0;
+    int err = errno;
+    if (::close(fd.Release()) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        ReportFailure("write", target, err);
+        return false;
+    }
+    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd.Get() >= 0) {
+        (void)::fsync(dirFd.Get()); // makes the rename itself durable
+    }
+    return true;
+}
+
+} // namespace
+
+std::string DecodeHiveBytes(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    if (bytes.size() >= 2 && p[0] == 0xFF && p[1] == 0xFE) {
+        return Utf16ToUtf8(p + 2, bytes.size() - 2, false);
+    }
+    if (bytes.size() >= 2 && p[0] == 0xFE && p[1] == 0xFF) {
+        return Utf16ToUtf8(p + 2, bytes.size() - 2, true);
+    }
+    if (bytes.size() >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF) {
+        return std::string(bytes.substr(3));
+    }
+    return std::string(bytes);
+}
+
+std::optional<std::string> ReadHiveText(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) {
+        if (errno == ENOENT) {
+            return std::string();
+        }
+        return std::nullopt;
+    }
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) {
+        return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A folder, FIFO or device is no hive, and must not be replaced by one.
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return std::nullopt;
+    }
+    std::string bytes;
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::read(fd.Get(), buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return std::nullopt;
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buf, static_cast<std::size_t>(n));
+        if (bytes.size() > kMaxHiveBytes) {
+            errno = EFBIG;
+            return std::nullopt;
+        }
+    }
+    return DecodeHiveBytes(bytes);
+}
+
+bool UpdateHiveFile(const std::string& path,
+                    const std::function<std::optional<std::string>(const std::string& text,
+                                                                   bool& failed)>& change) {
+    const std::string target = ResolveTarget(path);
+    if (!MakeDirectories(DirectoryOf(target))) {
+        ReportFailure("create the folder of", target, errno);
+        return false;
+    }
+    const std::string lockPath = target + ".lock";
+    Fd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (lock.Get() < 0) {
+        ReportFailure("lock", target, errno);
+        return false;
+    }
+    while (::flock(lock.Get(), LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            ReportFailure("lock", target, errno);
+            return false;
+        }
+    }
+    const std::optional<std::string> text = ReadHiveText(target);
+    if (!text) {
+        ReportFailure("read", target, errno);
+        return false;
+    }
+    bool failed = false;
+    const std::optional<std::string> updated = change(*text, failed);
+    if (failed) {
+        return false;
+    }
+    // The lock is released when `lock` closes, after the new file is in place.
+    return !updated || ReplaceFile(target, *updated);
+}
+
+} // namespace platform::detail

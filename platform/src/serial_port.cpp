@@ -1,0 +1,368 @@
+// The serial port on POSIX termios. The descriptor stays non-blocking: every wait is a poll()
+// against a steady-clock deadline, so the Windows time-out rules can be kept exactly.
+#include "platform/serial_port.h"
+#include "platform/termios_speed.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// Milliseconds until `deadline`, rounded up so a poll never wakes before it.
+int MillisecondsUntil(Clock::time_point deadline) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) {
+        return 0;
+    }
+    const auto ms = std::chrono::ceil<milliseconds>(left).count();
+    return static_cast<int>(std::min<long long>(ms, 24LL * 3600 * 1000));
+}
+
+// Waits for `events` on fd until the deadline (none: forever). Returns the poll revents,
+// 0 on time-out, -1 on error (errno set).
+int WaitFor(int fd, short events, bool hasDeadline, Clock::time_point deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, hasDeadline ? MillisecondsUntil(deadline) : -1);
+        if (r < 0 && errno == EINTR) {
+            continue;
+        }
+        if (r <= 0) {
+            return r;
+        }
+        return p.revents;
+    }
+}
+
+// Asks the driver not to hold received bytes back (USB adapters otherwise wait up to 16 ms).
+// Drivers without the setting refuse it; that is fine.
+void RequestLowLatency(int fd) {
+    serial_struct ss{};
+    if (::ioctl(fd, TIOCGSERIAL, &ss) == 0 && (ss.flags & ASYNC_LOW_LATENCY) == 0) {
+        ss.flags |= ASYNC_LOW_LATENCY;
+        (void)::ioctl(fd, TIOCSSERIAL, &ss);
+    }
+}
+
+// A pseudo-terminal has no line to put a parity bit on: the kernel takes the settings but
+// clears the parity flag, and the C library then reports EINVAL. Everything else was applied,
+// so for such a device the call succeeded, as a modem-line call on it does.
+bool ParityRefusedByPseudoTerminal(int fd, const termios& wanted) {
+    termios actual{};
+    if (errno != EINVAL || (wanted.c_cflag & PARENB) == 0 || ::tcgetattr(fd, &actual) != 0) {
+        return false;
+    }
+    const tcflag_t mask = ~tcflag_t(PARENB);
+    return (actual.c_cflag & PARENB) == 0 && (actual.c_cflag & mask) == (wanted.c_cflag & mask) &&
+           ::cfgetospeed(&actual) == ::cfgetospeed(&wanted);
+}
+
+// Bits on the line per character: start, 8 data, optional parity, stop.
+std::uint32_t BitsPerCharacter(Parity parity) {
+    return parity == Parity::None ? 10u : 11u;
+}
+
+} // namespace
+
+SerialPort::~SerialPort() {
+    Close();
+}
+
+bool SerialPort::Fail(int err) {
+    lastError_ = std::strerror(err);
+    return false;
+}
+
+bool SerialPort::Fail(const char* text) {
+    lastError_ = text;
+    return false;
+}
+
+bool SerialPort::Open(const std::string& name) {
+    Close();
+    lastError_.clear();
+    const std::string path = ResolveDevicePath(name);
+    if (path.empty()) {
+        return Fail("no such serial port");
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return Fail(errno);
+    }
+    // The lock is what keeps a second user out when we run as root (root ignores TIOCEXCL).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err == EWOULDBLOCK ? Fail("the port is in use") : Fail(err);
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        return Fail("not a serial port");
+    }
+    (void)::ioctl(fd, TIOCEXCL);
+    fd_ = fd;
+    RequestLowLatency(fd_);
+    timeouts_ = SerialTimeouts{};
+    if (!ApplyLine(9600, Parity::None)) {
+        const std::string error = lastError_;
+        Close();
+        lastError_ = error;
+        return false;
+    }
+    return true;
+}
+
+void SerialPort::Close() {
+    if (fd_ < 0) {
+        return;
+    }
+    // The exclusive flag belongs to the terminal, not to our descriptor: clear it so that a
+    // terminal someone else keeps open (a simulator's pseudo-terminal) can be opened again.
+    (void)::ioctl(fd_, TIOCNXCL);
+    ::close(fd_);
+    fd_ = -1;
+}
+
+bool SerialPort::ApplyLine(std::uint32_t baud, Parity parity) {
+    speed_t speed = 0;
+    if (!BaudToSpeed(baud, speed)) {
+        return Fail(EINVAL);
+    }
+    termios t{};
+    if (::tcgetattr(fd_, &t) != 0) {
+        return Fail(errno);
+    }
+    ::cfmakeraw(&t);
+    t.c_cflag &= ~tcflag_t(CSIZE | CSTOPB | PARENB | PARODD | CMSPAR | CRTSCTS);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    switch (parity) {
+    case Parity::None:
+        break;
+    case Parity::Odd:
+        t.c_cflag |= PARENB | PARODD;
+        break;
+    case Parity::Even:
+        t.c_cflag |= PARENB;
+        break;
+    case Parity::Mark:
+        t.c_cflag |= PARENB | CMSPAR | PARODD;
+        break;
+    case Parity::Space:
+        t.c_cflag |= PARENB | CMSPAR;
+        break;
+    default:
+        return Fail(EINVAL);
+    }
+    // Received bytes are passed on as they are: no parity checking, marking or stripping.
+    t.c_iflag &= ~tcflag_t(INPCK | IGNPAR | PARMRK | ISTRIP | IXON | IXOFF | IXANY);
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) {
+        return Fail(errno);
+    }
+    if (::tcsetattr(fd_, TCSANOW, &t) != 0 && !ParityRefusedByPseudoTerminal(fd_, t)) {
+        return Fail(errno);
+    }
+    baud_ = baud;
+    parity_ = parity;
+    return true;
+}
+
+bool SerialPort::Configure(std::uint32_t baud, Parity parity) {
+    if (fd_ < 0) {
+        return Fail(EBADF);
+    }
+    return ApplyLine(baud, parity);
+}
+
+bool SerialPort::SetTimeouts(const SerialTimeouts& t) {
+    if (fd_ < 0) {
+        return Fail(EBADF);
+    }
+    timeouts_ = t;
+    return true;
+}
+
+std::uint32_t SerialPort::EffectiveIntervalMicros() const {
+    if (timeouts_.readInterval == 0) {
+        return 0;
+    }
+    const std::uint64_t requested = std::uint64_t(timeouts_.readInterval) * 1000;
+    const std::uint64_t bits = 2ull * BitsPerCharacter(parity_) * 1000000ull;
+    const std::uint64_t twoCharacters = (bits + baud_ - 1) / baud_;
+    if (requested < twoCharacters) {
+        return static_cast<std::uint32_t>(twoCharacters + 1000);
+    }
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(requested, 0xFFFFFFFFu));
+}
+
+bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
+    if (fd_ < 0) {
+        return Fail(EBADF);
+    }
+    const Clock::time_point start = Clock::now();
+    const std::uint64_t totalMs =
+        std::uint64_t(timeouts_.readTotalMultiplier) * count + timeouts_.readTotalConstant;
+    const Clock::time_point totalDeadline = start + milliseconds(totalMs);
+    const microseconds interval(EffectiveIntervalMicros());
+    std::uint32_t n = 0;
+    Clock::time_point lastByte = start;
+    while (n < count) {
+        const ssize_t r = ::read(fd_, buffer + n, count - n);
+        if (r > 0) {
+            n += static_cast<std::uint32_t>(r);
+            lastByte = Clock::now();
+            continue;
+        }
+        if (r < 0 && errno != EAGAIN && errno != EINTR) {
+            return Fail(errno);
+        }
+        // Nothing waiting: sleep until a byte comes or the nearer of the two time-outs ends.
+        bool hasDeadline = totalMs != 0;
+        Clock::time_point deadline = totalDeadline;
+        if (interval.count() != 0 && n > 0) {
+            const Clock::time_point gapEnd = lastByte + interval;
+            deadline = hasDeadline ? std::min(deadline, gapEnd) : gapEnd;
+            hasDeadline = true;
+        }
+        if (hasDeadline && Clock::now() >= deadline) {
+            break;
+        }
+        const int events = WaitFor(fd_, POLLIN, hasDeadline, deadline);
+        if (events < 0) {
+            return Fail(errno);
+        }
+        if ((events & (POLLERR | POLLNVAL)) != 0 || (events & (POLLIN | POLLHUP)) == POLLHUP) {
+            return Fail("the line was hung up");
+        }
+    }
+    got = n;
+    return true;
+}
+
+bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint32_t& written) {
+    if (fd_ < 0) {
+        return Fail(EBADF);
+    }
+    const std::uint64_t totalMs =
+        std::uint64_t(timeouts_.writeTotalMultiplier) * count + timeouts_.writeTotalConstant;
+    const Clock::time_point deadline = Clock::now() + milliseconds(totalMs);
+    std::uint32_t n = 0;
+    while (n < count) {
+        const ssize_t r = ::write(fd_, data + n, count - n);
+        if (r > 0) {
+            n += static_cast<std::uint32_t>(r);
+            continue;
+        }
+        if (r < 0 && errno != EAGAIN && errno != EINTR) {
+            written = n;
+            return Fail(errno);
+        }
+        const int events = WaitFor(fd_, POLLOUT, totalMs != 0, deadline);
+        if (events < 0) {
+            written = n;
+            return Fail(errno);
+        }
+        if (events == 0) {
+            lastError_ = "write time-out";
+            break;
+        }
+        if ((events & (POLLERR | POLLNVAL | POLLHUP)) != 0 && (events & POLLOUT) == 0) {
+            written = n;
+            return Fail("the line was hung up");
+        }
+    }
+    written = n;
+    return true;
+}
+
+bool SerialPort::PurgeInput() {
+    if (fd_ < 0) {
+        return Fail(EBADF);
+    }
+    return ::tcflush(fd_, TCIFLUSH) == 0 || Fail(errno);
+}
+
+bool SerialPort::PurgeOutput() {
+    if (fd_ < 0) {
+        return Fail(EBADF);
+    }
+    return ::tcflush(fd_, TCOFLUSH) == 0 || Fail(errno);
+}
+
+bool SerialPort::WaitTransmitted(std::uint32_t timeoutMs) {
+    if (fd_ < 0) {
+        return Fail(EBADF);
+    }
+    // tcdrain() has no time-out and hangs with the line; watching the output queue instead
+    // keeps the wait bounded.
+    const Clock::time_point deadline = Clock::now() + milliseconds(timeoutMs);
+    const microseconds characterTime(BitsPerCharacter(parity_) * 1000000u / baud_ + 1);
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+            return Fail(errno);
+        }
+        if (queued <= 0) {
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            return Fail("transmission did not end in time");
+        }
+        const auto left = deadline - Clock::now();
+        const auto step = std::min<Clock::duration>(characterTime * queued, left);
+        std::this_thread::sleep_for(std::max<Clock::duration>(step, microseconds(100)));
+    }
+    // A UART that reports its transmitter state: wait for the last character to leave the
+    // shift register. Other drivers (USB adapters, pseudo-terminals) refuse the request.
+    unsigned int status = 0;
+    while (::ioctl(fd_, TIOCSERGETLSR, &status) == 0 && (status & TIOCSER_TEMT) == 0) {
+        if (Clock::now() >= deadline) {
+            return Fail("transmission did not end in time");
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(characterTime, microseconds(100)));
+    }
+    return true;
+}
+
+bool SerialPort::SetRts(bool on) {
+    if (fd_ < 0) {
+        return Fail(EBADF);
+    }
+    int bits = TIOCM_RTS;
+    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0) {
+        return true;
+    }
+    // A line without modem signals (a pseudo-terminal) has no RTS to switch.
+    return errno == ENOTTY || errno == EINVAL || Fail(errno);
+}
+
+bool SerialPort::SetRtsControl(RtsControl control) {
+    return SetRts(control == RtsControl::Enable);
+}
+
+int SerialPort::InputQueued() const {
+    int queued = 0;
+    if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &queued) != 0) {
+        return -1;
+    }
+    return queued;
+}
+
+} // namespace platform
