@@ -2,8 +2,6 @@
 
 #include "pluginsupport/BootloaderProtocol.h"
 
-#include <chrono>
-#include <thread>
 
 namespace devsim {
 
@@ -91,7 +89,6 @@ void FramedBootloaderSim::OnBytes(const std::uint8_t* data, std::size_t len) {
 void FramedBootloaderSim::HandleFrame(const std::vector<std::uint8_t>& frame) {
     std::vector<std::uint8_t> echo;
     std::vector<std::uint8_t> reply;
-    std::uint32_t delayUs = 0;
     {
         std::lock_guard<std::mutex> guard(mutex_);
         const int number = ++framesReceived_;
@@ -141,19 +138,9 @@ void FramedBootloaderSim::HandleFrame(const std::vector<std::uint8_t>& frame) {
                 reply.resize(2);
             }
         }
-        if (options_.paceAtLineBaud) {
-            const std::uint32_t baud = device_.LineBaud();
-            if (baud != 0) {
-                const std::uint64_t bits = 10ull * (frame.size() + kReplyLength);
-                delayUs = static_cast<std::uint32_t>(bits * 1000000ull / baud);
-            }
-        }
     }
     if (!echo.empty()) {
         device_.SendRaw(echo.data(), echo.size());
-    }
-    if (delayUs != 0) {
-        std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
     }
     if (!reply.empty()) {
         device_.Send(reply);

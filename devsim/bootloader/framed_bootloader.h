@@ -38,9 +38,6 @@ struct FramedBootloaderOptions {
     int silentFrames = 0;       // the first n frames get no answer (device switched off)
     bool echoLine = false;      // the line returns every frame to the host before the answer
     int corruptEchoOfFrame = 0; // 1-based number of the frame whose echo is damaged
-    // Delay each answer by the time the frame and the answer take on a wire at the host's
-    // line speed (8N1), as a real line would.
-    bool paceAtLineBaud = false;
     std::vector<FrameFault> faults;
 };
 

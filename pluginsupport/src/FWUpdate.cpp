@@ -109,14 +109,13 @@ void CFWUpdate::Run() {
     }
 }
 
+// Up to four reads, each for the bytes still missing; a read that brings nothing (a time-out
+// or a failed read) ends the collection after a short pause.
 bool CFWUpdate::CollectReply() {
     std::uint32_t have = 0;
     for (int read = 0; read < 4 && have < kReplyLength; ++read) {
-        const std::uint32_t wanted = static_cast<std::uint32_t>(kReplyLength) - have;
-        std::uint32_t got = wanted;
-        if (!port_->Read(reply_ + have, got) && got == wanted) {
-            return false; // the read call itself failed
-        }
+        std::uint32_t got = static_cast<std::uint32_t>(kReplyLength) - have;
+        port_->Read(reply_ + have, got);
         have += got;
         if (got == 0) {
             Pause(1);

@@ -122,6 +122,12 @@ TEST_F(FramedUpdate, DataFrameRefusedSixTimesEndsTheUpdate) {
     EXPECT_EQ(Update(kValidatorFwProfile, kValidatorFramedPort).result, 262u);
 }
 
+std::string FaultName(const ::testing::TestParamInfo<ReplyFault>& info) {
+    static const char* const names[] = {"Refuse", "BadCheckByte", "WrongAddress", "Silence",
+                                        "Short"};
+    return names[static_cast<int>(info.param)];
+}
+
 // Five faulty answers to one frame, then a good one: the frame goes through.
 class FramedRetry : public FramedUpdate, public ::testing::WithParamInterface<ReplyFault> {};
 
@@ -134,7 +140,8 @@ TEST_P(FramedRetry, FaultyAnswersAreRetriedUpToSixTries) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FramedRetry,
                          ::testing::Values(ReplyFault::Refuse, ReplyFault::BadCheckByte,
-                                           ReplyFault::WrongAddress, ReplyFault::Short));
+                                           ReplyFault::WrongAddress, ReplyFault::Short),
+                         FaultName);
 
 // Six faulty answers end the update with the result of the step, in either plug-in's table.
 struct StepCase {
@@ -164,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{bl::kCmdEnd, ReplyFault::Refuse, false, 61270},
                       StepCase{bl::kCmdEnd, ReplyFault::Silence, true, 265},
                       StepCase{bl::kCmdExit, ReplyFault::Short, false, 61275},
-                      StepCase{bl::kCmdExit, ReplyFault::Refuse, true, 264}));
+                      StepCase{bl::kCmdExit, ReplyFault::Refuse, true, 264}),
+    [](const auto& info) { return "Result" + std::to_string(info.param.result); });
 
 TEST_F(FramedUpdate, ProbeRepeatsUntilTheDeviceAnswers) {
     FramedBootloaderOptions options;
