@@ -27,12 +27,15 @@ struct FwUpdateProfile {
     // "Turn OFF and ON the device in the next 5 seconds, then press OK", shown by the
     // progress dialog while the framed bootloader's echo test runs.
     std::uint32_t powerCycleNotice;
+    // The progress dialog's texts in the plug-in's resources, and its progress bar's id.
+    std::uint32_t dialogTemplate;
+    std::int32_t progressControl;
 };
 
 inline constexpr FwUpdateProfile kKeySystemFwProfile{
-    {61272, 61273, 61422, 61267, 61268, 61269, 61270, 61264, 61275}, 61274};
-inline constexpr FwUpdateProfile kValidatorFwProfile{{259, 260, 261, 267, 266, 262, 265, 263, 264},
-                                                     275};
+    {61272, 61273, 61422, 61267, 61268, 61269, 61270, 61264, 61275}, 61274, 126, 1236};
+inline constexpr FwUpdateProfile kValidatorFwProfile{
+    {259, 260, 261, 267, 266, 262, 265, 263, 264}, 275, 7026, 7317};
 
 // Line speed (index into the handler's baud table) and read time-outs in milliseconds.
 struct FwPortSetup {
