@@ -7,6 +7,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -96,6 +97,11 @@ std::uint32_t DecryptedFirmware::MessageId(const ContainerMessages& messages) co
 
 DecryptedFirmware DecryptFirmwareFile(const std::string& path,
                                       const std::vector<std::uint8_t>& keyMaterial) {
+    // Only a regular file: a folder or a pipe is no container (and a pipe would block).
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        return Failure(ContainerError::CannotOpen);
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return Failure(ContainerError::CannotOpen);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 using namespace pluginsupport;
 
@@ -89,6 +90,11 @@ TEST_F(ContainerTest, FailuresGiveTheirMessages) {
 
     r = DecryptFirmwareFile(dir / "missing.vms", DefaultMaterial());
     EXPECT_EQ(r.error, ContainerError::CannotOpen);
+    EXPECT_EQ(DecryptFirmwareFile(dir.Path().string(), DefaultMaterial()).error,
+              ContainerError::CannotOpen); // a folder
+    ASSERT_EQ(mkfifo((dir / "pipe.vms").c_str(), 0600), 0);
+    EXPECT_EQ(DecryptFirmwareFile(dir / "pipe.vms", DefaultMaterial()).error,
+              ContainerError::CannotOpen); // and no wait for a writer
     EXPECT_EQ(r.MessageId(kKeySystemContainerMessages), 61260u);
     EXPECT_EQ(r.MessageId(kValidatorContainerMessages), 270u);
 }
