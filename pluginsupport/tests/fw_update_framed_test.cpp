@@ -254,3 +254,31 @@ TEST_F(FramedUpdate, RefusedEnterEndsAfterTenSeconds) {
     EXPECT_LT(run.elapsed, CFWUpdate::kBootWindow + std::chrono::seconds(3));
     EXPECT_EQ(sim->FramesOf(bl::kCmdStart), 0);
 }
+
+TEST_F(FramedUpdate, DestroyingTheEngineStopsItsWorker) {
+    FramedBootloaderOptions options;
+    options.silent = true;
+    Sim(options);
+    CRS232Handler port;
+    port.portIndex = kPortIndex;
+    pluginsupport::ApplyPortSetup(port, kKeySystemFramedPort);
+    ASSERT_TRUE(port.Open());
+    CS19Parser parser;
+    std::chrono::steady_clock::duration destruction{};
+    {
+        auto engine = std::make_unique<CFWUpdate>(kKeySystemFwProfile);
+        engine->SetSerialHandler(&port);
+        engine->SetScrambleTable(bl::kScrambleTable.data(), 40);
+        engine->SetImage(reinterpret_cast<const std::uint8_t*>(text.data()),
+                         static_cast<std::uint32_t>(text.size()));
+        engine->SetParser(&parser);
+        ASSERT_TRUE(engine->Start());
+        EXPECT_FALSE(engine->Start());                     // an engine runs once
+        ASSERT_TRUE(sim->Device().WaitHostBytes(8, 2000)); // probing
+        const auto t0 = std::chrono::steady_clock::now();
+        engine.reset();
+        destruction = std::chrono::steady_clock::now() - t0;
+    }
+    // It did not sit out the echo test's window.
+    EXPECT_LT(destruction, CFWUpdate::kBootWindow / 2);
+}
