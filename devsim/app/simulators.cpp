@@ -4,6 +4,8 @@
 #include "bootloader/framed_bootloader.h"
 #include "bootloader/legacy_bootloader.h"
 
+#include <cctalk/cctalk_slave.h>
+
 #include <algorithm>
 #include <array>
 
@@ -18,6 +20,7 @@ constexpr std::array kSimulators{
                    Make<FramedBootloaderSim>},
     SimulatorEntry{"legacy-bootloader", "byte-echo firmware bootloader of older readers",
                    Make<LegacyBootloaderSim>},
+    SimulatorEntry{"cctalk", "ccTalk coin acceptor at address 2", Make<cctalk::RunningCcTalkSlave>},
 };
 
 } // namespace
