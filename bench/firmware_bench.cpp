@@ -60,11 +60,11 @@ Model ProtocolModel() {
     const std::size_t frames = kImageBytes / kRecordBytes;
     Model m;
     m.pausesMs = 1 + 1 + 2000 + 5.0 * frames + 5 + 1;
-    m.wireBytes = (4 + reply) * 2          // probe, enter
-                  + (10 + reply)           // start
+    m.wireBytes = (4 + reply) * 2                                                // probe, enter
+                  + (10 + reply)                                                 // start
                   + (6 + kRecordBytes + 2 + reply) * static_cast<double>(frames) // data
-                  + (6 + reply)            // end
-                  + (4 + reply);           // exit
+                  + (6 + reply)                                                  // end
+                  + (4 + reply);                                                 // exit
     return m;
 }
 

@@ -2,7 +2,6 @@
 
 #include "pluginsupport/BootloaderProtocol.h"
 
-
 namespace devsim {
 
 using namespace bootloader;
