@@ -1,9 +1,11 @@
 #include "simulators.h"
 
 #include "basic_simulators.h"
-#ifdef PANTEGRA_DEVSIM_KEYSYSTEM_MODBUS
+#include "bootloader/framed_bootloader.h"
+#include "bootloader/legacy_bootloader.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
-#endif
+
+#include <cctalk/cctalk_slave.h>
 
 #include <algorithm>
 #include <array>
@@ -15,10 +17,13 @@ namespace {
 constexpr std::array kSimulators{
     SimulatorEntry{"echo", "returns every byte it receives", Make<EchoSimulator>},
     SimulatorEntry{"silent", "takes every byte and never answers", Make<SilentSimulator>},
-#ifdef PANTEGRA_DEVSIM_KEYSYSTEM_MODBUS
+    SimulatorEntry{"bootloader", "framed firmware bootloader (readers, coin validators)",
+                   Make<FramedBootloaderSim>},
+    SimulatorEntry{"legacy-bootloader", "byte-echo firmware bootloader of older readers",
+                   Make<LegacyBootloaderSim>},
+    SimulatorEntry{"cctalk", "ccTalk coin acceptor at address 2", Make<cctalk::RunningCcTalkSlave>},
     SimulatorEntry{"keysystem-modbus", "key-system ModBus reader, slave 5 (libmodbus)",
                    Make<ModbusReaderSim>},
-#endif
 };
 
 } // namespace
