@@ -80,18 +80,19 @@ int ReadBytes(std::uint8_t session, std::uint8_t header, std::span<const std::ui
     });
 }
 
-// The first `minBytes` to `maxBytes` reply bytes, as many as there are, as a little-endian
-// number; fewer than `minBytes` is a failure.
+// The first `bytes` reply bytes as a little-endian number, or all of them when the reply
+// has exactly `longBytes`; fewer than `bytes` is a failure.
 int ReadLittleEndian(std::uint8_t session, std::uint8_t header, std::uint32_t* out,
-                     std::size_t minBytes, std::size_t maxBytes) {
+                     std::size_t bytes, std::size_t longBytes) {
     if (out == nullptr) {
         return 0;
     }
     return RunCommand(session, header, {}, [&](const Reply& reply) {
-        if (reply.data.size() < minBytes) {
+        if (reply.data.size() < bytes) {
             return 0;
         }
-        *out = FromLittleEndian(reply.data.first(std::min(reply.data.size(), maxBytes)));
+        const std::size_t used = reply.data.size() == longBytes ? longBytes : bytes;
+        *out = FromLittleEndian(reply.data.first(used));
         return 1;
     });
 }
@@ -101,7 +102,7 @@ int ReadCounter(std::uint8_t session, std::uint8_t header, std::uint32_t* counte
 }
 
 int ReadSerialNumber(std::uint8_t session, std::uint8_t header, std::uint32_t* serial) {
-    // Three bytes, or four where the device numbers beyond 16 million.
+    // Three bytes; a reply of exactly four carries a fourth, most significant byte.
     return ReadLittleEndian(session, header, serial, kSerialBytes, kLongSerialBytes);
 }
 

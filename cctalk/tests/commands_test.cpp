@@ -410,6 +410,9 @@ TEST_F(Commands, FixedFieldReadsDecodeTheirReply) {
                               CCT_RequestSerialNumber));
     rows.push_back(NumberRead("serial, 4 bytes", 242, {1, 2, 3, 4}, 1, Out({0x04030201}),
                               CCT_RequestSerialNumber));
+    // Only a reply of exactly four bytes carries the high byte.
+    rows.push_back(NumberRead("serial, 5 bytes", 242, {1, 2, 3, 4, 5}, 1, Out({0x030201}),
+                              CCT_RequestSerialNumber));
     rows.push_back(
         NumberRead("serial, 2 bytes", 242, {1, 2}, 0, Out({kUnset32}), CCT_RequestSerialNumber));
     rows.push_back({"polling priority",
