@@ -32,6 +32,7 @@ int CCT_StartSession(std::uint8_t portIndex, std::uint8_t baudIndex, std::uint8_
     try {
         record = std::make_shared<CCTSession>(address, portIndex, baudIndex);
     } catch (const std::bad_alloc&) {
+        *session = 0xFF; // no slot taken: the caller's CCT_EndSession must not end another one
         return 0;
     }
     const auto slot = SessionTable::Instance().Take(record);
