@@ -1,6 +1,7 @@
 #include "simulators.h"
 
 #include "basic_simulators.h"
+#include "keysystem_legacy/legacy_reader_sim.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,8 @@ namespace {
 constexpr std::array kSimulators{
     SimulatorEntry{"echo", "returns every byte it receives", Make<EchoSimulator>},
     SimulatorEntry{"silent", "takes every byte and never answers", Make<SilentSimulator>},
+    SimulatorEntry{"keysystem-legacy", "key-system reader on the legacy byte protocol at 9600 baud",
+                   Make<LegacyReaderSim>},
 };
 
 } // namespace

@@ -1,0 +1,75 @@
+// A legacy key-system reader (the simulator) on COM1 of a private ports folder, and the
+// plug-in's port handler, transport and protocol manager bound to it as the window binds
+// them: 9600 baud 8N1 with the legacy readers' read time-outs.
+#pragma once
+
+#include "keysystem_legacy/legacy_reader_sim.h"
+#include "protocol/VGLegacy.h"
+#include "protocol/VGLegacyManagerTL.h"
+
+#include <pluginsupport/RS232Handler.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <tuple>
+#include <vector>
+
+namespace devsim {
+
+inline void PrintTo(const LegacyExchange& e, std::ostream* os) {
+    *os << "{" << int(e.command) << ":";
+    for (std::uint8_t b : e.params) {
+        *os << " " << int(b);
+    }
+    *os << "}";
+}
+
+} // namespace devsim
+
+namespace legacy_test {
+
+using Bytes = std::vector<std::uint8_t>;
+using Wire = std::vector<devsim::LegacyExchange>;
+using devsim::LegacyFault;
+using devsim::LegacyReaderSim;
+
+// The read time-outs of a freshly opened legacy port, and those left after a long wait.
+constexpr std::tuple<std::uint32_t, std::uint32_t, std::uint32_t> kOpenTimeouts{100, 10, 100};
+constexpr std::tuple<std::uint32_t, std::uint32_t, std::uint32_t> kRestTimeouts{1, 0, 50};
+
+class LegacyReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(port.Reserve());
+        port.portIndex = 0; // COM1
+        port.baudIndex = 0; // 9600
+        std::tie(port.readIntervalTimeout, port.readTotalTimeoutMultiplier,
+                 port.readTotalTimeoutConstant) = kOpenTimeouts;
+        ASSERT_TRUE(port.Open());
+        ASSERT_EQ(manager.Init(&legacy, &port), 1);
+    }
+    void TearDown() override { port.Release(); }
+
+    // The handler's read time-outs, and a check that the open port uses the same.
+    std::tuple<std::uint32_t, std::uint32_t, std::uint32_t> Timeouts() {
+        std::uint32_t interval = 0;
+        std::uint32_t multiplier = 0;
+        std::uint32_t constant = 0;
+        port.GetReadTimeouts(interval, multiplier, constant);
+        const platform::SerialTimeouts applied = port.Port().GetTimeouts();
+        EXPECT_EQ(applied.readInterval, interval);
+        EXPECT_EQ(applied.readTotalMultiplier, multiplier);
+        EXPECT_EQ(applied.readTotalConstant, constant);
+        return {interval, multiplier, constant};
+    }
+
+    devsim::PortsDirectory ports;
+    LegacyReaderSim sim{ports, "COM1"};
+    CRS232Handler port;
+    CVGLegacy legacy;
+    CVGLegacyManagerTL manager;
+};
+
+} // namespace legacy_test
