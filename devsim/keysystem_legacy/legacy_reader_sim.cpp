@@ -130,6 +130,10 @@ bool LegacyReaderSim::TakeFault(LegacyFault fault, int command, bool exactComman
         if (plan.fault != fault || !applies || plan.times == 0) {
             continue;
         }
+        if (plan.skip > 0) {
+            --plan.skip;
+            continue;
+        }
         if (plan.times > 0) {
             --plan.times;
         }
@@ -265,9 +269,9 @@ int LegacyReaderSim::Initialisations() const {
     return memory_.initialisations;
 }
 
-void LegacyReaderSim::InjectFault(LegacyFault fault, int times, int command) {
+void LegacyReaderSim::InjectFault(LegacyFault fault, int times, int command, int skip) {
     std::lock_guard<std::mutex> lock(mutex_);
-    faults_.push_back({fault, times, command});
+    faults_.push_back({fault, times, command, skip});
 }
 
 void LegacyReaderSim::SpoilHalfWrites(int half, int times) {

@@ -83,9 +83,10 @@ public:
     std::optional<LegacyReaderMemory::KeyInitialisation> LastKeyInitialisation() const;
     int Initialisations() const;
 
-    // Spoils `times` answers (kAlways: every one) that the fault applies to; `command`
-    // narrows it to one command (not for WrongSyncEcho).
-    void InjectFault(LegacyFault fault, int times = kAlways, int command = kAnyCommand);
+    // Spoils `times` answers (kAlways: every one) that the fault applies to, after letting
+    // `skip` of them pass; `command` narrows it to one command (not for WrongSyncEcho).
+    void InjectFault(LegacyFault fault, int times = kAlways, int command = kAnyCommand,
+                     int skip = 0);
     // The next `times` writes of half `half` (2 x bank + 0 or 1) store the first byte inverted.
     void SpoilHalfWrites(int half, int times);
     // Waits this long before every reply.
@@ -104,6 +105,7 @@ private:
         LegacyFault fault;
         int times;
         int command;
+        int skip;
     };
 
     // What one received byte makes the reader send: an acknowledgement (sync echo or

@@ -8,11 +8,14 @@
 #include "protocol/VGLegacyManagerTL.h"
 
 #include <pluginsupport/RS232Handler.h>
+#include <pluginsupport/TransponderBanks.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -70,6 +73,40 @@ protected:
     CRS232Handler port;
     CVGLegacy legacy;
     CVGLegacyManagerTL manager;
+};
+
+// One operation in a table: the reader's state before, the call (which checks its outputs),
+// the exchanges it must send, and the reader's state after.
+struct OpCase {
+    std::string name;
+    std::function<void(LegacyReaderSim&)> seed{};
+    std::function<int(CVGLegacyManagerTL&)> call{};
+    Wire wire{};
+    std::function<void(const LegacyReaderSim&)> after{};
+    int result = 1;
+};
+
+inline void PrintTo(const OpCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+inline std::string CaseName(const ::testing::TestParamInfo<OpCase>& info) {
+    return info.param.name;
+}
+
+class LegacyOperation : public LegacyReaderTest, public ::testing::WithParamInterface<OpCase> {
+protected:
+    void Run() {
+        const OpCase& c = GetParam();
+        if (c.seed) {
+            c.seed(sim);
+        }
+        EXPECT_EQ(c.call(manager), c.result);
+        EXPECT_EQ(sim.Exchanges(), c.wire);
+        if (c.after) {
+            c.after(sim);
+        }
+    }
 };
 
 } // namespace legacy_test
