@@ -26,29 +26,26 @@ bool CVGLegacy::ReadExactly(std::uint8_t* buffer, std::uint32_t count) {
     return port_->Read(buffer, got) && got == count;
 }
 
-bool CVGLegacy::Open(std::uint8_t command, std::uint8_t expectedCount) {
+bool CVGLegacy::Request(std::uint8_t command, std::uint8_t count, const std::uint8_t* bytes) {
+    if (port_ == nullptr || (count != 0 && bytes == nullptr)) {
+        return false;
+    }
     std::uint8_t answer = 0xFF;
     if (!SendByte(kSync) || !ReadExactly(&answer, 1) || answer != kSync) {
         return false;
     }
     // The reader tells how many parameter bytes it wants; sending a different number would
     // leave it waiting or take the next exchange's bytes as parameters.
-    return SendByte(command) && ReadExactly(&answer, 1) && answer == expectedCount;
+    if (!SendByte(command) || !ReadExactly(&answer, 1) || answer != count) {
+        return false;
+    }
+    return count == 0 || port_->Write(bytes, count);
 }
 
 bool CVGLegacy::ExchangeOnce(std::uint8_t* reply, std::uint8_t command, std::uint8_t paramCount,
                              const std::uint8_t* params, std::uint8_t replyLength) {
-    if (port_ == nullptr || (paramCount != 0 && params == nullptr)) {
-        return false;
-    }
-    if (!Open(command, paramCount)) {
-        return false;
-    }
-    if (paramCount != 0 && !port_->Write(params, paramCount)) {
-        return false;
-    }
     ReplyBuffer buffer{};
-    if (!ReadExactly(buffer.data(), 1u + replyLength)) {
+    if (!Request(command, paramCount, params) || !ReadExactly(buffer.data(), 1u + replyLength)) {
         return false;
     }
     if (replyLength == 0) {
@@ -91,13 +88,7 @@ bool CVGLegacy::Transact(std::uint8_t* reply, std::uint8_t command, std::uint8_t
 bool CVGLegacy::VerifyReadBack(std::uint8_t verifyCommand, std::uint8_t replyLength,
                                const std::uint8_t* replyData, std::uint8_t paramCount,
                                const std::uint8_t* params) {
-    if (port_ == nullptr || (replyLength != 0 && replyData == nullptr)) {
-        return false;
-    }
-    if (!Open(verifyCommand, replyLength)) {
-        return false;
-    }
-    if (replyLength != 0 && !port_->Write(replyData, replyLength)) {
+    if (!Request(verifyCommand, replyLength, replyData)) {
         return false;
     }
     if (paramCount == 0) {

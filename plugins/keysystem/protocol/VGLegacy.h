@@ -40,9 +40,9 @@ public:
                         const std::uint8_t* params);
 
 private:
-    // Sends the synchronisation byte and `command`; true when the reader echoed 0 and then
-    // announced `expectedCount` parameter bytes.
-    bool Open(std::uint8_t command, std::uint8_t expectedCount);
+    // Sends the synchronisation byte and `command`, and, when the reader echoed 0 and then
+    // asked for exactly `count` parameter bytes, those `bytes`.
+    bool Request(std::uint8_t command, std::uint8_t count, const std::uint8_t* bytes);
     bool SendByte(std::uint8_t byte);
     bool ReadExactly(std::uint8_t* buffer, std::uint32_t count);
     // Steps 1 to 4 of an exchange, once.

@@ -93,4 +93,20 @@ inline std::uint16_t Mask(int shift, int width) {
     return Field(0xFFFFFFFFu, shift, width);
 }
 
+// Words that keep a 14-bit value under two flags in bits 15 and 14: the discount-key
+// discount (W69: enabled, policy) and the bail settings (W83: enable, mode).
+inline std::uint16_t JoinFlagged(std::uint32_t bit15, std::uint32_t bit14, std::uint16_t value) {
+    return Field(bit15, 15, 1) | Field(bit14, 14, 1) | Field(value, 0, 14);
+}
+
 } // namespace legacy_manager
+
+template <typename Flag15, typename Flag14>
+int CVGLegacyManagerTL::ReadFlaggedWord(std::uint8_t command, Flag15* bit15, Flag14* bit14,
+                                        std::uint16_t* value) {
+    return ReadWordThen(command, [&](std::uint16_t w) {
+        legacy_manager::Put(bit15, w >> 15 & 1u);
+        legacy_manager::Put(bit14, w >> 14 & 1u);
+        legacy_manager::Put(value, w & 0x3FFF);
+    });
+}

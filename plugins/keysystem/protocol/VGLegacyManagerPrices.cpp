@@ -16,11 +16,6 @@ constexpr int kPriceAttempts = 2;                    // writes per price entry
 constexpr std::uint8_t kExtendedDiscountEntry = 120; // the key price of line 1 on 120-line readers
 constexpr std::uint8_t kDiscountEntry = 10;          // the key price of line 1
 
-// W69
-constexpr int kDiscountPolicyBit = 14;
-constexpr int kDiscountEnabledBit = 15;
-constexpr std::uint16_t kDiscountValueMask = 0x3FFF;
-
 // Happy-hour record: the word F, then the 32-bit value T.
 constexpr int kHappyHourPeriods = 3; // the reader keeps three; callers use 1 and 2
 constexpr int kHappyHourLines = 10;  // lines whose flags F carries
@@ -95,19 +90,14 @@ bool CVGLegacyManagerTL::WritePriceEntries(std::uint8_t writeCommand, std::uint8
 
 int CVGLegacyManagerTL::ReadDiscountKeyDiscount(std::uint32_t* policy, std::uint32_t* enabled,
                                                 std::uint16_t* value) {
-    return ReadWordThen(kReadW69, [&](std::uint16_t w) {
-        Put(policy, Bit(w, kDiscountPolicyBit));
-        Put(enabled, Bit(w, kDiscountEnabledBit));
-        Put(value, w & kDiscountValueMask);
-    });
+    return ReadFlaggedWord(kReadW69, enabled, policy, value);
 }
 
 int CVGLegacyManagerTL::WriteDiscountKeyDiscount(std::uint32_t policy, std::uint32_t enabled,
                                                  std::uint16_t value) {
-    const std::uint16_t word = Field(policy, kDiscountPolicyBit, 1) |
-                               Field(enabled, kDiscountEnabledBit, 1) |
-                               (value & kDiscountValueMask);
-    return Locked([&] { return WriteWordVerified(kWriteW69, word, kReadW69); });
+    return Locked([&] {
+        return WriteWordVerified(kWriteW69, JoinFlagged(enabled, policy, value), kReadW69);
+    });
 }
 
 int CVGLegacyManagerTL::ReadPrices(PriceLine* lines) {

@@ -18,10 +18,6 @@ constexpr int kSignalEmptyKeyBit = 6;
 constexpr int kMdbSellingModeBit = 1;
 constexpr int kMdbSelectorBit = 4;
 constexpr int kMdbTimeoutShift = 8; // eight bits
-// W83
-constexpr int kBailEnableBit = 15;
-constexpr int kBailModeBit = 14;
-constexpr std::uint16_t kBailValueMask = 0x3FFF;
 
 // The three BCD digits in the low twelve bits of `word` as a number; false (and 0) when a
 // nibble is not a decimal digit.
@@ -183,19 +179,14 @@ int CVGLegacyManagerTL::WriteMdbSellingMode(std::uint32_t flag) {
 
 int CVGLegacyManagerTL::ReadBailSettings(std::uint32_t* enable, std::uint8_t* mode,
                                          std::uint16_t* value) {
-    return ReadWordThen(kReadW83, [&](std::uint16_t w) {
-        Put(enable, Bit(w, kBailEnableBit));
-        Put(mode, Bit(w, kBailModeBit));
-        Put(value, w & kBailValueMask);
-    });
+    return ReadFlaggedWord(kReadW83, enable, mode, value);
 }
 
 int CVGLegacyManagerTL::WriteBailSettings(std::uint32_t enable, std::uint8_t mode,
                                           std::uint16_t value) {
     return Locked([&] {
         std::uint8_t params[2];
-        PutWord(params, Field(enable, kBailEnableBit, 1) | Field(mode, kBailModeBit, 1) |
-                            (value & kBailValueMask));
+        PutWord(params, JoinFlagged(enable, mode, value));
         return WriteWithStatus(kWriteW83, params, 2);
     });
 }

@@ -246,6 +246,9 @@ private:
     // Reads the word of `command` under the lock and hands it (0 after a failed read) to
     // `apply`, which fills the outputs.
     template <typename Apply> int ReadWordThen(std::uint8_t command, Apply&& apply);
+    // Reads a word that keeps a 14-bit value under flags in bits 15 and 14.
+    template <typename Flag15, typename Flag14>
+    int ReadFlaggedWord(std::uint8_t command, Flag15* bit15, Flag14* bit14, std::uint16_t* value);
     // ModifyWord under the lock.
     int WriteBits(std::uint8_t readCommand, std::uint16_t mask, std::uint16_t bits);
 

@@ -109,4 +109,38 @@ protected:
     }
 };
 
+// Reads of `command` for indexes first .. first + count - 1.
+inline Wire IndexedReads(std::uint8_t command, int first, int count) {
+    Wire wire;
+    for (int i = first; i < first + count; ++i) {
+        wire.push_back({command, {std::uint8_t(i)}});
+    }
+    return wire;
+}
+
+// Indexed writes of `values` from index `first`, each followed by its read-back.
+inline Wire IndexedWrites(std::uint8_t write, std::uint8_t read,
+                          const std::vector<std::uint16_t>& values, int first = 0) {
+    Wire wire;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto index = std::uint8_t(first + int(i));
+        wire.push_back({write, {index, std::uint8_t(values[i] >> 8), std::uint8_t(values[i])}});
+        wire.push_back({read, {index}});
+    }
+    return wire;
+}
+
+inline std::function<void(LegacyReaderSim&)> SeedWord(std::uint8_t readCommand,
+                                                      std::uint16_t value) {
+    return [=](LegacyReaderSim& s) { s.SetWord(readCommand, value); };
+}
+
 } // namespace legacy_test
+
+// Runs every case of the array `cases` as its own test of suite `Suite`.
+#define LEGACY_OPERATION_TABLE(Suite, cases)                                                       \
+    using Suite = legacy_test::LegacyOperation;                                                    \
+    TEST_P(Suite, ExchangesAndValues) {                                                            \
+        Run();                                                                                     \
+    }                                                                                              \
+    INSTANTIATE_TEST_SUITE_P(Op, Suite, ::testing::ValuesIn(cases), legacy_test::CaseName)

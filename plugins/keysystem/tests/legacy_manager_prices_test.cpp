@@ -17,12 +17,6 @@ constexpr std::uint8_t kReadHappyHour = 62;
 constexpr std::uint8_t kReadPeriods = 93;
 constexpr std::uint8_t kReadBlackList = 60;
 
-// The exchanges of an indexed write with its read-back.
-Wire WriteAndReadBack(std::uint8_t write, std::uint8_t read, std::uint8_t index,
-                      std::uint16_t value) {
-    return {X{write, {index, std::uint8_t(value >> 8), std::uint8_t(value)}}, X{read, {index}}};
-}
-
 Wire Concat(std::initializer_list<Wire> parts) {
     Wire all;
     for (const Wire& part : parts) {
@@ -32,13 +26,11 @@ Wire Concat(std::initializer_list<Wire> parts) {
 }
 
 Wire PriceWrites() {
-    Wire wire;
+    std::vector<std::uint16_t> values;
     for (int i = 0; i < 20; ++i) {
-        const std::uint16_t value = i < 10 ? std::uint16_t(10 * i) : std::uint16_t(1000 + i);
-        const Wire one = WriteAndReadBack(28, kReadPrice, std::uint8_t(i), value);
-        wire.insert(wire.end(), one.begin(), one.end());
+        values.push_back(i < 10 ? std::uint16_t(10 * i) : std::uint16_t(1000 + i));
     }
-    return wire;
+    return IndexedWrites(28, kReadPrice, values);
 }
 
 int WriteTestPrices(M& m) {
@@ -82,13 +74,7 @@ const OpCase kCases[] = {
          }
          return r;
      },
-     [] {
-         Wire w;
-         for (std::uint8_t i = 0; i < 20; ++i) {
-             w.push_back(X{kReadPrice, {i}});
-         }
-         return w;
-     }()},
+     IndexedReads(kReadPrice, 0, 20)},
     {"ReadPricesSkipsEverythingAfterAFailure",
      [](S& s) {
          for (int i = 0; i < 20; ++i) {
@@ -104,9 +90,7 @@ const OpCase kCases[] = {
          EXPECT_EQ(lines[9].keyPrice, 0);
          return r;
      },
-     {X{kReadPrice, {0}}, X{kReadPrice, {1}}, X{kReadPrice, {2}}, X{kReadPrice, {3}}},
-     nullptr,
-     0},
+     IndexedReads(kReadPrice, 0, 4), nullptr, 0},
     {"WritePrices", nullptr, WriteTestPrices, PriceWrites(),
      [](const S& s) {
          EXPECT_EQ(s.EntryWord(kReadPrice, 9), 90);
@@ -116,7 +100,7 @@ const OpCase kCases[] = {
      [](S& s) { s.InjectFault(LegacyFault::ReadBackMismatch, 1, kReadPrice, 2); }, WriteTestPrices,
      [] {
          Wire w = PriceWrites();
-         const Wire again = WriteAndReadBack(28, kReadPrice, 2, 20);
+         const Wire again = IndexedWrites(28, kReadPrice, {20}, 2);
          w.insert(w.begin() + 6, again.begin(), again.end());
          return w;
      }()},
@@ -124,26 +108,26 @@ const OpCase kCases[] = {
      [](S& s) { s.InjectFault(LegacyFault::ReadBackMismatch, 2, kReadPrice, 2); }, WriteTestPrices,
      [] {
          Wire w = PriceWrites();
-         const Wire again = WriteAndReadBack(28, kReadPrice, 2, 20);
+         const Wire again = IndexedWrites(28, kReadPrice, {20}, 2);
          w.insert(w.begin() + 6, again.begin(), again.end());
          return w;
      }(),
      nullptr, 0},
     {"WriteDiscountAllPolicy1", nullptr, [](M& m) { return m.WriteDiscountAll(1, 50, 0); },
-     Concat({WriteAndReadBack(28, kReadPrice, 0, 50), WriteAndReadBack(28, kReadPrice, 10, 0)})},
+     Concat({IndexedWrites(28, kReadPrice, {50}, 0), IndexedWrites(28, kReadPrice, {0}, 10)})},
     {"WriteDiscountAllPolicy0On120Lines", nullptr,
      [](M& m) { return m.WriteDiscountAll(0, 50, 1); },
-     Concat({WriteAndReadBack(28, kReadPrice, 0, 0),
-             WriteAndReadBack(89, kReadExtendedPrice, 120, 50)}),
+     Concat(
+         {IndexedWrites(28, kReadPrice, {0}, 0), IndexedWrites(89, kReadExtendedPrice, {50}, 120)}),
      [](const S& s) { EXPECT_EQ(s.EntryWord(kReadExtendedPrice, 120), 50); }},
     {"WriteDiscountAllOn120LinesStopsWhenEntry0Failed",
      [](S& s) { s.InjectFault(LegacyFault::ReadBackMismatch, 1, kReadPrice); },
-     [](M& m) { return m.WriteDiscountAll(0, 50, 1); }, WriteAndReadBack(28, kReadPrice, 0, 0),
+     [](M& m) { return m.WriteDiscountAll(0, 50, 1); }, IndexedWrites(28, kReadPrice, {0}, 0),
      nullptr, 0},
     {"WriteDiscountAllWritesTheSecondEntryAfterEntry0Failed",
      [](S& s) { s.InjectFault(LegacyFault::ReadBackMismatch, 1, kReadPrice); },
      [](M& m) { return m.WriteDiscountAll(0, 50, 0); },
-     Concat({WriteAndReadBack(28, kReadPrice, 0, 0), WriteAndReadBack(28, kReadPrice, 10, 50)}),
+     Concat({IndexedWrites(28, kReadPrice, {0}, 0), IndexedWrites(28, kReadPrice, {50}, 10)}),
      nullptr, 0},
     {"WriteDiscountAllOtherPolicy", nullptr, [](M& m) { return m.WriteDiscountAll(2, 50, 0); }, {}},
     {"ReadDiscountAllPolicy0",
@@ -360,11 +344,7 @@ const OpCase kCases[] = {
      0},
 };
 
-using LegacyPrices = LegacyOperation;
-TEST_P(LegacyPrices, ExchangesAndValues) {
-    Run();
-}
-INSTANTIATE_TEST_SUITE_P(Op, LegacyPrices, ::testing::ValuesIn(kCases), CaseName);
+LEGACY_OPERATION_TABLE(LegacyPrices, kCases);
 
 using LegacyManager = LegacyReaderTest;
 

@@ -16,10 +16,6 @@ std::function<void(const S&)> WordIs(std::uint8_t readCommand, std::uint16_t val
     return [=](const S& s) { EXPECT_EQ(s.Word(readCommand), value); };
 }
 
-std::function<void(S&)> SeedWord(std::uint8_t readCommand, std::uint16_t value) {
-    return [=](S& s) { s.SetWord(readCommand, value); };
-}
-
 const OpCase kCases[] = {
     {"Identify",
      [](S& s) { s.SetIdentity(0, 3, 7, 0x30AA); },
@@ -339,11 +335,7 @@ const OpCase kCases[] = {
      0},
 };
 
-using LegacySettings = LegacyOperation;
-TEST_P(LegacySettings, ExchangesAndValues) {
-    Run();
-}
-INSTANTIATE_TEST_SUITE_P(Op, LegacySettings, ::testing::ValuesIn(kCases), CaseName);
+LEGACY_OPERATION_TABLE(LegacySettings, kCases);
 
 using LegacyManager = LegacyReaderTest;
 
