@@ -1,7 +1,12 @@
 #include "simulators.h"
 
 #include "basic_simulators.h"
+#include "bootloader/framed_bootloader.h"
+#include "bootloader/legacy_bootloader.h"
 #include "keysystem_legacy/legacy_reader_sim.h"
+#include "keysystem_modbus/modbus_reader_sim.h"
+
+#include <cctalk/cctalk_slave.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +18,13 @@ namespace {
 constexpr std::array kSimulators{
     SimulatorEntry{"echo", "returns every byte it receives", Make<EchoSimulator>},
     SimulatorEntry{"silent", "takes every byte and never answers", Make<SilentSimulator>},
+    SimulatorEntry{"bootloader", "framed firmware bootloader (readers, coin validators)",
+                   Make<FramedBootloaderSim>},
+    SimulatorEntry{"legacy-bootloader", "byte-echo firmware bootloader of older readers",
+                   Make<LegacyBootloaderSim>},
+    SimulatorEntry{"cctalk", "ccTalk coin acceptor at address 2", Make<cctalk::RunningCcTalkSlave>},
+    SimulatorEntry{"keysystem-modbus", "key-system ModBus reader, slave 5 (libmodbus)",
+                   Make<ModbusReaderSim>},
     SimulatorEntry{"keysystem-legacy", "key-system reader on the legacy byte protocol at 9600 baud",
                    Make<LegacyReaderSim>},
 };

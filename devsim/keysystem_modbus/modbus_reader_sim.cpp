@@ -31,6 +31,23 @@ constexpr std::uint16_t kInputCount = 0x02D0;
     throw std::system_error(errno, std::generic_category(), what);
 }
 
+// The counter resets: command coil, reset date, first and last counter register.
+struct CounterReset {
+    std::uint16_t coil;
+    std::uint16_t dateFirst;
+    std::uint16_t first;
+    std::uint16_t last;
+};
+constexpr CounterReset kCounterResets[] = {
+    {kCmdResetHappyHour, kHappyHourResetDate, kHappyHourCounters, kHappyHourCounters + 3},
+    {kCmdResetCoins, kCoinResetDate, kCoinCounters, kCoinCounters + 14},
+    {kCmdResetNotes, kNoteResetDate, kNoteCounters, kNoteCounters + 6},
+    {kCmdResetProducts, kProductResetDate, kCashSales, kKeySales + 49},
+    {kCmdResetPartial, kPartialResetDate, kPartialCounters, kPartialCounters + 27},
+    {kCmdResetTotal, kTotalResetDate, kTotalCounters, kTotalCounters + 27},
+    {kCmdResetBail, kBailResetDate, kBailKeyCount, kBailTotal + 1},
+};
+
 bool IsCommandCoil(std::uint16_t address) {
     return address <= kCmdWriteBank && address != 0x0004 && address != 0x0006;
 }
@@ -297,27 +314,6 @@ std::uint16_t ModbusReaderSim::Execute(std::uint16_t coil) {
             static_cast<std::uint8_t>(data[1] & 0xFF), static_cast<std::uint8_t>(data[1] >> 8),
             static_cast<std::uint8_t>(data[2] & 0xFF), static_cast<std::uint8_t>(data[2] >> 8)};
         return kCommandSuccess;
-    case kCmdResetHappyHour:
-        ResetCounters(kHappyHourResetDate, kHappyHourCounters, kHappyHourCounters + 3);
-        return kCommandSuccess;
-    case kCmdResetCoins:
-        ResetCounters(kCoinResetDate, kCoinCounters, kCoinCounters + 14);
-        return kCommandSuccess;
-    case kCmdResetNotes:
-        ResetCounters(kNoteResetDate, kNoteCounters, kNoteCounters + 6);
-        return kCommandSuccess;
-    case kCmdResetProducts:
-        ResetCounters(kProductResetDate, kCashSales, kKeySales + 49);
-        return kCommandSuccess;
-    case kCmdResetPartial:
-        ResetCounters(kPartialResetDate, kPartialCounters, kPartialCounters + 27);
-        return kCommandSuccess;
-    case kCmdResetTotal:
-        ResetCounters(kTotalResetDate, kTotalCounters, kTotalCounters + 27);
-        return kCommandSuccess;
-    case kCmdResetBail:
-        ResetCounters(kBailResetDate, kBailKeyCount, kBailTotal + 1);
-        return kCommandSuccess;
     case kCmdReadBank:
         if (!key_ || bank > 7) {
             return 0x0000; // no key in the field
@@ -335,8 +331,15 @@ std::uint16_t ModbusReaderSim::Execute(std::uint16_t coil) {
         }
         return kCommandSuccess;
     default:
-        return 0x0000;
+        break;
     }
+    for (const CounterReset& r : kCounterResets) {
+        if (r.coil == coil) {
+            ResetCounters(r.dateFirst, r.first, r.last);
+            return kCommandSuccess;
+        }
+    }
+    return 0x0000;
 }
 
 void ModbusReaderSim::ResetCounters(std::uint16_t dateFirst, std::uint16_t first,

@@ -41,19 +41,6 @@ bool IsWithin(std::string_view folded, std::string_view foldedAncestor) {
            folded[foldedAncestor.size()] == '\\';
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // 1..8 hex digits, nothing else.
 std::optional<std::uint32_t> ParseHex32(std::string_view s) {
     if (s.empty() || s.size() > 8) {
@@ -382,6 +369,35 @@ bool HiveDocument::Exists(std::string_view path) const {
     });
 }
 
+std::string HiveDocument::CasedLikeExistingKeys(const std::string& path) const {
+    // The longest run of leading names this path shares with a key already in the hive.
+    const std::string folded = FoldCase(path);
+    std::string cased = path;
+    std::size_t best = 0;
+    for (const HiveSection& s : sections) {
+        if (!s.valid) {
+            continue;
+        }
+        const std::string f = FoldCase(s.path);
+        std::size_t shared = 0;
+        for (std::size_t n = 0; n <= folded.size() && n <= f.size(); ++n) {
+            const bool boundary =
+                (n == folded.size() || folded[n] == '\\') && (n == f.size() || f[n] == '\\');
+            if (boundary) {
+                shared = n;
+            }
+            if (n == folded.size() || n == f.size() || folded[n] != f[n]) {
+                break;
+            }
+        }
+        if (shared > best) {
+            best = shared;
+            cased = s.path.substr(0, shared) + path.substr(shared);
+        }
+    }
+    return cased;
+}
+
 HiveSection& HiveDocument::Ensure(const std::string& path) {
     if (auto i = Find(path)) {
         return sections[*i];
@@ -411,7 +427,7 @@ HiveSection& HiveDocument::Ensure(const std::string& path) {
         insertAt = *afterSibling;
     }
     HiveSection s;
-    s.path = path;
+    s.path = CasedLikeExistingKeys(path);
     return *sections.insert(sections.begin() + static_cast<std::ptrdiff_t>(insertAt), s);
 }
 

@@ -48,12 +48,16 @@ struct HiveDocument {
     std::optional<std::size_t> Find(std::string_view path) const;
     // True when the key has a section or a descendant (parents exist implicitly).
     bool Exists(std::string_view path) const;
-    // The section of `path`, added after its parent's subtree when missing.
+    // The section of `path`, added after its parent's subtree when missing. A new key takes
+    // the case of the parent keys already in the hive.
     HiveSection& Ensure(const std::string& path);
     // Removes the key with its subkeys; false when there was none.
     bool Remove(std::string_view path);
     // Direct subkey names of `path` (original case, first occurrence, file order).
     std::vector<std::string> Subkeys(std::string_view path) const;
+
+private:
+    std::string CasedLikeExistingKeys(const std::string& path) const;
 };
 
 StoredValue* FindValue(HiveSection& section, std::string_view name);

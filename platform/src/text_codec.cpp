@@ -104,6 +104,19 @@ std::optional<std::vector<std::uint8_t>> Utf8ToUtf16Le(std::string_view text) {
     return out;
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 std::string FoldCase(std::string_view s) {
     std::string out(s);
     for (char& c : out) {

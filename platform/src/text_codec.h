@@ -17,6 +17,9 @@ std::string Utf16ToUtf8(const std::uint8_t* bytes, std::size_t size, bool bigEnd
 // UTF-8 to UTF-16LE bytes (no terminator); nullopt when the text is not valid UTF-8.
 std::optional<std::vector<std::uint8_t>> Utf8ToUtf16Le(std::string_view text);
 
+// The value of a hex digit, or -1.
+int HexDigit(char c);
+
 // ASCII-only case folding: names in hives and version blocks compare case-insensitively.
 std::string FoldCase(std::string_view s);
 bool EqualsNoCase(std::string_view a, std::string_view b);

@@ -205,9 +205,10 @@ TEST_F(RegistryTest, NamesAreCaseInsensitiveAndKeepTheirCase) {
     EXPECT_EQ(Registry::EnumSubkeys(Hive::CurrentUser, ""), std::vector<std::string>{"Software"});
     EXPECT_TRUE(Registry::KeyExists(Hive::CurrentUser, "SOFTWARE"));
     EXPECT_FALSE(Registry::KeyExists(Hive::CurrentUser, "SOFTWARE\\Velmor"));
-    // The key line keeps the case it was created with.
-    EXPECT_NE(ReadFile(hkcu_).find("[HKEY_CURRENT_USER\\Software\\Velmora\\Tolvane]"),
-              std::string::npos);
+    // A key line keeps the case it was created with; a new key takes its parents' case.
+    const std::string text = ReadFile(hkcu_);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Velmora\\Tolvane]"), std::string::npos);
+    EXPECT_NE(text.find("[HKEY_CURRENT_USER\\Software\\Velmora\\QV4HD]"), std::string::npos);
 }
 
 TEST_F(RegistryTest, MalformedLinesAreSkippedReportedOnceAndKept) {
@@ -333,11 +334,17 @@ TEST_F(RegistryTest, BadNamesAndTextAreRefused) {
 }
 
 TEST_F(RegistryTest, UnreadableHiveIsNeverWrittenOver) {
-    // A folder where the hive should be cannot be read: the write must fail and change nothing.
+    // A folder or a FIFO where the hive should be cannot be read: a write must fail at once
+    // and change nothing.
     std::filesystem::create_directories(hkcu_);
-    EXPECT_FALSE(Registry::SetString(Hive::CurrentUser, "A", "x", "1"));
+    std::filesystem::create_directories(std::filesystem::path(hklm_).parent_path());
+    ASSERT_EQ(::mkfifo(hklm_.c_str(), 0600), 0) << hklm_;
+    for (const Hive hive : {Hive::CurrentUser, Hive::LocalMachine}) {
+        EXPECT_FALSE(Registry::SetString(hive, "A", "x", "1"));
+        EXPECT_FALSE(Registry::QueryString(hive, "A", "x"));
+    }
     EXPECT_TRUE(std::filesystem::is_directory(hkcu_));
-    EXPECT_FALSE(Registry::QueryString(Hive::CurrentUser, "A", "x"));
+    EXPECT_TRUE(std::filesystem::is_fifo(hklm_));
 }
 
 TEST_F(RegistryTest, RewriteKeepsTheFileModeAndFollowsALink) {

@@ -1,5 +1,7 @@
 #include "pluginsupport/NumericHelpers.h"
 
+#include "platform/decimal_text.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -38,65 +40,13 @@ unsigned CountDecimals(double value, unsigned maximum) {
 
 std::optional<std::int64_t> DecimalTextToUnits(std::string_view text, unsigned decimals,
                                                MoneyRounding rounding) {
-    constexpr unsigned kMaxDecimals = 18;
-    constexpr std::uint64_t kLimit = std::numeric_limits<std::int64_t>::max();
-    if (decimals > kMaxDecimals || text.empty()) {
+    // Amounts come from fields and files that hold the number alone: blanks are an error here.
+    if (text.empty() || text.front() == ' ' || text.front() == '\t' || text.back() == ' ' ||
+        text.back() == '\t') {
         return std::nullopt;
     }
-    std::size_t pos = 0;
-    bool negative = false;
-    if (text[pos] == '+' || text[pos] == '-') {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    std::uint64_t units = 0;
-    bool anyDigit = false;
-    bool overflow = false;
-    const auto append = [&](char digit) {
-        const std::uint64_t d = static_cast<std::uint64_t>(digit - '0');
-        if (units > (kLimit - d) / 10) {
-            overflow = true;
-        } else {
-            units = units * 10 + d;
-        }
-    };
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-        append(text[pos]);
-        anyDigit = true;
-    }
-    unsigned taken = 0;
-    bool roundUp = false;
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        bool firstDropped = true;
-        for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-            anyDigit = true;
-            if (taken < decimals) {
-                append(text[pos]);
-                ++taken;
-            } else if (firstDropped) {
-                // The first dropped digit alone decides whether the rest is half a unit or more.
-                roundUp = text[pos] >= '5';
-                firstDropped = false;
-            }
-        }
-    }
-    if (!anyDigit || pos != text.size()) {
-        return std::nullopt;
-    }
-    for (; taken < decimals; ++taken) {
-        append('0');
-    }
-    if (roundUp && rounding == MoneyRounding::HalfAwayFromZero) {
-        if (units == kLimit) {
-            overflow = true;
-        } else {
-            ++units;
-        }
-    }
-    if (overflow) {
-        return std::nullopt;
-    }
-    const std::int64_t magnitude = static_cast<std::int64_t>(units);
-    return negative ? -magnitude : magnitude;
+    return platform::ParseScaledDecimal(text, decimals,
+                                        rounding == MoneyRounding::HalfAwayFromZero
+                                            ? platform::DecimalRounding::HalfAwayFromZero
+                                            : platform::DecimalRounding::TowardZero);
 }

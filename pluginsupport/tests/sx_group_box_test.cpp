@@ -2,17 +2,19 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QVBoxLayout>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
 #include "pluginsupport/SxGroupBox.h"
-#include "qt_app.h"
+#include "uikit/test/application.h"
+#include "uikit/test/screenshot.h"
 
 namespace {
 
 class SxGroupBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override { TestApplication(); }
+    void SetUp() override { uikit::test::EnsureApplication(); }
 
     // The box painted on a white background.
     static QImage Render(CSxGroupBox& box) {
@@ -230,7 +232,9 @@ TEST_F(SxGroupBoxTest, Screenshot) {
         column->addWidget(box);
     }
     page.show();
-    ASSERT_TRUE(SaveScreenshot(page, "pluginsupport_sx_group_box"));
+    if (std::getenv("PANTEGRA_SCREENSHOTS") != nullptr) {
+        EXPECT_FALSE(uikit::test::SaveScreenshot(&page, "pluginsupport_sx_group_box").isEmpty());
+    }
 }
 
 } // namespace

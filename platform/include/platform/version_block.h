@@ -20,7 +20,7 @@ class VersionBlock {
 public:
     // Reads the block from a module file without loading it; nullopt when the file has none.
     static std::optional<VersionBlock> ReadFromFile(const std::string& path);
-    // Parses the section contents.
+    // Parses the section contents; nullopt when the text or its closing NUL is missing.
     static std::optional<VersionBlock> Parse(const std::string& sectionBytes);
 
     // The translation table as (language, code page) pairs, in order.

@@ -10,6 +10,7 @@ namespace {
 
 // Replies to these functions are at most this long; reads of registers allow 2 × n + 6.
 constexpr std::size_t kShortReplyLimit = 10;
+constexpr std::size_t kShortestReply = 5;
 
 constexpr std::uint16_t kInputCoilsFirst = 0x01FF;
 constexpr std::uint16_t kInputCoilsCount = 8;
@@ -192,7 +193,7 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
             ++failedAttemptCount;
             continue;
         }
-        if (IsWriteFunction(function) && slaveAddress == kBroadcastAddress) {
+        if (IsWriteFunction(function) && txBuffer[0] == kBroadcastAddress) {
             return true; // nobody answers a broadcast
         }
         const std::size_t got = Receive(function, replyLimit);
@@ -214,7 +215,9 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
 std::size_t CModBus::Receive(std::uint8_t functionSent, std::size_t limit) {
     rxBuffer.fill(0);
     std::size_t have = 0;
-    std::size_t want = 2; // slave address and function code tell what follows
+    // No reply is shorter than an exception reply (address, function, code, CRC), and its first
+    // bytes tell what follows: ask for those five in one go.
+    std::size_t want = kShortestReply;
     while (have < want) {
         const auto asked = static_cast<std::uint32_t>(want - have);
         std::uint32_t got = asked;

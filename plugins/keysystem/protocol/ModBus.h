@@ -8,6 +8,7 @@
 #include "protocol/ModBusRegisterTable.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 class CRS232Handler;
@@ -58,8 +59,10 @@ public:
     std::array<std::uint16_t, kModBusRegisterCount> image{};
 
     CRS232Handler* port = nullptr; // set by the protocol manager's Init; not owned
-    std::uint8_t slaveAddress = 0; // 0 broadcasts (writes only)
-    std::uint8_t attempts = 3;     // attempts per request
+    // 0 broadcasts (writes only). Atomic: the protocol manager may set it without the port lock
+    // while another thread's request is being built.
+    std::atomic<std::uint8_t> slaveAddress{0};
+    std::uint8_t attempts = 3; // attempts per request
 
 private:
     bool Read(std::uint8_t function, ModBusKind kind, std::uint16_t address, std::uint16_t count);

@@ -266,6 +266,13 @@ private:
     // Writes banks first..last: 2, 3 and 4 encoded from the key image, the others as zeros.
     int WriteKeyBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
                       const CTransponderBanks* key);
+    // A discount: policy coil, enabled coil and value register.
+    int ReadDiscount(std::uint16_t policyCoil, std::uint16_t enabledCoil,
+                     std::uint16_t valueRegister, std::uint32_t* policy, std::uint32_t* enabled,
+                     std::uint16_t* value);
+    int WriteDiscount(std::uint16_t policyCoil, std::uint16_t enabledCoil,
+                      std::uint16_t valueRegister, std::uint32_t policy, std::uint32_t enabled,
+                      std::uint16_t value);
     // A counter reset: the command coil without a result register.
     int ResetCounters(std::uint16_t coil, std::uint32_t timeoutMs, std::uint32_t stepMs);
 

@@ -45,50 +45,43 @@ const TransponderBank& Area(const CTransponderBanks& key, int bank) {
     return Area(const_cast<CTransponderBanks&>(key), bank);
 }
 
-bool AlternativeBank3(const CTransponderBanks& key) {
-    return key.bank2[kKeyTypeByte] == kAltBank3KeyType;
+// Where a converted bank lives in the key image and by which layout: bank 2 by layout 0; bank 3
+// by layout 1, or by layout 29 in the alternative area when the key type byte is 0xFE; bank 4
+// by layout 2. Other banks are not converted.
+struct ImageBank {
+    TransponderBank* area = nullptr;
+    int layout = 0;
+};
+
+ImageBank ImageBankOf(CTransponderBanks& key, int bank) {
+    switch (bank) {
+    case 2:
+        return {&key.bank2, kLayoutBank2};
+    case 3:
+        if (key.bank2[kKeyTypeByte] == kAltBank3KeyType) {
+            return {&key.bank3Alt, kLayoutBank3Alt};
+        }
+        return {&key.bank3, kLayoutBank3};
+    case 4:
+        return {&key.bank4, kLayoutBank4};
+    default:
+        return {};
+    }
 }
 
 // Decodes a bank read from the reader into the key image (banks 2, 3 and 4 only).
 void Decode(CTransponderBanks& key, int bank, const TransponderBank& device) {
-    switch (bank) {
-    case 2:
-        DecodeBank(key.bank2, kLayoutBank2, device);
-        break;
-    case 3:
-        if (AlternativeBank3(key)) {
-            DecodeBank(key.bank3Alt, kLayoutBank3Alt, device);
-        } else {
-            DecodeBank(key.bank3, kLayoutBank3, device);
-        }
-        break;
-    case 4:
-        DecodeBank(key.bank4, kLayoutBank4, device);
-        break;
-    default:
-        break;
+    if (const ImageBank image = ImageBankOf(key, bank); image.area != nullptr) {
+        DecodeBank(*image.area, image.layout, device);
     }
 }
 
 // The device-order bytes a key write sends for a bank: banks 2 to 4 encoded, others zeros.
 TransponderBank Encode(const CTransponderBanks& key, int bank) {
     TransponderBank device{};
-    switch (bank) {
-    case 2:
-        EncodeBank(key.bank2, kLayoutBank2, device);
-        break;
-    case 3:
-        if (AlternativeBank3(key)) {
-            EncodeBank(key.bank3Alt, kLayoutBank3Alt, device);
-        } else {
-            EncodeBank(key.bank3, kLayoutBank3, device);
-        }
-        break;
-    case 4:
-        EncodeBank(key.bank4, kLayoutBank4, device);
-        break;
-    default:
-        break;
+    const ImageBank image = ImageBankOf(const_cast<CTransponderBanks&>(key), bank);
+    if (image.area != nullptr) {
+        EncodeBank(*image.area, image.layout, device);
     }
     return device;
 }

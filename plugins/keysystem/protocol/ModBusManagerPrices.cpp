@@ -16,42 +16,49 @@ constexpr int kCoinBlock = 10;
 
 } // namespace
 
-int CModBusManager::ReadDiscountKeyDiscount(std::uint32_t* policy, std::uint32_t* enabled,
-                                            std::uint16_t* value) {
+int CModBusManager::ReadDiscount(std::uint16_t policyCoil, std::uint16_t enabledCoil,
+                                 std::uint16_t valueRegister, std::uint32_t* policy,
+                                 std::uint32_t* enabled, std::uint16_t* value) {
     return Locked([&] {
-        const bool ok = ReadEach({kDiscountKeyPolicy, kDiscountKeyEnabled, kDiscountKeyValue});
-        Put(policy, Value(kDiscountKeyPolicy));
-        Put(enabled, Value(kDiscountKeyEnabled));
-        Put(value, Value(kDiscountKeyValue));
+        const bool ok = ReadEach({policyCoil, enabledCoil, valueRegister});
+        Put(policy, Value(policyCoil));
+        Put(enabled, Value(enabledCoil));
+        Put(value, Value(valueRegister));
         return ok;
     });
+}
+
+int CModBusManager::WriteDiscount(std::uint16_t policyCoil, std::uint16_t enabledCoil,
+                                  std::uint16_t valueRegister, std::uint32_t policy,
+                                  std::uint32_t enabled, std::uint16_t value) {
+    return Locked([&] {
+        return Write(policyCoil, policy != 0) && Write(enabledCoil, enabled != 0) &&
+               Write(valueRegister, value);
+    });
+}
+
+int CModBusManager::ReadDiscountKeyDiscount(std::uint32_t* policy, std::uint32_t* enabled,
+                                            std::uint16_t* value) {
+    return ReadDiscount(kDiscountKeyPolicy, kDiscountKeyEnabled, kDiscountKeyValue, policy, enabled,
+                        value);
 }
 
 int CModBusManager::WriteDiscountKeyDiscount(std::uint32_t policy, std::uint32_t enabled,
                                              std::uint16_t value) {
-    return Locked([&] {
-        return Write(kDiscountKeyPolicy, policy != 0) && Write(kDiscountKeyEnabled, enabled != 0) &&
-               Write(kDiscountKeyValue, value);
-    });
+    return WriteDiscount(kDiscountKeyPolicy, kDiscountKeyEnabled, kDiscountKeyValue, policy,
+                         enabled, value);
 }
 
 int CModBusManager::ReadVipDiscount(std::uint32_t* policy, std::uint32_t* enabled,
                                     std::uint16_t* value) {
-    return Locked([&] {
-        const bool ok = ReadEach({kVipDiscountPolicy, kVipDiscountEnabled, kVipDiscountValue});
-        Put(policy, Value(kVipDiscountPolicy));
-        Put(enabled, Value(kVipDiscountEnabled));
-        Put(value, Value(kVipDiscountValue));
-        return ok;
-    });
+    return ReadDiscount(kVipDiscountPolicy, kVipDiscountEnabled, kVipDiscountValue, policy, enabled,
+                        value);
 }
 
 int CModBusManager::WriteVipDiscount(std::uint32_t policy, std::uint32_t enabled,
                                      std::uint16_t value) {
-    return Locked([&] {
-        return Write(kVipDiscountPolicy, policy != 0) && Write(kVipDiscountEnabled, enabled != 0) &&
-               Write(kVipDiscountValue, value);
-    });
+    return WriteDiscount(kVipDiscountPolicy, kVipDiscountEnabled, kVipDiscountValue, policy,
+                         enabled, value);
 }
 
 int CModBusManager::ReadPrices(PriceLine* lines) {
