@@ -1,5 +1,7 @@
 #include "keysystem_legacy/legacy_command_table.h"
 
+#include "protocol/LegacyCommands.h"
+
 #include <algorithm>
 #include <array>
 
@@ -66,21 +68,22 @@ constexpr std::array kCommands{
     LegacyCommandSpec{59, 4, 0, A::WriteRecord},    //
     LegacyCommandSpec{60, 1, 4, A::ReadEntry, 100}, // black list
     LegacyCommandSpec{61, 5, 0, A::WriteEntry, 100},
-    LegacyCommandSpec{62, 1, 6, A::ReadEntry, 3},          // happy hours
-    LegacyCommandSpec{63, 7, 0, A::WriteEntry, 3},         //
-    LegacyCommandSpec{64, 1, 4, A::ReadEntry, 3},          // happy-hour counters (1 and 2)
-    LegacyCommandSpec{65, 0, 6, A::ReadRecord},            //
-    LegacyCommandSpec{66, 0, 0, A::Reset},                 //
-    LegacyCommandSpec{67, 0, 6, A::ReadRecord},            // bonus record
-    LegacyCommandSpec{68, 6, 0, A::WriteRecord},           //
-    LegacyCommandSpec{69, 0, 2, A::ReadRecord},            // W69
-    LegacyCommandSpec{70, 2, 0, A::WriteRecord},           //
-    LegacyCommandSpec{71, 0, 2, A::ReadRecord},            // enabled keys
-    LegacyCommandSpec{72, 2, 0, A::WriteRecord},           //
-    LegacyCommandSpec{73, 0, 2, A::ReadRecord},            // W73
-    LegacyCommandSpec{74, 2, 0, A::WriteRecord},           //
-    LegacyCommandSpec{79, 0, 2, A::ReadRecord},            // ISO currency code
-    LegacyCommandSpec{80, 2, 0, A::WriteRecord},           //
+    LegacyCommandSpec{62, 1, 6, A::ReadEntry, 3},  // happy hours
+    LegacyCommandSpec{63, 7, 0, A::WriteEntry, 3}, //
+    LegacyCommandSpec{64, 1, 4, A::ReadEntry, 3},  // happy-hour counters (1 and 2)
+    LegacyCommandSpec{65, 0, 6, A::ReadRecord},    //
+    LegacyCommandSpec{66, 0, 0, A::Reset},         //
+    LegacyCommandSpec{67, 0, 6, A::ReadRecord},    // bonus record
+    LegacyCommandSpec{68, 6, 0, A::WriteRecord},   //
+    LegacyCommandSpec{69, 0, 2, A::ReadRecord},    // W69
+    LegacyCommandSpec{70, 2, 0, A::WriteRecord},   //
+    LegacyCommandSpec{71, 0, 2, A::ReadRecord},    // enabled keys
+    LegacyCommandSpec{72, 2, 0, A::WriteRecord},   //
+    LegacyCommandSpec{73, 0, 2, A::ReadRecord},    // W73
+    LegacyCommandSpec{74, 2, 0, A::WriteRecord},   //
+    // The plug-in and this reader share the code of the currency-code write.
+    LegacyCommandSpec{legacy_cmd::kReadIsoCurrency, 0, 2, A::ReadRecord},
+    LegacyCommandSpec{legacy_cmd::kWriteIsoCurrency, 2, 0, A::WriteRecord},
     LegacyCommandSpec{81, 1, 2, A::ReadEntry, 8},          // line times
     LegacyCommandSpec{82, 3, 0, A::WriteEntry, 8},         //
     LegacyCommandSpec{83, 0, 2, A::ReadRecord},            // W83

@@ -55,8 +55,8 @@ inline constexpr std::uint8_t kWriteEnabledKeys = 72;
 inline constexpr std::uint8_t kReadW73 = 73;
 inline constexpr std::uint8_t kWriteW73 = 74;
 inline constexpr std::uint8_t kReadIsoCurrency = 79;
-// The reader's documentation leaves this code open; like every other verified write it is
-// the read command's code plus one.
+// Like every other verified write, the read command's code plus one; the reader simulator
+// answers the currency-code write under this name.
 inline constexpr std::uint8_t kWriteIsoCurrency = 80;
 inline constexpr std::uint8_t kReadW83 = 83;
 inline constexpr std::uint8_t kWriteW83 = 84;

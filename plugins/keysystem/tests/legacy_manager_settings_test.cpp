@@ -3,6 +3,7 @@
 #include "legacy_fixture.h"
 
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -447,6 +448,36 @@ TEST_F(LegacyManager, StubsAnswerWithoutThePortEvenWhenItIsClosed) {
     EXPECT_EQ(d, 0u);
     EXPECT_EQ(w16, 0);
     EXPECT_TRUE(sim.Device().HostBytes().empty());
+}
+
+TEST_F(LegacyManager, StubsNeedNoLockAndOperationsWaitForIt) {
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread holder([&] {
+        std::lock_guard<platform::CCriticalSection> hold(port.lock);
+        held.set_value();
+        release.get_future().wait();
+    });
+    held.get_future().wait();
+    auto stubs = std::async(std::launch::async, [&] {
+        std::uint32_t a = 0, b = 0;
+        std::uint16_t c = 0, d = 0;
+        return manager.ReservedOperation() == 0 && manager.WriteOperatingMode(1) == 1 &&
+               manager.ReadChangeCodes(&c, &d, &a, &b) == 1 && manager.Ping(&a) == 1;
+    });
+    const bool stubsReturned = stubs.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    auto operation = std::async(std::launch::async, [&] {
+        std::uint16_t mode = 0;
+        return manager.ReadOperatingMode(&mode);
+    });
+    const bool operationWaited =
+        operation.wait_for(std::chrono::milliseconds(200)) == std::future_status::timeout;
+    release.set_value();
+    holder.join();
+    EXPECT_TRUE(stubsReturned);
+    EXPECT_TRUE(stubs.get());
+    EXPECT_TRUE(operationWaited);
+    EXPECT_EQ(operation.get(), 1);
 }
 
 TEST_F(LegacyManager, UnboundManagerFailsWithoutTouchingAnything) {
