@@ -21,7 +21,7 @@ enum class LegacyAction : std::uint8_t {
     InitialiseKey,
 };
 
-struct LegacyCommandSpec {
+struct LegacyCommandInfo {
     std::uint8_t code;
     std::uint8_t params;
     std::uint8_t replyLength;
@@ -31,6 +31,6 @@ struct LegacyCommandSpec {
 };
 
 // The command with this code, or nullptr for a code the reader does not know.
-const LegacyCommandSpec* FindLegacyCommand(std::uint8_t code);
+const LegacyCommandInfo* FindLegacyCommand(std::uint8_t code);
 
 } // namespace devsim

@@ -32,12 +32,12 @@ Date SecondsDate(std::int64_t seconds) {
             std::uint8_t(int(date.year()) - 2000)};
 }
 
-const LegacyCommandSpec& Spec(std::uint8_t code) {
-    const LegacyCommandSpec* spec = FindLegacyCommand(code);
-    if (spec == nullptr) {
+const LegacyCommandInfo& Info(std::uint8_t code) {
+    const LegacyCommandInfo* info = FindLegacyCommand(code);
+    if (info == nullptr) {
         throw std::invalid_argument("no such reader command");
     }
-    return *spec;
+    return *info;
 }
 
 } // namespace
@@ -69,11 +69,11 @@ void LegacyReaderMemory::Initialise() {
 
 Bytes LegacyReaderMemory::Record(std::uint8_t readCommand) const {
     const auto it = records_.find(readCommand);
-    return it != records_.end() ? it->second : Bytes(Spec(readCommand).replyLength, 0);
+    return it != records_.end() ? it->second : Bytes(Info(readCommand).replyLength, 0);
 }
 
 void LegacyReaderMemory::SetRecord(std::uint8_t readCommand, const Bytes& bytes) {
-    if (bytes.size() != Spec(readCommand).replyLength) {
+    if (bytes.size() != Info(readCommand).replyLength) {
         throw std::invalid_argument("record of the wrong length");
     }
     records_[readCommand] = bytes;
@@ -82,8 +82,8 @@ void LegacyReaderMemory::SetRecord(std::uint8_t readCommand, const Bytes& bytes)
 std::vector<Bytes>& LegacyReaderMemory::Table(std::uint8_t readCommand) {
     auto it = tables_.find(readCommand);
     if (it == tables_.end()) {
-        const LegacyCommandSpec& spec = Spec(readCommand);
-        it = tables_.emplace(readCommand, std::vector<Bytes>(spec.entries, Bytes(spec.replyLength)))
+        const LegacyCommandInfo& info = Info(readCommand);
+        it = tables_.emplace(readCommand, std::vector<Bytes>(info.entries, Bytes(info.replyLength)))
                  .first;
     }
     return it->second;
@@ -118,7 +118,7 @@ void LegacyReaderMemory::SetClock(const Date& date) {
 void LegacyReaderMemory::ResetCounters(std::uint8_t resetCommand) {
     // The counters are read two commands before the reset, their date one before.
     const std::uint8_t counters = resetCommand - 2;
-    if (Spec(counters).action == LegacyAction::ReadEntry) {
+    if (Info(counters).action == LegacyAction::ReadEntry) {
         tables_.erase(counters);
     } else {
         records_.erase(counters);
@@ -130,26 +130,26 @@ void LegacyReaderMemory::ResetCounters(std::uint8_t resetCommand) {
     SetRecord(resetCommand - 1, Bytes(now.begin(), now.end()));
 }
 
-std::optional<Bytes> LegacyReaderMemory::Execute(const LegacyCommandSpec& spec,
+std::optional<Bytes> LegacyReaderMemory::Execute(const LegacyCommandInfo& info,
                                                  const Bytes& params) {
     const Bytes done{0};
     const Bytes refused{1};
-    switch (spec.action) {
+    switch (info.action) {
     case LegacyAction::ReadRecord:
-        return Record(spec.code);
+        return Record(info.code);
     case LegacyAction::WriteRecord:
-        SetRecord(spec.code - 1, params);
+        SetRecord(info.code - 1, params);
         return done;
     case LegacyAction::ReadEntry:
-        if (params[0] >= spec.entries) {
+        if (params[0] >= info.entries) {
             return std::nullopt;
         }
-        return Entry(spec.code, params[0]);
+        return Entry(info.code, params[0]);
     case LegacyAction::WriteEntry:
-        if (params[0] >= spec.entries) {
+        if (params[0] >= info.entries) {
             return std::nullopt;
         }
-        SetEntry(spec.code - 1, params[0], Bytes(params.begin() + 1, params.end()));
+        SetEntry(info.code - 1, params[0], Bytes(params.begin() + 1, params.end()));
         return done;
     case LegacyAction::ReadClock: {
         const Date now = Clock();
@@ -166,7 +166,7 @@ std::optional<Bytes> LegacyReaderMemory::Execute(const LegacyCommandSpec& spec,
     }
     case LegacyAction::Reset:
     case LegacyAction::ResetBail:
-        ResetCounters(spec.code);
+        ResetCounters(info.code);
         return done;
     case LegacyAction::Initialise:
         Initialise();

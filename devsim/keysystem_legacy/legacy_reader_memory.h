@@ -31,7 +31,7 @@ public:
 
     // What the reader answers to a complete command: the reply's data bytes, or for a
     // command with a status reply the status byte; nothing when the reader stays silent.
-    std::optional<Bytes> Execute(const LegacyCommandSpec& spec, const Bytes& params);
+    std::optional<Bytes> Execute(const LegacyCommandInfo& info, const Bytes& params);
 
     // The record read by `readCommand` (zeros until set); setting one checks its length.
     Bytes Record(std::uint8_t readCommand) const;

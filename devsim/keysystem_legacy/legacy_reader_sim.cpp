@@ -74,24 +74,24 @@ LegacyReaderSim::Answer LegacyReaderSim::Step(std::uint8_t byte) {
     case Stage::Command: {
         stage_ = Stage::Idle;
         exchanges_.push_back({byte, {}});
-        const LegacyCommandSpec* spec = FindLegacyCommand(byte);
-        if (spec == nullptr || (spec->extendedOnly && !memory_.extended)) {
+        const LegacyCommandInfo* info = FindLegacyCommand(byte);
+        if (info == nullptr || (info->extendedOnly && !memory_.extended)) {
             return {}; // a command this reader does not know
         }
         if (TakeFault(LegacyFault::WrongParameterCount, byte, false)) {
-            return {{std::uint8_t(spec->params + 1)}, std::nullopt};
+            return {{std::uint8_t(info->params + 1)}, std::nullopt};
         }
-        spec_ = spec;
+        current_ = info;
         params_.clear();
-        if (spec->params == 0) {
+        if (info->params == 0) {
             return {{0}, Complete()};
         }
         stage_ = Stage::Params;
-        return {{spec->params}, std::nullopt};
+        return {{info->params}, std::nullopt};
     }
     case Stage::Params:
         params_.push_back(byte);
-        if (params_.size() < spec_->params) {
+        if (params_.size() < current_->params) {
             return {};
         }
         stage_ = Stage::Idle;
@@ -102,12 +102,12 @@ LegacyReaderSim::Answer LegacyReaderSim::Step(std::uint8_t byte) {
 }
 
 std::optional<LegacyReaderSim::Bytes> LegacyReaderSim::Complete() {
-    std::optional<Bytes> data = memory_.Execute(*spec_, params_);
-    const int command = spec_->code;
+    std::optional<Bytes> data = memory_.Execute(*current_, params_);
+    const int command = current_->code;
     if (!data || TakeFault(LegacyFault::Silence, command, true)) {
         return std::nullopt;
     }
-    const std::uint8_t length = spec_->replyLength;
+    const std::uint8_t length = current_->replyLength;
     if (length == 0) {
         return data; // the status byte
     }

@@ -128,7 +128,7 @@ private:
     bool stopping_ = false;
     LegacyReaderMemory memory_;
     Stage stage_ = Stage::Idle;
-    const LegacyCommandSpec* spec_ = nullptr;
+    const LegacyCommandInfo* current_ = nullptr;
     Bytes params_;
     std::chrono::steady_clock::time_point lastByte_;
     std::vector<FaultPlan> faults_;
