@@ -3,6 +3,7 @@
 #include "basic_simulators.h"
 #include "bootloader/framed_bootloader.h"
 #include "bootloader/legacy_bootloader.h"
+#include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
 
 #include <cctalk/cctalk_slave.h>
@@ -24,6 +25,8 @@ constexpr std::array kSimulators{
     SimulatorEntry{"cctalk", "ccTalk coin acceptor at address 2", Make<cctalk::RunningCcTalkSlave>},
     SimulatorEntry{"keysystem-modbus", "key-system ModBus reader, slave 5 (libmodbus)",
                    Make<ModbusReaderSim>},
+    SimulatorEntry{"keysystem-legacy", "key-system reader on the legacy byte protocol at 9600 baud",
+                   Make<LegacyReaderSim>},
 };
 
 } // namespace

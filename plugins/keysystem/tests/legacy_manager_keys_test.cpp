@@ -1,0 +1,322 @@
+// The legacy protocol manager's transponder-key operations and the read time-outs of its
+// long-waiting operations, against the reader simulator. Key writes pause a second after
+// every half bank, so only a few cases write whole keys.
+#include "legacy_fixture.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace legacy_test;
+using X = devsim::LegacyExchange;
+using Bank = std::array<std::uint8_t, 16>;
+
+constexpr std::uint8_t kReadBank = 4;
+constexpr std::uint8_t kWriteHalf = 8;
+
+// A key whose bank b holds 0x10 * b + i at byte i (wire order).
+LegacyReaderSim::KeyBanks CountingKey() {
+    LegacyReaderSim::KeyBanks banks{};
+    for (int b = 0; b < 8; ++b) {
+        for (int i = 0; i < 16; ++i) {
+            banks[std::size_t(b)][std::size_t(i)] = std::uint8_t(0x10 * b + i);
+        }
+    }
+    return banks;
+}
+
+Bank Filled(std::uint8_t value) {
+    Bank bank;
+    bank.fill(value);
+    return bank;
+}
+
+Wire BankReads(int first, int last) {
+    Wire wire;
+    for (int bank = first; bank <= last; ++bank) {
+        wire.push_back(X{kReadBank, {std::uint8_t(bank)}});
+    }
+    return wire;
+}
+
+// The half writes (without read-backs) a key write sends, in order.
+std::vector<X> HalfWrites(const Wire& wire) {
+    std::vector<X> halves;
+    std::copy_if(wire.begin(), wire.end(), std::back_inserter(halves),
+                 [](const X& e) { return e.command == kWriteHalf; });
+    return halves;
+}
+
+X HalfWrite(int half, const Bank& wireBank) {
+    X e{kWriteHalf, {std::uint8_t(half)}};
+    const auto from = wireBank.begin() + 8 * (half % 2);
+    e.params.insert(e.params.end(), from, from + 8);
+    return e;
+}
+
+using LegacyKeys = LegacyReaderTest;
+
+TEST_F(LegacyKeys, ReadKeyDecodesBanksTwoToFourIntoTheImage) {
+    sim.InsertKey(CountingKey());
+    CTransponderBanks key;
+    key.bank5 = Filled(0xAA);
+    ASSERT_EQ(manager.ReadKey(2500, 100, 0, &key), 1);
+    EXPECT_EQ(sim.Exchanges(), BankReads(2, 4));
+    // Wire order, pairs exchanged to device order, then each bank's layout.
+    EXPECT_EQ(key.bank2, (Bank{0x23, 0x22, 0x21, 0x20, 0x24, 0x25, 0x26, 0x27, 0x29, 0x28, 0x2B,
+                               0x2A, 0x2C, 0x2D, 0x2F, 0x2E}));
+    EXPECT_EQ(key.bank3, (Bank{0x31, 0x30, 0x33, 0x32, 0x35, 0x34, 0x37, 0x36, 0x3B, 0x3A, 0x39,
+                               0x38, 0x3D, 0x3C, 0x3F, 0x3E}));
+    EXPECT_EQ(key.bank4, (Bank{0x40, 0x41, 0x42, 0x43, 0x44, 0x46, 0x45, 0x48, 0x47, 0x4A, 0x49,
+                               0x4B, 0x4D, 0x4C, 0x4F, 0x4E}));
+    EXPECT_EQ(key.bank3Alt, Bank{});
+    EXPECT_EQ(key.bank5, Filled(0xAA));
+}
+
+TEST_F(LegacyKeys, KeyTypeFEPutsBankThreeIntoTheAlternativeArea) {
+    auto banks = CountingKey();
+    banks[2][7] = 0xFE; // lands on byte 7 of the bank-2 image
+    sim.InsertKey(banks);
+    CTransponderBanks key;
+    ASSERT_EQ(manager.ReadKey(2500, 100, 0, &key), 1);
+    EXPECT_EQ(key.bank2[7], 0xFE);
+    EXPECT_EQ(key.bank3Alt, (Bank{0x33, 0x32, 0x31, 0x30, 0x37, 0x36, 0x35, 0x34, 0x3B, 0x3A, 0x39,
+                                  0x38, 0x3F, 0x3E, 0x3D, 0x3C}));
+    EXPECT_EQ(key.bank3, Bank{});
+}
+
+TEST_F(LegacyKeys, RawAndConfigurationReadsKeepWireOrder) {
+    const auto banks = CountingKey();
+    sim.InsertKey(banks);
+    CTransponderBanks raw;
+    raw.bank3Alt = Filled(0x55);
+    ASSERT_EQ(manager.ReadKey(2500, 100, 1, &raw), 1);
+    CTransponderBanks config;
+    ASSERT_EQ(manager.ReadConfigurationKey(2500, 100, &config), 1);
+    for (const CTransponderBanks* key : {&raw, &config}) {
+        EXPECT_EQ(key->bank2, banks[2]);
+        EXPECT_EQ(key->bank3, banks[3]);
+        EXPECT_EQ(key->bank4, banks[4]);
+        EXPECT_EQ(key->bank7, banks[7]);
+        EXPECT_EQ(key->bank0, Bank{});
+    }
+    EXPECT_EQ(raw.bank3Alt, Filled(0x55));
+    Wire twice = BankReads(2, 7);
+    const Wire again = BankReads(2, 7);
+    twice.insert(twice.end(), again.begin(), again.end());
+    EXPECT_EQ(sim.Exchanges(), twice);
+}
+
+TEST_F(LegacyKeys, ProbeAndReadNeedAKeyInTheField) {
+    CTransponderBanks key;
+    EXPECT_EQ(manager.ProbeKey(200, 20), 0);
+    EXPECT_EQ(manager.ReadKey(200, 20, 0, &key), 0);
+    EXPECT_EQ(manager.ReadKey(200, 20, 0, nullptr), 0);
+    sim.InsertKey(CountingKey());
+    EXPECT_EQ(manager.ProbeKey(2500, 100), 1);
+    EXPECT_EQ(sim.Exchanges(), (Wire{X{kReadBank, {2}}, X{kReadBank, {2}}, X{kReadBank, {2}}}));
+}
+
+TEST_F(LegacyKeys, InitializeKeySendsTypeAndValue) {
+    EXPECT_EQ(manager.InitializeKey(0x12, 0xA0B0C0D0, 7500, 500), 0); // no key: status 1
+    sim.InsertKey(CountingKey());
+    EXPECT_EQ(manager.InitializeKey(0x12, 0xA0B0C0D0, 7500, 500), 1);
+    EXPECT_EQ(sim.Exchanges(),
+              (Wire{X{5, {0x12, 0xA0, 0xB0, 0xC0, 0xD0}}, X{5, {0x12, 0xA0, 0xB0, 0xC0, 0xD0}}}));
+    ASSERT_TRUE(sim.LastKeyInitialisation());
+    EXPECT_EQ(sim.LastKeyInitialisation()->value, 0xA0B0C0D0u);
+}
+
+TEST_F(LegacyKeys, WriteKeyEncodesWhatReadKeyDecodedAndChecksEveryHalf) {
+    const auto original = CountingKey();
+    sim.InsertKey(original);
+    CTransponderBanks key;
+    ASSERT_EQ(manager.ReadKey(2500, 100, 0, &key), 1);
+    sim.InsertKey(LegacyReaderSim::KeyBanks{});
+    sim.ClearExchanges();
+
+    ASSERT_EQ(manager.WriteKey(2500, 500, 0, &key), 1);
+    Wire expected;
+    for (int half = 4; half < 10; ++half) {
+        expected.push_back(HalfWrite(half, original[std::size_t(half / 2)]));
+        expected.push_back(X{kReadBank, {std::uint8_t(half / 2)}});
+    }
+    EXPECT_EQ(sim.Exchanges(), expected);
+    const auto written = sim.Key();
+    ASSERT_TRUE(written);
+    for (int bank = 2; bank <= 4; ++bank) {
+        EXPECT_EQ((*written)[std::size_t(bank)], original[std::size_t(bank)]) << bank;
+    }
+    EXPECT_EQ((*written)[5], Bank{});
+}
+
+TEST_F(LegacyKeys, WriteKeyRepeatsAHalfUpToFourTimes) {
+    sim.InsertKey(LegacyReaderSim::KeyBanks{});
+    sim.SpoilHalfWrites(9, 3); // bank 4, second half
+    CTransponderBanks key;
+    key.bank4 = Filled(0x77);
+    ASSERT_EQ(manager.WriteKey(2500, 500, 0, &key), 1);
+    const std::vector<X> halves = HalfWrites(sim.Exchanges());
+    ASSERT_EQ(halves.size(), 9u);
+    for (std::size_t i = 5; i < 9; ++i) {
+        EXPECT_EQ(halves[i].params[0], 9);
+    }
+    EXPECT_EQ((*sim.Key())[4], Filled(0x77));
+}
+
+TEST_F(LegacyKeys, WriteKeyGivesUpAtTheFourthMismatch) {
+    sim.InsertKey(LegacyReaderSim::KeyBanks{});
+    sim.SpoilHalfWrites(4, 4); // bank 2, first half
+    CTransponderBanks key;
+    EXPECT_EQ(manager.WriteKey(2500, 500, 0, &key), 0);
+    EXPECT_EQ(sim.Commands(), (Bytes{8, 4, 8, 4, 8, 4, 8, 4}));
+}
+
+TEST_F(LegacyKeys, WriteKeyWithAllBanksWritesZerosOutsideTheImageBanks) {
+    auto banks = CountingKey();
+    sim.InsertKey(banks);
+    CTransponderBanks key;
+    ASSERT_EQ(manager.ReadKey(2500, 100, 0, &key), 1);
+    key.bank0 = Filled(0x99); // never written: banks 0, 1 and 5 to 7 go out as zeros
+    key.bank6 = Filled(0x99);
+    sim.ClearExchanges();
+    ASSERT_EQ(manager.WriteKey(2500, 500, 1, &key), 1);
+    const std::vector<X> halves = HalfWrites(sim.Exchanges());
+    ASSERT_EQ(halves.size(), 16u);
+    for (int half = 0; half < 16; ++half) {
+        const bool imageBank = half >= 4 && half < 10;
+        const Bank expected = imageBank ? banks[std::size_t(half / 2)] : Bank{};
+        EXPECT_EQ(halves[std::size_t(half)], HalfWrite(half, expected)) << half;
+    }
+}
+
+TEST_F(LegacyKeys, WriteConfigurationKeyWritesBanksThreeToSevenThenBankTwosSecondHalf) {
+    const auto before = CountingKey();
+    sim.InsertKey(before);
+    CTransponderBanks key;
+    key.bank2 = Filled(0x22);
+    key.bank3 = Filled(0x33);
+    key.bank4 = Filled(0x44);
+    key.bank5 = Filled(0x55);
+    key.bank6 = Filled(0x66);
+    key.bank7 = Filled(0x77);
+    ASSERT_EQ(manager.WriteConfigurationKey(2500, 500, &key), 1);
+    Wire expected;
+    const Bank* areas[] = {&key.bank3, &key.bank4, &key.bank5, &key.bank6, &key.bank7};
+    for (int half = 6; half < 16; ++half) {
+        expected.push_back(HalfWrite(half, *areas[half / 2 - 3]));
+    }
+    expected.push_back(HalfWrite(5, key.bank2));
+    EXPECT_EQ(sim.Exchanges(), expected); // no read-backs
+    const auto after = *sim.Key();
+    EXPECT_EQ(after[7], Filled(0x77));
+    EXPECT_TRUE(std::equal(after[2].begin(), after[2].begin() + 8, before[2].begin()));
+    EXPECT_TRUE(
+        std::all_of(after[2].begin() + 8, after[2].end(), [](auto b) { return b == 0x22; }));
+}
+
+TEST_F(LegacyKeys, ConfigurationKeyWriteStopsAtTheFirstFailedExchange) {
+    sim.InsertKey(CountingKey());
+    sim.InjectFault(LegacyFault::WrongParameterCount, 1, kWriteHalf);
+    CTransponderBanks key;
+    EXPECT_EQ(manager.WriteConfigurationKey(2500, 500, &key), 0);
+    EXPECT_EQ(sim.Commands(), (Bytes{kWriteHalf}));
+}
+
+// ---- Read time-outs of the long-waiting operations ----
+
+struct WaitingOperation {
+    const char* name;
+    std::function<void(LegacyReaderSim&)> seed;
+    std::function<int(CVGLegacyManagerTL&)> call;
+    int result;
+};
+
+void WithKey(LegacyReaderSim& sim) {
+    sim.InsertKey(CountingKey());
+}
+
+void NoKey(LegacyReaderSim&) {}
+
+void PrintTo(const WaitingOperation& op, std::ostream* os) {
+    *os << op.name;
+}
+
+class LegacyTimeouts : public LegacyReaderTest,
+                       public ::testing::WithParamInterface<WaitingOperation> {};
+
+TEST_P(LegacyTimeouts, RestingValuesAfterTheOperationWhateverTheyWereBefore) {
+    const WaitingOperation& op = GetParam();
+    op.seed(sim);
+    ASSERT_TRUE(port.SetReadTimeouts(70, 7, 700));
+    EXPECT_EQ(op.call(manager), op.result);
+    EXPECT_EQ(Timeouts(), kRestTimeouts);
+}
+
+const CTransponderBanks g_key{}; // input of the key writes below
+
+const WaitingOperation kWaiting[] = {
+    {"InitializeKey", WithKey, [](auto& m) { return m.InitializeKey(1, 2, 7500, 500); }, 1},
+    {"InitializeKeyFails", NoKey, [](auto& m) { return m.InitializeKey(1, 2, 7500, 500); }, 0},
+    {"ProbeKey", WithKey, [](auto& m) { return m.ProbeKey(2500, 100); }, 1},
+    {"ProbeKeyFails", NoKey, [](auto& m) { return m.ProbeKey(200, 20); }, 0},
+    {"ReadKeyFails", NoKey,
+     [](auto& m) {
+         CTransponderBanks key;
+         return m.ReadKey(200, 20, 0, &key);
+     },
+     0},
+    {"ReadConfigurationKey", WithKey,
+     [](auto& m) {
+         CTransponderBanks key;
+         return m.ReadConfigurationKey(2500, 100, &key);
+     },
+     1},
+    {"WriteKeyFails", NoKey, [](auto& m) { return m.WriteKey(200, 20, 0, &g_key); }, 0},
+    {"WriteConfigurationKeyFails",
+     [](LegacyReaderSim& s) { s.InjectFault(LegacyFault::WrongParameterCount, 1, kWriteHalf); },
+     [](auto& m) { return m.WriteConfigurationKey(200, 20, &g_key); }, 0},
+    {"ResetPartialCounters", NoKey, [](auto& m) { return m.ResetPartialCounters(2500, 100); }, 1},
+    {"ResetTotalCounters", NoKey, [](auto& m) { return m.ResetTotalCounters(2500, 100); }, 1},
+    {"EraseDevice", NoKey, [](auto& m) { return m.EraseDevice(); }, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Op, LegacyTimeouts, ::testing::ValuesIn(kWaiting),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LegacyKeys, FailedResetStillRestoresTheTimeouts) {
+    sim.InjectFault(LegacyFault::Silence, 1, 45);
+    ASSERT_TRUE(port.SetReadTimeouts(70, 7, 700));
+    EXPECT_EQ(manager.ResetPartialCounters(300, 100), 0);
+    EXPECT_EQ(Timeouts(), kRestTimeouts);
+}
+
+TEST_F(LegacyKeys, OperationsWithoutLongWaitsLeaveTheTimeoutsAlone) {
+    std::uint16_t word = 0;
+    ASSERT_EQ(manager.ReadCurrency(&word), 1);
+    ASSERT_EQ(manager.ResetCoinCounters(2500, 100), 1);
+    EXPECT_EQ(Timeouts(), kOpenTimeouts);
+}
+
+TEST_F(LegacyKeys, TheTimeoutBoundsTheWaitForTheReply) {
+    sim.InsertKey(CountingKey());
+    sim.SetReplyDelay(400);
+    EXPECT_EQ(manager.ProbeKey(2500, 100), 1);
+    EXPECT_EQ(manager.ProbeKey(200, 100), 0);
+    // Afterwards the port waits 50 ms: the same slow reader is too slow for a plain read.
+    std::uint16_t word = 0;
+    EXPECT_EQ(manager.ReadCurrency(&word), 0);
+}
+
+TEST_F(LegacyKeys, TheStepBoundsTheGapBetweenReplyBytes) {
+    sim.InsertKey(CountingKey());
+    {
+        std::lock_guard<std::mutex> hold(sim.Device().Mutex());
+        sim.Device().GetFaults().splitEvery = 4; // the 17-byte bank reply in five pieces
+        sim.Device().GetFaults().splitGapMs = 150;
+    }
+    EXPECT_EQ(manager.ProbeKey(2500, 400), 1);
+    EXPECT_EQ(manager.ProbeKey(2500, 50), 0);
+}
+
+} // namespace
