@@ -1,0 +1,35 @@
+// The host's own texts, by string-table id.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace pantegra {
+
+enum class HostString : std::uint16_t {
+    ConnectionTypeError = 102,
+    DllPathError = 103,
+    DeviceNameError = 104,
+    NotAllLinked = 105,
+    NoDevicesRegistered = 106,
+    RegistrationKeyError = 107,
+    ConnectionTypeNotSupported = 108,
+    ExportsMissing = 109,
+    FirmwareUpdateCaption = 110,
+    Autodetect = 111,
+    DeviceOrConnectionMissing = 115,
+    StartFailed = 117,
+    ConnectionInUse = 118,
+    NoValidConnection = 119,
+    NoDeviceOnConnection = 120,
+    NoDeviceAnywhere = 121,
+    FirmwareUpdateFailed = 126,
+    FirmwareUpdateWarning = 135,
+    ConnectNewDeviceCaption = 311,
+    SelectDevice = 1000,
+    SelectConnection = 1002,
+};
+
+std::string HostText(HostString id);
+
+} // namespace pantegra

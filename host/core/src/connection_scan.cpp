@@ -1,0 +1,22 @@
+// Start-up: the connections a device can be reached on.
+#include "host/pantegra_app.h"
+#include "platform/serial_port.h"
+
+namespace pantegra {
+
+bool CPantegraApp::ScanConnections() {
+    const auto add = [this](const std::string& name, std::int32_t type) {
+        auto entry = std::make_unique<CConnectionEntry>(name, type);
+        connections_[name] = entry.get();
+        connectionStore_.push_back(std::move(entry));
+    };
+    for (const std::string& port : platform::SerialPort::ListPorts()) {
+        if (!port.empty() && connections_.find(port) == connections_.end()) {
+            add(port, kConnectionSerial);
+        }
+    }
+    add(kFileConnectionName, kConnectionFile);
+    return true;
+}
+
+} // namespace pantegra

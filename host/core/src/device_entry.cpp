@@ -1,0 +1,60 @@
+#include "host/device_entry.h"
+
+namespace pantegra {
+
+bool CDeviceEntry::LoadPlugin(const std::string& path, std::string& errorText) {
+    if (!module_.Load(path)) {
+        errorText = module_.LastError();
+        return false;
+    }
+    const auto ping = module_.Function<DevicePingFn>(kDevicePingName);
+    const auto startDialog =
+        ping ? module_.Function<DeviceStartDialogFn>(kDeviceStartDialogName) : nullptr;
+    const auto getDllVersion =
+        startDialog ? module_.Function<DeviceGetDllVersionFn>(kDeviceGetDllVersionName) : nullptr;
+    const auto updateFirmware =
+        getDllVersion ? module_.Function<DeviceUpdateFirmwareFn>(kDeviceUpdateFirmwareName)
+                      : nullptr;
+    if (updateFirmware == nullptr) {
+        errorText = module_.LastError();
+        module_.Unload();
+        return false;
+    }
+    dllPath_ = path;
+    ping_ = ping;
+    startDialog_ = startDialog;
+    getDllVersion_ = getDllVersion;
+    updateFirmware_ = updateFirmware;
+    return true;
+}
+
+std::int32_t CDeviceEntry::StartDialog(void* hostFrame, std::uint8_t portIndex,
+                                       CConnectionEntry* connection,
+                                       std::uint16_t instanceNumber) const {
+    if (startDialog_ == nullptr) {
+        return 0;
+    }
+    return startDialog_(hostFrame, portIndex, &ReleaseConnection, connection, instanceNumber);
+}
+
+std::int32_t CDeviceEntry::UpdateFirmware(void* hostFrame, std::uint8_t portIndex,
+                                          CConnectionEntry* connection,
+                                          std::uint16_t instanceNumber) const {
+    if (updateFirmware_ == nullptr) {
+        return 0;
+    }
+    return updateFirmware_(hostFrame, portIndex, &ReleaseConnection, connection, instanceNumber);
+}
+
+std::int32_t CDeviceEntry::GetDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
+                                         std::uint8_t* productRelease, std::uint8_t* buildNumber,
+                                         std::uint8_t* day, std::uint8_t* month,
+                                         std::int32_t* year) const {
+    if (getDllVersion_ == nullptr) {
+        return 0;
+    }
+    return getDllVersion_(productMajor, productMinor, productRelease, buildNumber, day, month,
+                          year);
+}
+
+} // namespace pantegra

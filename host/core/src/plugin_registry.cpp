@@ -1,0 +1,100 @@
+// Start-up: the plug-in registrations under HKLM, each loaded and bound once.
+#include <cstddef>
+
+#include "host/host_texts.h"
+#include "host/pantegra_app.h"
+#include "platform/registry.h"
+
+namespace pantegra {
+namespace {
+
+using platform::Hive;
+using platform::Registry;
+using platform::RegType;
+
+// Longest subkey name the enumeration accepts, and longest text a value buffer holds.
+constexpr std::size_t kMaxSubkeyName = 255;
+constexpr std::size_t kMaxValueText = 16383 - 1;
+
+std::optional<std::string> ReadText(const std::string& key, const char* name) {
+    const auto value = Registry::QueryValue(Hive::LocalMachine, key, name);
+    if (!value || value->type != RegType::Sz || value->text.empty() ||
+        value->text.size() > kMaxValueText) {
+        return std::nullopt;
+    }
+    return value->text;
+}
+
+std::string WithName(HostString id, const std::string& name) {
+    return HostText(id) + " " + name;
+}
+
+} // namespace
+
+bool CPantegraApp::LoadRegisteredDevices() {
+    if (!Registry::KeyExists(Hive::LocalMachine, kRegisteredKey)) {
+        ui_.ShowMessage(HostText(HostString::RegistrationKeyError));
+        return false;
+    }
+    const std::vector<std::string> subkeys =
+        Registry::EnumSubkeys(Hive::LocalMachine, kRegisteredKey);
+    if (subkeys.empty()) {
+        ui_.ShowMessage(HostText(HostString::NoDevicesRegistered));
+        return false;
+    }
+
+    std::size_t linked = 0;
+    for (const std::string& subkey : subkeys) {
+        if (subkey.size() > kMaxSubkeyName) {
+            continue;
+        }
+        const std::string path = std::string(kRegisteredKey) + "\\" + subkey;
+        if (!Registry::KeyExists(Hive::LocalMachine, path)) {
+            continue;
+        }
+
+        auto entry = std::make_unique<CDeviceEntry>();
+        const auto name = ReadText(path, "Name");
+        if (!name) {
+            ui_.ShowMessage(WithName(HostString::DeviceNameError, path));
+            continue;
+        }
+        entry->SetName(*name);
+
+        const auto dllPath = ReadText(path, "Pathname");
+        if (!dllPath) {
+            ui_.ShowMessage(WithName(HostString::DllPathError, *name));
+            continue;
+        }
+
+        std::string systemText;
+        if (!entry->LoadPlugin(*dllPath, systemText)) {
+            ui_.ShowMessage(systemText);
+            ui_.ShowMessage(WithName(HostString::ExportsMissing, *name));
+            continue;
+        }
+
+        // A plug-in that loaded stays loaded from here on, even when its entry is dropped.
+        const auto connection = Registry::QueryValue(Hive::LocalMachine, path, "Connection");
+        if (!connection || connection->type != RegType::Dword) {
+            ui_.ShowMessage(WithName(HostString::ConnectionTypeError, *name));
+            continue;
+        }
+        const auto type = static_cast<std::int32_t>(connection->dword);
+        if (type < 0 || type > 3) {
+            ui_.ShowMessage(WithName(HostString::ConnectionTypeNotSupported, *name));
+            continue;
+        }
+        entry->SetConnectionType(type);
+        devices_[*name] = entry.get();
+        deviceStore_.push_back(std::move(entry));
+        ++linked;
+    }
+
+    if (linked != subkeys.size()) {
+        ui_.ShowMessage(HostText(HostString::NotAllLinked));
+    }
+    return true;
+}
+
+} // namespace pantegra
