@@ -1,0 +1,68 @@
+// A device window inside the host's multiple-document area: placed by the host's instance
+// number, optionally without a close box, deleting itself when closed.
+#pragma once
+
+#include <functional>
+
+#include <QPoint>
+
+#include "uikit/dialog.h"
+
+class QMainWindow;
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace uikit {
+
+// The multiple-document area of the host's main frame (its central widget, or the first
+// QMdiArea inside it); nullptr when it has none.
+QMdiArea* MdiAreaOf(QMainWindow* hostFrame);
+
+class CMdiChild : public CDialog {
+    Q_OBJECT
+public:
+    explicit CMdiChild(DialogKeys keys = DialogKeys::Swallow);
+    // Runs the destroy hook last, whatever destroyed the window (its own close or the
+    // destruction of the host's area). Derived windows stop their threads and release what
+    // they hold in their own destructors, which run before it.
+    ~CMdiChild() override;
+
+    // Top-left corner of window n in the area: x = ((n - 1) mod 10) * 30,
+    // y = ((n - 1) mod 10) * 50, computed in 16-bit unsigned arithmetic as the host counts.
+    static QPoint InstancePosition(unsigned instanceNumber);
+
+    // Makes the window a sub-window of `area`, keeping its size (its size if it was resized,
+    // else its size hint), moves it to InstancePosition, shows it and gives it the focus.
+    // False when `area` is null.
+    bool ShowInMdiArea(QMdiArea* area, unsigned instanceNumber);
+
+    // Shows or removes the close box (and system menu); without it the user cannot close the
+    // window, only DestroyWindow can. Works before or after ShowInMdiArea.
+    void SetCloseBox(bool shown);
+    bool HasCloseBox() const { return closeBox_; }
+
+    // Called once when the window object goes, after the derived destructors.
+    void SetDestroyHook(std::function<void()> hook);
+
+    // Closes the window; it (and its sub-window) are deleted from the event loop.
+    void DestroyWindow();
+    bool IsDestroying() const { return destroying_; }
+
+    QMdiSubWindow* SubWindow() const;
+
+protected:
+    // Both close the window; override to stop threads or ask first.
+    void OnOK() override;
+    void OnCancel() override;
+    // The close box (or a close of the sub-window) runs OnCancel.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void ApplySubWindowFlags();
+
+    bool closeBox_ = true;
+    bool destroying_ = false;
+    std::function<void()> destroyHook_;
+};
+
+} // namespace uikit

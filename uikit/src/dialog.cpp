@@ -1,0 +1,104 @@
+// Dialog base: data exchange, modal and modeless use, and the Enter and Escape keys.
+#include "uikit/dialog.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "uikit/message_box.h"
+
+namespace uikit {
+
+CDialog::CDialog(QWidget* parent, DialogKeys keys)
+    : QDialog(parent), keys_(keys), endCode_(IDCANCEL) {}
+
+CDialog::~CDialog() = default;
+
+int CDialog::DoModal() {
+    endCode_ = IDCANCEL;
+    exec();
+    return endCode_;
+}
+
+void CDialog::ShowModeless() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void CDialog::EndDialog(int result) {
+    done(result == IDCANCEL ? QDialog::Rejected : result);
+}
+
+void CDialog::done(int result) {
+    endCode_ = result == QDialog::Rejected ? IDCANCEL : result;
+    QDialog::done(result);
+}
+
+void CDialog::SetAsChildPage() {
+    setWindowFlags(Qt::Widget);
+}
+
+bool CDialog::UpdateData(bool saveAndValidate) {
+    CDataExchange dx(this, saveAndValidate);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+void CDialog::accept() {
+    OnOK();
+}
+void CDialog::reject() {
+    OnCancel();
+}
+
+void CDialog::DoDataExchange(CDataExchange&) {}
+
+void CDialog::OnOK() {
+    if (UpdateData(true))
+        EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
+
+void CDialog::OnEnterKey() {
+    if (keys_ == DialogKeys::Standard)
+        OnOK();
+}
+
+void CDialog::OnEscapeKey() {
+    if (keys_ == DialogKeys::Standard)
+        OnCancel();
+}
+
+void CDialog::keyPressEvent(QKeyEvent* event) {
+    // Keys reach the dialog when the focused control did not use them.
+    const bool plain = !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        OnEnterKey();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        OnEscapeKey();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CDialog::showEvent(QShowEvent* event) {
+    // In a dialog Qt lets Enter press the focused (or default) button; where Enter must do
+    // nothing, no button may take it.
+    if (keys_ == DialogKeys::Swallow) {
+        const auto buttons = findChildren<QPushButton*>();
+        for (QPushButton* b : buttons) {
+            b->setAutoDefault(false);
+            b->setDefault(false);
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+} // namespace uikit

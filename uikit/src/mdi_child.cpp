@@ -1,0 +1,113 @@
+// Device windows inside the host's multiple-document area.
+#include "uikit/mdi_child.h"
+
+#include <cstdint>
+
+#include <QCloseEvent>
+#include <QLayout>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace uikit {
+
+QMdiArea* MdiAreaOf(QMainWindow* hostFrame) {
+    if (!hostFrame)
+        return nullptr;
+    if (auto* area = qobject_cast<QMdiArea*>(hostFrame->centralWidget()))
+        return area;
+    return hostFrame->findChild<QMdiArea*>();
+}
+
+CMdiChild::CMdiChild(DialogKeys keys) : CDialog(nullptr, keys) {
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+CMdiChild::~CMdiChild() {
+    if (destroyHook_) {
+        const std::function<void()> hook = std::move(destroyHook_);
+        destroyHook_ = nullptr;
+        hook();
+    }
+}
+
+QPoint CMdiChild::InstancePosition(unsigned instanceNumber) {
+    const unsigned k = static_cast<std::uint16_t>(instanceNumber - 1u) % 10u;
+    return QPoint(static_cast<int>(k) * 30, static_cast<int>(k) * 50);
+}
+
+bool CMdiChild::ShowInMdiArea(QMdiArea* area, unsigned instanceNumber) {
+    if (!area)
+        return false;
+    const QSize content = testAttribute(Qt::WA_Resized) ? size() : sizeHint();
+    QMdiSubWindow* sub = area->addSubWindow(this);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    ApplySubWindowFlags();
+    if (content.isValid()) {
+        // The sub-window adds its frame and title bar around the window.
+        QMargins frame = sub->contentsMargins();
+        if (sub->layout())
+            frame += sub->layout()->contentsMargins();
+        sub->resize(content.grownBy(frame));
+    }
+    sub->move(InstancePosition(instanceNumber));
+    sub->show();
+    area->setActiveSubWindow(sub);
+    setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void CMdiChild::SetCloseBox(bool shown) {
+    closeBox_ = shown;
+    ApplySubWindowFlags();
+}
+
+void CMdiChild::ApplySubWindowFlags() {
+    QMdiSubWindow* sub = SubWindow();
+    if (!sub)
+        return;
+    Qt::WindowFlags flags = Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (closeBox_)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (sub->windowFlags() == flags)
+        return;
+    const bool visible = sub->isVisible();
+    sub->setWindowFlags(flags);
+    if (visible)
+        sub->show();
+}
+
+void CMdiChild::SetDestroyHook(std::function<void()> hook) {
+    destroyHook_ = std::move(hook);
+}
+
+void CMdiChild::DestroyWindow() {
+    if (destroying_)
+        return;
+    destroying_ = true;
+    if (QMdiSubWindow* sub = SubWindow())
+        sub->close(); // closes this window too; both are deleted from the event loop
+    else
+        close();
+}
+
+QMdiSubWindow* CMdiChild::SubWindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+void CMdiChild::OnOK() {
+    DestroyWindow();
+}
+void CMdiChild::OnCancel() {
+    DestroyWindow();
+}
+
+void CMdiChild::closeEvent(QCloseEvent* event) {
+    // A close that DestroyWindow did not start comes from the close box, the sub-window's menu
+    // or the area: the window decides in OnCancel. Without a close box the user cannot close it.
+    if (!destroying_ && closeBox_)
+        OnCancel();
+    event->setAccepted(destroying_);
+}
+
+} // namespace uikit
