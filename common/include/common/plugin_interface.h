@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__GNUC__)
 #define PANTEGRA_PLUGIN_EXPORT __attribute__((visibility("default")))
@@ -61,6 +62,13 @@ PANTEGRA_PLUGIN_EXPORT std::int32_t Device_UpdateFirmware(void* hostFrame, std::
 PANTEGRA_PLUGIN_EXPORT void Device_Change(std::uint8_t event);
 
 } // extern "C"
+
+// The pointer types the host binds with are exactly the exports' types.
+static_assert(std::is_same_v<decltype(&Device_Ping), DevicePingFn>);
+static_assert(std::is_same_v<decltype(&Device_StartDialog), DeviceStartDialogFn>);
+static_assert(std::is_same_v<decltype(&Device_GetDllVersion), DeviceGetDllVersionFn>);
+static_assert(std::is_same_v<decltype(&Device_UpdateFirmware), DeviceUpdateFirmwareFn>);
+static_assert(std::is_same_v<decltype(&Device_Change), DeviceChangeFn>);
 
 namespace pantegra {
 

@@ -1,0 +1,41 @@
+#include "common/wait_dialog.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "common/dialog_units.h"
+#include "uikit/resources.h"
+
+namespace pantegra {
+
+CWaitDialog::CWaitDialog(const QString& text, const QString& caption)
+    : uikit::CDialog(nullptr), text_(new QLabel(text, this)) {
+    // A caption bar without the system menu: the window cannot be closed by the user.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(caption);
+    text_->setAlignment(Qt::AlignCenter);
+    uikit::SetControlId(text_, kWaitTextControlId);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(text_);
+    setFixedSize(DialogUnitsToPixels(this, 178, 41));
+}
+
+void CWaitDialog::ShowNow() {
+    const QPoint mouse = QCursor::pos();
+    move(mouse.x() - width() / 2, mouse.y() - height() / 2);
+    ShowModeless();
+    KeepPainted();
+}
+
+void CWaitDialog::KeepPainted() {
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString CWaitDialog::Text() const {
+    return text_->text();
+}
+
+} // namespace pantegra

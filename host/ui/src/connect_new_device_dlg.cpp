@@ -1,0 +1,152 @@
+#include "host/connect_new_device_dlg.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/dialog_units.h"
+#include "host/host_texts.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace pantegra {
+namespace {
+
+// Control ids of the dialog's template.
+constexpr int kIdDeviceGroup = 1000;
+constexpr int kIdDeviceList = 1001;
+constexpr int kIdConnectionGroup = 1002;
+constexpr int kIdConnectionList = 1003;
+
+QString Text(HostString id) {
+    return QString::fromStdString(HostText(id));
+}
+
+QComboBox* MakeList(QGroupBox* group, int id) {
+    auto* list = new QComboBox(group);
+    list->setEditable(true);
+    list->setInsertPolicy(QComboBox::NoInsert);
+    uikit::SetControlId(list, id);
+    auto* layout = new QVBoxLayout(group);
+    layout->addWidget(list);
+    layout->addStretch();
+    return list;
+}
+
+// The lists keep their items sorted, without regard to case, as the user reads them.
+void FillSorted(QComboBox* list, QStringList items) {
+    std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+    list->clear();
+    list->addItems(items);
+}
+
+} // namespace
+
+CConnectNewDeviceDlg::CConnectNewDeviceDlg(ConnectDialogMode mode, QWidget* parent)
+    : uikit::CDialog(parent, uikit::DialogKeys::Standard), mode_(mode),
+      deviceGroup_(new QGroupBox(Text(HostString::SelectDevice), this)),
+      deviceList_(MakeList(deviceGroup_, kIdDeviceList)),
+      connectionGroup_(new QGroupBox(Text(HostString::SelectConnection), this)),
+      connectionList_(MakeList(connectionGroup_, kIdConnectionList)) {
+    setWindowTitle(Text(HostString::ConnectNewDeviceCaption));
+    uikit::SetControlId(deviceGroup_, kIdDeviceGroup);
+    uikit::SetControlId(connectionGroup_, kIdConnectionGroup);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    uikit::SetControlId(buttons->button(QDialogButtonBox::Ok), uikit::IDOK);
+    uikit::SetControlId(buttons->button(QDialogButtonBox::Cancel), uikit::IDCANCEL);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CConnectNewDeviceDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CConnectNewDeviceDlg::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(deviceGroup_);
+    layout->addWidget(connectionGroup_);
+    layout->addStretch();
+    layout->addWidget(buttons);
+    setFixedSize(DialogUnitsToPixels(this, 175, 180));
+
+    connect(deviceList_, &QComboBox::activated, this, [this](int) { OnSelEndOkDevice(); });
+}
+
+void CConnectNewDeviceDlg::SetCollections(const DeviceTable& devices,
+                                          const ConnectionTable& connections) {
+    devices_.clear();
+    connections_.clear();
+    for (const auto& [name, device] : devices) {
+        devices_[device->GetName()] = device;
+    }
+    for (const auto& [name, connection] : connections) {
+        connections_[connection->GetName()] = connection;
+    }
+}
+
+void CConnectNewDeviceDlg::DoDataExchange(uikit::CDataExchange& dx) {
+    uikit::DDX_CBString(dx, deviceList_, deviceText_);
+    uikit::DDX_CBString(dx, connectionList_, connectionText_);
+}
+
+void CConnectNewDeviceDlg::OnInitDialog() {
+    const QString autodetect = Text(HostString::Autodetect);
+    if (mode_ == ConnectDialogMode::FirmwareUpdate) {
+        setWindowTitle(Text(HostString::FirmwareUpdateCaption));
+    }
+    QStringList names{autodetect};
+    for (const auto& [name, device] : devices_) {
+        names << QString::fromStdString(name);
+    }
+    FillSorted(deviceList_, names);
+
+    deviceGroup_->setEnabled(true);
+    deviceList_->setEnabled(true);
+    connectionGroup_->setEnabled(false);
+    connectionList_->setEnabled(false);
+
+    deviceText_ = autodetect;
+    connectionText_ = autodetect;
+    UpdateData(false);
+    OnSelEndOkDevice();
+}
+
+int CConnectNewDeviceDlg::Run() {
+    OnInitDialog();
+    return DoModal();
+}
+
+void CConnectNewDeviceDlg::OnSelEndOkDevice() {
+    UpdateData(true);
+    const int selected = deviceList_->currentIndex();
+    const QString device = selected >= 0 ? deviceList_->itemText(selected) : QString();
+    const QString autodetect = Text(HostString::Autodetect);
+
+    QStringList names{autodetect};
+    const CDeviceEntry* entry = nullptr;
+    if (device != autodetect) {
+        const auto it = devices_.find(device.toStdString());
+        entry = it == devices_.end() ? nullptr : it->second;
+    }
+    if (device == autodetect || entry != nullptr) {
+        for (const auto& [name, connection] : connections_) {
+            const bool suits =
+                entry == nullptr || connection->GetType() == entry->GetConnectionType();
+            if (suits && connection->IsFree()) {
+                names << QString::fromStdString(name);
+            }
+        }
+    }
+    FillSorted(connectionList_, names);
+
+    connectionText_ = autodetect;
+    connectionList_->setCurrentIndex(0);
+    connectionGroup_->setEnabled(true);
+    connectionList_->setEnabled(true);
+    update();
+}
+
+} // namespace pantegra
