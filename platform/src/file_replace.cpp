@@ -51,7 +51,11 @@ bool ReplaceFileContents(const std::string& target, std::string_view bytes, int*
     }
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) {
+        // The new file keeps the permissions (and, for root, the owner) of the one it replaces.
         (void)::fchmod(fd, old.st_mode & 07777);
+        if (::geteuid() == 0) {
+            (void)::fchown(fd, old.st_uid, old.st_gid);
+        }
     }
     bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
     int err = errno;
@@ -66,6 +70,11 @@ bool ReplaceFileContents(const std::string& target, std::string_view bytes, int*
     if (!ok) {
         ::unlink(temp.c_str());
         return Fail(err, error);
+    }
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        (void)::fsync(dirFd); // makes the rename itself durable
+        ::close(dirFd);
     }
     return true;
 }

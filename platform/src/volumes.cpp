@@ -1,5 +1,7 @@
 #include "platform/volumes.h"
 
+#include "text_codec.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -33,26 +35,14 @@ std::string UnescapeOctal(const std::string& text) {
     return out;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // Label links escape unsafe characters as "\xHH" ("MY\x20DISK").
 std::string UnescapeHex(const std::string& text) {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' &&
-            HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
-            out += static_cast<char>(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
+            detail::HexDigit(text[i + 2]) >= 0 && detail::HexDigit(text[i + 3]) >= 0) {
+            out += static_cast<char>(detail::HexDigit(text[i + 2]) * 16 +
+                                     detail::HexDigit(text[i + 3]));
             i += 3;
         } else {
             out += text[i];

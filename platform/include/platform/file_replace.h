@@ -7,7 +7,8 @@
 
 namespace platform {
 
-// Replaces (or creates) `target` with `bytes`. A file it replaces keeps its permissions.
+// Replaces (or creates) `target` with `bytes`. A file it replaces keeps its permissions
+// (and, when root writes, its owner).
 // On failure the target is untouched, no temporary file is left behind and `error` (when
 // given) receives the errno value.
 bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error = nullptr);
