@@ -1,6 +1,10 @@
 #include "simulators.h"
 
 #include "basic_simulators.h"
+#include "bootloader/framed_bootloader.h"
+#include "bootloader/legacy_bootloader.h"
+
+#include <cctalk/cctalk_slave.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +16,11 @@ namespace {
 constexpr std::array kSimulators{
     SimulatorEntry{"echo", "returns every byte it receives", Make<EchoSimulator>},
     SimulatorEntry{"silent", "takes every byte and never answers", Make<SilentSimulator>},
+    SimulatorEntry{"bootloader", "framed firmware bootloader (readers, coin validators)",
+                   Make<FramedBootloaderSim>},
+    SimulatorEntry{"legacy-bootloader", "byte-echo firmware bootloader of older readers",
+                   Make<LegacyBootloaderSim>},
+    SimulatorEntry{"cctalk", "ccTalk coin acceptor at address 2", Make<cctalk::RunningCcTalkSlave>},
 };
 
 } // namespace

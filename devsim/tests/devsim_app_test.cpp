@@ -83,7 +83,7 @@ TEST(DevsimProgram, RunsSimulatorsUntilTerminated) {
     const pid_t pid = Spawn({"--ports", dir, "COM7=echo", "COM12=silent"});
     ASSERT_GT(pid, 0);
     const auto start = std::chrono::steady_clock::now();
-    while (!std::filesystem::exists(dir + "/COM12") &&
+    while (!(std::filesystem::exists(dir + "/COM7") && std::filesystem::exists(dir + "/COM12")) &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

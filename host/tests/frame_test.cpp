@@ -117,6 +117,11 @@ protected:
     QList<QMdiSubWindow*> Windows() const {
         return program->Frame().MdiArea()->subWindowList(QMdiArea::CreationOrder);
     }
+    // Closes a device window as the user does; it goes from the event loop.
+    void CloseWindow(int index) {
+        Windows()[index]->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     std::uint8_t Mark(const std::string& connection) const {
         return program->App().Connections().at(connection)->InUse();
     }
@@ -247,8 +252,7 @@ TEST_F(FrameTest, ClosingADeviceWindowFreesItsSerialConnection) {
     });
     boxes.Clear();
 
-    Windows()[0]->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseWindow(0);
     EXPECT_TRUE(Windows().isEmpty());
     EXPECT_EQ(Mark("COM3"), 0);
     EXPECT_THAT(FixtureCalls(kSerial), ElementsAre("start 2 1", "closed 1"));
@@ -266,8 +270,7 @@ TEST_F(FrameTest, APluginThatNeverReleasesKeepsItsConnectionMarked) {
     hive.AddPlugin("Serial-Release", kSerial.name, kSerial.path, 1);
     Start();
     Connect(kSerial.name, "COM3");
-    Windows()[0]->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseWindow(0);
     ASSERT_TRUE(Windows().isEmpty());
     EXPECT_EQ(Mark("COM3"), 1);
 

@@ -35,6 +35,7 @@ void CDialog::done(int result) {
 }
 
 void CDialog::SetAsChildPage() {
+    childPage_ = true;
     setWindowFlags(Qt::Widget);
 }
 
@@ -75,17 +76,21 @@ void CDialog::OnEscapeKey() {
 void CDialog::keyPressEvent(QKeyEvent* event) {
     // Keys reach the dialog when the focused control did not use them.
     const bool plain = !(event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier));
-    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
-        event->accept();
+    const bool enter = plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
+    const bool escape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+    if (!enter && !escape) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    if (childPage_) {
+        event->ignore(); // on to the window the page is in
+        return;
+    }
+    event->accept();
+    if (enter)
         OnEnterKey();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        event->accept();
+    else
         OnEscapeKey();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void CDialog::showEvent(QShowEvent* event) {

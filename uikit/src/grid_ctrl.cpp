@@ -288,6 +288,11 @@ void CGridCtrl::ApplySelectionMode() {
         selectionModel()->clearSelection();
 }
 
+void CGridCtrl::SetColumnResize(bool enable) {
+    horizontalHeader()->setSectionResizeMode(enable ? QHeaderView::Interactive
+                                                    : QHeaderView::Fixed);
+}
+
 void CGridCtrl::EnableTitleTips(bool enable) {
     titleTips_ = enable;
 }

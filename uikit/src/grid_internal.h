@@ -1,4 +1,4 @@
-// Pieces of the grid control that users do not see: the model over the grid's cells, the
+// Internals of the grid control that users do not see: the model over the grid's cells, the
 // delegate that creates in-place editors, the filtering line editor and the corner cell.
 #pragma once
 

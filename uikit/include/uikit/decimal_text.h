@@ -1,29 +1,13 @@
-// Decimal numbers typed by a user, turned into scaled integers exactly (no floating point):
-// "0.57" with 2 decimals is 57, never 56. Parsing and formatting use the C locale ('.').
-// This header does not depend on Qt.
+// Exact decimal text for the data-exchange helpers; the parsing itself lives in the platform
+// layer so that code without Qt uses the same rules.
 #pragma once
 
-#include <cstdint>
-#include <optional>
-#include <string>
-#include <string_view>
+#include "platform/decimal_text.h"
 
 namespace uikit {
 
-enum class DecimalRounding {
-    HalfAwayFromZero, // 0.125 with 2 decimals -> 13, -0.125 -> -13
-    TowardZero,       // 0.129 with 2 decimals -> 12
-};
-
-// Parses an optional sign, digits, an optional '.' and more digits (at least one digit in
-// all), with blanks allowed around it, and returns the value times 10^decimals with the
-// digits beyond `decimals` rounded as asked. nullopt for any other text, for more than 18
-// decimals and when the result does not fit 64 bits.
-std::optional<std::int64_t> ParseScaledDecimal(std::string_view text, unsigned decimals,
-                                               DecimalRounding rounding);
-
-// The scaled value as decimal text with exactly `decimals` digits after the point
-// (12345 with 2 decimals is "123.45", -5 is "-0.05", 7 with 0 decimals is "7").
-std::string FormatScaledDecimal(std::int64_t scaled, unsigned decimals);
+using platform::DecimalRounding;
+using platform::FormatScaledDecimal;
+using platform::ParseScaledDecimal;
 
 } // namespace uikit

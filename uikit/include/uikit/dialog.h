@@ -25,7 +25,8 @@ public:
     void ShowModeless();
     // Ends a modal run with `result` (IDOK, IDCANCEL, ...); a modeless dialog is hidden.
     void EndDialog(int result);
-    // Turns the dialog into a plain child widget of its parent: a page inside a window.
+    // Turns the dialog into a plain child widget of its parent: a page inside a window. A page
+    // leaves Enter and Escape to the window it is in.
     void SetAsChildPage();
 
     // Runs DoDataExchange in the given direction; false when saving failed (the message has
@@ -57,6 +58,7 @@ protected:
 private:
     DialogKeys keys_;
     int endCode_;
+    bool childPage_ = false;
 };
 
 } // namespace uikit

@@ -103,6 +103,8 @@ public:
     bool GetListMode() const { return listMode_; }
     // Whether the user can select cells at all (default: yes). The focus cell still moves.
     void EnableSelection(bool enable);
+    // Whether the user may drag column widths (default: yes). Row heights are the program's.
+    void SetColumnResize(bool enable);
     // Tooltips with a cell's whole text when it is cut (default: on).
     void EnableTitleTips(bool enable);
     bool GetTitleTips() const { return titleTips_; }

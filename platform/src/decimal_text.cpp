@@ -1,9 +1,9 @@
 // Exact decimal text to scaled integers and back, with integer arithmetic only.
-#include "uikit/decimal_text.h"
+#include "platform/decimal_text.h"
 
 #include <limits>
 
-namespace uikit {
+namespace platform {
 
 namespace {
 
@@ -100,4 +100,4 @@ std::string FormatScaledDecimal(std::int64_t scaled, unsigned decimals) {
     return digits;
 }
 
-} // namespace uikit
+} // namespace platform

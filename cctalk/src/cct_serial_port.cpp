@@ -1,0 +1,57 @@
+#include "cct_serial_port.h"
+
+namespace serilon {
+namespace {
+
+constexpr std::uint32_t kWriteMsPerByte = 10;
+constexpr std::uint32_t kWriteConstantMs = 1000;
+
+} // namespace
+
+platform::SerialTimeouts CCTSerialPort::Timeouts() const {
+    // The write time-out stays in force for every write, not only for the first one.
+    return {readIntervalTimeout, readTotalTimeoutMultiplier, readTotalTimeoutConstant,
+            kWriteMsPerByte, kWriteConstantMs};
+}
+
+bool CCTSerialPort::Open() {
+    if (baudIndex >= kBaudIndexCount) {
+        return false;
+    }
+    if (!port_.Open(platform::SerialPort::NameForIndex(static_cast<int>(portIndex)))) {
+        return false;
+    }
+    if (!port_.SetTimeouts(Timeouts()) ||
+        !port_.Configure(kBaudTable[baudIndex], platform::Parity::None) ||
+        !port_.SetRtsControl(platform::RtsControl::Disable)) {
+        port_.Close();
+        return false;
+    }
+    return true;
+}
+
+void CCTSerialPort::Close() {
+    port_.Close();
+}
+
+bool CCTSerialPort::Write(const std::uint8_t* data, std::uint32_t count) {
+    std::uint32_t written = 0;
+    if (!port_.SetTimeouts(Timeouts()) || !port_.Write(data, count, written) || written != count) {
+        return false;
+    }
+    return port_.WaitTransmitted(kWriteMsPerByte * count + kWriteConstantMs);
+}
+
+bool CCTSerialPort::TimedRead(std::uint32_t& count, std::uint8_t* buffer) {
+    if (!port_.SetTimeouts(Timeouts())) {
+        return false;
+    }
+    std::uint32_t got = 0;
+    if (!port_.Read(buffer, count, got)) {
+        return false;
+    }
+    count = got;
+    return true;
+}
+
+} // namespace serilon

@@ -1,0 +1,43 @@
+// The serial port beneath one session: a port index, a baud index and the read time-outs
+// that every read of a transaction sets first.
+#pragma once
+
+#include <platform/serial_port.h>
+
+#include <cstdint>
+
+namespace serilon {
+
+constexpr std::uint32_t kBaudTable[] = {9600, 19200, 38400, 57600, 115200};
+constexpr std::uint32_t kBaudIndexCount = sizeof(kBaudTable) / sizeof(kBaudTable[0]);
+
+class CCTSerialPort {
+public:
+    CCTSerialPort(std::uint32_t portIndex, std::uint32_t baudIndex)
+        : portIndex(portIndex), baudIndex(baudIndex) {}
+
+    // Opens "\\.\COM<portIndex + 1>" exclusively at the speed of `baudIndex`, 8N1, RTS off.
+    // A port that opens but cannot be configured is closed again.
+    bool Open();
+    void Close();
+    bool IsOpen() const { return port_.IsOpen(); }
+
+    // Writes all bytes within 10 ms per byte plus 1000 ms and waits until they have left.
+    bool Write(const std::uint8_t* data, std::uint32_t count);
+    // Reads up to `count` bytes with the current read time-outs; `count` receives the
+    // number that arrived. False only when the read itself failed.
+    bool TimedRead(std::uint32_t& count, std::uint8_t* buffer);
+
+    std::uint32_t portIndex;
+    std::uint32_t baudIndex;
+    std::uint32_t readIntervalTimeout = 50;
+    std::uint32_t readTotalTimeoutMultiplier = 0;
+    std::uint32_t readTotalTimeoutConstant = 1000;
+
+private:
+    platform::SerialTimeouts Timeouts() const;
+
+    platform::SerialPort port_;
+};
+
+} // namespace serilon

@@ -1,0 +1,172 @@
+// The transaction: attempts and what ends them, echo handling, reply time-outs per header,
+// the session lock and the write time-out.
+#include "serilon_fixture.h"
+
+#include <termios.h>
+
+#include <future>
+
+namespace serilon_test {
+namespace {
+
+using devsim::cctalk::Echo;
+using Transaction = SerilonSession;
+
+struct AttemptRow {
+    const char* what;
+    std::uint8_t retries;
+    std::vector<Reply> replies;
+    int result;
+    std::size_t attempts;
+};
+
+TEST_F(Transaction, AttemptsEndOnTheFirstAcceptedReply) {
+    Reply nakWithData = Reply::Ack({9});
+    nakWithData.header = 5;
+    const AttemptRow rows[] = {
+        {"wrong destination every time",
+         3,
+         {Reply::Ack().To(2), Reply::Ack().To(2), Reply::Ack().To(2)},
+         0,
+         3},
+        {"bad checksum, then good", 3, {Reply::Bytes({1, 0, 2, 0, 254}), Reply::Ack()}, 1, 2},
+        {"nak every time", 3, {Reply::Nak(), Reply::Nak(), Reply::Nak()}, 0, 3},
+        {"busy every time", 3, {Reply::Busy(), Reply::Busy(), Reply::Busy()}, 0, 3},
+        {"busy, then good", 3, {Reply::Busy(), Reply::Ack()}, 1, 2},
+        {"header 5 with data is a reply", 3, {nakWithData}, 1, 1},
+        {"retries 0 make one attempt (refused)", 0, {Reply::Nak()}, 0, 1},
+        {"retries 0 make one attempt (accepted)", 0, {Reply::Ack()}, 1, 1},
+        {"retries 1 make one attempt", 1, {Reply::Nak()}, 0, 1},
+    };
+    for (const auto& row : rows) {
+        Slave().ClearRequests();
+        ASSERT_EQ(1, CCT_ChangeRetries(session_, row.retries));
+        Slave().Script(254, row.replies);
+        EXPECT_EQ(row.result, CCT_SimplePoll(session_)) << row.what;
+        EXPECT_EQ(row.attempts, Slave().RequestCount(254)) << row.what;
+    }
+}
+
+TEST_F(Transaction, SilentSlaveCostsOneAttemptPerRetry) {
+    Slave().Script(254, {Reply::Silence(), Reply::Silence(), Reply::Silence()});
+    EXPECT_EQ(0, CCT_SimplePoll(session_));
+    EXPECT_EQ(3u, Slave().RequestCount(254));
+}
+
+TEST_F(Transaction, TruncatedReplyFailsEvenWhenItsChecksumWouldFit) {
+    // Announces two data bytes but sends one and no checksum. Had the missing bytes been
+    // taken as 0x56 fill, the sum would come out right: 1+2+2+0+79+0x56+0x56 = 256.
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    Slave().Script(37, {Reply::Bytes({1, 2, 2, 0, 79})});
+    std::uint8_t first = kUnset, second = kUnset;
+    EXPECT_EQ(0, CCT_CustomRequestFishData(session_, &first, &second));
+    EXPECT_EQ(kUnset, first);
+    EXPECT_EQ(kUnset, second);
+}
+
+TEST_F(Transaction, NoEchoReplyLaterIsReadFromTheStart) {
+    Slave().SetEcho(Echo::Off);
+    Slave().SetReplyDelay(200); // well after the 100 ms echo wait
+    Slave().Script(37, {Reply::Ack({7, 9})});
+    std::uint8_t first = kUnset, second = kUnset;
+    EXPECT_EQ(1, CCT_CustomRequestFishData(session_, &first, &second));
+    EXPECT_EQ(7, first);
+    EXPECT_EQ(9, second);
+    EXPECT_EQ(1u, Slave().RequestCount(37));
+}
+
+TEST_F(Transaction, PartialEchoReplyIsDecodedWhereItArrived) {
+    // Three of five echo bytes, a pause that ends the echo read, then the reply. Reading at
+    // the place a whole echo would have left the reply gives other bytes.
+    Slave().SetEcho(Echo::Partial, 3);
+    Slave().SetReplyDelay(200);
+    Slave().Script(37, {Reply::Ack({0x11, 0x22})});
+    std::uint8_t first = kUnset, second = kUnset;
+    EXPECT_EQ(1, CCT_CustomRequestFishData(session_, &first, &second));
+    EXPECT_EQ(0x11, first);
+    EXPECT_EQ(0x22, second);
+
+    Slave().Script(244, {Reply::Ack({'A', 'B', 'C', 'D'})});
+    std::uint8_t code[4] = {};
+    std::uint32_t n = 0;
+    ASSERT_EQ(1, CCT_RequestProductCode(session_, code, &n));
+    EXPECT_EQ("ABCD", std::string(code, code + n));
+}
+
+TEST_F(Transaction, EchoContentIsNotCompared) {
+    Slave().SetEcho(Echo::Corrupted);
+    std::uint32_t accept = 0;
+    Slave().Script(225, {Reply::Ack({16, 39, 0})});
+    EXPECT_EQ(1, CCT_RequestAcceptCounter(session_, &accept));
+    EXPECT_EQ(10000u, accept);
+}
+
+TEST_F(Transaction, NoiseBeforeTheReplyCostsOneAttempt) {
+    {
+        std::lock_guard lock(Slave().Device().Mutex());
+        Slave().Device().GetFaults().noiseBefore = {0xAA, 0xBB};
+    }
+    std::uint8_t status = kUnset;
+    Slave().Script(248, {Reply::Ack({4}), Reply::Ack({4})});
+    EXPECT_EQ(1, CCT_RequestStatus(session_, &status));
+    EXPECT_EQ(4, status);
+    EXPECT_EQ(2u, Slave().RequestCount(248));
+}
+
+// Reply time-outs: 1000 ms for ordinary headers, longer for three of them.
+TEST_F(Transaction, OrdinaryHeaderGivesUpAfterOneSecond) {
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    Slave().Script(254, {Reply::Ack().After(1500)});
+    EXPECT_EQ(0, CCT_SimplePoll(session_));
+}
+
+TEST_F(Transaction, NormalisationWaitsLongOnlyInModeOne) {
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    Slave().Script(96, {Reply::Ack().After(3000)});
+    EXPECT_EQ(1, CCT_CustomNormalizzazione(session_, 1));
+    Slave().Script(96, {Reply::Ack().After(1500)});
+    EXPECT_EQ(0, CCT_CustomNormalizzazione(session_, 0));
+    EXPECT_EQ((std::vector<Bytes>{{1}, {0}}), SentData(96));
+}
+
+TEST_F(Transaction, SpeedChangeWaitsFiveSeconds) {
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    Slave().Script(97, {Reply::Ack().After(3500)});
+    std::uint8_t index = 0;
+    EXPECT_EQ(1, CCT_ChangeComSpeed(session_, &index));
+}
+
+TEST_F(Transaction, EraseEepromWaitsTenSeconds) {
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    Slave().Script(23, {Reply::Ack().After(6000)});
+    EXPECT_EQ(1, CCT_CustomEraseEEPROM(session_));
+}
+
+TEST_F(Transaction, CommandGivesUpWhenTheLockStaysTakenFiveSeconds) {
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    Slave().Script(23, {Reply::Ack().After(7000)});
+    auto erase = std::async(std::launch::async, [&] { return CCT_CustomEraseEEPROM(session_); });
+    ASSERT_TRUE(WaitForRequests(23, 1));
+    std::uint8_t status = kUnset;
+    EXPECT_EQ(0, CCT_RequestStatus(session_, &status));
+    EXPECT_EQ(kUnset, status);
+    EXPECT_EQ(0u, Slave().RequestCount(248)); // nothing was sent
+    EXPECT_EQ(1, erase.get());
+    EXPECT_EQ(1, CCT_RequestStatus(session_, &status));
+}
+
+TEST_F(Transaction, BlockedWriteTimesOutAfterEarlierReads) {
+    ASSERT_EQ(1, CCT_SimplePoll(session_)); // the session has read from the port before
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    // Suspend output on the line: the host's write cannot go anywhere.
+    ASSERT_EQ(0, tcflow(Slave().Device().SlaveFd(), TCOOFF));
+    auto poll = std::async(std::launch::async, [&] { return CCT_SimplePoll(session_); });
+    const bool ended = poll.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    tcflow(Slave().Device().SlaveFd(), TCOON);
+    ASSERT_TRUE(ended) << "the write did not time out";
+    EXPECT_EQ(0, poll.get());
+    EXPECT_EQ(1, CCT_SimplePoll(session_));
+}
+
+} // namespace
+} // namespace serilon_test

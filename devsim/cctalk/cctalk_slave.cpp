@@ -1,0 +1,191 @@
+#include "cctalk_slave.h"
+
+#include <algorithm>
+
+namespace devsim::cctalk {
+namespace {
+
+// Bytes further apart than this start a new frame, as on a real bus.
+constexpr auto kFrameGap = std::chrono::milliseconds(50);
+constexpr std::size_t kFrameOverhead = 5;
+
+} // namespace
+
+CcTalkSlave::CcTalkSlave(const PortsDirectory& ports, const std::string& comName,
+                         std::uint8_t address)
+    : device_(ports, comName), handlers_(StandardHandlers()) {
+    model_.address = address;
+}
+
+CcTalkSlave::~CcTalkSlave() {
+    Stop();
+}
+
+void CcTalkSlave::Start() {
+    device_.Start(
+        [this](PtyDevice&, const std::uint8_t* data, std::size_t len) { OnBytes(data, len); });
+}
+
+void CcTalkSlave::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    device_.Stop();
+    std::lock_guard lock(mutex_);
+    stopping_ = false;
+}
+
+void CcTalkSlave::SetHandler(std::uint8_t header, Handler handler) {
+    std::lock_guard lock(mutex_);
+    if (handler) {
+        handlers_[header] = std::move(handler);
+    } else {
+        handlers_.erase(header);
+    }
+}
+
+void CcTalkSlave::SetFallback(Handler handler) {
+    std::lock_guard lock(mutex_);
+    fallback_ = std::move(handler);
+}
+
+void CcTalkSlave::Script(std::uint8_t header, std::vector<Reply> replies) {
+    std::lock_guard lock(mutex_);
+    auto& queue = scripts_[header];
+    queue.insert(queue.end(), replies.begin(), replies.end());
+}
+
+void CcTalkSlave::ScriptAny(std::vector<Reply> replies) {
+    std::lock_guard lock(mutex_);
+    anyScript_.insert(anyScript_.end(), replies.begin(), replies.end());
+}
+
+void CcTalkSlave::SetEcho(Echo mode, std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    echo_ = mode;
+    echoBytes_ = bytes;
+}
+
+void CcTalkSlave::SetReplyDelay(std::uint32_t ms) {
+    std::lock_guard lock(mutex_);
+    replyDelayMs_ = ms;
+}
+
+void CcTalkSlave::SetHeaderDelay(std::uint8_t header, std::uint32_t ms) {
+    std::lock_guard lock(mutex_);
+    headerDelays_[header] = ms;
+}
+
+void CcTalkSlave::SetCheckLineSpeed(bool on) {
+    std::lock_guard lock(mutex_);
+    checkLineSpeed_ = on;
+}
+
+std::vector<Request> CcTalkSlave::Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+std::size_t CcTalkSlave::RequestCount(std::uint8_t header) const {
+    std::lock_guard lock(mutex_);
+    std::size_t n = 0;
+    for (const Request& r : requests_) {
+        n += r.header == header ? 1 : 0;
+    }
+    return n;
+}
+
+void CcTalkSlave::ClearRequests() {
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+}
+
+void CcTalkSlave::OnBytes(const std::uint8_t* data, std::size_t len) {
+    const auto now = std::chrono::steady_clock::now();
+    if (!pending_.empty() && now - lastByte_ > kFrameGap) {
+        pending_.clear();
+    }
+    lastByte_ = now;
+    pending_.insert(pending_.end(), data, data + len);
+    while (pending_.size() >= 2 && pending_.size() >= pending_[1] + kFrameOverhead) {
+        const std::size_t n = pending_[1] + kFrameOverhead;
+        std::vector<std::uint8_t> frame(pending_.begin(), pending_.begin() + n);
+        pending_.erase(pending_.begin(), pending_.begin() + n);
+        OnFrame(frame);
+    }
+}
+
+Reply CcTalkSlave::Decide(const Request& request) {
+    if (!anyScript_.empty()) {
+        Reply r = std::move(anyScript_.front());
+        anyScript_.pop_front();
+        return r;
+    }
+    auto script = scripts_.find(request.header);
+    if (script != scripts_.end() && !script->second.empty()) {
+        Reply r = std::move(script->second.front());
+        script->second.pop_front();
+        return r;
+    }
+    auto handler = handlers_.find(request.header);
+    if (handler == handlers_.end()) {
+        return fallback_ ? fallback_(*this, request) : Reply::Silence();
+    }
+    return handler->second(*this, request);
+}
+
+void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
+    std::vector<std::uint8_t> echo;
+    std::vector<std::uint8_t> answer;
+    std::uint32_t delayMs = 0;
+    {
+        std::lock_guard lock(mutex_);
+        // The line echoes everything, whoever it is for.
+        if (echo_ == Echo::Full) {
+            echo = frame;
+        } else if (echo_ == Echo::Corrupted) {
+            for (std::uint8_t b : frame) {
+                echo.push_back(static_cast<std::uint8_t>(~b));
+            }
+        } else if (echo_ == Echo::Partial) {
+            echo.assign(frame.begin(), frame.begin() + std::min(echoBytes_, frame.size()));
+        }
+        const std::uint8_t replyTo = frame[2];
+        const bool forMe = frame[0] == model_.address || frame[0] == kBroadcastAddress;
+        const bool heard = !checkLineSpeed_ || device_.LineBaud() == kSlaveBauds[model_.baudIndex];
+        if (ChecksumOk(frame) && forMe && heard) {
+            Request request{frame[0], frame[2], frame[3],
+                            std::vector<std::uint8_t>(frame.begin() + 4, frame.end() - 1), frame};
+            requests_.push_back(request);
+            const std::uint8_t source = model_.address; // before a handler changes it
+            Reply reply = Decide(request);
+            auto headerDelay = headerDelays_.find(request.header);
+            delayMs = replyDelayMs_ + reply.delayMs +
+                      (headerDelay != headerDelays_.end() ? headerDelay->second : 0);
+            if (reply.kind == Reply::Kind::Raw) {
+                answer = reply.raw;
+            } else if (reply.kind == Reply::Kind::Frame) {
+                answer = MakeFrame(reply.destination.value_or(replyTo), source, reply.header,
+                                   reply.data);
+            }
+        }
+    }
+    if (!echo.empty()) {
+        device_.SendRaw(echo.data(), echo.size());
+    }
+    if (answer.empty()) {
+        return;
+    }
+    if (delayMs != 0) {
+        std::unique_lock lock(mutex_);
+        if (wake_.wait_for(lock, std::chrono::milliseconds(delayMs),
+                           [this] { return stopping_; })) {
+            return;
+        }
+    }
+    device_.Send(answer);
+}
+
+} // namespace devsim::cctalk

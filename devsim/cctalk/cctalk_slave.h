@@ -1,0 +1,99 @@
+// A simulated ccTalk slave on a pseudo-terminal: it echoes what the master sends (as the
+// single-wire bus does), answers frames addressed to it from a table of handlers per
+// header, and can be scripted per header with NAK, BUSY, silence, delays, wrong
+// destinations or raw bytes. Device simulators of other ccTalk products extend the table.
+#pragma once
+
+#include "cctalk_model.h"
+#include "cctalk_wire.h"
+
+#include <harness/pty_device.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace devsim::cctalk {
+
+// Echo of every frame on the line: all of it, none, its first bytes, or all of it with
+// every byte inverted (a disturbed line).
+enum class Echo { Full, Off, Partial, Corrupted };
+
+class CcTalkSlave {
+public:
+    CcTalkSlave(const PortsDirectory& ports, const std::string& comName, std::uint8_t address = 2);
+    ~CcTalkSlave();
+    CcTalkSlave(const CcTalkSlave&) = delete;
+    CcTalkSlave& operator=(const CcTalkSlave&) = delete;
+
+    void Start();
+    void Stop();
+
+    PtyDevice& Device() { return device_; }
+    // The model; lock Mutex() around changes while the slave runs. Handlers run with it held.
+    SlaveModel& Model() { return model_; }
+    std::recursive_mutex& Mutex() { return mutex_; }
+
+    // Replaces the handler of one header (an empty handler makes the header unanswered).
+    void SetHandler(std::uint8_t header, Handler handler);
+    // Handler for every header that has none of its own (none: such headers go unanswered).
+    void SetFallback(Handler handler);
+    // Replies used, in order, for the next requests with `header`, before its handler.
+    void Script(std::uint8_t header, std::vector<Reply> replies);
+    // Replies used, in order, for the next requests whatever their header.
+    void ScriptAny(std::vector<Reply> replies);
+
+    // `bytes` counts for Echo::Partial only.
+    void SetEcho(Echo mode, std::size_t bytes = 0);
+    // Pause before every reply, and an extra pause before replies to one header.
+    void SetReplyDelay(std::uint32_t ms);
+    void SetHeaderDelay(std::uint8_t header, std::uint32_t ms);
+    // Answer only while the host's line runs at the slave's speed (as a real UART would).
+    void SetCheckLineSpeed(bool on);
+
+    // Requests that reached the slave (checksum good, addressed to it or broadcast).
+    std::vector<Request> Requests() const;
+    std::size_t RequestCount(std::uint8_t header) const;
+    void ClearRequests();
+
+private:
+    void OnBytes(const std::uint8_t* data, std::size_t len);
+    void OnFrame(const std::vector<std::uint8_t>& frame);
+    Reply Decide(const Request& request);
+
+    PtyDevice device_;
+    mutable std::recursive_mutex mutex_;
+    SlaveModel model_;
+    std::map<std::uint8_t, Handler> handlers_;
+    Handler fallback_;
+    std::map<std::uint8_t, std::deque<Reply>> scripts_;
+    std::deque<Reply> anyScript_;
+    Echo echo_ = Echo::Full;
+    std::size_t echoBytes_ = 0;
+    std::uint32_t replyDelayMs_ = 0;
+    std::map<std::uint8_t, std::uint32_t> headerDelays_;
+    bool checkLineSpeed_ = false;
+    std::vector<Request> requests_;
+    std::condition_variable_any wake_; // ends a reply delay when the slave stops
+    bool stopping_ = false;
+
+    // Responder thread only.
+    std::vector<std::uint8_t> pending_;
+    std::chrono::steady_clock::time_point lastByte_{};
+};
+
+// A slave that answers from construction to destruction (for the devsim program).
+class RunningCcTalkSlave : public CcTalkSlave {
+public:
+    RunningCcTalkSlave(const PortsDirectory& ports, const std::string& comName)
+        : CcTalkSlave(ports, comName) {
+        Start();
+    }
+};
+
+} // namespace devsim::cctalk

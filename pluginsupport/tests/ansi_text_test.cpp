@@ -1,0 +1,30 @@
+#include <gtest/gtest.h>
+
+#include "pluginsupport/AnsiText.h"
+
+namespace {
+
+TEST(Utf8ToWindows1252, Table) {
+    const struct {
+        const char* utf8;
+        const char* cp1252;
+    } cases[] = {
+        {"", ""},
+        {"plain ASCII *\r\n", "plain ASCII *\r\n"},
+        {"Z\xC3\xBCrich", "Z\xFCrich"},
+        {"\xE2\x82\xAC 5", "\x80 5"}, // euro sign
+        {"\xC5\x93uvre", "\x9Cuvre"}, // oe ligature
+        {"a\xE2\x86\x92"
+         "b",
+         "a?b"},                       // arrow: not in Windows-1252
+        {"\xF0\x9F\x98\x80!", "?!"},   // outside the basic plane
+        {"bad \xC3 end", "bad ? end"}, // cut sequence, the space kept
+        {"\xFF\xFE", "??"},            // bytes that start nothing
+        {"tail \xE2\x82", "tail ?"},   // cut short at the end
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.cp1252) << c.utf8;
+    }
+}
+
+} // namespace

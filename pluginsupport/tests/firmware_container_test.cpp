@@ -1,0 +1,143 @@
+// The encrypted firmware container, checked against files that our code did not make: the
+// key comes from a few lines of Python following CryptoAPI's derivation rule, the ciphertext
+// from the openssl command line.
+#include "firmware_test_util.h"
+
+#include "platform/registry.h"
+#include "pluginsupport/FirmwareContainer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+using namespace pluginsupport;
+
+namespace {
+
+// CryptDeriveKey(CALG_3DES) from a SHA-1 hash, as documented for keys longer than the hash.
+const char* kPythonDerive = R"(import hashlib, sys
+h = hashlib.sha1(bytes.fromhex(sys.argv[1])).digest().ljust(64, b'\0')
+k1 = hashlib.sha1(bytes(b ^ 0x36 for b in h)).digest()
+k2 = hashlib.sha1(bytes(b ^ 0x5C for b in h)).digest()
+print((k1 + k2)[:24].hex()))";
+
+std::string PythonKey(const std::vector<std::uint8_t>& material) {
+    auto r = fwtest::Run({"python3", "-c", kPythonDerive, fwtest::Hex(material)});
+    EXPECT_EQ(r.status, 0);
+    while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == '\r')) {
+        r.out.pop_back();
+    }
+    return r.out;
+}
+
+// Encrypts `plain` into `out` with the openssl tool: three-key Triple-DES CBC, zero IV,
+// PKCS#5 padding.
+void OpensslEncrypt(const std::string& keyHex, const std::string& in, const std::string& out) {
+    auto r = fwtest::Run({"openssl", "enc", "-des-ede3-cbc", "-K", keyHex, "-iv",
+                          "0000000000000000", "-in", in, "-out", out});
+    ASSERT_EQ(r.status, 0);
+}
+
+std::vector<std::uint8_t> DefaultMaterial() {
+    return {kDefaultFirmwareKeyMaterial.begin(), kDefaultFirmwareKeyMaterial.end()};
+}
+
+class ContainerTest : public ::testing::Test {
+protected:
+    fwtest::TempDir dir;
+};
+
+} // namespace
+
+TEST_F(ContainerTest, DerivedKeyMatchesIndependentDerivation) {
+    const std::vector<std::vector<std::uint8_t>> materials = {
+        DefaultMaterial(), {0x00}, std::vector<std::uint8_t>(64, 0xA5), {'k', 'e', 'y'}};
+    for (const auto& m : materials) {
+        EXPECT_EQ(fwtest::Hex(DeriveFirmwareKey(m)), PythonKey(m));
+    }
+}
+
+TEST_F(ContainerTest, DecryptsFileMadeByOpenssl) {
+    // Plaintext lengths around the block size, including an exact multiple of 8 (which
+    // carries a whole padding block).
+    for (std::size_t size : {1u, 7u, 8u, 9u, 100u, 4096u}) {
+        std::string plain;
+        for (std::size_t i = 0; i < size; ++i) {
+            plain += static_cast<char>("S1130000"[i % 8]);
+        }
+        fwtest::WriteFile(dir / "plain", plain);
+        OpensslEncrypt(PythonKey(DefaultMaterial()), dir / "plain", dir / "fw.vms");
+        const auto fileSize = fwtest::ReadFile(dir / "fw.vms").size();
+
+        const auto result = DecryptFirmwareFile(dir / "fw.vms", DefaultMaterial());
+        ASSERT_TRUE(result.Ok()) << size;
+        EXPECT_EQ(result.length, size);
+        EXPECT_LE(result.length, fileSize);
+        ASSERT_GT(result.buffer.size(), result.length);
+        EXPECT_EQ(result.buffer[result.length], 0); // readable as a zero-terminated string
+        EXPECT_EQ(std::string(result.buffer.begin(), result.buffer.begin() + result.length), plain);
+    }
+}
+
+TEST_F(ContainerTest, FailuresGiveTheirMessages) {
+    fwtest::WriteFile(dir / "empty.vms", std::string());
+    auto r = DecryptFirmwareFile(dir / "empty.vms", DefaultMaterial());
+    EXPECT_EQ(r.error, ContainerError::WrongLength);
+    EXPECT_EQ(r.MessageId(kKeySystemContainerMessages), 61261u);
+    EXPECT_EQ(r.MessageId(kValidatorContainerMessages), 271u);
+    EXPECT_TRUE(r.buffer.empty());
+
+    r = DecryptFirmwareFile(dir / "missing.vms", DefaultMaterial());
+    EXPECT_EQ(r.error, ContainerError::CannotOpen);
+    EXPECT_EQ(DecryptFirmwareFile(dir.Path().string(), DefaultMaterial()).error,
+              ContainerError::CannotOpen); // a folder
+    ASSERT_EQ(mkfifo((dir / "pipe.vms").c_str(), 0600), 0);
+    EXPECT_EQ(DecryptFirmwareFile(dir / "pipe.vms", DefaultMaterial()).error,
+              ContainerError::CannotOpen); // and no wait for a writer
+    EXPECT_EQ(r.MessageId(kKeySystemContainerMessages), 61260u);
+    EXPECT_EQ(r.MessageId(kValidatorContainerMessages), 270u);
+}
+
+TEST_F(ContainerTest, DataThatIsNotACiphertextOfTheKeyFails) {
+    const std::string plain = "S1130000000102030405060708090A0B0C0D0E0F64\r\n";
+    fwtest::WriteFile(dir / "plain", plain);
+    OpensslEncrypt(PythonKey({1, 2, 3}), dir / "plain", dir / "other-key.vms");
+
+    std::vector<std::uint8_t> cipher = fwtest::ReadFile(dir / "other-key.vms");
+    const std::vector<std::uint8_t> goodCipher = [&] {
+        OpensslEncrypt(PythonKey(DefaultMaterial()), dir / "plain", dir / "good.vms");
+        return fwtest::ReadFile(dir / "good.vms");
+    }();
+    auto truncated = goodCipher;
+    truncated.pop_back(); // length no longer a multiple of 8
+    fwtest::WriteFile(dir / "short.vms", truncated);
+    // 48 bytes of S-record text: a multiple of the block size, but plain text.
+    fwtest::WriteFile(dir / "plain48.vms", plain.substr(0, 48));
+
+    for (const char* name : {"other-key.vms", "short.vms", "plain48.vms"}) {
+        const auto r = DecryptFirmwareFile(dir / name, DefaultMaterial());
+        EXPECT_EQ(r.error, ContainerError::Crypto) << name;
+        EXPECT_EQ(r.cryptoText, "Bad Data.") << name;
+        EXPECT_EQ(r.MessageId(kKeySystemContainerMessages), 0u);
+        EXPECT_TRUE(r.buffer.empty());
+    }
+    // The right key opens the same text.
+    EXPECT_TRUE(DecryptFirmwareFile(dir / "other-key.vms", {1, 2, 3}).Ok());
+}
+
+TEST_F(ContainerTest, KeyMaterialIsASettingWithTheBuiltInDefault) {
+    const std::string hive = dir / "HKLM.reg";
+    setenv("PANTEGRA_HKLM", hive.c_str(), 1);
+    const std::string key = "SOFTWARE\\Velmora Group\\PanTegra\\Registered\\Test-Release";
+
+    EXPECT_EQ(FirmwareKeyMaterial(key), DefaultMaterial());
+    ASSERT_TRUE(platform::Registry::SetBinary(platform::Hive::LocalMachine, key,
+                                              kFirmwareKeyValueName, {9, 8, 7}));
+    EXPECT_EQ(FirmwareKeyMaterial(key), (std::vector<std::uint8_t>{9, 8, 7}));
+    // An empty value does not leave the containers without a key.
+    ASSERT_TRUE(platform::Registry::SetBinary(platform::Hive::LocalMachine, key,
+                                              kFirmwareKeyValueName, {}));
+    EXPECT_EQ(FirmwareKeyMaterial(key), DefaultMaterial());
+    unsetenv("PANTEGRA_HKLM");
+}

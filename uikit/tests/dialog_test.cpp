@@ -1,0 +1,232 @@
+// Dialog bases: Enter and Escape, OK with validation, modal results; the MDI child's placement
+// by instance number, its close box and its destruction.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "uikit/dialog.h"
+#include "uikit/mdi_child.h"
+#include "uikit/message_box.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+#include "uikit/test/screenshot.h"
+
+namespace uikit {
+namespace {
+
+// A dialog with one number edit (0..20) and a button, counting its OK and Cancel runs.
+class NumberDialog : public CDialog {
+public:
+    explicit NumberDialog(DialogKeys keys) : CDialog(nullptr, keys) {
+        auto* layout = new QVBoxLayout(this);
+        edit = new QLineEdit(this);
+        button = new QPushButton("Cancel", this);
+        layout->addWidget(edit);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+    }
+    void DoDataExchange(CDataExchange& dx) override { DDX_Text(dx, edit, value, 0, 20); }
+    void OnOK() override {
+        ++oks;
+        CDialog::OnOK();
+    }
+    void OnCancel() override {
+        ++cancels;
+        CDialog::OnCancel();
+    }
+
+    QLineEdit* edit;
+    QPushButton* button;
+    int value = 1;
+    int oks = 0;
+    int cancels = 0;
+    int clicks = 0;
+};
+
+class DialogTest : public ::testing::Test {
+protected:
+    void Show(QWidget& w) {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    test::ApplicationScope app;
+    test::MessageBoxRecorder boxes;
+};
+
+TEST_F(DialogTest, EnterAndEscapeCloseNothingByDefault) {
+    NumberDialog dialog(DialogKeys::Swallow);
+    Show(dialog);
+    dialog.edit->setFocus();
+    QTest::keyClick(dialog.edit, Qt::Key_Return);
+    QTest::keyClick(dialog.edit, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(dialog.edit, Qt::Key_Escape);
+    dialog.button->setFocus();
+    QTest::keyClick(dialog.button, Qt::Key_Return); // not even the focused button
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.oks, 0);
+    EXPECT_EQ(dialog.cancels, 0);
+    EXPECT_EQ(dialog.clicks, 0);
+}
+
+TEST_F(DialogTest, StandardKeysRunOkWithValidationAndCancel) {
+    NumberDialog dialog(DialogKeys::Standard);
+    Show(dialog);
+    dialog.edit->setFocus();
+    dialog.edit->setText("25");
+    QTest::keyClick(dialog.edit, Qt::Key_Return);
+    EXPECT_EQ(dialog.oks, 1);
+    EXPECT_TRUE(dialog.isVisible()); // the range check failed: the dialog stays
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Enter an integer between 0 and 20."});
+    EXPECT_EQ(dialog.value, 1);
+
+    dialog.edit->setText("7");
+    QTest::keyClick(dialog.edit, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.value, 7);
+
+    Show(dialog);
+    QTest::keyClick(dialog.edit, Qt::Key_Escape);
+    EXPECT_EQ(dialog.cancels, 1);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(DialogTest, PagesLeaveEnterAndEscapeToTheirWindow) {
+    NumberDialog window(DialogKeys::Standard);
+    auto* page = new NumberDialog(DialogKeys::Standard);
+    page->setParent(&window);
+    page->SetAsChildPage();
+    window.layout()->addWidget(page);
+    Show(window);
+    page->edit->setFocus();
+    QTest::keyClick(page->edit, Qt::Key_Escape);
+    EXPECT_EQ(page->cancels, 0);
+    EXPECT_FALSE(page->isHidden());
+    EXPECT_EQ(window.cancels, 1);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(DialogTest, DoModalReturnsTheEndCode) {
+    NumberDialog dialog(DialogKeys::Swallow);
+    QTimer::singleShot(0, &dialog, [&] { dialog.EndDialog(IDYES); });
+    EXPECT_EQ(dialog.DoModal(), IDYES);
+    QTimer::singleShot(0, &dialog, [&] { dialog.reject(); }); // as closing the window does
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    QTimer::singleShot(0, &dialog, [&] {
+        dialog.edit->setText("3");
+        dialog.accept();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.value, 3);
+}
+
+// A host frame with its MDI area, as plug-ins receive it.
+class MdiTest : public DialogTest {
+protected:
+    void SetUp() override {
+        area = new QMdiArea;
+        frame.setCentralWidget(area);
+        frame.resize(1024, 768);
+        Show(frame);
+    }
+    // A device window of 300 x 200 whose destroy hook counts into `destroyed`.
+    CMdiChild* NewChild(int* destroyed) {
+        auto* child = new CMdiChild;
+        child->resize(300, 200);
+        child->SetDestroyHook([destroyed] { ++*destroyed; });
+        return child;
+    }
+    static void FlushDeletes() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    // Declared before the frame so that windows the frame destroys at the end of a test
+    // still count into a live variable.
+    int destroyedWithFrame = 0;
+    QMainWindow frame;
+    QMdiArea* area = nullptr;
+};
+
+TEST_F(MdiTest, WindowsArePlacedByInstanceNumber) {
+    EXPECT_EQ(MdiAreaOf(&frame), area);
+    EXPECT_EQ(CMdiChild::InstancePosition(1), QPoint(0, 0));
+    EXPECT_EQ(CMdiChild::InstancePosition(2), QPoint(30, 50));
+    EXPECT_EQ(CMdiChild::InstancePosition(10), QPoint(270, 450));
+    EXPECT_EQ(CMdiChild::InstancePosition(11), QPoint(0, 0));
+    EXPECT_EQ(CMdiChild::InstancePosition(65535), QPoint(120, 200));
+    EXPECT_EQ(CMdiChild::InstancePosition(0), QPoint(150, 250)); // 16-bit: 0 - 1 = 65535
+
+    CMdiChild* first = NewChild(&destroyedWithFrame);
+    ASSERT_TRUE(first->ShowInMdiArea(area, 1));
+    CMdiChild* second = NewChild(&destroyedWithFrame);
+    ASSERT_TRUE(second->ShowInMdiArea(area, 2));
+    CMdiChild* eleventh = NewChild(&destroyedWithFrame);
+    ASSERT_TRUE(eleventh->ShowInMdiArea(area, 11));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(first->SubWindow()->pos(), QPoint(0, 0));
+    EXPECT_EQ(second->SubWindow()->pos(), QPoint(30, 50));
+    EXPECT_EQ(eleventh->SubWindow()->pos(), QPoint(0, 0));
+    EXPECT_EQ(first->size(), QSize(300, 200)); // the window keeps its size
+    EXPECT_EQ(area->subWindowList().size(), 3);
+    EXPECT_EQ(area->activeSubWindow(), eleventh->SubWindow());
+    test::SaveScreenshot(&frame, "uikit_mdi_children");
+    EXPECT_FALSE(CMdiChild().ShowInMdiArea(nullptr, 1));
+}
+
+TEST_F(MdiTest, CloseBoxClosesAndDeletesTheWindowOnce) {
+    int destroyed = 0;
+    QPointer<CMdiChild> child = NewChild(&destroyed);
+    child->ShowInMdiArea(area, 1);
+    QPointer<QMdiSubWindow> sub = child->SubWindow();
+    EXPECT_TRUE(sub->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    sub->close(); // the user's close box
+    FlushDeletes();
+    EXPECT_TRUE(child.isNull());
+    EXPECT_TRUE(sub.isNull());
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(MdiTest, WithoutCloseBoxOnlyTheProgramClosesTheWindow) {
+    int destroyed = 0;
+    QPointer<CMdiChild> child = NewChild(&destroyed);
+    child->SetCloseBox(false);
+    child->ShowInMdiArea(area, 3);
+    QMdiSubWindow* sub = child->SubWindow();
+    EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_EQ(sub->pos(), QPoint(60, 100));
+    EXPECT_TRUE(sub->isVisible());
+
+    sub->close();
+    area->closeAllSubWindows();
+    QTest::keyClick(child, Qt::Key_Escape);
+    FlushDeletes();
+    ASSERT_FALSE(child.isNull());
+    EXPECT_EQ(destroyed, 0);
+
+    child->DestroyWindow();
+    FlushDeletes();
+    EXPECT_TRUE(child.isNull());
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(MdiTest, DestroyingTheAreaDestroysTheWindowsWithTheirHooks) {
+    int destroyed = 0;
+    NewChild(&destroyed)->ShowInMdiArea(area, 1);
+    NewChild(&destroyed)->ShowInMdiArea(area, 2);
+    delete frame.takeCentralWidget();
+    EXPECT_EQ(destroyed, 2);
+}
+
+} // namespace
+} // namespace uikit
