@@ -2,12 +2,44 @@
 #include "host/host_resources.h"
 
 #include "host/command_ids.h"
+#include "host/host_texts.h"
 
 namespace pantegra {
 namespace {
 
+constexpr std::uint32_t Id(HostString id) {
+    return static_cast<std::uint32_t>(id);
+}
+
 constexpr uikit::StringEntry kStrings[] = {
     {kIdsRestartNotice, "Please restart %1"},
+    {Id(HostString::ConnectionTypeError), "Connection type error for device"},
+    {Id(HostString::DllPathError), "Dll path error for device"},
+    {Id(HostString::DeviceNameError), "Device name error for subkey"},
+    {Id(HostString::NotAllLinked), "Not all registered devices have been linked correctly"},
+    {Id(HostString::NoDevicesRegistered), "No managed devices registered"},
+    {Id(HostString::RegistrationKeyError),
+     "Error quering info for HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora "
+     "Group\\PanTegra\\Registered"},
+    {Id(HostString::ConnectionTypeNotSupported), "Connection type not supported for device"},
+    {Id(HostString::ExportsMissing),
+     "Error some expected functions are not exported from registered dll for device"},
+    {Id(HostString::FirmwareUpdateCaption), "Device Firmware Update"},
+    {Id(HostString::Autodetect), "Autodetect"},
+    {Id(HostString::DeviceOrConnectionMissing),
+     "Error retrieving device or connection for registered collection"},
+    {Id(HostString::StartFailed), "Device connection initialization failed"},
+    {Id(HostString::ConnectionInUse), "Connection already in use"},
+    {Id(HostString::NoValidConnection), "No valid connection found for specificed device"},
+    {Id(HostString::NoDeviceOnConnection), "No device found on the specified connection"},
+    {Id(HostString::NoDeviceAnywhere), "No device found on any connection"},
+    {Id(HostString::FirmwareUpdateFailed), "Firmware Update Failed"},
+    {Id(HostString::FirmwareUpdateWarning),
+     "Warning: your device could be damaged permanently.\n"
+     "Disconnect any device BEFORE proceeding with the update."},
+    {Id(HostString::ConnectNewDeviceCaption), "Connect New Device"},
+    {Id(HostString::SelectDevice), "Select Device"},
+    {Id(HostString::SelectConnection), "Select Connection"},
     {kIdsDeviceColumn, "Device"},
     {kIdsVersionColumn, "Version"},
     {kIdsBuildColumn, "Build"},
