@@ -125,4 +125,54 @@ QIcon ProgramIcon() {
     return icon;
 }
 
+QIcon ToolbarIcon(ToolbarPicture picture) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setBold(true);
+    switch (picture) {
+    case ToolbarPicture::New: {
+        // A sheet with its corner folded.
+        QPainterPath sheet;
+        sheet.moveTo(3.5, 1.5);
+        sheet.lineTo(9.5, 1.5);
+        sheet.lineTo(12.5, 4.5);
+        sheet.lineTo(12.5, 14.5);
+        sheet.lineTo(3.5, 14.5);
+        sheet.closeSubpath();
+        p.setPen(QPen(QColor(0x55, 0x5f, 0x6b), 1));
+        p.setBrush(Qt::white);
+        p.drawPath(sheet);
+        p.setBrush(QColor(0xd8, 0xe2, 0xec));
+        p.drawPolygon(QPolygonF({QPointF(9.5, 1.5), QPointF(9.5, 4.5), QPointF(12.5, 4.5)}));
+        break;
+    }
+    case ToolbarPicture::About:
+        p.setPen(Qt::NoPen);
+        p.setBrush(kTeal);
+        p.drawEllipse(QRectF(1, 1, 14, 14));
+        font.setPixelSize(11);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("i"));
+        break;
+    case ToolbarPicture::ContextHelp:
+        // An arrow with a question mark beside it.
+        p.setPen(QPen(Qt::black, 1));
+        p.setBrush(Qt::white);
+        p.drawPolygon(
+            QPolygonF({QPointF(1.5, 1.5), QPointF(1.5, 11.5), QPointF(4, 9), QPointF(6, 13),
+                       QPointF(7.5, 12.3), QPointF(5.6, 8.4), QPointF(8.8, 8.4)}));
+        font.setPixelSize(10);
+        p.setFont(font);
+        p.setPen(kDeepBlue);
+        p.drawText(QRect(8, 0, 8, 12), Qt::AlignCenter, QStringLiteral("?"));
+        break;
+    }
+    p.end();
+    return QIcon(pixmap);
+}
+
 } // namespace pantegra

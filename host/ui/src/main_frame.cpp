@@ -165,16 +165,16 @@ void CMainFrame::BuildToolBar() {
     addToolBar(Qt::TopToolBarArea, toolBar_);
 
     QAction* newCommand = commands_.at(kIdFileNew);
-    newCommand->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    newCommand->setIcon(ToolbarIcon(ToolbarPicture::New));
     newCommand->setToolTip(texts_.Text("tip.new"));
     toolBar_->addAction(newCommand);
     toolBar_->addSeparator();
     QAction* about = commands_.at(kIdAppAbout);
-    about->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    about->setIcon(ToolbarIcon(ToolbarPicture::About));
     about->setToolTip(texts_.Text("tip.about"));
     toolBar_->addAction(about);
     QAction* contextHelp = MakeCommand(kIdContextHelp, texts_.Text("tip.contexthelp"));
-    contextHelp->setIcon(style()->standardIcon(QStyle::SP_DialogHelpButton));
+    contextHelp->setIcon(ToolbarIcon(ToolbarPicture::ContextHelp));
     contextHelp->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
     toolBar_->addAction(contextHelp);
 

@@ -16,4 +16,8 @@ QImage SplashPicture();
 // The program's icon (a coin bearing the product's initial) in the usual sizes.
 QIcon ProgramIcon();
 
+// The toolbar's 16 x 16 buttons.
+enum class ToolbarPicture { New, About, ContextHelp };
+QIcon ToolbarIcon(ToolbarPicture picture);
+
 } // namespace pantegra
