@@ -101,6 +101,19 @@ constexpr uikit::KeyedEntry kKeyed[] = {
     {"about.product", "PanTegra, versione"},
     {"about.legal", "Copyright (C) 2026 Velmora Group"},
     {"about.devices", "Dispositivi registrati"},
+    {"windows.caption", "Finestre"},
+    {"windows.activate", "&Attiva"},
+    {"windows.close", "&Chiudi finestre"},
+    {"customize.caption", "Personalizza"},
+    {"customize.toolbars", "Barre degli strumenti:"},
+    {"customize.commands", "Comandi:"},
+    {"customize.new", "&Nuova..."},
+    {"customize.rename", "&Rinomina..."},
+    {"customize.delete", "&Elimina"},
+    {"customize.add", "&Aggiungi alla barra"},
+    {"customize.close", "Chiudi"},
+    {"customize.name", "Nome della barra:"},
+    {"customize.default", "Personalizzata %1"},
 };
 
 constexpr PantegraResourceTables kTables =

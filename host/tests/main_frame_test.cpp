@@ -8,7 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -21,11 +23,13 @@
 #include "fixture_control.h"
 #include "host/about_dlg.h"
 #include "host/application_look.h"
+#include "host/customize_dlg.h"
 #include "host/host_resources.h"
 #include "host/host_texts.h"
 #include "host/main_frame.h"
 #include "host/pantegra_app.h"
 #include "host/pantegra_program.h"
+#include "host/windows_dlg.h"
 #include "platform/registry.h"
 #include "test_hive.h"
 #include "uikit/grid_ctrl.h"
@@ -183,6 +187,71 @@ TEST_F(MainFrameTest, VolumesReachDeviceChangeOfThePluginsThatExportIt) {
     EXPECT_TRUE(waitFor({"change 0 ui", "change 1 ui"}))
         << testing::PrintToString(FixtureCalls(kChange));
     frame.StopDeviceNotifications();
+}
+
+TEST_F(MainFrameTest, UserToolBarsAreMadeKeptAndLimitedToTen) {
+    {
+        CMainFrame frame(texts);
+        pantegra::CCustomizeDlg dialog(frame, texts);
+        EXPECT_EQ(dialog.ToolBars()->count(), 1);
+        ASSERT_TRUE(dialog.OnNew("Mine"));
+        ASSERT_EQ(frame.ToolBars().size(), 2);
+        QToolBar* mine = frame.ToolBars()[1];
+        EXPECT_EQ(frame.ToolBarId(mine), CMainFrame::kFirstUserToolBarId);
+        frame.AddCommandToToolBar(mine, pantegra::kIdAppAbout);
+        EXPECT_EQ(mine->actions(), QList<QAction*>({frame.Command(pantegra::kIdAppAbout),
+                                                    frame.Command(pantegra::kIdViewCustomize)}));
+        // The standard toolbar cannot be deleted or renamed.
+        dialog.ToolBars()->setCurrentRow(0);
+        EXPECT_FALSE(dialog.OnRename("Other"));
+        EXPECT_FALSE(frame.DeleteUserToolBar(frame.StandardToolBar()));
+        dialog.show();
+        uikit::test::SaveScreenshot(&dialog, "host_customize_dialog");
+    }
+    CMainFrame again(texts);
+    ASSERT_EQ(again.ToolBars().size(), 2);
+    QToolBar* mine = again.ToolBars()[1];
+    EXPECT_EQ(mine->windowTitle(), "Mine");
+    EXPECT_EQ(mine->actions().first(), again.Command(pantegra::kIdAppAbout));
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_NE(again.CreateUserToolBar(QStringLiteral("Bar %1").arg(i)), nullptr);
+    }
+    EXPECT_EQ(again.CreateUserToolBar("Eleventh"), nullptr);
+    EXPECT_TRUE(again.DeleteUserToolBar(mine));
+    EXPECT_EQ(again.ToolBars().size(), 10);
+}
+
+TEST_F(MainFrameTest, WindowMenuAndWindowsDialog) {
+    CMainFrame frame(texts);
+    frame.show();
+    QMdiSubWindow* first = frame.MdiArea()->addSubWindow(new QLabel("one"));
+    first->setWindowTitle("First device");
+    first->setAttribute(Qt::WA_DeleteOnClose);
+    first->show();
+    QMdiSubWindow* second = frame.MdiArea()->addSubWindow(new QLabel("two"));
+    second->setWindowTitle("Second device");
+    second->setAttribute(Qt::WA_DeleteOnClose);
+    second->show();
+    frame.MdiArea()->setActiveSubWindow(second);
+
+    QMenu* window = MenuTitled(frame, "&Window");
+    emit window->aboutToShow();
+    EXPECT_EQ(ItemTexts(window),
+              QStringList({"&1 First device", "&2 Second device", "-", "&Windows..."}));
+    EXPECT_TRUE(window->actions().at(1)->isChecked());
+
+    pantegra::CWindowsDlg dialog(frame.MdiArea(), texts, &frame);
+    ASSERT_EQ(dialog.List()->count(), 2);
+    dialog.List()->clearSelection();
+    dialog.List()->item(0)->setSelected(true);
+    dialog.OnActivate();
+    EXPECT_EQ(frame.MdiArea()->activeSubWindow(), first);
+
+    pantegra::CWindowsDlg closing(frame.MdiArea(), texts, &frame);
+    closing.List()->selectAll();
+    closing.OnCloseWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
 }
 
 // A program folder with the host's real Italian satellite beside an English "program".

@@ -98,6 +98,19 @@ constexpr uikit::KeyedEntry kKeyed[] = {
     {"about.product", "PanTegra, versione"},
     {"about.legal", "Copyright (C) 2026 Velmora Group"},
     {"about.devices", "Registered devices"},
+    {"windows.caption", "Windows"},
+    {"windows.activate", "&Activate"},
+    {"windows.close", "&Close Window(s)"},
+    {"customize.caption", "Customize"},
+    {"customize.toolbars", "Toolbars:"},
+    {"customize.commands", "Commands:"},
+    {"customize.new", "&New..."},
+    {"customize.rename", "&Rename..."},
+    {"customize.delete", "&Delete"},
+    {"customize.add", "&Add to Toolbar"},
+    {"customize.close", "Close"},
+    {"customize.name", "Toolbar name:"},
+    {"customize.default", "Custom %1"},
 };
 
 constexpr PantegraResourceTables kTables =

@@ -36,8 +36,6 @@
 namespace pantegra {
 namespace {
 
-constexpr const char* kBarsStateValue = "BarsState";
-constexpr int kBarsStateVersion = 1;
 constexpr int kIndicatorIntervalMs = 250;
 const char* const kIndicatorKeys[3] = {"status.caps", "status.num", "status.scroll"};
 
@@ -59,9 +57,12 @@ CMainFrame::CMainFrame(const uikit::CResourceModule& texts)
     BuildToolBar();
     BuildStatusBar();
     OnUpdateApplicationLook();
+    RestoreUserToolBars();
     RestoreBarsState();
 
     SetCommandHandler(kIdAppExit, [this] { close(); });
+    SetCommandHandler(kIdViewCustomize, [this] { OnViewCustomize(); });
+    SetCommandHandler(kIdWindowsDialog, [this] { OnWindowsDialog(); });
     SetCommandHandler(kIdCheckForUpdates, [this] { OnCheckForUpdates(); });
     for (const int id : {kIdHelpTopics, kIdHelp, kIdContextHelp}) {
         SetCommandHandler(id, [this] { OnHelp(); });
@@ -160,6 +161,7 @@ void CMainFrame::BuildMenus() {
 void CMainFrame::BuildToolBar() {
     toolBar_ = new QToolBar(texts_.String(kIdsStandardToolbar), this);
     toolBar_->setObjectName(QStringLiteral("StandardToolBar"));
+    toolBar_->setProperty("toolBarId", kStandardToolBarId);
     toolBar_->setIconSize(QSize(16, 16));
     toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
     addToolBar(Qt::TopToolBarArea, toolBar_);
@@ -347,15 +349,6 @@ void CMainFrame::StopDeviceNotifications() {
     }
 }
 
-void CMainFrame::FillToolbarsMenu() {
-    toolbarsMenu_->clear();
-    for (QToolBar* bar : findChildren<QToolBar*>()) {
-        toolbarsMenu_->addAction(bar->toggleViewAction());
-    }
-    toolbarsMenu_->addSeparator();
-    toolbarsMenu_->addAction(commands_.at(kIdViewCustomize));
-}
-
 void CMainFrame::FillWindowMenu() {
     windowMenu_->clear();
     const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
@@ -372,22 +365,6 @@ void CMainFrame::FillWindowMenu() {
         windowMenu_->addSeparator();
     }
     windowMenu_->addAction(commands_.at(kIdWindowsDialog));
-}
-
-void CMainFrame::SaveBarsState() const {
-    const QByteArray state = saveState(kBarsStateVersion);
-    platform::Registry::SetBinary(platform::Hive::CurrentUser, kWorkspaceKey, kBarsStateValue,
-                                  std::vector<std::uint8_t>(state.begin(), state.end()));
-}
-
-void CMainFrame::RestoreBarsState() {
-    const auto state = platform::Registry::QueryBinary(platform::Hive::CurrentUser, kWorkspaceKey,
-                                                       kBarsStateValue);
-    if (state) {
-        restoreState(QByteArray(reinterpret_cast<const char*>(state->data()),
-                                static_cast<qsizetype>(state->size())),
-                     kBarsStateVersion);
-    }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

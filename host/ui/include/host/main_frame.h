@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 
+#include <QList>
+
 #include <QMainWindow>
 
 #include "host/command_ids.h"
@@ -85,6 +87,35 @@ public:
     void StopDeviceNotifications();
 
     QToolBar* StandardToolBar() const { return toolBar_; }
+
+    // Toolbars: the standard one (id 0xE800) and up to ten of the user's own (ids 0xE828 to
+    // 0xE831), each with a "Customize..." button; they are kept in the per-user settings.
+    static constexpr int kStandardToolBarId = 0xE800;
+    static constexpr int kFirstUserToolBarId = 0xE828;
+    static constexpr int kLastUserToolBarId = 0xE831;
+    static bool IsUserToolBarId(int id) {
+        return id >= kFirstUserToolBarId && id <= kLastUserToolBarId;
+    }
+    QList<QToolBar*> ToolBars() const;
+    int ToolBarId(const QToolBar* bar) const;
+    QToolBar* ToolBarById(int id) const;
+    QString NextUserToolBarName() const;
+    // nullptr when all ten exist.
+    QToolBar* CreateUserToolBar(const QString& name);
+    void RenameUserToolBar(QToolBar* bar, const QString& name);
+    // Only a user toolbar can be deleted.
+    bool DeleteUserToolBar(QToolBar* bar);
+    void AddCommandToToolBar(QToolBar* bar, int commandId);
+    // The menu commands, for the customisation dialog.
+    QList<QAction*> MenuCommands() const;
+    int CommandId(const QAction* command) const;
+
+    // View > Customize... and Window > Windows...
+    void OnViewCustomize();
+    void OnWindowsDialog();
+
+    // The context menu of the bars: the toolbars to show or hide, and "Customize...".
+    QMenu* createPopupMenu() override;
     // The status bar's Caps Lock, Num Lock and Scroll Lock indicators.
     QLabel* Indicator(int index) const { return indicators_[index]; }
 
@@ -103,6 +134,9 @@ private:
     void UpdateIndicators();
     void SaveBarsState() const;
     void RestoreBarsState();
+    QToolBar* AddUserToolBar(int id, const QString& name);
+    void SaveUserToolBars() const;
+    void RestoreUserToolBars();
 
     const uikit::CResourceModule& texts_;
     QMdiArea* mdiArea_;
