@@ -1,5 +1,6 @@
 #include "host/update_check.h"
 
+#include "common/c_integer.h"
 #include "common/ui_language.h"
 #include "common/version_info.h"
 #include "common/version_septet.h"
@@ -11,25 +12,6 @@ namespace {
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-// A decimal integer as the C library reads one: blanks, a sign, digits. Counted modulo 2^32
-// so that an overlong number stays defined.
-std::uint32_t ReadInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i])) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    std::uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
-    }
-    return negative ? 0u - value : value;
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -74,10 +56,10 @@ VersionFile ParseVersionFile(std::string_view bytes) {
         bytes.remove_prefix(bar + 1);
     }
     VersionFile v;
-    v.day = ReadInteger(fields[0]);
-    v.month = ReadInteger(fields[1]);
-    v.year = ReadInteger(fields[2]);
-    v.build = ReadInteger(fields[3]);
+    v.day = ReadCInteger(fields[0]);
+    v.month = ReadCInteger(fields[1]);
+    v.year = ReadCInteger(fields[2]);
+    v.build = ReadCInteger(fields[3]);
     v.downloadAddress = std::string(fields[4]);
     return v;
 }
