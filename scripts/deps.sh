@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libgl-dev
     libssl-dev openssl libcurl4-openssl-dev libpugixml-dev libmodbus-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    srecord python3 python3-crcmod nodejs npm
+    srecord python3 python3-crcmod
     xvfb xauth
 )
 
@@ -17,6 +17,10 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
+
+# Node.js may come from elsewhere than Debian (with its own npm); only the commands matter.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"

@@ -3,6 +3,7 @@
 #include "basic_simulators.h"
 #include "bootloader/framed_bootloader.h"
 #include "bootloader/legacy_bootloader.h"
+#include "keysystem_modbus/modbus_reader_sim.h"
 
 #include <cctalk/cctalk_slave.h>
 
@@ -21,6 +22,8 @@ constexpr std::array kSimulators{
     SimulatorEntry{"legacy-bootloader", "byte-echo firmware bootloader of older readers",
                    Make<LegacyBootloaderSim>},
     SimulatorEntry{"cctalk", "ccTalk coin acceptor at address 2", Make<cctalk::RunningCcTalkSlave>},
+    SimulatorEntry{"keysystem-modbus", "key-system ModBus reader, slave 5 (libmodbus)",
+                   Make<ModbusReaderSim>},
 };
 
 } // namespace

@@ -1,0 +1,471 @@
+#include "keysystem_modbus/modbus_reader_sim.h"
+
+#include "protocol/ModBusFrame.h"
+#include "protocol/ModBusReaderMap.h"
+#include "protocol/ModBusRegisterTable.h"
+
+#include <modbus/modbus.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace devsim {
+namespace {
+
+using namespace reader_map;
+
+constexpr std::uint16_t kCoilCount = 0x0211;
+constexpr std::uint16_t kHoldingFirst = 0x8000;
+constexpr std::uint16_t kHoldingCount = 0x020D;
+constexpr std::uint16_t kInputFirst = 0xC000;
+constexpr std::uint16_t kInputCount = 0x02D0;
+
+[[noreturn]] void ThrowErrno(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+// The counter resets: command coil, reset date, first and last counter register.
+struct CounterReset {
+    std::uint16_t coil;
+    std::uint16_t dateFirst;
+    std::uint16_t first;
+    std::uint16_t last;
+};
+constexpr CounterReset kCounterResets[] = {
+    {kCmdResetHappyHour, kHappyHourResetDate, kHappyHourCounters, kHappyHourCounters + 3},
+    {kCmdResetCoins, kCoinResetDate, kCoinCounters, kCoinCounters + 14},
+    {kCmdResetNotes, kNoteResetDate, kNoteCounters, kNoteCounters + 6},
+    {kCmdResetProducts, kProductResetDate, kCashSales, kKeySales + 49},
+    {kCmdResetPartial, kPartialResetDate, kPartialCounters, kPartialCounters + 27},
+    {kCmdResetTotal, kTotalResetDate, kTotalCounters, kTotalCounters + 27},
+    {kCmdResetBail, kBailResetDate, kBailKeyCount, kBailTotal + 1},
+};
+
+bool IsCommandCoil(std::uint16_t address) {
+    return address <= kCmdWriteBank && address != 0x0004 && address != 0x0006;
+}
+
+// Replaces the CRC after a deliberate change to a reply.
+void Reseal(std::vector<std::uint8_t>& frame) {
+    modbus_frame::AppendCrc(frame.data(), frame.size() - 2);
+}
+
+} // namespace
+
+ModbusReaderSim::ModbusReaderSim(const PortsDirectory& ports, const std::string& comName)
+    : device_(ports, comName) {
+    try {
+        ctx_ = modbus_new_rtu(device_.SlavePath().c_str(), 115200, 'N', 8, 1);
+        mapping_ = modbus_mapping_new_start_address(0, kCoilCount, 0, 0, kHoldingFirst,
+                                                    kHoldingCount, kInputFirst, kInputCount);
+        if (ctx_ == nullptr || mapping_ == nullptr) {
+            throw std::runtime_error("cannot create the ModBus slave");
+        }
+        modbus_set_slave(ctx_, kSlave);
+        modbus_set_byte_timeout(ctx_, 0, 100000);
+        modbus_set_socket(ctx_, device_.MasterFd());
+        for (const ModBusRegisterEntry& e : modbusRegisterTable) {
+            if (e.kind == ModBusKind::Coil) {
+                mapping_->tab_bits[e.address] = e.defaultValue != 0;
+            } else {
+                *Slot(e.address) = e.defaultValue;
+            }
+        }
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, replyPair_) != 0) {
+            ThrowErrno("cannot create the reply channel");
+        }
+        ::fcntl(replyPair_[1], F_SETFL, ::fcntl(replyPair_[1], F_GETFL) | O_NONBLOCK);
+        if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+            ThrowErrno("cannot create the wake pipe");
+        }
+    } catch (...) {
+        Release();
+        throw;
+    }
+    running_ = true;
+    thread_ = std::thread([this] { Run(); });
+}
+
+ModbusReaderSim::~ModbusReaderSim() {
+    if (thread_.joinable()) {
+        running_ = false;
+        const char wake = 1;
+        (void)!::write(wakePipe_[1], &wake, 1);
+        thread_.join();
+    }
+    Release();
+}
+
+void ModbusReaderSim::Release() {
+    if (ctx_ != nullptr) {
+        modbus_free(ctx_); // does not close the pseudo-terminal: the device owns it
+        ctx_ = nullptr;
+    }
+    if (mapping_ != nullptr) {
+        modbus_mapping_free(mapping_);
+        mapping_ = nullptr;
+    }
+    for (int* fd : {&replyPair_[0], &replyPair_[1], &wakePipe_[0], &wakePipe_[1]}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    }
+}
+
+void ModbusReaderSim::Run() {
+    std::uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+    while (running_) {
+        pollfd fds[2] = {{device_.MasterFd(), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (fds[1].revents != 0) {
+            return;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            // libmodbus reads exactly one frame; 0 means another slave's, -1 a broken frame.
+            const int length = modbus_receive(ctx_, query);
+            if (length > 0) {
+                Handle(query, length);
+            }
+        } else if ((fds[0].revents & (POLLHUP | POLLERR)) != 0) {
+            ::poll(fds + 1, 1, 5);
+        }
+    }
+}
+
+void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
+    ModbusRequest request;
+    request.frame.assign(query, query + length);
+    request.slave = query[0];
+    request.function = query[1];
+    if (length >= 6) {
+        request.address = modbus_frame::ReadBigEndian16(query + 2);
+        request.word = modbus_frame::ReadBigEndian16(query + 4);
+    }
+    std::vector<std::uint8_t> reply;
+    std::optional<FaultPlan> fault;
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        requests_.push_back(request);
+        CountPolls(request);
+        if (request.slave != modbus_frame::kBroadcastAddress) {
+            fault = TakeFault(request.function);
+        }
+        reply = Reply(query, length, fault);
+        NoteNewCommands();
+    }
+    if (reply.size() < 4) {
+        return; // a broadcast, or nothing to say
+    }
+    if (fault) {
+        switch (fault->fault) {
+        case ModbusFault::DropReply:
+            return;
+        case ModbusFault::BadCrc:
+            reply.back() ^= 0xFF;
+            break;
+        case ModbusFault::WrongFunction:
+            reply[1] = reply[1] == modbus_frame::kReadInputRegisters
+                           ? modbus_frame::kReadHoldingRegisters
+                           : modbus_frame::kReadInputRegisters;
+            Reseal(reply);
+            break;
+        case ModbusFault::WrongSlave:
+            reply[0] = static_cast<std::uint8_t>(reply[0] + 1);
+            Reseal(reply);
+            break;
+        case ModbusFault::ShortByteCount:
+            reply[2] = static_cast<std::uint8_t>(reply[2] - 1);
+            reply.erase(reply.end() - 3);
+            Reseal(reply);
+            break;
+        case ModbusFault::LongByteCount:
+            reply[2] = static_cast<std::uint8_t>(reply[2] + 1);
+            reply.insert(reply.end() - 2, 0x00);
+            Reseal(reply);
+            break;
+        case ModbusFault::ExceptionReply:
+            break; // libmodbus built it
+        }
+    }
+    device_.Send(reply);
+}
+
+std::vector<std::uint8_t> ModbusReaderSim::Reply(const std::uint8_t* query, int length,
+                                                 std::optional<FaultPlan>& fault) {
+    // libmodbus writes its reply into the channel, from which it is taken to apply faults.
+    modbus_set_socket(ctx_, replyPair_[0]);
+    if (fault && fault->fault == ModbusFault::ExceptionReply) {
+        modbus_reply_exception(ctx_, query, fault->exceptionCode);
+    } else {
+        modbus_reply(ctx_, query, length, mapping_);
+    }
+    modbus_set_socket(ctx_, device_.MasterFd());
+    std::vector<std::uint8_t> reply;
+    std::uint8_t buffer[MODBUS_RTU_MAX_ADU_LENGTH];
+    ssize_t n;
+    while ((n = ::recv(replyPair_[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+        reply.insert(reply.end(), buffer, buffer + n);
+    }
+    return reply;
+}
+
+std::optional<ModbusReaderSim::FaultPlan> ModbusReaderSim::TakeFault(std::uint8_t function) {
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        const bool countFault =
+            it->fault == ModbusFault::ShortByteCount || it->fault == ModbusFault::LongByteCount;
+        if (countFault && !modbus_frame::IsReadFunction(function)) {
+            continue;
+        }
+        if (it->skip > 0) {
+            --it->skip;
+            return std::nullopt;
+        }
+        FaultPlan plan = *it;
+        if (--it->times <= 0) {
+            faults_.erase(it);
+        }
+        return plan;
+    }
+    return std::nullopt;
+}
+
+void ModbusReaderSim::CountPolls(const ModbusRequest& request) {
+    if (request.function != modbus_frame::kReadCoils) {
+        return;
+    }
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        const std::uint16_t coil = it->first;
+        const bool polled = coil >= request.address && coil - request.address < request.word;
+        if (polled && completion_ == CommandCompletion::AfterPolls &&
+            ++it->second.polls >= completionPolls_) {
+            ++it;
+            Complete(coil);
+            continue;
+        }
+        ++it;
+    }
+}
+
+void ModbusReaderSim::NoteNewCommands() {
+    for (std::uint16_t coil = 0; coil <= kCmdWriteBank; ++coil) {
+        if (!IsCommandCoil(coil) || mapping_->tab_bits[coil] == 0 || pending_.count(coil) != 0) {
+            continue;
+        }
+        pending_[coil] = PendingCommand{};
+        if (completion_ == CommandCompletion::Immediately) {
+            Complete(coil);
+        }
+    }
+}
+
+void ModbusReaderSim::Complete(std::uint16_t coil) {
+    pending_.erase(coil);
+    mapping_->tab_bits[coil] = 0;
+    ++commandCounts_[coil];
+    const std::uint16_t result = Execute(coil);
+    *Slot(kCommandResult) = forcedResult_.value_or(result);
+}
+
+std::uint16_t ModbusReaderSim::Execute(std::uint16_t coil) {
+    std::uint16_t* data = Slot(kCommandData);
+    const std::uint32_t serial = std::uint32_t{data[1]} << 16 | data[0];
+    const std::uint16_t bank = *Slot(kBankNumber);
+    switch (coil) {
+    case kCmdAddBlackList:
+        if (blackList_.size() >= kBlackListCapacity) {
+            return 0x0000;
+        }
+        blackList_.push_back(serial);
+        return kCommandSuccess;
+    case kCmdDeleteBlackList: {
+        const auto it = std::find(blackList_.begin(), blackList_.end(), serial);
+        if (it == blackList_.end()) {
+            return 0x0000;
+        }
+        blackList_.erase(it);
+        return kCommandSuccess;
+    }
+    case kCmdReadBlackList: {
+        const std::size_t index = data[2] & 0xFF;
+        // The end of the list reads as 0xFFFFFFFF.
+        const std::uint32_t found = index < blackList_.size() ? blackList_[index] : 0xFFFFFFFF;
+        data[0] = static_cast<std::uint16_t>(found & 0xFFFF);
+        data[1] = static_cast<std::uint16_t>(found >> 16);
+        return kCommandSuccess;
+    }
+    case kCmdStoreSettings:
+        return kCommandSuccess;
+    case kCmdSetClock:
+        clock_ = {
+            static_cast<std::uint8_t>(data[0] & 0xFF), static_cast<std::uint8_t>(data[0] >> 8),
+            static_cast<std::uint8_t>(data[1] & 0xFF), static_cast<std::uint8_t>(data[1] >> 8),
+            static_cast<std::uint8_t>(data[2] & 0xFF), static_cast<std::uint8_t>(data[2] >> 8)};
+        return kCommandSuccess;
+    case kCmdReadBank:
+        if (!key_ || bank > 7) {
+            return 0x0000; // no key in the field
+        }
+        for (int k = 0; k < 8; ++k) {
+            data[k] = modbus_frame::ReadBigEndian16((*key_)[bank].data() + 2 * k);
+        }
+        return kCommandSuccess;
+    case kCmdWriteBank:
+        if (!key_ || bank > 7) {
+            return 0x0000;
+        }
+        for (int k = 0; k < 8; ++k) {
+            modbus_frame::WriteBigEndian16((*key_)[bank].data() + 2 * k, data[k]);
+        }
+        return kCommandSuccess;
+    default:
+        break;
+    }
+    for (const CounterReset& r : kCounterResets) {
+        if (r.coil == coil) {
+            ResetCounters(r.dateFirst, r.first, r.last);
+            return kCommandSuccess;
+        }
+    }
+    return 0x0000;
+}
+
+void ModbusReaderSim::ResetCounters(std::uint16_t dateFirst, std::uint16_t first,
+                                    std::uint16_t last) {
+    for (std::uint32_t a = first; a <= last; ++a) {
+        *Slot(static_cast<std::uint16_t>(a)) = 0;
+    }
+    const PackedDate date =
+        PackDate(clock_[0], clock_[1], clock_[2], clock_[3], clock_[4], clock_[5]);
+    for (int i = 0; i < 3; ++i) {
+        *Slot(static_cast<std::uint16_t>(dateFirst + i)) = date.words[i];
+    }
+}
+
+std::uint16_t* ModbusReaderSim::Slot(std::uint16_t address) const {
+    if (address >= kHoldingFirst && address - kHoldingFirst < kHoldingCount) {
+        return &mapping_->tab_registers[address - kHoldingFirst];
+    }
+    if (address >= kInputFirst && address - kInputFirst < kInputCount) {
+        return &mapping_->tab_input_registers[address - kInputFirst];
+    }
+    return nullptr;
+}
+
+std::uint16_t ModbusReaderSim::Register(std::uint16_t address) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    const std::uint16_t* slot = Slot(address);
+    return slot != nullptr ? *slot : 0;
+}
+
+void ModbusReaderSim::SetRegister(std::uint16_t address, std::uint16_t value) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (std::uint16_t* slot = Slot(address)) {
+        *slot = value;
+    }
+}
+
+void ModbusReaderSim::SetRegisters(std::uint16_t first, const std::vector<std::uint16_t>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SetRegister(static_cast<std::uint16_t>(first + i), values[i]);
+    }
+}
+
+bool ModbusReaderSim::Coil(std::uint16_t address) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return address < kCoilCount && mapping_->tab_bits[address] != 0;
+}
+
+void ModbusReaderSim::SetCoil(std::uint16_t address, bool on) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (address < kCoilCount) {
+        mapping_->tab_bits[address] = on ? 1 : 0;
+    }
+}
+
+void ModbusReaderSim::SetCommandCompletion(CommandCompletion how, int polls) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    completion_ = how;
+    completionPolls_ = polls;
+}
+
+void ModbusReaderSim::ForceCommandResult(std::optional<std::uint16_t> result) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    forcedResult_ = result;
+}
+
+int ModbusReaderSim::CommandCount(std::uint16_t coil) const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    const auto it = commandCounts_.find(coil);
+    return it != commandCounts_.end() ? it->second : 0;
+}
+
+void ModbusReaderSim::PlaceKey(const std::array<Bank, 8>& banks) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    key_ = banks;
+}
+
+void ModbusReaderSim::RemoveKey() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    key_.reset();
+}
+
+std::optional<std::array<ModbusReaderSim::Bank, 8>> ModbusReaderSim::Key() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return key_;
+}
+
+std::vector<std::uint32_t> ModbusReaderSim::BlackList() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return blackList_;
+}
+
+void ModbusReaderSim::SetBlackList(const std::vector<std::uint32_t>& serials) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    blackList_ = serials;
+}
+
+std::array<std::uint8_t, 6> ModbusReaderSim::Clock() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return clock_;
+}
+
+void ModbusReaderSim::SetClock(const std::array<std::uint8_t, 6>& clock) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    clock_ = clock;
+}
+
+void ModbusReaderSim::InjectFault(ModbusFault fault, int times, int skip,
+                                  std::uint8_t exceptionCode) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    faults_.push_back({fault, times, skip, exceptionCode});
+}
+
+void ModbusReaderSim::ClearFaults() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    faults_.clear();
+}
+
+std::vector<ModbusRequest> ModbusReaderSim::Requests() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return requests_;
+}
+
+void ModbusReaderSim::ClearRequests() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    requests_.clear();
+}
+
+} // namespace devsim

@@ -1,0 +1,145 @@
+// A key-system ModBus reader on a pseudo-terminal. libmodbus parses every request and builds
+// every reply (slave 5) from a mapping that covers the reader's register table with its
+// defaults. After each request a hook acts on the command coils as the reader would: it clears
+// them (at once, after some polls, or never), carries out the command on the key field, the
+// black list, the clock or the counters, and writes the result register. Fault switches spoil
+// chosen replies.
+#pragma once
+
+#include "harness/pty_device.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+typedef struct _modbus modbus_t;
+typedef struct _modbus_mapping_t modbus_mapping_t;
+
+namespace devsim {
+
+// When a set command coil clears.
+enum class CommandCompletion {
+    Immediately, // right after the write that set it
+    AfterPolls,  // at the n-th read of the coil (that read already sees it clear)
+    Never,
+};
+
+enum class ModbusFault {
+    DropReply,      // no reply at all
+    BadCrc,         // last CRC byte wrong
+    WrongFunction,  // another function code, valid CRC
+    ExceptionReply, // an exception reply instead of the real one (the request is not carried out)
+    WrongSlave,     // another slave address, valid CRC
+    ShortByteCount, // read replies: one data byte less, count and CRC to match
+    LongByteCount,  // read replies: one data byte more, count and CRC to match
+};
+
+struct ModbusRequest {
+    std::vector<std::uint8_t> frame; // as received, CRC included
+    std::uint8_t slave = 0;
+    std::uint8_t function = 0;
+    std::uint16_t address = 0;
+    std::uint16_t word = 0; // quantity, or the value of a single write
+};
+
+class ModbusReaderSim {
+public:
+    static constexpr int kSlave = 5;
+    static constexpr std::size_t kBlackListCapacity = 100;
+    using Bank = std::array<std::uint8_t, 16>;
+
+    // Starts answering on <ports>/<comName> at once.
+    ModbusReaderSim(const PortsDirectory& ports, const std::string& comName);
+    ~ModbusReaderSim();
+    ModbusReaderSim(const ModbusReaderSim&) = delete;
+    ModbusReaderSim& operator=(const ModbusReaderSim&) = delete;
+
+    // The mapping: holding registers 0x8000-0x820C, input registers 0xC000-0xC2CF, coils
+    // 0x0000-0x0210. Addresses outside it read as 0 and are not stored.
+    std::uint16_t Register(std::uint16_t address) const;
+    void SetRegister(std::uint16_t address, std::uint16_t value);
+    void SetRegisters(std::uint16_t first, const std::vector<std::uint16_t>& values);
+    bool Coil(std::uint16_t address) const;
+    void SetCoil(std::uint16_t address, bool on);
+
+    // Command coils.
+    void SetCommandCompletion(CommandCompletion how, int polls = 1);
+    // Makes every following command report this result instead of its own.
+    void ForceCommandResult(std::optional<std::uint16_t> result);
+    // How often a command (by its coil) was carried out.
+    int CommandCount(std::uint16_t coil) const;
+
+    // Key field: eight banks in wire order, or no key.
+    void PlaceKey(const std::array<Bank, 8>& banks);
+    void RemoveKey();
+    std::optional<std::array<Bank, 8>> Key() const;
+
+    std::vector<std::uint32_t> BlackList() const;
+    void SetBlackList(const std::vector<std::uint32_t>& serials);
+
+    // Clock as second, minute, hour, day, month, year − 2000.
+    std::array<std::uint8_t, 6> Clock() const;
+    void SetClock(const std::array<std::uint8_t, 6>& clock);
+
+    // Spoils `times` replies that the fault applies to, after letting `skip` of them pass.
+    void InjectFault(ModbusFault fault, int times = 1, int skip = 0,
+                     std::uint8_t exceptionCode = 2);
+    void ClearFaults();
+
+    std::vector<ModbusRequest> Requests() const;
+    void ClearRequests();
+
+    PtyDevice& Device() { return device_; }
+
+private:
+    struct PendingCommand {
+        int polls = 0;
+    };
+    struct FaultPlan {
+        ModbusFault fault;
+        int times;
+        int skip;
+        std::uint8_t exceptionCode;
+    };
+
+    void Run();
+    void Release(); // frees what the constructor made
+    void Handle(const std::uint8_t* query, int length);
+    std::vector<std::uint8_t> Reply(const std::uint8_t* query, int length,
+                                    std::optional<FaultPlan>& fault);
+    std::optional<FaultPlan> TakeFault(std::uint8_t function);
+    void CountPolls(const ModbusRequest& request);
+    void NoteNewCommands();
+    void Complete(std::uint16_t coil);
+    std::uint16_t Execute(std::uint16_t coil);
+    void ResetCounters(std::uint16_t dateFirst, std::uint16_t first, std::uint16_t last);
+    std::uint16_t* Slot(std::uint16_t address) const;
+
+    PtyDevice device_;
+    modbus_t* ctx_ = nullptr;
+    modbus_mapping_t* mapping_ = nullptr;
+    int replyPair_[2] = {-1, -1}; // libmodbus writes replies into [0]; they are taken from [1]
+    int wakePipe_[2] = {-1, -1};
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+
+    mutable std::mutex mutex_; // guards everything below and the mapping
+    CommandCompletion completion_ = CommandCompletion::Immediately;
+    int completionPolls_ = 1;
+    std::optional<std::uint16_t> forcedResult_;
+    std::map<std::uint16_t, PendingCommand> pending_;
+    std::map<std::uint16_t, int> commandCounts_;
+    std::optional<std::array<Bank, 8>> key_;
+    std::vector<std::uint32_t> blackList_;
+    std::array<std::uint8_t, 6> clock_{0, 0, 12, 1, 1, 26};
+    std::vector<FaultPlan> faults_;
+    std::vector<ModbusRequest> requests_;
+};
+
+} // namespace devsim

@@ -1,0 +1,216 @@
+// Transponder keys. A bank travels in the eight data registers 0x8004-0x800B: register k holds
+// bytes 2k (high half) and 2k + 1 of the bank in wire order. The bank codec works on device
+// order, which is the same eight registers laid down as little-endian words.
+#include "protocol/ModBusManagerCore.h"
+
+#include <pluginsupport/TransponderBanks.h>
+
+using namespace reader_map;
+
+namespace {
+
+using BankWords = std::uint16_t[8];
+
+TransponderBank WireOrder(const BankWords& words) {
+    TransponderBank bytes{};
+    for (int k = 0; k < 8; ++k) {
+        bytes[2 * k] = static_cast<std::uint8_t>(words[k] >> 8);
+        bytes[2 * k + 1] = static_cast<std::uint8_t>(words[k] & 0xFF);
+    }
+    return bytes;
+}
+
+TransponderBank DeviceOrder(const BankWords& words) {
+    TransponderBank bytes{};
+    for (int k = 0; k < 8; ++k) {
+        bytes[2 * k] = static_cast<std::uint8_t>(words[k] & 0xFF);
+        bytes[2 * k + 1] = static_cast<std::uint8_t>(words[k] >> 8);
+    }
+    return bytes;
+}
+
+void WordsFromDeviceOrder(const TransponderBank& bytes, BankWords& words) {
+    for (int k = 0; k < 8; ++k) {
+        words[k] = static_cast<std::uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+    }
+}
+
+TransponderBank& Area(CTransponderBanks& key, int bank) {
+    TransponderBank* areas[8] = {&key.bank0, &key.bank1, &key.bank2, &key.bank3,
+                                 &key.bank4, &key.bank5, &key.bank6, &key.bank7};
+    return *areas[bank];
+}
+
+const TransponderBank& Area(const CTransponderBanks& key, int bank) {
+    return Area(const_cast<CTransponderBanks&>(key), bank);
+}
+
+// Where a converted bank lives in the key image and by which layout: bank 2 by layout 0; bank 3
+// by layout 1, or by layout 29 in the alternative area when the key type byte is 0xFE; bank 4
+// by layout 2. Other banks are not converted.
+struct ImageBank {
+    TransponderBank* area = nullptr;
+    int layout = 0;
+};
+
+ImageBank ImageBankOf(CTransponderBanks& key, int bank) {
+    switch (bank) {
+    case 2:
+        return {&key.bank2, kLayoutBank2};
+    case 3:
+        if (key.bank2[kKeyTypeByte] == kAltBank3KeyType) {
+            return {&key.bank3Alt, kLayoutBank3Alt};
+        }
+        return {&key.bank3, kLayoutBank3};
+    case 4:
+        return {&key.bank4, kLayoutBank4};
+    default:
+        return {};
+    }
+}
+
+// Decodes a bank read from the reader into the key image (banks 2, 3 and 4 only).
+void Decode(CTransponderBanks& key, int bank, const TransponderBank& device) {
+    if (const ImageBank image = ImageBankOf(key, bank); image.area != nullptr) {
+        DecodeBank(*image.area, image.layout, device);
+    }
+}
+
+// The device-order bytes a key write sends for a bank: banks 2 to 4 encoded, others zeros.
+TransponderBank Encode(const CTransponderBanks& key, int bank) {
+    TransponderBank device{};
+    const ImageBank image = ImageBankOf(const_cast<CTransponderBanks&>(key), bank);
+    if (image.area != nullptr) {
+        EncodeBank(*image.area, image.layout, device);
+    }
+    return device;
+}
+
+} // namespace
+
+bool CModBusManager::ReadBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                              std::uint16_t (&words)[8]) {
+    if (!Write(kBankNumber, static_cast<std::uint16_t>(bank)) ||
+        !RunCommand(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true)) {
+        return false;
+    }
+    for (int k = 0; k < 8; ++k) {
+        const auto address = static_cast<std::uint16_t>(kCommandData + k);
+        if (!Read(address)) {
+            return false;
+        }
+        words[k] = Value(address);
+    }
+    return true;
+}
+
+bool CModBusManager::WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                               const std::uint16_t (&words)[8]) {
+    if (!Write(kBankNumber, static_cast<std::uint16_t>(bank))) {
+        return false;
+    }
+    for (int k = 0; k < 8; ++k) {
+        if (!Write(static_cast<std::uint16_t>(kCommandData + k), words[k])) {
+            return false;
+        }
+    }
+    return RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
+}
+
+int CModBusManager::ProbeKey(std::uint32_t timeoutMs, std::uint32_t stepMs) {
+    return Locked([&] {
+        return Write(kBankNumber, 2) &&
+               RunCommand(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
+    });
+}
+
+int CModBusManager::ReadKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t raw,
+                            CTransponderBanks* key) {
+    if (key == nullptr) {
+        return 0;
+    }
+    const int last = raw == 1 ? 7 : 4;
+    return Locked([&] {
+        for (int bank = 2; bank <= last; ++bank) {
+            BankWords words{};
+            if (!ReadBank(bank, timeoutMs, stepMs, words)) {
+                return false; // banks already stored stay
+            }
+            if (raw == 1) {
+                Area(*key, bank) = WireOrder(words);
+            } else {
+                Decode(*key, bank, DeviceOrder(words));
+            }
+        }
+        return true;
+    });
+}
+
+int CModBusManager::ReadConfigurationKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                         CTransponderBanks* key) {
+    if (key == nullptr) {
+        return 0;
+    }
+    return Locked([&] {
+        for (int bank = 2; bank <= 7; ++bank) {
+            BankWords words{};
+            if (!ReadBank(bank, timeoutMs, stepMs, words)) {
+                return false;
+            }
+            // Four 32-bit values, value j = register 2j + 1 : register 2j, kept little-endian.
+            Area(*key, bank) = DeviceOrder(words);
+        }
+        return true;
+    });
+}
+
+int CModBusManager::WriteKeyBanks(int first, int last, std::uint32_t timeoutMs,
+                                  std::uint32_t stepMs, const CTransponderBanks* key) {
+    if (key == nullptr) {
+        return 0;
+    }
+    return Locked([&] {
+        for (int bank = first; bank <= last; ++bank) {
+            BankWords words{};
+            WordsFromDeviceOrder(Encode(*key, bank), words);
+            if (!WriteBank(bank, timeoutMs, stepMs, words)) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+int CModBusManager::WriteKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t allBanks,
+                             const CTransponderBanks* key) {
+    return allBanks == 1 ? WriteKeyBanks(0, 7, timeoutMs, stepMs, key)
+                         : WriteKeyBanks(2, 4, timeoutMs, stepMs, key);
+}
+
+int CModBusManager::WriteKeyExtended(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint32_t,
+                                     const CTransponderBanks* key) {
+    return WriteKeyBanks(2, 7, timeoutMs, stepMs, key);
+}
+
+int CModBusManager::WriteConfigurationKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                          const CTransponderBanks* key) {
+    if (key == nullptr) {
+        return 0;
+    }
+    return Locked([&] {
+        for (int bank = 2; bank <= 7; ++bank) {
+            BankWords words{};
+            // Value j's low half to register 2j, its high half to register 2j + 1.
+            WordsFromDeviceOrder(Area(*key, bank), words);
+            if (bank >= 4) {
+                for (std::uint16_t& w : words) {
+                    w = static_cast<std::uint16_t>(w << 8 | w >> 8);
+                }
+            }
+            if (!WriteBank(bank, timeoutMs, stepMs, words)) {
+                return false;
+            }
+        }
+        return true;
+    });
+}

@@ -1,0 +1,202 @@
+// The ModBus master against a libmodbus slave through the real serial layer.
+#include "modbus_fixture.h"
+
+#include <chrono>
+#include <future>
+
+namespace {
+
+using devsim::ModbusFault;
+using modbus_test::ModbusReaderTest;
+using modbus_test::Wire;
+using Bytes = std::vector<std::uint8_t>;
+
+using ModbusMaster = ModbusReaderTest;
+
+TEST_F(ModbusMaster, PingRequestOnTheWireAndCoilValue) {
+    sim.SetCoil(0x0010, true);
+    ASSERT_TRUE(modbus.ReadRegister(0x0010));
+    const auto requests = sim.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].frame, (Bytes{0x05, 0x01, 0x00, 0x10, 0x00, 0x01, 0xFD, 0x8B}));
+    EXPECT_EQ(modbus.Value(0x0010), 1);
+    EXPECT_EQ(modbus.successCount, 0u); // the coil read is not counted
+
+    sim.SetCoil(0x0010, false);
+    ASSERT_TRUE(modbus.ReadCoils(0x0010, 1));
+    EXPECT_EQ(modbus.Value(0x0010), 0);
+}
+
+TEST_F(ModbusMaster, EveryKindIsReadWithItsFunction) {
+    sim.SetRegister(0x8101, 0x1234);
+    sim.SetRegister(0xC001, 0xABCD);
+    ASSERT_TRUE(modbus.ReadRegister(0x8101));
+    ASSERT_TRUE(modbus.ReadRegister(0xC001));
+    ASSERT_TRUE(modbus.WriteRegister(0x0104, 1));
+    ASSERT_TRUE(modbus.WriteRegister(0x8102, 0x0F0F));
+    EXPECT_EQ(Requests(),
+              (std::vector<Wire>{
+                  {3, 0x8101, 1}, {4, 0xC001, 1}, {5, 0x0104, 0xFF00}, {6, 0x8102, 0x0F0F}}));
+    EXPECT_EQ(modbus.Value(0x8101), 0x1234);
+    EXPECT_EQ(modbus.Value(0xC001), 0xABCD);
+    EXPECT_TRUE(sim.Coil(0x0104));
+    EXPECT_EQ(sim.Register(0x8102), 0x0F0F);
+    EXPECT_EQ(modbus.successCount, 4u);
+}
+
+TEST_F(ModbusMaster, BlockPastTheTableEndSendsTheWholeQuantity) {
+    sim.SetRegisters(0x81B0, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    ASSERT_TRUE(modbus.ReadHoldingRegisters(0x81B0, 10));
+    EXPECT_EQ(Requests(), (std::vector<Wire>{{3, 0x81B0, 10}}));
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_EQ(modbus.Value(std::uint16_t(0x81B0 + k)), k + 1);
+    }
+    EXPECT_EQ(modbus.Value(0x81FF), 5); // the next entry of the table is untouched
+}
+
+TEST_F(ModbusMaster, CoilBlockStoresEachBitInPlace) {
+    const std::uint8_t levels = 0b10100101;
+    for (int i = 0; i < 8; ++i) {
+        sim.SetCoil(std::uint16_t(0x01FF + i), (levels >> i) & 1);
+    }
+    ASSERT_TRUE(modbus.ReadCoils(0x01FF, 8));
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(modbus.Value(std::uint16_t(0x01FF + i)), (levels >> i) & 1 ? 1 << i : 0) << i;
+    }
+}
+
+TEST_F(ModbusMaster, MultipleWritesSendTheImage) {
+    for (int i = 0; i < 8; ++i) {
+        modbus.SetValue(std::uint16_t(0x01FF + i), i % 3 == 0 ? 1 << i : 0);
+    }
+    ASSERT_TRUE(modbus.WriteMultipleCoils());
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(sim.Coil(std::uint16_t(0x01FF + i)), i % 3 == 0) << i;
+    }
+    for (int k = 0; k < 10; ++k) {
+        modbus.SetValue(std::uint16_t(0x8153 + k), std::uint16_t(1000 + k));
+    }
+    ASSERT_TRUE(modbus.WriteMultipleRegisters(0x8153, 10));
+    EXPECT_EQ(Requests(), (std::vector<Wire>{{15, 0x01FF, 8}, {16, 0x8153, 10}}));
+    for (int k = 0; k < 10; ++k) {
+        EXPECT_EQ(sim.Register(std::uint16_t(0x8153 + k)), 1000 + k);
+    }
+}
+
+// Each fault spoils one reply; the request is sent again and then succeeds.
+TEST_F(ModbusMaster, SpoiledRepliesAreRefusedAndRetried) {
+    struct Case {
+        ModbusFault fault;
+        std::uint32_t mismatches;
+        std::uint32_t silences;
+    };
+    const Case cases[] = {
+        {ModbusFault::BadCrc, 0, 0},         {ModbusFault::WrongFunction, 1, 0},
+        {ModbusFault::ExceptionReply, 1, 0}, {ModbusFault::WrongSlave, 0, 0},
+        {ModbusFault::ShortByteCount, 0, 0}, {ModbusFault::LongByteCount, 0, 0},
+        {ModbusFault::DropReply, 0, 1},
+    };
+    std::uint16_t value = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.fault));
+        CModBus fresh;
+        manager.Init(&fresh, &port);
+        sim.ClearRequests();
+        sim.SetRegisters(0x8112, {value, std::uint16_t(value + 1)});
+        sim.InjectFault(c.fault);
+        ASSERT_TRUE(fresh.ReadHoldingRegisters(0x8112, 2));
+        EXPECT_EQ(fresh.Value(0x8112), value);
+        EXPECT_EQ(fresh.Value(0x8113), value + 1);
+        EXPECT_EQ(sim.Requests().size(), 2u);
+        EXPECT_EQ(fresh.failedAttemptCount, 1u);
+        EXPECT_EQ(fresh.functionMismatchCount, c.mismatches);
+        EXPECT_EQ(fresh.noReplyCount, c.silences);
+        EXPECT_EQ(fresh.successCount, 1u);
+        value += 10;
+    }
+}
+
+TEST_F(ModbusMaster, WrongByteCountNeverReachesTheImage) {
+    for (ModbusFault fault : {ModbusFault::ShortByteCount, ModbusFault::LongByteCount}) {
+        CModBus fresh;
+        manager.Init(&fresh, &port);
+        sim.SetRegisters(0x8119, {11, 22, 33});
+        sim.InjectFault(fault, 5);
+        EXPECT_FALSE(fresh.ReadHoldingRegisters(0x8119, 3));
+        EXPECT_EQ(fresh.Value(0x8119), 5);
+        EXPECT_EQ(fresh.Value(0x811A), 10);
+        EXPECT_EQ(fresh.Value(0x811B), 20);
+        EXPECT_EQ(fresh.failedAttemptCount, 5u);
+    }
+}
+
+TEST_F(ModbusMaster, ExceptionRepliesFailEveryAttempt) {
+    sim.InjectFault(ModbusFault::ExceptionReply, 5);
+    EXPECT_FALSE(modbus.WriteRegister(0x8101, 2));
+    EXPECT_EQ(sim.Requests().size(), 5u);
+    EXPECT_EQ(modbus.functionMismatchCount, 5u);
+    EXPECT_EQ(sim.Register(0x8101), 1); // the reader refused it
+    EXPECT_EQ(modbus.Value(0x8101), 2); // the image keeps what was written
+}
+
+TEST_F(ModbusMaster, SingleWriteEchoWithAnotherCrcByteFails) {
+    sim.InjectFault(ModbusFault::BadCrc, 5);
+    EXPECT_FALSE(modbus.WriteRegister(0x0104, 1));
+    EXPECT_EQ(sim.Requests().size(), 5u);
+    EXPECT_EQ(modbus.failedAttemptCount, 5u);
+}
+
+TEST_F(ModbusMaster, BroadcastWriteReadsNoReply) {
+    modbus.slaveAddress = 0;
+    ASSERT_TRUE(modbus.WriteRegister(0x8101, 3));
+    ASSERT_TRUE(modbus.WriteRegister(0x0104, 1));
+    ASSERT_EQ(AwaitRequests(2), 2u);
+    EXPECT_EQ(sim.Requests()[0].slave, 0);
+    EXPECT_EQ(sim.Register(0x8101), 3); // a broadcast write is carried out, unanswered
+    EXPECT_TRUE(sim.Coil(0x0104));
+    EXPECT_EQ(modbus.failedAttemptCount, 0u);
+    EXPECT_EQ(modbus.noReplyCount, 0u);
+}
+
+TEST_F(ModbusMaster, NoAttemptsOrWrongKindSendNothing) {
+    modbus.attempts = 0;
+    EXPECT_FALSE(modbus.ReadRegister(0x8101));
+    EXPECT_FALSE(modbus.WriteRegister(0x8101, 9));
+    modbus.attempts = 5;
+    EXPECT_FALSE(modbus.ReadCoils(0x8101, 1));
+    EXPECT_FALSE(modbus.ReadHoldingRegisters(0x0010, 1));
+    EXPECT_FALSE(modbus.ReadInputRegisters(0x8101, 1));
+    EXPECT_FALSE(modbus.ReadDiscreteInputs(0x0010));
+    EXPECT_FALSE(modbus.WriteSingleCoil(0xC000));
+    EXPECT_FALSE(modbus.WriteSingleRegister(0x0010));
+    EXPECT_FALSE(modbus.WriteMultipleRegisters(0xC200, 2));
+    EXPECT_FALSE(modbus.ReadRegister(0x0004)); // not in the table
+    EXPECT_FALSE(modbus.WriteRegister(0xC000, 1));
+    EXPECT_EQ(modbus.Value(0xC000), 0x1000); // a refused write stores nothing
+    EXPECT_TRUE(sim.Requests().empty());
+}
+
+// With read time-outs that wait for every requested byte, only a master that asks for exactly
+// the frame its header announces gets its replies.
+TEST_F(ModbusMaster, ReceiveEndsWithTheAnnouncedFrame) {
+    ASSERT_TRUE(port.SetReadTimeouts(0, 0, 0));
+    auto reads = std::async(std::launch::async, [&] {
+        int good = 0;
+        for (int i = 0; i < 5; ++i) {
+            good += modbus.ReadHoldingRegisters(0x8153, 10);
+            good += modbus.ReadCoils(0x01FF, 8);
+            good += modbus.WriteRegister(0x8101, 2);
+        }
+        return good;
+    });
+    if (reads.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        ADD_FAILURE() << "a read waited for bytes beyond the announced frame";
+        const Bytes filler(300, 0);
+        while (reads.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            sim.Device().SendRaw(filler.data(), filler.size());
+        }
+    }
+    EXPECT_EQ(reads.get(), 15);
+}
+
+} // namespace
