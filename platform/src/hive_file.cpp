@@ -2,6 +2,8 @@
 
 #include "text_codec.h"
 
+#include "platform/file_replace.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -81,66 +83,12 @@ std::string ResolveTarget(const std::string& path) {
     return path;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Writes `text` to a new file beside `target` and renames it over `target`.
 bool ReplaceFile(const std::string& target, const std::string& text) {
-    const std::string dir = DirectoryOf(target);
-    const std::string base = target.substr(target.rfind('/') + 1);
-    std::string temp;
-    int raw = -1;
-    for (int attempt = 0; attempt < 100 && raw < 0; ++attempt) {
-        temp = dir + "/." + base + ".tmp." + std::to_string(::getpid()) + "." +
-               std::to_string(attempt);
-        raw = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (raw < 0 && errno != EEXIST) {
-            break;
-        }
-    }
-    Fd fd(raw);
-    if (fd.Get() < 0) {
-        ReportFailure("create a temporary file for", target, errno);
-        return false;
-    }
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        // The rewritten hive keeps the permissions (and, for root, the owner) it had.
-        (void)::fchmod(fd.Get(), old.st_mode & 07777);
-        if (::geteuid() == 0) {
-            (void)::fchown(fd.Get(), old.st_uid, old.st_gid);
-        }
-    }
-    bool ok = WriteAll(fd.Get(), text) && ::fsync(fd.Get()) == 0;
-    int err = errno;
-    if (::close(fd.Release()) != 0 && ok) {
-        ok = false;
-        err = errno;
-    }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
+    int err = 0;
+    if (!ReplaceFileContents(target, text, &err)) {
         ReportFailure("write", target, err);
         return false;
-    }
-    Fd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd.Get() >= 0) {
-        (void)::fsync(dirFd.Get()); // makes the rename itself durable
     }
     return true;
 }

@@ -1,65 +1,218 @@
 #include "host/main_frame.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "common/ui_language.h"
+#include "host/application_look.h"
+#include "host/artwork.h"
+#include "host/host_resources.h"
+#include "host/host_update_check.h"
+#include "host/pantegra_app.h"
+#include "platform/lock_keys.h"
+#include "platform/registry.h"
+#include "platform/shell_open.h"
+#include "platform/volumes.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+#include "uikit/wait_cursor.h"
 
 namespace pantegra {
 namespace {
 
-// Every menu item of the frame, in menu order. A new command is one more line here.
-struct MenuItem {
-    const char* menu;
-    const char* text;
-    int id;
-    const char* shortcut;  // nullptr: none
-    const char* statusTip; // nullptr: none
-    bool separatorBefore;
-};
-
-constexpr MenuItem kMenuItems[] = {
-    {"&File", "&New", kIdFileNew, "Ctrl+N", nullptr, false},
-    {"&File", "E&xit", kIdAppExit, nullptr, nullptr, true},
-    {"Tools", "Firmware Update", kIdFirmwareUpdate, nullptr, "Update firmware for a device", false},
-};
+constexpr int kIndicatorIntervalMs = 250;
+const char* const kIndicatorKeys[3] = {"status.caps", "status.num", "status.scroll"};
 
 } // namespace
 
-CMainFrame::CMainFrame() : mdiArea_(new QMdiArea(this)) {
-    setWindowTitle(QStringLiteral("Pantegra"));
+CMainFrame::CMainFrame(const uikit::CResourceModule& texts)
+    : texts_(texts), mdiArea_(new QMdiArea(this)), applicationLook_(ReadApplicationLook()),
+      office2007Colour_(kIdAppLookOffice2007Blue), bridge_(this) {
+    // Caption, system menu, sizing border and minimize box: the frame cannot be maximised
+    // with a caption button.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(texts.String(kIdsAppName));
+    setWindowIcon(ProgramIcon());
     setCentralWidget(mdiArea_);
+
+    ApplyApplicationLookStyle(StyleForLook(applicationLook_, office2007Colour_));
     BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+    OnUpdateApplicationLook();
+    RestoreUserToolBars();
+    RestoreBarsState();
+
     SetCommandHandler(kIdAppExit, [this] { close(); });
+    SetCommandHandler(kIdViewCustomize, [this] { OnViewCustomize(); });
+    SetCommandHandler(kIdWindowsDialog, [this] { OnWindowsDialog(); });
+    SetCommandHandler(kIdCheckForUpdates, [this] { OnCheckForUpdates(); });
+    for (const int id : {kIdHelpTopics, kIdHelp, kIdContextHelp}) {
+        SetCommandHandler(id, [this] { OnHelp(); });
+    }
+    for (int id = kIdAppLookWin2000; id <= kIdAppLookOffice2007Aqua; ++id) {
+        SetCommandHandler(id, [this, id] { OnApplicationLook(id); });
+    }
+}
+
+CMainFrame::~CMainFrame() {
+    StopDeviceNotifications();
+    bridge_.Detach();
+}
+
+QAction* CMainFrame::MakeCommand(int id, const QString& text) {
+    auto* action = new QAction(text, this);
+    if (texts_.HasString(static_cast<std::uint32_t>(id))) {
+        action->setStatusTip(texts_.String(static_cast<std::uint32_t>(id)));
+    }
+    connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+    commands_[id] = action;
+    return action;
+}
+
+QAction* CMainFrame::AddCommand(QMenu* menu, int id) {
+    QAction* action = MakeCommand(id, texts_.DialogText(kMainMenu, static_cast<std::uint32_t>(id)));
+    menu->addAction(action);
+    return action;
+}
+
+void CMainFrame::RunCommand(int id) {
+    const auto it = handlers_.find(id);
+    if (it != handlers_.end() && it->second) {
+        const auto handler = it->second; // the handler may replace itself
+        handler();
+    }
 }
 
 void CMainFrame::BuildMenus() {
-    std::map<QString, QMenu*> menus;
-    for (const MenuItem& item : kMenuItems) {
-        const QString title = QString::fromUtf8(item.menu);
-        QMenu*& menu = menus[title];
-        if (menu == nullptr) {
-            menu = menuBar()->addMenu(title);
+    QMenu* file = menuBar()->addMenu(texts_.Text("menu.file"));
+    AddCommand(file, kIdFileNew)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    file->addSeparator();
+    AddCommand(file, kIdAppExit);
+
+    QMenu* view = menuBar()->addMenu(texts_.Text("menu.view"));
+    toolbarsMenu_ = view->addMenu(texts_.DialogText(kMainMenu, kIdViewToolbars));
+    commands_[kIdViewToolbars] = toolbarsMenu_->menuAction();
+    connect(toolbarsMenu_, &QMenu::aboutToShow, this, [this] { FillToolbarsMenu(); });
+    QAction* statusBarCommand = AddCommand(view, kIdViewStatusBar);
+    statusBarCommand->setCheckable(true);
+    statusBarCommand->setChecked(true);
+    SetCommandHandler(kIdViewStatusBar, [this, statusBarCommand] {
+        statusBar()->setVisible(statusBarCommand->isChecked());
+    });
+    connect(view, &QMenu::aboutToShow, this,
+            [this, statusBarCommand] { statusBarCommand->setChecked(statusBar()->isVisible()); });
+
+    QMenu* look = view->addMenu(texts_.Text("menu.applook"));
+    looks_ = new QActionGroup(this);
+    looks_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    QMenu* office2007 = nullptr;
+    for (int id = kIdAppLookWin2000; id <= kIdAppLookOffice2007Aqua; ++id) {
+        if (id == kIdAppLookOffice2007Blue) {
+            office2007 = look->addMenu(texts_.Text("menu.office2007"));
         }
-        if (item.separatorBefore) {
-            menu->addSeparator();
-        }
-        QAction* action = menu->addAction(QString::fromUtf8(item.text));
-        if (item.shortcut != nullptr) {
-            action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
-        }
-        if (item.statusTip != nullptr) {
-            action->setStatusTip(QString::fromUtf8(item.statusTip));
-        }
-        const int id = item.id;
-        connect(action, &QAction::triggered, this, [this, id] {
-            const auto it = handlers_.find(id);
-            if (it != handlers_.end() && it->second) {
-                const auto handler = it->second; // the handler may replace itself
-                handler();
-            }
-        });
-        commands_[id] = action;
+        QAction* item = AddCommand(id < kIdAppLookOffice2007Blue ? look : office2007, id);
+        item->setCheckable(true);
+        looks_->addAction(item);
+    }
+    connect(view, &QMenu::aboutToShow, this, [this] { OnUpdateApplicationLook(); });
+
+    QMenu* tools = menuBar()->addMenu(texts_.Text("menu.tools"));
+    languageAction_ = AddCommand(tools, kIdLanguage);
+    languageAction_->setMenu(new QMenu(this));
+    connect(tools, &QMenu::aboutToShow, this, [this] { OnUpdateLanguageMenu(); });
+    AddCommand(tools, kIdFirmwareUpdate);
+
+    windowMenu_ = menuBar()->addMenu(texts_.Text("menu.window"));
+    connect(windowMenu_, &QMenu::aboutToShow, this, [this] { FillWindowMenu(); });
+    MakeCommand(kIdWindowsDialog, texts_.String(kIdsWindowsDialog));
+
+    QMenu* help = menuBar()->addMenu(texts_.Text("menu.help"));
+    AddCommand(help, kIdHelpTopics);
+    help->addSeparator();
+    AddCommand(help, kIdAppAbout);
+    help->addSeparator();
+    AddCommand(help, kIdCheckForUpdates);
+
+    // Accelerators without a menu item: F1 opens the help, Shift+F1 the context help.
+    QAction* f1 = MakeCommand(kIdHelp, QString());
+    f1->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(f1);
+    MakeCommand(kIdViewCustomize, texts_.String(kIdsCustomize));
+}
+
+void CMainFrame::BuildToolBar() {
+    toolBar_ = new QToolBar(texts_.String(kIdsStandardToolbar), this);
+    toolBar_->setObjectName(QStringLiteral("StandardToolBar"));
+    toolBar_->setProperty("toolBarId", kStandardToolBarId);
+    toolBar_->setIconSize(QSize(16, 16));
+    toolBar_->setAllowedAreas(Qt::AllToolBarAreas);
+    addToolBar(Qt::TopToolBarArea, toolBar_);
+
+    QAction* newCommand = commands_.at(kIdFileNew);
+    newCommand->setIcon(ToolbarIcon(ToolbarPicture::New));
+    newCommand->setToolTip(texts_.Text("tip.new"));
+    toolBar_->addAction(newCommand);
+    toolBar_->addSeparator();
+    QAction* about = commands_.at(kIdAppAbout);
+    about->setIcon(ToolbarIcon(ToolbarPicture::About));
+    about->setToolTip(texts_.Text("tip.about"));
+    toolBar_->addAction(about);
+    QAction* contextHelp = MakeCommand(kIdContextHelp, texts_.Text("tip.contexthelp"));
+    contextHelp->setIcon(ToolbarIcon(ToolbarPicture::ContextHelp));
+    contextHelp->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    toolBar_->addAction(contextHelp);
+
+    // The toolbar's own button for customising it.
+    auto* more = new QToolButton(toolBar_);
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setArrowType(Qt::DownArrow);
+    more->setAutoRaise(true);
+    auto* moreMenu = new QMenu(more);
+    moreMenu->addAction(commands_.at(kIdViewCustomize));
+    more->setMenu(moreMenu);
+    toolBar_->addWidget(more);
+}
+
+void CMainFrame::BuildStatusBar() {
+    statusBar()->addWidget(new QLabel(texts_.Text("status.ready"), this), 1);
+    for (int i = 0; i < 3; ++i) {
+        auto* indicator = new QLabel(this);
+        indicator->setAlignment(Qt::AlignCenter);
+        indicator->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        const QString text = texts_.Text(kIndicatorKeys[i]);
+        indicator->setMinimumWidth(indicator->fontMetrics().horizontalAdvance(text) + 12);
+        statusBar()->addPermanentWidget(indicator);
+        indicators_[i] = indicator;
+    }
+    UpdateIndicators();
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] { UpdateIndicators(); });
+    timer->start(kIndicatorIntervalMs);
+}
+
+void CMainFrame::UpdateIndicators() {
+    const platform::LockKeys keys = platform::ReadLockKeys();
+    const bool on[3] = {keys.capsLock, keys.numLock, keys.scrollLock};
+    for (int i = 0; i < 3; ++i) {
+        indicators_[i]->setText(on[i] ? texts_.Text(kIndicatorKeys[i]) : QString());
     }
 }
 
@@ -70,6 +223,153 @@ QAction* CMainFrame::Command(int id) const {
 
 void CMainFrame::SetCommandHandler(int id, std::function<void()> handler) {
     handlers_[id] = std::move(handler);
+}
+
+void CMainFrame::OnApplicationLook(int id) {
+    uikit::CWaitCursor wait;
+    const auto look = static_cast<std::uint32_t>(id);
+    if (look >= kIdAppLookOffice2007Blue && look <= kIdAppLookOffice2007Aqua) {
+        office2007Colour_ = look;
+    }
+    ApplyApplicationLookStyle(StyleForLook(look, office2007Colour_));
+    applicationLook_ = look;
+    OnUpdateApplicationLook();
+    // Frame and children repainted at once.
+    update();
+    for (QWidget* child : findChildren<QWidget*>()) {
+        child->update();
+    }
+    WriteApplicationLook(look);
+}
+
+void CMainFrame::OnUpdateApplicationLook() {
+    for (QAction* item : looks_->actions()) {
+        item->setChecked(false);
+    }
+    if (QAction* current = Command(static_cast<int>(applicationLook_));
+        current != nullptr && looks_->actions().contains(current)) {
+        current->setChecked(true);
+    }
+}
+
+QMenu* CMainFrame::LanguageMenu() const {
+    return languageAction_->menu();
+}
+
+void CMainFrame::OnUpdateLanguageMenu() {
+    auto* menu = new QMenu(this);
+    if (language_ != nullptr) {
+        language_->FindLanguages();
+        auto* group = new QActionGroup(menu);
+        const auto& languages = language_->Languages();
+        for (std::size_t i = 0; i < languages.size(); ++i) {
+            const unsigned id = kFirstLanguageCommand + static_cast<unsigned>(i);
+            QAction* item =
+                menu->addAction(QString::fromStdString(GetLanguageDisplayName(languages[i])));
+            item->setCheckable(true);
+            item->setChecked(languages[i] == language_->CurrentLanguage());
+            item->setData(id);
+            group->addAction(item);
+            connect(item, &QAction::triggered, this, [this, id] { OnLanguage(id); });
+        }
+    }
+    QMenu* old = languageAction_->menu();
+    languageAction_->setMenu(menu);
+    languageAction_->setEnabled(true);
+    if (old != nullptr) {
+        old->deleteLater();
+    }
+}
+
+void CMainFrame::OnLanguage(unsigned commandId) {
+    if (language_ == nullptr || commandId < kFirstLanguageCommand ||
+        commandId > kLastLanguageCommand) {
+        return;
+    }
+    const auto notice = language_->OnLanguageCommand(commandId, [this] {
+        return texts_.String(kIdsRestartNotice)
+            .arg(QString::fromUtf8(kApplicationName))
+            .toStdString();
+    });
+    if (notice) {
+        uikit::MessageBox(this, QString::fromStdString(*notice), uikit::MsgButtons::Ok,
+                          uikit::MsgIcon::Information);
+    }
+}
+
+void CMainFrame::OnCheckForUpdates() {
+    CHostUpdateCheck check(this, texts_);
+    check.CheckForUpdates();
+}
+
+void CMainFrame::OnHelp() {
+    const std::string path = language_ != nullptr ? language_->HelpFilePath() : std::string();
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec)) {
+        uikit::MessageBox(this, QString::fromUtf8(std::strerror(ENOENT)) + "\n" +
+                                    QString::fromStdString(path));
+        return;
+    }
+    std::string error;
+    if (!platform::ShellOpen(path, &error)) {
+        uikit::MessageBox(this, QString::fromStdString(error));
+    }
+}
+
+bool CMainFrame::OnDeviceChange(std::uint8_t event) {
+    if (app_ == nullptr) {
+        return true;
+    }
+    for (const auto& [name, device] : app_->Devices()) {
+        // Looked up each time: the export is optional and bound by no one else.
+        if (const auto change = device->Module().Function<DeviceChangeFn>(kDeviceChangeName)) {
+            change(event);
+        }
+    }
+    return true;
+}
+
+bool CMainFrame::StartDeviceNotifications(std::chrono::milliseconds rescan) {
+    StopDeviceNotifications();
+    const uikit::CUiBridge bridge = bridge_;
+    watcher_ = std::make_unique<platform::CVolumeWatcher>(
+        [this, bridge](platform::VolumeEvent event, const platform::RemovableVolume&) {
+            const std::uint8_t code =
+                event == platform::VolumeEvent::Arrival ? kDeviceArrived : kDeviceRemoved;
+            bridge.Post([this, code] { OnDeviceChange(code); });
+        },
+        rescan);
+    return watcher_->Start();
+}
+
+void CMainFrame::StopDeviceNotifications() {
+    if (watcher_) {
+        watcher_->Stop();
+        watcher_.reset();
+    }
+}
+
+void CMainFrame::FillWindowMenu() {
+    windowMenu_->clear();
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+    int number = 1;
+    for (QMdiSubWindow* window : windows) {
+        QAction* item = windowMenu_->addAction(
+            QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
+        item->setCheckable(true);
+        item->setChecked(window == mdiArea_->activeSubWindow());
+        connect(item, &QAction::triggered, this,
+                [this, window] { mdiArea_->setActiveSubWindow(window); });
+    }
+    if (!windows.isEmpty()) {
+        windowMenu_->addSeparator();
+    }
+    windowMenu_->addAction(commands_.at(kIdWindowsDialog));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    SaveBarsState();
+    QMainWindow::closeEvent(event);
 }
 
 } // namespace pantegra

@@ -2,22 +2,52 @@
 
 #include <QApplication>
 
+#include "host/about_dlg.h"
+#include "host/host_resources.h"
+#include "host/host_texts.h"
+#include "host/splash_wnd.h"
+#include "uikit/message_box.h"
+
 namespace pantegra {
 
-CPantegraProgram::CPantegraProgram() : frame_(std::make_unique<CMainFrame>()) {
-    ui_.SetFrame(frame_.get());
-    frame_->SetCommandHandler(kIdFileNew, [this] { app_.OnConnectNewDevice(); });
-    frame_->SetCommandHandler(kIdFirmwareUpdate, [this] { app_.OnFirmwareUpdate(); });
+CPantegraProgram::CPantegraProgram() : resources_(HostResourceTables()) {
+    // A satellite's tables answer the frame's and the flows' texts alike.
+    app_.Language().SetResourceSink([this](const PantegraResourceTables* tables) {
+        if (!resources_.SetSatellite(tables)) {
+            return false;
+        }
+        SetHostSatelliteTexts(tables);
+        return true;
+    });
+    app_.Language().SetMessageSink([this](const std::string& text) {
+        uikit::MessageBox(frame_.get(), QString::fromStdString(text));
+    });
 }
 
 CPantegraProgram::~CPantegraProgram() {
+    CSplashWnd::HideSplashScreen();
     // Device windows release their connections while the frame goes.
     ui_.CloseWaitWindow();
     frame_.reset();
     ui_.SetFrame(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void CPantegraProgram::CreateFrame() {
+    frame_ = std::make_unique<CMainFrame>(resources_);
+    ui_.SetFrame(frame_.get());
+    frame_->SetLanguage(&app_.Language());
+    frame_->SetCommandHandler(kIdFileNew, [this] { app_.OnConnectNewDevice(); });
+    frame_->SetCommandHandler(kIdFirmwareUpdate, [this] { app_.OnFirmwareUpdate(); });
+    frame_->SetCommandHandler(kIdAppAbout, [this] { OnAppAbout(); });
 }
 
 bool CPantegraProgram::InitInstance() {
+    app_.Language().SelectStartupLanguage();
+    app_.Language().InstallHelpFile(); // its result plays no part
+    CreateFrame();
+    // Version text and legal notice, not the company and product names.
+    CSplashWnd::ShowSplashScreen(SplashTexts{}, frame_.get());
     if (!app_.LoadRegisteredDevices()) {
         return false;
     }
@@ -25,7 +55,15 @@ bool CPantegraProgram::InitInstance() {
     frame_->show();
     frame_->move(0, 0);
     frame_->resize(1024, 768);
+    frame_->SetApplication(&app_);
+    frame_->StartDeviceNotifications();
     return true;
+}
+
+void CPantegraProgram::OnAppAbout() {
+    CAboutDlg about(resources_, frame_.get());
+    about.CopyDeviceTable(app_.Devices());
+    about.Run();
 }
 
 int RunPantegra(int argc, char** argv) {

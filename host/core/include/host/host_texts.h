@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct PantegraResourceTables;
+
 namespace pantegra {
 
 enum class HostString : std::uint16_t {
@@ -30,6 +32,12 @@ enum class HostString : std::uint16_t {
     SelectConnection = 1002,
 };
 
+// The text in the language in force: the satellite's when one is installed and has it, else
+// the built-in one (host_resources.h).
 std::string HostText(HostString id);
+
+// Installs the tables of the satellite in force (nullptr: the built-in texts again). They must
+// stay valid while installed.
+void SetHostSatelliteTexts(const PantegraResourceTables* tables);
 
 } // namespace pantegra

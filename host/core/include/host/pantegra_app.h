@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/ui_language.h"
 #include "host/host_tables.h"
 #include "host/host_ui.h"
 
@@ -35,6 +36,8 @@ public:
     const DeviceTable& Devices() const { return devices_; }
     const ConnectionTable& Connections() const { return connections_; }
     std::uint16_t InstanceCounter() const { return instanceCounter_; }
+    // The user-interface language, chosen at start-up.
+    CUiLanguage& Language() { return language_; }
 
 private:
     enum class Flow { Connect, Firmware };
@@ -60,6 +63,7 @@ private:
     CConnectionEntry* FindConnection(const std::string& name) const;
 
     IHostUi& ui_;
+    CUiLanguage language_{HostLanguageOptions()};
     // The entries live as long as the application: a plug-in may hold a connection entry
     // until the frame's last device window is gone.
     std::vector<std::unique_ptr<CDeviceEntry>> deviceStore_;

@@ -1,40 +1,159 @@
-// The host's main window: a frame with menus around the multiple-document area in which
-// the plug-ins open their device windows.
+// The host's main window: a frame with menus, toolbar and status bar around the
+// multiple-document area in which the plug-ins open their device windows. It switches the
+// application look, builds the Language submenu, starts the update check and passes removable
+// volumes' arrival and removal on to the plug-ins.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+
+#include <QList>
 
 #include <QMainWindow>
 
+#include "host/command_ids.h"
+#include "uikit/ui_bridge.h"
+
 class QAction;
+class QActionGroup;
+class QLabel;
 class QMdiArea;
+class QMenu;
+class QToolBar;
+
+namespace uikit {
+class CResourceModule;
+}
+namespace platform {
+class CVolumeWatcher;
+}
 
 namespace pantegra {
 
-// Command ids of the frame's menus.
-inline constexpr int kIdFileNew = 57600;
-inline constexpr int kIdAppExit = 57665;
-inline constexpr int kIdFirmwareUpdate = 32772;
+class CPantegraApp;
+class CUiLanguage;
+
+// The application's name in the restart notice.
+inline constexpr const char* kApplicationName = "PanTegra";
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
-    CMainFrame();
+    // `texts` answers every text of the frame; they are read once, so a language chosen in
+    // the Language menu shows from the next start.
+    explicit CMainFrame(const uikit::CResourceModule& texts);
+    ~CMainFrame() override; // stops the device notifications first
 
     // The area device windows become children of.
     QMdiArea* MdiArea() const { return mdiArea_; }
     // The menu command with this id, or nullptr.
     QAction* Command(int id) const;
-    // Runs `handler` when the command is chosen (menu or shortcut).
+    // Runs `handler` when the command is chosen (menu, toolbar or shortcut).
     void SetCommandHandler(int id, std::function<void()> handler);
+
+    // The application whose device table the device notifications reach; null until the end
+    // of start-up.
+    void SetApplication(CPantegraApp* app) { app_ = app; }
+    // The language object behind the Language menu and the help file.
+    void SetLanguage(CUiLanguage* language) { language_ = language; }
+
+    // Application looks (commands 210 to 218): applies the style and stores the id.
+    void OnApplicationLook(int id);
+    std::uint32_t ApplicationLook() const { return applicationLook_; }
+    // Puts the radio mark on the item of the look in force (none for an unknown id).
+    void OnUpdateApplicationLook();
+
+    // Rebuilds the Language submenu from the installed languages (each time Tools opens).
+    void OnUpdateLanguageMenu();
+    // A command 0x6F00 + i of the Language submenu.
+    void OnLanguage(unsigned commandId);
+    QMenu* LanguageMenu() const;
+
+    // Help > Check for Updates.
+    void OnCheckForUpdates();
+    // The help commands: the help file of the language in force.
+    void OnHelp();
+
+    // Passes a device event (0 arrival, 1 completed removal) to Device_Change of every
+    // loaded plug-in that exports it, looked up anew each time. Always true.
+    bool OnDeviceChange(std::uint8_t event);
+    // Starts watching removable volumes; their events reach OnDeviceChange on this window's
+    // thread. `rescan` is the interval at which the volumes are listed again.
+    bool
+    StartDeviceNotifications(std::chrono::milliseconds rescan = std::chrono::milliseconds(250));
+    void StopDeviceNotifications();
+
+    QToolBar* StandardToolBar() const { return toolBar_; }
+
+    // Toolbars: the standard one (id 0xE800) and up to ten of the user's own (ids 0xE828 to
+    // 0xE831), each with a "Customize..." button; they are kept in the per-user settings.
+    static constexpr int kStandardToolBarId = 0xE800;
+    static constexpr int kFirstUserToolBarId = 0xE828;
+    static constexpr int kLastUserToolBarId = 0xE831;
+    static bool IsUserToolBarId(int id) {
+        return id >= kFirstUserToolBarId && id <= kLastUserToolBarId;
+    }
+    QList<QToolBar*> ToolBars() const;
+    int ToolBarId(const QToolBar* bar) const;
+    QToolBar* ToolBarById(int id) const;
+    QString NextUserToolBarName() const;
+    // nullptr when all ten exist.
+    QToolBar* CreateUserToolBar(const QString& name);
+    void RenameUserToolBar(QToolBar* bar, const QString& name);
+    // Only a user toolbar can be deleted.
+    bool DeleteUserToolBar(QToolBar* bar);
+    void AddCommandToToolBar(QToolBar* bar, int commandId);
+    // The menu commands, for the customisation dialog.
+    QList<QAction*> MenuCommands() const;
+    int CommandId(const QAction* command) const;
+
+    // View > Customize... and Window > Windows...
+    void OnViewCustomize();
+    void OnWindowsDialog();
+
+    // The context menu of the bars: the toolbars to show or hide, and "Customize...".
+    QMenu* createPopupMenu() override;
+    // The status bar's Caps Lock, Num Lock and Scroll Lock indicators.
+    QLabel* Indicator(int index) const { return indicators_[index]; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    QAction* AddCommand(QMenu* menu, int id);
+    QAction* MakeCommand(int id, const QString& text);
+    void RunCommand(int id);
+    void FillToolbarsMenu();
+    void FillWindowMenu();
+    void UpdateIndicators();
+    void SaveBarsState() const;
+    void RestoreBarsState();
+    QToolBar* AddUserToolBar(int id, const QString& name);
+    void SaveUserToolBars() const;
+    void RestoreUserToolBars();
 
+    const uikit::CResourceModule& texts_;
     QMdiArea* mdiArea_;
+    QToolBar* toolBar_ = nullptr;
+    QMenu* toolbarsMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QAction* languageAction_ = nullptr;
+    QActionGroup* looks_ = nullptr;
+    QLabel* indicators_[3] = {};
     std::map<int, QAction*> commands_;
     std::map<int, std::function<void()>> handlers_;
+    std::uint32_t applicationLook_;
+    std::uint32_t office2007Colour_;
+    CPantegraApp* app_ = nullptr;
+    CUiLanguage* language_ = nullptr;
+    uikit::CUiBridge bridge_;
+    std::unique_ptr<platform::CVolumeWatcher> watcher_;
 };
 
 } // namespace pantegra

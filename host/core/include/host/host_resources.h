@@ -1,0 +1,40 @@
+// The host program's own texts: its string table and the texts of its menus and dialogs, in
+// the plain layout a satellite of the host exports with the same ids in another language.
+#pragma once
+
+#include <cstdint>
+
+#include "uikit/resource_tables.h"
+
+namespace pantegra {
+
+// String-table ids of the frame, the About box and the update check. (The texts of the
+// start-up and the flows are numbered in host_texts.h.)
+inline constexpr std::uint32_t kIdsRestartNotice = 101; // "%1": the application's name
+inline constexpr std::uint32_t kIdsDeviceColumn = 112;
+inline constexpr std::uint32_t kIdsVersionColumn = 113;
+inline constexpr std::uint32_t kIdsBuildColumn = 114;
+inline constexpr std::uint32_t kIdsStandardToolbar = 124;
+inline constexpr std::uint32_t kIdsCustomize = 125;
+inline constexpr std::uint32_t kIdsUpdateAvailable = 127;
+inline constexpr std::uint32_t kIdsAppName = 128;
+inline constexpr std::uint32_t kIdsUpToDate = 129;
+inline constexpr std::uint32_t kIdsUpdateError = 131;
+inline constexpr std::uint32_t kIdsWindowsDialog = 132;
+inline constexpr std::uint32_t kIdsVersionFileAddress = 134;
+
+// The main menu (resource 128): an item's text is dialog text (kMainMenu, command id); the
+// popup titles and a few labels without an id are keyed texts. A command's status-bar prompt
+// is the string with the command's id.
+inline constexpr std::uint32_t kMainMenu = 128;
+
+// The About box (template 100): caption (item 0), OK (1), link (1003).
+inline constexpr std::uint32_t kAboutDialog = 100;
+inline constexpr std::uint32_t kAboutLinkId = 1003;
+inline constexpr std::uint32_t kAboutVersionId = 1004;
+inline constexpr std::uint32_t kAboutGridId = 1005;
+
+// The host's built-in (English) tables.
+const PantegraResourceTables& HostResourceTables();
+
+} // namespace pantegra

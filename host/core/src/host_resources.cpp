@@ -1,0 +1,125 @@
+// The host's built-in English texts.
+#include "host/host_resources.h"
+
+#include "host/command_ids.h"
+#include "host/host_texts.h"
+
+namespace pantegra {
+namespace {
+
+constexpr std::uint32_t Id(HostString id) {
+    return static_cast<std::uint32_t>(id);
+}
+
+constexpr uikit::StringEntry kStrings[] = {
+    {kIdsRestartNotice, "Please restart %1"},
+    {Id(HostString::ConnectionTypeError), "Connection type error for device"},
+    {Id(HostString::DllPathError), "Dll path error for device"},
+    {Id(HostString::DeviceNameError), "Device name error for subkey"},
+    {Id(HostString::NotAllLinked), "Not all registered devices have been linked correctly"},
+    {Id(HostString::NoDevicesRegistered), "No managed devices registered"},
+    {Id(HostString::RegistrationKeyError),
+     "Error quering info for HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora "
+     "Group\\PanTegra\\Registered"},
+    {Id(HostString::ConnectionTypeNotSupported), "Connection type not supported for device"},
+    {Id(HostString::ExportsMissing),
+     "Error some expected functions are not exported from registered dll for device"},
+    {Id(HostString::FirmwareUpdateCaption), "Device Firmware Update"},
+    {Id(HostString::Autodetect), "Autodetect"},
+    {Id(HostString::DeviceOrConnectionMissing),
+     "Error retrieving device or connection for registered collection"},
+    {Id(HostString::StartFailed), "Device connection initialization failed"},
+    {Id(HostString::ConnectionInUse), "Connection already in use"},
+    {Id(HostString::NoValidConnection), "No valid connection found for specificed device"},
+    {Id(HostString::NoDeviceOnConnection), "No device found on the specified connection"},
+    {Id(HostString::NoDeviceAnywhere), "No device found on any connection"},
+    {Id(HostString::FirmwareUpdateFailed), "Firmware Update Failed"},
+    {Id(HostString::FirmwareUpdateWarning),
+     "Warning: your device could be damaged permanently.\n"
+     "Disconnect any device BEFORE proceeding with the update."},
+    {Id(HostString::ConnectNewDeviceCaption), "Connect New Device"},
+    {Id(HostString::SelectDevice), "Select Device"},
+    {Id(HostString::SelectConnection), "Select Connection"},
+    {kIdsDeviceColumn, "Device"},
+    {kIdsVersionColumn, "Version"},
+    {kIdsBuildColumn, "Build"},
+    {kIdsStandardToolbar, "Standard"},
+    {kIdsCustomize, "Customize..."},
+    {kIdsUpdateAvailable, "An update is available for PanTegra, do you want to download it?"},
+    {kIdsAppName, "Pantegra"},
+    {kIdsUpToDate, "You version of PanTegra is up to date!"},
+    {kIdsUpdateError, "Cannot check for update, check your internet connection"},
+    {kIdsWindowsDialog, "&Windows..."},
+    {kIdsVersionFileAddress,
+     "https://www.velmora-group.example/download/areadownload/Pantegra/ptver.txt"},
+    {kIdLanguage, "Choose a different language"},
+    {kIdFirmwareUpdate, "Update firmware for a device"},
+};
+
+constexpr uikit::DialogEntry kDialogTexts[] = {
+    {kMainMenu, kIdFileNew, "&New\tCtrl+N"},
+    {kMainMenu, kIdAppExit, "E&xit"},
+    {kMainMenu, kIdViewToolbars, "&Toolbars and Docking Windows"},
+    {kMainMenu, kIdViewStatusBar, "&Status Bar"},
+    {kMainMenu, kIdAppLookWin2000, "Windows &2000"},
+    {kMainMenu, kIdAppLookOfficeXP, "Office &XP"},
+    {kMainMenu, kIdAppLookWinXP, "&Windows XP"},
+    {kMainMenu, kIdAppLookOffice2003, "Office 200&3"},
+    {kMainMenu, kIdAppLookVS2005, "Visual Studio.NET 200&5"},
+    {kMainMenu, kIdAppLookOffice2007Blue, "&Blue Style"},
+    {kMainMenu, kIdAppLookOffice2007Black, "B&lack Style"},
+    {kMainMenu, kIdAppLookOffice2007Silver, "&Silver Style"},
+    {kMainMenu, kIdAppLookOffice2007Aqua, "&Aqua Style"},
+    {kMainMenu, kIdLanguage, "Language"},
+    {kMainMenu, kIdFirmwareUpdate, "Firmware Update"},
+    {kMainMenu, kIdHelpTopics, "&Help Topics"},
+    {kMainMenu, kIdAppAbout, "&About Pantegra..."},
+    {kMainMenu, kIdCheckForUpdates, "Check for &Updates"},
+    {kAboutDialog, 0, "About Pantegra"},
+    {kAboutDialog, 1, "OK"},
+    {kAboutDialog, kAboutLinkId, "Velmora Group"},
+};
+
+constexpr uikit::KeyedEntry kKeyed[] = {
+    {"menu.file", "&File"},
+    {"menu.view", "&View"},
+    {"menu.applook", "&Application Look"},
+    {"menu.office2007", "Office 200&7"},
+    {"menu.tools", "Tools"},
+    {"menu.window", "&Window"},
+    {"menu.help", "&Help"},
+    {"tip.new", "New"},
+    {"tip.about", "About"},
+    {"tip.contexthelp", "Help"},
+    {"status.ready", "Ready"},
+    {"status.caps", "CAP"},
+    {"status.num", "NUM"},
+    {"status.scroll", "SCRL"},
+    {"about.product", "PanTegra, versione"},
+    {"about.legal", "Copyright (C) 2026 Velmora Group"},
+    {"about.devices", "Registered devices"},
+    {"windows.caption", "Windows"},
+    {"windows.activate", "&Activate"},
+    {"windows.close", "&Close Window(s)"},
+    {"customize.caption", "Customize"},
+    {"customize.toolbars", "Toolbars:"},
+    {"customize.commands", "Commands:"},
+    {"customize.new", "&New..."},
+    {"customize.rename", "&Rename..."},
+    {"customize.delete", "&Delete"},
+    {"customize.add", "&Add to Toolbar"},
+    {"customize.close", "Close"},
+    {"customize.name", "Toolbar name:"},
+    {"customize.default", "Custom %1"},
+};
+
+constexpr PantegraResourceTables kTables =
+    uikit::MakeResourceTables(kStrings, kDialogTexts, kKeyed);
+
+} // namespace
+
+const PantegraResourceTables& HostResourceTables() {
+    return kTables;
+}
+
+} // namespace pantegra

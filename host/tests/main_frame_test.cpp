@@ -1,0 +1,363 @@
+// The main frame offscreen: its menus and bars, the application looks and their radio mark,
+// the Language submenu with the real Italian satellite, removable volumes reaching a fixture
+// plug-in's Device_Change, and the main window with the About box open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "common/ui_language.h"
+#include "fake_host_ui.h"
+#include "fixture_control.h"
+#include "host/about_dlg.h"
+#include "host/application_look.h"
+#include "host/customize_dlg.h"
+#include "host/host_resources.h"
+#include "host/host_texts.h"
+#include "host/main_frame.h"
+#include "host/pantegra_app.h"
+#include "host/pantegra_program.h"
+#include "host/windows_dlg.h"
+#include "platform/registry.h"
+#include "test_hive.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+#include "uikit/test/screenshot.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using hosttest::FixtureCalls;
+using hosttest::ScopedEnv;
+using hosttest::TempDir;
+using pantegra::CMainFrame;
+using platform::Hive;
+using platform::Registry;
+
+constexpr hosttest::Fixture kChange{"CHG", FIXTURE_CHG_PATH, "Change Device"};
+
+QStringList ItemTexts(const QMenu* menu) {
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    }
+    return texts;
+}
+
+QMenu* MenuTitled(const CMainFrame& frame, const QString& title) {
+    for (QAction* action : frame.menuBar()->actions()) {
+        if (action->text() == title) {
+            return action->menu();
+        }
+    }
+    return nullptr;
+}
+
+class MainFrameTest : public testing::Test {
+protected:
+    void SetUp() override {
+        uikit::test::EnsureApplication();
+        hosttest::ResetFixtures();
+    }
+
+    TempDir home;
+    ScopedEnv hkcu{"PANTEGRA_HKCU", home.Path() + "/HKCU.reg"};
+    uikit::CResourceModule texts{pantegra::HostResourceTables()};
+};
+
+TEST_F(MainFrameTest, MenusBarsAndCaption) {
+    CMainFrame frame(texts);
+    EXPECT_EQ(frame.windowTitle(), "Pantegra");
+    EXPECT_FALSE(frame.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(frame.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QStringList titles;
+    for (QAction* action : frame.menuBar()->actions()) {
+        titles << action->text();
+    }
+    EXPECT_EQ(titles, QStringList({"&File", "&View", "Tools", "&Window", "&Help"}));
+    EXPECT_EQ(ItemTexts(MenuTitled(frame, "&File")), QStringList({"&New\tCtrl+N", "-", "E&xit"}));
+    EXPECT_EQ(ItemTexts(MenuTitled(frame, "&Help")),
+              QStringList({"&Help Topics", "-", "&About Pantegra...", "-", "Check for &Updates"}));
+    QMenu* view = MenuTitled(frame, "&View");
+    EXPECT_EQ(ItemTexts(view),
+              QStringList({"&Toolbars and Docking Windows", "&Status Bar", "&Application Look"}));
+    QMenu* looks = view->actions().at(2)->menu();
+    EXPECT_EQ(ItemTexts(looks),
+              QStringList({"Windows &2000", "Office &XP", "&Windows XP", "Office 200&3",
+                           "Visual Studio.NET 200&5", "Office 200&7"}));
+    EXPECT_EQ(ItemTexts(looks->actions().at(5)->menu()),
+              QStringList({"&Blue Style", "B&lack Style", "&Silver Style", "&Aqua Style"}));
+    EXPECT_EQ(ItemTexts(MenuTitled(frame, "Tools")), QStringList({"Language", "Firmware Update"}));
+    EXPECT_EQ(frame.Command(pantegra::kIdLanguage)->statusTip(), "Choose a different language");
+    EXPECT_EQ(frame.Command(pantegra::kIdFirmwareUpdate)->statusTip(),
+              "Update firmware for a device");
+
+    EXPECT_EQ(frame.Command(pantegra::kIdFileNew)->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(frame.Command(pantegra::kIdHelp)->shortcut(), QKeySequence("F1"));
+    EXPECT_EQ(frame.Command(pantegra::kIdContextHelp)->shortcut(), QKeySequence("Shift+F1"));
+    const QList<QAction*> buttons = frame.StandardToolBar()->actions();
+    ASSERT_GE(buttons.size(), 4);
+    EXPECT_EQ(frame.StandardToolBar()->windowTitle(), "Standard");
+    EXPECT_EQ(buttons[0], frame.Command(pantegra::kIdFileNew));
+    EXPECT_TRUE(buttons[1]->isSeparator());
+    EXPECT_EQ(buttons[2], frame.Command(pantegra::kIdAppAbout));
+    EXPECT_EQ(buttons[3], frame.Command(pantegra::kIdContextHelp));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(frame.Indicator(i), nullptr);
+    }
+
+    // The status bar can be hidden from the View menu.
+    frame.show();
+    frame.Command(pantegra::kIdViewStatusBar)->trigger();
+    EXPECT_FALSE(frame.statusBar()->isVisible());
+}
+
+TEST_F(MainFrameTest, ApplicationLookIsKeptAndMarked) {
+    struct Case {
+        std::optional<std::uint32_t> stored;
+        int marked; // 0: no item marked
+        QColor window;
+    };
+    const Case cases[] = {
+        {std::nullopt, pantegra::kIdAppLookVS2005, QColor(0xf0, 0xf0, 0xea)},
+        {216, pantegra::kIdAppLookOffice2007Black, QColor(0x53, 0x53, 0x53)},
+        {210, pantegra::kIdAppLookWin2000, QColor(0xd4, 0xd0, 0xc8)},
+        // Unknown: Office 2007 in its colour, and no item marked.
+        {300, 0, QColor(0xdf, 0xe9, 0xf5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.marked);
+        if (c.stored) {
+            ASSERT_TRUE(Registry::SetDword(Hive::CurrentUser, pantegra::kWorkspaceKey,
+                                           "ApplicationLook", *c.stored));
+        }
+        CMainFrame frame(texts);
+        for (int id = pantegra::kIdAppLookWin2000; id <= pantegra::kIdAppLookOffice2007Aqua; ++id) {
+            EXPECT_EQ(frame.Command(id)->isChecked(), id == c.marked) << id;
+        }
+        EXPECT_EQ(QApplication::palette().color(QPalette::Window), c.window);
+    }
+
+    CMainFrame frame(texts);
+    frame.Command(pantegra::kIdAppLookWinXP)->trigger();
+    EXPECT_EQ(frame.ApplicationLook(), 212u);
+    EXPECT_TRUE(frame.Command(pantegra::kIdAppLookWinXP)->isChecked());
+    EXPECT_FALSE(frame.Command(pantegra::kIdAppLookOffice2007Black)->isChecked());
+    EXPECT_EQ(Registry::QueryDword(Hive::CurrentUser, pantegra::kWorkspaceKey, "ApplicationLook"),
+              212u);
+    EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(0xec, 0xe9, 0xd8));
+}
+
+TEST_F(MainFrameTest, VolumesReachDeviceChangeOfThePluginsThatExportIt) {
+    hosttest::TestHive hive;
+    hive.AddPlugin("Change-Release", kChange.name, kChange.path, 3);
+    hive.AddPlugin("Serial-Release", hosttest::kSerial.name, hosttest::kSerial.path, 1);
+    hive.Write();
+    hosttest::FakeHostUi ui;
+    pantegra::CPantegraApp app(ui);
+    ASSERT_TRUE(app.LoadRegisteredDevices());
+    TempDir volumes;
+    ScopedEnv standIn("PANTEGRA_VOLUMES", volumes.Path());
+
+    CMainFrame frame(texts);
+    // Before start-up has ended the frame knows no plug-in; the answer is still true.
+    EXPECT_TRUE(frame.OnDeviceChange(pantegra::kDeviceArrived));
+    frame.SetApplication(&app);
+    ASSERT_TRUE(frame.StartDeviceNotifications(std::chrono::milliseconds(20)));
+    auto waitFor = [](const std::vector<std::string>& calls) {
+        return QTest::qWaitFor([&] { return FixtureCalls(kChange) == calls; }, 10000);
+    };
+
+    fs::create_directories(volumes.Path() + "/CAMBIORA");
+    EXPECT_TRUE(waitFor({"change 0 ui"})) << testing::PrintToString(FixtureCalls(kChange));
+    fs::remove(volumes.Path() + "/CAMBIORA");
+    EXPECT_TRUE(waitFor({"change 0 ui", "change 1 ui"}))
+        << testing::PrintToString(FixtureCalls(kChange));
+    frame.StopDeviceNotifications();
+}
+
+TEST_F(MainFrameTest, UserToolBarsAreMadeKeptAndLimitedToTen) {
+    {
+        CMainFrame frame(texts);
+        pantegra::CCustomizeDlg dialog(frame, texts);
+        EXPECT_EQ(dialog.ToolBars()->count(), 1);
+        ASSERT_TRUE(dialog.OnNew("Mine"));
+        ASSERT_EQ(frame.ToolBars().size(), 2);
+        QToolBar* mine = frame.ToolBars()[1];
+        EXPECT_EQ(frame.ToolBarId(mine), CMainFrame::kFirstUserToolBarId);
+        frame.AddCommandToToolBar(mine, pantegra::kIdAppAbout);
+        EXPECT_EQ(mine->actions(), QList<QAction*>({frame.Command(pantegra::kIdAppAbout),
+                                                    frame.Command(pantegra::kIdViewCustomize)}));
+        // The standard toolbar cannot be deleted or renamed.
+        dialog.ToolBars()->setCurrentRow(0);
+        EXPECT_FALSE(dialog.OnRename("Other"));
+        EXPECT_FALSE(frame.DeleteUserToolBar(frame.StandardToolBar()));
+        dialog.show();
+        uikit::test::SaveScreenshot(&dialog, "host_customize_dialog");
+    }
+    CMainFrame again(texts);
+    ASSERT_EQ(again.ToolBars().size(), 2);
+    QToolBar* mine = again.ToolBars()[1];
+    EXPECT_EQ(mine->windowTitle(), "Mine");
+    EXPECT_EQ(mine->actions().first(), again.Command(pantegra::kIdAppAbout));
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_NE(again.CreateUserToolBar(QStringLiteral("Bar %1").arg(i)), nullptr);
+    }
+    EXPECT_EQ(again.CreateUserToolBar("Eleventh"), nullptr);
+    EXPECT_TRUE(again.DeleteUserToolBar(mine));
+    EXPECT_EQ(again.ToolBars().size(), 10);
+}
+
+TEST_F(MainFrameTest, WindowMenuAndWindowsDialog) {
+    CMainFrame frame(texts);
+    frame.show();
+    QMdiSubWindow* first = frame.MdiArea()->addSubWindow(new QLabel("one"));
+    first->setWindowTitle("First device");
+    first->setAttribute(Qt::WA_DeleteOnClose);
+    first->show();
+    QMdiSubWindow* second = frame.MdiArea()->addSubWindow(new QLabel("two"));
+    second->setWindowTitle("Second device");
+    second->setAttribute(Qt::WA_DeleteOnClose);
+    second->show();
+    frame.MdiArea()->setActiveSubWindow(second);
+
+    QMenu* window = MenuTitled(frame, "&Window");
+    emit window->aboutToShow();
+    EXPECT_EQ(ItemTexts(window),
+              QStringList({"&1 First device", "&2 Second device", "-", "&Windows..."}));
+    EXPECT_TRUE(window->actions().at(1)->isChecked());
+
+    pantegra::CWindowsDlg dialog(frame.MdiArea(), texts, &frame);
+    ASSERT_EQ(dialog.List()->count(), 2);
+    dialog.List()->clearSelection();
+    dialog.List()->item(0)->setSelected(true);
+    dialog.OnActivate();
+    EXPECT_EQ(frame.MdiArea()->activeSubWindow(), first);
+
+    pantegra::CWindowsDlg closing(frame.MdiArea(), texts, &frame);
+    closing.List()->selectAll();
+    closing.OnCloseWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+}
+
+// A program folder with the host's real Italian satellite beside an English "program".
+class LanguageMenuTest : public MainFrameTest {
+protected:
+    void SetUp() override {
+        MainFrameTest::SetUp();
+        fs::copy_file(FIXTURE_CHG_PATH, folder.Path() + "/pantegra");
+        fs::copy_file(std::string(std::getenv("PANTEGRA_BIN_DIR")) + "/pantegraITA.so",
+                      folder.Path() + "/pantegraITA.so");
+    }
+    ~LanguageMenuTest() override { pantegra::SetHostSatelliteTexts(nullptr); }
+
+    std::unique_ptr<pantegra::CUiLanguage> Language(uikit::CResourceModule& resources) {
+        auto options = pantegra::HostLanguageOptions();
+        options.programPath = folder.Path() + "/pantegra";
+        options.environment = pantegra::EnvironmentLanguages{};
+        auto language = std::make_unique<pantegra::CUiLanguage>(options);
+        language->SetResourceSink([&resources](const PantegraResourceTables* tables) {
+            pantegra::SetHostSatelliteTexts(tables);
+            return resources.SetSatellite(tables);
+        });
+        return language;
+    }
+
+    TempDir folder;
+};
+
+TEST_F(LanguageMenuTest, ChoiceIsStoredAndShownInTheNewLanguageFromTheNextStart) {
+    auto language = Language(texts);
+    language->SelectStartupLanguage();
+    CMainFrame frame(texts);
+    frame.SetLanguage(language.get());
+    emit MenuTitled(frame, "Tools")->aboutToShow();
+    QMenu* menu = frame.LanguageMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(ItemTexts(menu), QStringList({"English", "italiano"}));
+    EXPECT_TRUE(menu->actions().at(0)->isChecked());
+    EXPECT_FALSE(menu->actions().at(1)->isChecked());
+
+    uikit::test::MessageBoxRecorder boxes;
+    menu->actions().at(1)->trigger();
+    ASSERT_EQ(boxes.Texts(), std::vector<QString>{"Riavviare PanTegra"});
+    EXPECT_EQ(boxes.Boxes()[0].icon, uikit::MsgIcon::Information);
+    EXPECT_EQ(
+        Registry::QueryDword(Hive::CurrentUser, "Software\\Velmora Group\\PanTegra", "LanguageId"),
+        0x0410u);
+    // This run goes on in English.
+    EXPECT_EQ(language->CurrentLanguage(), 0x0409);
+    EXPECT_EQ(texts.String(pantegra::kIdsUpToDate), "You version of PanTegra is up to date!");
+    EXPECT_EQ(pantegra::HostText(pantegra::HostString::Autodetect), "Autodetect");
+    // Choosing the language in force does nothing.
+    emit MenuTitled(frame, "Tools")->aboutToShow();
+    frame.LanguageMenu()->actions().at(0)->trigger();
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+
+    // The next start.
+    uikit::CResourceModule italian(pantegra::HostResourceTables());
+    auto next = Language(italian);
+    next->SelectStartupLanguage();
+    EXPECT_EQ(next->CurrentLanguage(), 0x0410);
+    CMainFrame frameIt(italian);
+    frameIt.SetLanguage(next.get());
+    QStringList titles;
+    for (QAction* action : frameIt.menuBar()->actions()) {
+        titles << action->text();
+    }
+    EXPECT_EQ(titles, QStringList({"&File", "&Visualizza", "Strumenti", "&Finestra", "&Guida"}));
+    EXPECT_EQ(pantegra::HostText(pantegra::HostString::Autodetect), "Rilevamento automatico");
+    emit MenuTitled(frameIt, "Strumenti")->aboutToShow();
+    ASSERT_EQ(frameIt.LanguageMenu()->actions().size(), 2);
+    EXPECT_TRUE(frameIt.LanguageMenu()->actions().at(1)->isChecked());
+    frameIt.resize(800, 400);
+    frameIt.show();
+    uikit::test::SaveScreenshot(&frameIt, "host_main_window_italian");
+    next.reset();
+    EXPECT_EQ(pantegra::HostText(pantegra::HostString::Autodetect), "Autodetect");
+}
+
+TEST_F(MainFrameTest, MainWindowWithTheAboutBoxOpen) {
+    hosttest::TestHive hive;
+    hive.AddPlugin("Change-Release", kChange.name, kChange.path, 3);
+    hive.AddPlugin("Serial-Release", hosttest::kSerial.name, hosttest::kSerial.path, 1);
+    hive.Write();
+    uikit::test::MessageBoxRecorder boxes;
+    pantegra::CPantegraProgram program;
+    ASSERT_TRUE(program.InitInstance());
+    EXPECT_TRUE(program.Frame().isVisible());
+
+    pantegra::CAboutDlg about(program.Resources(), &program.Frame());
+    about.CopyDeviceTable(program.App().Devices());
+    about.OnInitDialog();
+    about.show();
+    EXPECT_EQ(about.Grid()->GetRowCount(), 3);
+
+    // The frame with the box drawn over its middle, as the user sees them.
+    QPixmap picture = program.Frame().grab();
+    const QPixmap box = about.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap((picture.width() - box.width()) / 2, (picture.height() - box.height()) / 2,
+                       box);
+    painter.end();
+    QLabel shot;
+    shot.setPixmap(picture);
+    shot.resize(picture.size());
+    EXPECT_FALSE(uikit::test::SaveScreenshot(&shot, "host_main_window_about").isEmpty());
+}
+
+} // namespace

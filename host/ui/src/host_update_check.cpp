@@ -1,0 +1,57 @@
+#include "host/host_update_check.h"
+
+#include "host/host_resources.h"
+#include "platform/shell_open.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+#include "uikit/wait_cursor.h"
+
+namespace pantegra {
+namespace {
+
+bool OpenInBrowser(const std::string& address) {
+    return platform::ShellOpen(address);
+}
+
+} // namespace
+
+CHostUpdateCheck::CHostUpdateCheck(QWidget* owner, const uikit::CResourceModule& texts)
+    : owner_(owner), texts_(texts), opener_(OpenInBrowser) {}
+
+CHostUpdateCheck::CHostUpdateCheck(QWidget* owner, const uikit::CResourceModule& texts,
+                                   std::optional<std::string> fileVersion, Timeouts timeouts)
+    : CUpdateCheck(std::move(fileVersion), timeouts), owner_(owner), texts_(texts),
+      opener_(OpenInBrowser) {}
+
+void CHostUpdateCheck::CheckForUpdates() {
+    Check(VersionFileAddress(texts_.String(kIdsVersionFileAddress).toStdString()));
+}
+
+void CHostUpdateCheck::Check(const std::string& address) {
+    uikit::CWaitCursor wait;
+    CUpdateCheck::Check(address);
+}
+
+void CHostUpdateCheck::OnUpdateAvailable(const std::string& downloadAddress) {
+    // Asked without an owner window, as the browser it may open has none either.
+    if (uikit::MessageBox(nullptr, texts_, kIdsUpdateAvailable, uikit::MsgButtons::YesNo,
+                          uikit::MsgIcon::Information) != uikit::IDYES) {
+        return;
+    }
+    // Whatever the server names, only a web address reaches the browser.
+    if (const auto address = WebAddress(downloadAddress); address && opener_) {
+        opener_(*address);
+    }
+}
+
+void CHostUpdateCheck::OnUpToDate() {
+    uikit::MessageBox(owner_, texts_, kIdsUpToDate, uikit::MsgButtons::Ok,
+                      uikit::MsgIcon::Information);
+}
+
+void CHostUpdateCheck::OnCheckError() {
+    uikit::MessageBox(owner_, texts_, kIdsUpdateError, uikit::MsgButtons::Ok,
+                      uikit::MsgIcon::Information);
+}
+
+} // namespace pantegra

@@ -1,0 +1,64 @@
+// The shell's "open" hands its target to the opener as one argument, never through a shell.
+#include "platform/shell_open.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform_test::ReadFile;
+using platform_test::TempDir;
+using platform_test::WriteFile;
+
+// An opener that records how many arguments it got and the first one.
+std::string MakeRecordingOpener(const TempDir& dir) {
+    const std::string script = dir.File("opener");
+    WriteFile(script,
+              "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
+    fs::permissions(script, fs::perms::owner_all);
+    return script;
+}
+
+std::string WaitForFile(const std::string& path) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!fs::exists(path) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return ReadFile(path);
+}
+
+TEST(ShellOpenTest, TargetReachesTheOpenerAsOneUninterpretedArgument) {
+    TempDir dir;
+    const std::string opener = MakeRecordingOpener(dir);
+    const std::string target =
+        "https://example.com/a b;touch " + dir.File("pwned") + " $(id) `id` '\"|&>x";
+    std::string error;
+    ASSERT_TRUE(platform::ShellOpen(target, &error, opener)) << error;
+    EXPECT_EQ(WaitForFile(opener + ".out"), "1|" + target);
+    EXPECT_FALSE(fs::exists(dir.File("pwned")));
+    EXPECT_FALSE(fs::exists(dir.File("x")));
+}
+
+TEST(ShellOpenTest, MissingOrBrokenOpenerIsReported) {
+    TempDir dir;
+    std::string error;
+    EXPECT_FALSE(platform::ShellOpen("https://example.com", &error, "pantegra-no-such-opener"));
+    EXPECT_EQ(error, "No such file or directory");
+
+    // Found but not a program the system can run.
+    const std::string broken = dir.File("broken");
+    WriteFile(broken, "\x7f"
+                      "ELF garbage");
+    fs::permissions(broken, fs::perms::owner_all);
+    error.clear();
+    EXPECT_FALSE(platform::ShellOpen("https://example.com", &error, broken));
+    EXPECT_EQ(error, "Exec format error");
+}
+
+} // namespace
