@@ -1,0 +1,77 @@
+// Numbers under which the key-system window and its reader page find their texts: string-table
+// ids, dialog template ids and control ids. No Qt, so code without a display can name them.
+#pragma once
+
+#include <cstdint>
+
+namespace tolvane {
+
+// String table.
+inline constexpr std::uint32_t kIdsInitDeviceWarning = 106;
+inline constexpr std::uint32_t kIdsErrorReadingDevice = 61221;
+inline constexpr std::uint32_t kIdsPleaseWait = 61306;
+
+inline constexpr std::uint32_t kIdsCaptionModBus = 62100;
+inline constexpr std::uint32_t kIdsCaptionLegacy = 62101;
+inline constexpr std::uint32_t kIdsTypeModBus = 62102;
+inline constexpr std::uint32_t kIdsTypeLegacy = 62103;
+inline constexpr std::uint32_t kIdsFirmwarePrefix = 62104;
+inline constexpr std::uint32_t kIdsFirmwareNumber = 62105;
+inline constexpr std::uint32_t kIdsReleaseDate = 62106;
+inline constexpr std::uint32_t kIdsBugfixPrefix = 62107;
+inline constexpr std::uint32_t kIdsBugfixNumber = 62108;
+inline constexpr std::uint32_t kIdsPingOk = 62109;
+inline constexpr std::uint32_t kIdsPingKo = 62110;
+
+inline constexpr std::uint32_t kIdsPaneType = 62120;
+inline constexpr std::uint32_t kIdsPaneMode = 62121;
+inline constexpr std::uint32_t kIdsPaneFirmware = 62122;
+inline constexpr std::uint32_t kIdsPaneReleaseDate = 62123;
+inline constexpr std::uint32_t kIdsPaneHardware = 62124;
+inline constexpr std::uint32_t kIdsPaneConnection = 62125;
+
+inline constexpr std::uint32_t kIdsModeExecutive = 62130;
+inline constexpr std::uint32_t kIdsModeExecutive10 = 62131;
+inline constexpr std::uint32_t kIdsModeExecutive120 = 62132;
+inline constexpr std::uint32_t kIdsModeMdb = 62133;
+inline constexpr std::uint32_t kIdsModeParallel = 62134;
+inline constexpr std::uint32_t kIdsModeOrvanta = 62135;
+inline constexpr std::uint32_t kIdsModeParallelMono = 62136;
+inline constexpr std::uint32_t kIdsModeParallelMulti = 62137;
+inline constexpr std::uint32_t kIdsModeUnknown = 62138;
+
+inline constexpr std::uint32_t kIdsTabKey = 62140;
+inline constexpr std::uint32_t kIdsTabReader = 62141;
+inline constexpr std::uint32_t kIdsTabMode = 62142;
+inline constexpr std::uint32_t kIdsTabPrice = 62143;
+inline constexpr std::uint32_t kIdsTabBlackList = 62144;
+inline constexpr std::uint32_t kIdsTabValidators = 62145;
+inline constexpr std::uint32_t kIdsTabAudit = 62146;
+
+inline constexpr std::uint32_t kIdsModeFileFailed = 62150;
+inline constexpr std::uint32_t kIdsPriceFileFailed = 62151;
+inline constexpr std::uint32_t kIdsValidatorFileFailed = 62152;
+inline constexpr std::uint32_t kIdsInitNotComplete = 62153;
+
+// Dialog templates and their controls.
+inline constexpr std::uint32_t kWindowTemplate = 130;
+inline constexpr int kWindowCancel = 2;
+inline constexpr int kWindowConfiguration = 3;
+inline constexpr int kWindowPageTab = 1012;
+inline constexpr int kWindowStatusText = 1332;
+
+inline constexpr std::uint32_t kKeyPageTemplate = 109;
+inline constexpr std::uint32_t kReaderPageTemplate = 116;
+inline constexpr int kReaderWriteAll = 1040;
+inline constexpr int kReaderFirmwareUpdate = 1041;
+inline constexpr int kReaderSynchTime = 1042;
+inline constexpr int kReaderInitDevice = 1044;
+inline constexpr int kReaderPageTab = 1031;
+
+inline constexpr std::uint32_t kModePageTemplate = 118;
+inline constexpr std::uint32_t kPricePageTemplate = 119;
+inline constexpr std::uint32_t kBlackListPageTemplate = 120;
+inline constexpr std::uint32_t kValidatorPageTemplate = 121;
+inline constexpr std::uint32_t kAuditPageTemplate = 132;
+
+} // namespace tolvane

@@ -1,0 +1,145 @@
+// The poll cycle and its worker thread.
+#include "ui/PollCycle.h"
+
+#include "protocol/ProtocolManager.h"
+#include "ui/BusToken.h"
+
+namespace tolvane {
+
+CPollCycle::CPollCycle(std::uint8_t deviceKind, CProtocolManager& manager, CBusToken& token,
+                       IPollTarget& target)
+    : kind_(deviceKind), manager_(manager), token_(token), target_(target) {}
+
+CPollCycle::Outcome CPollCycle::RunOnce() {
+    if (!token_.TryTake()) {
+        return Outcome::Skipped;
+    }
+    std::uint16_t currency = 0;
+    std::uint16_t mode = 0;
+    const bool answered =
+        manager_.ReadCurrency(&currency) != 0 && manager_.ReadOperatingMode(&mode) != 0;
+    if (!answered) {
+        Failed();
+        token_.Release();
+        return Outcome::Failed;
+    }
+    pingFailures_ = 0;
+    mode_ = mode;
+    target_.ShowCurrencyDecimals(CurrencyDecimals(currency));
+    target_.ShowPollMode(mode);
+    if (!pingShown) {
+        target_.ShowPingOk();
+        pingShown = true;
+    }
+    if (!pagesLoaded) {
+        Reload(); // the token passes to the target
+        return Outcome::Good;
+    }
+    if (IsLegacyMdb(kind_, mode)) {
+        target_.EnableMdbKeyRead();
+        token_.Release();
+        return Outcome::Good;
+    }
+    if (manager_.ProbeKey(kPollKeyTimeoutMs, kPollKeyStepMs) != 0) {
+        if (keyPresent) {
+            token_.Release();
+            return Outcome::Good;
+        }
+        target_.KeyReadStarting();
+        const bool read =
+            manager_.ReadKey(kPollKeyTimeoutMs, kPollKeyStepMs, 0, target_.KeyImage()) != 0;
+        keyPresent = read;
+        if (!read) {
+            pingShown = false; // the next good cycle shows "Ping: OK" again
+        }
+        target_.ShowKeyRead(read); // the token passes to the target
+        return Outcome::Good;
+    }
+    if (keyPresent) {
+        target_.ShowKeyLeft();
+    }
+    keyPresent = false;
+    token_.Release();
+    return Outcome::Good;
+}
+
+void CPollCycle::Reload() {
+    ReloadResult result;
+    result.identityOk = ReadReaderIdentity(manager_, result.identity);
+    result.extendedReader =
+        IsExtendedReader(kind_, result.identity.firmware, result.identity.bugfix);
+    if (result.identityOk) {
+        // The sizes follow the mode just identified, so a mode written a moment ago already
+        // shapes the pages that are read now.
+        mode_ = result.identity.operatingMode;
+        result.sizes = DecideReaderSizes(kind_, result.extendedReader,
+                                         result.identity.operatingMode, manager_);
+        result.pagesRead = target_.ReadPages(result);
+    }
+    pagesLoaded = result.pagesRead;
+    if (!result.pagesRead) {
+        pingShown = false;
+    }
+    keyPresent = false;
+    target_.ShowReload(result);
+}
+
+void CPollCycle::Failed() {
+    // A legacy reader in MDB mode may stay silent while it serves the machine.
+    if (IsLegacyMdb(kind_, mode_)) {
+        return;
+    }
+    pingFailures_ = static_cast<std::uint8_t>(pingFailures_ + 1);
+    if (pingFailures_ >= 2) {
+        target_.ShowPingLost();
+        pingShown = false;
+        pagesLoaded = false;
+        keyPresent = false;
+    }
+}
+
+std::chrono::milliseconds CPollCycle::Pause(const PollTiming& timing) const {
+    return IsLegacyParallel(kind_, mode_) ? timing.cycle + timing.parallelExtra : timing.cycle;
+}
+
+CPollWorker::CPollWorker(CPollCycle& cycle, PollTiming timing) : cycle_(cycle), timing_(timing) {}
+
+CPollWorker::~CPollWorker() {
+    Stop();
+}
+
+void CPollWorker::Start() {
+    if (thread_.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(stopLock_);
+        stopRequest_ = false;
+    }
+    thread_ = std::thread([this] { Run(); });
+}
+
+void CPollWorker::Stop() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    {
+        std::lock_guard lock(stopLock_);
+        stopRequest_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void CPollWorker::Run() {
+    std::unique_lock lock(stopLock_);
+    while (!stopRequest_) {
+        lock.unlock();
+        cycle_.RunOnce();
+        const std::chrono::milliseconds pause = cycle_.Pause(timing_);
+        lock.lock();
+        wake_.wait_for(lock, pause, [this] { return stopRequest_; });
+    }
+}
+
+} // namespace tolvane

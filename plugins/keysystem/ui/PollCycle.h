@@ -1,0 +1,142 @@
+// The key-system window's poll cycle: every second the worker thread checks that the reader
+// answers, (re)loads the reader pages when they need it, and watches the transponder key in
+// the reader's field. The device work runs here, on the worker thread, under the window's bus
+// token; everything the screen shows goes through IPollTarget, whose implementation hands it
+// to the user-interface thread without waiting. No Qt.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "ui/ReaderInfo.h"
+
+class CProtocolManager;
+class CTransponderBanks;
+
+namespace tolvane {
+
+class CBusToken;
+
+// How long the worker rests after a cycle. The readers expect 1000 ms, and 3000 ms for a
+// legacy reader in a parallel mode; tests may pass shorter times.
+struct PollTiming {
+    std::chrono::milliseconds cycle{1000};
+    std::chrono::milliseconds parallelExtra{2000};
+};
+
+// Key probe and key read from the poll cycle: time-out and step in ms.
+inline constexpr std::uint32_t kPollKeyTimeoutMs = 2500;
+inline constexpr std::uint32_t kPollKeyStepMs = 100;
+
+// What a reload of the reader pages found.
+struct ReloadResult {
+    ReaderIdentity identity; // as read, also when a read failed
+    bool identityOk = false; // identity, mode and currency read
+    bool extendedReader = false;
+    ReaderSizes sizes;      // valid when identityOk
+    bool pagesRead = false; // identity and every reader page read
+};
+
+// The window as the poll cycle sees it. Every call comes from the worker thread.
+class IPollTarget {
+public:
+    virtual ~IPollTarget() = default;
+
+    // ---- reader work, with the bus token held ----
+    // Reads every reader page from the reader for this reader; true when all of them succeeded.
+    // Touches no widget.
+    virtual bool ReadPages(const ReloadResult& reader) = 0;
+    // Where a key read puts the key (the key page's image).
+    virtual CTransponderBanks* KeyImage() = 0;
+
+    // ---- what to show: must not block ----
+    virtual void ShowCurrencyDecimals(std::uint8_t decimals) = 0;
+    virtual void ShowPollMode(std::uint16_t mode) = 0;
+    virtual void ShowPingOk() = 0;
+    // Red "Ping: KO!!!", reader pages and key page disabled.
+    virtual void ShowPingLost() = 0;
+    // The reload's outcome. The bus token passes with the call: the target gives it back once
+    // the pages show what was read (or, at the latest, when it will show nothing more).
+    virtual void ShowReload(const ReloadResult& result) = 0;
+    // A key came into the field: the buttons that could disturb its reading are disabled.
+    virtual void KeyReadStarting() = 0;
+    // The key read ended (ok: the key image holds the key). The bus token passes as with
+    // ShowReload.
+    virtual void ShowKeyRead(bool ok) = 0;
+    // The key that was shown left the field.
+    virtual void ShowKeyLeft() = 0;
+    // A legacy reader in MDB mode: its key page reads keys only on the user's request.
+    virtual void EnableMdbKeyRead() = 0;
+};
+
+class CPollCycle {
+public:
+    enum class Outcome {
+        Skipped, // the token was taken: no reader work this time
+        Good,    // the reader answered
+        Failed,  // it did not
+    };
+
+    CPollCycle(std::uint8_t deviceKind, CProtocolManager& manager, CBusToken& token,
+               IPollTarget& target);
+
+    // One cycle. When it returns, the token is free again or has passed to the target.
+    Outcome RunOnce();
+
+    // The rest after the cycle just run.
+    std::chrono::milliseconds Pause(const PollTiming& timing) const;
+
+    // The mode of operation the window identified; later cycles follow what the reader says.
+    void SetOperatingMode(std::uint16_t mode) { mode_ = mode; }
+    std::uint16_t OperatingMode() const { return mode_; }
+    // Consecutive failed cycles of this window (8 bits, wrapping).
+    std::uint8_t PingFailures() const { return pingFailures_; }
+
+    // Connection state carried between cycles. The user-interface thread clears pagesLoaded
+    // (while holding the token) so that the next cycle reads everything back.
+    std::atomic<bool> pagesLoaded{false}; // every reader page holds what the reader holds
+    std::atomic<bool> pingShown{false};   // the status bar shows "Ping: OK"
+    std::atomic<bool> keyPresent{false};  // the key page shows a key
+
+private:
+    void Reload();
+    void Failed();
+
+    const std::uint8_t kind_;
+    CProtocolManager& manager_;
+    CBusToken& token_;
+    IPollTarget& target_;
+    std::atomic<std::uint16_t> mode_{0};
+    std::atomic<std::uint8_t> pingFailures_{0};
+};
+
+// The worker thread that runs a poll cycle until it is stopped. A stop wakes it from its rest
+// at once; a cycle in progress ends first.
+class CPollWorker {
+public:
+    CPollWorker(CPollCycle& cycle, PollTiming timing);
+    ~CPollWorker(); // stops and joins
+    CPollWorker(const CPollWorker&) = delete;
+    CPollWorker& operator=(const CPollWorker&) = delete;
+
+    void Start();
+    // Asks the thread to stop and waits until it has ended; nothing when none runs.
+    void Stop();
+    bool IsRunning() const { return thread_.joinable(); }
+
+private:
+    void Run();
+
+    CPollCycle& cycle_;
+    const PollTiming timing_;
+    std::mutex stopLock_;
+    std::condition_variable wake_;
+    bool stopRequest_ = false;
+    std::thread thread_;
+};
+
+} // namespace tolvane
