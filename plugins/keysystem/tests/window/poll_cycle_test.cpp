@@ -1,0 +1,329 @@
+// The poll cycle's state table: what each cycle shows and which flags it leaves, for a reader
+// that answers or not, keys that come and go, pages that load or fail, and a token held by a
+// button. A scripted manager plays the reader; a recording target stands for the window.
+#include "recording_manager.h"
+
+#include "ui/BusToken.h"
+#include "ui/PollCycle.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+using tolvane::CBusToken;
+using tolvane::CPollCycle;
+using tolvane::ReloadResult;
+using window_test::RecordingManager;
+using window_test::ScriptedReader;
+using Outcome = CPollCycle::Outcome;
+
+class RecordingTarget : public tolvane::IPollTarget {
+public:
+    explicit RecordingTarget(CBusToken& token) : token_(token) {}
+
+    bool pagesReadable = true;
+    bool releaseToken = true; // as the window does once it has shown what the token covered
+    std::vector<std::string> events;
+    std::vector<ReloadResult> reloads;
+    std::vector<std::uint32_t> readPriceLines;
+    CTransponderBanks key;
+
+    bool ReadPages(const ReloadResult& reader) override {
+        readPriceLines.push_back(reader.sizes.priceLines);
+        events.push_back(token_.IsFree() ? "read pages WITHOUT TOKEN" : "read pages");
+        return pagesReadable;
+    }
+    CTransponderBanks* KeyImage() override { return &key; }
+    void ShowCurrencyDecimals(std::uint8_t decimals) override {
+        events.push_back("decimals " + std::to_string(decimals));
+    }
+    void ShowPollMode(std::uint16_t mode) override {
+        events.push_back("mode " + std::to_string(mode));
+    }
+    void ShowPingOk() override { events.push_back("ping ok"); }
+    void ShowPingLost() override { events.push_back("ping lost"); }
+    void ShowReload(const ReloadResult& result) override {
+        reloads.push_back(result);
+        events.push_back(result.pagesRead ? "reload shown" : "reload failed");
+        Pass();
+    }
+    void KeyReadStarting() override { events.push_back("key read starting"); }
+    void ShowKeyRead(bool ok) override {
+        events.push_back(ok ? "key shown" : "key read failed");
+        Pass();
+    }
+    void ShowKeyLeft() override { events.push_back("key left"); }
+    void EnableMdbKeyRead() override { events.push_back("mdb key read"); }
+
+private:
+    void Pass() {
+        if (releaseToken) {
+            token_.Release();
+        }
+    }
+    CBusToken& token_;
+};
+
+struct Fixture {
+    explicit Fixture(std::uint8_t kind, std::uint16_t mode = 0)
+        : cycle(kind, manager, token, target) {
+        manager.reader.mode = mode;
+        cycle.SetOperatingMode(mode);
+    }
+    // Runs one cycle and returns what it showed.
+    std::vector<std::string> Run(Outcome expected = Outcome::Good) {
+        target.events.clear();
+        EXPECT_EQ(cycle.RunOnce(), expected);
+        EXPECT_TRUE(token.IsFree()) << "the token must be free after every cycle";
+        return target.events;
+    }
+    struct Flags {
+        bool pagesLoaded, pingShown, keyPresent;
+        int failures;
+        bool operator==(const Flags&) const = default;
+    };
+    Flags State() const {
+        return {cycle.pagesLoaded, cycle.pingShown, cycle.keyPresent, cycle.PingFailures()};
+    }
+
+    RecordingManager manager;
+    CBusToken token;
+    RecordingTarget target{token};
+    CPollCycle cycle;
+};
+
+void PrintTo(const Fixture::Flags& f, std::ostream* os) {
+    *os << "{loaded " << f.pagesLoaded << ", ping shown " << f.pingShown << ", key " << f.keyPresent
+        << ", failures " << f.failures << "}";
+}
+
+// One step of a scenario: how the reader behaves, what the cycle must show, the flags after.
+struct Step {
+    const char* what;
+    std::function<void(ScriptedReader&)> reader;
+    std::vector<std::string> shown;
+    Fixture::Flags after;
+    Outcome outcome = Outcome::Good;
+};
+
+void RunScenario(Fixture& f, const std::vector<Step>& steps) {
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.reader) {
+            step.reader(f.manager.reader);
+        }
+        EXPECT_THAT(f.Run(step.outcome), ElementsAreArray(step.shown));
+        EXPECT_EQ(f.State(), step.after);
+    }
+}
+
+const std::vector<std::string> kGoodPoll{"decimals 2", "mode 0"};
+
+TEST(PollCycle, ModBusReaderThroughKeysAndALostConnection) {
+    Fixture f(tolvane::kDeviceModBus);
+    RunScenario(
+        f, {
+               {"first answer loads the pages",
+                nullptr,
+                {"decimals 2", "mode 0", "ping ok", "read pages", "reload shown"},
+                {true, true, false, 0}},
+               {"quiet cycle", nullptr, kGoodPoll, {true, true, false, 0}},
+               {"a key comes into the field",
+                [](ScriptedReader& r) { r.keyInField = true; },
+                {"decimals 2", "mode 0", "key read starting", "key shown"},
+                {true, true, true, 0}},
+               {"the key stays: it is not read again", nullptr, kGoodPoll, {true, true, true, 0}},
+               {"the key leaves",
+                [](ScriptedReader& r) { r.keyInField = false; },
+                {"decimals 2", "mode 0", "key left"},
+                {true, true, false, 0}},
+               {"one failed cycle changes nothing on screen",
+                [](ScriptedReader& r) { r.answers = false; },
+                {},
+                {true, true, false, 1},
+                Outcome::Failed},
+               {"the second one shows the lost connection",
+                nullptr,
+                {"ping lost"},
+                {false, false, false, 2},
+                Outcome::Failed},
+               {"a third one shows it again",
+                nullptr,
+                {"ping lost"},
+                {false, false, false, 3},
+                Outcome::Failed},
+               {"the reader is back: everything is read again",
+                [](ScriptedReader& r) { r.answers = true; },
+                {"decimals 2", "mode 0", "ping ok", "read pages", "reload shown"},
+                {true, true, false, 0}},
+           });
+}
+
+TEST(PollCycle, OneFailedCycleBetweenGoodOnesIsForgotten) {
+    Fixture f(tolvane::kDeviceModBus);
+    f.Run();
+    for (int i = 0; i < 3; ++i) {
+        f.manager.reader.answers = false;
+        EXPECT_THAT(f.Run(Outcome::Failed), IsEmpty());
+        f.manager.reader.answers = true;
+        EXPECT_THAT(f.Run(), ElementsAreArray(kGoodPoll));
+    }
+    EXPECT_EQ(f.State(), (Fixture::Flags{true, true, false, 0}));
+}
+
+TEST(PollCycle, FailedKeyReadAndFailedPageReads) {
+    Fixture f(tolvane::kDeviceModBus);
+    f.target.pagesReadable = false;
+    RunScenario(f, {
+                       {"pages cannot be read: nothing counts as loaded",
+                        nullptr,
+                        {"decimals 2", "mode 0", "ping ok", "read pages", "reload failed"},
+                        {false, false, false, 0}},
+                       {"so the next cycle shows the ping and tries again",
+                        [&](ScriptedReader&) { f.target.pagesReadable = true; },
+                        {"decimals 2", "mode 0", "ping ok", "read pages", "reload shown"},
+                        {true, true, false, 0}},
+                       {"a key whose read fails",
+                        [](ScriptedReader& r) {
+                            r.keyInField = true;
+                            r.keyReads = false;
+                        },
+                        {"decimals 2", "mode 0", "key read starting", "key read failed"},
+                        {true, false, false, 0}},
+                       {"is tried again, and the ping is shown again",
+                        [](ScriptedReader& r) { r.keyReads = true; },
+                        {"decimals 2", "mode 0", "ping ok", "key read starting", "key shown"},
+                        {true, true, true, 0}},
+                   });
+}
+
+TEST(PollCycle, LegacyMdbReaderIsNeverProbedAndNeverShowsALostConnection) {
+    Fixture f(tolvane::kDeviceLegacy, tolvane::kLegacyModeMdb);
+    f.manager.reader.firmware = 1;
+    f.manager.reader.bugfix = 0;
+    f.manager.reader.keyInField = true;
+    const std::vector<std::string> mdb{"decimals 2", "mode 4", "mdb key read"};
+    RunScenario(
+        f, {
+               {"load",
+                nullptr,
+                {"decimals 2", "mode 4", "ping ok", "read pages", "reload shown"},
+                {true, true, false, 0}},
+               {"good cycle", nullptr, mdb, {true, true, false, 0}},
+               {"silent",
+                [](ScriptedReader& r) { r.answers = false; },
+                {},
+                {true, true, false, 0},
+                Outcome::Failed},
+               {"still silent", nullptr, {}, {true, true, false, 0}, Outcome::Failed},
+               {"back", [](ScriptedReader& r) { r.answers = true; }, mdb, {true, true, false, 0}},
+           });
+    for (const std::string& call : f.manager.Calls()) {
+        EXPECT_THAT(call, testing::Not(testing::StartsWith("ProbeKey")));
+    }
+}
+
+TEST(PollCycle, KeyProbeAndReadUseThePollWaits) {
+    Fixture f(tolvane::kDeviceModBus);
+    f.Run();
+    f.manager.ClearCalls();
+    f.manager.reader.keyInField = true;
+    f.Run();
+    EXPECT_THAT(f.manager.Calls(), ElementsAre("ReadCurrency", "ReadOperatingMode",
+                                               "ProbeKey 2500/100", "ReadKey 2500/100 raw 0"));
+    EXPECT_EQ(f.target.key.bank2[0], 0x42);
+}
+
+TEST(PollCycle, ATakenTokenSkipsAllReaderWork) {
+    Fixture f(tolvane::kDeviceModBus);
+    ASSERT_TRUE(f.token.TryTake());
+    EXPECT_EQ(f.cycle.RunOnce(), Outcome::Skipped);
+    EXPECT_THAT(f.manager.Calls(), IsEmpty());
+    EXPECT_THAT(f.target.events, IsEmpty());
+    f.token.Release();
+}
+
+TEST(PollCycle, TheTokenPassesWithAReloadUntilTheWindowGivesItBack) {
+    Fixture f(tolvane::kDeviceModBus);
+    f.target.releaseToken = false;
+    EXPECT_EQ(f.cycle.RunOnce(), Outcome::Good);
+    EXPECT_FALSE(f.token.IsFree());
+    f.manager.ClearCalls();
+    EXPECT_EQ(f.cycle.RunOnce(), Outcome::Skipped); // the pages are not shown yet
+    EXPECT_THAT(f.manager.Calls(), IsEmpty());
+    f.token.Release();
+    f.target.releaseToken = true;
+    EXPECT_EQ(f.cycle.RunOnce(), Outcome::Good);
+}
+
+TEST(PollCycle, ClearingTheReloadFlagReadsEverythingBack) {
+    Fixture f(tolvane::kDeviceModBus);
+    f.Run();
+    f.cycle.pagesLoaded = false; // as Write M / P / V leaves it
+    EXPECT_THAT(f.Run(), ElementsAre("decimals 2", "mode 0", "read pages", "reload shown"));
+    EXPECT_TRUE(f.cycle.pagesLoaded);
+}
+
+TEST(PollCycle, SizesFollowTheModeIdentifiedAtTheReload) {
+    Fixture f(tolvane::kDeviceModBus);
+    f.Run();
+    f.manager.reader.mode = tolvane::kModBusModeOrvanta; // written by the mode page
+    f.cycle.pagesLoaded = false;
+    f.Run();
+    EXPECT_THAT(f.target.readPriceLines, ElementsAre(50u, 10u));
+    EXPECT_EQ(f.target.reloads.back().sizes, (tolvane::ReaderSizes{10, 5, 100}));
+}
+
+TEST(PollCycle, FailureCountsBelongToEachWindow) {
+    // Two windows on two ports: one reader answers, the other is silent. The silent one shows
+    // its lost connection after its own second failure, whatever the other one does.
+    Fixture silent(tolvane::kDeviceModBus);
+    Fixture good(tolvane::kDeviceModBus);
+    silent.Run();
+    good.Run();
+    silent.manager.reader.answers = false;
+    EXPECT_THAT(silent.Run(Outcome::Failed), IsEmpty());
+    good.Run();
+    EXPECT_THAT(silent.Run(Outcome::Failed), ElementsAre("ping lost"));
+    EXPECT_EQ(good.cycle.PingFailures(), 0);
+}
+
+TEST(PollCycle, RestAfterACycle) {
+    const tolvane::PollTiming timing; // the readers' own: 1000 ms, 3000 ms in parallel modes
+    struct Case {
+        std::uint8_t kind;
+        std::uint16_t mode;
+        std::chrono::milliseconds rest;
+    };
+    for (const Case& c :
+         {Case{tolvane::kDeviceLegacy, 0, 1000ms}, Case{tolvane::kDeviceLegacy, 3, 3000ms},
+          Case{tolvane::kDeviceLegacy, 4, 1000ms}, Case{tolvane::kDeviceLegacy, 5, 3000ms},
+          Case{tolvane::kDeviceModBus, 3, 1000ms}, Case{tolvane::kDeviceModBus, 5, 1000ms}}) {
+        Fixture f(c.kind, c.mode);
+        EXPECT_EQ(f.cycle.Pause(timing), c.rest) << int(c.kind) << " mode " << c.mode;
+    }
+}
+
+TEST(PollWorker, StopsAtOnceDuringItsRest) {
+    Fixture f(tolvane::kDeviceModBus);
+    tolvane::CPollWorker worker(f.cycle, tolvane::PollTiming{std::chrono::hours(1), 0ms});
+    worker.Start();
+    while (f.manager.Calls().empty()) {
+        std::this_thread::sleep_for(1ms);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    worker.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(worker.IsRunning());
+}
+
+} // namespace

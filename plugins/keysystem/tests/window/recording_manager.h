@@ -1,0 +1,93 @@
+// A protocol manager for window tests that plays a reader from a script and records every
+// operation the window calls, without a port. Operations the script does not cover are never
+// called by the code under test (they would reach the real manager without a transport).
+#pragma once
+
+#include "protocol/ModBusManager.h"
+
+#include <pluginsupport/TransponderBanks.h>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace window_test {
+
+struct ScriptedReader {
+    bool answers = true; // currency and mode reads succeed
+    bool identifies = true;
+    std::uint16_t firmware = 0x0207;
+    std::uint16_t releaseDate = 0x3E6F;
+    std::uint16_t bugfix = 0x0001;
+    std::uint16_t mode = 0;
+    std::uint16_t currencyWord = 0x0205; // 2 decimals, currency 5
+    bool keyInField = false;
+    bool keyReads = true;
+    bool price119 = false;
+};
+
+class RecordingManager : public CModBusManager {
+public:
+    ScriptedReader reader;
+
+    std::vector<std::string> Calls() const {
+        std::lock_guard lock(mutex_);
+        return calls_;
+    }
+    void ClearCalls() {
+        std::lock_guard lock(mutex_);
+        calls_.clear();
+    }
+
+    int Identify(std::uint16_t* firmware, std::uint16_t* releaseDate,
+                 std::uint16_t* bugfix) override {
+        Record("Identify");
+        *firmware = reader.firmware;
+        *releaseDate = reader.releaseDate;
+        *bugfix = reader.bugfix;
+        return reader.answers && reader.identifies;
+    }
+    int ReadOperatingMode(std::uint16_t* mode) override {
+        Record("ReadOperatingMode");
+        *mode = reader.mode;
+        return reader.answers;
+    }
+    int ReadCurrency(std::uint16_t* word) override {
+        Record("ReadCurrency");
+        *word = reader.currencyWord;
+        return reader.answers;
+    }
+    int ProbeKey(std::uint32_t timeoutMs, std::uint32_t stepMs) override {
+        Record("ProbeKey " + std::to_string(timeoutMs) + "/" + std::to_string(stepMs));
+        return reader.keyInField;
+    }
+    int ReadKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t raw,
+                CTransponderBanks* key) override {
+        Record("ReadKey " + std::to_string(timeoutMs) + "/" + std::to_string(stepMs) + " raw " +
+               std::to_string(raw));
+        if (key != nullptr) {
+            key->bank2[0] = 0x42;
+        }
+        return reader.keyReads && key != nullptr;
+    }
+    int ReadExtendedPrice(std::uint8_t price) override {
+        Record("ReadExtendedPrice " + std::to_string(price));
+        return reader.price119;
+    }
+    int StoreSettings(std::uint32_t timeoutMs, std::uint32_t stepMs) override {
+        Record("StoreSettings " + std::to_string(timeoutMs) + "/" + std::to_string(stepMs));
+        return 1;
+    }
+
+private:
+    void Record(std::string call) {
+        std::lock_guard lock(mutex_);
+        calls_.push_back(std::move(call));
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<std::string> calls_;
+};
+
+} // namespace window_test
