@@ -1,0 +1,153 @@
+// A host frame with its MDI area, a reader simulator on COM1 of a private ports folder, and a
+// key-system window opened on it as the plug-in's start opens it: the port reserved, set up for
+// the reader's protocol and opened, handed to the window, the window shown modelessly.
+#pragma once
+
+#include "keysystem_legacy/legacy_reader_sim.h"
+#include "keysystem_modbus/modbus_reader_sim.h"
+#include "protocol/LegacyCommands.h"
+#include "protocol/ModBusReaderMap.h"
+#include "ui/KeySystemTexts.h"
+#include "ui/TolvaneNewDialog.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+
+#include <pluginsupport/RS232Handler.h>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace window_test {
+
+using tolvane::CTolvaneNewDialog;
+
+// Lets the event loop run until `done` holds; false after `limitMs`.
+inline bool WaitFor(const std::function<bool()>& done, int limitMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+inline QString PaneText(const CTolvaneNewDialog* window, int pane) {
+    return window->StatusPane(pane)->text();
+}
+
+// The port as the plug-in's start sets it up for each protocol.
+inline CRS232Handler* OpenReaderPort(std::uint8_t kind, int portIndex = 0) {
+    auto port = std::make_unique<CRS232Handler>();
+    port->portIndex = portIndex;
+    if (tolvane::IsModBus(kind)) {
+        port->baudIndex = 4;
+        port->readIntervalTimeout = 1;
+        port->readTotalTimeoutMultiplier = 0;
+        port->readTotalTimeoutConstant = 50;
+    } else {
+        port->baudIndex = 0;
+        port->readIntervalTimeout = 100;
+        port->readTotalTimeoutMultiplier = 10;
+        port->readTotalTimeoutConstant = 100;
+    }
+    if (!port->Reserve() || !port->Open()) {
+        return nullptr;
+    }
+    return port.release();
+}
+
+// True when nobody holds the port any more (it can be opened exclusively again).
+inline bool PortIsFree(int portIndex = 0) {
+    CRS232Handler probe;
+    probe.portIndex = portIndex;
+    probe.baudIndex = 4;
+    if (!probe.Reserve() || !probe.Open()) {
+        return false;
+    }
+    probe.Release();
+    return true;
+}
+
+struct ReleaseCounter {
+    int calls = 0;
+    static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
+};
+
+// A ModBus reader: firmware 02.07, bugfix 01.05, released 15/3/2031, Executive, two decimals.
+inline void SeedModBusReader(devsim::ModbusReaderSim& sim, std::uint16_t mode = 0) {
+    sim.SetRegister(reader_map::kFirmware, 0x0207);
+    sim.SetRegister(reader_map::kReleaseDate, 0x3E6F);
+    sim.SetRegister(reader_map::kBugfix, 0x0105);
+    sim.SetRegister(reader_map::kOperatingMode, mode);
+    sim.SetRegister(reader_map::kCurrency, 0x0205);
+}
+
+// A legacy reader: firmware 2, bugfix 49 (one short of the 120-price readers), released
+// 15/3/2031, Executive, two decimals; a key
+// lies in its field (a legacy reader keeps quiet while its field is empty, which costs every
+// key probe its whole time-out).
+inline void SeedLegacyReader(devsim::LegacyReaderSim& sim, std::uint8_t mode = 0) {
+    sim.SetIdentity(mode, 2, 49, 0x3E6F);
+    sim.SetRecord(legacy_cmd::kReadCurrency, {5, 2});
+    devsim::LegacyReaderSim::KeyBanks key{};
+    key[2][0] = 0x11;
+    sim.InsertKey(key);
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() {
+        uikit::test::EnsureApplication();
+        host = std::make_unique<QMainWindow>();
+        area = new QMdiArea;
+        host->setCentralWidget(area);
+        host->resize(1200, 900);
+        host->show();
+    }
+    ~WindowTest() override {
+        host.reset(); // closes any window still open, as the host does at exit
+    }
+
+    // Opens a window on COM1 with the poll cycle shortened for the test.
+    CTolvaneNewDialog* Open(std::uint8_t kind, const tolvane::CTLNPageSet& pages = {},
+                            std::uint16_t instance = 1) {
+        CRS232Handler* port = OpenReaderPort(kind);
+        EXPECT_NE(port, nullptr);
+        auto* window = new CTolvaneNewDialog(kind, pages, timing);
+        window->hostFrame = host.get();
+        window->instanceNumber = instance;
+        window->releaseCallback = &ReleaseCounter::Callback;
+        window->releaseArg = &released;
+        window->SetPortHandler(port);
+        EXPECT_TRUE(window->ShowModeless());
+        return window;
+    }
+
+    bool WaitForPing(const CTolvaneNewDialog* window, const QString& text) {
+        return WaitFor(
+            [&] { return PaneText(window, CTolvaneNewDialog::kPaneConnection) == text; });
+    }
+
+    tolvane::PollTiming timing{std::chrono::milliseconds(30), std::chrono::milliseconds(30)};
+    devsim::PortsDirectory ports;
+    uikit::test::MessageBoxRecorder boxes;
+    std::unique_ptr<QMainWindow> host;
+    QMdiArea* area = nullptr;
+    ReleaseCounter released;
+};
+
+} // namespace window_test

@@ -1,0 +1,157 @@
+// The key-system window against the reader simulators, through the real serial layer: it
+// identifies the reader, polls it, shows its identity and the connection state, notices a
+// reader that went silent and one that came back, and gives its port back when it closes.
+#include "window_fixture.h"
+
+#include "uikit/test/screenshot.h"
+
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+namespace {
+
+using namespace window_test;
+using tolvane::CTolvaneNewDialog;
+
+const QString kPingOk = QStringLiteral("Ping: OK");
+const QString kPingKo = QStringLiteral("Ping: KO!!!");
+
+QColor StatusBarColour(const CTolvaneNewDialog* window) {
+    return window->StatusBar()->palette().color(QPalette::Window);
+}
+
+// Silences the reader, waits for the lost connection, and brings it back.
+void SilenceAndRestore(CTolvaneNewDialog* window, devsim::PtyDevice& device) {
+    {
+        std::lock_guard lock(device.Mutex());
+        device.GetFaults().silent = true;
+    }
+    ASSERT_TRUE(
+        WaitFor([&] { return PaneText(window, CTolvaneNewDialog::kPaneConnection) == kPingKo; }));
+    EXPECT_GE(window->Poll().PingFailures(), 2) << "a single failed cycle shows nothing";
+    EXPECT_EQ(StatusBarColour(window), QColor(255, 0, 0));
+    EXPECT_FALSE(window->Poll().pagesLoaded);
+    EXPECT_TRUE(window->CancelButton()->isEnabled()) << "a silent reader's window can be closed";
+    EXPECT_FALSE(window->ConfigurationButton()->isEnabled());
+    {
+        std::lock_guard lock(device.Mutex());
+        device.GetFaults().silent = false;
+    }
+    ASSERT_TRUE(
+        WaitFor([&] { return PaneText(window, CTolvaneNewDialog::kPaneConnection) == kPingOk; }));
+    EXPECT_EQ(StatusBarColour(window), QColor(190, 190, 190));
+    ASSERT_TRUE(WaitFor([&] { return window->Poll().pagesLoaded.load(); }));
+}
+
+void CancelAndCheckRelease(CTolvaneNewDialog* window, const ReleaseCounter& released) {
+    QPointer<CTolvaneNewDialog> alive(window);
+    ASSERT_TRUE(WaitFor([&] { return window->CancelButton()->isEnabled(); }));
+    window->CancelButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }));
+    EXPECT_EQ(released.calls, 1);
+    EXPECT_TRUE(PortIsFree());
+}
+
+TEST_F(WindowTest, ModBusReaderIsPolledAndShown) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, {}, 3);
+    ASSERT_TRUE(WaitForPing(window, kPingOk));
+    ASSERT_TRUE(WaitFor([&] { return window->StatusTextLabel()->text().isEmpty(); }));
+
+    EXPECT_EQ(window->windowTitle(), "Tolvane New");
+    EXPECT_EQ(window->SubWindow()->pos(), QPoint(60, 100));
+    EXPECT_FALSE(window->HasCloseBox());
+    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneType), "Tolvane-NEW @ COM1");
+    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneMode), "Executive");
+    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneFirmware), "FW: 02.07");
+    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneDate), "Date: 15/3/2031");
+    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneHardware), "Bugfix: 01.05");
+    EXPECT_EQ(window->PriceLineCount(), 50);
+    EXPECT_EQ(window->Sizes().blackListColumns, 5u);
+    EXPECT_TRUE(window->CancelButton()->isEnabled());
+    EXPECT_TRUE(window->ConfigurationButton()->isEnabled());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    uikit::test::SaveScreenshot(window, "keysystem_window_modbus");
+
+    SilenceAndRestore(window, sim.Device());
+    CancelAndCheckRelease(window, released);
+}
+
+TEST_F(WindowTest, LegacyReaderIsPolledAndShown) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy);
+    ASSERT_TRUE(WaitForPing(window, kPingOk));
+    ASSERT_TRUE(WaitFor([&] { return window->Poll().keyPresent.load(); }));
+
+    EXPECT_EQ(window->windowTitle(), "Tolvane+");
+    EXPECT_EQ(window->SubWindow()->pos(), QPoint(0, 0));
+    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneType), "Tolvane+ @ COM1");
+    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneMode), "Executive - 10 Prices");
+    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneFirmware), "FW: 2");
+    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneDate), "Date: 15/3/2031");
+    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneHardware), "Bugfix: 49");
+    EXPECT_EQ(window->PriceLineCount(), 10);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    uikit::test::SaveScreenshot(window, "keysystem_window_legacy");
+
+    SilenceAndRestore(window, sim.Device());
+    CancelAndCheckRelease(window, released);
+}
+
+TEST_F(WindowTest, UnidentifiedReaderClosesTheWindowAndGivesThePortBack) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    {
+        std::lock_guard lock(sim.Device().Mutex());
+        sim.Device().GetFaults().silent = true;
+    }
+    QPointer<CTolvaneNewDialog> window = Open(tolvane::kDeviceModBus);
+    EXPECT_FALSE(window->IsPolling());
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error reading from device!"});
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(released.calls, 1);
+    EXPECT_TRUE(PortIsFree());
+}
+
+TEST_F(WindowTest, SilentFromTheStartCanStillBeCancelled) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy);
+    {
+        std::lock_guard lock(sim.Device().Mutex());
+        sim.Device().GetFaults().silent = true;
+    }
+    // Identified, then silent before the first cycle could load the pages.
+    EXPECT_TRUE(window->CancelButton()->isEnabled());
+    EXPECT_FALSE(window->ConfigurationButton()->isEnabled());
+    CancelAndCheckRelease(window, released);
+}
+
+TEST_F(WindowTest, ClosingTheHostClosesTheWindowAndReleasesOnce) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    QPointer<CTolvaneNewDialog> window = Open(tolvane::kDeviceModBus);
+    ASSERT_TRUE(WaitForPing(window, kPingOk));
+    host.reset();
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(released.calls, 1);
+    EXPECT_TRUE(PortIsFree());
+}
+
+TEST_F(WindowTest, EnterAndEscapeCloseNothing) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    QPointer<CTolvaneNewDialog> window = Open(tolvane::kDeviceModBus);
+    ASSERT_TRUE(WaitForPing(window, kPingOk));
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.data(), &press);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isNull());
+    EXPECT_EQ(released.calls, 0);
+}
+
+} // namespace
