@@ -1,0 +1,359 @@
+// The window's frame with small test pages: which pages are shown, the order in which the poll
+// cycle reads and shows them, and the reader page's buttons (Write M / P / V, Synch Time, Init
+// Device) with the bus token keeping the poll cycle off the wire while they run. The readers
+// are the simulators; the pages record what they are asked.
+#include "test_pages.h"
+#include "window_fixture.h"
+
+#include "ui/TLNReaderTabCtrl.h"
+#include "ui/TLNReaderTabDialog.h"
+#include "ui/TLNTabCtrl.h"
+#include "uikit/test/screenshot.h"
+
+#include <pluginsupport/TransponderBanks.h>
+
+#include <gmock/gmock.h>
+
+#include <ctime>
+
+namespace {
+
+using namespace window_test;
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Not;
+using tolvane::CTolvaneNewDialog;
+
+QStringList TabTexts(const QTabWidget* tabs) {
+    QStringList texts;
+    for (int i = 0; i < tabs->count(); ++i) {
+        texts << tabs->tabText(i);
+    }
+    return texts;
+}
+
+class ReaderPageTest : public WindowTest {
+protected:
+    CTolvaneNewDialog* OpenLoaded(std::uint8_t kind) {
+        CTolvaneNewDialog* window = Open(kind, pages.Factories());
+        window->SetPluginSettings(&settings);
+        EXPECT_TRUE(WaitFor([&] {
+            return window->Poll().pagesLoaded &&
+                   window->ReaderPage()->WriteAllButton()->isEnabled();
+        }));
+        return window;
+    }
+    // Lets the poll cycle read the pages back after a button cleared the reload flag.
+    void AwaitReload(CTolvaneNewDialog* window) {
+        ASSERT_TRUE(WaitFor([&] {
+            return window->Poll().pagesLoaded &&
+                   window->ReaderPage()->WriteAllButton()->isEnabled();
+        }));
+    }
+
+    TestPageSet pages;
+    TestSettings settings;
+};
+
+TEST_F(ReaderPageTest, OnlyThePagesThePluginHasAreShown) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    tolvane::CTLNPageSet some;
+    some.price = pages.Factories().price;
+    some.audit = pages.Factories().audit;
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, some);
+    EXPECT_EQ(TabTexts(window->PageTab()), QStringList{"Reader"});
+    EXPECT_EQ(TabTexts(window->ReaderPage()->Tabs()), (QStringList{"Price", "Audit"}));
+}
+
+TEST_F(ReaderPageTest, FirstGoodCycleReadsOnTheWorkerAndShowsInOrder) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
+    EXPECT_EQ(TabTexts(window->PageTab()), (QStringList{"Transponder Key", "Reader"}));
+    EXPECT_EQ(TabTexts(window->ReaderPage()->Tabs()),
+              (QStringList{"Mode", "Price", "Black List", "Validators", "Audit"}));
+    EXPECT_THAT(pages.journal.Starting("read"),
+                ElementsAre("read mode", "read price", "read validators", "read audit"));
+    EXPECT_THAT(
+        pages.journal.Starting("show"),
+        ElementsAre("show mode", "show price", "show blacklist", "show validators", "show audit"));
+    EXPECT_THAT(pages.journal.Entries(), Contains("data lines 50 columns 5 price"));
+    EXPECT_THAT(pages.journal.Starting("init"),
+                ElementsAre("init price", "init blacklist", "init audit"));
+    EXPECT_THAT(pages.journal.Starting("version"),
+                ElementsAre("version mode", "version price", "version blacklist",
+                            "version validators", "version audit"));
+    ASSERT_TRUE(WaitFor([&] { return pages.price->lastDecimals == 2; }));
+    EXPECT_EQ(pages.audit->lastDecimals, 2);
+    EXPECT_EQ(pages.key->lastDecimals, 2);
+    EXPECT_TRUE(window->CancelButton()->isEnabled());
+    EXPECT_TRUE(window->ReaderPage()->InitDeviceButton()->isEnabled());
+    EXPECT_FALSE(window->ReaderPage()->FirmwareUpdateButton()->isEnabled());
+    EXPECT_TRUE(window->ReaderPage()->FirmwareUpdateButton()->isHidden());
+    uikit::test::SaveScreenshot(window, "keysystem_window_test_pages");
+}
+
+TEST_F(ReaderPageTest, ShowingStopsAtTheFirstPageThatFails) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    pages.scripts["price"].shows = false;
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
+    EXPECT_THAT(pages.journal.Starting("show"), ElementsAre("show mode", "show price"));
+    EXPECT_TRUE(window->ConfigurationButton()->isEnabled());
+    EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+}
+
+TEST_F(ReaderPageTest, APageThatCannotBeReadKeepsThePagesDisabledAndTriesAgain) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    pages.scripts["validators"].reads = false;
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, pages.Factories());
+    ASSERT_TRUE(WaitFor([&] { return pages.journal.Starting("read audit").size() >= 2; }));
+    // All four are read every time, whatever one of them answered.
+    EXPECT_THAT(pages.journal.Starting("show"), IsEmpty());
+    EXPECT_FALSE(window->ReaderPage()->WriteAllButton()->isEnabled());
+    pages.scripts["validators"].reads = true;
+    ASSERT_TRUE(WaitFor([&] { return window->ReaderPage()->WriteAllButton()->isEnabled(); }));
+}
+
+TEST_F(ReaderPageTest, WriteAllWritesThreePagesStoresAndReadsBack) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
+    pages.journal.Clear();
+    window->ReaderPage()->WriteAllButton()->click();
+    EXPECT_THAT(pages.journal.Starting("write"),
+                ElementsAre("write mode", "write price", "write validators"));
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 1);
+    EXPECT_FALSE(window->Poll().pagesLoaded);
+    EXPECT_EQ(window->StatusTextLabel()->text(), "Please wait...");
+    EXPECT_FALSE(window->CancelButton()->isEnabled());
+    AwaitReload(window);
+    EXPECT_THAT(pages.journal.Starting("read"),
+                ElementsAre("read mode", "read price", "read validators", "read audit"));
+    EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+    EXPECT_TRUE(window->CancelButton()->isEnabled());
+}
+
+TEST_F(ReaderPageTest, NoPollTrafficInsideAButtonsOperation) {
+    // The validator page's write takes longer than several poll cycles; the legacy reader's
+    // transcript must show its requests as one block, with the poll's reads of the currency
+    // (21) and the identity (1) only before and after it.
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    pages.scripts["validators"].write = [](CProtocolManager& manager) {
+        for (int i = 0; i < 4; ++i) {
+            std::uint16_t keys = 0;
+            manager.ReadEnabledKeys(&keys);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+    };
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
+    window->ReaderPage()->WriteAllButton()->click();
+    AwaitReload(window);
+
+    std::vector<std::uint8_t> commands = sim.Commands();
+    const auto first = std::find(commands.begin(), commands.end(), legacy_cmd::kReadEnabledKeys);
+    const auto last = std::find(commands.rbegin(), commands.rend(), legacy_cmd::kReadEnabledKeys);
+    ASSERT_NE(first, commands.end());
+    const std::vector<std::uint8_t> inside(first, last.base());
+    EXPECT_EQ(inside, std::vector<std::uint8_t>(4, legacy_cmd::kReadEnabledKeys));
+    EXPECT_THAT(std::vector<std::uint8_t>(last.base(), commands.end()),
+                Contains(legacy_cmd::kReadCurrency))
+        << "the poll goes on after the operation";
+}
+
+TEST_F(ReaderPageTest, SynchTimeSetsTheClockAndKeepsTheModePageValues) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetClock({0, 0, 0, 1, 1, 0});
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
+    tolvane::CTLNModeValues& v = pages.mode->Values();
+    v.currencyDecimals = 2;
+    v.maxRecharge = 1.5;
+    v.baseValue = 0.05;
+    v.rechargeUnit = 2;
+    v.bailValue = 0.5;
+    pages.journal.Clear();
+
+    window->ReaderPage()->SynchTimeButton()->click();
+
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::array<std::uint8_t, 6> clock = sim.Clock();
+    EXPECT_EQ(clock[3], local.tm_mday);
+    EXPECT_EQ(clock[4], local.tm_mon + 1);
+    EXPECT_EQ(clock[5], local.tm_year + 1900 - 2000);
+    EXPECT_DOUBLE_EQ(v.maxRecharge, 150);
+    EXPECT_DOUBLE_EQ(v.baseValue, 5);
+    EXPECT_DOUBLE_EQ(v.rechargeUnit, 200);
+    EXPECT_DOUBLE_EQ(v.bailValue, 50);
+    EXPECT_THAT(
+        pages.journal.Starting("show"),
+        ElementsAre("show mode", "show price", "show blacklist", "show validators", "show audit"));
+    EXPECT_TRUE(window->Poll().pagesLoaded) << "Synch Time reads nothing back";
+    EXPECT_TRUE(window->ReaderPage()->SynchTimeButton()->isEnabled());
+}
+
+TEST_F(ReaderPageTest, InitDeviceAnsweredWithCancelChangesNothing) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
+    boxes.QueueAnswer(uikit::IDCANCEL);
+    pages.journal.Clear();
+    sim.ClearExchanges();
+    window->ReaderPage()->InitDeviceButton()->click();
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{
+                                 "WARNING: this operation will ERASE your device. Are you sure ?"});
+    EXPECT_THAT(pages.journal.Entries(), IsEmpty());
+    EXPECT_THAT(sim.Commands(), Not(Contains(legacy_cmd::kInitialise)));
+    EXPECT_TRUE(window->Poll().pagesLoaded);
+    EXPECT_TRUE(window->ReaderPage()->InitDeviceButton()->isEnabled());
+}
+
+TEST_F(ReaderPageTest, InitDeviceErasesALegacyExecutiveReaderUnlessTold) {
+    struct Case {
+        bool ignore120;
+        bool erased;
+    };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.ignore120 ? "Ignore 120 prices" : "erase");
+        devsim::LegacyReaderSim sim(ports, "COM1");
+        SeedLegacyReader(sim);
+        TestPageSet set;
+        QPointer<CTolvaneNewDialog> window = Open(tolvane::kDeviceLegacy, set.Factories());
+        window->SetPluginSettings(&settings);
+        settings.ignore120 = c.ignore120;
+        ASSERT_TRUE(WaitFor([&] { return window->ReaderPage()->InitDeviceButton()->isEnabled(); }));
+        set.mode->serialInControl = 0x00123456;
+        set.journal.Clear();
+        sim.ClearExchanges();
+        window->ReaderPage()->InitDeviceButton()->click();
+        const std::vector<std::uint8_t> commands = sim.Commands();
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), legacy_cmd::kInitialise),
+                  c.erased ? 1 : 0);
+        EXPECT_THAT(commands, Contains(legacy_cmd::kWriteSerial));
+        EXPECT_THAT(set.journal.Starting("init"),
+                    ElementsAre("init price", "init blacklist", "init audit", "init key"));
+        EXPECT_FALSE(window->Poll().pagesLoaded);
+        AwaitReload(window);
+        window->CancelButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        boxes.Clear();
+    }
+}
+
+TEST_F(ReaderPageTest, InitDeviceOnAnOrvantaReaderClearsItsIdentificationCodes) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim, tolvane::kModBusModeOrvanta);
+    sim.SetRegister(reader_map::kLocationCode, 11);
+    sim.SetRegister(reader_map::kMachineCode, 12);
+    sim.SetRegister(reader_map::kOperatorCode, 13);
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
+    tolvane::CTLNModeValues& v = pages.mode->Values();
+    v.readerSerial = 0x00010002;
+    v.savedLocationCode = 11;
+    v.savedOperatorCode = 13;
+    window->ReaderPage()->InitDeviceButton()->click();
+    EXPECT_EQ(sim.Register(reader_map::kLocationCode), 0);
+    EXPECT_EQ(sim.Register(reader_map::kMachineCode), 0);
+    EXPECT_EQ(sim.Register(reader_map::kOperatorCode), 0);
+    EXPECT_EQ(sim.Register(reader_map::kReaderSerialLow), 0x0002);
+    EXPECT_EQ(sim.Register(reader_map::kReaderSerialHigh), 0x0001);
+    EXPECT_EQ(v.savedLocationCode, 0);
+    EXPECT_EQ(v.savedOperatorCode, 0);
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 1);
+    EXPECT_EQ(window->PriceLineCount(), 10);
+}
+
+TEST_F(ReaderPageTest, MassProductionWithoutItsModeFileStopsAfterTheClock) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetClock({0, 0, 0, 1, 1, 0});
+    pages.scripts["mode"].loads = false;
+    settings.production = {true, "missing.tlm", "p.tlp", "v.tlv"};
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
+    pages.journal.Clear();
+    window->ReaderPage()->InitDeviceButton()->click();
+    EXPECT_EQ(boxes.Texts().back(),
+              "Loading of Mode settings failed!\nInitialization not complete!");
+    EXPECT_NE(sim.Clock()[5], 0) << "the clock was written first";
+    EXPECT_THAT(pages.journal.Starting("load"), ElementsAre("load missing.tlm mode"));
+    EXPECT_THAT(pages.journal.Starting("write"), IsEmpty());
+    EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+    AwaitReload(window);
+}
+
+TEST_F(ReaderPageTest, MassProductionOnAModBusExecutiveReaderWritesOnlyTheModePage) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    settings.production = {true, "m.tlm", "p.tlp", "v.tlv"};
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
+    tolvane::CTLNModeValues& v = pages.mode->Values();
+    v.baseValue = 0.25; // two decimals
+    v.readerSerial = 7;
+    v.machineSerial = 8;
+    v.bailEnable = 1;
+    v.priceManagement = 2;
+    pages.journal.Clear();
+    window->ReaderPage()->InitDeviceButton()->click();
+    EXPECT_THAT(pages.journal.Starting("load"), ElementsAre("load m.tlm mode"));
+    EXPECT_THAT(pages.journal.Starting("write"), ElementsAre("write mode"));
+    EXPECT_EQ(v.currencyDecimals, 2);
+    EXPECT_DOUBLE_EQ(v.baseValue, 25);
+    EXPECT_THAT(pages.journal.Entries(), Contains("price management 2 price"));
+    EXPECT_THAT(pages.journal.Entries(), Contains("identity 7 8 1 audit"));
+    EXPECT_THAT(pages.journal.Starting("mode 0"),
+                ElementsAre("mode 0 price", "mode 0 audit", "mode 0 validators"));
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 1);
+    AwaitReload(window);
+}
+
+TEST_F(ReaderPageTest, MassProductionOnALegacyReaderLoadsAndWritesAllThree) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    settings.production = {true, "m.tlm", "p.tlp", "v.tlv"};
+    settings.ignore120 = true;
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
+    pages.journal.Clear();
+    sim.ClearExchanges();
+    window->ReaderPage()->InitDeviceButton()->click();
+    EXPECT_THAT(pages.journal.Starting("load"),
+                ElementsAre("load m.tlm mode", "load p.tlp price", "load v.tlv validators"));
+    EXPECT_THAT(pages.journal.Starting("write"),
+                ElementsAre("write mode", "write price", "write validators"));
+    const std::vector<std::uint8_t> commands = sim.Commands();
+    // Not erased by "Ignore 120 prices", but the production sequence always erases once.
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), legacy_cmd::kInitialise), 1);
+    EXPECT_THAT(commands, Contains(legacy_cmd::kWriteClock));
+    AwaitReload(window);
+}
+
+TEST_F(ReaderPageTest, ConfigurationButtonRunsTheSettingsDialog) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
+    window->ConfigurationButton()->click();
+    EXPECT_EQ(settings.dialogRuns, 1);
+    EXPECT_EQ(settings.dialogOwner, window);
+}
+
+TEST_F(ReaderPageTest, AKeyInTheFieldIsReadAndShownAndItsLeavingHidesIt) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
+    ASSERT_TRUE(WaitFor([&] { return !pages.journal.Starting("show key").empty(); }));
+    EXPECT_THAT(pages.journal.Entries(), Contains("buttons off blacklist"));
+    EXPECT_THAT(pages.journal.Entries(), Contains("buttons on audit"));
+    const auto& bank2 = pages.key->KeyImage().bank2;
+    EXPECT_TRUE(std::any_of(bank2.begin(), bank2.end(), [](std::uint8_t b) { return b == 0x11; }))
+        << "the key was read into the key page's image";
+    sim.RemoveKey();
+    ASSERT_TRUE(WaitFor([&] { return !pages.journal.Starting("codes hidden").empty(); }));
+    EXPECT_FALSE(window->Poll().keyPresent);
+}
+
+} // namespace
