@@ -28,6 +28,11 @@
 #include <memory>
 #include <thread>
 
+// Readable failure output for texts.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace window_test {
 
 using tolvane::CTolvaneNewDialog;

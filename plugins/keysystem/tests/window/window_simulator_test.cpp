@@ -89,7 +89,9 @@ TEST_F(WindowTest, LegacyReaderIsPolledAndShown) {
     EXPECT_EQ(window->windowTitle(), "Tolvane+");
     EXPECT_EQ(window->SubWindow()->pos(), QPoint(0, 0));
     EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneType), "Tolvane+ @ COM1");
-    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneMode), "Executive - 10 Prices");
+    // The identification shows the plain mode; the polls after it name the price lines.
+    EXPECT_TRUE(WaitFor(
+        [&] { return PaneText(window, CTolvaneNewDialog::kPaneMode) == "Executive - 10 Prices"; }));
     EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneFirmware), "FW: 2");
     EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneDate), "Date: 15/3/2031");
     EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneHardware), "Bugfix: 49");
