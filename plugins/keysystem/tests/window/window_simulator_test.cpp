@@ -53,25 +53,47 @@ void CancelAndCheckRelease(CTolvaneNewDialog* window, const ReleaseCounter& rele
     EXPECT_TRUE(PortIsFree());
 }
 
+// What a window shows of its reader once the pages are loaded.
+struct Shown {
+    QString title;
+    QPoint position;
+    QStringList panes; // panes 0 to 4
+    int priceLines;
+};
+
+void ExpectShown(CTolvaneNewDialog* window, const Shown& shown) {
+    EXPECT_EQ(window->windowTitle(), shown.title);
+    EXPECT_EQ(window->SubWindow()->pos(), shown.position);
+    EXPECT_FALSE(window->HasCloseBox());
+    // The identification shows the plain mode; a legacy reader's polls then name its price
+    // lines, so the panes are compared once they have settled.
+    QStringList panes;
+    const bool settled = WaitFor([&] {
+        panes.clear();
+        for (int pane = 0; pane < CTolvaneNewDialog::kPaneConnection; ++pane) {
+            panes << PaneText(window, pane);
+        }
+        return panes == shown.panes;
+    });
+    EXPECT_TRUE(settled) << panes.join(" | ").toStdString();
+    EXPECT_EQ(window->PriceLineCount(), shown.priceLines);
+    EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+    EXPECT_TRUE(window->CancelButton()->isEnabled());
+    EXPECT_TRUE(window->ConfigurationButton()->isEnabled());
+}
+
 TEST_F(WindowTest, ModBusReaderIsPolledAndShown) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim);
     CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, {}, 3);
     ASSERT_TRUE(WaitForPing(window, kPingOk));
-    ASSERT_TRUE(WaitFor([&] { return window->StatusTextLabel()->text().isEmpty(); }));
-
-    EXPECT_EQ(window->windowTitle(), "Tolvane New");
-    EXPECT_EQ(window->SubWindow()->pos(), QPoint(60, 100));
-    EXPECT_FALSE(window->HasCloseBox());
-    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneType), "Tolvane-NEW @ COM1");
-    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneMode), "Executive");
-    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneFirmware), "FW: 02.07");
-    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneDate), "Date: 15/3/2031");
-    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneHardware), "Bugfix: 01.05");
-    EXPECT_EQ(window->PriceLineCount(), 50);
+    ASSERT_TRUE(WaitFor([&] { return window->Poll().pagesLoaded.load(); }));
+    ExpectShown(window, {"Tolvane New",
+                         QPoint(60, 100),
+                         {"Tolvane-NEW @ COM1", "Executive", "FW: 02.07", "Date: 15/3/2031",
+                          "Bugfix: 01.05"},
+                         50});
     EXPECT_EQ(window->Sizes().blackListColumns, 5u);
-    EXPECT_TRUE(window->CancelButton()->isEnabled());
-    EXPECT_TRUE(window->ConfigurationButton()->isEnabled());
     EXPECT_TRUE(boxes.Boxes().empty());
     uikit::test::SaveScreenshot(window, "keysystem_window_modbus");
 
@@ -85,17 +107,11 @@ TEST_F(WindowTest, LegacyReaderIsPolledAndShown) {
     CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy);
     ASSERT_TRUE(WaitForPing(window, kPingOk));
     ASSERT_TRUE(WaitFor([&] { return window->Poll().keyPresent.load(); }));
-
-    EXPECT_EQ(window->windowTitle(), "Tolvane+");
-    EXPECT_EQ(window->SubWindow()->pos(), QPoint(0, 0));
-    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneType), "Tolvane+ @ COM1");
-    // The identification shows the plain mode; the polls after it name the price lines.
-    EXPECT_TRUE(WaitFor(
-        [&] { return PaneText(window, CTolvaneNewDialog::kPaneMode) == "Executive - 10 Prices"; }));
-    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneFirmware), "FW: 2");
-    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneDate), "Date: 15/3/2031");
-    EXPECT_EQ(PaneText(window, CTolvaneNewDialog::kPaneHardware), "Bugfix: 49");
-    EXPECT_EQ(window->PriceLineCount(), 10);
+    ExpectShown(window, {"Tolvane+",
+                         QPoint(0, 0),
+                         {"Tolvane+ @ COM1", "Executive - 10 Prices", "FW: 2", "Date: 15/3/2031",
+                          "Bugfix: 49"},
+                         10});
     EXPECT_TRUE(boxes.Boxes().empty());
     uikit::test::SaveScreenshot(window, "keysystem_window_legacy");
 
