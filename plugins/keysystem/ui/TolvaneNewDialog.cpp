@@ -54,7 +54,6 @@ CTolvaneNewDialog::CTolvaneNewDialog(std::uint8_t deviceKind, const CTLNPageSet&
         legacy_ = std::make_unique<CVGLegacy>();
         manager_ = std::make_unique<CVGLegacyManagerTL>();
     }
-    uikit::SetControlId(this, 0);
 
     auto* layout = new QVBoxLayout(this);
     pageTab_ = new CTLNTabCtrl(*this, pages, deviceKind_);
