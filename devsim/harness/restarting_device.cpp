@@ -34,9 +34,8 @@ RestartingDevice::RestartingDevice(const PortsDirectory& ports, const std::strin
     if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::system_error(errno, std::generic_category(), "cannot create the wake pipe");
     }
-    front_.Start([this](PtyDevice&, const std::uint8_t* data, std::size_t len) {
-        OnHostBytes(data, len);
-    });
+    front_.Start(
+        [this](PtyDevice&, const std::uint8_t* data, std::size_t len) { OnHostBytes(data, len); });
     relay_ = std::thread([this] { RelayAnswers(); });
 }
 

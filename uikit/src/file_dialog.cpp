@@ -57,7 +57,8 @@ QString QtFileFilter(const QString& filter) {
 std::optional<QString> GetOpenFileName(const FileDialogRequest& request) {
     Q_ASSERT_X(!QCoreApplication::instance() ||
                    QThread::currentThread() == QCoreApplication::instance()->thread(),
-               "uikit::GetOpenFileName", "file dialogs are shown on the user-interface thread only");
+               "uikit::GetOpenFileName",
+               "file dialogs are shown on the user-interface thread only");
     if (const FileDialogHook& hook = Hook()) {
         return hook(request);
     }

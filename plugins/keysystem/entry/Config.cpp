@@ -5,8 +5,8 @@
 #include "platform/registry.h"
 
 using platform::Hive;
-using platform::RegType;
 using platform::Registry;
+using platform::RegType;
 
 TolvaneSettings tolvaneSettings;
 

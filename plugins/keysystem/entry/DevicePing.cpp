@@ -5,11 +5,11 @@
 #include "common/version_info.h"
 #include "common/version_septet.h"
 #include "entry/TolvaneApp.h"
+#include "pluginsupport/RS232Handler.h"
 #include "protocol/ModBus.h"
 #include "protocol/ModBusManager.h"
 #include "protocol/VGLegacy.h"
 #include "protocol/VGLegacyManagerTL.h"
-#include "pluginsupport/RS232Handler.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
     return 0;
 }
 
-extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor,
-                                             std::uint8_t* productMinor,
+extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
                                              std::uint8_t* productRelease,
                                              std::uint8_t* buildNumber, std::uint8_t* day,
                                              std::uint8_t* month, std::int32_t* year) {

@@ -59,14 +59,13 @@ std::string HelpPathFor(const std::string& path) {
 } // namespace tolvane
 
 CPanTegraTolvaneApp::CPanTegraTolvaneApp()
-    : language_(pantegra::PluginLanguageOptions(
-          "Software\\Velmora Group\\PanTegra-Tolvane", "PanTegra-Tolvane.so", "PanTegra-Tolvane")) {
+    : language_(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tolvane",
+                                                "PanTegra-Tolvane.so", "PanTegra-Tolvane")) {
     language_.SetResourceSink([](const PantegraResourceTables* tables) {
         return tolvane::TolvaneResources().SetSatellite(tables);
     });
-    language_.SetMessageSink([](const std::string& text) {
-        uikit::MessageBox(nullptr, QString::fromStdString(text));
-    });
+    language_.SetMessageSink(
+        [](const std::string& text) { uikit::MessageBox(nullptr, QString::fromStdString(text)); });
 }
 
 bool CPanTegraTolvaneApp::InitInstance() {

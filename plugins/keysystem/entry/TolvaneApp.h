@@ -30,7 +30,7 @@ inline constexpr const char* kRegistrationKey =
     "SOFTWARE\\Velmora Group\\PanTegra\\Registered\\Tolvane-Professional-Release";
 
 // Line settings of the ping and of the key-system window (8 data bits, no parity, 1 stop bit).
-inline constexpr pluginsupport::FwPortSetup kModBusReaderPort{4, 1, 0, 50};    // 115200 baud
+inline constexpr pluginsupport::FwPortSetup kModBusReaderPort{4, 1, 0, 50};     // 115200 baud
 inline constexpr pluginsupport::FwPortSetup kLegacyReaderPort{0, 100, 10, 100}; // 9600 baud
 // The settings of the window for `protocol` (protocolFlag).
 const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol);

@@ -44,9 +44,8 @@ CConfigDialog::CConfigDialog(QWidget* parent)
       maskCodesBox_(WithId(new QCheckBox(this), kIdMaskCodes)),
       extendedEvaBox_(WithId(new QCheckBox(this), kIdExtendedEva)),
       massProductionGroup_(WithId(new QGroupBox(this), kIdMassProductionGroup)),
-      massProductionBox_(WithId(new QCheckBox(this), kIdMassProduction)),
-      modeGroup_(nullptr), priceGroup_(nullptr),
-      modeEdit_(WithId(new QLineEdit(this), kIdModeFile)),
+      massProductionBox_(WithId(new QCheckBox(this), kIdMassProduction)), modeGroup_(nullptr),
+      priceGroup_(nullptr), modeEdit_(WithId(new QLineEdit(this), kIdModeFile)),
       priceEdit_(WithId(new QLineEdit(this), kIdPriceFile)),
       validatorEdit_(WithId(new QLineEdit(this), kIdValidatorFile)),
       modeBrowse_(WithId(new QPushButton(this), kIdBrowseModeFile)),
@@ -80,8 +79,8 @@ CConfigDialog::CConfigDialog(QWidget* parent)
     massLayout->addWidget(validatorGroup);
     layout->addWidget(massProductionGroup_);
 
-    const FileField device = Field(deviceNumbersEdit_, deviceNumbersBrowse_, &deviceNumbersFile_,
-                                   "txt", kSerialFilter);
+    const FileField device =
+        Field(deviceNumbersEdit_, deviceNumbersBrowse_, &deviceNumbersFile_, "txt", kSerialFilter);
     const FileField key =
         Field(keyNumbersEdit_, keyNumbersBrowse_, &keyNumbersFile_, "txt", kSerialFilter);
     for (auto [group, box, field] : {std::tuple{deviceNumbersGroup_, deviceNumbersBox_, device},
@@ -90,6 +89,7 @@ CConfigDialog::CConfigDialog(QWidget* parent)
         groupLayout->addWidget(box, 0, 0, 1, 2);
         groupLayout->addWidget(field.edit, 1, 0);
         groupLayout->addWidget(field.browse, 1, 1);
+        field.browse->setFixedWidth(32);
         layout->addWidget(group);
     }
 
@@ -115,9 +115,8 @@ CConfigDialog::CConfigDialog(QWidget* parent)
 
 CConfigDialog::~CConfigDialog() = default;
 
-CConfigDialog::FileField CConfigDialog::Field(QLineEdit* edit, QPushButton* browse,
-                                              QString* member, const char* extension,
-                                              const char* filter) {
+CConfigDialog::FileField CConfigDialog::Field(QLineEdit* edit, QPushButton* browse, QString* member,
+                                              const char* extension, const char* filter) {
     return FileField{edit, browse, member, extension, filter};
 }
 

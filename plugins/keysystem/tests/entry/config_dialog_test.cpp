@@ -67,9 +67,9 @@ TEST_F(ConfigDialogTest, ShowsTheStoredSettingsWithTheFileFieldsFollowingMassPro
     EXPECT_FALSE(Control<QCheckBox>(kIdSeparateKeyNumbers)->isChecked());
 
     // Without mass production the default files are kept but cannot be edited.
-    const int followers[] = {kIdModeFileGroup, kIdPriceFileGroup, kIdModeFile, kIdPriceFile,
-                             kIdValidatorFile, kIdBrowseModeFile, kIdBrowsePriceFile,
-                             kIdBrowseValidatorFile};
+    const int followers[] = {kIdModeFileGroup,   kIdPriceFileGroup,     kIdModeFile,
+                             kIdPriceFile,       kIdValidatorFile,      kIdBrowseModeFile,
+                             kIdBrowsePriceFile, kIdBrowseValidatorFile};
     EXPECT_EQ(Control<QLineEdit>(kIdModeFile)->text(), "/srv/prod/mode.tlm");
     for (int id : followers) {
         EXPECT_FALSE(uikit::FindControl(&dialog, id)->isEnabled()) << id;
@@ -77,20 +77,20 @@ TEST_F(ConfigDialogTest, ShowsTheStoredSettingsWithTheFileFieldsFollowingMassPro
     EXPECT_TRUE(Control<QGroupBox>(kIdValidatorFileGroup)->isEnabled());
     EXPECT_TRUE(Control<QCheckBox>(kIdMassProduction)->isEnabled());
 
-    QTest::mouseClick(Control<QCheckBox>(kIdMassProduction), Qt::LeftButton);
+    Control<QCheckBox>(kIdMassProduction)->click();
     for (int id : followers) {
         EXPECT_TRUE(uikit::FindControl(&dialog, id)->isEnabled()) << id;
     }
     uikit::test::SaveScreenshot(&dialog, "keysystem_config_dialog");
-    QTest::mouseClick(Control<QCheckBox>(kIdMassProduction), Qt::LeftButton);
+    Control<QCheckBox>(kIdMassProduction)->click();
     EXPECT_FALSE(Control<QLineEdit>(kIdModeFile)->isEnabled());
 }
 
 TEST_F(ConfigDialogTest, OkStoresEverySettingAndClearsTheSerialNumberFiles) {
-    QTest::mouseClick(Control<QCheckBox>(kIdExtendedEva), Qt::LeftButton);
-    QTest::mouseClick(Control<QCheckBox>(kIdMaskCodes), Qt::LeftButton);
-    QTest::mouseClick(Control<QCheckBox>(kIdLimitRechargeKey), Qt::LeftButton);
-    QTest::mouseClick(Control<QCheckBox>(kIdIgnore120Prices), Qt::LeftButton);
+    Control<QCheckBox>(kIdExtendedEva)->click();
+    Control<QCheckBox>(kIdMaskCodes)->click();
+    Control<QCheckBox>(kIdLimitRechargeKey)->click();
+    Control<QCheckBox>(kIdIgnore120Prices)->click();
     PressOk();
     EXPECT_EQ(dialog.result(), uikit::IDOK);
 
@@ -115,13 +115,13 @@ TEST_F(ConfigDialogTest, OkStoresEverySettingAndClearsTheSerialNumberFiles) {
     CConfigDialog again;
     again.show();
     EXPECT_FALSE(qobject_cast<QCheckBox*>(uikit::FindControl(&again, kIdMaskCodes))->isChecked());
-    EXPECT_TRUE(qobject_cast<QCheckBox*>(uikit::FindControl(&again, kIdIgnore120Prices))
-                    ->isChecked());
+    EXPECT_TRUE(
+        qobject_cast<QCheckBox*>(uikit::FindControl(&again, kIdIgnore120Prices))->isChecked());
 }
 
 TEST_F(ConfigDialogTest, CancelLeavesTheRegistryAsItWas) {
-    QTest::mouseClick(Control<QCheckBox>(kIdExtendedEva), Qt::LeftButton);
-    QTest::mouseClick(Control<QCheckBox>(kIdIgnore120Prices), Qt::LeftButton);
+    Control<QCheckBox>(kIdExtendedEva)->click();
+    Control<QCheckBox>(kIdIgnore120Prices)->click();
     QTest::mouseClick(Control<QPushButton>(2), Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_EQ(Stored("ExtendedEVA")->dword, 0u);
@@ -131,7 +131,7 @@ TEST_F(ConfigDialogTest, CancelLeavesTheRegistryAsItWas) {
 }
 
 TEST_F(ConfigDialogTest, BrowseButtonsPutTheChosenFileIntoTheirFieldOnly) {
-    QTest::mouseClick(Control<QCheckBox>(kIdMassProduction), Qt::LeftButton);
+    Control<QCheckBox>(kIdMassProduction)->click();
     Control<QLineEdit>(kIdModeFile)->setText("/typed/mode.tlm");
 
     std::vector<uikit::FileDialogRequest> asked;

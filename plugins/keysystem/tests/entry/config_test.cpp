@@ -11,9 +11,9 @@ using platform::RegValue;
 
 namespace {
 
-constexpr const char* kDwordNames[] = {"PwdFields",     "SeparateDeviceNumbers", "SeparateKeyNumbers",
-                                       "ExtendedEVA",   "MassProduction",        "FTDIinstalled",
-                                       "TL_Serial",     "LimitRechargeKey"};
+constexpr const char* kDwordNames[] = {"PwdFields",   "SeparateDeviceNumbers", "SeparateKeyNumbers",
+                                       "ExtendedEVA", "MassProduction",        "FTDIinstalled",
+                                       "TL_Serial",   "LimitRechargeKey"};
 constexpr const char* kTextNames[] = {"DeviceNumbersFile", "KeyNumbersFile", "ProductionModeFile",
                                       "ProductionPriceFile", "ProductionValidatorFile"};
 
@@ -76,8 +76,9 @@ TEST_F(ConfigTest, WithoutTheKeyLoadFailsAndChangesNothingThenSaveWritesEveryVal
     }
     EXPECT_EQ(Stored("LimitRechargeKey")->dword, 1u);
     EXPECT_EQ(Stored("PwdFields")->dword, 1u); // codes are masked until the user says otherwise
-    EXPECT_EQ(platform::Registry::EnumValues(platform::Hive::CurrentUser, kTolvaneSettingsKey).size(),
-              13u);
+    EXPECT_EQ(
+        platform::Registry::EnumValues(platform::Hive::CurrentUser, kTolvaneSettingsKey).size(),
+        13u);
 
     EXPECT_TRUE(CConfig().Load());
     EXPECT_EQ(tolvaneSettings.ExtraControls, 0u);

@@ -57,6 +57,7 @@ TEST_F(PingTest, LegacyReaderIsFoundAfterTheModBusAttempt) {
 
 TEST_F(PingTest, SilentPortAnswersNoAndIsClosedAgain) {
     devsim::PtyDevice silent(ports, "COM3");
+    silent.Start({}); // takes every byte, answers none
     protocolFlag = tolvane::kProtocolModBus;
     EXPECT_EQ(Device_Ping(kCom3), 0);
     EXPECT_EQ(protocolFlag, tolvane::kProtocolModBus); // only a found reader sets it

@@ -62,8 +62,7 @@ public:
 
 private:
     static std::string MakeDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "keyentry-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "keyentry-XXXXXX").string();
         return ::mkdtemp(pattern.data());
     }
 

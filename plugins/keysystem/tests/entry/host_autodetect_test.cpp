@@ -30,9 +30,9 @@ protected:
         // Stored plug-in settings, so the start asks nothing.
         using platform::Hive;
         using platform::Registry;
-        for (const char* flag : {"PwdFields", "SeparateDeviceNumbers", "SeparateKeyNumbers",
-                                 "ExtendedEVA", "MassProduction", "FTDIinstalled", "TL_Serial",
-                                 "LimitRechargeKey"}) {
+        for (const char* flag :
+             {"PwdFields", "SeparateDeviceNumbers", "SeparateKeyNumbers", "ExtendedEVA",
+              "MassProduction", "FTDIinstalled", "TL_Serial", "LimitRechargeKey"}) {
             ASSERT_TRUE(Registry::SetDword(Hive::CurrentUser, kSettingsKey, flag, 0));
         }
         for (const char* text : {"DeviceNumbersFile", "KeyNumbersFile", "ProductionModeFile",

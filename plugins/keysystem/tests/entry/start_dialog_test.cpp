@@ -89,7 +89,8 @@ TEST_F(StartDialogTest, StoredSettingsAreLoadedAndTheModuleFilesPlacedBesideTheP
 TEST_F(StartDialogTest, MissingSettingsAreReportedAndAskedForBeforeThePortIsTaken) {
     devsim::ModbusReaderSim reader(ports, "COM3");
     Start();
-    EXPECT_THAT(boxes.Texts(), ElementsAre("Failed to load some registry values, default assigned"));
+    EXPECT_THAT(boxes.Texts(),
+                ElementsAre("Failed to load some registry values, default assigned"));
     EXPECT_EQ(settingsDialog.shown, 1);
     EXPECT_TRUE(CConfig().Load()); // the confirmed dialog stored every value
     // Without a registered path the files are looked for in the current folder.
@@ -126,8 +127,9 @@ TEST(TolvaneAppTest, StartReadsTheRegisteredPathAndDerivesTheHelpFile) {
         EXPECT_EQ(pluginPath, "");
         EXPECT_EQ(app.HelpFilePath(), ".chm");
     }
-    ASSERT_TRUE(platform::Registry::SetString(platform::Hive::LocalMachine, tolvane::kRegistrationKey,
-                                              "Pathname", hives.Dir() + "/PanTegra-Tolvane.so"));
+    ASSERT_TRUE(platform::Registry::SetString(platform::Hive::LocalMachine,
+                                              tolvane::kRegistrationKey, "Pathname",
+                                              hives.Dir() + "/PanTegra-Tolvane.so"));
     CPanTegraTolvaneApp app;
     EXPECT_TRUE(app.InitInstance());
     EXPECT_EQ(pluginPath, hives.Dir() + "/PanTegra-Tolvane.so");
