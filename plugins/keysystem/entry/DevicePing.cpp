@@ -1,5 +1,6 @@
 // Finding a reader on a port, and the plug-in's version.
 #include <memory>
+#include <optional>
 
 #include "common/plugin_interface.h"
 #include "common/version_info.h"
@@ -31,40 +32,24 @@ private:
     bool held_;
 };
 
+// One attempt with one protocol: reserves and opens the port with `setup`, binds a fresh
+// transport and manager to it, and asks `question`. The port is closed again on every path.
 // nullopt: the port could not be reserved or opened, so there is nothing more to try.
-std::optional<bool> TryModBus(CRS232Handler& port) {
+template <class Transport, class Manager, class Question>
+std::optional<bool> Attempt(CRS232Handler& port, const pluginsupport::FwPortSetup& setup,
+                            Question question) {
     ReservedPort reserved(port);
     if (!reserved.Held()) {
         return std::nullopt;
     }
-    pluginsupport::ApplyPortSetup(port, tolvane::kModBusReaderPort);
+    pluginsupport::ApplyPortSetup(port, setup);
     if (!port.Open()) {
         return std::nullopt;
     }
-    CModBus master;
-    CModBusManager manager;
-    manager.Init(&master, &port);
-    // The read counts, whatever the coil holds.
-    std::uint32_t presence = 0;
-    return manager.Ping(&presence) != 0;
-}
-
-std::optional<bool> TryLegacy(CRS232Handler& port) {
-    ReservedPort reserved(port);
-    if (!reserved.Held()) {
-        return std::nullopt;
-    }
-    pluginsupport::ApplyPortSetup(port, tolvane::kLegacyReaderPort);
-    if (!port.Open()) {
-        return std::nullopt;
-    }
-    CVGLegacy transport;
-    CVGLegacyManagerTL manager;
+    Transport transport;
+    Manager manager;
     manager.Init(&transport, &port);
-    std::uint16_t firmware = 0;
-    std::uint16_t releaseDate = 0;
-    std::uint16_t bugfix = 0;
-    return manager.Identify(&firmware, &releaseDate, &bugfix) != 0;
+    return question(manager) != 0;
 }
 
 } // namespace
@@ -72,7 +57,12 @@ std::optional<bool> TryLegacy(CRS232Handler& port) {
 extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
     CRS232Handler port;
     port.SetPortIndex(portIndex);
-    const std::optional<bool> modbus = TryModBus(port);
+    // A ModBus reader answers the read of its ping coil, whatever the coil holds.
+    const std::optional<bool> modbus =
+        Attempt<CModBus, CModBusManager>(port, tolvane::kModBusReaderPort, [](CModBusManager& m) {
+            std::uint32_t presence = 0;
+            return m.Ping(&presence);
+        });
     if (!modbus) {
         return 0;
     }
@@ -80,7 +70,14 @@ extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
         protocolFlag = tolvane::kProtocolModBus;
         return 1;
     }
-    if (TryLegacy(port).value_or(false)) {
+    const std::optional<bool> legacy = Attempt<CVGLegacy, CVGLegacyManagerTL>(
+        port, tolvane::kLegacyReaderPort, [](CVGLegacyManagerTL& m) {
+            std::uint16_t firmware = 0;
+            std::uint16_t releaseDate = 0;
+            std::uint16_t bugfix = 0;
+            return m.Identify(&firmware, &releaseDate, &bugfix);
+        });
+    if (legacy.value_or(false)) {
         protocolFlag = tolvane::kProtocolLegacy;
         return 1;
     }

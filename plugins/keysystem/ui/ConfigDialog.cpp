@@ -200,14 +200,17 @@ void CConfigDialog::OnMassProduction() {
 
 void CConfigDialog::OnSeparateDeviceNumbers() {
     UpdateData(true);
-    deviceNumbersEdit_->setEnabled(separateDeviceNumbers_ != 0);
-    deviceNumbersBrowse_->setEnabled(separateDeviceNumbers_ != 0);
+    EnableFile(separateDeviceNumbers_, deviceNumbersEdit_, deviceNumbersBrowse_);
 }
 
 void CConfigDialog::OnSeparateKeyNumbers() {
     UpdateData(true);
-    keyNumbersEdit_->setEnabled(separateKeyNumbers_ != 0);
-    keyNumbersBrowse_->setEnabled(separateKeyNumbers_ != 0);
+    EnableFile(separateKeyNumbers_, keyNumbersEdit_, keyNumbersBrowse_);
+}
+
+void CConfigDialog::EnableFile(int checked, QLineEdit* edit, QPushButton* browse) {
+    edit->setEnabled(checked != 0);
+    browse->setEnabled(checked != 0);
 }
 
 void CConfigDialog::OnBrowse(const FileField& field) {

@@ -40,6 +40,8 @@ private:
     void OnSeparateDeviceNumbers();
     void OnSeparateKeyNumbers();
     void EnableMassProductionFiles();
+    // A serial-number file's edit and browse button follow its check box.
+    static void EnableFile(int checked, QLineEdit* edit, QPushButton* browse);
     void OnBrowse(const FileField& field);
 
     QGroupBox* AddFileGroup(int groupId, const FileField& field);
