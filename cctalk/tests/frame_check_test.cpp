@@ -4,7 +4,8 @@
 #include "all_commands.h"
 #include "serilon_fixture.h"
 
-#include <sys/wait.h>
+#include "harness/run_program.h"
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,40 +17,6 @@ namespace serilon_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs a program without a shell and returns its standard output; nullopt when it failed.
-std::optional<std::string> RunProgram(const std::vector<std::string>& argv) {
-    int out[2];
-    if (pipe(out) != 0) {
-        return std::nullopt;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> args;
-        for (const auto& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char chunk[4096];
-    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) {
-        text.append(chunk, static_cast<std::size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return text;
-}
 
 bool OnPath(const std::string& program) {
     std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
@@ -65,8 +32,8 @@ std::vector<Bytes> SplitWithNode(const Bytes& stream, const fs::path& file) {
     std::ofstream(file, std::ios::binary)
         .write(reinterpret_cast<const char*>(stream.data()),
                static_cast<std::streamsize>(stream.size()));
-    const auto text =
-        RunProgram({"node", std::string(FRAME_SPLITTER_DIR) + "/split_frames.js", file.string()});
+    const auto text = devsim::RunProgram(
+        {"node", std::string(FRAME_SPLITTER_DIR) + "/split_frames.js", file.string()});
     EXPECT_TRUE(text.has_value()) << "node failed on " << file;
     std::vector<Bytes> frames;
     std::istringstream lines(text.value_or(""));

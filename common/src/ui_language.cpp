@@ -249,6 +249,13 @@ bool CUiLanguage::InstallHelpFile() {
     }
     const std::string folder = ModuleFolder();
     const std::string source = folder + "/" + options_.helpStem + *abbreviation + kHelpExtension;
+    // Help files are shipped separately and often not at all: a language without its help
+    // file keeps whatever help there is, without troubling the user at every start. Only a
+    // copy that was possible and failed is reported.
+    std::error_code statError;
+    if (fs::status(source, statError).type() == fs::file_type::not_found) {
+        return true;
+    }
     std::string targetFolder = folder;
     int error = 0;
     if (!FolderWritable(folder)) {

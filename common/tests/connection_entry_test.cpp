@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "common/connection_entry.h"
-#include "common/window_cascade.h"
 
 namespace pantegra {
 namespace {
@@ -70,21 +69,6 @@ TEST(GetPortIndex, FollowsTheNameOfSerialConnectionsOnly) {
     for (const auto& c : cases) {
         EXPECT_EQ(GetPortIndex(c.type, c.name), c.expected) << c.name << " type " << c.type;
     }
-}
-
-TEST(WindowCascade, TenStepsThenBackToTheCorner) {
-    EXPECT_EQ(CascadePosition(1).x, 0);
-    EXPECT_EQ(CascadePosition(1).y, 0);
-    EXPECT_EQ(CascadePosition(2).x, 30);
-    EXPECT_EQ(CascadePosition(2).y, 50);
-    EXPECT_EQ(CascadePosition(10).x, 270);
-    EXPECT_EQ(CascadePosition(10).y, 450);
-    EXPECT_EQ(CascadePosition(11).x, 0);
-    EXPECT_EQ(CascadePosition(11).y, 0);
-    EXPECT_EQ(CascadePosition(65535).x, 30 * 4);
-    // After the counter wrapped to 0 the window stays on the grid.
-    EXPECT_EQ(CascadePosition(0).x, 30 * 5);
-    EXPECT_EQ(CascadePosition(0).y, 50 * 5);
 }
 
 } // namespace

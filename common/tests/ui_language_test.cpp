@@ -308,9 +308,16 @@ TEST(UiLanguageTest, HelpFileOfTheLanguageIsCopiedOverTheModulesHelp) {
     CUiLanguage english(HostOptions(folder, {}));
     english.SetMessageSink([&](const std::string& m) { messages.push_back(m); });
     english.SelectStartupLanguage();
-    // English is installed (built in) but its help copy is missing: one message, no change.
+    // English is installed (built in) but no PantegraENU.chm is shipped: nothing to copy,
+    // no message at start-up, the help file as it was.
+    EXPECT_TRUE(english.InstallHelpFile());
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(ReadFile(folder.File("Pantegra.chm")), "english help");
+
+    // A help file that is there but cannot be copied is reported with the system's text.
+    fs::create_directory(folder.File("PantegraENU.chm"));
     EXPECT_FALSE(english.InstallHelpFile());
-    EXPECT_EQ(messages, std::vector<std::string>{"No such file or directory"});
+    EXPECT_EQ(messages, std::vector<std::string>{"Is a directory"});
     EXPECT_EQ(ReadFile(folder.File("Pantegra.chm")), "english help");
 
     ASSERT_TRUE(english.TryLanguage(0x0410));

@@ -81,6 +81,8 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {kAboutDialog, 0, "Informazioni su Pantegra"},
     {kAboutDialog, 1, "OK"},
     {kAboutDialog, kAboutLinkId, "Velmora Group"},
+    {kWaitDialog, 0, "Attendere prego..."},
+    {kWaitDialog, kWaitTextId, "ricerca di porte e protocolli in corso..."},
 };
 
 constexpr uikit::KeyedEntry kKeyed[] = {

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -181,6 +182,11 @@ TEST_F(FrameTest, DialogOffersFreeConnectionsOfTheChosenDevicesType) {
     EXPECT_TRUE(dialog.ConnectionGroup()->isEnabled());
     dialog.show();
     uikit::test::SaveScreenshot(&dialog, "host_connect_new_device_dialog");
+    // The groups fill the dialog down to its buttons: no empty band above OK and Cancel.
+    const QWidget* ok = dialog.findChild<QDialogButtonBox*>();
+    ASSERT_NE(ok, nullptr);
+    EXPECT_LE(ok->geometry().top() - dialog.ConnectionGroup()->geometry().bottom(), 16);
+    EXPECT_NEAR(dialog.DeviceGroup()->height(), dialog.ConnectionGroup()->height(), 2);
 
     Pick(dialog.DeviceList(), "File Device");
     EXPECT_EQ(Items(dialog.ConnectionList()), QStringList({kAuto, "File"}));

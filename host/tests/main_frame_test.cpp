@@ -29,6 +29,7 @@
 #include "host/main_frame.h"
 #include "host/pantegra_app.h"
 #include "host/pantegra_program.h"
+#include "host/qt_host_ui.h"
 #include "host/windows_dlg.h"
 #include "platform/registry.h"
 #include "test_hive.h"
@@ -324,6 +325,14 @@ TEST_F(LanguageMenuTest, ChoiceIsStoredAndShownInTheNewLanguageFromTheNextStart)
     emit MenuTitled(frameIt, "Strumenti")->aboutToShow();
     ASSERT_EQ(frameIt.LanguageMenu()->actions().size(), 2);
     EXPECT_TRUE(frameIt.LanguageMenu()->actions().at(1)->isChecked());
+    // The wait window of an autodetection is the host's own dialog, in Italian too.
+    pantegra::CQtHostUi ui;
+    ui.SetTexts(&italian);
+    ui.ShowWaitWindow();
+    ASSERT_NE(ui.WaitWindow(), nullptr);
+    EXPECT_EQ(ui.WaitWindow()->windowTitle(), "Attendere prego...");
+    EXPECT_EQ(ui.WaitWindow()->Text(), "ricerca di porte e protocolli in corso...");
+    ui.CloseWaitWindow();
     frameIt.resize(800, 400);
     frameIt.show();
     uikit::test::SaveScreenshot(&frameIt, "host_main_window_italian");

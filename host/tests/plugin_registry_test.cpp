@@ -110,6 +110,10 @@ TEST_F(PluginRegistry, BadRegistrationValuesAreReportedOneByOne) {
     hive.AddValue(base + "TextConnection",
                   std::string("\"Pathname\"=\"") + hosttest::kFile.path + "\"");
     hive.AddValue(base + "TextConnection", "\"Connection\"=\"1\"");
+    hive.AddValue(base + "ShortConnection", "\"Name\"=\"Short Connection\"");
+    hive.AddValue(base + "ShortConnection",
+                  std::string("\"Pathname\"=\"") + hosttest::kFile.path + "\"");
+    hive.AddValue(base + "ShortConnection", "\"Connection\"=hex(4):01,00");
     hive.AddPlugin("Four", "Connection Four", hosttest::kSerial.path, 4);
     hive.AddPlugin("Negative", "Connection Minus One", hosttest::kSerial2.path, 0xFFFFFFFFu);
     hive.AddPlugin("Good", "Good Device", hosttest::kFile.path, 0);
@@ -122,6 +126,7 @@ TEST_F(PluginRegistry, BadRegistrationValuesAreReportedOneByOne) {
                     "Device name error for subkey " + base + "NameIsNumber",
                     "Dll path error for device No Path", "Dll path error for device Empty Path",
                     "Connection type error for device Text Connection",
+                    "Connection type error for device Short Connection",
                     "Connection type not supported for device Connection Four",
                     "Connection type not supported for device Connection Minus One",
                     kNotAllLinked));

@@ -198,7 +198,9 @@ std::optional<std::string> Registry::QueryString(Hive hive, const std::string& k
 std::optional<std::uint32_t> Registry::QueryDword(Hive hive, const std::string& key,
                                                   const std::string& name) {
     const auto v = QueryValue(hive, key, name);
-    if (!v || v->type != RegType::Dword) {
+    // A REG_DWORD whose data is not exactly four bytes (hex(4) of another length) keeps its
+    // raw bytes and is no number.
+    if (!v || v->type != RegType::Dword || !v->data.empty()) {
         return std::nullopt;
     }
     return v->dword;

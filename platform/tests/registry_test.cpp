@@ -67,6 +67,7 @@ const std::string kWindowsExport =
     "\r\n"
     "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Velmora Group\\PanTegra\\Registered\\Tolvane]\r\n"
     "\"Connection\"=dword:ffffffff\r\n"
+    "\"Short\"=hex(4):01,00\r\n"
     "\r\n";
 
 void ExpectWindowsExportValues() {
@@ -89,6 +90,13 @@ void ExpectWindowsExportValues() {
     EXPECT_EQ(
         Registry::QueryDword(Hive::LocalMachine, kApp + "\\Registered\\Tolvane", "Connection"),
         0xFFFFFFFFu);
+    // A REG_DWORD of two bytes is kept as it is but read as no number, never as 0.
+    const auto shortDword =
+        Registry::QueryValue(Hive::LocalMachine, kApp + "\\Registered\\Tolvane", "Short");
+    ASSERT_TRUE(shortDword);
+    EXPECT_EQ(shortDword->type, RegType::Dword);
+    EXPECT_EQ(shortDword->data, (std::vector<std::uint8_t>{0x01, 0x00}));
+    EXPECT_FALSE(Registry::QueryDword(Hive::LocalMachine, kApp + "\\Registered\\Tolvane", "Short"));
     auto names = Registry::EnumValues(Hive::LocalMachine, kApp);
     names.resize(std::min<std::size_t>(names.size(), 7)); // a later write may add more
     EXPECT_EQ(names, (std::vector<std::string>{"", "InstallDir", "Greeting", "Build", "Key",

@@ -2,11 +2,10 @@
 // writer: a bitwise reference here, and crcmod's predefined "crc-16" in Python when available.
 #include <cstdlib>
 #include <optional>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "harness/run_program.h"
 #include "pluginsupport/EVADTSExp.h"
 #include "temp_dir.h"
 
@@ -25,40 +24,7 @@ std::uint16_t ReferenceCrc16(std::string_view bytes) {
     return crc;
 }
 
-// Runs a program (no shell) and returns its standard output, or nothing when it failed.
-std::optional<std::string> RunProgram(const std::vector<std::string>& args) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return std::nullopt;
-    }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        std::vector<char*> argv;
-        for (const std::string& a : args) {
-            argv.push_back(const_cast<char*>(a.c_str()));
-        }
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(fds[1]);
-    std::string out;
-    char buffer[256];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) {
-        out.append(buffer, static_cast<std::size_t>(n));
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return std::nullopt;
-    }
-    return out;
-}
+using devsim::RunProgram;
 
 struct SetCheck {
     std::string coveredBytes; // ST up to the line before G85, line ends included

@@ -23,20 +23,21 @@ k2 = hashlib.sha1(bytes(b ^ 0x5C for b in h)).digest()
 print((k1 + k2)[:24].hex()))";
 
 std::string PythonKey(const std::vector<std::uint8_t>& material) {
-    auto r = fwtest::Run({"python3", "-c", kPythonDerive, fwtest::Hex(material)});
-    EXPECT_EQ(r.status, 0);
-    while (!r.out.empty() && (r.out.back() == '\n' || r.out.back() == '\r')) {
-        r.out.pop_back();
+    auto out = devsim::RunProgram({"python3", "-c", kPythonDerive, fwtest::Hex(material)});
+    EXPECT_TRUE(out.has_value());
+    std::string key = out.value_or("");
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) {
+        key.pop_back();
     }
-    return r.out;
+    return key;
 }
 
 // Encrypts `plain` into `out` with the openssl tool: three-key Triple-DES CBC, zero IV,
 // PKCS#5 padding.
 void OpensslEncrypt(const std::string& keyHex, const std::string& in, const std::string& out) {
-    auto r = fwtest::Run({"openssl", "enc", "-des-ede3-cbc", "-K", keyHex, "-iv",
-                          "0000000000000000", "-in", in, "-out", out});
-    ASSERT_EQ(r.status, 0);
+    const auto r = devsim::RunProgram({"openssl", "enc", "-des-ede3-cbc", "-K", keyHex, "-iv",
+                                       "0000000000000000", "-in", in, "-out", out});
+    ASSERT_TRUE(r.has_value());
 }
 
 std::vector<std::uint8_t> DefaultMaterial() {

@@ -19,12 +19,13 @@ struct SrecCase {
 std::string MakeWithSrecCat(const TempDir& dir, const std::vector<std::uint8_t>& image,
                             int blockSize, std::vector<std::uint8_t>& reference) {
     WriteFile(dir / "in.bin", image);
-    auto r = Run({"srec_cat", dir / "in.bin", "-binary", "-o", dir / "in.s19", "-Motorola",
-                  "-address-length=2", "-Output_Block_Size=" + std::to_string(blockSize),
-                  "-line-termination=crlf", "-Execution_Start_Address", "0"});
-    EXPECT_EQ(r.status, 0);
-    r = Run({"srec_cat", dir / "in.s19", "-o", dir / "out.bin", "-binary"});
-    EXPECT_EQ(r.status, 0);
+    auto r = devsim::RunProgram({"srec_cat", dir / "in.bin", "-binary", "-o", dir / "in.s19",
+                                 "-Motorola", "-address-length=2",
+                                 "-Output_Block_Size=" + std::to_string(blockSize),
+                                 "-line-termination=crlf", "-Execution_Start_Address", "0"});
+    EXPECT_TRUE(r.has_value());
+    r = devsim::RunProgram({"srec_cat", dir / "in.s19", "-o", dir / "out.bin", "-binary"});
+    EXPECT_TRUE(r.has_value());
     reference = ReadFile(dir / "out.bin");
     const auto bytes = ReadFile(dir / "in.s19");
     return {bytes.begin(), bytes.end()};

@@ -24,7 +24,8 @@ extern "C" {
 typedef void (*ReleaseCallback)(void* releaseArg);
 
 // hostFrame is the host's main frame (a QMainWindow whose central widget is the QMdiArea
-// that device windows become children of). releaseArg is opaque to the plug-in.
+// that device windows become children of; uikit::CMdiChild::ShowInMdiArea places a device
+// window there by its instanceNumber). releaseArg is opaque to the plug-in.
 typedef std::int32_t (*DevicePingFn)(std::uint8_t portIndex);
 typedef std::int32_t (*DeviceStartDialogFn)(void* hostFrame, std::uint8_t portIndex,
                                             ReleaseCallback release, void* releaseArg,

@@ -103,7 +103,8 @@ public:
     void FindLanguages();
     // Copies "<stem><ABC>.chm" over "<stem>.chm" when the current language is installed.
     // The copy goes beside the module, or into $XDG_DATA_HOME/pantegra/ when the module's
-    // folder is not writable. A failed copy shows the system's error text and returns false.
+    // folder is not writable. Without "<stem><ABC>.chm" there is nothing to copy: true, no
+    // message. A failed copy shows the system's error text and returns false.
     bool InstallHelpFile();
     // Where the help file in force is: the data-folder copy when the module's folder is not
     // writable and such a copy exists, else "<stem>.chm" beside the module. Empty without a

@@ -78,6 +78,8 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {kAboutDialog, 0, "About Pantegra"},
     {kAboutDialog, 1, "OK"},
     {kAboutDialog, kAboutLinkId, "Velmora Group"},
+    {kWaitDialog, 0, "Please wait..."},
+    {kWaitDialog, kWaitTextId, "scanning ports and protocols..."},
 };
 
 constexpr uikit::KeyedEntry kKeyed[] = {

@@ -75,12 +75,13 @@ bool CPantegraApp::LoadRegisteredDevices() {
         }
 
         // A plug-in that loaded stays loaded from here on, even when its entry is dropped.
-        const auto connection = Registry::QueryValue(Hive::LocalMachine, path, "Connection");
-        if (!connection || connection->type != RegType::Dword) {
+        // A REG_DWORD of exactly four bytes.
+        const auto connection = Registry::QueryDword(Hive::LocalMachine, path, "Connection");
+        if (!connection) {
             ui_.ShowMessage(WithName(HostString::ConnectionTypeError, *name));
             continue;
         }
-        const auto type = static_cast<std::int32_t>(connection->dword);
+        const auto type = static_cast<std::int32_t>(*connection);
         if (type < 0 || type > 3) {
             ui_.ShowMessage(WithName(HostString::ConnectionTypeNotSupported, *name));
             continue;

@@ -65,10 +65,10 @@ CConnectNewDeviceDlg::CConnectNewDeviceDlg(ConnectDialogMode mode, QWidget* pare
     connect(buttons, &QDialogButtonBox::accepted, this, &CConnectNewDeviceDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CConnectNewDeviceDlg::reject);
 
+    // The two groups share the dialog's height, so no empty band opens above the buttons.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(deviceGroup_);
-    layout->addWidget(connectionGroup_);
-    layout->addStretch();
+    layout->addWidget(deviceGroup_, 1);
+    layout->addWidget(connectionGroup_, 1);
     layout->addWidget(buttons);
     setFixedSize(DialogUnitsToPixels(this, 175, 180));
 

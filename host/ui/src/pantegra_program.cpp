@@ -11,6 +11,7 @@
 namespace pantegra {
 
 CPantegraProgram::CPantegraProgram() : resources_(HostResourceTables()) {
+    ui_.SetTexts(&resources_);
     // A satellite's tables answer the frame's and the flows' texts alike.
     app_.Language().SetResourceSink([this](const PantegraResourceTables* tables) {
         if (!resources_.SetSatellite(tables)) {

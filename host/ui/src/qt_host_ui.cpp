@@ -1,8 +1,10 @@
 #include "host/qt_host_ui.h"
 
 #include "host/connect_new_device_dlg.h"
+#include "host/host_resources.h"
 #include "host/main_frame.h"
 #include "uikit/message_box.h"
+#include "uikit/resources.h"
 
 namespace pantegra {
 
@@ -31,7 +33,11 @@ std::optional<ConnectChoice> CQtHostUi::RunConnectDialog(ConnectDialogMode mode,
 }
 
 void CQtHostUi::ShowWaitWindow() {
-    wait_ = std::make_unique<CWaitDialog>();
+    // A dialog of the host's own: a satellite gives its caption and text in its language.
+    wait_ = texts_ != nullptr
+                ? std::make_unique<CWaitDialog>(texts_->DialogText(kWaitDialog, kWaitTextId),
+                                                texts_->DialogText(kWaitDialog, 0))
+                : std::make_unique<CWaitDialog>();
     wait_->ShowNow();
 }
 

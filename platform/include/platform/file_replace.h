@@ -1,14 +1,51 @@
 // Writing a file whole or not at all: a temporary file in the target's folder, synced, then
-// renamed over the target.
+// renamed over the target. CAtomicFile writes piece by piece; ReplaceFileContents and
+// CopyFileReplacing are its one-call forms.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Replaces (or creates) `target` with `bytes`. A file it replaces keeps its permissions
-// (and, when root writes, its owner).
+// A file that appears whole or not at all: the bytes go to a temporary file beside the
+// target, which replaces the target only when Commit succeeds. A file it replaces keeps its
+// permissions (and, when root writes, its owner).
+class CAtomicFile {
+public:
+    CAtomicFile() = default;
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+    ~CAtomicFile(); // an uncommitted file is discarded
+
+    // Creates the temporary file for `path`; false (with ErrorText) when it cannot be
+    // created or a file is already open.
+    bool Create(const std::string& path);
+    // Appends all bytes; false on any write error.
+    bool Write(const void* data, std::size_t size);
+    // Flushes the temporary file to disk and renames it over the target; false on failure,
+    // in which case the target is left as it was and the temporary file is removed.
+    bool Commit();
+    // Removes the temporary file; the target is left as it was.
+    void Discard();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    // What failed last, with the target's name and the system's text; and its errno value.
+    const std::string& ErrorText() const { return error_; }
+    int ErrorNumber() const { return errorNumber_; }
+
+private:
+    void Fail(const char* what, int err);
+
+    int fd_ = -1;
+    std::string path_;
+    std::string tempPath_;
+    std::string error_;
+    int errorNumber_ = 0;
+};
+
+// Replaces (or creates) `target` with `bytes`.
 // On failure the target is untouched, no temporary file is left behind and `error` (when
 // given) receives the errno value.
 bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error = nullptr);

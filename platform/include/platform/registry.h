@@ -68,7 +68,7 @@ public:
     static std::optional<RegValue> QueryValue(Hive hive, const std::string& key,
                                               const std::string& name);
     // QueryString answers Sz and ExpandSz values (unexpanded); each typed query gives nullopt
-    // for a value of another type.
+    // for a value of another type, QueryDword also for one whose data is not four bytes.
     static std::optional<std::string> QueryString(Hive hive, const std::string& key,
                                                   const std::string& name);
     static std::optional<std::uint32_t> QueryDword(Hive hive, const std::string& key,

@@ -118,11 +118,12 @@ ReplyCheck CheckReply(const std::uint8_t* request, const std::uint8_t* reply, st
     if (length < 2) {
         return ReplyCheck::Invalid;
     }
-    if (reply[1] != request[1]) {
-        return ReplyCheck::FunctionMismatch;
-    }
+    // A reply from another slave is not ours at all, so its function code counts for nothing.
     if (reply[0] != request[0]) {
         return ReplyCheck::WrongSlave;
+    }
+    if (reply[1] != request[1]) {
+        return ReplyCheck::FunctionMismatch;
     }
     const std::uint8_t function = request[1];
     if (IsReadFunction(function)) {

@@ -1,6 +1,7 @@
 // Transponder keys. A bank travels in the eight data registers 0x8004-0x800B: register k holds
 // bytes 2k (high half) and 2k + 1 of the bank in wire order. The bank codec works on device
 // order, which is the same eight registers laid down as little-endian words.
+#include "protocol/KeyImage.h"
 #include "protocol/ModBusManagerCore.h"
 
 #include <pluginsupport/TransponderBanks.h>
@@ -33,57 +34,6 @@ void WordsFromDeviceOrder(const TransponderBank& bytes, BankWords& words) {
     for (int k = 0; k < 8; ++k) {
         words[k] = static_cast<std::uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
     }
-}
-
-TransponderBank& Area(CTransponderBanks& key, int bank) {
-    TransponderBank* areas[8] = {&key.bank0, &key.bank1, &key.bank2, &key.bank3,
-                                 &key.bank4, &key.bank5, &key.bank6, &key.bank7};
-    return *areas[bank];
-}
-
-const TransponderBank& Area(const CTransponderBanks& key, int bank) {
-    return Area(const_cast<CTransponderBanks&>(key), bank);
-}
-
-// Where a converted bank lives in the key image and by which layout: bank 2 by layout 0; bank 3
-// by layout 1, or by layout 29 in the alternative area when the key type byte is 0xFE; bank 4
-// by layout 2. Other banks are not converted.
-struct ImageBank {
-    TransponderBank* area = nullptr;
-    int layout = 0;
-};
-
-ImageBank ImageBankOf(CTransponderBanks& key, int bank) {
-    switch (bank) {
-    case 2:
-        return {&key.bank2, kLayoutBank2};
-    case 3:
-        if (key.bank2[kKeyTypeByte] == kAltBank3KeyType) {
-            return {&key.bank3Alt, kLayoutBank3Alt};
-        }
-        return {&key.bank3, kLayoutBank3};
-    case 4:
-        return {&key.bank4, kLayoutBank4};
-    default:
-        return {};
-    }
-}
-
-// Decodes a bank read from the reader into the key image (banks 2, 3 and 4 only).
-void Decode(CTransponderBanks& key, int bank, const TransponderBank& device) {
-    if (const ImageBank image = ImageBankOf(key, bank); image.area != nullptr) {
-        DecodeBank(*image.area, image.layout, device);
-    }
-}
-
-// The device-order bytes a key write sends for a bank: banks 2 to 4 encoded, others zeros.
-TransponderBank Encode(const CTransponderBanks& key, int bank) {
-    TransponderBank device{};
-    const ImageBank image = ImageBankOf(const_cast<CTransponderBanks&>(key), bank);
-    if (image.area != nullptr) {
-        EncodeBank(*image.area, image.layout, device);
-    }
-    return device;
 }
 
 } // namespace
@@ -137,9 +87,9 @@ int CModBusManager::ReadKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::
                 return false; // banks already stored stay
             }
             if (raw == 1) {
-                Area(*key, bank) = WireOrder(words);
+                KeyBankArea(*key, bank) = WireOrder(words);
             } else {
-                Decode(*key, bank, DeviceOrder(words));
+                DecodeKeyBank(*key, bank, DeviceOrder(words));
             }
         }
         return true;
@@ -158,7 +108,7 @@ int CModBusManager::ReadConfigurationKey(std::uint32_t timeoutMs, std::uint32_t 
                 return false;
             }
             // Four 32-bit values, value j = register 2j + 1 : register 2j, kept little-endian.
-            Area(*key, bank) = DeviceOrder(words);
+            KeyBankArea(*key, bank) = DeviceOrder(words);
         }
         return true;
     });
@@ -172,7 +122,7 @@ int CModBusManager::WriteKeyBanks(int first, int last, std::uint32_t timeoutMs,
     return Locked([&] {
         for (int bank = first; bank <= last; ++bank) {
             BankWords words{};
-            WordsFromDeviceOrder(Encode(*key, bank), words);
+            WordsFromDeviceOrder(EncodeKeyBank(*key, bank), words);
             if (!WriteBank(bank, timeoutMs, stepMs, words)) {
                 return false;
             }
@@ -201,7 +151,7 @@ int CModBusManager::WriteConfigurationKey(std::uint32_t timeoutMs, std::uint32_t
         for (int bank = 2; bank <= 7; ++bank) {
             BankWords words{};
             // Value j's low half to register 2j, its high half to register 2j + 1.
-            WordsFromDeviceOrder(Area(*key, bank), words);
+            WordsFromDeviceOrder(KeyBankArea(*key, bank), words);
             if (bank >= 4) {
                 for (std::uint16_t& w : words) {
                     w = static_cast<std::uint16_t>(w << 8 | w >> 8);

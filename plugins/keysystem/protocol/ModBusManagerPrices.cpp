@@ -180,7 +180,7 @@ int CModBusManager::ReadValidatorSettings(std::uint32_t* coinOutput, std::uint32
                                           std::uint32_t* noteOutput, std::uint32_t* noteEnable,
                                           std::uint32_t* notesRequireKey) {
     return Locked([&] {
-        const bool ok = ReadEach({kNotesRequireKey, kCoinValidator, kNoteValidator});
+        const bool ok = ReadEach({kCoinValidator, kNoteValidator, kNotesRequireKey});
         Put(coinOutput, Value(kCoinValidator) >> 8);
         Put(coinEnable, Value(kCoinValidator) & 0xFF);
         Put(noteOutput, Value(kNoteValidator) >> 8);

@@ -83,6 +83,7 @@ TEST(ModbusFrame, ReadReplyMustCarryTheByteCountTheRequestImplies) {
         {Sealed({5, 3, 2, 0, 1}), ReplyCheck::Invalid},             // shorter count, good CRC
         {Sealed({5, 3, 6, 0, 1, 0, 2, 0, 3}), ReplyCheck::Invalid}, // longer count, good CRC
         {Sealed({6, 3, 4, 0, 1, 0, 2}), ReplyCheck::WrongSlave},
+        {Sealed({6, 0x83, 2}), ReplyCheck::WrongSlave}, // not ours: no function mismatch
         {Sealed({5, 0x83, 2}), ReplyCheck::FunctionMismatch},
         {Sealed({5, 4, 4, 0, 1, 0, 2}), ReplyCheck::FunctionMismatch},
     };

@@ -621,6 +621,12 @@ TEST_F(ModbusSettings, ReadPricesAndHappyHour) {
     }
 }
 
+TEST_F(ModbusSettings, ValidatorSettingsAreReadRegistersFirstThenTheKeyCoil) {
+    std::uint32_t co = 0, ce = 0, no = 0, ne = 0, k = 0;
+    ASSERT_EQ(manager.ReadValidatorSettings(&co, &ce, &no, &ne, &k), 1);
+    EXPECT_EQ(Requests(), (std::vector<Wire>{{3, 0x8128, 1}, {3, 0x8129, 1}, {1, 0x0100, 1}}));
+}
+
 TEST_F(ModbusSettings, RefusedArgumentsNeverReachThePort) {
     std::uint32_t flags[128] = {};
     std::uint32_t u = 0;

@@ -27,8 +27,10 @@ public:
     // they hold in their own destructors, which run before it.
     ~CMdiChild() override;
 
-    // Top-left corner of window n in the area: x = ((n - 1) mod 10) * 30,
-    // y = ((n - 1) mod 10) * 50, computed in 16-bit unsigned arithmetic as the host counts.
+    // The one cascade rule every device window follows. Top-left corner of window n in the
+    // area: x = ((n - 1) mod 10) * 30, y = ((n - 1) mod 10) * 50, computed in 16-bit unsigned
+    // arithmetic as the host counts: ten windows step down and to the right, the eleventh
+    // starts again at the corner, and the counter's wrap to 0 stays on the grid.
     static QPoint InstancePosition(unsigned instanceNumber);
 
     // Makes the window a sub-window of `area`, keeping its size (its size if it was resized,

@@ -28,6 +28,10 @@ inline constexpr std::uint32_t kIdsVersionFileAddress = 134;
 // is the string with the command's id.
 inline constexpr std::uint32_t kMainMenu = 128;
 
+// The wait window of an autodetection (template 319): caption (item 0), text (1006).
+inline constexpr std::uint32_t kWaitDialog = 319;
+inline constexpr std::uint32_t kWaitTextId = 1006;
+
 // The About box (template 100): caption (item 0), OK (1), link (1003).
 inline constexpr std::uint32_t kAboutDialog = 100;
 inline constexpr std::uint32_t kAboutLinkId = 1003;

@@ -33,6 +33,7 @@ public:
 
     QComboBox* DeviceList() const { return deviceList_; }
     QComboBox* ConnectionList() const { return connectionList_; }
+    QGroupBox* DeviceGroup() const { return deviceGroup_; }
     QGroupBox* ConnectionGroup() const { return connectionGroup_; }
 
 protected:

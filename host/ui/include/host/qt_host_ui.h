@@ -7,6 +7,10 @@
 #include "common/wait_dialog.h"
 #include "host/host_ui.h"
 
+namespace uikit {
+class CResourceModule;
+}
+
 namespace pantegra {
 
 class CMainFrame;
@@ -18,6 +22,9 @@ public:
 
     // The frame that owns message boxes and dialogs and is handed to the plug-ins.
     void SetFrame(CMainFrame* frame) { frame_ = frame; }
+    // The host's texts in the language in force, for the wait window; without them it shows
+    // the built-in English texts.
+    void SetTexts(const uikit::CResourceModule* texts) { texts_ = texts; }
 
     void ShowMessage(const std::string& text) override;
     bool AskYesNo(const std::string& text) override;
@@ -34,6 +41,7 @@ public:
 
 private:
     CMainFrame* frame_ = nullptr;
+    const uikit::CResourceModule* texts_ = nullptr;
     std::unique_ptr<CWaitDialog> wait_;
 };
 

@@ -1,0 +1,154 @@
+#include "harness/restarting_device.h"
+
+#include "platform/termios_speed.h"
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace devsim {
+namespace {
+
+// Gives the inner line the speed the host set on the front line, so a simulator that only
+// listens at its own speed hears what a real device would.
+void SetSpeed(int fd, std::uint32_t baud) {
+    termios t{};
+    speed_t speed{};
+    if (::tcgetattr(fd, &t) != 0 || !platform::BaudToSpeed(baud, speed)) {
+        return;
+    }
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+    ::tcsetattr(fd, TCSANOW, &t);
+}
+
+} // namespace
+
+RestartingDevice::RestartingDevice(const PortsDirectory& ports, const std::string& comName)
+    : front_(ports, comName), inside_(ports.Path() + "/inside-" + comName, false) {
+    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot create the wake pipe");
+    }
+    front_.Start(
+        [this](PtyDevice&, const std::uint8_t* data, std::size_t len) { OnHostBytes(data, len); });
+    relay_ = std::thread([this] { RelayAnswers(); });
+}
+
+RestartingDevice::~RestartingDevice() {
+    front_.Stop();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    const char wake = 1;
+    (void)!::write(wakePipe_[1], &wake, 1);
+    relay_.join();
+    CloseInner();
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+}
+
+void RestartingDevice::CloseInner() {
+    if (inner_ >= 0) {
+        ::close(inner_);
+        inner_ = -1;
+    }
+}
+
+bool RestartingDevice::SwitchTo(const std::string& innerComName) {
+    const std::string path = inside_.Path() + "/" + innerComName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    termios t{};
+    if (::tcgetattr(fd, &t) == 0) {
+        ::cfmakeraw(&t);
+        t.c_cflag |= CLOCAL | CREAD;
+        ::tcsetattr(fd, TCSANOW, &t);
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        CloseInner();
+        inner_ = fd;
+        innerBaud_ = 0;
+    }
+    // The relay waits on the old line; let it pick up the new one.
+    const char wake = 1;
+    (void)!::write(wakePipe_[1], &wake, 1);
+    return true;
+}
+
+void RestartingDevice::OnHostBytes(const std::uint8_t* data, std::size_t len) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (inner_ < 0) {
+        return;
+    }
+    const std::uint32_t baud = front_.LineBaud();
+    if (baud != innerBaud_) {
+        SetSpeed(inner_, baud);
+        innerBaud_ = baud;
+    }
+    std::size_t done = 0;
+    while (done < len) {
+        const ssize_t n = ::write(inner_, data + done, len - done);
+        if (n > 0) {
+            done += std::size_t(n);
+        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            return;
+        } else {
+            pollfd p{inner_, POLLOUT, 0};
+            if (::poll(&p, 1, 100) <= 0) {
+                return; // the simulator does not read: drop the rest, as a line would
+            }
+        }
+    }
+}
+
+void RestartingDevice::RelayAnswers() {
+    std::array<std::uint8_t, 4096> buffer{};
+    for (;;) {
+        int fd = -1;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) {
+                return;
+            }
+            fd = inner_;
+        }
+        pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {fd, POLLIN, 0}};
+        const int r = ::poll(fds, fd >= 0 ? 2 : 1, -1);
+        if (r < 0 && errno != EINTR) {
+            return;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            char drain[16];
+            while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
+            }
+            continue; // the line may have changed, or the device is stopping
+        }
+        if (fd >= 0 && (fds[1].revents & POLLIN) != 0) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (fd != inner_) {
+                continue; // switched meanwhile: what the old simulator said is lost
+            }
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n > 0) {
+                front_.SendRaw(buffer.data(), std::size_t(n));
+            }
+        } else if (fd >= 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            // The simulator behind has gone: nothing answers until the next switch.
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (fd == inner_) {
+                CloseInner();
+            }
+        }
+    }
+}
+
+} // namespace devsim

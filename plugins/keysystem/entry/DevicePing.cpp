@@ -1,0 +1,95 @@
+// Finding a reader on a port, and the plug-in's version.
+#include <memory>
+#include <optional>
+
+#include "common/plugin_interface.h"
+#include "common/version_info.h"
+#include "common/version_septet.h"
+#include "entry/TolvaneApp.h"
+#include "pluginsupport/RS232Handler.h"
+#include "protocol/ModBus.h"
+#include "protocol/ModBusManager.h"
+#include "protocol/VGLegacy.h"
+#include "protocol/VGLegacyManagerTL.h"
+
+namespace {
+
+// Gives the reservation back (which closes the port) however the attempt ends.
+class ReservedPort {
+public:
+    explicit ReservedPort(CRS232Handler& port) : port_(port), held_(port.Reserve()) {}
+    ~ReservedPort() {
+        if (held_) {
+            port_.Release();
+        }
+    }
+    ReservedPort(const ReservedPort&) = delete;
+    ReservedPort& operator=(const ReservedPort&) = delete;
+    bool Held() const { return held_; }
+
+private:
+    CRS232Handler& port_;
+    bool held_;
+};
+
+// One attempt with one protocol: reserves and opens the port with `setup`, binds a fresh
+// transport and manager to it, and asks `question`. The port is closed again on every path.
+// nullopt: the port could not be reserved or opened, so there is nothing more to try.
+template <class Transport, class Manager, class Question>
+std::optional<bool> Attempt(CRS232Handler& port, const pluginsupport::FwPortSetup& setup,
+                            Question question) {
+    ReservedPort reserved(port);
+    if (!reserved.Held()) {
+        return std::nullopt;
+    }
+    pluginsupport::ApplyPortSetup(port, setup);
+    if (!port.Open()) {
+        return std::nullopt;
+    }
+    Transport transport;
+    Manager manager;
+    manager.Init(&transport, &port);
+    return question(manager) != 0;
+}
+
+} // namespace
+
+extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
+    CRS232Handler port;
+    port.SetPortIndex(portIndex);
+    // A ModBus reader answers the read of its ping coil, whatever the coil holds.
+    const std::optional<bool> modbus =
+        Attempt<CModBus, CModBusManager>(port, tolvane::kModBusReaderPort, [](CModBusManager& m) {
+            std::uint32_t presence = 0;
+            return m.Ping(&presence);
+        });
+    if (!modbus) {
+        return 0;
+    }
+    if (*modbus) {
+        protocolFlag = tolvane::kProtocolModBus;
+        return 1;
+    }
+    const std::optional<bool> legacy = Attempt<CVGLegacy, CVGLegacyManagerTL>(
+        port, tolvane::kLegacyReaderPort, [](CVGLegacyManagerTL& m) {
+            std::uint16_t firmware = 0;
+            std::uint16_t releaseDate = 0;
+            std::uint16_t bugfix = 0;
+            return m.Identify(&firmware, &releaseDate, &bugfix);
+        });
+    if (legacy.value_or(false)) {
+        protocolFlag = tolvane::kProtocolLegacy;
+        return 1;
+    }
+    return 0;
+}
+
+extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
+                                             std::uint8_t* productRelease,
+                                             std::uint8_t* buildNumber, std::uint8_t* day,
+                                             std::uint8_t* month, std::int32_t* year) {
+    const pantegra::CVersionInfo info;
+    return pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor,
+                                        productMinor, productRelease, buildNumber, day, month,
+                                        year);
+}

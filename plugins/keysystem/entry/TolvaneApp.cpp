@@ -1,0 +1,83 @@
+#include "entry/TolvaneApp.h"
+
+#include "entry/TolvaneResources.h"
+#include "platform/registry.h"
+#include "pluginsupport/RS232Handler.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+std::uint8_t protocolFlag = 0;
+std::string pluginPath;
+std::string currencyListPath;
+std::string reportTemplatePath;
+
+namespace tolvane {
+namespace {
+
+// The registered "Pathname" is read into a buffer of this many bytes.
+constexpr std::size_t kPathBuffer = 1000;
+
+} // namespace
+
+const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol) {
+    return protocol == kProtocolModBus ? kModBusReaderPort : kLegacyReaderPort;
+}
+
+bool OpenWithRetries(CRS232Handler& port) {
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        if (port.Open()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string ModuleFolder(const std::string& modulePath) {
+    const std::size_t slash = modulePath.find_last_of('/');
+    return slash == std::string::npos ? std::string() : modulePath.substr(0, slash + 1);
+}
+
+void SetModulePaths() {
+    const std::string folder = ModuleFolder(pluginPath);
+    currencyListPath = folder + "currencies.txt";
+    // Relative to the current folder, like the currency list, when there is no plug-in folder.
+    reportTemplatePath = folder + "AuditReportTemplate.html";
+}
+
+std::string HelpPathFor(const std::string& path) {
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t slash = path.find_last_of('/');
+    if (dot == std::string::npos) {
+        return ".chm";
+    }
+    if (slash != std::string::npos && dot < slash) {
+        return path + ".chm"; // the dot belongs to a folder: the file name has no extension
+    }
+    return path.substr(0, dot) + ".chm";
+}
+
+} // namespace tolvane
+
+CPanTegraTolvaneApp::CPanTegraTolvaneApp()
+    : language_(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tolvane",
+                                                "PanTegra-Tolvane.so", "PanTegra-Tolvane")) {
+    language_.SetResourceSink([](const PantegraResourceTables* tables) {
+        return tolvane::TolvaneResources().SetSatellite(tables);
+    });
+    language_.SetMessageSink(
+        [](const std::string& text) { uikit::MessageBox(nullptr, QString::fromStdString(text)); });
+}
+
+bool CPanTegraTolvaneApp::InitInstance() {
+    using platform::Hive;
+    const auto path =
+        platform::Registry::QueryString(Hive::LocalMachine, tolvane::kRegistrationKey, "Pathname");
+    if (path && path->size() + 1 <= tolvane::kPathBuffer) {
+        language_.SetModuleName(*path);
+        pluginPath = *path;
+    }
+    language_.SelectStartupLanguage();
+    language_.InstallHelpFile();
+    helpFilePath_ = tolvane::HelpPathFor(pluginPath);
+    return true;
+}

@@ -1,0 +1,70 @@
+// The key-system plug-in's application object and the state the whole module shares.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/ui_language.h"
+#include "pluginsupport/FwUpdateProfile.h"
+
+class CRS232Handler;
+
+// Set by every successful Device_Ping: 1 the reader speaks ModBus, 0 the legacy protocol. The
+// host pings right before it starts a window or an update, so both read the flag of their own
+// port. User-interface thread only.
+extern std::uint8_t protocolFlag;
+// The plug-in's registered "Pathname", read at load.
+extern std::string pluginPath;
+// Program data beside the plug-in, set by every Device_StartDialog.
+extern std::string currencyListPath;
+extern std::string reportTemplatePath;
+
+namespace tolvane {
+
+inline constexpr std::uint8_t kProtocolLegacy = 0;
+inline constexpr std::uint8_t kProtocolModBus = 1;
+
+// The plug-in's registration under HKLM.
+inline constexpr const char* kRegistrationSubkey = "Tolvane-Professional-Release";
+inline constexpr const char* kRegistrationKey =
+    "SOFTWARE\\Velmora Group\\PanTegra\\Registered\\Tolvane-Professional-Release";
+
+// Line settings of the ping and of the key-system window (8 data bits, no parity, 1 stop bit).
+inline constexpr pluginsupport::FwPortSetup kModBusReaderPort{4, 1, 0, 50};     // 115200 baud
+inline constexpr pluginsupport::FwPortSetup kLegacyReaderPort{0, 100, 10, 100}; // 9600 baud
+// The settings of the window for `protocol` (protocolFlag).
+const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol);
+
+// How often a start or an update tries to open its port.
+inline constexpr int kOpenAttempts = 3;
+// Opens the port with the settings already in the handler, up to kOpenAttempts times.
+bool OpenWithRetries(CRS232Handler& port);
+
+// The folder of `modulePath` with its final separator; empty when it names no folder.
+std::string ModuleFolder(const std::string& modulePath);
+// Sets currencyListPath and reportTemplatePath from pluginPath.
+void SetModulePaths();
+// `path` with everything from the last dot of its file name replaced by ".chm"; ".chm" alone
+// when the path has no dot.
+std::string HelpPathFor(const std::string& path);
+
+} // namespace tolvane
+
+class CPanTegraTolvaneApp {
+public:
+    CPanTegraTolvaneApp();
+    ~CPanTegraTolvaneApp() = default;
+    CPanTegraTolvaneApp(const CPanTegraTolvaneApp&) = delete;
+    CPanTegraTolvaneApp& operator=(const CPanTegraTolvaneApp&) = delete;
+
+    // Reads the registration's "Pathname", chooses the user-interface language (the host's
+    // first), installs that language's help file and sets the help path. Always true.
+    bool InitInstance();
+
+    pantegra::CUiLanguage& Language() { return language_; }
+    const std::string& HelpFilePath() const { return helpFilePath_; }
+
+private:
+    pantegra::CUiLanguage language_;
+    std::string helpFilePath_;
+};
