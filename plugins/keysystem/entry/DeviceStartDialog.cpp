@@ -8,8 +8,10 @@
 #include "entry/Config.h"
 #include "entry/TolvaneApp.h"
 #include "entry/TolvaneResources.h"
+#include "entry/WindowSettings.h"
 #include "pluginsupport/RS232Handler.h"
 #include "ui/ConfigDialog.h"
+#include "ui/TolvaneNewDialog.h"
 #include "uikit/message_box.h"
 
 namespace {
@@ -26,7 +28,6 @@ void GiveBack(ReleaseCallback release, void* releaseArg) {
 extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
-    (void)instanceNumber;
     auto* frame = static_cast<QMainWindow*>(hostFrame);
     const uikit::CResourceModule& texts = tolvane::TolvaneResources();
 
@@ -51,20 +52,34 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
         return 0;
     }
 
-    // The key-system window for protocolFlag is created here and given the frame, the
-    // instance number and the release callback with its argument.
+    // The window for the protocol of the ping, with the frame, the instance number and the
+    // release callback. Until it is shown it gives nothing back when it goes.
+    auto window = std::make_unique<tolvane::CTolvaneNewDialog>(protocolFlag);
+    window->hostFrame = frame;
+    window->instanceNumber = instanceNumber;
+    window->releaseCallback = release;
+    window->releaseArg = releaseArg;
+    window->SetPluginSettings(&tolvane::WindowSettings());
 
     pluginsupport::ApplyPortSetup(*port, tolvane::ReaderPortSetup(protocolFlag));
     if (!tolvane::OpenWithRetries(*port)) {
+        window.reset();
         port->Release();
         GiveBack(release, releaseArg);
         uikit::MessageBox(frame, texts, tolvane::kIdsCannotOpenPort);
         return 0;
     }
 
-    // The window comes next: it takes `port`, shows itself modelessly and returns 1; until
-    // then the port and the connection are given back here.
-    port->Release();
-    GiveBack(release, releaseArg);
-    return 0;
+    // From here the window owns the port and calls the release callback when it goes.
+    window->SetPortHandler(port.release());
+    if (!window->ShowModeless()) {
+        // A frame without an MDI area has no place for the window: the start fails like one
+        // that could not open its port, so the connection is given back.
+        window->PortHandler()->Release();
+        window.reset();
+        GiveBack(release, releaseArg);
+        return 0;
+    }
+    window.release(); // deletes itself when it is closed
+    return 1;
 }

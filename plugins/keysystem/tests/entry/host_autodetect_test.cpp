@@ -66,8 +66,8 @@ TEST_F(HostAutodetectTest, FindsEachReaderOnItsOwnPort) {
     Connect("COM3");
     ASSERT_FALSE(modbus.Requests().empty());
     EXPECT_EQ(modbus.Requests().front().address, 0x0010); // the ping coil
-    // Found: the host went on to start the plug-in on COM3. The window is not there yet, so
-    // the start gives the connection back and reports 0.
+    // Found: the host went on to start the plug-in on COM3. This host has no frame for the
+    // window, so the start gives the connection back and reports 0.
     EXPECT_THAT(ui.messages, ElementsAre(kStartFailed));
 
     Connect("COM7");

@@ -1,5 +1,5 @@
-// Device_StartDialog up to the point where the key-system window takes the port, and the
-// application object's start.
+// Device_StartDialog up to the point where the key-system window takes the port (the window
+// in a real frame: host_window_test.cpp), and the application object's start.
 #include "entry_fixture.h"
 
 #include <gmock/gmock.h>
@@ -81,7 +81,8 @@ TEST_F(StartDialogTest, StoredSettingsAreLoadedAndTheModuleFilesPlacedBesideTheP
     EXPECT_EQ(protocolFlag, tolvane::kProtocolModBus);
     EXPECT_EQ(currencyListPath, "/opt/pantegra/plugins/currencies.txt");
     EXPECT_EQ(reportTemplatePath, "/opt/pantegra/plugins/AuditReportTemplate.html");
-    // Until the window takes it, the port and the connection are given back.
+    // Without a host frame the window has no place to go: the port and the connection are
+    // given back.
     EXPECT_EQ(release.calls, 1);
     EXPECT_TRUE(PortIsFree());
 }

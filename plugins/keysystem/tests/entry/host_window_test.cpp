@@ -1,0 +1,147 @@
+// The real program with the real plug-in: Connect New Device autodetects a ModBus reader, the
+// key-system window opens in the frame's MDI area and polls it, and the window's Cancel gives
+// the connection back to the host.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "host/connect_new_device_dlg.h"
+#include "host/main_frame.h"
+#include "host/pantegra_program.h"
+#include "keysystem_modbus/modbus_reader_sim.h"
+#include "platform/registry.h"
+#include "protocol/ModBusReaderMap.h"
+#include "test_hive.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+#include "uikit/test/screenshot.h"
+
+namespace {
+
+constexpr const char* kAuto = "Autodetect";
+constexpr const char* kSettingsKey = "Software\\Velmora Group\\PanTegra-Tolvane";
+
+bool WaitFor(const std::function<bool()>& done, int limitMs = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Answers the next Connect New Device dialog with Autodetect for the device and the connection.
+void AutodetectInNextDialog() {
+    auto* timer = new QTimer;
+    timer->setInterval(2);
+    QObject::connect(timer, &QTimer::timeout, [timer] {
+        auto* dialog =
+            qobject_cast<pantegra::CConnectNewDeviceDlg*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        dialog->DeviceList()->setCurrentIndex(dialog->DeviceList()->findText(kAuto));
+        dialog->ConnectionList()->setCurrentIndex(dialog->ConnectionList()->findText(kAuto));
+        dialog->accept();
+    });
+    timer->start();
+}
+
+QLabel* LabelWithText(QWidget* window, const QString& text) {
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->text() == text) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
+class HostWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        uikit::test::EnsureApplication();
+        // Stored plug-in settings, so the start asks nothing.
+        using platform::Hive;
+        using platform::Registry;
+        for (const char* flag :
+             {"PwdFields", "SeparateDeviceNumbers", "SeparateKeyNumbers", "ExtendedEVA",
+              "MassProduction", "FTDIinstalled", "TL_Serial", "LimitRechargeKey"}) {
+            ASSERT_TRUE(Registry::SetDword(Hive::CurrentUser, kSettingsKey, flag, 0));
+        }
+        for (const char* text : {"DeviceNumbersFile", "KeyNumbersFile", "ProductionModeFile",
+                                 "ProductionPriceFile", "ProductionValidatorFile"}) {
+            ASSERT_TRUE(Registry::SetString(Hive::CurrentUser, kSettingsKey, text, ""));
+        }
+        reader.SetRegister(reader_map::kFirmware, 0x0300);
+        reader.SetRegister(reader_map::kReleaseDate, 0x3E6F);
+        reader.SetRegister(reader_map::kCurrency, 0x0205);
+        program = std::make_unique<pantegra::CPantegraProgram>();
+        ASSERT_TRUE(program->InitInstance());
+    }
+    void TearDown() override { program.reset(); }
+
+    std::uint8_t Mark() const { return program->App().Connections().at("COM3")->InUse(); }
+
+    hosttest::TempDir home;
+    hosttest::ScopedEnv hklm{"PANTEGRA_HKLM", TOLVANE_BUILD_HIVE};
+    hosttest::ScopedEnv hkcu{"PANTEGRA_HKCU", home.Path() + "/HKCU.reg"};
+    devsim::PortsDirectory ports;
+    devsim::ModbusReaderSim reader{ports, "COM3"};
+    uikit::test::MessageBoxRecorder boxes;
+    std::unique_ptr<pantegra::CPantegraProgram> program;
+};
+
+TEST_F(HostWindowTest, AutodetectedReaderOpensItsWindowAndCancelFreesTheConnection) {
+    AutodetectInNextDialog();
+    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+
+    const QList<QMdiSubWindow*> windows = program->Frame().MdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 1) << boxes.Texts().size();
+    QPointer<QWidget> window = windows[0]->widget();
+    EXPECT_EQ(window->windowTitle(), "Tolvane New");
+    EXPECT_EQ(windows[0]->pos(), QPoint(0, 0)); // the first instance
+    EXPECT_EQ(Mark(), 1);
+    ASSERT_TRUE(WaitFor([&] { return LabelWithText(window, "Ping: OK") != nullptr; }));
+    EXPECT_NE(LabelWithText(window, "Tolvane-NEW @ COM3"), nullptr);
+    EXPECT_NE(LabelWithText(window, "FW: 03.00"), nullptr);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    uikit::test::SaveScreenshot(&program->Frame(), "keysystem_host_window");
+
+    QPushButton* cancel = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == "Cancel") {
+            cancel = button;
+        }
+    }
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }));
+    cancel->click();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(Mark(), 0);
+    EXPECT_TRUE(program->Frame().MdiArea()->subWindowList().isEmpty());
+
+    // The port is free again: the reader is found and opened a second time.
+    AutodetectInNextDialog();
+    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    ASSERT_EQ(program->Frame().MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(Mark(), 1);
+}
+
+} // namespace
