@@ -11,6 +11,7 @@
 #include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
 #include "platform/registry.h"
+#include "stored_settings.h"
 #include "test_hive.h"
 #include "uikit/test/application.h"
 
@@ -22,23 +23,11 @@ constexpr const char* kDevice = "Tolvane Professional";
 constexpr const char* kAuto = "Autodetect";
 constexpr const char* kStartFailed = "Device connection initialization failed";
 constexpr const char* kNoDeviceHere = "No device found on the specified connection";
-constexpr const char* kSettingsKey = "Software\\Velmora Group\\PanTegra-Tolvane";
 
 class HostAutodetectTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Stored plug-in settings, so the start asks nothing.
-        using platform::Hive;
-        using platform::Registry;
-        for (const char* flag :
-             {"PwdFields", "SeparateDeviceNumbers", "SeparateKeyNumbers", "ExtendedEVA",
-              "MassProduction", "FTDIinstalled", "TL_Serial", "LimitRechargeKey"}) {
-            ASSERT_TRUE(Registry::SetDword(Hive::CurrentUser, kSettingsKey, flag, 0));
-        }
-        for (const char* text : {"DeviceNumbersFile", "KeyNumbersFile", "ProductionModeFile",
-                                 "ProductionPriceFile", "ProductionValidatorFile"}) {
-            ASSERT_TRUE(Registry::SetString(Hive::CurrentUser, kSettingsKey, text, ""));
-        }
+        entrytest::StoreCompleteSettings(); // the start asks nothing
         ASSERT_TRUE(app.LoadRegisteredDevices());
         ASSERT_TRUE(app.ScanConnections());
         ASSERT_TRUE(app.Devices().count(kDevice));

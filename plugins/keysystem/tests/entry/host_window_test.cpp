@@ -17,12 +17,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "event_wait.h"
 #include "host/connect_new_device_dlg.h"
 #include "host/main_frame.h"
 #include "host/pantegra_program.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
-#include "platform/registry.h"
 #include "protocol/ModBusReaderMap.h"
+#include "stored_settings.h"
 #include "test_hive.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
@@ -30,20 +31,9 @@
 
 namespace {
 
-constexpr const char* kAuto = "Autodetect";
-constexpr const char* kSettingsKey = "Software\\Velmora Group\\PanTegra-Tolvane";
+using window_test::WaitFor;
 
-bool WaitFor(const std::function<bool()>& done, int limitMs = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+constexpr const char* kAuto = "Autodetect";
 
 // Answers the next Connect New Device dialog with Autodetect for the device and the connection.
 void AutodetectInNextDialog() {
@@ -77,18 +67,7 @@ class HostWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         uikit::test::EnsureApplication();
-        // Stored plug-in settings, so the start asks nothing.
-        using platform::Hive;
-        using platform::Registry;
-        for (const char* flag :
-             {"PwdFields", "SeparateDeviceNumbers", "SeparateKeyNumbers", "ExtendedEVA",
-              "MassProduction", "FTDIinstalled", "TL_Serial", "LimitRechargeKey"}) {
-            ASSERT_TRUE(Registry::SetDword(Hive::CurrentUser, kSettingsKey, flag, 0));
-        }
-        for (const char* text : {"DeviceNumbersFile", "KeyNumbersFile", "ProductionModeFile",
-                                 "ProductionPriceFile", "ProductionValidatorFile"}) {
-            ASSERT_TRUE(Registry::SetString(Hive::CurrentUser, kSettingsKey, text, ""));
-        }
+        entrytest::StoreCompleteSettings();
         reader.SetRegister(reader_map::kFirmware, 0x0300);
         reader.SetRegister(reader_map::kReleaseDate, 0x3E6F);
         reader.SetRegister(reader_map::kCurrency, 0x0205);

@@ -3,6 +3,7 @@
 // the reader's protocol and opened, handed to the window, the window shown modelessly.
 #pragma once
 
+#include "event_wait.h"
 #include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
 #include "protocol/LegacyCommands.h"
@@ -36,19 +37,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 namespace window_test {
 
 using tolvane::CTolvaneNewDialog;
-
-// Lets the event loop run until `done` holds; false after `limitMs`.
-inline bool WaitFor(const std::function<bool()>& done, int limitMs = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 inline QString PaneText(const CTolvaneNewDialog* window, int pane) {
     return window->StatusPane(pane)->text();
