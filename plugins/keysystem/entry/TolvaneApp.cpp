@@ -3,6 +3,7 @@
 #include "entry/TolvaneResources.h"
 #include "platform/registry.h"
 #include "pluginsupport/RS232Handler.h"
+#include "ui/KeySystemTexts.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 
@@ -62,7 +63,11 @@ CPanTegraTolvaneApp::CPanTegraTolvaneApp()
     : language_(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tolvane",
                                                 "PanTegra-Tolvane.so", "PanTegra-Tolvane")) {
     language_.SetResourceSink([](const PantegraResourceTables* tables) {
-        return tolvane::TolvaneResources().SetSatellite(tables);
+        // One satellite carries every text of the plug-in; the key-system window looks its
+        // own up in a module of its own.
+        const bool entry = tolvane::TolvaneResources().SetSatellite(tables);
+        const bool window = tolvane::KeySystemResources().SetSatellite(tables);
+        return entry && window;
     });
     language_.SetMessageSink(
         [](const std::string& text) { uikit::MessageBox(nullptr, QString::fromStdString(text)); });
