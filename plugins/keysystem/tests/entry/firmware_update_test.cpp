@@ -47,10 +47,10 @@ protected:
         image = fwtest::Pattern(150);
         fwtest::WriteFile(files / "fw.s19", fwtest::MakeS19(image, kStart, 16));
         const auto key = pluginsupport::DeriveFirmwareKey(material);
-        const auto r =
-            fwtest::Run({"openssl", "enc", "-des-ede3-cbc", "-K", fwtest::Hex(key), "-iv",
-                         "0000000000000000", "-in", files / "fw.s19", "-out", files / "fw.vms"});
-        ASSERT_EQ(r.status, 0);
+        const auto r = devsim::RunProgram({"openssl", "enc", "-des-ede3-cbc", "-K",
+                                           fwtest::Hex(key), "-iv", "0000000000000000", "-in",
+                                           files / "fw.s19", "-out", files / "fw.vms"});
+        ASSERT_TRUE(r.has_value());
         fwtest::WriteFile(files / "damaged.vms", std::string(24, 'x'));
     }
     void TearDown() override { uikit::SetFileDialogHook({}); }
