@@ -109,13 +109,16 @@ void CFWUpdate::Run() {
     }
 }
 
-// Up to four reads, each for the bytes still missing; a read that brings nothing (a time-out
-// or a failed read) ends the collection after a short pause.
+// Up to four reads, each for the bytes still missing; a read that brings nothing ends the
+// collection after a short pause, and a failed read call ends it at once.
 bool CFWUpdate::CollectReply() {
     std::uint32_t have = 0;
     for (int read = 0; read < 4 && have < kReplyLength; ++read) {
-        std::uint32_t got = static_cast<std::uint32_t>(kReplyLength) - have;
-        port_->Read(reply_ + have, got);
+        const std::uint32_t asked = static_cast<std::uint32_t>(kReplyLength) - have;
+        std::uint32_t got = asked;
+        if (!port_->Read(reply_ + have, got) && got == asked) {
+            return false; // the read call itself failed
+        }
         have += got;
         if (got == 0) {
             Pause(1);
