@@ -1,6 +1,7 @@
 #include "platform/file_replace.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,19 +9,12 @@
 namespace platform {
 namespace {
 
-bool WriteAll(int fd, std::string_view bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
     }
-    return true;
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 bool Fail(int err, int* error) {
@@ -32,49 +26,118 @@ bool Fail(int err, int* error) {
 
 } // namespace
 
-bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error) {
-    const std::size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = dir + (slash == std::string::npos ? "/." : ".") + base + ".tmp." +
-               std::to_string(::getpid()) + "." + std::to_string(attempt);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) {
-            break;
+AtomicFile::~AtomicFile() {
+    Discard();
+}
+
+void AtomicFile::Fail(const char* what, int err) {
+    errno_ = err;
+    error_ = std::string(what) + " \"" + path_ + "\": " + std::strerror(err);
+}
+
+bool AtomicFile::Create(const std::string& path) {
+    if (fd_ >= 0) {
+        return false;
+    }
+    path_ = path;
+    error_.clear();
+    errno_ = 0;
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string candidate =
+            dir + "." + base + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            Fail("Cannot create", errno);
+            return false;
         }
-    }
-    if (fd < 0) {
-        return Fail(errno, error);
-    }
-    struct stat old {};
-    if (::stat(target.c_str(), &old) == 0) {
-        // The new file keeps the permissions (and, for root, the owner) of the one it replaces.
-        (void)::fchmod(fd, old.st_mode & 07777);
-        if (::geteuid() == 0) {
-            (void)::fchown(fd, old.st_uid, old.st_gid);
+        struct stat old {};
+        if (::stat(path.c_str(), &old) == 0) {
+            // The new file keeps the permissions (and, for root, the owner) of the one it
+            // replaces.
+            (void)::fchmod(fd, old.st_mode & 07777);
+            if (::geteuid() == 0) {
+                (void)::fchown(fd, old.st_uid, old.st_gid);
+            }
         }
+        fd_ = fd;
+        tempPath_ = std::move(candidate);
+        return true;
     }
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    int err = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        err = errno;
+    Fail("Cannot create", EEXIST);
+    return false;
+}
+
+bool AtomicFile::Write(const void* data, std::size_t size) {
+    if (fd_ < 0) {
+        return false;
     }
-    if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        err = errno;
+    const char* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, size);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            Fail("Cannot write", errno);
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<std::size_t>(n);
     }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return Fail(err, error);
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (fd_ < 0) {
+        return false;
     }
-    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (::fsync(fd_) != 0) {
+        Fail("Cannot write", errno);
+        Discard();
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        Fail("Cannot write", errno);
+        Discard();
+        return false;
+    }
+    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        Fail("Cannot replace", errno);
+        Discard();
+        return false;
+    }
+    tempPath_.clear();
+    const int dirFd = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         (void)::fsync(dirFd); // makes the rename itself durable
         ::close(dirFd);
+    }
+    return true;
+}
+
+void AtomicFile::Discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tempPath_.empty()) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+}
+
+bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error) {
+    AtomicFile file;
+    if (!file.Create(target) || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+        return Fail(file.Errno(), error);
     }
     return true;
 }

@@ -2,13 +2,47 @@
 // renamed over the target.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace platform {
 
-// Replaces (or creates) `target` with `bytes`. A file it replaces keeps its permissions
-// (and, when root writes, its owner).
+// A file written piece by piece that appears whole, under its name, only when Commit succeeds.
+// A file it replaces keeps its permissions (and, when root writes, its owner).
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+    ~AtomicFile(); // an uncommitted file is discarded
+
+    // Creates the temporary file for `path`; false (with ErrorText) when it cannot be
+    // created or a file is already open.
+    bool Create(const std::string& path);
+    // Appends all bytes; false on any write error.
+    bool Write(const void* data, std::size_t size);
+    // Flushes the temporary file to disk and renames it over the target; false on failure,
+    // in which case the target is left as it was and the temporary file is removed.
+    bool Commit();
+    // Removes the temporary file; the target is left as it was.
+    void Discard();
+
+    bool IsOpen() const { return fd_ >= 0; }
+    const std::string& ErrorText() const { return error_; }
+    int Errno() const { return errno_; } // of the last failure, 0 when none
+
+private:
+    void Fail(const char* what, int err);
+
+    int fd_ = -1;
+    std::string path_;
+    std::string tempPath_;
+    std::string error_;
+    int errno_ = 0;
+};
+
+// Replaces (or creates) `target` with `bytes`, as AtomicFile does.
 // On failure the target is untouched, no temporary file is left behind and `error` (when
 // given) receives the errno value.
 bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error = nullptr);
