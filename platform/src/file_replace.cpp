@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 namespace platform {
-namespace {
 
 std::string DirectoryOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
@@ -18,6 +17,8 @@ std::string DirectoryOf(const std::string& path) {
     }
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+namespace {
 
 void SyncDirectory(const std::string& dir) {
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -50,14 +50,6 @@ void ReportFailure(const char* what, const std::string& path, int err) {
                  std::strerror(err));
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t cut = path.rfind('/');
-    if (cut == std::string::npos) {
-        return ".";
-    }
-    return cut == 0 ? "/" : path.substr(0, cut);
-}
-
 // Creates `dir` and its parents; true when it is a directory afterwards.
 bool MakeDirectories(const std::string& dir) {
     struct stat st {};

@@ -107,6 +107,8 @@ int CEVADTSExp::WriteST() {
     segmentCount_ = 0;
     // EVA-DTS sets start the CRC at 0 (CRC-16/ARC), which is what readers check.
     crc_ = 0;
+    // The set's control number: SE repeats it, and a reader pairs the two, so a second set is
+    // "0002" here as in its SE line (a fixed "0001" would contradict its own trailer).
     char control[16];
     std::snprintf(control, sizeof control, "%04lu", static_cast<unsigned long>(setCount_));
     Line line("ST");

@@ -91,6 +91,18 @@ bool CFWUpdate::InputsPresent() const {
     return image_ != nullptr && imageLength_ != 0 && parser_ != nullptr && port_ != nullptr;
 }
 
+bool CFWUpdate::LoadImage(std::uint32_t& total, std::uint32_t& start) {
+    if (!parser_->Init(image_, imageLength_)) {
+        Finish(profile_.results.parserInit);
+        return false;
+    }
+    if (!parser_->GetImageInfo(total, start)) {
+        Finish(profile_.results.length);
+        return false;
+    }
+    return true;
+}
+
 bool CFWUpdate::WriteBytes(const std::uint8_t* data, std::uint32_t count) {
     return port_->Write(data, count);
 }
@@ -109,13 +121,16 @@ void CFWUpdate::Run() {
     }
 }
 
-// Up to four reads, each for the bytes still missing; a read that brings nothing (a time-out
-// or a failed read) ends the collection after a short pause.
+// Up to four reads, each for the bytes still missing; a read that brings nothing ends the
+// collection after a short pause, and a failed read call ends it at once.
 bool CFWUpdate::CollectReply() {
     std::uint32_t have = 0;
     for (int read = 0; read < 4 && have < kReplyLength; ++read) {
-        std::uint32_t got = static_cast<std::uint32_t>(kReplyLength) - have;
-        port_->Read(reply_ + have, got);
+        const std::uint32_t asked = static_cast<std::uint32_t>(kReplyLength) - have;
+        std::uint32_t got = asked;
+        if (!port_->Read(reply_ + have, got) && got == asked) {
+            return false; // the read call itself failed
+        }
         have += got;
         if (got == 0) {
             Pause(1);
@@ -180,15 +195,13 @@ bool CFWUpdate::SendFrame(const std::uint8_t* payload, std::uint32_t length, std
 
 void CFWUpdate::RunFramed() {
     const auto& ids = profile_.results;
-    if (scrambleTable_ == nullptr || scrambleLength_ < kMaxBlock ||
-        !parser_->Init(image_, imageLength_)) {
+    if (scrambleTable_ == nullptr || scrambleLength_ < kMaxBlock) {
         Finish(ids.parserInit);
         return;
     }
     std::uint32_t total = 0;
     std::uint32_t start = 0;
-    if (!parser_->GetImageInfo(total, start)) {
-        Finish(ids.length);
+    if (!LoadImage(total, start)) {
         return;
     }
     using Clock = std::chrono::steady_clock;

@@ -126,14 +126,9 @@ CFWUpdate::PassOutcome CFWUpdate::LegacyPass(std::uint32_t total) {
 
 void CFWUpdate::RunLegacy() {
     const auto& ids = profile_.results;
-    if (!parser_->Init(image_, imageLength_)) {
-        Finish(ids.parserInit);
-        return;
-    }
     std::uint32_t total = 0;
     std::uint32_t start = 0;
-    if (!parser_->GetImageInfo(total, start)) {
-        Finish(ids.length);
+    if (!LoadImage(total, start)) {
         return;
     }
     if (!LegacyCommand(kLegacyUnlock, static_cast<std::uint32_t>(kLegacyHandshake.size()),
@@ -163,12 +158,7 @@ void CFWUpdate::RunLegacy() {
             return;
         }
         LegacyCommand(kLegacyRestart, 0, nullptr); // its outcome is not checked
-        if (!parser_->Init(image_, imageLength_)) {
-            Finish(ids.parserInit);
-            return;
-        }
-        if (!parser_->GetImageInfo(total, start)) {
-            Finish(ids.length);
+        if (!LoadImage(total, start)) {
             return;
         }
     }

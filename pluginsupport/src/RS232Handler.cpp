@@ -134,8 +134,7 @@ bool CRS232Handler::Read(std::uint8_t* buffer, std::uint32_t& count) {
     const std::uint32_t wanted = count;
     std::uint32_t got = 0;
     if (!handle_.IsOpen() || !handle_.Read(buffer, wanted, got)) {
-        count = 0;
-        return false;
+        return false; // the count stays as asked
     }
     if (got == wanted) {
         return true;

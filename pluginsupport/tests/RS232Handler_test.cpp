@@ -200,11 +200,12 @@ TEST_F(RS232HandlerTest, ReadReportsHowManyBytesCame) {
     EXPECT_EQ(count, 0u);
 }
 
-TEST_F(RS232HandlerTest, FailedReadSetsTheCountToZero) {
+// A read call that fails is no time-out: the count stays as asked, which tells the two apart.
+TEST_F(RS232HandlerTest, FailedReadLeavesTheCountAsAsked) {
     Bytes buffer(4);
     std::uint32_t count = 4;
     EXPECT_FALSE(handler.Read(buffer.data(), count)) << "read on a port that is not open";
-    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(count, 4u);
 }
 
 TEST_F(RS232HandlerTest, StaleInputIsDroppedBeforeTheWriteAndTheReplyKept) {

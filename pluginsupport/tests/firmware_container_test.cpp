@@ -46,7 +46,7 @@ std::vector<std::uint8_t> DefaultMaterial() {
 
 class ContainerTest : public ::testing::Test {
 protected:
-    fwtest::TempDir dir;
+    TempDir dir;
 };
 
 } // namespace
@@ -67,11 +67,11 @@ TEST_F(ContainerTest, DecryptsFileMadeByOpenssl) {
         for (std::size_t i = 0; i < size; ++i) {
             plain += static_cast<char>("S1130000"[i % 8]);
         }
-        fwtest::WriteFile(dir / "plain", plain);
-        OpensslEncrypt(PythonKey(DefaultMaterial()), dir / "plain", dir / "fw.vms");
-        const auto fileSize = fwtest::ReadFile(dir / "fw.vms").size();
+        WriteWholeFile(dir.File("plain"), plain);
+        OpensslEncrypt(PythonKey(DefaultMaterial()), dir.File("plain"), dir.File("fw.vms"));
+        const auto fileSize = fwtest::ReadFile(dir.File("fw.vms")).size();
 
-        const auto result = DecryptFirmwareFile(dir / "fw.vms", DefaultMaterial());
+        const auto result = DecryptFirmwareFile(dir.File("fw.vms"), DefaultMaterial());
         ASSERT_TRUE(result.Ok()) << size;
         EXPECT_EQ(result.length, size);
         EXPECT_LE(result.length, fileSize);
@@ -82,19 +82,19 @@ TEST_F(ContainerTest, DecryptsFileMadeByOpenssl) {
 }
 
 TEST_F(ContainerTest, FailuresGiveTheirMessages) {
-    fwtest::WriteFile(dir / "empty.vms", std::string());
-    auto r = DecryptFirmwareFile(dir / "empty.vms", DefaultMaterial());
+    WriteWholeFile(dir.File("empty.vms"), std::string());
+    auto r = DecryptFirmwareFile(dir.File("empty.vms"), DefaultMaterial());
     EXPECT_EQ(r.error, ContainerError::WrongLength);
     EXPECT_EQ(r.MessageId(kKeySystemContainerMessages), 61261u);
     EXPECT_EQ(r.MessageId(kValidatorContainerMessages), 271u);
     EXPECT_TRUE(r.buffer.empty());
 
-    r = DecryptFirmwareFile(dir / "missing.vms", DefaultMaterial());
+    r = DecryptFirmwareFile(dir.File("missing.vms"), DefaultMaterial());
     EXPECT_EQ(r.error, ContainerError::CannotOpen);
     EXPECT_EQ(DecryptFirmwareFile(dir.Path().string(), DefaultMaterial()).error,
               ContainerError::CannotOpen); // a folder
-    ASSERT_EQ(mkfifo((dir / "pipe.vms").c_str(), 0600), 0);
-    EXPECT_EQ(DecryptFirmwareFile(dir / "pipe.vms", DefaultMaterial()).error,
+    ASSERT_EQ(mkfifo(dir.File("pipe.vms").c_str(), 0600), 0);
+    EXPECT_EQ(DecryptFirmwareFile(dir.File("pipe.vms"), DefaultMaterial()).error,
               ContainerError::CannotOpen); // and no wait for a writer
     EXPECT_EQ(r.MessageId(kKeySystemContainerMessages), 61260u);
     EXPECT_EQ(r.MessageId(kValidatorContainerMessages), 270u);
@@ -102,33 +102,33 @@ TEST_F(ContainerTest, FailuresGiveTheirMessages) {
 
 TEST_F(ContainerTest, DataThatIsNotACiphertextOfTheKeyFails) {
     const std::string plain = "S1130000000102030405060708090A0B0C0D0E0F64\r\n";
-    fwtest::WriteFile(dir / "plain", plain);
-    OpensslEncrypt(PythonKey({1, 2, 3}), dir / "plain", dir / "other-key.vms");
+    WriteWholeFile(dir.File("plain"), plain);
+    OpensslEncrypt(PythonKey({1, 2, 3}), dir.File("plain"), dir.File("other-key.vms"));
 
-    std::vector<std::uint8_t> cipher = fwtest::ReadFile(dir / "other-key.vms");
+    std::vector<std::uint8_t> cipher = fwtest::ReadFile(dir.File("other-key.vms"));
     const std::vector<std::uint8_t> goodCipher = [&] {
-        OpensslEncrypt(PythonKey(DefaultMaterial()), dir / "plain", dir / "good.vms");
-        return fwtest::ReadFile(dir / "good.vms");
+        OpensslEncrypt(PythonKey(DefaultMaterial()), dir.File("plain"), dir.File("good.vms"));
+        return fwtest::ReadFile(dir.File("good.vms"));
     }();
     auto truncated = goodCipher;
     truncated.pop_back(); // length no longer a multiple of 8
-    fwtest::WriteFile(dir / "short.vms", truncated);
+    fwtest::WriteFile(dir.File("short.vms"), truncated);
     // 48 bytes of S-record text: a multiple of the block size, but plain text.
-    fwtest::WriteFile(dir / "plain48.vms", plain.substr(0, 48));
+    WriteWholeFile(dir.File("plain48.vms"), plain.substr(0, 48));
 
     for (const char* name : {"other-key.vms", "short.vms", "plain48.vms"}) {
-        const auto r = DecryptFirmwareFile(dir / name, DefaultMaterial());
+        const auto r = DecryptFirmwareFile(dir.File(name), DefaultMaterial());
         EXPECT_EQ(r.error, ContainerError::Crypto) << name;
         EXPECT_EQ(r.cryptoText, "Bad Data.") << name;
         EXPECT_EQ(r.MessageId(kKeySystemContainerMessages), 0u);
         EXPECT_TRUE(r.buffer.empty());
     }
     // The right key opens the same text.
-    EXPECT_TRUE(DecryptFirmwareFile(dir / "other-key.vms", {1, 2, 3}).Ok());
+    EXPECT_TRUE(DecryptFirmwareFile(dir.File("other-key.vms"), {1, 2, 3}).Ok());
 }
 
 TEST_F(ContainerTest, KeyMaterialIsASettingWithTheBuiltInDefault) {
-    const std::string hive = dir / "HKLM.reg";
+    const std::string hive = dir.File("HKLM.reg");
     setenv("PANTEGRA_HKLM", hive.c_str(), 1);
     const std::string key = "SOFTWARE\\Velmora Group\\PanTegra\\Registered\\Test-Release";
 

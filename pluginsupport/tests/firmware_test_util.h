@@ -1,49 +1,24 @@
-// Helpers of the firmware tests: temporary folders, files, and outside programs (openssl,
-// python3, srec_cat) run with an argument vector, never through a shell.
+// Helpers of the firmware tests: files as bytes, hexadecimal text, and outside programs
+// (openssl, python3, srec_cat) run with an argument vector, never through a shell.
 #pragma once
 
 #include "harness/run_program.h"
+#include "temp_dir.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace fwtest {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "fwtest-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
+// The bytes of a file, and a file of bytes (over the whole-file helpers of temp_dir.h).
 inline void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-    WriteFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    WriteWholeFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
 inline std::vector<std::uint8_t> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = ReadWholeFile(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 inline std::string Hex(const std::uint8_t* data, std::size_t n) {

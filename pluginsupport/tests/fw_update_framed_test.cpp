@@ -72,9 +72,7 @@ TEST_F(FramedUpdate, ValidatorSettingsAndMessages) {
 TEST_F(FramedUpdate, FrameLayoutOnTheWire) {
     Sim();
     CRS232Handler port;
-    port.portIndex = kPortIndex;
-    pluginsupport::ApplyPortSetup(port, kKeySystemFramedPort);
-    ASSERT_TRUE(port.Open());
+    OpenPort(port, kKeySystemFramedPort);
     CFWUpdate engine(kKeySystemFwProfile);
     engine.SetSerialHandler(&port);
     const std::uint8_t probe[2] = {0x80, 0x27};
@@ -260,18 +258,12 @@ TEST_F(FramedUpdate, DestroyingTheEngineStopsItsWorker) {
     options.silent = true;
     Sim(options);
     CRS232Handler port;
-    port.portIndex = kPortIndex;
-    pluginsupport::ApplyPortSetup(port, kKeySystemFramedPort);
-    ASSERT_TRUE(port.Open());
+    OpenPort(port, kKeySystemFramedPort);
     CS19Parser parser;
     std::chrono::steady_clock::duration destruction{};
     {
         auto engine = std::make_unique<CFWUpdate>(kKeySystemFwProfile);
-        engine->SetSerialHandler(&port);
-        engine->SetScrambleTable(bl::kScrambleTable.data(), 40);
-        engine->SetImage(reinterpret_cast<const std::uint8_t*>(text.data()),
-                         static_cast<std::uint32_t>(text.size()));
-        engine->SetParser(&parser);
+        Configure(*engine, CFWUpdate::kFramed, port, parser, text);
         ASSERT_TRUE(engine->Start());
         EXPECT_FALSE(engine->Start());                     // an engine runs once
         ASSERT_TRUE(sim->Device().WaitHostBytes(8, 2000)); // probing

@@ -47,18 +47,10 @@ protected:
                    const pluginsupport::FwPortSetup& setup, const QString& screenshot) {
         Seen seen;
         CRS232Handler port;
-        port.portIndex = kPortIndex;
-        pluginsupport::ApplyPortSetup(port, setup);
-        EXPECT_TRUE(port.Open());
+        OpenPort(port, setup);
         CS19Parser parser;
         CFWUpdate engine(profile);
-        engine.SetKind(kind);
-        engine.SetSerialHandler(&port);
-        engine.SetScrambleTable(bootloader::kScrambleTable.data(),
-                                static_cast<std::uint32_t>(bootloader::kScrambleTable.size()));
-        engine.SetImage(reinterpret_cast<const std::uint8_t*>(text.data()),
-                        static_cast<std::uint32_t>(text.size()));
-        engine.SetParser(&parser);
+        Configure(engine, kind, port, parser, text);
 
         CFWUpdateWait dialog(engine, resources);
         const auto previous = uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {

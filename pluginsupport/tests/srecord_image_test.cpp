@@ -18,16 +18,16 @@ struct SrecCase {
 // Makes in.s19 from in.bin with srec_cat and the reference out.bin from in.s19.
 std::string MakeWithSrecCat(const TempDir& dir, const std::vector<std::uint8_t>& image,
                             int blockSize, std::vector<std::uint8_t>& reference) {
-    WriteFile(dir / "in.bin", image);
-    auto r = devsim::RunProgram({"srec_cat", dir / "in.bin", "-binary", "-o", dir / "in.s19",
-                                 "-Motorola", "-address-length=2",
+    WriteFile(dir.File("in.bin"), image);
+    auto r = devsim::RunProgram({"srec_cat", dir.File("in.bin"), "-binary", "-o",
+                                 dir.File("in.s19"), "-Motorola", "-address-length=2",
                                  "-Output_Block_Size=" + std::to_string(blockSize),
                                  "-line-termination=crlf", "-Execution_Start_Address", "0"});
     EXPECT_TRUE(r.has_value());
-    r = devsim::RunProgram({"srec_cat", dir / "in.s19", "-o", dir / "out.bin", "-binary"});
+    r = devsim::RunProgram({"srec_cat", dir.File("in.s19"), "-o", dir.File("out.bin"), "-binary"});
     EXPECT_TRUE(r.has_value());
-    reference = ReadFile(dir / "out.bin");
-    const auto bytes = ReadFile(dir / "in.s19");
+    reference = ReadFile(dir.File("out.bin"));
+    const auto bytes = ReadFile(dir.File("in.s19"));
     return {bytes.begin(), bytes.end()};
 }
 

@@ -223,7 +223,6 @@ TEST_F(SxGroupBoxTest, Screenshot) {
         box->PreSubclassWindow(b.caption, b.style);
         box->SetFont(&bold);
         box->SetLineWidth(b.width);
-        box->SetCaptionBoxHeight(11);
         box->SetFrameColor(b.colour);
         box->SetHighlightColor(b.colour);
         box->SetCaptionColor(b.colour);

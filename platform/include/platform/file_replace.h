@@ -45,6 +45,9 @@ private:
     int errorNumber_ = 0;
 };
 
+// The folder a file path names its file in: "." for a bare name, "/" for a file at the root.
+std::string DirectoryOf(const std::string& path);
+
 // Replaces (or creates) `target` with `bytes`.
 // On failure the target is untouched, no temporary file is left behind and `error` (when
 // given) receives the errno value.

@@ -10,6 +10,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsConnectionBusy, "Connection Busy"},
     {kIdsCannotOpenPort, "Cannot Open serial Port"},
     {kIdsRegistryDefaults, "Failed to load some registry values, default assigned"},
+    {kIdsRegistrySaveFailed, "Failed to save some registry values"},
     // Firmware update: the container, the engine's outcomes and the progress dialog.
     {kIdsDecryptFailed, "Error decrypting firmware file!"},
     {61260, "Cannot open cryted firmware file!"},

@@ -16,6 +16,9 @@ namespace tolvane {
 inline constexpr std::uint32_t kIdsConnectionBusy = 61216;
 inline constexpr std::uint32_t kIdsCannotOpenPort = 61217;
 inline constexpr std::uint32_t kIdsRegistryDefaults = 61230;
+// Shown when the settings dialog could not store every value: without it the user would
+// believe settings were kept that are lost at the next start.
+inline constexpr std::uint32_t kIdsRegistrySaveFailed = 61999;
 inline constexpr std::uint32_t kIdsDecryptFailed = 61259;
 inline constexpr std::uint32_t kIdsSelectFileToLoad = 61291;
 inline constexpr std::uint32_t kIdsSelectFirmware = 61293;

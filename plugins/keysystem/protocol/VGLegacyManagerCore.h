@@ -2,20 +2,16 @@
 #pragma once
 
 #include "protocol/LegacyCommands.h"
+#include "protocol/ManagerSupport.h"
 #include "protocol/VGLegacy.h"
 #include "protocol/VGLegacyManagerTL.h"
 
 #include <pluginsupport/RS232Handler.h>
 
 #include <cstdint>
-#include <mutex>
 
 template <typename Body> int CVGLegacyManagerTL::Locked(Body&& body) {
-    if (legacy_ == nullptr || port_ == nullptr) {
-        return 0;
-    }
-    std::lock_guard<decltype(port_->lock)> hold(port_->lock);
-    return body() ? 1 : 0;
+    return manager_support::RunLocked(legacy_, port_, body);
 }
 
 template <typename Body>
@@ -53,12 +49,7 @@ int CVGLegacyManagerTL::ReadWordThen(std::uint8_t command, Apply&& apply) {
 
 namespace legacy_manager {
 
-// Writes an output when the caller gave a place for it.
-template <typename T, typename V> void Put(T* out, V value) {
-    if (out != nullptr) {
-        *out = static_cast<T>(value);
-    }
-}
+using manager_support::Put;
 
 inline std::uint16_t Word(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);

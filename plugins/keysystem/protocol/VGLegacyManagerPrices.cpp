@@ -335,13 +335,14 @@ int CVGLegacyManagerTL::ReadPricePeriods(std::uint32_t* lineFlags) {
         return 0;
     }
     return Locked([&] {
+        // Once a block failed the rest are not read; their lines read as 0, so no flag the
+        // caller had before survives as if the reader had sent it.
+        bool ok = true;
         for (int block = 0; block < kPeriodBlocks; ++block) {
             std::uint8_t r[kBlockBytes] = {};
-            if (!ReadAt(kReadPricePeriods, static_cast<std::uint8_t>(block), r, kBlockBytes)) {
-                return false;
-            }
+            ok = ok && ReadAt(kReadPricePeriods, static_cast<std::uint8_t>(block), r, kBlockBytes);
             DecodeBlock(r, block, lineFlags);
         }
-        return true;
+        return ok;
     });
 }

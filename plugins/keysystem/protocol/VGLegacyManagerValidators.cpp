@@ -143,7 +143,8 @@ int CVGLegacyManagerTL::WriteParallelMonoSettings(
     std::uint32_t monoMode, std::uint32_t resetType, std::uint32_t enabling,
     std::uint32_t resetLevel, std::uint32_t enableButton, std::uint32_t countDownType,
     std::uint16_t resetDelay, std::uint16_t impulseDuration, std::uint16_t timer) {
-    const std::uint32_t sharedBit = (monoMode & 3u) != 0 ? enabling : resetType;
+    // Bit 5 means enabling in the mono modes and the reset type without one.
+    const std::uint32_t sharedBit = monoMode != 0 ? enabling : resetType;
     const std::uint16_t bits =
         Field(monoMode, kMonoModeShift, 2) | Field(sharedBit, kMonoEnablingBit, 1) |
         Field(enableButton, kMonoEnableButtonBit, 1) | Field(resetLevel, kMonoResetLevelBit, 1) |

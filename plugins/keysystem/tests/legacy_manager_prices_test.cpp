@@ -407,6 +407,23 @@ TEST_F(LegacyManager, PricePeriodBlocksCarryLinesElevenToOneHundredTwenty) {
     }
 }
 
+TEST_F(LegacyManager, PricePeriodReadStopsAtTheFirstFailedBlockAndClearsTheRest) {
+    for (int block = 0; block < 4; ++block) {
+        sim.SetEntry(kReadPeriods, block, Bytes(8, 0xFF));
+    }
+    sim.InjectFault(LegacyFault::Silence, 1, kReadPeriods, 1);
+    std::vector<std::uint32_t> read(2 * kExtendedPriceLines, 7);
+    EXPECT_EQ(manager.ReadPricePeriods(read.data()), 0);
+    EXPECT_EQ(sim.Exchanges(), (Wire{X{kReadPeriods, {0}}, X{kReadPeriods, {1}}}));
+    for (int line = 11; line <= kExtendedPriceLines; ++line) {
+        const std::size_t period1 = std::size_t(2 * (line - 1));
+        // Block 0 (period 1 of lines 11-74) came from the reader; nothing else did.
+        EXPECT_EQ(read[period1], line <= 74 ? 1u : 0u) << line;
+        EXPECT_EQ(read[period1 + 1], 0u) << line;
+    }
+    EXPECT_EQ(read[0], 7u); // lines 1-10 belong to the happy-hour records
+}
+
 TEST_F(LegacyManager, PricePeriodWriteStopsAtTheFirstMismatchedBlock) {
     sim.InjectFault(LegacyFault::ReadBackMismatch, 1, kReadPeriods, 1);
     std::vector<std::uint32_t> flags(2 * kExtendedPriceLines, 1);

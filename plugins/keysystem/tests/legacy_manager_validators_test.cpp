@@ -109,6 +109,13 @@ const OpCase kCases[] = {
      {X{kReadW31, {}}, X{32, {0x01, 0x20}}, X{kReadW31, {}}, X{34, {0, 0, 0}},
       X{kReadNoteValue, {0}}, X{34, {1, 0, 0}}, X{kReadNoteValue, {1}}, X{34, {2, 0, 0}},
       X{kReadNoteValue, {2}}}},
+    {"WriteParallelMonoSettingsAnyNonzeroModeTakesTheEnabling",
+     SeedWord(kReadW31, 0x0000),
+     // Mode 4 has no room in bits 3-4, yet it is a mode: bit 5 is the enabling (0).
+     [](M& m) { return m.WriteParallelMonoSettings(4, 1, 0, 0, 0, 0, 0, 0, 0); },
+     {X{kReadW31, {}}, X{32, {0x00, 0x00}}, X{kReadW31, {}}, X{34, {0, 0, 0}},
+      X{kReadNoteValue, {0}}, X{34, {1, 0, 0}}, X{kReadNoteValue, {1}}, X{34, {2, 0, 0}},
+      X{kReadNoteValue, {2}}}},
     {"WriteCoinValidatorSettings",
      SeedWord(kReadW31, 0xFFF8),
      [](M& m) { return m.WriteCoinValidatorSettings(1, 2); },

@@ -243,6 +243,10 @@ void CConfigDialog::OnOK() {
     s.KeyNumbersFile = keyNumbersFile_.toStdString();
     s.LimitRechargeKey = Flag(limitRechargeKey_);
     s.Ignore120Prices = Flag(ignore120Prices_);
-    CConfig().Save();
+    // The values stay in force for this session even when they could not all be stored.
+    if (!CConfig().Save()) {
+        uikit::MessageBox(this, tolvane::TolvaneResources(), tolvane::kIdsRegistrySaveFailed,
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Error);
+    }
     EndDialog(uikit::IDOK);
 }

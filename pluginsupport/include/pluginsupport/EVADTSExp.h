@@ -23,7 +23,7 @@
 #include <string>
 #include <string_view>
 
-#include "pluginsupport/AtomicFile.h"
+#include "platform/file_replace.h"
 
 class CEVADTSExp {
 public:
@@ -94,5 +94,5 @@ private:
     bool opened_ = false;
     bool failed_ = false;
     std::uint32_t decimals_ = 0;
-    CAtomicFile file_;
+    platform::CAtomicFile file_;
 };

@@ -75,6 +75,9 @@ private:
     void RunLegacy();
     PassOutcome LegacyPass(std::uint32_t total);
     bool InputsPresent() const;
+    // Starts the parser on the image and asks for its size and start address; on failure
+    // finishes with the result that says which step failed.
+    bool LoadImage(std::uint32_t& total, std::uint32_t& start);
     void Finish(std::uint32_t resultId);
     void SetProgress(std::uint64_t sent, std::uint32_t total);
     // Sleeps, or returns early (false) once the engine is being destroyed.

@@ -43,7 +43,8 @@ public:
     // Writes all bytes; true only when all of them left within the write time-out.
     bool Write(const std::uint8_t* data, std::uint32_t count);
     // Reads up to `count` bytes within the read time-outs. True when all arrived; otherwise
-    // false with `count` set to the number received (0 when the read itself failed).
+    // false with `count` set to the number received. When the read itself fails (or the port
+    // is not open), false with `count` left as it was.
     bool Read(std::uint8_t* buffer, std::uint32_t& count);
 
     void SetPortIndex(std::int32_t index) { portIndex = index; }

@@ -8,12 +8,15 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
+
 #include "entry/TolvaneResources.h"
 #include "ui/ConfigDialog.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 #include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
 
 using entrytest::Stored;
@@ -117,6 +120,21 @@ TEST_F(ConfigDialogTest, OkStoresEverySettingAndClearsTheSerialNumberFiles) {
     EXPECT_FALSE(qobject_cast<QCheckBox*>(uikit::FindControl(&again, kIdMaskCodes))->isChecked());
     EXPECT_TRUE(
         qobject_cast<QCheckBox*>(uikit::FindControl(&again, kIdIgnore120Prices))->isChecked());
+}
+
+TEST_F(ConfigDialogTest, OkReportsSettingsThatCouldNotBeStored) {
+    // A hive whose folder is a plain file cannot be written.
+    const std::string blocker = hives.Dir() + "/not-a-folder";
+    std::FILE* f = std::fopen(blocker.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    platform_test::ScopedEnv hkcu("PANTEGRA_HKCU", blocker + "/HKCU.reg");
+    uikit::test::MessageBoxRecorder boxes;
+    Control<QCheckBox>(kIdExtendedEva)->click();
+    PressOk();
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Failed to save some registry values"}));
+    EXPECT_EQ(dialog.result(), uikit::IDOK);
+    EXPECT_EQ(tolvaneSettings.ExtendedEVA, 1u);
 }
 
 TEST_F(ConfigDialogTest, CancelLeavesTheRegistryAsItWas) {

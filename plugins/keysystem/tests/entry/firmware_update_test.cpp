@@ -45,12 +45,13 @@ protected:
         const std::vector<std::uint8_t> material(pluginsupport::kDefaultFirmwareKeyMaterial.begin(),
                                                  pluginsupport::kDefaultFirmwareKeyMaterial.end());
         image = fwtest::Pattern(150);
-        fwtest::WriteFile(files / "fw.s19", fwtest::MakeS19(image, kStart, 16));
+        WriteWholeFile(files.File("fw.s19"), fwtest::MakeS19(image, kStart, 16));
         const auto key = pluginsupport::DeriveFirmwareKey(material);
-        ASSERT_TRUE(devsim::RunProgram({"openssl", "enc", "-des-ede3-cbc", "-K", fwtest::Hex(key),
-                                        "-iv", "0000000000000000", "-in", files / "fw.s19", "-out",
-                                        files / "fw.vms"}));
-        fwtest::WriteFile(files / "damaged.vms", std::string(24, 'x'));
+        const auto r = devsim::RunProgram({"openssl", "enc", "-des-ede3-cbc", "-K",
+                                           fwtest::Hex(key), "-iv", "0000000000000000", "-in",
+                                           files.File("fw.s19"), "-out", files.File("fw.vms")});
+        ASSERT_TRUE(r.has_value());
+        WriteWholeFile(files.File("damaged.vms"), std::string(24, 'x'));
     }
     void TearDown() override { uikit::SetFileDialogHook({}); }
 
@@ -77,7 +78,7 @@ protected:
     std::function<std::optional<QString>()> RestartAndChoose(const std::string& file) {
         return [this, file] {
             EXPECT_TRUE(device.SwitchTo("COM2"));
-            return std::optional<QString>(QString::fromStdString(files / file));
+            return std::optional<QString>(QString::fromStdString(files.File(file)));
         };
     }
 
@@ -90,7 +91,7 @@ protected:
 
     uikit::test::ApplicationScope app;
     entrytest::PrivateHives hives;
-    fwtest::TempDir files;
+    TempDir files;
     std::vector<std::uint8_t> image;
     devsim::PortsDirectory ports;
     devsim::RestartingDevice device{ports, "COM3"};
@@ -143,13 +144,13 @@ TEST_F(FirmwareUpdateTest, CancelledOrUnreadableFileStillGivesTheConnectionBack)
     EXPECT_THAT(run.messages, IsEmpty());
     EXPECT_TRUE(PortIsFree());
 
-    run = Update([this] { return QString::fromStdString(files / "missing.vms"); });
+    run = Update([this] { return QString::fromStdString(files.File("missing.vms")); });
     EXPECT_EQ(run.result, 1);
     EXPECT_EQ(run.releases, 1);
     EXPECT_THAT(run.messages, ElementsAre(61260u, 61259u));
     EXPECT_EQ(run.texts.back(), "Error decrypting firmware file!");
 
-    run = Update([this] { return QString::fromStdString(files / "damaged.vms"); });
+    run = Update([this] { return QString::fromStdString(files.File("damaged.vms")); });
     EXPECT_EQ(run.releases, 1);
     ASSERT_EQ(run.messages.size(), 2u);
     EXPECT_EQ(run.messages[0], 0u); // the crypto layer's own text
