@@ -7,10 +7,10 @@
 #include "common/plugin_interface.h"
 #include "entry/Config.h"
 #include "entry/TolvaneApp.h"
-#include "entry/TolvaneResources.h"
 #include "entry/WindowSettings.h"
 #include "pluginsupport/RS232Handler.h"
 #include "ui/ConfigDialog.h"
+#include "ui/KeySystemTexts.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/message_box.h"
 
@@ -29,7 +29,7 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
     auto* frame = static_cast<QMainWindow*>(hostFrame);
-    const uikit::CResourceModule& texts = tolvane::TolvaneResources();
+    const uikit::CResourceModule& texts = tolvane::KeySystemResources();
 
     // Sets protocolFlag for this port; no reader, no window (and no message).
     if (Device_Ping(portIndex) == 0) {

@@ -5,7 +5,6 @@
 
 #include "common/plugin_interface.h"
 #include "entry/TolvaneApp.h"
-#include "entry/TolvaneResources.h"
 #include "pluginsupport/BootloaderProtocol.h"
 #include "pluginsupport/FWUpdate.h"
 #include "pluginsupport/FirmwareContainer.h"
@@ -13,6 +12,7 @@
 #include "pluginsupport/RS232Handler.h"
 #include "pluginsupport/S19Parser.h"
 #include "pluginsupport_ui/FWUpdateWait.h"
+#include "ui/KeySystemTexts.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -23,7 +23,7 @@ constexpr const char* kFirmwareFilter =
     "Firmware Encrypted Files (*.vms)|*.vms|All Files (*.*)|*.*||";
 
 void ShowDecryptFailure(const pluginsupport::DecryptedFirmware& firmware) {
-    const uikit::CResourceModule& texts = tolvane::TolvaneResources();
+    const uikit::CResourceModule& texts = tolvane::KeySystemResources();
     if (const std::uint32_t id = firmware.MessageId(pluginsupport::kKeySystemContainerMessages);
         id != 0) {
         uikit::MessageBox(nullptr, texts, id);
@@ -36,7 +36,7 @@ void ShowDecryptFailure(const pluginsupport::DecryptedFirmware& firmware) {
 } // namespace
 
 void RunFirmwareUpdate(CRS232Handler& port, std::uint8_t kind) {
-    const uikit::CResourceModule& texts = tolvane::TolvaneResources();
+    const uikit::CResourceModule& texts = tolvane::KeySystemResources();
     uikit::FileDialogRequest request;
     request.title = texts.String(tolvane::kIdsSelectFirmware);
     request.filter = QString::fromLatin1(kFirmwareFilter);
@@ -85,7 +85,7 @@ extern "C" std::int32_t Device_UpdateFirmware(void* /*hostFrame*/, std::uint8_t 
         if (tolvane::OpenWithRetries(port)) {
             RunFirmwareUpdate(port, kind);
         } else {
-            uikit::MessageBox(nullptr, tolvane::TolvaneResources(), tolvane::kIdsCannotOpenPort);
+            uikit::MessageBox(nullptr, tolvane::KeySystemResources(), tolvane::kIdsCannotOpenPort);
         }
         port.Release();
     }

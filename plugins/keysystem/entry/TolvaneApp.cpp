@@ -1,6 +1,5 @@
 #include "entry/TolvaneApp.h"
 
-#include "entry/TolvaneResources.h"
 #include "platform/registry.h"
 #include "pluginsupport/RS232Handler.h"
 #include "ui/KeySystemTexts.h"
@@ -63,11 +62,7 @@ CPanTegraTolvaneApp::CPanTegraTolvaneApp()
     : language_(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tolvane",
                                                 "PanTegra-Tolvane.so", "PanTegra-Tolvane")) {
     language_.SetResourceSink([](const PantegraResourceTables* tables) {
-        // One satellite carries every text of the plug-in; the key-system window looks its
-        // own up in a module of its own.
-        const bool entry = tolvane::TolvaneResources().SetSatellite(tables);
-        const bool window = tolvane::KeySystemResources().SetSatellite(tables);
-        return entry && window;
+        return tolvane::KeySystemResources().SetSatellite(tables);
     });
     language_.SetMessageSink(
         [](const std::string& text) { uikit::MessageBox(nullptr, QString::fromStdString(text)); });

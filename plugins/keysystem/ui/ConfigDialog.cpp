@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "entry/Config.h"
-#include "entry/TolvaneResources.h"
+#include "ui/KeySystemTexts.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -110,7 +110,7 @@ CConfigDialog::CConfigDialog(QWidget* parent)
         connect(field.browse, &QPushButton::clicked, this, [this, field] { OnBrowse(field); });
     }
 
-    TolvaneResources().ApplyDialogTexts(this, kConfigDialog);
+    KeySystemResources().ApplyDialogTexts(this, kConfigDialog);
 }
 
 CConfigDialog::~CConfigDialog() = default;
@@ -216,7 +216,7 @@ void CConfigDialog::EnableFile(int checked, QLineEdit* edit, QPushButton* browse
 void CConfigDialog::OnBrowse(const FileField& field) {
     uikit::FileDialogRequest request;
     request.owner = this;
-    request.title = TolvaneResources().String(kIdsSelectFileToLoad);
+    request.title = KeySystemResources().String(kIdsSelectFileToLoad);
     request.filter = QString::fromLatin1(field.filter);
     request.defaultExtension = QString::fromLatin1(field.extension);
     if (const std::optional<QString> path = uikit::GetOpenFileName(request)) {
@@ -245,7 +245,7 @@ void CConfigDialog::OnOK() {
     s.Ignore120Prices = Flag(ignore120Prices_);
     // The values stay in force for this session even when they could not all be stored.
     if (!CConfig().Save()) {
-        uikit::MessageBox(this, tolvane::TolvaneResources(), tolvane::kIdsRegistrySaveFailed,
+        uikit::MessageBox(this, tolvane::KeySystemResources(), tolvane::kIdsRegistrySaveFailed,
                           uikit::MsgButtons::Ok, uikit::MsgIcon::Error);
     }
     EndDialog(uikit::IDOK);

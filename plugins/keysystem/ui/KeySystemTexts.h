@@ -16,8 +16,8 @@ class CResourceModule;
 
 namespace tolvane {
 
-// The built-in tables of the window and the reader page.
-const PantegraResourceTables& WindowResourceTables();
+// The built-in tables of the plug-in.
+const PantegraResourceTables& KeySystemResourceTables();
 
 // The plug-in's texts: the built-in tables, answered first by a satellite once one is set.
 uikit::CResourceModule& KeySystemResources();

@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-#include "entry/TolvaneResources.h"
 #include "ui/ConfigDialog.h"
+#include "ui/KeySystemTexts.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"

@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 namespace {
 
 using namespace tolvane;
@@ -109,6 +112,21 @@ TEST(ReaderInfo, NumbersGoIntoTextsWithoutActingAsAFormat) {
     EXPECT_EQ(FormatNumbers("Date: %d/%d/%d", {15, 3, 2031}), "Date: 15/3/2031");
     EXPECT_EQ(FormatNumbers("COM%d %s %n %d", {4}), "COM4 %s %n %d");
     EXPECT_EQ(FormatNumbers("100%", {1}), "100%");
+}
+
+// The window, the pages and the entry share one table: an id given twice would show one of
+// the two texts in the other's place.
+TEST(KeySystemTexts, EveryStringAndDialogItemHasOneText) {
+    const PantegraResourceTables& tables = KeySystemResourceTables();
+    std::set<std::uint32_t> strings;
+    for (std::uint32_t i = 0; i < tables.stringCount; ++i) {
+        EXPECT_TRUE(strings.insert(tables.strings[i].id).second) << tables.strings[i].id;
+    }
+    std::set<std::pair<std::uint32_t, std::uint32_t>> items;
+    for (std::uint32_t i = 0; i < tables.dialogItemCount; ++i) {
+        const auto& e = tables.dialogItems[i];
+        EXPECT_TRUE(items.insert({e.owner, e.item}).second) << e.owner << "/" << e.item;
+    }
 }
 
 } // namespace
