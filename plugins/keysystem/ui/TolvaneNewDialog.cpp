@@ -173,7 +173,9 @@ void CTolvaneNewDialog::CreateStatusBar() {
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         if (kPaneWidths[i] > 0) {
-            pane->setFixedWidth(kPaneWidths[i]);
+            // The widths were chosen for a narrower system font: a pane grows to show its
+            // whole text (a release date cut to "21/1/200" reads as another year).
+            pane->setMinimumWidth(kPaneWidths[i]);
             statusBar_->addWidget(pane);
         } else {
             statusBar_->addWidget(pane, 1);
