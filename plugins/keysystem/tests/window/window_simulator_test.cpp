@@ -86,6 +86,8 @@ TEST_F(WindowTest, ModBusReaderIsPolledAndShown) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim);
     CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, {}, 3);
+    EXPECT_EQ(window->StatusTextLabel()->text(), "Please wait...");
+    uikit::test::SaveScreenshot(window, "keysystem_window_starting");
     ASSERT_TRUE(WaitForPing(window, kPingOk));
     ASSERT_TRUE(WaitFor([&] { return window->Poll().pagesLoaded.load(); }));
     ExpectShown(window, {"Tolvane New",
@@ -144,6 +146,8 @@ TEST_F(WindowTest, SilentFromTheStartCanStillBeCancelled) {
     // Identified, then silent before the first cycle could load the pages.
     EXPECT_TRUE(window->CancelButton()->isEnabled());
     EXPECT_FALSE(window->ConfigurationButton()->isEnabled());
+    ASSERT_TRUE(WaitForPing(window, kPingKo));
+    uikit::test::SaveScreenshot(window, "keysystem_window_silent");
     CancelAndCheckRelease(window, released);
 }
 
@@ -170,6 +174,28 @@ TEST_F(WindowTest, EnterAndEscapeCloseNothing) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isNull());
     EXPECT_EQ(released.calls, 0);
+}
+
+TEST_F(WindowTest, ExtendedLegacyReaderWorksWith120PricesOnlyWhenItsLastPriceAnswers) {
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "price 119 answers" : "price 119 silent");
+        devsim::LegacyReaderSim sim(ports, "COM1");
+        SeedLegacyReader(sim);
+        sim.SetIdentity(0, 2, 50, 0x3E6F);
+        sim.SetExtended(answers);
+        CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy);
+        ASSERT_TRUE(WaitForPing(window, kPingOk));
+        ASSERT_TRUE(WaitFor([&] { return window->Poll().pagesLoaded.load(); }));
+        EXPECT_TRUE(window->ExtendedReader());
+        EXPECT_EQ(window->Sizes(), answers ? (tolvane::ReaderSizes{120, 5, 100})
+                                           : (tolvane::ReaderSizes{10, 1, 20}));
+        EXPECT_TRUE(WaitFor([&] {
+            return PaneText(window, CTolvaneNewDialog::kPaneMode) ==
+                   (answers ? "Executive - 120 prices" : "Executive - 10 Prices");
+        })) << PaneText(window, CTolvaneNewDialog::kPaneMode).toStdString();
+        CancelAndCheckRelease(window, released);
+        released.calls = 0;
+    }
 }
 
 } // namespace
