@@ -34,6 +34,14 @@ int MillisecondsUntil(Clock::time_point deadline) {
     return static_cast<int>(std::min<long long>(ms, 24LL * 3600 * 1000));
 }
 
+// The point `ms` milliseconds after `from`. Multiplier x bytes can reach past what the clock
+// counts (about 292 years in nanoseconds); beyond 30 years a time-out is as good as none, so it
+// is cut there rather than wrapped into the past.
+Clock::time_point DeadlineAfter(Clock::time_point from, std::uint64_t ms) {
+    constexpr std::uint64_t kLongestMs = 30ull * 365 * 24 * 3600 * 1000;
+    return from + milliseconds(static_cast<std::int64_t>(std::min(ms, kLongestMs)));
+}
+
 // Waits for `events` on fd until the deadline (none: forever). Returns the poll revents,
 // 0 on time-out, -1 on error (errno set).
 int WaitFor(int fd, short events, bool hasDeadline, Clock::time_point deadline) {
@@ -219,7 +227,7 @@ bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& 
     const Clock::time_point start = Clock::now();
     const std::uint64_t totalMs =
         std::uint64_t(timeouts_.readTotalMultiplier) * count + timeouts_.readTotalConstant;
-    const Clock::time_point totalDeadline = start + milliseconds(totalMs);
+    const Clock::time_point totalDeadline = DeadlineAfter(start, totalMs);
     const microseconds interval(EffectiveIntervalMicros());
     std::uint32_t n = 0;
     Clock::time_point lastByte = start;
@@ -262,7 +270,7 @@ bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint3
     }
     const std::uint64_t totalMs =
         std::uint64_t(timeouts_.writeTotalMultiplier) * count + timeouts_.writeTotalConstant;
-    const Clock::time_point deadline = Clock::now() + milliseconds(totalMs);
+    const Clock::time_point deadline = DeadlineAfter(Clock::now(), totalMs);
     std::uint32_t n = 0;
     while (n < count) {
         const ssize_t r = ::write(fd_, data + n, count - n);

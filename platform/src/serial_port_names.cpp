@@ -2,6 +2,8 @@
 // the ports directory when it exists, else the machine's serial ttys numbered in a stable order.
 #include "platform/serial_port.h"
 
+#include "text_codec.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +18,7 @@ namespace fs = std::filesystem;
 namespace platform {
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
-}
+using detail::EqualsNoCase;
 
 // Parses a decimal number of 1 to 6 digits without a leading zero; nullopt otherwise.
 std::optional<unsigned> ParsePortNumber(std::string_view digits) {

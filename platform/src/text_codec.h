@@ -1,5 +1,5 @@
-// UTF-8 / UTF-16 conversions and ASCII case folding shared by the registry and version
-// readers. Internal to the platform library.
+// UTF-8 / UTF-16 conversions and ASCII case folding shared by the registry, the version
+// reader and the port names. Internal to the platform library.
 #pragma once
 
 #include <cstdint>

@@ -120,6 +120,17 @@ TEST_F(SerialPortTest, ReadThatFallsShortKeepsWhatArrived) {
     }
 }
 
+// Multiplier x bytes can exceed what the clock can count ahead (about 292 years in
+// nanoseconds); such a time-out is as good as none, never one that has already passed.
+TEST_F(SerialPortTest, HugeTotalTimeoutWaitsForTheReply) {
+    device.GetFaults().delayMs = 50;
+    const Bytes reply(4096, 0x5A);
+    AnswerWith(reply);
+    ASSERT_TRUE(port.SetTimeouts({0, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}));
+    WriteAll({0x01});
+    EXPECT_EQ(TimedRead(std::uint32_t(reply.size())).bytes, reply);
+}
+
 TEST_F(SerialPortTest, IntervalTimeoutDoesNotRunBeforeTheFirstByte) {
     device.GetFaults().delayMs = 300;
     AnswerWith({9, 9});

@@ -95,20 +95,24 @@ constexpr int kFloatDigits = std::numeric_limits<float>::digits10;   // 6
 
 namespace detail {
 
-void ExchangeSigned(CDataExchange& dx, QWidget* control, std::int64_t& value, std::int64_t typeMin,
-                    std::int64_t typeMax, std::int64_t min, std::int64_t max,
-                    IntegerLimits limits) {
+namespace {
+
+// One integer exchange for both signednesses: `notInteger` is the message for text that is no
+// integer of the variable's signedness.
+template <typename I>
+void ExchangeWholeNumber(CDataExchange& dx, QWidget* control, I& value, I typeMin, I typeMax, I min,
+                         I max, IntegerLimits limits, const char* notInteger) {
     if (dx.Failed())
         return;
     if (!dx.SaveAndValidate()) {
         SetControlText(control, QString::number(value));
         return;
     }
-    const std::optional<std::int64_t> v = ParseInteger<std::int64_t>(NumberText(control));
+    const std::optional<I> v = ParseInteger<I>(NumberText(control));
     if (!v || *v < typeMin || *v > typeMax) {
         dx.Fail(control, limits.narrow ? Between(ddx_text::kEnterIntegerBetween,
                                                  QString::number(typeMin), QString::number(typeMax))
-                                       : QString::fromUtf8(ddx_text::kEnterInteger));
+                                       : QString::fromUtf8(notInteger));
         return;
     }
     if (limits.checkRange && (*v < min || *v > max)) {
@@ -119,28 +123,20 @@ void ExchangeSigned(CDataExchange& dx, QWidget* control, std::int64_t& value, st
     value = *v;
 }
 
+} // namespace
+
+void ExchangeSigned(CDataExchange& dx, QWidget* control, std::int64_t& value, std::int64_t typeMin,
+                    std::int64_t typeMax, std::int64_t min, std::int64_t max,
+                    IntegerLimits limits) {
+    ExchangeWholeNumber(dx, control, value, typeMin, typeMax, min, max, limits,
+                        ddx_text::kEnterInteger);
+}
+
 void ExchangeUnsigned(CDataExchange& dx, QWidget* control, std::uint64_t& value,
                       std::uint64_t typeMax, std::uint64_t min, std::uint64_t max,
                       IntegerLimits limits) {
-    if (dx.Failed())
-        return;
-    if (!dx.SaveAndValidate()) {
-        SetControlText(control, QString::number(value));
-        return;
-    }
-    const std::optional<std::uint64_t> v = ParseInteger<std::uint64_t>(NumberText(control));
-    if (!v || *v > typeMax) {
-        dx.Fail(control, limits.narrow ? Between(ddx_text::kEnterIntegerBetween,
-                                                 QStringLiteral("0"), QString::number(typeMax))
-                                       : QString::fromUtf8(ddx_text::kEnterPositiveInteger));
-        return;
-    }
-    if (limits.checkRange && (*v < min || *v > max)) {
-        dx.Fail(control, Between(ddx_text::kEnterIntegerBetween, QString::number(min),
-                                 QString::number(max)));
-        return;
-    }
-    value = *v;
+    ExchangeWholeNumber<std::uint64_t>(dx, control, value, 0, typeMax, min, max, limits,
+                                       ddx_text::kEnterPositiveInteger);
 }
 
 } // namespace detail

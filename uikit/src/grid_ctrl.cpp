@@ -31,6 +31,9 @@ CGridCtrl::CGridCtrl(QWidget* parent)
     for (QHeaderView* header : {horizontalHeader(), verticalHeader()}) {
         header->setMinimumSectionSize(1);
         header->setHighlightSections(false);
+        // Past the last section a header shows the grid's empty background, as the cells' area
+        // does, not a strip of empty header.
+        header->viewport()->setBackgroundRole(QPalette::Base);
         header->viewport()->installEventFilter(this);
     }
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

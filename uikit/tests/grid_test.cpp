@@ -172,6 +172,13 @@ TEST_F(GridTest, AGridOfFixedCellsOnlyIsAHeaderRow) {
     EXPECT_EQ(grid->horizontalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
     for (int c = 0; c < 10; ++c)
         EXPECT_EQ(grid->EditCell(0, c), nullptr);
+    // Below the header row there are no cells: the grid shows its empty background there,
+    // not an empty header column.
+    const QImage shot = grid->grab().toImage();
+    const QRgb empty = grid->palette().color(QPalette::Base).rgb();
+    const QPoint belowCorner = grid->verticalHeader()->geometry().center();
+    EXPECT_EQ(shot.pixel(belowCorner), empty);
+    EXPECT_EQ(shot.pixel(grid->viewport()->geometry().center()), empty);
     test::SaveScreenshot(&window, "uikit_header_grid");
 }
 
