@@ -51,6 +51,10 @@ CMainFrame::CMainFrame(const uikit::CResourceModule& texts)
     setWindowTitle(texts.String(kIdsAppName));
     setWindowIcon(ProgramIcon());
     setCentralWidget(mdiArea_);
+    // Device windows step down the client area and may reach beyond it; as in any MDI client,
+    // scroll bars bring their lower parts (and their Cancel buttons) into reach.
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     ApplyApplicationLookStyle(StyleForLook(applicationLook_, office2007Colour_));
     BuildMenus();

@@ -15,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "event_wait.h"
@@ -63,6 +64,15 @@ QLabel* LabelWithText(QWidget* window, const QString& text) {
     return nullptr;
 }
 
+QPushButton* ButtonWithText(QWidget* window, const QString& text) {
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 class HostWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -103,12 +113,7 @@ TEST_F(HostWindowTest, AutodetectedReaderOpensItsWindowAndCancelFreesTheConnecti
     EXPECT_TRUE(boxes.Boxes().empty());
     uikit::test::SaveScreenshot(&program->Frame(), "keysystem_host_window");
 
-    QPushButton* cancel = nullptr;
-    for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->text() == "Cancel") {
-            cancel = button;
-        }
-    }
+    QPushButton* cancel = ButtonWithText(window, "Cancel");
     ASSERT_NE(cancel, nullptr);
     ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }));
     cancel->click();
@@ -121,6 +126,36 @@ TEST_F(HostWindowTest, AutodetectedReaderOpensItsWindowAndCancelFreesTheConnecti
     program->Frame().Command(pantegra::kIdFileNew)->trigger();
     ASSERT_EQ(program->Frame().MdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(Mark(), 1);
+}
+
+TEST_F(HostWindowTest, WindowReachingBeyondTheFrameCanBeScrolledToItsCancelButton) {
+    AutodetectInNextDialog();
+    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    ASSERT_EQ(program->Frame().MdiArea()->subWindowList().size(), 1) << boxes.Texts().size();
+    QPointer<QWidget> window = program->Frame().MdiArea()->subWindowList()[0]->widget();
+
+    // Later windows step down the client area and a smaller frame shows less of them: the
+    // lower part of the window, with its Cancel button, must still be within reach.
+    QMdiArea* area = program->Frame().MdiArea();
+    program->Frame().resize(640, 420);
+    QApplication::processEvents();
+    for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+        ASSERT_TRUE(bar->isVisible());
+        bar->setValue(bar->maximum());
+    }
+    QApplication::processEvents();
+    uikit::test::SaveScreenshot(&program->Frame(), "keysystem_host_window_scrolled");
+    QPushButton* cancel = ButtonWithText(window, "Cancel");
+    ASSERT_NE(cancel, nullptr);
+    const QRect inArea(cancel->mapTo(area->viewport(), QPoint(0, 0)), cancel->size());
+    EXPECT_TRUE(area->viewport()->rect().contains(inArea))
+        << inArea.x() << "," << inArea.y() << " in " << area->viewport()->width() << "x"
+        << area->viewport()->height();
+
+    ASSERT_TRUE(WaitFor([&] { return cancel->isEnabled(); }));
+    cancel->click();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(Mark(), 0);
 }
 
 } // namespace
