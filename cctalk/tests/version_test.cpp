@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TempDir.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -31,18 +33,7 @@ std::string Septet(DllInfoFn fn) {
     return s.str();
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string t = (fs::temp_directory_path() / "serilon-version-XXXXXX").string();
-        path_ = ::mkdtemp(t.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempDir;
 
 // Loads a private copy of the library from `folder` (under another file name) and asks it.
 std::string SeptetOfCopyIn(const fs::path& folder) {
@@ -72,7 +63,7 @@ TEST(Version, ReadsTheFileOfItsNameInItsOwnFolder) {
     EXPECT_EQ("0,0,0,0,0,0,0", SeptetOfCopyIn(empty.Path()));
 
     TempDir other;
-    fs::copy_file(VERSION_PROBE_LIBRARY, other.Path() / "libSerilon.so");
+    fs::copy_file(VERSION_PROBE_LIBRARY, fs::path(other.Path()) / "libSerilon.so");
     EXPECT_EQ("2,3,4,5,6,7,2031", SeptetOfCopyIn(other.Path()));
 }
 

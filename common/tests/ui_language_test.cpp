@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "platform/registry.h"
-#include "test_support.h"
+#include "testsupport/Files.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempDir.h"
 #include "uikit/resources.h"
 
 namespace {
@@ -20,10 +22,10 @@ using pantegra::CUiLanguage;
 using pantegra::EnvironmentLanguages;
 using platform::Hive;
 using platform::Registry;
-using platform_test::ReadFile;
-using platform_test::ScopedEnv;
-using platform_test::TempDir;
-using platform_test::WriteFile;
+using testsupport::ReadWholeFile;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+using testsupport::WriteWholeFile;
 
 constexpr const char* kPluginKey = "Software\\Velmora Group\\PanTegra-Tolvane";
 
@@ -61,7 +63,7 @@ public:
         }
         const std::string target = dir_.File(stem + abbreviation + ".so");
         if (broken) {
-            WriteFile(target, "not a library");
+            WriteWholeFile(target, "not a library");
         } else {
             fs::copy_file(FixtureFor(abbreviation), target);
         }
@@ -301,8 +303,8 @@ TEST(UiLanguageTest, ChoosingALanguageStoresItAndShowsTheNoticeInThatLanguage) {
 TEST(UiLanguageTest, HelpFileOfTheLanguageIsCopiedOverTheModulesHelp) {
     ProgramFolder folder;
     folder.Install("pantegra", "ITA");
-    WriteFile(folder.File("Pantegra.chm"), "english help");
-    WriteFile(folder.File("PantegraITA.chm"), "aiuto italiano");
+    WriteWholeFile(folder.File("Pantegra.chm"), "english help");
+    WriteWholeFile(folder.File("PantegraITA.chm"), "aiuto italiano");
     std::vector<std::string> messages;
 
     CUiLanguage english(HostOptions(folder, {}));
@@ -312,27 +314,27 @@ TEST(UiLanguageTest, HelpFileOfTheLanguageIsCopiedOverTheModulesHelp) {
     // no message at start-up, the help file as it was.
     EXPECT_TRUE(english.InstallHelpFile());
     EXPECT_TRUE(messages.empty());
-    EXPECT_EQ(ReadFile(folder.File("Pantegra.chm")), "english help");
+    EXPECT_EQ(ReadWholeFile(folder.File("Pantegra.chm")), "english help");
 
     // A help file that is there but cannot be copied is reported with the system's text.
     fs::create_directory(folder.File("PantegraENU.chm"));
     EXPECT_FALSE(english.InstallHelpFile());
     EXPECT_EQ(messages, std::vector<std::string>{"Is a directory"});
-    EXPECT_EQ(ReadFile(folder.File("Pantegra.chm")), "english help");
+    EXPECT_EQ(ReadWholeFile(folder.File("Pantegra.chm")), "english help");
 
     ASSERT_TRUE(english.TryLanguage(0x0410));
     EXPECT_TRUE(english.InstallHelpFile());
-    EXPECT_EQ(ReadFile(folder.File("Pantegra.chm")), "aiuto italiano");
+    EXPECT_EQ(ReadWholeFile(folder.File("Pantegra.chm")), "aiuto italiano");
     EXPECT_EQ(english.HelpFilePath(), folder.File("Pantegra.chm"));
     EXPECT_EQ(messages.size(), 1u);
 
     // A plug-in in its built-in language copies nothing.
-    WriteFile(folder.File("PanTegra-Tolvane.chm"), "plug-in help");
+    WriteWholeFile(folder.File("PanTegra-Tolvane.chm"), "plug-in help");
     CUiLanguage plugin(PluginOptions(folder, {}));
     plugin.SetModuleName(folder.File("PanTegra-Tolvane.so"));
     plugin.SelectStartupLanguage();
     EXPECT_TRUE(plugin.InstallHelpFile());
-    EXPECT_EQ(ReadFile(folder.File("PanTegra-Tolvane.chm")), "plug-in help");
+    EXPECT_EQ(ReadWholeFile(folder.File("PanTegra-Tolvane.chm")), "plug-in help");
 }
 
 // Runs `body` where the program folder cannot be written: as an unprivileged user in a child
@@ -364,8 +366,8 @@ bool WithReadOnlyFolder(const ProgramFolder& folder, const std::string& dataHome
 TEST(UiLanguageTest, HelpCopyGoesToTheUserDataFolderWhenTheModuleFolderIsReadOnly) {
     ProgramFolder folder;
     folder.Install("pantegra", "ITA");
-    WriteFile(folder.File("Pantegra.chm"), "english help");
-    WriteFile(folder.File("PantegraITA.chm"), "aiuto italiano");
+    WriteWholeFile(folder.File("Pantegra.chm"), "english help");
+    WriteWholeFile(folder.File("PantegraITA.chm"), "aiuto italiano");
     fs::permissions(folder.Path(), fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::add);
     TempDir data;
@@ -383,8 +385,8 @@ TEST(UiLanguageTest, HelpCopyGoesToTheUserDataFolderWhenTheModuleFolderIsReadOnl
                language.HelpFilePath() == dataHome + "/pantegra/Pantegra.chm";
     });
     EXPECT_TRUE(ok);
-    EXPECT_EQ(ReadFile(dataHome + "/pantegra/Pantegra.chm"), "aiuto italiano");
-    EXPECT_EQ(ReadFile(folder.File("Pantegra.chm")), "english help");
+    EXPECT_EQ(ReadWholeFile(dataHome + "/pantegra/Pantegra.chm"), "aiuto italiano");
+    EXPECT_EQ(ReadWholeFile(folder.File("Pantegra.chm")), "english help");
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(ContainerTest, FailuresGiveTheirMessages) {
 
     r = DecryptFirmwareFile(dir.File("missing.vms"), DefaultMaterial());
     EXPECT_EQ(r.error, ContainerError::CannotOpen);
-    EXPECT_EQ(DecryptFirmwareFile(dir.Path().string(), DefaultMaterial()).error,
+    EXPECT_EQ(DecryptFirmwareFile(dir.Path(), DefaultMaterial()).error,
               ContainerError::CannotOpen); // a folder
     ASSERT_EQ(mkfifo(dir.File("pipe.vms").c_str(), 0600), 0);
     EXPECT_EQ(DecryptFirmwareFile(dir.File("pipe.vms"), DefaultMaterial()).error,
