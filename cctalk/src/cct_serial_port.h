@@ -2,14 +2,15 @@
 // that every read of a transaction sets first.
 #pragma once
 
+#include <platform/baud_table.h>
 #include <platform/serial_port.h>
 
 #include <cstdint>
 
 namespace serilon {
 
-constexpr std::uint32_t kBaudTable[] = {9600, 19200, 38400, 57600, 115200};
-constexpr std::uint32_t kBaudIndexCount = sizeof(kBaudTable) / sizeof(kBaudTable[0]);
+using platform::kBaudTable;
+constexpr std::uint32_t kBaudIndexCount = kBaudTable.size();
 
 class CCTSerialPort {
 public:

@@ -1,6 +1,7 @@
 #include "version_info.h"
 
 #include <platform/dynload.h>
+#include <platform/path_text.h>
 #include <platform/version_block.h>
 #include <serilon/Serilon.h>
 
@@ -25,11 +26,6 @@ std::int64_t DecimalPrefix(const std::string& text, std::size_t pos, std::size_t
         value = std::min(kLimit, value * 10 + (text[pos] - '0'));
     }
     return value;
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
 } // namespace
@@ -72,7 +68,7 @@ void CCT_GetCurrentDllInfo(std::uint8_t* productMajor, std::uint8_t* productMino
                            std::uint8_t* day, std::uint8_t* month, std::int32_t* year) {
     // The library reports the version of the file of its own name in its own folder.
     static const int kAnchor = 0;
-    const std::string folder = serilon::FolderOf(platform::ModulePathOf(&kAnchor));
+    const std::string folder = platform::DirectoryOf(platform::ModulePathOf(&kAnchor));
     const auto texts = serilon::ReadVersionTexts(folder + "/" + serilon::kLibraryFileName);
     auto product = serilon::VersionFields(texts.productVersion.value_or(""));
     auto file = serilon::VersionFields(texts.fileVersion.value_or(""));

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/file_replace.h"
+#include "platform/path_text.h"
 #include "platform/locale_table.h"
 #include "platform/registry.h"
 #include "platform/version_block.h"
@@ -22,11 +23,6 @@ constexpr std::uint16_t kPrimaryMask = 0x03FF;
 constexpr std::uint16_t kDefaultSublanguage = 0x0400;
 constexpr const char* kSatelliteExtension = ".so";
 constexpr const char* kHelpExtension = ".chm";
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
 
 // The path without the extension of its file name (from the file name's last dot).
 std::string WithoutExtension(const std::string& path) {
@@ -109,11 +105,11 @@ std::string CUiLanguage::SatelliteStem() const {
     if (!moduleName_.empty()) {
         return moduleName_;
     }
-    return FolderOf(options_.programPath) + "/" + options_.fallbackModuleFile;
+    return platform::DirectoryOf(options_.programPath) + "/" + options_.fallbackModuleFile;
 }
 
 std::string CUiLanguage::ModuleFolder() const {
-    return FolderOf(moduleName_);
+    return platform::DirectoryOf(moduleName_);
 }
 
 std::string CUiLanguage::SatellitePathFor(const std::string& abbreviation) const {
@@ -215,12 +211,12 @@ void CUiLanguage::FindLanguages() {
     }
     // "<stem>???.so": the stem, exactly three characters, the extension.
     const std::string stemPath = WithoutExtension(SatelliteStem());
-    const std::string folder = FolderOf(stemPath);
-    const std::string stem = stemPath.substr(folder.size() + 1);
+    const std::string folder = platform::DirectoryOf(stemPath);
+    const std::string stem = fs::path(stemPath).filename().string();
     const std::string extension = kSatelliteExtension;
     std::vector<std::string> files;
     std::error_code ec;
-    for (fs::directory_iterator it(folder.empty() ? "." : folder, ec), end; !ec && it != end;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (name.size() == stem.size() + 3 + extension.size() && name.starts_with(stem) &&

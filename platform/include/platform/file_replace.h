@@ -3,6 +3,8 @@
 // CopyFileReplacing are its one-call forms.
 #pragma once
 
+#include "platform/path_text.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -44,9 +46,6 @@ private:
     std::string error_;
     int errorNumber_ = 0;
 };
-
-// The folder a file path names its file in: "." for a bare name, "/" for a file at the root.
-std::string DirectoryOf(const std::string& path);
 
 // Replaces (or creates) `target` with `bytes`.
 // On failure the target is untouched, no temporary file is left behind and `error` (when

@@ -3,6 +3,7 @@
 // request-reply transaction. It knows nothing of any protocol.
 #pragma once
 
+#include "platform/baud_table.h"
 #include "platform/serial_port.h"
 #include "platform/sync.h"
 
@@ -18,7 +19,7 @@ public:
     using WarningCallback = std::function<void(const std::string& text, const std::string& title)>;
 
     // Baud rates selected by `baudIndex`.
-    static constexpr std::array<std::uint32_t, 5> kBaudTable{9600, 19200, 38400, 57600, 115200};
+    static constexpr const std::array<std::uint32_t, 5>& kBaudTable = platform::kBaudTable;
     // Write time-out: per byte and constant, in ms.
     static constexpr std::uint32_t kWriteTimeoutPerByte = 10;
     static constexpr std::uint32_t kWriteTimeoutConstant = 1000;
