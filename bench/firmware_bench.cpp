@@ -4,6 +4,7 @@
 //
 // A pseudo-terminal moves bytes at memory speed, so the measured time should come out close
 // to the pauses alone; anything much above them would be waiting the engine adds itself.
+#include "entry/FirmwareIds.h"
 #include "bootloader/framed_bootloader.h"
 #include "harness/pty_device.h"
 #include "pluginsupport/BootloaderProtocol.h"
@@ -76,13 +77,13 @@ void BM_FramedTransfer64K(benchmark::State& state) {
     for (auto _ : state) {
         CRS232Handler port;
         port.portIndex = 2;
-        pluginsupport::ApplyPortSetup(port, pluginsupport::kKeySystemFramedPort);
+        pluginsupport::ApplyPortSetup(port, tolvane::kFramedBootPort);
         if (!port.Open()) {
             state.SkipWithError("cannot open the simulator's port");
             return;
         }
         CS19Parser parser;
-        CFWUpdate engine(pluginsupport::kKeySystemFwProfile);
+        CFWUpdate engine(tolvane::kFwProfile);
         engine.SetKind(CFWUpdate::kFramed);
         engine.SetSerialHandler(&port);
         engine.SetScrambleTable(bootloader::kScrambleTable.data(),

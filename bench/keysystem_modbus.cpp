@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
 
+using namespace tolvane;
+
 namespace {
 
 constexpr std::uint16_t kFirst = 0x8153; // the cash prices

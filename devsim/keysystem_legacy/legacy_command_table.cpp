@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+using namespace tolvane;
+
 namespace devsim {
 namespace {
 

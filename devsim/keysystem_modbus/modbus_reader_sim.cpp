@@ -16,6 +16,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace tolvane;
+
 namespace devsim {
 namespace {
 

@@ -1,6 +1,7 @@
 // The encrypted firmware container, checked against files that our code did not make: the
 // key comes from a few lines of Python following CryptoAPI's derivation rule, the ciphertext
 // from the openssl command line.
+#include "fw_test_profiles.h"
 #include "firmware_test_util.h"
 
 #include "platform/registry.h"
@@ -12,6 +13,8 @@
 #include <sys/stat.h>
 
 using namespace pluginsupport;
+using fwtest::kKeySystemContainerMessages;
+using fwtest::kValidatorContainerMessages;
 
 namespace {
 

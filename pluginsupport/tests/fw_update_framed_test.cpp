@@ -1,4 +1,5 @@
 // The framed bootloader protocol end to end: engine, serial layer, pseudo-terminal, simulator.
+#include "fw_test_profiles.h"
 #include "fw_update_fixture.h"
 
 #include "bootloader/framed_bootloader.h"
@@ -9,10 +10,10 @@ using namespace fwtest;
 using devsim::FramedBootloaderOptions;
 using devsim::FrameFault;
 using devsim::ReplyFault;
-using pluginsupport::kKeySystemFramedPort;
-using pluginsupport::kKeySystemFwProfile;
-using pluginsupport::kValidatorFramedPort;
-using pluginsupport::kValidatorFwProfile;
+using fwtest::kKeySystemFramedPort;
+using fwtest::kKeySystemFwProfile;
+using fwtest::kValidatorFramedPort;
+using fwtest::kValidatorFwProfile;
 namespace bl = bootloader;
 
 namespace {

@@ -1,4 +1,5 @@
 // The legacy byte-echo bootloader end to end: engine, serial layer, pseudo-terminal, simulator.
+#include "fw_test_profiles.h"
 #include "fw_update_fixture.h"
 
 #include "bootloader/legacy_bootloader.h"
@@ -7,8 +8,8 @@
 
 using namespace fwtest;
 using devsim::LegacyBootloaderOptions;
-using pluginsupport::kKeySystemFwProfile;
-using pluginsupport::kKeySystemLegacyPort;
+using fwtest::kKeySystemFwProfile;
+using fwtest::kKeySystemLegacyPort;
 
 namespace {
 

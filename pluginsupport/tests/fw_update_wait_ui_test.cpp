@@ -1,4 +1,5 @@
 // The firmware progress dialog, offscreen, running real updates against the simulators.
+#include "fw_test_profiles.h"
 #include "fw_update_fixture.h"
 
 #include "bootloader/framed_bootloader.h"
@@ -84,8 +85,8 @@ protected:
 
 TEST_F(FwUpdateWaitTest, FramedUpdateShowsNoticeProgressAndResult) {
     devsim::FramedBootloaderSim sim(ports, "COM3");
-    const Seen seen = RunDialog(CFWUpdate::kFramed, pluginsupport::kKeySystemFwProfile,
-                                pluginsupport::kKeySystemFramedPort, "fw_update_wait_framed");
+    const Seen seen = RunDialog(CFWUpdate::kFramed, fwtest::kKeySystemFwProfile,
+                                fwtest::kKeySystemFramedPort, "fw_update_wait_framed");
     EXPECT_EQ(seen.texts,
               (QStringList{"Turn OFF and ON the device in the next 5 seconds, then press OK",
                            "Firmware Update Successful!"}));
@@ -100,8 +101,8 @@ TEST_F(FwUpdateWaitTest, LegacyUpdateShowsNoNotice) {
     devsim::LegacyBootloaderOptions options;
     options.unlockAnswer = 2;
     devsim::LegacyBootloaderSim sim(ports, "COM3", options);
-    const Seen seen = RunDialog(CFWUpdate::kLegacy, pluginsupport::kKeySystemFwProfile,
-                                pluginsupport::kKeySystemLegacyPort, "fw_update_wait_legacy");
+    const Seen seen = RunDialog(CFWUpdate::kLegacy, fwtest::kKeySystemFwProfile,
+                                fwtest::kKeySystemLegacyPort, "fw_update_wait_legacy");
     EXPECT_EQ(seen.texts, QStringList{"Cannot enter bootloader mode"});
     EXPECT_EQ(seen.result, uikit::IDCANCEL);
 }
@@ -110,8 +111,8 @@ TEST_F(FwUpdateWaitTest, ValidatorTextsAndCaption) {
     devsim::FramedBootloaderOptions options;
     options.faults = {{bootloader::kCmdData, 2, -1, devsim::ReplyFault::Refuse}};
     devsim::FramedBootloaderSim sim(ports, "COM3", options);
-    const Seen seen = RunDialog(CFWUpdate::kFramed, pluginsupport::kValidatorFwProfile,
-                                pluginsupport::kValidatorFramedPort, "fw_update_wait_validator");
+    const Seen seen = RunDialog(CFWUpdate::kFramed, fwtest::kValidatorFwProfile,
+                                fwtest::kValidatorFramedPort, "fw_update_wait_validator");
     EXPECT_EQ(seen.texts,
               (QStringList{"Turn OFF and ON the device in the next 5 seconds, then press OK",
                            "FW Update Process: error during update"}));

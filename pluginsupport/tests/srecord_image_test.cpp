@@ -1,5 +1,6 @@
 // The image a bootloader rebuilds from what the engine sent must be the binary that an
 // independent S-record tool (srec_cat) makes of the same file.
+#include "fw_test_profiles.h"
 #include "firmware_test_util.h"
 #include "fw_update_fixture.h"
 
@@ -48,8 +49,8 @@ TEST_P(SrecCatImage, FramedBootloaderRebuildsTheBinary) {
     ASSERT_EQ(reference, image);
 
     devsim::FramedBootloaderSim sim(ports, "COM3");
-    const auto run = RunUpdate(text, CFWUpdate::kFramed, pluginsupport::kKeySystemFwProfile,
-                               pluginsupport::kKeySystemFramedPort);
+    const auto run = RunUpdate(text, CFWUpdate::kFramed, fwtest::kKeySystemFwProfile,
+                               fwtest::kKeySystemFramedPort);
     EXPECT_EQ(run.result, 61264u);
     std::uint32_t start = 1;
     EXPECT_EQ(sim.FlashedImage(&start), reference);
@@ -73,8 +74,8 @@ TEST(SrecCatLegacyImage, LegacyBootloaderRebuildsTheBinary) {
     const std::string text = MakeWithSrecCat(dir, image, 24, reference);
 
     devsim::LegacyBootloaderSim sim(ports, "COM3");
-    const auto run = RunUpdate(text, CFWUpdate::kLegacy, pluginsupport::kKeySystemFwProfile,
-                               pluginsupport::kKeySystemLegacyPort);
+    const auto run = RunUpdate(text, CFWUpdate::kLegacy, fwtest::kKeySystemFwProfile,
+                               fwtest::kKeySystemLegacyPort);
     EXPECT_EQ(run.result, 61264u);
     EXPECT_EQ(sim.FlashedImage(), reference);
     EXPECT_TRUE(sim.WaitExited(2000));

@@ -1,4 +1,5 @@
 // Device_UpdateFirmware: the whole update, with its dialogs and messages, inside the call.
+#include "entry/FirmwareIds.h"
 #include "entry/FirmwareUpdate.h"
 
 #include <QString>
@@ -24,7 +25,7 @@ constexpr const char* kFirmwareFilter =
 
 void ShowDecryptFailure(const pluginsupport::DecryptedFirmware& firmware) {
     const uikit::CResourceModule& texts = tolvane::KeySystemResources();
-    if (const std::uint32_t id = firmware.MessageId(pluginsupport::kKeySystemContainerMessages);
+    if (const std::uint32_t id = firmware.MessageId(tolvane::kContainerMessages);
         id != 0) {
         uikit::MessageBox(nullptr, texts, id);
     } else if (!firmware.cryptoText.empty()) {
@@ -53,7 +54,7 @@ void RunFirmwareUpdate(CRS232Handler& port, std::uint8_t kind) {
     }
 
     CS19Parser parser;
-    CFWUpdate engine(pluginsupport::kKeySystemFwProfile);
+    CFWUpdate engine(tolvane::kFwProfile);
     engine.SetKind(kind);
     engine.SetAddress(bootloader::kAddress);
     engine.SetParser(&parser);
@@ -80,8 +81,8 @@ extern "C" std::int32_t Device_UpdateFirmware(void* /*hostFrame*/, std::uint8_t 
         port.SetPortIndex(portIndex);
         port.Reserve();
         pluginsupport::ApplyPortSetup(port, kind == CFWUpdate::kFramed
-                                                ? pluginsupport::kKeySystemFramedPort
-                                                : pluginsupport::kKeySystemLegacyPort);
+                                                ? tolvane::kFramedBootPort
+                                                : tolvane::kLegacyBootPort);
         if (tolvane::OpenWithRetries(port)) {
             RunFirmwareUpdate(port, kind);
         } else {

@@ -5,6 +5,8 @@
 
 #include <pluginsupport/TransponderBanks.h>
 
+namespace tolvane {
+
 // The image area of key bank 0 to 7 (bank 3: the ordinary area, not the alternative one).
 TransponderBank& KeyBankArea(CTransponderBanks& key, int bank);
 const TransponderBank& KeyBankArea(const CTransponderBanks& key, int bank);
@@ -20,3 +22,5 @@ TransponderBank EncodeKeyBank(const CTransponderBanks& key, int bank);
 
 // Exchanges the two bytes of every 16-bit pair: wire order to device order and back.
 TransponderBank SwapBankPairs(const TransponderBank& bank);
+
+} // namespace tolvane

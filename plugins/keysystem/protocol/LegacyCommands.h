@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tolvane {
+
 namespace legacy_cmd {
 
 // Identity, clock and the reader as a whole.
@@ -106,3 +108,5 @@ inline constexpr std::uint8_t kResetBail = 87;         // one reply byte, 0 when
 inline constexpr std::uint8_t kReadExtendedSales = 90; // entries 0-119 cash, 120-239 key
 
 } // namespace legacy_cmd
+
+} // namespace tolvane

@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+namespace tolvane {
+
 namespace manager_support {
 
 // Writes an output when the caller gave a place for it.
@@ -17,7 +19,8 @@ template <typename T, typename V> void Put(T* out, V value) {
 // Runs `body` under the port handler's lock, so that its exchanges never interleave with
 // another thread's: 1 when it succeeded, 0 when it failed or the manager is not bound to a
 // transport and a port (then nothing is locked or touched).
-template <typename Body> int RunLocked(const void* transport, CRS232Handler* port, Body&& body) {
+template <typename Transport, typename Body>
+int RunLocked(const Transport* transport, CRS232Handler* port, Body&& body) {
     if (transport == nullptr || port == nullptr) {
         return 0;
     }
@@ -26,3 +29,5 @@ template <typename Body> int RunLocked(const void* transport, CRS232Handler* por
 }
 
 } // namespace manager_support
+
+} // namespace tolvane

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tolvane {
+
 using namespace modbus_frame;
 
 namespace {
@@ -257,3 +259,5 @@ void CModBus::StoreReply(std::uint8_t function, std::uint16_t address, std::uint
         image[static_cast<std::size_t>(pos)] = value;
     }
 }
+
+} // namespace tolvane

@@ -13,6 +13,8 @@
 
 class CRS232Handler;
 
+namespace tolvane {
+
 class CModBus {
 public:
     CModBus();
@@ -75,3 +77,5 @@ private:
     void StoreReply(std::uint8_t function, std::uint16_t address, std::uint16_t quantity);
     bool KindIs(std::uint16_t address, ModBusKind kind) const;
 };
+
+} // namespace tolvane

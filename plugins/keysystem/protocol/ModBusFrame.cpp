@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace tolvane {
+
 namespace modbus_frame {
 
 std::uint16_t Crc(const std::uint8_t* data, std::size_t count) {
@@ -151,3 +153,5 @@ ReplyCheck CheckReply(const std::uint8_t* request, const std::uint8_t* reply, st
 }
 
 } // namespace modbus_frame
+
+} // namespace tolvane

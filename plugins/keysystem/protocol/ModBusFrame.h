@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tolvane {
+
 namespace modbus_frame {
 
 constexpr std::uint8_t kReadCoils = 1;
@@ -73,3 +75,5 @@ inline void WriteBigEndian16(std::uint8_t* p, std::uint16_t v) {
 }
 
 } // namespace modbus_frame
+
+} // namespace tolvane

@@ -5,14 +5,16 @@
 
 #include <algorithm>
 
+namespace tolvane {
+
 using namespace reader_map;
 using modbus_manager::Put;
 
 CModBusManager::~CModBusManager() = default;
 
-int CModBusManager::Init(void* transport, CRS232Handler* portHandler) {
-    CProtocolManager::Init(transport, portHandler);
-    modbus_ = static_cast<CModBus*>(transport);
+int CModBusManager::Init(CModBus* transport, CRS232Handler* portHandler) {
+    portHandler_ = portHandler;
+    modbus_ = transport;
     port_ = portHandler;
     if (modbus_ != nullptr) {
         modbus_->port = portHandler;
@@ -281,3 +283,5 @@ int CModBusManager::WriteParallelMonoOptions(std::uint32_t, std::uint32_t, std::
 int CModBusManager::ReadParallelMonoOptions(std::uint32_t*, std::uint32_t*, std::uint32_t*) {
     return 1;
 }
+
+} // namespace tolvane

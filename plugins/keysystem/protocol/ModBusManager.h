@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+namespace tolvane {
+
 class CModBus;
 
 class CModBusManager : public CProtocolManager {
@@ -18,7 +20,9 @@ public:
     ~CModBusManager() override;
 
     // Init takes a CModBus as its transport.
-    int Init(void* transport, CRS232Handler* portHandler) override;
+    // Binds the manager to its transport and the window's port handler (neither owned); takes
+    // no lock.
+    int Init(CModBus* transport, CRS232Handler* portHandler);
     int Identify(std::uint16_t* firmware, std::uint16_t* releaseDate,
                  std::uint16_t* bugfix) override;
     int ReadSlaveAddress(std::uint16_t* address) override;
@@ -279,3 +283,5 @@ private:
     CModBus* modbus_ = nullptr;
     CRS232Handler* port_ = nullptr;
 };
+
+} // namespace tolvane

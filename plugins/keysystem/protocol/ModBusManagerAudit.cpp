@@ -1,6 +1,8 @@
 // Black list and audit counters with their reset dates and resets.
 #include "protocol/ModBusManagerCore.h"
 
+namespace tolvane {
+
 using namespace reader_map;
 using modbus_manager::Put;
 
@@ -162,3 +164,5 @@ int CModBusManager::ReadProductCountersResetDate(std::uint8_t* second, std::uint
 int CModBusManager::ResetProductCounters(std::uint32_t timeoutMs, std::uint32_t stepMs) {
     return ResetCounters(kCmdResetProducts, timeoutMs, stepMs);
 }
+
+} // namespace tolvane

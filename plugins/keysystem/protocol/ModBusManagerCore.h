@@ -8,6 +8,8 @@
 
 #include <pluginsupport/RS232Handler.h>
 
+namespace tolvane {
+
 template <typename Body> int CModBusManager::Locked(Body&& body) {
     return manager_support::RunLocked(modbus_, port_, body);
 }
@@ -29,3 +31,5 @@ template <typename T> int CModBusManager::ReadSingle(std::uint16_t address, T* o
         return ok;
     });
 }
+
+} // namespace tolvane

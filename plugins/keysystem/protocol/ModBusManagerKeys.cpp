@@ -6,6 +6,8 @@
 
 #include <pluginsupport/TransponderBanks.h>
 
+namespace tolvane {
+
 using namespace reader_map;
 
 namespace {
@@ -164,3 +166,5 @@ int CModBusManager::WriteConfigurationKey(std::uint32_t timeoutMs, std::uint32_t
         return true;
     });
 }
+
+} // namespace tolvane

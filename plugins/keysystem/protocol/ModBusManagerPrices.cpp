@@ -1,6 +1,8 @@
 // Prices, discounts, happy hours, bonus, validators and the Orvanta (cash-box) mode.
 #include "protocol/ModBusManagerCore.h"
 
+namespace tolvane {
+
 using namespace reader_map;
 using modbus_manager::Flag;
 using modbus_manager::Put;
@@ -287,3 +289,5 @@ int CModBusManager::ResetCashBoxData() {
         return a && b;
     });
 }
+
+} // namespace tolvane

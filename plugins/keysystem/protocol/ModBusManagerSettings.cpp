@@ -1,6 +1,8 @@
 // Identity, clock and the reader settings of the mode page.
 #include "protocol/ModBusManagerCore.h"
 
+namespace tolvane {
+
 using namespace reader_map;
 using modbus_manager::Flag;
 using modbus_manager::Put;
@@ -327,3 +329,5 @@ int CModBusManager::WriteGorlundCompatible(std::uint32_t flag) {
 int CModBusManager::Ping(std::uint32_t* presence) {
     return ReadSingle(kPingFlag, presence);
 }
+
+} // namespace tolvane

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace tolvane {
+
 namespace reader_map {
 
 // Command coils: set by the plug-in, cleared by the reader when it has acted.
@@ -135,3 +137,5 @@ constexpr PackedDate PackDate(std::uint8_t second, std::uint8_t minute, std::uin
 }
 
 } // namespace reader_map
+
+} // namespace tolvane

@@ -1,5 +1,7 @@
 #include "protocol/ModBusRegisterTable.h"
 
+namespace tolvane {
+
 namespace {
 
 struct Run {
@@ -85,3 +87,5 @@ int FindModBusRegister(std::uint16_t address) {
     }
     return -1;
 }
+
+} // namespace tolvane

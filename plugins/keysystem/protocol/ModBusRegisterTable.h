@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace tolvane {
+
 enum class ModBusKind : std::uint32_t {
     Coil = 0,
     DiscreteInput = 1,
@@ -26,3 +28,5 @@ extern const std::array<ModBusRegisterEntry, kModBusRegisterCount> modbusRegiste
 // Position of the entry with this address, or -1 when the address is not in the table.
 // Addresses are unique across kinds.
 int FindModBusRegister(std::uint16_t address);
+
+} // namespace tolvane

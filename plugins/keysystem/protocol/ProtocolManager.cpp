@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace tolvane {
+
 std::uint16_t TruncateToWord(double value) {
     if (!std::isfinite(value)) {
         return 0;
@@ -16,8 +18,5 @@ std::uint16_t TruncateToWord(double value) {
 
 CProtocolManager::~CProtocolManager() = default;
 
-int CProtocolManager::Init(void* transport, CRS232Handler* portHandler) {
-    transport_ = transport;
-    portHandler_ = portHandler;
-    return 1;
-}
+
+} // namespace tolvane

@@ -23,6 +23,8 @@
 class CRS232Handler;
 class CTransponderBanks;
 
+namespace tolvane {
+
 // One price line as the protocol managers exchange it: the reader's integer amounts in the
 // currency's smallest unit, held as doubles.
 struct PriceLine {
@@ -86,9 +88,8 @@ public:
 
     // ---- Binding, identity and reader-wide operations ----
 
-    // Slot 1. Binds the manager to its transport (CVGLegacy or CModBus, matching the
-    // implementation) and to the window's port handler. Neither is owned. Takes no lock.
-    virtual int Init(void* transport, CRS232Handler* portHandler);
+    // Slot 1, binding the manager to its transport and port handler, is each implementation's
+    // own typed Init: a manager cannot be bound to the other protocol's transport.
     // Slot 2. Release date packed: bits 0-4 day, 5-8 month, 9-15 year minus 2000.
     virtual int Identify(std::uint16_t* firmware, std::uint16_t* releaseDate,
                          std::uint16_t* bugfix) = 0;
@@ -376,7 +377,8 @@ public:
     virtual int Ping(std::uint32_t* presence) = 0;
 
 protected:
-    // Set by Init; not owned.
+    // Set by the implementation's Init; not owned.
     CRS232Handler* portHandler_ = nullptr;
-    void* transport_ = nullptr;
 };
+
+} // namespace tolvane

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 
+namespace tolvane {
+
 namespace {
 
 constexpr std::uint8_t kSync = 0x00;
@@ -100,3 +102,5 @@ bool CVGLegacy::VerifyReadBack(std::uint8_t verifyCommand, std::uint8_t replyLen
     }
     return params != nullptr && std::equal(params, params + paramCount, buffer.begin() + 1);
 }
+
+} // namespace tolvane

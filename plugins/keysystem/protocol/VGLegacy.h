@@ -11,6 +11,8 @@
 
 class CRS232Handler;
 
+namespace tolvane {
+
 class CVGLegacy {
 public:
     CVGLegacy() = default;
@@ -51,3 +53,5 @@ private:
 
     CRS232Handler* port_ = nullptr;
 };
+
+} // namespace tolvane

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace tolvane {
+
 using namespace legacy_cmd;
 using namespace legacy_manager;
 
@@ -241,3 +243,5 @@ int CVGLegacyManagerTL::DeleteBlackListEntry(std::uint8_t firstEntry, const std:
         return ok;
     });
 }
+
+} // namespace tolvane

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+namespace tolvane {
+
 template <typename Body> int CVGLegacyManagerTL::Locked(Body&& body) {
     return manager_support::RunLocked(legacy_, port_, body);
 }
@@ -101,3 +103,5 @@ int CVGLegacyManagerTL::ReadFlaggedWord(std::uint8_t command, Flag15* bit15, Fla
         legacy_manager::Put(value, w & 0x3FFF);
     });
 }
+
+} // namespace tolvane

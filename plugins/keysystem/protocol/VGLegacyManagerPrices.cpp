@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace tolvane {
+
 using namespace legacy_cmd;
 using namespace legacy_manager;
 
@@ -346,3 +348,5 @@ int CVGLegacyManagerTL::ReadPricePeriods(std::uint32_t* lineFlags) {
         return ok;
     });
 }
+
+} // namespace tolvane

@@ -2,6 +2,8 @@
 // word W83 and the change record.
 #include "protocol/VGLegacyManagerCore.h"
 
+namespace tolvane {
+
 using namespace legacy_cmd;
 using namespace legacy_manager;
 
@@ -219,3 +221,5 @@ int CVGLegacyManagerTL::WriteChangeSettings(const std::uint32_t* first, const st
         static_cast<std::uint8_t>(value >> 8), static_cast<std::uint8_t>(value)};
     return Locked([&] { return WriteWithStatus(kWriteChange, params, 4); });
 }
+
+} // namespace tolvane

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <optional>
 
+namespace tolvane {
+
 using namespace legacy_manager;
 
 namespace {
@@ -30,9 +32,9 @@ std::optional<std::int64_t> RecordSeconds(const std::uint8_t (&d)[6]) {
 
 CVGLegacyManagerTL::~CVGLegacyManagerTL() = default;
 
-int CVGLegacyManagerTL::Init(void* transport, CRS232Handler* portHandler) {
-    CProtocolManager::Init(transport, portHandler);
-    legacy_ = static_cast<CVGLegacy*>(transport);
+int CVGLegacyManagerTL::Init(CVGLegacy* transport, CRS232Handler* portHandler) {
+    portHandler_ = portHandler;
+    legacy_ = transport;
     port_ = portHandler;
     if (legacy_ != nullptr) {
         legacy_->Bind(portHandler);
@@ -369,3 +371,5 @@ int CVGLegacyManagerTL::ResetCashBoxData() {
 int CVGLegacyManagerTL::Ping(std::uint32_t*) {
     return 1;
 }
+
+} // namespace tolvane

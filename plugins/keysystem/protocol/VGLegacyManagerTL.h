@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+namespace tolvane {
+
 class CVGLegacy;
 
 class CVGLegacyManagerTL : public CProtocolManager {
@@ -35,7 +37,9 @@ public:
     ~CVGLegacyManagerTL() override;
 
     // Init takes a CVGLegacy as its transport and binds it to the handler.
-    int Init(void* transport, CRS232Handler* portHandler) override;
+    // Binds the manager to its transport and the window's port handler (neither owned); takes
+    // no lock.
+    int Init(CVGLegacy* transport, CRS232Handler* portHandler);
     int Identify(std::uint16_t* firmware, std::uint16_t* releaseDate,
                  std::uint16_t* bugfix) override;
     int ReadSlaveAddress(std::uint16_t* address) override;
@@ -328,3 +332,5 @@ private:
     std::uint8_t firmware_ = 0;
     std::uint8_t bugfix_ = 0;
 };
+
+} // namespace tolvane

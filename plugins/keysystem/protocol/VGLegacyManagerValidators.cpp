@@ -5,6 +5,8 @@
 
 #include <platform/sync.h>
 
+namespace tolvane {
+
 using namespace legacy_cmd;
 using namespace legacy_manager;
 
@@ -298,3 +300,5 @@ int CVGLegacyManagerTL::ReadParallelMonoOptions(std::uint32_t* option1, std::uin
         Put(option3, Bit(w, kMonoOptionFirstBit + 2));
     });
 }
+
+} // namespace tolvane

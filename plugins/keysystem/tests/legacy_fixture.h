@@ -19,6 +19,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace tolvane;
+
 namespace devsim {
 
 inline void PrintTo(const LegacyExchange& e, std::ostream* os) {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+using namespace tolvane;
+
 namespace {
 
 using namespace legacy_test;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+using namespace tolvane;
+
 namespace {
 
 using namespace legacy_test;

@@ -5,6 +5,8 @@
 #include <future>
 #include <thread>
 
+using namespace tolvane;
+
 namespace {
 
 using namespace legacy_test;

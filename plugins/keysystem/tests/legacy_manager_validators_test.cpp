@@ -2,6 +2,8 @@
 // simulator: the shared words W31 and W25, coin and note values, line times.
 #include "legacy_fixture.h"
 
+using namespace tolvane;
+
 namespace {
 
 using namespace legacy_test;

@@ -2,6 +2,8 @@
 // real serial layer.
 #include "legacy_fixture.h"
 
+using namespace tolvane;
+
 namespace {
 
 using namespace legacy_test;

@@ -16,6 +16,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace tolvane;
+
 namespace modbus_test {
 
 // A request as the reader saw it: function, start address, quantity or value.

@@ -10,6 +10,8 @@
 #include <limits>
 #include <vector>
 
+using namespace tolvane;
+
 namespace {
 
 using namespace modbus_frame;

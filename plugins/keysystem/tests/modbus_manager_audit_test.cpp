@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+using namespace tolvane;
+
 namespace {
 
 using devsim::CommandCompletion;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace tolvane;
+
 namespace {
 
 using devsim::CommandCompletion;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+using namespace tolvane;
+
 namespace {
 
 using modbus_test::ModbusReaderTest;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <future>
 
+using namespace tolvane;
+
 namespace {
 
 using devsim::ModbusFault;

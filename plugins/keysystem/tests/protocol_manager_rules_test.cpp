@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+using namespace tolvane;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -3,7 +3,7 @@
 // where the token passes with the call.
 #pragma once
 
-#include "ui/PollCycle.h"
+#include "model/PollCycle.h"
 #include "uikit/ui_bridge.h"
 
 namespace tolvane {

@@ -20,12 +20,12 @@
 
 #include "uikit/dialog.h"
 
-class CProtocolManager;
 class CRS232Handler;
 class CTransponderBanks;
 
 namespace tolvane {
 
+class CProtocolManager;
 class CTolvaneNewDialog;
 
 // What the window hands every page about its reader.

@@ -10,8 +10,8 @@
 
 #include "protocol/ProtocolManager.h"
 #include "ui/KeySystemTexts.h"
-#include "ui/PollCycle.h"
-#include "ui/ReaderInfo.h"
+#include "model/PollCycle.h"
+#include "model/ReaderInfo.h"
 #include "ui/TLNReaderTabCtrl.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/resources.h"

@@ -137,8 +137,11 @@ bool CTolvaneNewDialog::ShowModeless() {
 }
 
 bool CTolvaneNewDialog::InitDialog() {
-    void* transport = modbus_ ? static_cast<void*>(modbus_.get()) : legacy_.get();
-    manager_->Init(transport, portHandler_.get());
+    if (modbus_) {
+        static_cast<CModBusManager&>(*manager_).Init(modbus_.get(), portHandler_.get());
+    } else {
+        static_cast<CVGLegacyManagerTL&>(*manager_).Init(legacy_.get(), portHandler_.get());
+    }
     const bool identified = ReadDeviceInfo();
     if (!identified) {
         uikit::MessageBox(hostFrame, KeySystemResources(), kIdsErrorReadingDevice,

@@ -13,17 +13,14 @@
 #include <memory>
 
 #include "common/plugin_interface.h"
-#include "ui/BusToken.h"
-#include "ui/PollCycle.h"
-#include "ui/ReaderInfo.h"
+#include "pluginsupport/BusToken.h"
+#include "model/PollCycle.h"
+#include "model/ReaderInfo.h"
 #include "ui/TLNPage.h"
 #include "uikit/mdi_child.h"
 #include "uikit/ui_bridge.h"
 
-class CModBus;
 class CRS232Handler;
-class CProtocolManager;
-class CVGLegacy;
 class CTransponderBanks;
 class QLabel;
 class QMainWindow;
@@ -32,6 +29,9 @@ class QStatusBar;
 
 namespace tolvane {
 
+class CModBus;
+class CProtocolManager;
+class CVGLegacy;
 class CTLNReaderTabDialog;
 class CTLNTabCtrl;
 class IPluginSettings;

@@ -50,8 +50,6 @@ struct ContainerMessages {
     std::uint32_t decryptFailed; // shown by the caller after every failure
 };
 
-inline constexpr ContainerMessages kKeySystemContainerMessages{61260, 61261, 61262, 61263, 61259};
-inline constexpr ContainerMessages kValidatorContainerMessages{270, 271, 272, 273, 274};
 
 struct DecryptedFirmware {
     // On success the plaintext followed by at least one zero byte, so it can also be read as

@@ -1,6 +1,6 @@
 // What a plug-in chooses about a firmware update: the string-table ids of the outcomes and of
 // the progress dialog's notice, and the port settings of each bootloader. The engine and the
-// dialog are shared; only these values differ between the plug-ins.
+// dialog are shared; each plug-in passes its own values from its entry.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +32,6 @@ struct FwUpdateProfile {
     std::int32_t progressControl;
 };
 
-inline constexpr FwUpdateProfile kKeySystemFwProfile{
-    {61272, 61273, 61422, 61267, 61268, 61269, 61270, 61264, 61275}, 61274, 126, 1236};
-inline constexpr FwUpdateProfile kValidatorFwProfile{
-    {259, 260, 261, 267, 266, 262, 265, 263, 264}, 275, 7026, 7317};
-
 // Line speed (index into the handler's baud table) and read time-outs in milliseconds.
 struct FwPortSetup {
     std::int32_t baudIndex;
@@ -44,10 +39,6 @@ struct FwPortSetup {
     std::uint32_t readMultiplier;
     std::uint32_t readConstant;
 };
-
-inline constexpr FwPortSetup kKeySystemFramedPort{4, 1, 0, 500};     // 115200 baud
-inline constexpr FwPortSetup kKeySystemLegacyPort{0, 100, 10, 2500}; // 9600 baud
-inline constexpr FwPortSetup kValidatorFramedPort{2, 1, 0, 500};     // 38400 baud
 
 // Stores the settings in the handler (before its Open); parity none.
 void ApplyPortSetup(CRS232Handler& port, const FwPortSetup& setup);

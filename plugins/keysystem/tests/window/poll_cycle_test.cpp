@@ -3,8 +3,8 @@
 // button. A scripted manager plays the reader; a recording target stands for the window.
 #include "recording_manager.h"
 
-#include "ui/BusToken.h"
-#include "ui/PollCycle.h"
+#include "pluginsupport/BusToken.h"
+#include "model/PollCycle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

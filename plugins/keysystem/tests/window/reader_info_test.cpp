@@ -4,7 +4,7 @@
 #include "recording_manager.h"
 
 #include "ui/KeySystemTexts.h"
-#include "ui/ReaderInfo.h"
+#include "model/ReaderInfo.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Identity, sizes and mode texts of a key-system reader.
-#include "ui/ReaderInfo.h"
+#include "model/ReaderInfo.h"
 
 #include "ui/KeySystemTextIds.h"
 

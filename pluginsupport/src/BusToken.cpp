@@ -1,7 +1,7 @@
 // The bus token: a flag under its own lock, and a wake-up for those waiting for it.
-#include "ui/BusToken.h"
+#include "pluginsupport/BusToken.h"
 
-namespace tolvane {
+namespace pluginsupport {
 
 bool CBusToken::TryTake() {
     std::lock_guard lock(busLock_);
@@ -34,4 +34,4 @@ bool CBusToken::IsFree() const {
     return free_;
 }
 
-} // namespace tolvane
+} // namespace pluginsupport

@@ -12,14 +12,15 @@
 #include <mutex>
 #include <thread>
 
-#include "ui/ReaderInfo.h"
+#include "pluginsupport/BusToken.h"
+#include "model/ReaderInfo.h"
 
-class CProtocolManager;
 class CTransponderBanks;
 
 namespace tolvane {
 
-class CBusToken;
+class CProtocolManager;
+using pluginsupport::CBusToken;
 
 // How long the worker rests after a cycle. The readers expect 1000 ms, and 3000 ms for a
 // legacy reader in a parallel mode; tests may pass shorter times.

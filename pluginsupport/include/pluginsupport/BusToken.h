@@ -1,13 +1,13 @@
-// The key-system window's bus token: whoever holds it may run a sequence of reader operations
+// A device window's bus token: whoever holds it may run a sequence of device operations
 // without the poll cycle's requests coming in between. The poll cycle only ever tries it;
-// the user-interface thread waits for it (see CTolvaneNewDialog::TakeBus). No Qt.
+// a command waits for it (with its window's events going on meanwhile). No Qt.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 
-namespace tolvane {
+namespace pluginsupport {
 
 class CBusToken {
 public:
@@ -25,4 +25,4 @@ private:
     bool free_ = true;
 };
 
-} // namespace tolvane
+} // namespace pluginsupport

@@ -1,8 +1,8 @@
 // The poll cycle and its worker thread.
-#include "ui/PollCycle.h"
+#include "model/PollCycle.h"
 
 #include "protocol/ProtocolManager.h"
-#include "ui/BusToken.h"
+#include "pluginsupport/BusToken.h"
 
 namespace tolvane {
 

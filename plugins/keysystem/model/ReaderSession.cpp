@@ -1,0 +1,45 @@
+#include "model/ReaderSession.h"
+
+#include "model/ReaderInfo.h"
+#include "pluginsupport/RS232Handler.h"
+#include "protocol/ModBus.h"
+#include "protocol/ModBusManager.h"
+#include "protocol/VGLegacy.h"
+#include "protocol/VGLegacyManagerTL.h"
+
+namespace tolvane {
+
+CReaderSession::CReaderSession(std::uint8_t deviceKind, std::unique_ptr<CRS232Handler> port)
+    : deviceKind_(IsModBus(deviceKind) ? kDeviceModBus : kDeviceLegacy),
+      ownedPort_(std::move(port)), port_(*ownedPort_) {
+    Bind();
+}
+
+CReaderSession::CReaderSession(std::uint8_t deviceKind, CRS232Handler& port)
+    : deviceKind_(IsModBus(deviceKind) ? kDeviceModBus : kDeviceLegacy), port_(port) {
+    Bind();
+}
+
+CReaderSession::~CReaderSession() {
+    manager_.reset();
+    if (ownedPort_) {
+        ownedPort_->Release();
+    }
+}
+
+void CReaderSession::Bind() {
+    // Each manager is bound to the transport of its own protocol, by type.
+    if (IsModBus(deviceKind_)) {
+        modbus_ = std::make_unique<CModBus>();
+        auto manager = std::make_unique<CModBusManager>();
+        manager->Init(modbus_.get(), &port_);
+        manager_ = std::move(manager);
+    } else {
+        legacy_ = std::make_unique<CVGLegacy>();
+        auto manager = std::make_unique<CVGLegacyManagerTL>();
+        manager->Init(legacy_.get(), &port_);
+        manager_ = std::move(manager);
+    }
+}
+
+} // namespace tolvane
