@@ -6,50 +6,30 @@
 #include "common/version_info.h"
 #include "common/version_septet.h"
 #include "entry/TolvaneApp.h"
+#include "model/ReaderInfo.h"
+#include "model/ReaderSession.h"
+#include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"
-#include "protocol/ModBus.h"
-#include "protocol/ModBusManager.h"
-#include "protocol/VGLegacy.h"
-#include "protocol/VGLegacyManagerTL.h"
+#include "protocol/ProtocolManager.h"
 
 namespace {
 
-// Gives the reservation back (which closes the port) however the attempt ends.
-class ReservedPort {
-public:
-    explicit ReservedPort(CRS232Handler& port) : port_(port), held_(port.Reserve()) {}
-    ~ReservedPort() {
-        if (held_) {
-            port_.Release();
-        }
-    }
-    ReservedPort(const ReservedPort&) = delete;
-    ReservedPort& operator=(const ReservedPort&) = delete;
-    bool Held() const { return held_; }
-
-private:
-    CRS232Handler& port_;
-    bool held_;
-};
-
-// One attempt with one protocol: reserves and opens the port with `setup`, binds a fresh
-// transport and manager to it, and asks `question`. The port is closed again on every path.
-// nullopt: the port could not be reserved or opened, so there is nothing more to try.
-template <class Transport, class Manager, class Question>
-std::optional<bool> Attempt(CRS232Handler& port, const pluginsupport::FwPortSetup& setup,
-                            Question question) {
-    ReservedPort reserved(port);
+// One attempt with one protocol: reserves and opens the port with the settings of `kind`,
+// makes a session for that protocol on it, and asks `question`. The port is closed again on
+// every path. nullopt: the port could not be reserved or opened, so there is nothing more to
+// try.
+template <class Question>
+std::optional<bool> Attempt(CRS232Handler& port, std::uint8_t kind, Question question) {
+    const pluginsupport::CReservedPort reserved(port);
     if (!reserved.Held()) {
         return std::nullopt;
     }
-    pluginsupport::ApplyPortSetup(port, setup);
+    pluginsupport::ApplyPortSetup(port, tolvane::ReaderPortSetup(kind));
     if (!port.Open()) {
         return std::nullopt;
     }
-    Transport transport;
-    Manager manager;
-    manager.Init(&transport, &port);
-    return question(manager) != 0;
+    tolvane::CReaderSession session(kind, port);
+    return question(session.Manager()) != 0;
 }
 
 } // namespace
@@ -59,7 +39,7 @@ extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
     port.SetPortIndex(portIndex);
     // A ModBus reader answers the read of its ping coil, whatever the coil holds.
     const std::optional<bool> modbus =
-        Attempt<CModBus, CModBusManager>(port, tolvane::kModBusReaderPort, [](CModBusManager& m) {
+        Attempt(port, tolvane::kProtocolModBus, [](tolvane::CProtocolManager& m) {
             std::uint32_t presence = 0;
             return m.Ping(&presence);
         });
@@ -70,8 +50,8 @@ extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
         protocolFlag = tolvane::kProtocolModBus;
         return 1;
     }
-    const std::optional<bool> legacy = Attempt<CVGLegacy, CVGLegacyManagerTL>(
-        port, tolvane::kLegacyReaderPort, [](CVGLegacyManagerTL& m) {
+    const std::optional<bool> legacy =
+        Attempt(port, tolvane::kProtocolLegacy, [](tolvane::CProtocolManager& m) {
             std::uint16_t firmware = 0;
             std::uint16_t releaseDate = 0;
             std::uint16_t bugfix = 0;

@@ -5,9 +5,11 @@
 #include <QMainWindow>
 
 #include "common/plugin_interface.h"
-#include "entry/Config.h"
+#include "model/Config.h"
 #include "entry/TolvaneApp.h"
 #include "entry/WindowSettings.h"
+#include "model/ReaderSession.h"
+#include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"
 #include "ui/ConfigDialog.h"
 #include "ui/KeySystemTexts.h"
@@ -36,9 +38,9 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
         return 0;
     }
 
-    if (!CConfig().Load()) {
+    if (!tolvane::CConfig().Load()) {
         uikit::MessageBox(frame, texts, tolvane::kIdsRegistryDefaults);
-        CConfigDialog settings(frame);
+        tolvane::CConfigDialog settings(frame);
         settings.DoModal();
     }
 
@@ -51,31 +53,27 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
         GiveBack(release, releaseArg);
         return 0;
     }
-
-    // The window for the protocol of the ping, with the frame, the instance number and the
-    // release callback. Until it is shown it gives nothing back when it goes.
-    auto window = std::make_unique<tolvane::CTolvaneNewDialog>(protocolFlag);
-    window->hostFrame = frame;
-    window->instanceNumber = instanceNumber;
-    window->releaseCallback = release;
-    window->releaseArg = releaseArg;
-    window->SetPluginSettings(&tolvane::WindowSettings());
-
     pluginsupport::ApplyPortSetup(*port, tolvane::ReaderPortSetup(protocolFlag));
-    if (!tolvane::OpenWithRetries(*port)) {
-        window.reset();
+    if (!pluginsupport::OpenWithRetries(*port)) {
         port->Release();
         GiveBack(release, releaseArg);
         uikit::MessageBox(frame, texts, tolvane::kIdsCannotOpenPort);
         return 0;
     }
 
-    // From here the window owns the port and calls the release callback when it goes.
-    window->SetPortHandler(port.release());
+    // From here the session owns the port and its reservation; the window owns the session
+    // and calls the release callback when it goes.
+    auto window = std::make_unique<tolvane::CTolvaneNewDialog>(
+        std::make_unique<tolvane::CReaderSession>(protocolFlag, std::move(port)));
+    window->hostFrame = frame;
+    window->instanceNumber = instanceNumber;
+    window->releaseCallback = release;
+    window->releaseArg = releaseArg;
+    window->SetPluginSettings(&tolvane::WindowSettings());
     if (!window->ShowModeless()) {
         // A frame without an MDI area has no place for the window: the start fails like one
-        // that could not open its port, so the connection is given back.
-        window->PortHandler()->Release();
+        // that could not open its port, so the connection is given back (the unshown window
+        // closes the port and calls nothing).
         window.reset();
         GiveBack(release, releaseArg);
         return 0;

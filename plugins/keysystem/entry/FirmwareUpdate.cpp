@@ -10,6 +10,7 @@
 #include "pluginsupport/FWUpdate.h"
 #include "pluginsupport/FirmwareContainer.h"
 #include "pluginsupport/FwUpdateProfile.h"
+#include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"
 #include "pluginsupport/S19Parser.h"
 #include "pluginsupport_ui/FWUpdateWait.h"
@@ -79,16 +80,15 @@ extern "C" std::int32_t Device_UpdateFirmware(void* /*hostFrame*/, std::uint8_t 
     {
         CRS232Handler port;
         port.SetPortIndex(portIndex);
-        port.Reserve();
+        const pluginsupport::CReservedPort reserved(port);
         pluginsupport::ApplyPortSetup(port, kind == CFWUpdate::kFramed
                                                 ? tolvane::kFramedBootPort
                                                 : tolvane::kLegacyBootPort);
-        if (tolvane::OpenWithRetries(port)) {
+        if (pluginsupport::OpenWithRetries(port)) {
             RunFirmwareUpdate(port, kind);
         } else {
             uikit::MessageBox(nullptr, tolvane::KeySystemResources(), tolvane::kIdsCannotOpenPort);
         }
-        port.Release();
     }
     if (release != nullptr) {
         release(releaseArg);

@@ -1,5 +1,6 @@
 #include "entry/TolvaneApp.h"
 
+#include "platform/path_text.h"
 #include "platform/registry.h"
 #include "pluginsupport/RS232Handler.h"
 #include "ui/KeySystemTexts.h"
@@ -23,18 +24,12 @@ const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol) {
     return protocol == kProtocolModBus ? kModBusReaderPort : kLegacyReaderPort;
 }
 
-bool OpenWithRetries(CRS232Handler& port) {
-    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        if (port.Open()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 std::string ModuleFolder(const std::string& modulePath) {
-    const std::size_t slash = modulePath.find_last_of('/');
-    return slash == std::string::npos ? std::string() : modulePath.substr(0, slash + 1);
+    if (modulePath.find('/') == std::string::npos) {
+        return {};
+    }
+    const std::string folder = platform::DirectoryOf(modulePath);
+    return folder == "/" ? folder : folder + "/";
 }
 
 void SetModulePaths() {

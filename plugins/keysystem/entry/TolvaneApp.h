@@ -35,11 +35,6 @@ inline constexpr pluginsupport::FwPortSetup kLegacyReaderPort{0, 100, 10, 100}; 
 // The settings of the window for `protocol` (protocolFlag).
 const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol);
 
-// How often a start or an update tries to open its port.
-inline constexpr int kOpenAttempts = 3;
-// Opens the port with the settings already in the handler, up to kOpenAttempts times.
-bool OpenWithRetries(CRS232Handler& port);
-
 // The folder of `modulePath` with its final separator; empty when it names no folder.
 std::string ModuleFolder(const std::string& modulePath);
 // Sets currencyListPath and reportTemplatePath from pluginPath.

@@ -1,7 +1,7 @@
 // The plug-in's settings for the key-system window.
 #include "entry/WindowSettings.h"
 
-#include "entry/Config.h"
+#include "model/Config.h"
 #include "ui/ConfigDialog.h"
 
 namespace tolvane {

@@ -1,10 +1,25 @@
-// The poll cycle and its worker thread.
+// The poll cycle.
 #include "model/PollCycle.h"
 
 #include "protocol/ProtocolManager.h"
 #include "pluginsupport/BusToken.h"
 
 namespace tolvane {
+
+ReaderContext MakeReaderContext(std::uint8_t deviceKind, const ReloadResult& reader) {
+    ReaderContext context;
+    context.deviceKind = deviceKind;
+    context.firmware = reader.identity.firmware;
+    context.releaseDate = reader.identity.releaseDate;
+    context.bugfix = reader.identity.bugfix;
+    context.operatingMode = reader.identity.operatingMode;
+    context.extendedReader = reader.extendedReader;
+    context.currencyDecimals = reader.identity.currencyDecimals;
+    context.priceLines = reader.sizes.priceLines;
+    context.blackListColumns = reader.sizes.blackListColumns;
+    context.keyBlackListSize = reader.sizes.keyBlackListSize;
+    return context;
+}
 
 CPollCycle::CPollCycle(std::uint8_t deviceKind, CProtocolManager& manager, CBusToken& token,
                        IPollTarget& target)
@@ -25,7 +40,7 @@ CPollCycle::Outcome CPollCycle::RunOnce() {
     }
     pingFailures_ = 0;
     mode_ = mode;
-    target_.ShowCurrencyDecimals(CurrencyDecimals(currency));
+    target_.ApplyCurrencyDecimals(CurrencyDecimals(currency));
     target_.ShowPollMode(mode);
     if (!pingShown) {
         target_.ShowPingOk();
@@ -100,46 +115,6 @@ void CPollCycle::Failed() {
 
 std::chrono::milliseconds CPollCycle::Pause(const PollTiming& timing) const {
     return IsLegacyParallel(kind_, mode_) ? timing.cycle + timing.parallelExtra : timing.cycle;
-}
-
-CPollWorker::CPollWorker(CPollCycle& cycle, PollTiming timing) : cycle_(cycle), timing_(timing) {}
-
-CPollWorker::~CPollWorker() {
-    Stop();
-}
-
-void CPollWorker::Start() {
-    if (thread_.joinable()) {
-        return;
-    }
-    {
-        std::lock_guard lock(stopLock_);
-        stopRequest_ = false;
-    }
-    thread_ = std::thread([this] { Run(); });
-}
-
-void CPollWorker::Stop() {
-    if (!thread_.joinable()) {
-        return;
-    }
-    {
-        std::lock_guard lock(stopLock_);
-        stopRequest_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-}
-
-void CPollWorker::Run() {
-    std::unique_lock lock(stopLock_);
-    while (!stopRequest_) {
-        lock.unlock();
-        cycle_.RunOnce();
-        const std::chrono::milliseconds pause = cycle_.Pause(timing_);
-        lock.lock();
-        wake_.wait_for(lock, pause, [this] { return stopRequest_; });
-    }
 }
 
 } // namespace tolvane

@@ -7,12 +7,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 #include "pluginsupport/BusToken.h"
+#include "model/PageModel.h"
 #include "model/ReaderInfo.h"
 
 class CTransponderBanks;
@@ -42,20 +40,24 @@ struct ReloadResult {
     bool pagesRead = false; // identity and every reader page read
 };
 
+// What the page models learn of a reader identified as `reader` says.
+ReaderContext MakeReaderContext(std::uint8_t deviceKind, const ReloadResult& reader);
+
 // The window as the poll cycle sees it. Every call comes from the worker thread.
 class IPollTarget {
 public:
     virtual ~IPollTarget() = default;
 
     // ---- reader work, with the bus token held ----
-    // Reads every reader page from the reader for this reader; true when all of them succeeded.
-    // Touches no widget.
+    // Reads every reader page's model from the reader for this reader; true when all of them
+    // succeeded.
     virtual bool ReadPages(const ReloadResult& reader) = 0;
     // Where a key read puts the key (the key page's image).
     virtual CTransponderBanks* KeyImage() = 0;
+    // The currency's decimals as the reader reports them, into the models.
+    virtual void ApplyCurrencyDecimals(std::uint8_t decimals) = 0;
 
     // ---- what to show: must not block ----
-    virtual void ShowCurrencyDecimals(std::uint8_t decimals) = 0;
     virtual void ShowPollMode(std::uint16_t mode) = 0;
     virtual void ShowPingOk() = 0;
     // Red "Ping: KO!!!", reader pages and key page disabled.
@@ -113,31 +115,6 @@ private:
     IPollTarget& target_;
     std::atomic<std::uint16_t> mode_{0};
     std::atomic<std::uint8_t> pingFailures_{0};
-};
-
-// The worker thread that runs a poll cycle until it is stopped. A stop wakes it from its rest
-// at once; a cycle in progress ends first.
-class CPollWorker {
-public:
-    CPollWorker(CPollCycle& cycle, PollTiming timing);
-    ~CPollWorker(); // stops and joins
-    CPollWorker(const CPollWorker&) = delete;
-    CPollWorker& operator=(const CPollWorker&) = delete;
-
-    void Start();
-    // Asks the thread to stop and waits until it has ended; nothing when none runs.
-    void Stop();
-    bool IsRunning() const { return thread_.joinable(); }
-
-private:
-    void Run();
-
-    CPollCycle& cycle_;
-    const PollTiming timing_;
-    std::mutex stopLock_;
-    std::condition_variable wake_;
-    bool stopRequest_ = false;
-    std::thread thread_;
 };
 
 } // namespace tolvane

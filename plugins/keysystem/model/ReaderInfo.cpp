@@ -1,7 +1,7 @@
 // Identity, sizes and mode texts of a key-system reader.
 #include "model/ReaderInfo.h"
 
-#include "ui/KeySystemTextIds.h"
+#include "model/KeySystemTextIds.h"
 
 #include <ctime>
 

@@ -9,16 +9,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "entry/Config.h"
+#include "model/Config.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 
-using namespace tolvane;
+namespace tolvane {
 
 namespace {
 
+constexpr int kMaxTextChars = static_cast<int>(kMaxSettingTextChars);
 constexpr const char* kModeFilter = "Tolvane Mode files (*.tlm)|*.tlm||";
 constexpr const char* kPriceFilter = "Tolvane Price files (*.tlp)|*.tlp||";
 constexpr const char* kValidatorFilter = "Tolvane Validator files (*.tlv)|*.tlv||";
@@ -141,13 +142,13 @@ void CConfigDialog::DoDataExchange(uikit::CDataExchange& dx) {
     uikit::DDX_Check(dx, maskCodesBox_, maskCodes_);
     uikit::DDX_Check(dx, extendedEvaBox_, extendedEva_);
     uikit::DDX_Check(dx, massProductionBox_, massProduction_);
-    uikit::DDX_Text(dx, modeEdit_, modeFile_);
-    uikit::DDX_Text(dx, priceEdit_, priceFile_);
-    uikit::DDX_Text(dx, validatorEdit_, validatorFile_);
+    uikit::DDX_Text(dx, modeEdit_, modeFile_, kMaxTextChars);
+    uikit::DDX_Text(dx, priceEdit_, priceFile_, kMaxTextChars);
+    uikit::DDX_Text(dx, validatorEdit_, validatorFile_, kMaxTextChars);
     uikit::DDX_Check(dx, deviceNumbersBox_, separateDeviceNumbers_);
-    uikit::DDX_Text(dx, deviceNumbersEdit_, deviceNumbersFile_);
+    uikit::DDX_Text(dx, deviceNumbersEdit_, deviceNumbersFile_, kMaxTextChars);
     uikit::DDX_Check(dx, keyNumbersBox_, separateKeyNumbers_);
-    uikit::DDX_Text(dx, keyNumbersEdit_, keyNumbersFile_);
+    uikit::DDX_Text(dx, keyNumbersEdit_, keyNumbersFile_, kMaxTextChars);
     uikit::DDX_Check(dx, limitRechargeBox_, limitRechargeKey_);
     uikit::DDX_Check(dx, ignore120Box_, ignore120Prices_);
 }
@@ -250,3 +251,5 @@ void CConfigDialog::OnOK() {
     }
     EndDialog(uikit::IDOK);
 }
+
+} // namespace tolvane

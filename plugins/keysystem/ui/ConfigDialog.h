@@ -13,6 +13,8 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
+namespace tolvane {
+
 class CConfigDialog : public uikit::CDialog {
     Q_OBJECT
 public:
@@ -87,3 +89,5 @@ private:
     QCheckBox* limitRechargeBox_;
     QCheckBox* ignore120Box_;
 };
+
+} // namespace tolvane

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "ui/KeySystemTextIds.h"
+#include "model/KeySystemTextIds.h"
 #include "uikit/resource_tables.h"
 
 namespace uikit {

@@ -1,5 +1,5 @@
 // The key-system window as its poll cycle sees it: reader work is done right here on the worker
-// thread; everything to show is queued to the window's thread, which gives the bus token back
+// thread, into the page models; everything to show is queued to the window's thread, which gives the bus token back
 // where the token passes with the call.
 #pragma once
 
@@ -16,7 +16,7 @@ public:
 
     bool ReadPages(const ReloadResult& reader) override;
     CTransponderBanks* KeyImage() override;
-    void ShowCurrencyDecimals(std::uint8_t decimals) override;
+    void ApplyCurrencyDecimals(std::uint8_t decimals) override;
     void ShowPollMode(std::uint16_t mode) override;
     void ShowPingOk() override;
     void ShowPingLost() override;

@@ -1,44 +1,48 @@
 // The reader page's tab control.
 #include "ui/TLNReaderTabCtrl.h"
 
+#include "model/ReaderModels.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/resources.h"
 
 namespace tolvane {
 namespace {
 
-template <class Page> Page* Make(const std::function<Page*()>& factory, std::uint8_t kind) {
-    if (!factory) {
-        return nullptr;
-    }
-    Page* page = factory();
-    if (page != nullptr) {
-        page->SetDeviceKind(kind);
-    }
-    return page;
-}
+struct ReaderTab {
+    PageSlot slot;
+    std::uint32_t textId;
+};
+constexpr ReaderTab kReaderTabs[] = {
+    {PageSlot::Mode, kIdsTabMode},
+    {PageSlot::Price, kIdsTabPrice},
+    {PageSlot::BlackList, kIdsTabBlackList},
+    {PageSlot::Validators, kIdsTabValidators},
+    {PageSlot::Audit, kIdsTabAudit},
+};
 
 } // namespace
 
-CTLNReaderTabCtrl::CTLNReaderTabCtrl(const CTLNPageSet& pages, std::uint8_t deviceKind,
+CTLNReaderTabCtrl::CTLNReaderTabCtrl(const CTLNPageSet& pages, CReaderModels& models,
                                      QWidget* parent)
-    : QTabWidget(parent), mode_(Make(pages.mode, deviceKind)),
-      price_(Make(pages.price, deviceKind)), blackList_(Make(pages.blackList, deviceKind)),
-      validators_(Make(pages.validators, deviceKind)), audit_(Make(pages.audit, deviceKind)) {
+    : QTabWidget(parent) {
     uikit::SetControlId(this, kReaderPageTab);
+    for (const ReaderTab& tab : kReaderTabs) {
+        const auto it = pages.pages.find(tab.slot);
+        CPageModel* model = models.Get(tab.slot);
+        if (it != pages.pages.end() && it->second.page && model != nullptr) {
+            if (CTLNPage* page = it->second.page(*model)) {
+                pages_[tab.slot] = page;
+            }
+        }
+    }
 }
 
 CTLNReaderTabCtrl::~CTLNReaderTabCtrl() = default;
 
 void CTLNReaderTabCtrl::CreatePages() {
-    const std::pair<CTLNPage*, std::uint32_t> tabs[] = {
-        {mode_, kIdsTabMode},           {price_, kIdsTabPrice},
-        {blackList_, kIdsTabBlackList}, {validators_, kIdsTabValidators},
-        {audit_, kIdsTabAudit},
-    };
-    for (const auto& [page, textId] : tabs) {
-        if (page != nullptr) {
-            addTab(page, Text(textId));
+    for (const ReaderTab& tab : kReaderTabs) {
+        if (CTLNPage* page = Page(tab.slot)) {
+            addTab(page, Text(tab.textId));
         }
     }
     connect(this, &QTabWidget::currentChanged, this, &CTLNReaderTabCtrl::OnSelectionChanged);
@@ -47,22 +51,19 @@ void CTLNReaderTabCtrl::CreatePages() {
     }
 }
 
+CTLNPage* CTLNReaderTabCtrl::Page(PageSlot slot) const {
+    const auto it = pages_.find(slot);
+    return it == pages_.end() ? nullptr : it->second;
+}
+
 QList<CTLNPage*> CTLNReaderTabCtrl::Pages() const {
     QList<CTLNPage*> list;
-    for (CTLNPage* page : {static_cast<CTLNPage*>(mode_), static_cast<CTLNPage*>(price_),
-                           blackList_, validators_, static_cast<CTLNPage*>(audit_)}) {
-        if (page != nullptr) {
+    for (const ReaderTab& tab : kReaderTabs) {
+        if (CTLNPage* page = Page(tab.slot)) {
             list.append(page);
         }
     }
     return list;
-}
-
-void CTLNReaderTabCtrl::SetDeviceVersion(std::uint16_t firmware, std::uint16_t releaseDate,
-                                         std::uint16_t bugfix) {
-    for (CTLNPage* page : Pages()) {
-        page->SetDeviceVersion(firmware, releaseDate, bugfix);
-    }
 }
 
 void CTLNReaderTabCtrl::OnSelectionChanged(int index) {

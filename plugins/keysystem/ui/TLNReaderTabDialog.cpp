@@ -1,19 +1,18 @@
-// The reader page: its controls, the aggregate page operations, Write M / P / V and Synch Time.
-// Init Device is in TLNReaderTabDialogInit.cpp.
+// The reader page: its controls, the aggregate page operations and the buttons.
 #include "ui/TLNReaderTabDialog.h"
-
-#include <cmath>
 
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "protocol/ProtocolManager.h"
-#include "ui/KeySystemTexts.h"
-#include "model/PollCycle.h"
 #include "model/ReaderInfo.h"
+#include "model/ReaderModels.h"
+#include "model/ReaderOperations.h"
+#include "ui/KeySystemTexts.h"
+#include "ui/PluginSettings.h"
 #include "ui/TLNReaderTabCtrl.h"
 #include "ui/TolvaneNewDialog.h"
+#include "uikit/message_box.h"
 #include "uikit/resources.h"
 
 namespace tolvane {
@@ -26,13 +25,26 @@ QPushButton* AddButton(QHBoxLayout* row, QWidget* parent, int id) {
     return button;
 }
 
+InitDeviceSettings SettingsNow(const IPluginSettings* settings) {
+    InitDeviceSettings now;
+    if (settings == nullptr) {
+        return now;
+    }
+    const ProductionSettings production = settings->Production();
+    now.ignore120Prices = settings->Ignore120Prices();
+    now.massProduction = production.massProduction;
+    now.modeFile = production.modeFile.toStdString();
+    now.priceFile = production.priceFile.toStdString();
+    now.validatorFile = production.validatorFile.toStdString();
+    return now;
+}
+
 } // namespace
 
 CTLNReaderTabDialog::CTLNReaderTabDialog(CTolvaneNewDialog& window, const CTLNPageSet& pages,
-                                         std::uint8_t deviceKind)
-    : CTLNPage(kReaderPageTemplate), window_(window),
-      tabs_(new CTLNReaderTabCtrl(pages, deviceKind, this)) {
-    SetDeviceKind(deviceKind);
+                                         CReaderModels& models)
+    : CTLNPage(kReaderPageTemplate, nullptr), window_(window), models_(models),
+      tabs_(new CTLNReaderTabCtrl(pages, models, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
     auto* row = new QHBoxLayout;
@@ -74,18 +86,6 @@ void CTLNReaderTabDialog::DisablePages(bool keepCancel) {
     }
 }
 
-bool CTLNReaderTabDialog::ReadAllFromDevice(const CTLNDeviceData& reader) {
-    bool ok = true;
-    for (CTLNPage* page :
-         {static_cast<CTLNPage*>(tabs_->ModePage()), static_cast<CTLNPage*>(tabs_->PricePage()),
-          tabs_->ValidatorPage(), static_cast<CTLNPage*>(tabs_->AuditPage())}) {
-        if (page != nullptr && !page->ReadFromDevice(reader)) {
-            ok = false;
-        }
-    }
-    return ok;
-}
-
 void CTLNReaderTabDialog::ShowPages() {
     for (CTLNPage* page : tabs_->Pages()) {
         if (!page->ShowPage()) {
@@ -99,52 +99,98 @@ void CTLNReaderTabDialog::ShowPages() {
 
 void CTLNReaderTabDialog::EnableDeviceButtons(bool enable) {
     EnableButtons(enable);
-    for (CTLNPage* page : {tabs_->BlackListPage(), static_cast<CTLNPage*>(tabs_->AuditPage())}) {
-        if (page != nullptr) {
+    for (PageSlot slot : {PageSlot::BlackList, PageSlot::Audit}) {
+        if (CTLNPage* page = tabs_->Page(slot)) {
             page->EnableDeviceButtons(enable);
         }
     }
 }
 
-void CTLNReaderTabDialog::OnWriteAll() {
-    window_.SetStatusText(Text(kIdsPleaseWait));
-    window_.TakeBus();
-    writeAll_->setEnabled(false);
-    firmwareUpdate_->setEnabled(false);
-    synchTime_->setEnabled(false);
-    DisablePages();
-    // Each page shows only its own validation messages; a failed write shows nothing, and the
-    // reload that follows shows what the reader really holds.
-    for (CTLNPage* page : {static_cast<CTLNPage*>(tabs_->ModePage()),
-                           static_cast<CTLNPage*>(tabs_->PricePage()), tabs_->ValidatorPage()}) {
-        if (page != nullptr) {
-            page->WriteToDevice();
+void CTLNReaderTabDialog::InitPages() {
+    for (PageSlot slot : {PageSlot::Price, PageSlot::BlackList, PageSlot::Audit}) {
+        if (CTLNPage* page = tabs_->Page(slot)) {
+            page->InitPage();
         }
     }
-    window_.Manager()->StoreSettings(kWaitStoreSettings.timeoutMs, kWaitStoreSettings.stepMs);
-    window_.Poll().pagesLoaded = false;
-    window_.ReleaseBus();
+}
+
+std::vector<PageSlot> CTLNReaderTabDialog::CollectEdits(std::initializer_list<PageSlot> pageSlots) {
+    std::vector<PageSlot> collected;
+    for (PageSlot slot : pageSlots) {
+        CTLNPage* page = tabs_->Page(slot);
+        if (page != nullptr && page->CollectEdits()) {
+            collected.push_back(slot);
+        }
+    }
+    return collected;
+}
+
+void CTLNReaderTabDialog::OnWriteAll() {
+    window_.SetStatusText(Text(kIdsPleaseWait));
+    DisablePages();
+    window_.WhenBusTaken([this] {
+        // Each page shows only its own validation messages; a failed write shows nothing, and
+        // the reload that follows shows what the reader really holds.
+        const std::vector<PageSlot> pageSlots =
+            CollectEdits({PageSlot::Mode, PageSlot::Price, PageSlot::Validators});
+        CReaderModels* models = &models_;
+        window_.RunOnReader([models, pageSlots](CProtocolManager& manager) {
+            WriteAll(manager, *models, pageSlots);
+            return CTolvaneNewDialog::Continuation{};
+        });
+    });
 }
 
 void CTLNReaderTabDialog::OnSynchTime() {
     window_.SetStatusText(Text(kIdsPleaseWait));
-    window_.TakeBus();
-    // The clock is read once the token is held: waiting for a poll cycle must not make the
-    // reader's time late.
     DisablePages();
-    WriteLocalTime(*window_.Manager());
-    // Showing the mode page divides its money values by the currency factor in place; they are
-    // put back into device units so that showing it again leaves them as they were.
-    if (CTLNModePage* mode = tabs_->ModePage()) {
-        CTLNModeValues& v = mode->Values();
-        const double factor = std::pow(10.0, v.currencyDecimals);
-        v.maxRecharge *= factor;
-        v.baseValue *= factor;
-        v.rechargeUnit *= factor;
-        v.bailValue *= factor;
+    window_.WhenBusTaken([this] {
+        window_.RunOnReader([this](CProtocolManager& manager) {
+            SynchTime(manager);
+            return CTolvaneNewDialog::Continuation([this] { ShowPages(); });
+        });
+    });
+}
+
+void CTLNReaderTabDialog::OnInitDevice() {
+    if (uikit::MessageBox(&window_, KeySystemResources(), kIdsInitDeviceWarning,
+                          uikit::MsgButtons::OkCancel, uikit::MsgIcon::Warning) != uikit::IDOK) {
+        return;
     }
-    ShowPages();
-    window_.ReleaseBus();
+    window_.SetStatusText(Text(kIdsPleaseWait));
+    DisablePages();
+    window_.WhenBusTaken([this] {
+        // The serial number the mode page holds now goes to the reader.
+        CollectEdits({PageSlot::Mode});
+        const InitDeviceSettings settings = SettingsNow(window_.PluginSettings());
+        const std::uint8_t kind = window_.DeviceKind();
+        const ReaderIdentity identity = window_.Identity();
+        CReaderModels* models = &models_;
+        window_.RunOnReader([this, settings, kind, identity, models](CProtocolManager& manager) {
+            const OperationOutcome outcome = InitDevice(manager, kind, identity, *models, settings);
+            return CTolvaneNewDialog::Continuation(
+                [this, outcome] { ShowInitDeviceOutcome(outcome); });
+        });
+    });
+}
+
+void CTLNReaderTabDialog::ShowInitDeviceOutcome(const OperationOutcome& outcome) {
+    if (outcome.reidentified) {
+        window_.ApplyIdentity(outcome.reader);
+        if (CTLNKeyPage* key = window_.KeyPage()) {
+            key->InitPage();
+        }
+    }
+    if (outcome.messageId != 0) {
+        QString text = Text(outcome.messageId);
+        if (outcome.secondLineId != 0) {
+            text += QLatin1Char('\n') + Text(outcome.secondLineId);
+        }
+        uikit::MessageBox(&window_, text, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        // The pages are read back by the next poll cycle, which also clears "Please wait...";
+        // after a failure nothing will, so it goes now.
+        window_.SetStatusText(QString());
+    }
 }
 
 } // namespace tolvane

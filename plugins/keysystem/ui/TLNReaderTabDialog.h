@@ -1,10 +1,13 @@
 // The "Reader" page of the key-system window: a second tab control with the reader's mode,
-// price, black-list, validator and audit pages, the operations that disable, read and show all
-// of them at once (used by the window's poll cycle), and the buttons that act on the reader as
-// a whole: "Write M / P / V", "Synch Time" and "Init Device".
+// price, black-list, validator and audit pages, the operations that disable and show all of
+// them at once (used by the window's poll cycle), and the buttons that act on the reader as a
+// whole: "Write M / P / V", "Synch Time" and "Init Device". The buttons' work runs on the
+// window's command worker (model/ReaderOperations.h); this page only starts it and shows how
+// it ended.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/TLNPage.h"
 
@@ -12,14 +15,16 @@ class QPushButton;
 
 namespace tolvane {
 
+class CReaderModels;
 class CTLNReaderTabCtrl;
 class CTolvaneNewDialog;
+struct OperationOutcome;
 
 class CTLNReaderTabDialog : public CTLNPage {
     Q_OBJECT
 public:
     CTLNReaderTabDialog(CTolvaneNewDialog& window, const CTLNPageSet& pages,
-                        std::uint8_t deviceKind);
+                        CReaderModels& models);
     ~CTLNReaderTabDialog() override;
 
     CTLNReaderTabCtrl* Tabs() const { return tabs_; }
@@ -27,15 +32,14 @@ public:
     // Disables the window's Configuration button (and its Cancel button unless `keepCancel`),
     // this page's buttons and every reader page.
     void DisablePages(bool keepCancel = false);
-    // Worker thread, bus token held: the mode, price, validator and audit pages read from the
-    // reader, always all four; true when all succeeded. The black list is read on demand only.
-    bool ReadAllFromDevice(const CTLNDeviceData& reader);
     // Shows the pages in order, stopping at the first that fails, then enables the buttons
     // again and clears the window's status text.
     void ShowPages();
     // Disables (false) or enables (true) the buttons that act on the reader while the poll cycle
     // reads a key: this page's buttons and the black-list and audit pages' device buttons.
     void EnableDeviceButtons(bool enable) override;
+    // Every reader page builds its controls again for the sizes now in its model.
+    void InitPages();
 
     // The buttons.
     void OnWriteAll();
@@ -49,14 +53,12 @@ public:
 
 private:
     void EnableButtons(bool enable);
-    // Init Device: the mass-production part; false when it ended early (after its message).
-    bool RunProductionSequence();
-    bool LoadProductionFile(CTLNPage* page, const QString& path, std::uint32_t failureText);
-    // A failed Init Device step ends here: the status text is cleared, the pages are read back
-    // by the next poll cycle and the token is given back.
-    void EndInitDevice();
+    // The pageSlots of the pages among `pageSlots` whose edits were taken into their models.
+    std::vector<PageSlot> CollectEdits(std::initializer_list<PageSlot> pageSlots);
+    void ShowInitDeviceOutcome(const OperationOutcome& outcome);
 
     CTolvaneNewDialog& window_;
+    CReaderModels& models_;
     CTLNReaderTabCtrl* tabs_;
     QPushButton* initDevice_;
     QPushButton* synchTime_;

@@ -1,16 +1,27 @@
 // The key-system window's tab control.
 #include "ui/TLNTabCtrl.h"
 
+#include "model/ReaderModels.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/TLNReaderTabDialog.h"
 #include "uikit/resources.h"
 
 namespace tolvane {
+namespace {
+
+CTLNKeyPage* MakeKeyPage(const CTLNPageSet& pages, CReaderModels& models) {
+    const auto it = pages.pages.find(PageSlot::Key);
+    if (it == pages.pages.end() || !it->second.page || models.Key() == nullptr) {
+        return nullptr;
+    }
+    return qobject_cast<CTLNKeyPage*>(it->second.page(*models.Key()));
+}
+
+} // namespace
 
 CTLNTabCtrl::CTLNTabCtrl(CTolvaneNewDialog& window, const CTLNPageSet& pages,
-                         std::uint8_t deviceKind)
-    : key_(pages.key ? pages.key() : nullptr),
-      reader_(new CTLNReaderTabDialog(window, pages, deviceKind)) {
+                         CReaderModels& models)
+    : key_(MakeKeyPage(pages, models)), reader_(new CTLNReaderTabDialog(window, pages, models)) {
     uikit::SetControlId(this, kWindowPageTab);
     // Owned by the tab control from the start; the tabs themselves come with InsertPages.
     reader_->setParent(this);
@@ -18,7 +29,6 @@ CTLNTabCtrl::CTLNTabCtrl(CTolvaneNewDialog& window, const CTLNPageSet& pages,
     if (key_ != nullptr) {
         key_->setParent(this);
         key_->hide();
-        key_->SetDeviceKind(deviceKind);
     }
 }
 

@@ -8,14 +8,15 @@
 
 namespace tolvane {
 
+class CReaderModels;
 class CTLNReaderTabDialog;
 class CTolvaneNewDialog;
 
 class CTLNTabCtrl : public QTabWidget {
     Q_OBJECT
 public:
-    // Creates both top pages (and, inside the reader page, the reader's pages).
-    CTLNTabCtrl(CTolvaneNewDialog& window, const CTLNPageSet& pages, std::uint8_t deviceKind);
+    // Creates both top pages (and, inside the reader page, the reader's pages) over `models`.
+    CTLNTabCtrl(CTolvaneNewDialog& window, const CTLNPageSet& pages, CReaderModels& models);
     ~CTLNTabCtrl() override;
 
     // Puts the pages on their tabs ("Transponder Key", "Reader") and shows the first.

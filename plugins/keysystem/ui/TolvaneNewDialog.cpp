@@ -1,10 +1,9 @@
-// The key-system window: construction, initialisation, placement, status bar, bus token and
+// The key-system window: construction, placement, status bar, bus token, commands and
 // destruction. The poll cycle's side is in TolvaneNewDialogPoll.cpp.
 #include "ui/TolvaneNewDialog.h"
 
 #include <chrono>
 
-#include <QCoreApplication>
 #include <QFont>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,21 +13,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "protocol/ModBus.h"
-#include "protocol/ModBusManager.h"
-#include "protocol/VGLegacy.h"
-#include "protocol/VGLegacyManagerTL.h"
+#include "model/ReaderModels.h"
+#include "model/ReaderSession.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
 #include "ui/PollLink.h"
-#include "ui/TLNReaderTabCtrl.h"
 #include "ui/TLNReaderTabDialog.h"
 #include "ui/TLNTabCtrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 
 #include <pluginsupport/RS232Handler.h>
-#include <pluginsupport/TransponderBanks.h>
 
 namespace tolvane {
 namespace {
@@ -38,25 +33,26 @@ constexpr std::uint32_t kPaneIndicators[CTolvaneNewDialog::kPaneCount] = {
     kIdsPaneType,        kIdsPaneMode,     kIdsPaneFirmware,
     kIdsPaneReleaseDate, kIdsPaneHardware, kIdsPaneConnection};
 
-// How long TakeBus waits for the token between two rounds of events.
-constexpr std::chrono::milliseconds kTokenWaitSlice{10};
+// How soon the window tries again for a bus token the poll cycle holds.
+constexpr std::chrono::milliseconds kTokenRetry{10};
 
 } // namespace
 
-CTolvaneNewDialog::CTolvaneNewDialog(std::uint8_t deviceKind, const CTLNPageSet& pages,
-                                     PollTiming timing)
-    : deviceKind_(IsModBus(deviceKind) ? kDeviceModBus : kDeviceLegacy),
-      spareKeyImage_(std::make_unique<CTransponderBanks>()), bridge_(this), timing_(timing) {
-    if (IsModBus(deviceKind_)) {
-        modbus_ = std::make_unique<CModBus>();
-        manager_ = std::make_unique<CModBusManager>();
-    } else {
-        legacy_ = std::make_unique<CVGLegacy>();
-        manager_ = std::make_unique<CVGLegacyManagerTL>();
+CTolvaneNewDialog::CTolvaneNewDialog(std::unique_ptr<CReaderSession> session,
+                                     const CTLNPageSet& pages, PollTiming timing)
+    : deviceKind_(session->DeviceKind()), session_(std::move(session)),
+      models_(std::make_unique<CReaderModels>()), bridge_(this), timing_(timing) {
+    for (const auto& [slot, factory] : pages.pages) {
+        if (factory.model) {
+            models_->Add(factory.model());
+        }
     }
+    ReaderContext reader;
+    reader.deviceKind = deviceKind_;
+    models_->SetReader(reader);
 
     auto* layout = new QVBoxLayout(this);
-    pageTab_ = new CTLNTabCtrl(*this, pages, deviceKind_);
+    pageTab_ = new CTLNTabCtrl(*this, pages, *models_);
     layout->addWidget(pageTab_, 1);
     statusText_ = new QLabel(this);
     uikit::SetControlId(statusText_, kWindowStatusText);
@@ -81,29 +77,24 @@ CTolvaneNewDialog::CTolvaneNewDialog(std::uint8_t deviceKind, const CTLNPageSet&
     resize(780, 640);
 
     pollLink_ = std::make_unique<PollLink>(*this, bridge_);
-    poll_ = std::make_unique<CPollCycle>(deviceKind_, *manager_, busToken_, *pollLink_);
-    worker_ = std::make_unique<CPollWorker>(*poll_, timing_);
+    poll_ = std::make_unique<CPollCycle>(deviceKind_, session_->Manager(), session_->Token(),
+                                         *pollLink_);
+    worker_ = std::make_unique<pluginsupport::CPollWorker>([this] {
+        poll_->RunOnce();
+        return poll_->Pause(timing_);
+    });
 }
 
 CTolvaneNewDialog::~CTolvaneNewDialog() {
-    // Nothing the worker hands over may arrive any more, and the worker must be gone before
-    // anything it uses is freed.
-    StopPolling();
-    if (!modeless_) {
-        return;
-    }
-    if (portHandler_) {
-        portHandler_->Release();
-    }
-    if (releaseCallback != nullptr && !released_) {
+    // Nothing the workers hand over may arrive any more, and they must be gone before anything
+    // they use is freed.
+    StopWorkers();
+    // The port is closed before the host hears that the connection is free.
+    session_.reset();
+    if (modeless_ && releaseCallback != nullptr && !released_) {
         released_ = true;
         releaseCallback(releaseArg);
     }
-    manager_.reset();
-}
-
-void CTolvaneNewDialog::SetPortHandler(CRS232Handler* portHandler) {
-    portHandler_.reset(portHandler);
 }
 
 CTLNReaderTabDialog* CTolvaneNewDialog::ReaderPage() const {
@@ -124,47 +115,52 @@ bool CTolvaneNewDialog::ShowModeless() {
         return false;
     }
     modeless_ = true;
-    const bool identified = InitDialog();
-    SetCloseBox(false);
-    ShowInMdiArea(area, instanceNumber);
-    setWindowTitle(Text(IsModBus(deviceKind_) ? kIdsCaptionModBus : kIdsCaptionLegacy));
-    if (!identified) {
-        // The window goes as soon as its creation is complete; its destruction releases the
-        // port and calls the release callback.
-        QTimer::singleShot(0, this, [this] { DestroyWindow(); });
-    }
-    return true;
-}
-
-bool CTolvaneNewDialog::InitDialog() {
-    if (modbus_) {
-        static_cast<CModBusManager&>(*manager_).Init(modbus_.get(), portHandler_.get());
-    } else {
-        static_cast<CVGLegacyManagerTL&>(*manager_).Init(legacy_.get(), portHandler_.get());
-    }
-    const bool identified = ReadDeviceInfo();
-    if (!identified) {
-        uikit::MessageBox(hostFrame, KeySystemResources(), kIdsErrorReadingDevice,
-                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
-    }
-    DistributeDeviceInfo();
     if (CTLNKeyPage* key = KeyPage()) {
         key->DisableControls();
     }
     // Until the reader answers, Cancel stays usable: a window whose reader never answers must
     // still be closed.
     ReaderPage()->DisablePages(true);
-
     QFont font(QStringLiteral("KervFont"));
     font.setPixelSize(36);
     font.setWeight(QFont::ExtraBold);
     statusText_->setFont(font);
     SetStatusText(Text(kIdsPleaseWait));
+    SetCloseBox(false);
+    ShowInMdiArea(area, instanceNumber);
+    setWindowTitle(Text(IsModBus(deviceKind_) ? kIdsCaptionModBus : kIdsCaptionLegacy));
+    StartIdentification();
+    return true;
+}
 
-    if (identified) {
-        worker_->Start();
-    }
-    return identified;
+void CTolvaneNewDialog::StartIdentification() {
+    WhenBusTaken([this] {
+        const std::uint8_t kind = deviceKind_;
+        CReaderModels* models = models_.get();
+        RunOnReader([this, kind, models](CProtocolManager& manager) {
+            ReloadResult reader;
+            reader.identityOk = ReadReaderIdentity(manager, reader.identity);
+            reader.extendedReader =
+                IsExtendedReader(kind, reader.identity.firmware, reader.identity.bugfix);
+            if (reader.identityOk) {
+                reader.sizes = DecideReaderSizes(kind, reader.extendedReader,
+                                                 reader.identity.operatingMode, manager);
+                models->SetReader(MakeReaderContext(kind, reader));
+            }
+            return Continuation([this, reader] {
+                ApplyIdentity(reader);
+                if (!reader.identityOk) {
+                    uikit::MessageBox(hostFrame, KeySystemResources(), kIdsErrorReadingDevice,
+                                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+                    // The window goes once this call is over; its destruction gives the port
+                    // back and calls the release callback.
+                    QTimer::singleShot(0, this, [this] { DestroyWindow(); });
+                    return;
+                }
+                worker_->Start();
+            });
+        });
+    });
 }
 
 void CTolvaneNewDialog::CreateStatusBar() {
@@ -191,16 +187,18 @@ void CTolvaneNewDialog::SetStatusText(const QString& text) {
     statusText_->setText(text);
 }
 
-bool CTolvaneNewDialog::ReadDeviceInfo() {
-    const bool ok = ReadReaderIdentity(*manager_, identity_);
+void CTolvaneNewDialog::ApplyIdentity(const ReloadResult& reader) {
+    identity_ = reader.identity;
     ShowIdentity();
-    poll_->SetOperatingMode(identity_.operatingMode);
-    return ok;
+    if (reader.identityOk) {
+        poll_->SetOperatingMode(identity_.operatingMode);
+        ApplySizes(reader.sizes);
+    }
 }
 
 void CTolvaneNewDialog::ShowIdentity() {
     const bool modbus = IsModBus(deviceKind_);
-    const int port = portHandler_ ? portHandler_->portIndex + 1 : 0;
+    const int port = session_->Port().portIndex + 1;
     panes_[kPaneType]->setText(
         FormatNumbers(Text(modbus ? kIdsTypeModBus : kIdsTypeLegacy), {port}));
     const ReleaseDate date = UnpackReleaseDate(identity_.releaseDate);
@@ -222,80 +220,46 @@ void CTolvaneNewDialog::ShowIdentity() {
     statusBar_->update();
 }
 
-void CTolvaneNewDialog::DistributeDeviceInfo() {
-    ApplyDeviceInfo(
-        DecideReaderSizes(deviceKind_, extendedReader_, identity_.operatingMode, *manager_));
-}
-
-void CTolvaneNewDialog::ApplyDeviceInfo(const ReaderSizes& sizes) {
+void CTolvaneNewDialog::ApplySizes(const ReaderSizes& sizes) {
     sizes_ = sizes;
     priceLineCount_ = static_cast<std::uint8_t>(sizes.priceLines);
-    CTLNDeviceData data;
-    data.manager = manager_.get();
-    data.deviceKind = deviceKind_;
-    data.firmware = identity_.firmware;
-    data.releaseDate = identity_.releaseDate;
-    data.bugfix = identity_.bugfix;
-    data.operatingMode = identity_.operatingMode;
-    data.window = this;
-    data.extendedReader = extendedReader_ ? 1 : 0;
-    data.currencyDecimals = identity_.currencyDecimals;
-    data.priceLines = sizes.priceLines;
-    data.blackListColumns = sizes.blackListColumns;
-    data.keyBlackListSize = sizes.keyBlackListSize;
-    data.portHandler = portHandler_.get();
-    if (CTLNKeyPage* key = KeyPage()) {
-        key->SetDeviceData(data);
+    ReaderPage()->InitPages();
+}
+
+void CTolvaneNewDialog::WhenBusTaken(std::function<void()> then) {
+    if (session_->Token().TryTake()) {
+        then();
+        return;
     }
-    ReaderPage()->SetDeviceData(data);
-    for (CTLNPage* page : ReaderPage()->Tabs()->Pages()) {
-        page->SetDeviceData(data);
-    }
+    // The poll cycle holds it, or has passed it here with results still in this thread's
+    // queue: try again once those had their turn.
+    QTimer::singleShot(kTokenRetry, this,
+                       [this, then = std::move(then)]() mutable { WhenBusTaken(std::move(then)); });
 }
 
-void CTolvaneNewDialog::RefreshPages() {
-    DistributeDeviceInfo();
-    InitResizedPages();
-}
-
-void CTolvaneNewDialog::RefreshPages(const ReaderSizes& sizes) {
-    ApplyDeviceInfo(sizes);
-    InitResizedPages();
-}
-
-void CTolvaneNewDialog::InitResizedPages() {
-    const CTLNReaderTabCtrl* tabs = ReaderPage()->Tabs();
-    for (CTLNPage* page : {static_cast<CTLNPage*>(tabs->PricePage()), tabs->BlackListPage(),
-                           static_cast<CTLNPage*>(tabs->AuditPage())}) {
-        if (page != nullptr) {
-            page->InitPage();
-        }
-    }
-}
-
-void CTolvaneNewDialog::TakeBus() {
-    // The poll cycle may hold the token while its results wait in this thread's queue; they
-    // are let through (user input is not, so no second operation can start meanwhile).
-    while (!busToken_.TryTake()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        if (busToken_.TakeWithin(kTokenWaitSlice)) {
-            return;
-        }
+void CTolvaneNewDialog::RunOnReader(ReaderWork work, bool keepPages) {
+    CProtocolManager* manager = &session_->Manager();
+    const uikit::CUiBridge bridge = bridge_;
+    const bool started = commands_.Run([this, bridge, manager, keepPages,
+                                        work = std::move(work)] {
+        Continuation next = work(*manager);
+        bridge.Post([this, keepPages, next = std::move(next)] {
+            if (next) {
+                next();
+            }
+            if (!keepPages) {
+                poll_->pagesLoaded = false;
+            }
+            ReleaseBus();
+        });
+    });
+    if (!started) {
+        ReleaseBus(); // another command still runs: its buttons were not disabled in time
     }
 }
 
 void CTolvaneNewDialog::ReleaseBus() {
-    busToken_.Release();
-}
-
-void CTolvaneNewDialog::SetPagesMode(std::uint16_t mode) {
-    const CTLNReaderTabCtrl* tabs = ReaderPage()->Tabs();
-    for (CTLNPage* page : {static_cast<CTLNPage*>(tabs->PricePage()),
-                           static_cast<CTLNPage*>(tabs->AuditPage()), tabs->ValidatorPage()}) {
-        if (page != nullptr) {
-            page->SetOperatingMode(mode);
-        }
-    }
+    session_->Token().Release();
 }
 
 void CTolvaneNewDialog::EnableWindowButtons(bool enable) {
@@ -314,11 +278,12 @@ void CTolvaneNewDialog::ShowConnection(bool ok) {
     panes_[kPaneConnection]->setText(Text(ok ? kIdsPingOk : kIdsPingKo));
 }
 
-void CTolvaneNewDialog::StopPolling() {
+void CTolvaneNewDialog::StopWorkers() {
     bridge_.Detach();
     if (worker_) {
         worker_->Stop();
     }
+    commands_.Join();
 }
 
 void CTolvaneNewDialog::OnOK() {
@@ -327,7 +292,7 @@ void CTolvaneNewDialog::OnOK() {
 }
 
 void CTolvaneNewDialog::OnCancel() {
-    StopPolling();
+    StopWorkers();
     DestroyWindow();
 }
 

@@ -1,27 +1,29 @@
 // The key-system plug-in's device window: one reader on one serial port, inside the host's MDI
-// area. It owns the protocol manager and its transport, the open port and the worker thread
-// that polls the reader; it shows the reader's identity and the connection state in a status
-// bar; it hosts the transponder-key page and the reader page; and it shares the reader between
-// the poll cycle and the pages' buttons through the bus token.
+// area. It owns the reader session (port, transport, protocol manager and bus token) handed
+// over by the plug-in's start, the page models, the worker thread that polls the reader and
+// the worker that runs the buttons' commands; it shows the reader's identity and the
+// connection state in a status bar and hosts the transponder-key page and the reader page.
 //
-// Threads: widgets are touched on the user-interface thread only. The worker thread (the poll
-// cycle) hands what it found to this thread through a CUiBridge and never waits for it.
+// Threads: widgets are touched on the user-interface thread only, which never waits on the
+// wire: it takes the bus token only when it is free (else it tries again a moment later) and
+// hands every device operation to a worker. Workers hand their results back through a
+// CUiBridge and never wait for this thread.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "common/plugin_interface.h"
-#include "pluginsupport/BusToken.h"
 #include "model/PollCycle.h"
 #include "model/ReaderInfo.h"
+#include "pluginsupport/CommandWorker.h"
+#include "pluginsupport/PollWorker.h"
 #include "ui/TLNPage.h"
 #include "uikit/mdi_child.h"
 #include "uikit/ui_bridge.h"
 
-class CRS232Handler;
-class CTransponderBanks;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -29,9 +31,9 @@ class QStatusBar;
 
 namespace tolvane {
 
-class CModBus;
 class CProtocolManager;
-class CVGLegacy;
+class CReaderModels;
+class CReaderSession;
 class CTLNReaderTabDialog;
 class CTLNTabCtrl;
 class IPluginSettings;
@@ -44,12 +46,18 @@ public:
     enum Pane { kPaneType, kPaneMode, kPaneFirmware, kPaneDate, kPaneHardware, kPaneConnection };
     static constexpr int kPaneCount = 6;
 
-    // A window for a reader of `deviceKind` (1 ModBus, anything else legacy) with the manager
-    // and transport of that kind and the pages of `pages`. `timing` is the poll cycle's rest.
-    explicit CTolvaneNewDialog(std::uint8_t deviceKind, const CTLNPageSet& pages = LandedPages(),
+    // What a command leaves for this thread to do once it has returned (may be empty).
+    using Continuation = std::function<void()>;
+    // A command's work on the reader, run on the command worker with the bus token held.
+    using ReaderWork = std::function<Continuation(CProtocolManager&)>;
+
+    // A window on the reader of `session` (owned from now on) with the pages of `pages`.
+    // `timing` is the poll cycle's rest.
+    explicit CTolvaneNewDialog(std::unique_ptr<CReaderSession> session,
+                               const CTLNPageSet& pages = LandedPages(),
                                PollTiming timing = PollTiming{});
-    // Stops the worker thread first; a window that was shown then releases its port, calls the
-    // release callback once and frees the manager.
+    // Stops both workers first; a window that was shown then gives its port back (with the
+    // session), and calls the release callback once.
     ~CTolvaneNewDialog() override;
 
     // ---- set by the plug-in's start before ShowModeless ----
@@ -57,45 +65,44 @@ public:
     std::uint32_t instanceNumber = 0;
     ReleaseCallback releaseCallback = nullptr;
     void* releaseArg = nullptr;
-    // Hands over the open port; the window owns it from now on.
-    void SetPortHandler(CRS232Handler* portHandler);
     // The plug-in's settings (not owned); without them Configuration does nothing and Init
     // Device knows no mass production.
     void SetPluginSettings(IPluginSettings* settings) { settings_ = settings; }
 
-    // Initialises the window (identifies the reader, starts the poll thread), puts it into the
-    // host's MDI area at the place of its instance number and shows it. When the reader cannot
-    // be identified it says so and closes itself once shown. False when the host frame has no
-    // MDI area (nothing is shown).
+    // Puts the window into the host's MDI area at the place of its instance number, shows it
+    // with "Please wait..." and identifies the reader on a worker; once identified the poll
+    // thread starts. When the reader cannot be identified it says so and closes itself. False
+    // when the host frame has no MDI area (nothing is shown).
     bool ShowModeless();
 
     void SetStatusText(const QString& text);
-    // Identifies the reader (on this thread) and fills the status bar's first five panes.
-    bool ReadDeviceInfo();
-    // Decides the price-line and black-list sizes (asking an extended legacy reader) and hands
-    // the reader data to every page.
-    void DistributeDeviceInfo();
-    // DistributeDeviceInfo, then the price, black-list and audit pages rebuild their controls.
-    void RefreshPages();
-    // Waits for the bus token, going on with the window's events (but no user input) meanwhile.
-    void TakeBus();
+    // Runs `then` on this thread as soon as the bus token is taken for it: now when it is free,
+    // else a moment later (the window keeps painting meanwhile). `then` must give the token to
+    // a command (RunOnReader) or back (ReleaseBus).
+    void WhenBusTaken(std::function<void()> then);
+    // With the token taken: runs `work` on the command worker, then its continuation on this
+    // thread, then gives the token back. The pages are read back by the next poll cycle unless
+    // `keepPages`.
+    void RunOnReader(ReaderWork work, bool keepPages = false);
     void ReleaseBus();
-    // A mode of operation into the price, audit and validator pages.
-    void SetPagesMode(std::uint16_t mode);
+    // True while a command runs.
+    bool CommandRunning() const { return commands_.Busy(); }
+
+    // A reader identified anew (by Init Device): status bar, sizes and pages follow it.
+    void ApplyIdentity(const ReloadResult& reader);
 
     // Cancel and Configuration.
     void EnableWindowButtons(bool enable);
     void EnableCancel(bool enable);
 
     std::uint8_t DeviceKind() const { return deviceKind_; }
-    CProtocolManager* Manager() const { return manager_.get(); }
-    CRS232Handler* PortHandler() const { return portHandler_.get(); }
     IPluginSettings* PluginSettings() const { return settings_; }
     const ReaderIdentity& Identity() const { return identity_; }
     bool ExtendedReader() const { return extendedReader_; }
     std::uint8_t PriceLineCount() const { return priceLineCount_; }
     const ReaderSizes& Sizes() const { return sizes_; }
     CPollCycle& Poll() { return *poll_; }
+    CReaderModels& Models() { return *models_; }
     bool IsPolling() const;
 
     CTLNTabCtrl* PageTab() const { return pageTab_; }
@@ -114,21 +121,16 @@ protected:
 private:
     friend class PollLink;
 
-    // The window's initialisation; false when the reader could not be identified.
-    bool InitDialog();
     void CreateStatusBar();
+    void StartIdentification();
     void ShowIdentity();
-    void ApplyDeviceInfo(const ReaderSizes& sizes);
-    void RefreshPages(const ReaderSizes& sizes);
-    // The price, black-list and audit pages rebuild their controls for the sizes handed over.
-    void InitResizedPages();
+    void ApplySizes(const ReaderSizes& sizes);
     void ShowConnection(bool ok);
-    void StopPolling();
+    void StopWorkers();
     void OnConfiguration();
 
     // The poll cycle's results, on this thread.
     void ApplyReload(const ReloadResult& result);
-    void ApplyCurrencyDecimals(std::uint8_t decimals);
     void ApplyPollMode(std::uint16_t mode);
     void ApplyPingLost();
     void ApplyKeyReadStarting();
@@ -137,11 +139,8 @@ private:
     void ApplyMdbKeyRead();
 
     const std::uint8_t deviceKind_;
-    // The transport of the reader's kind (the other stays empty).
-    std::unique_ptr<CModBus> modbus_;
-    std::unique_ptr<CVGLegacy> legacy_;
-    std::unique_ptr<CProtocolManager> manager_;
-    std::unique_ptr<CRS232Handler> portHandler_;
+    std::unique_ptr<CReaderSession> session_;
+    std::unique_ptr<CReaderModels> models_;
     IPluginSettings* settings_ = nullptr;
     bool modeless_ = false;
     bool released_ = false;
@@ -157,15 +156,13 @@ private:
     QPushButton* cancel_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     std::array<QLabel*, kPaneCount> panes_{};
-    // Where a key is read to when the plug-in has no key page.
-    std::unique_ptr<CTransponderBanks> spareKeyImage_;
 
-    CBusToken busToken_;
     uikit::CUiBridge bridge_;
     std::unique_ptr<PollLink> pollLink_;
     std::unique_ptr<CPollCycle> poll_;
     PollTiming timing_;
-    std::unique_ptr<CPollWorker> worker_;
+    std::unique_ptr<pluginsupport::CPollWorker> worker_;
+    pluginsupport::CCommandWorker commands_;
 };
 
 } // namespace tolvane

@@ -5,12 +5,11 @@
 
 #include <QLabel>
 
+#include "model/ReaderModels.h"
+#include "model/ReaderSession.h"
 #include "ui/KeySystemTexts.h"
-#include "ui/TLNReaderTabCtrl.h"
 #include "ui/TLNReaderTabDialog.h"
 #include "ui/TLNTabCtrl.h"
-
-#include <pluginsupport/TransponderBanks.h>
 
 namespace tolvane {
 
@@ -18,34 +17,17 @@ PollLink::PollLink(CTolvaneNewDialog& window, const uikit::CUiBridge& bridge)
     : window_(window), bridge_(bridge) {}
 
 bool PollLink::ReadPages(const ReloadResult& reader) {
-    CTLNDeviceData data;
-    data.manager = window_.Manager();
-    data.deviceKind = window_.DeviceKind();
-    data.firmware = reader.identity.firmware;
-    data.releaseDate = reader.identity.releaseDate;
-    data.bugfix = reader.identity.bugfix;
-    data.operatingMode = reader.identity.operatingMode;
-    data.window = &window_;
-    data.extendedReader = reader.extendedReader ? 1 : 0;
-    data.currencyDecimals = reader.identity.currencyDecimals;
-    data.priceLines = reader.sizes.priceLines;
-    data.blackListColumns = reader.sizes.blackListColumns;
-    data.keyBlackListSize = reader.sizes.keyBlackListSize;
-    data.portHandler = window_.PortHandler();
-    // The reader page and its pages live as long as the window, which stops this thread
-    // before it goes.
-    return window_.ReaderPage()->ReadAllFromDevice(data);
+    // The models live as long as the window, which stops this thread before it goes.
+    window_.models_->SetReader(MakeReaderContext(window_.deviceKind_, reader));
+    return window_.models_->ReadAllFromDevice(window_.session_->Manager());
 }
 
 CTransponderBanks* PollLink::KeyImage() {
-    if (CTLNKeyPage* key = window_.KeyPage()) {
-        return &key->KeyImage();
-    }
-    return window_.spareKeyImage_.get();
+    return &window_.models_->KeyImage();
 }
 
-void PollLink::ShowCurrencyDecimals(std::uint8_t decimals) {
-    bridge_.Post([w = &window_, decimals] { w->ApplyCurrencyDecimals(decimals); });
+void PollLink::ApplyCurrencyDecimals(std::uint8_t decimals) {
+    window_.models_->SetCurrencyDecimals(decimals);
 }
 
 void PollLink::ShowPollMode(std::uint16_t mode) {
@@ -80,17 +62,6 @@ void PollLink::EnableMdbKeyRead() {
     bridge_.Post([w = &window_] { w->ApplyMdbKeyRead(); });
 }
 
-void CTolvaneNewDialog::ApplyCurrencyDecimals(std::uint8_t decimals) {
-    const CTLNReaderTabCtrl* tabs = ReaderPage()->Tabs();
-    for (CTLNPage* page :
-         {static_cast<CTLNPage*>(KeyPage()), static_cast<CTLNPage*>(tabs->PricePage()),
-          static_cast<CTLNPage*>(tabs->AuditPage()), tabs->ValidatorPage()}) {
-        if (page != nullptr) {
-            page->SetCurrencyDecimals(decimals);
-        }
-    }
-}
-
 void CTolvaneNewDialog::ApplyPollMode(std::uint16_t mode) {
     panes_[kPaneMode]->setText(Text(ModeTextId(deviceKind_, mode, true, priceLineCount_)));
 }
@@ -105,14 +76,8 @@ void CTolvaneNewDialog::ApplyPingLost() {
 }
 
 void CTolvaneNewDialog::ApplyReload(const ReloadResult& result) {
-    identity_ = result.identity;
-    ShowIdentity();
-    if (result.identityOk) {
-        RefreshPages(result.sizes);
-    }
+    ApplyIdentity(result);
     if (result.pagesRead) {
-        ReaderPage()->Tabs()->SetDeviceVersion(identity_.firmware, identity_.releaseDate,
-                                               identity_.bugfix);
         ReaderPage()->ShowPages();
     } else {
         ReaderPage()->DisablePages(true);

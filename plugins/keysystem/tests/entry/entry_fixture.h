@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "entry/Config.h"
+#include "model/Config.h"
 #include "entry/TolvaneApp.h"
 #include "platform/registry.h"
 #include "test_support.h"

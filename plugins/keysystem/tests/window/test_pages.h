@@ -4,7 +4,7 @@
 #pragma once
 
 #include "protocol/ProtocolManager.h"
-#include "ui/KeySystemTextIds.h"
+#include "model/KeySystemTextIds.h"
 #include "ui/PluginSettings.h"
 #include "ui/TLNPage.h"
 

@@ -1,8 +1,10 @@
-#include "entry/Config.h"
+#include "model/Config.h"
 
 #include <optional>
 
 #include "platform/registry.h"
+
+namespace tolvane {
 
 using platform::Hive;
 using platform::Registry;
@@ -12,8 +14,6 @@ TolvaneSettings tolvaneSettings;
 
 namespace {
 
-// A stored text must fit a buffer of this many bytes with its terminating zero.
-constexpr std::size_t kTextBuffer = 255;
 
 class Reader {
 public:
@@ -29,7 +29,7 @@ public:
     std::string Text(const char* name) {
         const auto v = Registry::QueryValue(Hive::CurrentUser, kTolvaneSettingsKey, name);
         if (!v || (v->type != RegType::Sz && v->type != RegType::ExpandSz) ||
-            v->text.size() + 1 > kTextBuffer) {
+            CountCharacters(v->text) > kMaxSettingTextChars) {
             ok = false;
             return {};
         }
@@ -71,12 +71,30 @@ bool CConfig::Load() {
     return r.ok;
 }
 
+std::size_t CountCharacters(const std::string& utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8) {
+        // Every byte but a continuation byte (10xxxxxx) starts a character.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
+            ++count;
+        }
+    }
+    return count;
+}
+
 bool CConfig::Save() {
+    const TolvaneSettings& s = tolvaneSettings;
+    // A text the next load would refuse is not stored at all: nothing of the set is written.
+    for (const std::string* text : {&s.DeviceNumbersFile, &s.KeyNumbersFile, &s.ProductionModeFile,
+                                    &s.ProductionPriceFile, &s.ProductionValidatorFile}) {
+        if (CountCharacters(*text) > kMaxSettingTextChars) {
+            return false;
+        }
+    }
     if (!Registry::KeyExists(Hive::CurrentUser, kTolvaneSettingsKey) &&
         !Registry::CreateKey(Hive::CurrentUser, kTolvaneSettingsKey)) {
         return false;
     }
-    const TolvaneSettings& s = tolvaneSettings;
     bool ok = true;
     auto flag = [&](const char* name, std::uint32_t value) {
         ok = Registry::SetDword(Hive::CurrentUser, kTolvaneSettingsKey, name, value != 0 ? 1 : 0) &&
@@ -100,3 +118,5 @@ bool CConfig::Save() {
     flag("LimitRechargeKey", s.LimitRechargeKey);
     return ok;
 }
+
+} // namespace tolvane

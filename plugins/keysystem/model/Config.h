@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace tolvane {
+
 inline constexpr const char* kTolvaneSettingsKey = "Software\\Velmora Group\\PanTegra-Tolvane";
 
 struct TolvaneSettings {
@@ -36,6 +38,12 @@ struct TolvaneSettings {
 
 extern TolvaneSettings tolvaneSettings;
 
+// The longest text a setting may hold, in characters (a stored text must fit a buffer of 255
+// characters with its terminating zero).
+inline constexpr std::size_t kMaxSettingTextChars = 254;
+// The characters of a UTF-8 text.
+std::size_t CountCharacters(const std::string& utf8);
+
 class CConfig {
 public:
     virtual ~CConfig() = default;
@@ -45,6 +53,9 @@ public:
     // of another type (that setting takes its default; the others are still read).
     bool Load();
     // Writes every stored setting, creating the key when needed. False when any write failed
-    // (the others are still written).
+    // (the others are still written), and false without writing anything when a text is
+    // longer than kMaxSettingTextChars.
     bool Save();
 };
+
+} // namespace tolvane

@@ -1,0 +1,124 @@
+// What a page of the key-system window edits, without its widgets: the page's values as the
+// reader holds them, their read from and write to the reader through the protocol manager,
+// and what the page hands to its siblings. One model per page; the page (a thin widget in
+// ui/) shows its model and collects the user's edits into it.
+//
+// Threads: a model is touched only by whoever holds the window's bus token: the poll cycle's
+// worker (reads), a command's worker (writes, settings files), or the user-interface thread
+// (showing and collecting edits). No Qt.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CTransponderBanks;
+
+namespace tolvane {
+
+class CProtocolManager;
+
+// The window's pages, in the order the poll cycle reads them and the tabs show them.
+enum class PageSlot { Key, Mode, Price, BlackList, Validators, Audit };
+
+// What every model knows of its reader.
+struct ReaderContext {
+    std::uint8_t deviceKind = 0;
+    std::uint16_t firmware = 0;
+    std::uint16_t releaseDate = 0;
+    std::uint16_t bugfix = 0;
+    std::uint16_t operatingMode = 0;
+    bool extendedReader = false;
+    std::uint8_t currencyDecimals = 0;
+    std::uint32_t priceLines = 0;       // price, audit and key pages
+    std::uint32_t blackListColumns = 0; // black-list page
+    std::uint32_t keyBlackListSize = 0; // key page: black-list entries on a configuration key
+};
+
+class CPageModel {
+public:
+    explicit CPageModel(PageSlot slot) : slot_(slot) {}
+    virtual ~CPageModel() = default;
+    CPageModel(const CPageModel&) = delete;
+    CPageModel& operator=(const CPageModel&) = delete;
+
+    PageSlot Slot() const { return slot_; }
+    const ReaderContext& Reader() const { return reader_; }
+
+    // The reader and its sizes, whenever the window identified it again.
+    virtual void SetReader(const ReaderContext& reader) { reader_ = reader; }
+    // The currency's decimals as the poll cycle reads them.
+    virtual void SetCurrencyDecimals(std::uint8_t decimals) { reader_.currencyDecimals = decimals; }
+    // A mode of operation chosen on the mode page (production set-up of a reader).
+    virtual void SetOperatingMode(std::uint16_t) {}
+    // Reads the page's values from the reader; true on success. A page read on demand only
+    // keeps the default.
+    virtual bool ReadFromDevice(CProtocolManager&) { return true; }
+    // Writes the page's values to the reader; true when everything was written.
+    virtual bool WriteToDevice(CProtocolManager&) { return true; }
+    // Loads a settings file into the values; false when it could not be read (nothing changes).
+    virtual bool LoadSettingsFile(const std::string&) { return false; }
+
+private:
+    const PageSlot slot_;
+    ReaderContext reader_;
+};
+
+// The mode page's values that the reader page's operations read and change. Amounts are in
+// reader units (the currency's smallest unit, 10^-currencyDecimals).
+struct CModeValues {
+    std::uint32_t readerSerial = 0;
+    std::uint32_t machineSerial = 0;
+    std::uint16_t savedLocationCode = 0;
+    std::uint16_t savedMachineCode = 0;
+    std::uint16_t savedOperatorCode = 0;
+    std::uint8_t currencyDecimals = 0;
+    std::uint32_t maxRecharge = 0;
+    std::uint32_t baseValue = 0;
+    std::uint32_t rechargeUnit = 0;
+    std::uint32_t bailValue = 0;
+    // The base value as typed or loaded (decimal text in the C locale): a production set-up
+    // takes the currency's decimals from it.
+    std::string baseValueText;
+    std::uint32_t multiUse2Decimals = 0; // parallel multi-price: 2 decimals for currency values
+    std::uint16_t operatingMode = 0;     // the mode of operation chosen on the page
+    std::uint32_t priceManagement = 0;
+    std::uint32_t bailEnable = 0;
+};
+
+class CModeModel : public CPageModel {
+public:
+    CModeModel() : CPageModel(PageSlot::Mode) {}
+    CModeValues& Values() { return values_; }
+    const CModeValues& Values() const { return values_; }
+
+private:
+    CModeValues values_;
+};
+
+class CPriceModel : public CPageModel {
+public:
+    CPriceModel() : CPageModel(PageSlot::Price) {}
+    // The mode page's price management: which prices the reader keeps.
+    virtual void SetPriceManagement(std::uint32_t) {}
+};
+
+class CAuditModel : public CPageModel {
+public:
+    CAuditModel() : CPageModel(PageSlot::Audit) {}
+    virtual void SetReaderIdentity(std::uint32_t /*readerSerial*/, std::uint32_t /*machineSerial*/,
+                                   std::uint32_t /*bailEnable*/) {}
+};
+
+class CKeyModel : public CPageModel {
+public:
+    CKeyModel();
+    ~CKeyModel() override;
+    // The key image the poll cycle reads into.
+    CTransponderBanks& KeyImage() { return *keyImage_; }
+
+private:
+    std::unique_ptr<CTransponderBanks> keyImage_;
+};
+
+} // namespace tolvane

@@ -1,0 +1,193 @@
+#include "model/ReaderOperations.h"
+
+#include <chrono>
+#include <thread>
+
+#include "model/KeySystemTextIds.h"
+#include "model/ReaderInfo.h"
+#include "model/ReaderModels.h"
+#include "platform/decimal_text.h"
+#include "protocol/ProtocolManager.h"
+
+namespace tolvane {
+namespace {
+
+constexpr unsigned kMaxBaseValueDecimals = 3;
+
+// The reader needs these rests between the steps of a production set-up; this runs on a
+// command worker, never on the user-interface thread.
+void Rest(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void StoreSettings(CProtocolManager& manager) {
+    manager.StoreSettings(kWaitStoreSettings.timeoutMs, kWaitStoreSettings.stepMs);
+}
+
+OperationOutcome Failure(std::uint32_t messageId, std::uint32_t secondLineId = 0) {
+    OperationOutcome outcome;
+    outcome.messageId = messageId;
+    outcome.secondLineId = secondLineId;
+    outcome.warning = true;
+    return outcome;
+}
+
+bool Load(CPageModel* model, const std::string& path) {
+    return model != nullptr && model->LoadSettingsFile(path);
+}
+
+// The mass-production part of Init Device; a failure's message, or nothing.
+std::optional<OperationOutcome> RunProductionSequence(CProtocolManager& manager,
+                                                      std::uint8_t deviceKind,
+                                                      std::uint16_t operatingMode,
+                                                      CReaderModels& models,
+                                                      const InitDeviceSettings& settings) {
+    const bool modbus = IsModBus(deviceKind);
+    const bool orvanta = modbus && operatingMode == kModBusModeOrvanta;
+
+    WriteLocalTime(manager);
+    Rest(500);
+    CModeModel* mode = models.Mode();
+    if (!Load(mode, settings.modeFile)) {
+        return Failure(kIdsModeFileFailed, kIdsInitNotComplete);
+    }
+    CModeValues& v = mode->Values();
+    if (!modbus && v.operatingMode == kLegacyModeParallelMulti) {
+        v.currencyDecimals = v.multiUse2Decimals == 1 ? 2 : 0;
+    } else {
+        v.currencyDecimals =
+            static_cast<std::uint8_t>(DecimalsOfText(v.baseValueText, kMaxBaseValueDecimals));
+    }
+    if (const auto base = platform::ParseScaledDecimal(v.baseValueText, v.currencyDecimals,
+                                                       platform::DecimalRounding::HalfAwayFromZero);
+        base && *base >= 0 && *base <= 0xFFFFFFFF) {
+        v.baseValue = static_cast<std::uint32_t>(*base);
+    }
+
+    models.SetOperatingMode(v.operatingMode);
+    if (CPriceModel* price = models.Price()) {
+        price->SetPriceManagement(v.priceManagement);
+    }
+    if (CAuditModel* audit = models.Audit()) {
+        audit->SetReaderIdentity(v.readerSerial, v.machineSerial, v.bailEnable);
+    }
+    if (!modbus && !Load(models.Price(), settings.priceFile)) {
+        return Failure(kIdsPriceFileFailed, kIdsInitNotComplete);
+    }
+    if ((!modbus || orvanta) && !Load(models.Validators(), settings.validatorFile)) {
+        return Failure(kIdsValidatorFileFailed, kIdsInitNotComplete);
+    }
+
+    manager.EraseDevice();
+    Rest(100);
+    mode->WriteToDevice(manager);
+    Rest(20);
+    if (!modbus) {
+        models.Price()->WriteToDevice(manager);
+        Rest(20);
+    }
+    if (!modbus || orvanta) {
+        models.Validators()->WriteToDevice(manager);
+        Rest(20);
+    }
+    StoreSettings(manager);
+    return std::nullopt;
+}
+
+} // namespace
+
+unsigned DecimalsOfText(const std::string& text, unsigned maximum) {
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos || !platform::ParseScaledDecimal(
+                                          text, 0, platform::DecimalRounding::TowardZero)) {
+        return 0;
+    }
+    std::size_t end = point + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+    }
+    std::size_t last = end;
+    while (last > point + 1 && text[last - 1] == '0') {
+        --last;
+    }
+    const unsigned count = static_cast<unsigned>(last - point - 1);
+    return count < maximum ? count : maximum;
+}
+
+void WriteAll(CProtocolManager& manager, CReaderModels& models,
+              const std::vector<PageSlot>& pageSlots) {
+    for (PageSlot slot : pageSlots) {
+        if (CPageModel* model = models.Get(slot)) {
+            model->WriteToDevice(manager);
+        }
+    }
+    StoreSettings(manager);
+}
+
+void SynchTime(CProtocolManager& manager) {
+    WriteLocalTime(manager);
+}
+
+OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
+                            const ReaderIdentity& identity, CReaderModels& models,
+                            const InitDeviceSettings& settings) {
+    const bool modbus = IsModBus(deviceKind);
+    CModeModel* mode = models.Mode();
+
+    const bool erase =
+        !modbus && identity.operatingMode == kModeExecutive && !settings.ignore120Prices;
+    // The serial the reader gets back: the mode page's, or, without one, the serial the reader
+    // has now. A reader is never erased without knowing what to write back.
+    std::optional<std::uint32_t> serial;
+    if (mode != nullptr) {
+        serial = mode->Values().readerSerial;
+    } else if (erase) {
+        std::uint32_t readerSerial = 0;
+        if (manager.ReadIdentification(&readerSerial, nullptr, nullptr, nullptr, nullptr) == 0) {
+            return Failure(kIdsErrorReadingDevice);
+        }
+        serial = readerSerial;
+    }
+    if (erase) {
+        manager.EraseDevice();
+    }
+    if (serial) {
+        manager.WriteSerialNumber(*serial);
+    }
+
+    OperationOutcome outcome;
+    ReloadResult& reader = outcome.reader;
+    reader.identityOk = ReadReaderIdentity(manager, reader.identity);
+    if (!reader.identityOk) {
+        return Failure(kIdsErrorReadingDevice);
+    }
+    outcome.reidentified = true;
+    reader.extendedReader = IsExtendedReader(deviceKind, reader.identity.firmware,
+                                             reader.identity.bugfix);
+    reader.sizes = DecideReaderSizes(deviceKind, reader.extendedReader,
+                                     reader.identity.operatingMode, manager);
+    models.SetReader(MakeReaderContext(deviceKind, reader));
+
+    if (modbus && reader.identity.operatingMode == kModBusModeOrvanta) {
+        manager.ResetCashBoxData();
+        if (mode != nullptr) {
+            CModeValues& v = mode->Values();
+            v.savedLocationCode = 0;
+            v.savedMachineCode = 0;
+            v.savedOperatorCode = 0;
+            manager.WriteIdentification(v.readerSerial, 0, 0, 0, v.machineSerial);
+        }
+        StoreSettings(manager);
+    }
+    if (settings.massProduction) {
+        if (auto failure = RunProductionSequence(manager, deviceKind,
+                                                 reader.identity.operatingMode, models, settings)) {
+            failure->reidentified = true;
+            failure->reader = reader;
+            return *failure;
+        }
+    }
+    return outcome;
+}
+
+} // namespace tolvane

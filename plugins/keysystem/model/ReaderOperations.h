@@ -1,0 +1,56 @@
+// The reader page's operations on the reader as a whole: Write M / P / V, Synch Time and Init
+// Device (with the mass-production set-up). Each runs on a command worker with the window's
+// bus token held, talks to the reader only through the protocol manager and the page models,
+// and returns what the window must show afterwards. No Qt.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/PollCycle.h"
+
+namespace tolvane {
+
+class CProtocolManager;
+class CReaderModels;
+
+// The plug-in settings Init Device follows, as they stood when the user pressed the button.
+struct InitDeviceSettings {
+    bool ignore120Prices = false; // a legacy Executive reader's memory is left alone
+    bool massProduction = false;
+    std::string modeFile;
+    std::string priceFile;
+    std::string validatorFile;
+};
+
+// What an operation leaves for the window to show.
+struct OperationOutcome {
+    // Messages to show, joined by a line break (0: none).
+    std::uint32_t messageId = 0;
+    std::uint32_t secondLineId = 0;
+    bool warning = false;
+    // Init Device identified the reader again: what it found (the pages are resized for it).
+    bool reidentified = false;
+    ReloadResult reader;
+};
+
+// The mode, price and validator models write to the reader, every one even after a failure
+// (a failed write shows nothing: the reload that follows shows what the reader holds), then
+// the reader stores its settings.
+// `pageSlots` names the pages whose edits were taken.
+void WriteAll(CProtocolManager& manager, CReaderModels& models, const std::vector<PageSlot>& pageSlots);
+
+// Sets the reader's clock to the PC's local time, read only now that the token is held.
+void SynchTime(CProtocolManager& manager);
+
+// Prepares the reader for use. `identity` is the reader as the window last identified it.
+OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
+                            const ReaderIdentity& identity, CReaderModels& models,
+                            const InitDeviceSettings& settings);
+
+// The currency decimals a production set-up takes from the base value's text: as many as it
+// shows without trailing zeros, at most 3 (none for a text that is no number).
+unsigned DecimalsOfText(const std::string& text, unsigned maximum);
+
+} // namespace tolvane
