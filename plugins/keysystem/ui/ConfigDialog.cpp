@@ -11,6 +11,7 @@
 
 #include "model/Config.h"
 #include "ui/KeySystemTexts.h"
+#include "uikit/data_exchange.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -20,6 +21,15 @@ namespace tolvane {
 namespace {
 
 constexpr int kMaxTextChars = static_cast<int>(kMaxSettingTextChars);
+
+// A file name field: longer names than a setting can hold are refused with the framework's
+// message. The edit itself takes any length, so a chosen file is never cut short.
+void ExchangePath(uikit::CDataExchange& dx, QLineEdit* edit, QString& value) {
+    uikit::DDX_Text(dx, edit, value);
+    if (dx.SaveAndValidate() && !dx.Failed() && value.toUcs4().size() > kMaxTextChars) {
+        dx.Fail(edit, QString::fromUtf8(uikit::ddx_text::kEnterNoMoreThan).arg(kMaxTextChars));
+    }
+}
 constexpr const char* kModeFilter = "Tolvane Mode files (*.tlm)|*.tlm||";
 constexpr const char* kPriceFilter = "Tolvane Price files (*.tlp)|*.tlp||";
 constexpr const char* kValidatorFilter = "Tolvane Validator files (*.tlv)|*.tlv||";
@@ -142,13 +152,13 @@ void CConfigDialog::DoDataExchange(uikit::CDataExchange& dx) {
     uikit::DDX_Check(dx, maskCodesBox_, maskCodes_);
     uikit::DDX_Check(dx, extendedEvaBox_, extendedEva_);
     uikit::DDX_Check(dx, massProductionBox_, massProduction_);
-    uikit::DDX_Text(dx, modeEdit_, modeFile_, kMaxTextChars);
-    uikit::DDX_Text(dx, priceEdit_, priceFile_, kMaxTextChars);
-    uikit::DDX_Text(dx, validatorEdit_, validatorFile_, kMaxTextChars);
+    ExchangePath(dx, modeEdit_, modeFile_);
+    ExchangePath(dx, priceEdit_, priceFile_);
+    ExchangePath(dx, validatorEdit_, validatorFile_);
     uikit::DDX_Check(dx, deviceNumbersBox_, separateDeviceNumbers_);
-    uikit::DDX_Text(dx, deviceNumbersEdit_, deviceNumbersFile_, kMaxTextChars);
+    ExchangePath(dx, deviceNumbersEdit_, deviceNumbersFile_);
     uikit::DDX_Check(dx, keyNumbersBox_, separateKeyNumbers_);
-    uikit::DDX_Text(dx, keyNumbersEdit_, keyNumbersFile_, kMaxTextChars);
+    ExchangePath(dx, keyNumbersEdit_, keyNumbersFile_);
     uikit::DDX_Check(dx, limitRechargeBox_, limitRechargeKey_);
     uikit::DDX_Check(dx, ignore120Box_, ignore120Prices_);
 }

@@ -148,7 +148,7 @@ void CTLNReaderTabDialog::OnSynchTime() {
         window_.RunOnReader([this](CProtocolManager& manager) {
             SynchTime(manager);
             return CTolvaneNewDialog::Continuation([this] { ShowPages(); });
-        });
+        }, /*keepPages=*/true);
     });
 }
 

@@ -148,7 +148,8 @@ void CTolvaneNewDialog::StartIdentification() {
                 models->SetReader(MakeReaderContext(kind, reader));
             }
             return Continuation([this, reader] {
-                ApplyIdentity(reader);
+                // The first reload of the pages builds their controls.
+                ApplyIdentity(reader, /*initPages=*/false);
                 if (!reader.identityOk) {
                     uikit::MessageBox(hostFrame, KeySystemResources(), kIdsErrorReadingDevice,
                                       uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
@@ -187,12 +188,12 @@ void CTolvaneNewDialog::SetStatusText(const QString& text) {
     statusText_->setText(text);
 }
 
-void CTolvaneNewDialog::ApplyIdentity(const ReloadResult& reader) {
+void CTolvaneNewDialog::ApplyIdentity(const ReloadResult& reader, bool initPages) {
     identity_ = reader.identity;
     ShowIdentity();
     if (reader.identityOk) {
         poll_->SetOperatingMode(identity_.operatingMode);
-        ApplySizes(reader.sizes);
+        ApplySizes(reader.sizes, initPages);
     }
 }
 
@@ -220,10 +221,12 @@ void CTolvaneNewDialog::ShowIdentity() {
     statusBar_->update();
 }
 
-void CTolvaneNewDialog::ApplySizes(const ReaderSizes& sizes) {
+void CTolvaneNewDialog::ApplySizes(const ReaderSizes& sizes, bool initPages) {
     sizes_ = sizes;
     priceLineCount_ = static_cast<std::uint8_t>(sizes.priceLines);
-    ReaderPage()->InitPages();
+    if (initPages) {
+        ReaderPage()->InitPages();
+    }
 }
 
 void CTolvaneNewDialog::WhenBusTaken(std::function<void()> then) {
@@ -251,6 +254,7 @@ void CTolvaneNewDialog::RunOnReader(ReaderWork work, bool keepPages) {
                 poll_->pagesLoaded = false;
             }
             ReleaseBus();
+            ++commandsDone_;
         });
     });
     if (!started) {

@@ -87,9 +87,13 @@ public:
     void ReleaseBus();
     // True while a command runs.
     bool CommandRunning() const { return commands_.Busy(); }
+    // Commands whose continuation has run and whose token was given back, since the window
+    // was made.
+    std::uint32_t CommandsDone() const { return commandsDone_; }
 
-    // A reader identified anew (by Init Device): status bar, sizes and pages follow it.
-    void ApplyIdentity(const ReloadResult& reader);
+    // A reader identified anew: the status bar and sizes follow it, and with `initPages` the
+    // pages rebuild their controls for the new sizes.
+    void ApplyIdentity(const ReloadResult& reader, bool initPages = true);
 
     // Cancel and Configuration.
     void EnableWindowButtons(bool enable);
@@ -124,7 +128,7 @@ private:
     void CreateStatusBar();
     void StartIdentification();
     void ShowIdentity();
-    void ApplySizes(const ReaderSizes& sizes);
+    void ApplySizes(const ReaderSizes& sizes, bool initPages);
     void ShowConnection(bool ok);
     void StopWorkers();
     void OnConfiguration();
@@ -163,6 +167,7 @@ private:
     PollTiming timing_;
     std::unique_ptr<pluginsupport::CPollWorker> worker_;
     pluginsupport::CCommandWorker commands_;
+    std::uint32_t commandsDone_ = 0;
 };
 
 } // namespace tolvane

@@ -128,13 +128,35 @@ TEST_F(ConfigDialogTest, OkReportsSettingsThatCouldNotBeStored) {
     std::FILE* f = std::fopen(blocker.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fclose(f);
-    platform_test::ScopedEnv hkcu("PANTEGRA_HKCU", blocker + "/HKCU.reg");
+    testsupport::ScopedEnv hkcu("PANTEGRA_HKCU", blocker + "/HKCU.reg");
     uikit::test::MessageBoxRecorder boxes;
     Control<QCheckBox>(kIdExtendedEva)->click();
     PressOk();
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Failed to save some registry values"}));
     EXPECT_EQ(dialog.result(), uikit::IDOK);
     EXPECT_EQ(tolvaneSettings.ExtendedEVA, 1u);
+}
+
+TEST_F(ConfigDialogTest, ATooLongFileNameIsRefusedBeforeAnythingIsStored) {
+    uikit::test::MessageBoxRecorder boxes;
+    Control<QCheckBox>(kIdMassProduction)->click();
+    Control<QCheckBox>(kIdExtendedEva)->click();
+    QString name;
+    for (int i = 0; i < 255; ++i) {
+        name += i % 2 == 0 ? QStringLiteral("é") : QStringLiteral("a");
+    }
+    Control<QLineEdit>(kIdModeFile)->setText(name);
+    PressOk();
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Enter no more than 254 characters."}));
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open for a shorter name";
+    EXPECT_EQ(Stored("ExtendedEVA")->dword, 0u) << "nothing was stored";
+    EXPECT_EQ(Stored("ProductionModeFile")->text, "/srv/prod/mode.tlm");
+
+    name.chop(1);
+    Control<QLineEdit>(kIdModeFile)->setText(name);
+    PressOk();
+    EXPECT_EQ(dialog.result(), uikit::IDOK);
+    EXPECT_EQ(QString::fromStdString(Stored("ProductionModeFile")->text), name);
 }
 
 TEST_F(ConfigDialogTest, CancelLeavesTheRegistryAsItWas) {

@@ -95,6 +95,35 @@ TEST_F(ConfigTest, SavedSettingsLoadBackWithTheirTypes) {
     ExpectSame(tolvaneSettings, Changed());
 }
 
+// `count` characters of a path, accented ones included, so that its UTF-8 bytes are many more.
+std::string AccentedPath(std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        text += i % 2 == 0 ? "é" : "a";
+    }
+    return text;
+}
+
+TEST_F(ConfigTest, TextsAreLimitedBy254CharactersNotBytes) {
+    tolvaneSettings.ProductionModeFile = AccentedPath(254); // 381 bytes
+    ASSERT_TRUE(CConfig().Save());
+    tolvaneSettings = TolvaneSettings{};
+    EXPECT_TRUE(CConfig().Load()) << "a text the save took loads back";
+    EXPECT_EQ(tolvaneSettings.ProductionModeFile, AccentedPath(254));
+
+    // One more character is refused before anything is stored.
+    tolvaneSettings.ProductionModeFile = AccentedPath(255);
+    tolvaneSettings.TL_Serial = 99;
+    EXPECT_FALSE(CConfig().Save());
+    EXPECT_EQ(Stored("ProductionModeFile")->text, AccentedPath(254));
+    EXPECT_EQ(Stored("TL_Serial")->dword, 0u);
+
+    // A longer text put into the hive by hand is refused by the load, which then says so.
+    Store("KeyNumbersFile", platform::RegValue::String(AccentedPath(255)));
+    EXPECT_FALSE(CConfig().Load());
+    EXPECT_EQ(tolvaneSettings.KeyNumbersFile, "");
+}
+
 TEST_F(ConfigTest, MaskingChoiceIsKeptAcrossLoads) {
     // The user's "PwdFields" 0 is read back instead of being forced on again.
     tolvaneSettings.PwdFields = 0;

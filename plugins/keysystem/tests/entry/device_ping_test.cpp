@@ -10,6 +10,8 @@
 #include "platform/serial_port.h"
 #include "protocol/ModBusReaderMap.h"
 
+namespace reader_map = tolvane::reader_map;
+
 namespace {
 
 constexpr std::uint8_t kCom3 = 2;

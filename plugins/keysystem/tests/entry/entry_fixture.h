@@ -12,7 +12,10 @@
 #include "model/Config.h"
 #include "entry/TolvaneApp.h"
 #include "platform/registry.h"
-#include "test_support.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempDir.h"
+
+using namespace tolvane;
 
 namespace entrytest {
 
@@ -34,9 +37,9 @@ public:
     const std::string& Dir() const { return dir_.Path(); }
 
 private:
-    platform_test::TempDir dir_;
-    platform_test::ScopedEnv hklm_;
-    platform_test::ScopedEnv hkcu_;
+    testsupport::TempDir dir_;
+    testsupport::ScopedEnv hklm_;
+    testsupport::ScopedEnv hkcu_;
 };
 
 inline std::optional<platform::RegValue> Stored(const char* name) {

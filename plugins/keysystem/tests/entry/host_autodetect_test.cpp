@@ -40,9 +40,9 @@ protected:
     }
 
     uikit::test::ApplicationScope qt;
-    hosttest::TempDir home;
-    hosttest::ScopedEnv hklm{"PANTEGRA_HKLM", TOLVANE_BUILD_HIVE};
-    hosttest::ScopedEnv hkcu{"PANTEGRA_HKCU", home.Path() + "/HKCU.reg"};
+    testsupport::TempDir home;
+    testsupport::ScopedEnv hklm{"PANTEGRA_HKLM", TOLVANE_BUILD_HIVE};
+    testsupport::ScopedEnv hkcu{"PANTEGRA_HKCU", home.Path() + "/HKCU.reg"};
     devsim::PortsDirectory ports;
     devsim::ModbusReaderSim modbus{ports, "COM3"};
     devsim::PtyDevice silent{ports, "COM5"};

@@ -30,6 +30,8 @@
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
 
+namespace reader_map = tolvane::reader_map;
+
 namespace {
 
 using window_test::WaitFor;
@@ -88,9 +90,9 @@ protected:
 
     std::uint8_t Mark() const { return program->App().Connections().at("COM3")->InUse(); }
 
-    hosttest::TempDir home;
-    hosttest::ScopedEnv hklm{"PANTEGRA_HKLM", TOLVANE_BUILD_HIVE};
-    hosttest::ScopedEnv hkcu{"PANTEGRA_HKCU", home.Path() + "/HKCU.reg"};
+    testsupport::TempDir home;
+    testsupport::ScopedEnv hklm{"PANTEGRA_HKLM", TOLVANE_BUILD_HIVE};
+    testsupport::ScopedEnv hkcu{"PANTEGRA_HKCU", home.Path() + "/HKCU.reg"};
     devsim::PortsDirectory ports;
     devsim::ModbusReaderSim reader{ports, "COM3"};
     uikit::test::MessageBoxRecorder boxes;

@@ -14,6 +14,9 @@
 
 #include <gmock/gmock.h>
 
+#include <QTimer>
+
+#include <chrono>
 #include <ctime>
 
 namespace {
@@ -32,6 +35,28 @@ QStringList TabTexts(const QTabWidget* tabs) {
     }
     return texts;
 }
+
+// The longest the user-interface thread went without running a 10 ms timer while it lived.
+class UiHeartbeat {
+public:
+    UiHeartbeat() {
+        last_ = std::chrono::steady_clock::now();
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const auto now = std::chrono::steady_clock::now();
+            longest_ = std::max(longest_, now - last_);
+            last_ = now;
+        });
+        timer_.start(10);
+    }
+    std::chrono::milliseconds Longest() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(longest_);
+    }
+
+private:
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+    std::chrono::steady_clock::duration longest_{};
+};
 
 class ReaderPageTest : public WindowTest {
 protected:
@@ -59,9 +84,10 @@ protected:
 TEST_F(ReaderPageTest, OnlyThePagesThePluginHasAreShown) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim);
+    tolvane::CTLNPageSet all = pages.Factories();
     tolvane::CTLNPageSet some;
-    some.price = pages.Factories().price;
-    some.audit = pages.Factories().audit;
+    some.pages[tolvane::PageSlot::Price] = all.pages[tolvane::PageSlot::Price];
+    some.pages[tolvane::PageSlot::Audit] = all.pages[tolvane::PageSlot::Audit];
     CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, some);
     EXPECT_EQ(TabTexts(window->PageTab()), QStringList{"Reader"});
     EXPECT_EQ(TabTexts(window->ReaderPage()->Tabs()), (QStringList{"Price", "Audit"}));
@@ -79,15 +105,16 @@ TEST_F(ReaderPageTest, FirstGoodCycleReadsOnTheWorkerAndShowsInOrder) {
     EXPECT_THAT(
         pages.journal.Starting("show"),
         ElementsAre("show mode", "show price", "show blacklist", "show validators", "show audit"));
-    EXPECT_THAT(pages.journal.Entries(), Contains("data lines 50 columns 5 price"));
+    // Every model learns the reader's sizes and version before it is read.
+    for (const char* page : {"key", "mode", "price", "blacklist", "validators", "audit"}) {
+        EXPECT_THAT(pages.journal.Entries(),
+                    Contains(std::string("data lines 50 columns 5 firmware 519 ") + page));
+    }
     EXPECT_THAT(pages.journal.Starting("init"),
                 ElementsAre("init price", "init blacklist", "init audit"));
-    EXPECT_THAT(pages.journal.Starting("version"),
-                ElementsAre("version mode", "version price", "version blacklist",
-                            "version validators", "version audit"));
-    ASSERT_TRUE(WaitFor([&] { return pages.price->lastDecimals == 2; }));
-    EXPECT_EQ(pages.audit->lastDecimals, 2);
-    EXPECT_EQ(pages.key->lastDecimals, 2);
+    ASSERT_TRUE(WaitFor([&] { return pages.priceModel->lastDecimals == 2; }));
+    EXPECT_EQ(pages.auditModel->lastDecimals, 2);
+    EXPECT_EQ(pages.keyModel->lastDecimals, 2);
     EXPECT_TRUE(window->CancelButton()->isEnabled());
     EXPECT_TRUE(window->ReaderPage()->InitDeviceButton()->isEnabled());
     EXPECT_FALSE(window->ReaderPage()->FirmwareUpdateButton()->isEnabled());
@@ -123,16 +150,29 @@ TEST_F(ReaderPageTest, WriteAllWritesThreePagesStoresAndReadsBack) {
     SeedModBusReader(sim);
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
     pages.journal.Clear();
+    const std::uint32_t done = window->CommandsDone();
     window->ReaderPage()->WriteAllButton()->click();
+    // From the click on, the buttons are off and the window says so.
+    EXPECT_EQ(window->StatusTextLabel()->text(), "Please wait...");
+    EXPECT_FALSE(window->CancelButton()->isEnabled());
+    EXPECT_FALSE(window->ReaderPage()->WriteAllButton()->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }));
+    EXPECT_THAT(pages.journal.Starting("collect"),
+                ElementsAre("collect mode", "collect price", "collect validators"));
     EXPECT_THAT(pages.journal.Starting("write"),
                 ElementsAre("write mode", "write price", "write validators"));
     EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 1);
-    EXPECT_FALSE(window->Poll().pagesLoaded);
-    EXPECT_EQ(window->StatusTextLabel()->text(), "Please wait...");
-    EXPECT_FALSE(window->CancelButton()->isEnabled());
     AwaitReload(window);
-    EXPECT_THAT(pages.journal.Starting("read"),
-                ElementsAre("read mode", "read price", "read validators", "read audit"));
+    // The pages are read back after the write.
+    const std::vector<std::string> entries = pages.journal.Entries();
+    const auto lastWrite = std::find(entries.begin(), entries.end(), "write validators");
+    std::vector<std::string> after;
+    for (auto it = lastWrite; it != entries.end(); ++it) {
+        if (it->rfind("read", 0) == 0) {
+            after.push_back(*it);
+        }
+    }
+    EXPECT_THAT(after, ElementsAre("read mode", "read price", "read validators", "read audit"));
     EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
     EXPECT_TRUE(window->CancelButton()->isEnabled());
 }
@@ -143,7 +183,7 @@ TEST_F(ReaderPageTest, NoPollTrafficInsideAButtonsOperation) {
     // (21) and the identity (1) only before and after it.
     devsim::LegacyReaderSim sim(ports, "COM1");
     SeedLegacyReader(sim);
-    pages.scripts["validators"].write = [](CProtocolManager& manager) {
+    pages.scripts["validators"].write = [](tolvane::CProtocolManager& manager) {
         for (int i = 0; i < 4; ++i) {
             std::uint16_t keys = 0;
             manager.ReadEnabledKeys(&keys);
@@ -151,7 +191,7 @@ TEST_F(ReaderPageTest, NoPollTrafficInsideAButtonsOperation) {
         }
     };
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
-    window->ReaderPage()->WriteAllButton()->click();
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->WriteAllButton()));
     AwaitReload(window);
 
     std::vector<std::uint8_t> commands = sim.Commands();
@@ -170,15 +210,15 @@ TEST_F(ReaderPageTest, SynchTimeSetsTheClockAndKeepsTheModePageValues) {
     SeedModBusReader(sim);
     sim.SetClock({0, 0, 0, 1, 1, 0});
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
-    tolvane::CTLNModeValues& v = pages.mode->Values();
+    tolvane::CModeValues& v = pages.modeModel->Values();
     v.currencyDecimals = 2;
-    v.maxRecharge = 1.5;
-    v.baseValue = 0.05;
-    v.rechargeUnit = 2;
-    v.bailValue = 0.5;
+    v.maxRecharge = 150;
+    v.baseValue = 5;
+    v.rechargeUnit = 200;
+    v.bailValue = 50;
     pages.journal.Clear();
 
-    window->ReaderPage()->SynchTimeButton()->click();
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->SynchTimeButton()));
 
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -187,10 +227,10 @@ TEST_F(ReaderPageTest, SynchTimeSetsTheClockAndKeepsTheModePageValues) {
     EXPECT_EQ(clock[3], local.tm_mday);
     EXPECT_EQ(clock[4], local.tm_mon + 1);
     EXPECT_EQ(clock[5], local.tm_year + 1900 - 2000);
-    EXPECT_DOUBLE_EQ(v.maxRecharge, 150);
-    EXPECT_DOUBLE_EQ(v.baseValue, 5);
-    EXPECT_DOUBLE_EQ(v.rechargeUnit, 200);
-    EXPECT_DOUBLE_EQ(v.bailValue, 50);
+    EXPECT_EQ(v.maxRecharge, 150u);
+    EXPECT_EQ(v.baseValue, 5u);
+    EXPECT_EQ(v.rechargeUnit, 200u);
+    EXPECT_EQ(v.bailValue, 50u);
     EXPECT_THAT(
         pages.journal.Starting("show"),
         ElementsAre("show mode", "show price", "show blacklist", "show validators", "show audit"));
@@ -231,14 +271,13 @@ TEST_F(ReaderPageTest, InitDeviceErasesALegacyExecutiveReaderUnlessTold) {
         set.mode->serialInControl = 0x00123456;
         set.journal.Clear();
         sim.ClearExchanges();
-        window->ReaderPage()->InitDeviceButton()->click();
+        ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
         const std::vector<std::uint8_t> commands = sim.Commands();
         EXPECT_EQ(std::count(commands.begin(), commands.end(), legacy_cmd::kInitialise),
                   c.erased ? 1 : 0);
         EXPECT_THAT(commands, Contains(legacy_cmd::kWriteSerial));
         EXPECT_THAT(set.journal.Starting("init"),
                     ElementsAre("init price", "init blacklist", "init audit", "init key"));
-        EXPECT_FALSE(window->Poll().pagesLoaded);
         AwaitReload(window);
         window->CancelButton()->click();
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
@@ -253,11 +292,11 @@ TEST_F(ReaderPageTest, InitDeviceOnAnOrvantaReaderClearsItsIdentificationCodes) 
     sim.SetRegister(reader_map::kMachineCode, 12);
     sim.SetRegister(reader_map::kOperatorCode, 13);
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
-    tolvane::CTLNModeValues& v = pages.mode->Values();
-    v.readerSerial = 0x00010002;
+    tolvane::CModeValues& v = pages.modeModel->Values();
+    pages.mode->serialInControl = 0x00010002;
     v.savedLocationCode = 11;
     v.savedOperatorCode = 13;
-    window->ReaderPage()->InitDeviceButton()->click();
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
     EXPECT_EQ(sim.Register(reader_map::kLocationCode), 0);
     EXPECT_EQ(sim.Register(reader_map::kMachineCode), 0);
     EXPECT_EQ(sim.Register(reader_map::kOperatorCode), 0);
@@ -277,7 +316,7 @@ TEST_F(ReaderPageTest, MassProductionWithoutItsModeFileStopsAfterTheClock) {
     settings.production = {true, "missing.tlm", "p.tlp", "v.tlv"};
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
     pages.journal.Clear();
-    window->ReaderPage()->InitDeviceButton()->click();
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
     EXPECT_EQ(boxes.Texts().back(),
               "Loading of Mode settings failed!\nInitialization not complete!");
     EXPECT_NE(sim.Clock()[5], 0) << "the clock was written first";
@@ -292,18 +331,18 @@ TEST_F(ReaderPageTest, MassProductionOnAModBusExecutiveReaderWritesOnlyTheModePa
     SeedModBusReader(sim);
     settings.production = {true, "m.tlm", "p.tlp", "v.tlv"};
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
-    tolvane::CTLNModeValues& v = pages.mode->Values();
-    v.baseValue = 0.25; // two decimals
-    v.readerSerial = 7;
+    tolvane::CModeValues& v = pages.modeModel->Values();
+    v.baseValueText = "0.25"; // two decimals
+    pages.mode->serialInControl = 7;
     v.machineSerial = 8;
     v.bailEnable = 1;
     v.priceManagement = 2;
     pages.journal.Clear();
-    window->ReaderPage()->InitDeviceButton()->click();
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
     EXPECT_THAT(pages.journal.Starting("load"), ElementsAre("load m.tlm mode"));
     EXPECT_THAT(pages.journal.Starting("write"), ElementsAre("write mode"));
     EXPECT_EQ(v.currencyDecimals, 2);
-    EXPECT_DOUBLE_EQ(v.baseValue, 25);
+    EXPECT_EQ(v.baseValue, 25u);
     EXPECT_THAT(pages.journal.Entries(), Contains("price management 2 price"));
     EXPECT_THAT(pages.journal.Entries(), Contains("identity 7 8 1 audit"));
     EXPECT_THAT(pages.journal.Starting("mode 0"),
@@ -320,7 +359,7 @@ TEST_F(ReaderPageTest, MassProductionOnALegacyReaderLoadsAndWritesAllThree) {
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
     pages.journal.Clear();
     sim.ClearExchanges();
-    window->ReaderPage()->InitDeviceButton()->click();
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
     EXPECT_THAT(pages.journal.Starting("load"),
                 ElementsAre("load m.tlm mode", "load p.tlp price", "load v.tlv validators"));
     EXPECT_THAT(pages.journal.Starting("write"),
@@ -330,6 +369,34 @@ TEST_F(ReaderPageTest, MassProductionOnALegacyReaderLoadsAndWritesAllThree) {
     EXPECT_EQ(std::count(commands.begin(), commands.end(), legacy_cmd::kInitialise), 1);
     EXPECT_THAT(commands, Contains(legacy_cmd::kWriteClock));
     AwaitReload(window);
+}
+
+TEST_F(ReaderPageTest, TheWindowKeepsPaintingWhileTheButtonsWorkOnTheReader) {
+    // A slow legacy reader: every write of the validator page takes a quarter of a second, and
+    // the mass-production set-up rests half a second after setting the clock. None of it may
+    // hold up the user-interface thread.
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    pages.scripts["validators"].write = [](tolvane::CProtocolManager& manager) {
+        for (int i = 0; i < 4; ++i) {
+            std::uint16_t keys = 0;
+            manager.ReadEnabledKeys(&keys);
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        }
+    };
+    settings.production = {true, "m.tlm", "p.tlp", "v.tlv"};
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
+    tolvane::CTLNReaderTabDialog* reader = window->ReaderPage();
+    for (QAbstractButton* button :
+         {static_cast<QAbstractButton*>(reader->WriteAllButton()),
+          static_cast<QAbstractButton*>(reader->SynchTimeButton()),
+          static_cast<QAbstractButton*>(reader->InitDeviceButton())}) {
+        SCOPED_TRACE(button->text().toStdString());
+        UiHeartbeat heartbeat;
+        ASSERT_TRUE(ClickAndWait(window, button));
+        AwaitReload(window);
+        EXPECT_LT(heartbeat.Longest(), std::chrono::milliseconds(100));
+    }
 }
 
 TEST_F(ReaderPageTest, ConfigurationButtonRunsTheSettingsDialog) {
@@ -348,7 +415,7 @@ TEST_F(ReaderPageTest, AKeyInTheFieldIsReadAndShownAndItsLeavingHidesIt) {
     ASSERT_TRUE(WaitFor([&] { return !pages.journal.Starting("show key").empty(); }));
     EXPECT_THAT(pages.journal.Entries(), Contains("buttons off blacklist"));
     EXPECT_THAT(pages.journal.Entries(), Contains("buttons on audit"));
-    const auto& bank2 = pages.key->KeyImage().bank2;
+    const auto& bank2 = pages.keyModel->KeyImage().bank2;
     EXPECT_TRUE(std::any_of(bank2.begin(), bank2.end(), [](std::uint8_t b) { return b == 0x11; }))
         << "the key was read into the key page's image";
     sim.RemoveKey();

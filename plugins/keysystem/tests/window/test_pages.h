@@ -1,13 +1,17 @@
-// Small pages for testing the window's frame: each records every call the window and the
-// reader page make on it (with the thread it came from) in one journal, and plays its part as
-// the test says: whether reading, showing or loading succeeds, and what writing sends.
+// Small pages for testing the window's frame: a test model per page records every call the
+// poll cycle and the reader page's operations make on it (with the thread it came from), and a
+// thin test page over it records what the window asks of the widget; both write into one
+// journal and play their part as the test says: whether reading, showing or loading succeeds,
+// and what writing sends.
 #pragma once
 
-#include "protocol/ProtocolManager.h"
 #include "model/KeySystemTextIds.h"
+#include "model/PageModel.h"
+#include "protocol/ProtocolManager.h"
 #include "ui/PluginSettings.h"
 #include "ui/TLNPage.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QThread>
 #include <QVBoxLayout>
@@ -55,60 +59,52 @@ struct PageScript {
     bool reads = true;
     bool shows = true;
     bool loads = true;
-    // Called by WriteToDevice with the manager the page was given.
-    std::function<void(CProtocolManager&)> write;
+    bool collects = true;
+    // Called by WriteToDevice with the manager the model was given.
+    std::function<void(tolvane::CProtocolManager&)> write;
 };
 
-template <class Base> class TestPage : public Base {
+inline bool OnUiThread() {
+    return QThread::currentThread() == QApplication::instance()->thread();
+}
+
+template <class Base> class TestModel : public Base {
 public:
     template <class... Args>
-    TestPage(std::string name, Journal& journal, PageScript& script, Args&&... args)
+    TestModel(std::string name, Journal& journal, PageScript& script, Args&&... args)
         : Base(std::forward<Args>(args)...), name_(std::move(name)), journal_(journal),
-          script_(script) {
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(new QLabel(QString::fromStdString("test page: " + name_), this));
-    }
+          script_(script) {}
 
-    void SetDeviceData(const tolvane::CTLNDeviceData& data) override {
-        Base::SetDeviceData(data);
-        Note("data lines " + std::to_string(data.priceLines) + " columns " +
-             std::to_string(data.blackListColumns));
+    void SetReader(const tolvane::ReaderContext& reader) override {
+        Base::SetReader(reader);
+        if (reader.priceLines != 0) {
+            Note("data lines " + std::to_string(reader.priceLines) + " columns " +
+                 std::to_string(reader.blackListColumns) + " firmware " +
+                 std::to_string(reader.firmware));
+        }
     }
-    void SetDeviceVersion(std::uint16_t fw, std::uint16_t date, std::uint16_t bugfix) override {
-        Base::SetDeviceVersion(fw, date, bugfix);
-        Note("version");
+    void SetCurrencyDecimals(std::uint8_t decimals) override {
+        Base::SetCurrencyDecimals(decimals);
+        lastDecimals = decimals;
     }
-    void SetCurrencyDecimals(std::uint8_t decimals) override { lastDecimals = decimals; }
     void SetOperatingMode(std::uint16_t mode) override { Note("mode " + std::to_string(mode)); }
-    void InitPage() override { Note("init"); }
-    bool ReadFromDevice(const tolvane::CTLNDeviceData&) override {
-        Note(QThread::currentThread() == this->thread() ? "read ON UI THREAD" : "read");
+    bool ReadFromDevice(tolvane::CProtocolManager&) override {
+        Note(OnUiThread() ? "read ON UI THREAD" : "read");
         return script_.reads;
     }
-    bool ShowPage() override {
-        Note("show");
-        this->setEnabled(true);
-        return script_.shows;
-    }
-    bool WriteToDevice() override {
-        Note("write");
+    bool WriteToDevice(tolvane::CProtocolManager& manager) override {
+        Note(OnUiThread() ? "write ON UI THREAD" : "write");
         if (script_.write) {
-            script_.write(*this->Device().manager);
+            script_.write(manager);
         }
         return true;
     }
-    void DisableControls() override {
-        Note("disable");
-        this->setEnabled(false);
-    }
-    void OnSelected() override { Note("selected"); }
-    void EnableDeviceButtons(bool enable) override { Note(enable ? "buttons on" : "buttons off"); }
-    bool LoadSettingsFile(const QString& path) override {
-        Note("load " + path.toStdString());
+    bool LoadSettingsFile(const std::string& path) override {
+        Note("load " + path);
         return script_.loads;
     }
 
-    std::uint8_t lastDecimals = 0xFF;
+    std::atomic<std::uint8_t> lastDecimals{0xFF};
 
 protected:
     void Note(const std::string& what) {
@@ -122,29 +118,64 @@ private:
     PageScript& script_;
 };
 
-class TestModePage : public TestPage<tolvane::CTLNModePage> {
+class TestPriceModel : public TestModel<tolvane::CPriceModel> {
 public:
-    using TestPage::TestPage;
-    std::uint32_t ReaderSerialInControl() override { return serialInControl; }
-    std::uint32_t serialInControl = 0;
-};
-
-class TestPricePage : public TestPage<tolvane::CTLNPricePage> {
-public:
-    using TestPage::TestPage;
+    using TestModel::TestModel;
     void SetPriceManagement(std::uint32_t value) override {
         Note("price management " + std::to_string(value));
     }
 };
 
-class TestAuditPage : public TestPage<tolvane::CTLNAuditPage> {
+class TestAuditModel : public TestModel<tolvane::CAuditModel> {
 public:
-    using TestPage::TestPage;
+    using TestModel::TestModel;
     void SetReaderIdentity(std::uint32_t serial, std::uint32_t machine,
                            std::uint32_t bail) override {
         Note("identity " + std::to_string(serial) + " " + std::to_string(machine) + " " +
              std::to_string(bail));
     }
+};
+
+template <class Base> class TestPage : public Base {
+public:
+    template <class... Args>
+    TestPage(std::string name, Journal& journal, PageScript& script, Args&&... args)
+        : Base(std::forward<Args>(args)...), name_(std::move(name)), journal_(journal),
+          script_(script) {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(new QLabel(QString::fromStdString("test page: " + name_), this));
+    }
+
+    void InitPage() override { Note("init"); }
+    bool ShowPage() override {
+        Note("show");
+        this->setEnabled(true);
+        return script_.shows;
+    }
+    bool CollectEdits() override {
+        Note("collect");
+        if (auto* mode = dynamic_cast<tolvane::CModeModel*>(this->Model())) {
+            mode->Values().readerSerial = serialInControl;
+        }
+        return script_.collects;
+    }
+    void DisableControls() override {
+        Note("disable");
+        this->setEnabled(false);
+    }
+    void OnSelected() override { Note("selected"); }
+    void EnableDeviceButtons(bool enable) override { Note(enable ? "buttons on" : "buttons off"); }
+
+    // The mode page's reader serial number as its control holds it.
+    std::uint32_t serialInControl = 0;
+
+protected:
+    void Note(const std::string& what) { journal_.Add(what + " " + name_); }
+
+private:
+    std::string name_;
+    Journal& journal_;
+    PageScript& script_;
 };
 
 class TestKeyPage : public TestPage<tolvane::CTLNKeyPage> {
@@ -155,36 +186,56 @@ public:
     void EnableMdbKeyRead() override { Note("mdb"); }
 };
 
-// Every page, recording into one journal; `pages` holds the created pages by name.
+// Every page, recording into one journal; the models and pages are kept by name once made.
 struct TestPageSet {
     Journal journal;
     std::map<std::string, PageScript> scripts;
-    TestModePage* mode = nullptr;
-    TestPricePage* price = nullptr;
-    TestPage<tolvane::CTLNPage>* blackList = nullptr;
-    TestPage<tolvane::CTLNPage>* validators = nullptr;
-    TestAuditPage* audit = nullptr;
+    TestModel<tolvane::CKeyModel>* keyModel = nullptr;
+    TestModel<tolvane::CModeModel>* modeModel = nullptr;
+    TestPriceModel* priceModel = nullptr;
+    TestModel<tolvane::CPageModel>* blackListModel = nullptr;
+    TestModel<tolvane::CPageModel>* validatorsModel = nullptr;
+    TestAuditModel* auditModel = nullptr;
     TestKeyPage* key = nullptr;
+    TestPage<tolvane::CTLNPage>* mode = nullptr;
+
+    // The factory of one page: its test model of type `Model` and a test page over it.
+    template <class Model, class... ModelArgs>
+    tolvane::CTLNPageFactory Factory(const std::string& name, Model** made, std::uint32_t page,
+                                     ModelArgs... modelArgs) {
+        tolvane::CTLNPageFactory f;
+        f.model = [this, name, made, modelArgs...] {
+            auto model = std::make_unique<Model>(name, journal, scripts[name], modelArgs...);
+            *made = model.get();
+            return std::unique_ptr<tolvane::CPageModel>(std::move(model));
+        };
+        f.page = [this, name, page](tolvane::CPageModel& model) -> tolvane::CTLNPage* {
+            auto* p = new TestPage<tolvane::CTLNPage>(name, journal, scripts[name], page, &model);
+            if (name == "mode") {
+                mode = p;
+            }
+            return p;
+        };
+        return f;
+    }
 
     tolvane::CTLNPageSet Factories() {
+        using tolvane::PageSlot;
         tolvane::CTLNPageSet set;
-        set.key = [this] { return key = new TestKeyPage("key", journal, scripts["key"]); };
-        set.mode = [this] { return mode = new TestModePage("mode", journal, scripts["mode"]); };
-        set.price = [this] {
-            return price = new TestPricePage("price", journal, scripts["price"]);
+        set.pages[PageSlot::Key] = Factory("key", &keyModel, tolvane::kKeyPageTemplate);
+        set.pages[PageSlot::Key].page = [this](tolvane::CPageModel& model) -> tolvane::CTLNPage* {
+            return key = new TestKeyPage("key", journal, scripts["key"],
+                                         static_cast<tolvane::CKeyModel&>(model));
         };
-        set.blackList = [this] {
-            return blackList = new TestPage<tolvane::CTLNPage>(
-                       "blacklist", journal, scripts["blacklist"], tolvane::kBlackListPageTemplate);
-        };
-        set.validators = [this] {
-            return validators =
-                       new TestPage<tolvane::CTLNPage>("validators", journal, scripts["validators"],
-                                                       tolvane::kValidatorPageTemplate);
-        };
-        set.audit = [this] {
-            return audit = new TestAuditPage("audit", journal, scripts["audit"]);
-        };
+        set.pages[PageSlot::Mode] = Factory("mode", &modeModel, tolvane::kModePageTemplate);
+        set.pages[PageSlot::Price] = Factory("price", &priceModel, tolvane::kPricePageTemplate);
+        set.pages[PageSlot::BlackList] =
+            Factory("blacklist", &blackListModel, tolvane::kBlackListPageTemplate,
+                    tolvane::PageSlot::BlackList);
+        set.pages[PageSlot::Validators] =
+            Factory("validators", &validatorsModel, tolvane::kValidatorPageTemplate,
+                    tolvane::PageSlot::Validators);
+        set.pages[PageSlot::Audit] = Factory("audit", &auditModel, tolvane::kAuditPageTemplate);
         return set;
     }
 };

@@ -8,6 +8,7 @@
 #include "keysystem_modbus/modbus_reader_sim.h"
 #include "protocol/LegacyCommands.h"
 #include "protocol/ModBusReaderMap.h"
+#include "model/ReaderSession.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/test/application.h"
@@ -28,6 +29,9 @@
 #include <functional>
 #include <memory>
 #include <thread>
+
+namespace reader_map = tolvane::reader_map;
+namespace legacy_cmd = tolvane::legacy_cmd;
 
 // Readable failure output for texts.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -75,6 +79,15 @@ inline bool PortIsFree(int portIndex = 0) {
     return true;
 }
 
+// Waits until the window shows the pages it loaded: the poll cycle has read them and the
+// window has shown them and enabled its buttons.
+inline bool WaitForPagesShown(CTolvaneNewDialog* window) {
+    return WaitFor([&] {
+        return window->Poll().pagesLoaded && window->StatusTextLabel()->text().isEmpty() &&
+               window->ConfigurationButton()->isEnabled();
+    });
+}
+
 struct ReleaseCounter {
     int calls = 0;
     static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
@@ -116,18 +129,37 @@ protected:
     }
 
     // Opens a window on COM1 with the poll cycle shortened for the test.
+    // Unless `waitIdentified` is false, returns once the reader has been identified (or the
+    // window has gone because it could not be).
     CTolvaneNewDialog* Open(std::uint8_t kind, const tolvane::CTLNPageSet& pages = {},
-                            std::uint16_t instance = 1) {
+                            std::uint16_t instance = 1, bool waitIdentified = true) {
         CRS232Handler* port = OpenReaderPort(kind);
         EXPECT_NE(port, nullptr);
-        auto* window = new CTolvaneNewDialog(kind, pages, timing);
+        if (port == nullptr) {
+            return nullptr;
+        }
+        auto* window = new CTolvaneNewDialog(
+            std::make_unique<tolvane::CReaderSession>(kind, std::unique_ptr<CRS232Handler>(port)),
+            pages, timing);
         window->hostFrame = host.get();
         window->instanceNumber = instance;
         window->releaseCallback = &ReleaseCounter::Callback;
         window->releaseArg = &released;
-        window->SetPortHandler(port);
         EXPECT_TRUE(window->ShowModeless());
-        return window;
+        // The reader is identified on a worker; a window that cannot identify it goes.
+        QPointer<CTolvaneNewDialog> shown(window);
+        if (!waitIdentified) {
+            return window;
+        }
+        EXPECT_TRUE(WaitFor([&] { return shown.isNull() || shown->CommandsDone() >= 1; }));
+        return shown;
+    }
+
+    // Clicks `button` and waits until the command it starts has ended and given the token back.
+    bool ClickAndWait(CTolvaneNewDialog* window, QAbstractButton* button) {
+        const std::uint32_t done = window->CommandsDone();
+        button->click();
+        return WaitFor([&] { return window->CommandsDone() > done; });
     }
 
     bool WaitForPing(const CTolvaneNewDialog* window, const QString& text) {

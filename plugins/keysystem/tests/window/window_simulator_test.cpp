@@ -41,7 +41,7 @@ void SilenceAndRestore(CTolvaneNewDialog* window, devsim::PtyDevice& device) {
     ASSERT_TRUE(
         WaitFor([&] { return PaneText(window, CTolvaneNewDialog::kPaneConnection) == kPingOk; }));
     EXPECT_EQ(StatusBarColour(window), QColor(190, 190, 190));
-    ASSERT_TRUE(WaitFor([&] { return window->Poll().pagesLoaded.load(); }));
+    ASSERT_TRUE(WaitForPagesShown(window));
 }
 
 void CancelAndCheckRelease(CTolvaneNewDialog* window, const ReleaseCounter& released) {
@@ -85,11 +85,11 @@ void ExpectShown(CTolvaneNewDialog* window, const Shown& shown) {
 TEST_F(WindowTest, ModBusReaderIsPolledAndShown) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim);
-    CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, {}, 3);
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, {}, 3, /*waitIdentified=*/false);
     EXPECT_EQ(window->StatusTextLabel()->text(), "Please wait...");
     uikit::test::SaveScreenshot(window, "keysystem_window_starting");
     ASSERT_TRUE(WaitForPing(window, kPingOk));
-    ASSERT_TRUE(WaitFor([&] { return window->Poll().pagesLoaded.load(); }));
+    ASSERT_TRUE(WaitForPagesShown(window));
     ExpectShown(window, {"Tolvane New",
                          QPoint(60, 100),
                          {"Tolvane-NEW @ COM1", "Executive", "FW: 02.07", "Date: 15/3/2031",
@@ -128,9 +128,8 @@ TEST_F(WindowTest, UnidentifiedReaderClosesTheWindowAndGivesThePortBack) {
         sim.Device().GetFaults().silent = true;
     }
     QPointer<CTolvaneNewDialog> window = Open(tolvane::kDeviceModBus);
-    EXPECT_FALSE(window->IsPolling());
-    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error reading from device!"});
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error reading from device!"});
     EXPECT_EQ(released.calls, 1);
     EXPECT_TRUE(PortIsFree());
 }
@@ -185,7 +184,7 @@ TEST_F(WindowTest, ExtendedLegacyReaderWorksWith120PricesOnlyWhenItsLastPriceAns
         sim.SetExtended(answers);
         CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy);
         ASSERT_TRUE(WaitForPing(window, kPingOk));
-        ASSERT_TRUE(WaitFor([&] { return window->Poll().pagesLoaded.load(); }));
+        ASSERT_TRUE(WaitForPagesShown(window));
         EXPECT_TRUE(window->ExtendedReader());
         EXPECT_EQ(window->Sizes(), answers ? (tolvane::ReaderSizes{120, 5, 100})
                                            : (tolvane::ReaderSizes{10, 1, 20}));

@@ -19,7 +19,7 @@ using namespace std::chrono_literals;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
-using tolvane::CBusToken;
+using pluginsupport::CBusToken;
 using tolvane::CPollCycle;
 using tolvane::ReloadResult;
 using window_test::RecordingManager;
@@ -43,7 +43,7 @@ public:
         return pagesReadable;
     }
     CTransponderBanks* KeyImage() override { return &key; }
-    void ShowCurrencyDecimals(std::uint8_t decimals) override {
+    void ApplyCurrencyDecimals(std::uint8_t decimals) override {
         events.push_back("decimals " + std::to_string(decimals));
     }
     void ShowPollMode(std::uint16_t mode) override {
@@ -311,19 +311,6 @@ TEST(PollCycle, RestAfterACycle) {
         Fixture f(c.kind, c.mode);
         EXPECT_EQ(f.cycle.Pause(timing), c.rest) << int(c.kind) << " mode " << c.mode;
     }
-}
-
-TEST(PollWorker, StopsAtOnceDuringItsRest) {
-    Fixture f(tolvane::kDeviceModBus);
-    tolvane::CPollWorker worker(f.cycle, tolvane::PollTiming{std::chrono::hours(1), 0ms});
-    worker.Start();
-    while (f.manager.Calls().empty()) {
-        std::this_thread::sleep_for(1ms);
-    }
-    const auto start = std::chrono::steady_clock::now();
-    worker.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
-    EXPECT_FALSE(worker.IsRunning());
 }
 
 } // namespace

@@ -27,7 +27,7 @@ struct ScriptedReader {
     bool price119 = false;
 };
 
-class RecordingManager : public CModBusManager {
+class RecordingManager : public tolvane::CModBusManager {
 public:
     ScriptedReader reader;
 

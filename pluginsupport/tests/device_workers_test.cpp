@@ -1,0 +1,112 @@
+// The workers behind a device window: the poll worker runs cycles until it is stopped and a
+// stop wakes it from its rest; the command worker runs one command at a time; the bus token
+// is held by one side at a time.
+#include "pluginsupport/BusToken.h"
+#include "pluginsupport/CommandWorker.h"
+#include "pluginsupport/PollWorker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A flag one thread sets and another waits for.
+class Signal {
+public:
+    void Set() {
+        {
+            std::lock_guard hold(lock_);
+            set_ = true;
+        }
+        changed_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock hold(lock_);
+        changed_.wait(hold, [this] { return set_; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool set_ = false;
+};
+
+TEST(PollWorker, RunsCyclesUntilStoppedAndAStopEndsItsRest) {
+    std::atomic<int> cycles{0};
+    Signal firstCycle;
+    // A rest of an hour: Stop can only return if it wakes the worker.
+    pluginsupport::CPollWorker worker([&] {
+        if (++cycles == 1) {
+            firstCycle.Set();
+        }
+        return std::chrono::milliseconds(std::chrono::hours(1));
+    });
+    EXPECT_FALSE(worker.IsRunning());
+    worker.Start();
+    firstCycle.Wait();
+    worker.Stop();
+    EXPECT_FALSE(worker.IsRunning());
+    EXPECT_EQ(cycles, 1);
+    worker.Stop(); // harmless when none runs
+}
+
+TEST(PollWorker, RestartsAfterAStop) {
+    std::atomic<int> cycles{0};
+    Signal first;
+    Signal second;
+    pluginsupport::CPollWorker worker([&] {
+        const int n = ++cycles;
+        (n == 1 ? first : second).Set();
+        return std::chrono::milliseconds(std::chrono::hours(1));
+    });
+    worker.Start();
+    first.Wait();
+    worker.Stop();
+    worker.Start();
+    second.Wait();
+    worker.Stop();
+    EXPECT_GE(cycles, 2);
+}
+
+TEST(CommandWorker, RunsOneCommandAtATime) {
+    pluginsupport::CCommandWorker commands;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    Signal started;
+    ASSERT_TRUE(commands.Run([&] {
+        started.Set();
+        released.wait();
+    }));
+    started.Wait();
+    EXPECT_TRUE(commands.Busy());
+    EXPECT_FALSE(commands.Run([] {})) << "a second command while the first runs";
+    release.set_value();
+    commands.Join();
+    EXPECT_FALSE(commands.Busy());
+    std::atomic<bool> ran{false};
+    ASSERT_TRUE(commands.Run([&] { ran = true; }));
+    commands.Join();
+    EXPECT_TRUE(ran);
+}
+
+TEST(BusToken, OneHolderAtATime) {
+    pluginsupport::CBusToken token;
+    EXPECT_TRUE(token.TryTake());
+    EXPECT_FALSE(token.TryTake());
+    EXPECT_FALSE(token.IsFree());
+    auto waiter = std::async(std::launch::async, [&] { return token.TakeWithin(1h); });
+    token.Release();
+    EXPECT_TRUE(waiter.get()) << "a waiter gets the token once it is given back";
+    EXPECT_FALSE(token.IsFree());
+    token.Release();
+    EXPECT_TRUE(token.IsFree());
+}
+
+} // namespace
