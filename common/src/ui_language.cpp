@@ -12,7 +12,7 @@
 #include "platform/locale_table.h"
 #include "platform/registry.h"
 #include "platform/version_block.h"
-#include "uikit/resource_tables.h"
+#include "platform/resource_tables.h"
 
 namespace pantegra {
 namespace {

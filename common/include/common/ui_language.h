@@ -5,7 +5,7 @@
 // A satellite is a shared library beside the module named after it with the language's
 // three-letter abbreviation appended ("pantegraITA.so" beside "pantegra",
 // "PanTegra-TolvaneITA.so" beside "PanTegra-Tolvane.so"). It exports the module's text tables
-// (uikit/resource_tables.h) and carries a version block whose translation table names its
+// (platform/resource_tables.h) and carries a version block whose translation table names its
 // language. Its tables are handed to the module's resources through the resource sink.
 //
 // The host and the plug-ins use this one class with different options (see

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "model/KeySystemTextIds.h"
-#include "uikit/resource_tables.h"
+#include "platform/resource_tables.h"
 
 namespace uikit {
 class CResourceModule;

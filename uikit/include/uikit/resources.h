@@ -14,7 +14,7 @@
 
 #include <QString>
 
-#include "uikit/resource_tables.h"
+#include "platform/resource_tables.h"
 
 class QWidget;
 

@@ -1,6 +1,6 @@
 // A satellite library for the resource tests: the tables of an Italian translation that lacks
 // some of the module's texts.
-#include "uikit/resource_tables.h"
+#include "platform/resource_tables.h"
 
 namespace {
 

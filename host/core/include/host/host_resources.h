@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "uikit/resource_tables.h"
+#include "platform/resource_tables.h"
 
 namespace pantegra {
 
