@@ -58,6 +58,16 @@ private:
     std::chrono::steady_clock::duration longest_{};
 };
 
+// A validator page whose write takes longer than several poll cycles: four reads of the
+// enabled keys, a rest after each.
+void SlowValidatorWrite(tolvane::CProtocolManager& manager) {
+    for (int i = 0; i < 4; ++i) {
+        std::uint16_t keys = 0;
+        manager.ReadEnabledKeys(&keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+}
+
 class ReaderPageTest : public WindowTest {
 protected:
     CTolvaneNewDialog* OpenLoaded(std::uint8_t kind) {
@@ -183,13 +193,7 @@ TEST_F(ReaderPageTest, NoPollTrafficInsideAButtonsOperation) {
     // (21) and the identity (1) only before and after it.
     devsim::LegacyReaderSim sim(ports, "COM1");
     SeedLegacyReader(sim);
-    pages.scripts["validators"].write = [](tolvane::CProtocolManager& manager) {
-        for (int i = 0; i < 4; ++i) {
-            std::uint16_t keys = 0;
-            manager.ReadEnabledKeys(&keys);
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        }
-    };
+    pages.scripts["validators"].write = SlowValidatorWrite;
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
     ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->WriteAllButton()));
     AwaitReload(window);
@@ -377,13 +381,7 @@ TEST_F(ReaderPageTest, TheWindowKeepsPaintingWhileTheButtonsWorkOnTheReader) {
     // hold up the user-interface thread.
     devsim::LegacyReaderSim sim(ports, "COM1");
     SeedLegacyReader(sim);
-    pages.scripts["validators"].write = [](tolvane::CProtocolManager& manager) {
-        for (int i = 0; i < 4; ++i) {
-            std::uint16_t keys = 0;
-            manager.ReadEnabledKeys(&keys);
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        }
-    };
+    pages.scripts["validators"].write = SlowValidatorWrite;
     settings.production = {true, "m.tlm", "p.tlp", "v.tlv"};
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
     tolvane::CTLNReaderTabDialog* reader = window->ReaderPage();
