@@ -1,0 +1,248 @@
+// The parts of the audit report whose size follows the audit file: coins, notes, price lines
+// and the list of the last events.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "files/AuditReport.h"
+#include "files/AuditReportSteps.h"
+#include "pluginsupport/ReportGenerator.h"
+
+namespace cambiora {
+
+namespace {
+
+constexpr const char* kNotAvailable = "NA";
+constexpr int kMaxEvents = 10;
+constexpr std::uint32_t kIdsExtraction = 254;
+
+// Field n of the k-th line of `id` (raw, the printed zero when missing), escaped.
+std::string RawCell(CEvaDtsAuditFile& reader, std::string_view id, int n, int k) {
+    std::string out;
+    reader.GetField(id, n, out, false, true, k, false);
+    return HtmlEscape(out);
+}
+
+std::unique_ptr<CHtmlTable> NewTable(const TextLookup& texts, const char* className,
+                                     std::uint32_t captionId) {
+    auto table = std::make_unique<CHtmlTable>();
+    table->className = className;
+    table->SetCaptionFromString(texts, captionId);
+    return table;
+}
+
+} // namespace
+
+std::unique_ptr<CHtmlTable> BuildPriceLinesTable(const TextLookup& texts, std::uint32_t captionId) {
+    auto table = NewTable(texts, "", captionId);
+    const auto text = [&](std::uint32_t id) { return HtmlEscape(texts(id)); };
+    auto row1 = MakeHeaderRow();
+    row1->AddStringCellTagged(texts, 241, "<th rowspan=\"3\">", "</th>");
+    row1->AddCellTagged("<th colspan=\"5\">", text(242) + " " + text(243), "</th>");
+    row1->AddCellTagged("<th colspan=\"5\">", text(242) + " " + text(244), "</th>");
+    table->AddHeaderRow(std::move(row1));
+    auto row2 = MakeHeaderRow();
+    for (int side = 0; side < 2; ++side) {
+        row2->AddCell("");
+        row2->AddStringCellTagged(texts, 246, "<th colspan=\"2\">", "</th>");
+        row2->AddStringCellTagged(texts, 247, "<th colspan=\"2\">", "</th>");
+    }
+    table->AddHeaderRow(std::move(row2));
+    auto row3 = MakeHeaderRow();
+    for (int side = 0; side < 2; ++side) {
+        for (const std::uint32_t id : {245U, 248U, 249U, 248U, 249U}) {
+            row3->AddStringCell(texts, id);
+        }
+    }
+    table->AddHeaderRow(std::move(row3));
+    return table;
+}
+
+namespace report {
+
+void ReplaceCoinsTable(Context& c) {
+    auto table = NewTable(c.texts, "coinsTable", 219);
+    auto head = MakeHeaderRow();
+    for (const std::uint32_t id : {214U, 215U, 216U, 217U, 218U}) {
+        head->AddStringCell(c.texts, id);
+    }
+    table->AddHeaderRow(std::move(head));
+    std::int64_t value = 0;
+    for (int k = 1; c.reader.GetNumber("CA11", 1, value, true, true, k); ++k) {
+        if (value == 0) {
+            continue;
+        }
+        auto row = MakeBodyRow(k);
+        row->AddCell(HtmlEscape(c.reader.FormatAmount(value)));
+        row->AddCell(RawCell(c.reader, "CA11", 2, k));
+        row->AddCell(RawCell(c.reader, "CA11", 5, k));
+        std::int64_t out = 0;
+        int j = 1;
+        for (;; ++j) {
+            if (!c.reader.GetNumber("CA12", 1, out, true, true, j)) {
+                row->AddCell(kNotAvailable);
+                row->AddCell(kNotAvailable);
+                break;
+            }
+            if (out == value) {
+                row->AddCell(RawCell(c.reader, "CA12", 2, j));
+                row->AddCell(RawCell(c.reader, "CA12", 4, j));
+                break;
+            }
+        }
+        table->AddBodyRow(std::move(row));
+    }
+    c.html.Replace("ID_COIN_TABLE", table->Render(), false);
+}
+
+void ReplaceNotesTable(Context& c) {
+    auto table = NewTable(c.texts, "notesTable", 220);
+    auto head = MakeHeaderRow();
+    for (const std::uint32_t id : {220U, 222U, 223U}) {
+        head->AddStringCell(c.texts, id);
+    }
+    table->AddHeaderRow(std::move(head));
+    std::int64_t value = 0;
+    for (int k = 1; c.reader.GetNumber("CA14", 1, value, true, true, k); ++k) {
+        if (value == 0) {
+            continue;
+        }
+        auto row = MakeBodyRow(k);
+        row->AddCell(HtmlEscape(c.reader.FormatAmount(value)));
+        row->AddCell(RawCell(c.reader, "CA14", 2, k));
+        row->AddCell(RawCell(c.reader, "CA14", 4, k));
+        table->AddBodyRow(std::move(row));
+    }
+    c.html.Replace("ID_NOTE_TABLE", table->Render(), false);
+}
+
+void ReplacePriceLineTables(Context& c) {
+    auto cash = BuildPriceLinesTable(c.texts, 240);
+    auto cashless = BuildPriceLinesTable(c.texts, 250);
+    c.reader.Rewind();
+    std::string line;
+    for (int k = 1; c.reader.FindLine("PA7", true, k, line); ++k) {
+        std::string product, payment, priceList, totalNumber, partialNumber;
+        std::string price, totalValue, partialValue;
+        c.reader.GetFieldOfLine(line, 1, false, product);
+        c.reader.GetFieldOfLine(line, 2, false, payment);
+        c.reader.GetFieldOfLine(line, 3, false, priceList);
+        c.reader.GetFieldOfLine(line, 5, false, totalNumber);
+        c.reader.GetFieldOfLine(line, 7, false, partialNumber);
+        c.reader.GetAmountOfLine(line, 4, price);
+        c.reader.GetAmountOfLine(line, 6, totalValue);
+        c.reader.GetAmountOfLine(line, 8, partialValue);
+
+        CHtmlTable& table = payment == "CA" ? *cash : *cashless;
+        const std::string productCell = HtmlEscape(product);
+        g_HtmlRow* row = table.FindRow(productCell);
+        if (row == nullptr) {
+            auto fresh = MakeBodyRow(k);
+            fresh->AddCell(productCell);
+            for (int i = 0; i < 10; ++i) {
+                fresh->AddCell("0");
+            }
+            row = table.AddBodyRow(std::move(fresh));
+        }
+        const std::size_t first = priceList == "1" ? 1 : 6;
+        const std::array<const std::string*, 5> values = {&price, &totalNumber, &partialNumber,
+                                                          &totalValue, &partialValue};
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            row->SetCell(first + i, HtmlEscape(*values[i]));
+        }
+    }
+    c.html.Replace("ID_PRICE_LINE_AUDIT_CA", cash->Render(), false);
+    c.html.Replace("ID_PRICE_LINE_AUDIT_DA", cashless->Render(), false);
+}
+
+} // namespace report
+
+namespace {
+
+struct AuditLineRecord {
+    std::string code;
+    std::string date; // YYMMDD
+    std::string time; // HHMM
+    // Year, month, day, hour, minute; ordered as the moment they name.
+    std::array<int, 5> when{};
+    bool valid = false;
+};
+
+bool AllDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+}
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// A record's moment from its texts; `valid` only for a real date and time.
+void SetMoment(AuditLineRecord& r) {
+    if (r.date.size() != 6 || r.time.size() != 4 || !AllDigits(r.date) || !AllDigits(r.time)) {
+        return;
+    }
+    const auto two = [](const std::string& s, std::size_t at) {
+        return (s[at] - '0') * 10 + (s[at + 1] - '0');
+    };
+    r.when = {2000 + two(r.date, 0), two(r.date, 2), two(r.date, 4), two(r.time, 0),
+              two(r.time, 2)};
+    const auto [year, month, day, hour, minute] = r.when;
+    r.valid = month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month) &&
+              hour <= 23 && minute <= 59;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               const auto lower = [](char ch) {
+                   return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+               };
+               return lower(x) == lower(y);
+           });
+}
+
+} // namespace
+
+namespace report {
+
+void ReplaceEventList(Context& c) {
+    std::vector<AuditLineRecord> valid;
+    std::vector<AuditLineRecord> invalid;
+    for (int k = 1; k <= kMaxEvents; ++k) {
+        AuditLineRecord r;
+        if (!c.reader.GetField("EA1", 1, r.code, false, true, k, false) || r.code.empty() ||
+            !c.reader.GetField("EA1", 2, r.date, false, true, k, false) || r.date.empty() ||
+            !c.reader.GetField("EA1", 3, r.time, false, true, k, false) || r.time.empty()) {
+            break;
+        }
+        SetMoment(r);
+        (r.valid ? valid : invalid).push_back(std::move(r));
+    }
+    // Newest first by exchanging; events that name no real moment follow in file order.
+    for (std::size_t i = 0; i + 1 < valid.size(); ++i) {
+        for (std::size_t j = i + 1; j < valid.size(); ++j) {
+            if (valid[j].when > valid[i].when) {
+                std::swap(valid[i], valid[j]);
+            }
+        }
+    }
+    valid.insert(valid.end(), std::make_move_iterator(invalid.begin()),
+                 std::make_move_iterator(invalid.end()));
+    for (const AuditLineRecord& r : valid) {
+        if (EqualsIgnoringCase(r.code, "EA1A")) {
+            c.html.ReplaceWithString(kIdsExtraction, "RID_EVENTENTRY", false);
+        } else {
+            c.html.Replace("RID_EVENTENTRY", "Unknown!", false);
+        }
+        c.html.Replace("EA102", HtmlEscape(c.reader.FormatDate(r.date)), false);
+        c.html.Replace("EA103", HtmlEscape(c.reader.FormatTime(r.time)), false);
+    }
+    c.html.Replace("RID_EVENTENTRY", "", true);
+    c.html.Replace("EA102 - ", "", true);
+    c.html.Replace("EA103", "", true);
+}
+
+} // namespace report
+
+} // namespace cambiora
