@@ -9,6 +9,7 @@
 #include "files/EvaDtsAuditFile.h"
 #include "files/HtmlTemplate.h"
 #include "platform/user_folders.h"
+#include "pluginsupport/AnsiText.h"
 #include "pluginsupport/ReportGenerator.h"
 
 namespace cambiora {
@@ -119,7 +120,7 @@ void ReplaceTubes(report::Context& c) {
     for (int f = 3; f <= 8; ++f) {
         std::string value;
         if (c.reader.GetField("CA15", f, value, false, true, 1, false)) {
-            c.html.Replace("CA150" + std::to_string(f), HtmlEscape(value), false);
+            c.html.Replace("CA150" + std::to_string(f), report::ReportText(value), false);
         }
     }
     ReplaceLabels(c, {{"RID_TUBE_TOTAL", 227}});
@@ -137,10 +138,10 @@ void ReplaceStatistics(report::Context& c) {
         c.reader.GetField("EA3", n, out, false, true, 1, false);
         return out;
     };
-    c.html.Replace("EA302", HtmlEscape(c.reader.FormatDate(field(2))), false);
-    c.html.Replace("EA303", HtmlEscape(c.reader.FormatTime(field(3))), false);
-    c.html.Replace("EA305", HtmlEscape(c.reader.FormatDate(field(5))), false);
-    c.html.Replace("EA306", HtmlEscape(c.reader.FormatTime(field(6))), false);
+    c.html.Replace("EA302", report::ReportText(c.reader.FormatDate(field(2))), false);
+    c.html.Replace("EA303", report::ReportText(c.reader.FormatTime(field(3))), false);
+    c.html.Replace("EA305", report::ReportText(c.reader.FormatDate(field(5))), false);
+    c.html.Replace("EA306", report::ReportText(c.reader.FormatTime(field(6))), false);
     for (const char* spare : {"EA302", "EA303", "EA305", "EA306"}) {
         c.html.Replace(spare, "", false);
     }
@@ -177,7 +178,11 @@ void ReplaceValue(Context& c, std::string_view placeholder, bool amount) {
     const int n = (digits[0] - '0') * 10 + (digits[1] - '0');
     std::string out;
     c.reader.GetField(id, n, out, amount, true, 1, amount);
-    c.html.Replace(placeholder, HtmlEscape(out), false);
+    c.html.Replace(placeholder, amount ? HtmlEscape(out) : ReportText(out), false);
+}
+
+std::string ReportText(std::string_view raw) {
+    return HtmlEscape(Windows1252ToUtf8(raw));
 }
 
 } // namespace report

@@ -1,6 +1,7 @@
 // The steps of the audit report that share the reader, the template and the texts.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "files/EvaDtsAuditFile.h"
@@ -14,6 +15,9 @@ struct Context {
     CHtmlTemplate& html;
     const TextLookup& texts;
 };
+
+// A text of the audit file (Windows-1252) as report text: UTF-8, HTML-escaped.
+std::string ReportText(std::string_view raw);
 
 // The value placeholder `placeholder` (segment id and a two-digit field number, "VA103") by
 // that field of the segment's first line, raw or as a localized amount, escaped.

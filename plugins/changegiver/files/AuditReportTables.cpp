@@ -20,7 +20,7 @@ constexpr std::uint32_t kIdsExtraction = 254;
 std::string RawCell(CEvaDtsAuditFile& reader, std::string_view id, int n, int k) {
     std::string out;
     reader.GetField(id, n, out, false, true, k, false);
-    return HtmlEscape(out);
+    return report::ReportText(out);
 }
 
 std::unique_ptr<CHtmlTable> NewTable(const TextLookup& texts, const char* className,
@@ -134,7 +134,7 @@ void ReplacePriceLineTables(Context& c) {
         c.reader.GetAmountOfLine(line, 8, partialValue);
 
         CHtmlTable& table = payment == "CA" ? *cash : *cashless;
-        const std::string productCell = HtmlEscape(product);
+        const std::string productCell = report::ReportText(product);
         g_HtmlRow* row = table.FindRow(productCell);
         if (row == nullptr) {
             auto fresh = MakeBodyRow(k);
@@ -145,10 +145,12 @@ void ReplacePriceLineTables(Context& c) {
             row = table.AddBodyRow(std::move(fresh));
         }
         const std::size_t first = priceList == "1" ? 1 : 6;
-        const std::array<const std::string*, 5> values = {&price, &totalNumber, &partialNumber,
-                                                          &totalValue, &partialValue};
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            row->SetCell(first + i, HtmlEscape(*values[i]));
+        // Amounts are ours (digits and the separator); numbers are the file's text.
+        const std::array<std::string, 5> cells = {
+            HtmlEscape(price), report::ReportText(totalNumber), report::ReportText(partialNumber),
+            HtmlEscape(totalValue), HtmlEscape(partialValue)};
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            row->SetCell(first + i, cells[i]);
         }
     }
     c.html.Replace("ID_PRICE_LINE_AUDIT_CA", cash->Render(), false);
@@ -235,8 +237,8 @@ void ReplaceEventList(Context& c) {
         } else {
             c.html.Replace("RID_EVENTENTRY", "Unknown!", false);
         }
-        c.html.Replace("EA102", HtmlEscape(c.reader.FormatDate(r.date)), false);
-        c.html.Replace("EA103", HtmlEscape(c.reader.FormatTime(r.time)), false);
+        c.html.Replace("EA102", report::ReportText(c.reader.FormatDate(r.date)), false);
+        c.html.Replace("EA103", report::ReportText(c.reader.FormatTime(r.time)), false);
     }
     c.html.Replace("RID_EVENTENTRY", "", true);
     c.html.Replace("EA102 - ", "", true);
