@@ -22,7 +22,7 @@ struct DeviceField {
 
 // What the device owns and a write keeps from the existing file.
 constexpr DeviceField kDeviceOwned[] = {
-    {image::kSerialNumber, 4},          {image::kDescription, image::kTextFieldSize},
+    {image::kSerialNumber, 4},           {image::kDescription, image::kTextFieldSize},
     {image::kFactoryValidatorSerial, 4}, {image::kActualValidatorSerial, 4},
     {image::kFirmwareVersion, 3},
 };

@@ -298,8 +298,8 @@ bool CEvaDtsAuditFile::ReadCurrency() {
     Rewind();
     std::int64_t decimals = 0;
     std::int64_t code = 0;
-    const bool found = GetNumber("ID4", 1, decimals, false, true, 1) &&
-                       GetNumber("ID4", 2, code, false, true, 1);
+    const bool found =
+        GetNumber("ID4", 1, decimals, false, true, 1) && GetNumber("ID4", 2, code, false, true, 1);
     const std::int64_t unit = Pow10(decimals_);
     decimals /= unit; // truncated to whole numbers
     code /= unit;

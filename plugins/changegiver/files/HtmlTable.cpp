@@ -90,9 +90,8 @@ std::unique_ptr<g_HtmlRow> MakeHeaderRow() {
 }
 
 std::unique_ptr<g_HtmlRow> MakeBodyRow(int occurrence) {
-    return std::make_unique<g_HtmlRow>(occurrence % 2 != 0 ? "<tr class='odd'>"
-                                                           : "<tr class='even'>",
-                                       "</tr>", "<td>", "</td>");
+    return std::make_unique<g_HtmlRow>(
+        occurrence % 2 != 0 ? "<tr class='odd'>" : "<tr class='even'>", "</tr>", "<td>", "</td>");
 }
 
 } // namespace cambiora

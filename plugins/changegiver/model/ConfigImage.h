@@ -32,19 +32,29 @@ inline constexpr std::size_t kCurrencyCode = 32;
 inline constexpr std::size_t kNoteReaderType = 34;
 inline constexpr std::size_t kKeyForNotes = 35;
 inline constexpr std::size_t kNoteCount = 16;
-constexpr std::size_t NoteValue(std::size_t n) { return 34 + 2 * n; }  // 16 bits, money
-constexpr std::size_t NoteEnable(std::size_t n) { return 67 + n; }     // flag
+constexpr std::size_t NoteValue(std::size_t n) {
+    return 34 + 2 * n;
+} // 16 bits, money
+constexpr std::size_t NoteEnable(std::size_t n) {
+    return 67 + n;
+} // flag
 inline constexpr std::size_t kReserved84 = 84;
 inline constexpr std::size_t kBonusAmount = 88;
 inline constexpr std::size_t kMinimumCharge = 92;
 inline constexpr std::size_t kDisplayLanguage = 96;
 inline constexpr std::size_t kTubeCount = 6;
-constexpr std::size_t Tube(std::size_t n) { return 88 + 10 * n; }
+constexpr std::size_t Tube(std::size_t n) {
+    return 88 + 10 * n;
+}
 inline constexpr std::size_t kPayoutPriority = 158;
 inline constexpr std::size_t kCoinCount = 64;
-constexpr std::size_t Coin(std::size_t n) { return 140 + 20 * n; }
+constexpr std::size_t Coin(std::size_t n) {
+    return 140 + 20 * n;
+}
 inline constexpr std::size_t kTokenCount = 2;
-constexpr std::size_t Token(std::size_t t) { return 1436 + 4 * t; }
+constexpr std::size_t Token(std::size_t t) {
+    return 1436 + 4 * t;
+}
 inline constexpr std::size_t kReserved3088 = 3088;
 inline constexpr std::size_t kReserved3090 = 3090; // six bytes
 inline constexpr std::size_t kSerialNumber = 3096;
@@ -80,8 +90,10 @@ inline constexpr std::size_t kCoinNumber = 0;
 inline constexpr std::size_t kCoinValue = 4; // 32 bits, money
 inline constexpr std::size_t kCoinMaxLevel = 8;
 inline constexpr std::size_t kCoinEnable = 9;
-constexpr std::size_t CoinRouteToTube(std::size_t t) { return 9 + t; } // holds t or 0
-inline constexpr std::size_t kCoinRouteToCashBox = 16;                  // holds 7 or 0
+constexpr std::size_t CoinRouteToTube(std::size_t t) {
+    return 9 + t;
+} // holds t or 0
+inline constexpr std::size_t kCoinRouteToCashBox = 16; // holds 7 or 0
 inline constexpr std::uint8_t kCashBoxRoute = 7;
 inline constexpr std::size_t kCoinChangeValue = 18; // 16 bits, money
 
@@ -95,13 +107,17 @@ inline constexpr std::size_t kPriceLineA = 1448;
 inline constexpr std::size_t kPriceLineB = 2268;
 inline constexpr std::size_t kSelectionCount = 100;
 // Offsets within a price line.
-constexpr std::size_t CashPrice(std::size_t r) { return 4 * (r - 1); }        // 32 bits
+constexpr std::size_t CashPrice(std::size_t r) {
+    return 4 * (r - 1);
+} // 32 bits
 inline constexpr std::size_t kCashTableField32 = 400;
 inline constexpr std::size_t kCashTableField8 = 404;
-constexpr std::size_t CashlessPrice(std::size_t r) { return 408 + 4 * (r - 1); } // 32 bits
+constexpr std::size_t CashlessPrice(std::size_t r) {
+    return 408 + 4 * (r - 1);
+} // 32 bits
 inline constexpr std::size_t kDiscountAmount = 808; // 32 bits, money
 inline constexpr std::size_t kDiscountPercent = 812;
-inline constexpr std::size_t kPeriodDay = 816;   // line A: From, line B: To
+inline constexpr std::size_t kPeriodDay = 816; // line A: From, line B: To
 inline constexpr std::size_t kPeriodMonth = 817;
 } // namespace image
 

@@ -17,10 +17,10 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-template <typename T>
-std::optional<T> MoneyEntry(std::string_view text, unsigned decimals) {
+template <typename T> std::optional<T> MoneyEntry(std::string_view text, unsigned decimals) {
     const std::optional<std::int64_t> count = RoundDecimals(decimals, text);
-    if (!count || *count < 0 || static_cast<std::uint64_t>(*count) > std::numeric_limits<T>::max()) {
+    if (!count || *count < 0 ||
+        static_cast<std::uint64_t>(*count) > std::numeric_limits<T>::max()) {
         return std::nullopt;
     }
     return static_cast<T>(*count);
