@@ -24,16 +24,20 @@ inline std::string Fixture(const std::string& name) {
     return SourceDir() + "/tests/data/" + name;
 }
 
+// The system's Python, where Debian's python3-crcmod is installed (a python3 earlier in PATH
+// may be another installation without it).
+inline constexpr const char* kPython = "/usr/bin/python3";
+
 // Runs a script with python3; its standard output, or nothing when it failed.
 inline std::optional<std::string> RunPython(const std::string& script,
                                             const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {"python3", Script(script)};
+    std::vector<std::string> argv = {kPython, Script(script)};
     argv.insert(argv.end(), args.begin(), args.end());
     return devsim::RunProgram(argv);
 }
 
 inline bool HaveCrcmod() {
-    return devsim::RunProgram({"python3", "-c", "import crcmod.predefined"}).has_value();
+    return devsim::RunProgram({kPython, "-c", "import crcmod.predefined"}).has_value();
 }
 
 } // namespace cgtest
