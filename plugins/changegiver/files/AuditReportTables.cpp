@@ -60,60 +60,65 @@ std::unique_ptr<CHtmlTable> BuildPriceLinesTable(const TextLookup& texts, std::u
 
 namespace report {
 
-void ReplaceCoinsTable(Context& c) {
-    auto table = NewTable(c.texts, "coinsTable", 219);
+namespace {
+
+// A table of amounts, one body row per line of `id` whose first field is an amount other
+// than 0: the amount, fields `second` and `third` of the line, then what `more` adds.
+template <typename More>
+std::string AmountTable(Context& c, const char* className, std::uint32_t captionId,
+                        std::initializer_list<std::uint32_t> heads, std::string_view id, int second,
+                        int third, More more) {
+    auto table = NewTable(c.texts, className, captionId);
     auto head = MakeHeaderRow();
-    for (const std::uint32_t id : {214U, 215U, 216U, 217U, 218U}) {
-        head->AddStringCell(c.texts, id);
+    for (const std::uint32_t h : heads) {
+        head->AddStringCell(c.texts, h);
     }
     table->AddHeaderRow(std::move(head));
     std::int64_t value = 0;
-    for (int k = 1; c.reader.GetNumber("CA11", 1, value, true, true, k); ++k) {
+    for (int k = 1; c.reader.GetNumber(id, 1, value, true, true, k); ++k) {
         if (value == 0) {
             continue;
         }
         auto row = MakeBodyRow(k);
         row->AddCell(HtmlEscape(c.reader.FormatAmount(value)));
-        row->AddCell(RawCell(c.reader, "CA11", 2, k));
-        row->AddCell(RawCell(c.reader, "CA11", 5, k));
-        std::int64_t out = 0;
-        int j = 1;
-        for (;; ++j) {
-            if (!c.reader.GetNumber("CA12", 1, out, true, true, j)) {
-                row->AddCell(kNotAvailable);
-                row->AddCell(kNotAvailable);
-                break;
-            }
-            if (out == value) {
-                row->AddCell(RawCell(c.reader, "CA12", 2, j));
-                row->AddCell(RawCell(c.reader, "CA12", 4, j));
-                break;
-            }
-        }
+        row->AddCell(RawCell(c.reader, id, second, k));
+        row->AddCell(RawCell(c.reader, id, third, k));
+        more(*row, value);
         table->AddBodyRow(std::move(row));
     }
-    c.html.Replace("ID_COIN_TABLE", table->Render(), false);
+    return table->Render();
+}
+
+} // namespace
+
+void ReplaceCoinsTable(Context& c) {
+    // A coin's dispensing counts come from the first "CA12" line of the same value.
+    const auto dispensed = [&c](g_HtmlRow& row, std::int64_t value) {
+        std::int64_t out = 0;
+        for (int j = 1;; ++j) {
+            if (!c.reader.GetNumber("CA12", 1, out, true, true, j)) {
+                row.AddCell(kNotAvailable);
+                row.AddCell(kNotAvailable);
+                return;
+            }
+            if (out == value) {
+                row.AddCell(RawCell(c.reader, "CA12", 2, j));
+                row.AddCell(RawCell(c.reader, "CA12", 4, j));
+                return;
+            }
+        }
+    };
+    c.html.Replace(
+        "ID_COIN_TABLE",
+        AmountTable(c, "coinsTable", 219, {214, 215, 216, 217, 218}, "CA11", 2, 5, dispensed),
+        false);
 }
 
 void ReplaceNotesTable(Context& c) {
-    auto table = NewTable(c.texts, "notesTable", 220);
-    auto head = MakeHeaderRow();
-    for (const std::uint32_t id : {220U, 222U, 223U}) {
-        head->AddStringCell(c.texts, id);
-    }
-    table->AddHeaderRow(std::move(head));
-    std::int64_t value = 0;
-    for (int k = 1; c.reader.GetNumber("CA14", 1, value, true, true, k); ++k) {
-        if (value == 0) {
-            continue;
-        }
-        auto row = MakeBodyRow(k);
-        row->AddCell(HtmlEscape(c.reader.FormatAmount(value)));
-        row->AddCell(RawCell(c.reader, "CA14", 2, k));
-        row->AddCell(RawCell(c.reader, "CA14", 4, k));
-        table->AddBodyRow(std::move(row));
-    }
-    c.html.Replace("ID_NOTE_TABLE", table->Render(), false);
+    c.html.Replace("ID_NOTE_TABLE",
+                   AmountTable(c, "notesTable", 220, {220, 222, 223}, "CA14", 2, 4,
+                               [](g_HtmlRow&, std::int64_t) {}),
+                   false);
 }
 
 void ReplacePriceLineTables(Context& c) {
