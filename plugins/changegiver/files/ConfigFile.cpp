@@ -36,6 +36,11 @@ bool ReadImage(CExclusiveFile& file, CKGImage& image) {
     return file.ReadUpTo(image.Raw().data(), kImageSize) == static_cast<long>(kImageSize);
 }
 
+// A question nobody can answer is cancelled.
+bool Asked(const AskFn& ask, std::uint32_t question) {
+    return ask && ask(question);
+}
+
 } // namespace
 
 FileOutcome CKGConfigFile::ReadConfiguration(const AskFn& ask) {
@@ -51,7 +56,7 @@ FileOutcome CKGConfigFile::ReadConfiguration(const AskFn& ask) {
             return Fail(kIdsFileLengthWrong);
         }
     } else if (file.Error() == ENOENT) {
-        if (!ask(kIdsAskCreateFile)) {
+        if (!Asked(ask, kIdsAskCreateFile)) {
             return {};
         }
         scratch.SetDefaults();
@@ -64,7 +69,7 @@ FileOutcome CKGConfigFile::ReadConfiguration(const AskFn& ask) {
         // offer to replace it with a new image.
         return Fail(kIdsCannotAccessFile);
     }
-    if (!scratch.ChecksumMatches() && !ask(kIdsAskFileCorrupted)) {
+    if (!scratch.ChecksumMatches() && !Asked(ask, kIdsAskFileCorrupted)) {
         return {};
     }
     image_ = scratch;
@@ -113,7 +118,7 @@ FileOutcome CKGConfigFile::LoadFromFile(const std::string& chosenPath, const Ask
             return Fail(kIdsErrorReadingFile);
         }
     }
-    if (!scratch.ChecksumMatches() && !ask(kIdsAskFileCorrupted)) {
+    if (!scratch.ChecksumMatches() && !Asked(ask, kIdsAskFileCorrupted)) {
         return {};
     }
     image_ = scratch;
