@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev libgl-dev
     libssl-dev openssl libcurl4-openssl-dev libpugixml-dev libmodbus-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    srecord python3 python3-crcmod
+    srecord python3 python3-crcmod libxml2-utils
     xvfb xauth
 )
 

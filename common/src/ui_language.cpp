@@ -11,6 +11,7 @@
 #include "platform/path_text.h"
 #include "platform/locale_table.h"
 #include "platform/registry.h"
+#include "platform/user_folders.h"
 #include "platform/version_block.h"
 #include "platform/resource_tables.h"
 
@@ -42,18 +43,8 @@ std::optional<std::string> Abbreviation(std::uint16_t langId) {
     return std::string(info->abbreviation);
 }
 
-bool FolderWritable(const std::string& folder) {
-    return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
-}
-
-// $XDG_DATA_HOME/pantegra, default ~/.local/share/pantegra.
-std::string UserDataFolder() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && *data == '/') {
-        return std::string(data) + "/pantegra";
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home != nullptr ? home : "") + "/.local/share/pantegra";
-}
+using platform::FolderWritable;
+using platform::UserDataFolder;
 
 } // namespace
 

@@ -1,3 +1,5 @@
+#include <string_view>
+
 #include <gtest/gtest.h>
 
 #include "pluginsupport/AnsiText.h"
@@ -24,6 +26,30 @@ TEST(Utf8ToWindows1252, Table) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.cp1252) << c.utf8;
+    }
+}
+
+TEST(Windows1252ToUtf8, Table) {
+    const struct {
+        const char* cp1252;
+        const char* utf8;
+    } cases[] = {
+        {"", ""},
+        {"plain ASCII *\r\n", "plain ASCII *\r\n"},
+        {"Z\xFCrich", "Z\xC3\xBCrich"},
+        {"\x80 5", "\xE2\x82\xAC 5"},     // euro sign
+        {"\x9Cuvre", "\xC5\x93uvre"},     // oe ligature
+        {"\xA0\xFF", "\xC2\xA0\xC3\xBF"}, // the Latin-1 half as it is
+        {"a\x81"
+         "b",
+         "a\xEF\xBF\xBD"
+         "b"}, // undefined byte
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Windows1252ToUtf8(c.cp1252), c.utf8) << c.cp1252;
+        if (std::string_view(c.cp1252).find('\x81') == std::string_view::npos) {
+            EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.cp1252);
+        }
     }
 }
 

@@ -1,0 +1,146 @@
+#include "files/ConfigFile.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+
+#include "files/ExclusiveFile.h"
+#include "model/KGTexts.h"
+
+namespace cambiora {
+
+namespace {
+
+// An existing file is read this far on writing; what lies beyond the image is ignored.
+constexpr std::size_t kExistingReadLimit = 6144;
+
+struct DeviceField {
+    std::size_t offset;
+    std::size_t size;
+};
+
+// What the device owns and a write keeps from the existing file.
+constexpr DeviceField kDeviceOwned[] = {
+    {image::kSerialNumber, 4},           {image::kDescription, image::kTextFieldSize},
+    {image::kFactoryValidatorSerial, 4}, {image::kActualValidatorSerial, 4},
+    {image::kFirmwareVersion, 3},
+};
+
+FileOutcome Fail(std::uint32_t message) {
+    return FileOutcome{false, message};
+}
+
+// Reads exactly one image from an open file; false when fewer bytes arrive.
+bool ReadImage(CExclusiveFile& file, CKGImage& image) {
+    return file.ReadUpTo(image.Raw().data(), kImageSize) == static_cast<long>(kImageSize);
+}
+
+// A question nobody can answer is cancelled.
+bool Asked(const AskFn& ask, std::uint32_t question) {
+    return ask && ask(question);
+}
+
+} // namespace
+
+FileOutcome CKGConfigFile::ReadConfiguration(const AskFn& ask) {
+    if (path_.empty()) {
+        return {};
+    }
+    CKGImage scratch;
+    CExclusiveFile file;
+    if (file.Open(path_, O_RDWR)) {
+        const bool whole = ReadImage(file, scratch);
+        file.Close();
+        if (!whole) {
+            return Fail(kIdsFileLengthWrong);
+        }
+    } else if (file.Error() == ENOENT) {
+        if (!Asked(ask, kIdsAskCreateFile)) {
+            return {};
+        }
+        scratch.SetDefaults();
+        int error = 0;
+        if (!WriteFileExclusive(path_, scratch.Raw().data(), kImageSize, error)) {
+            return Fail(kIdsCannotAccessFile);
+        }
+    } else {
+        // It exists but is not ours to use now (protected, or held by someone else): never
+        // offer to replace it with a new image.
+        return Fail(kIdsCannotAccessFile);
+    }
+    if (!scratch.ChecksumMatches() && !Asked(ask, kIdsAskFileCorrupted)) {
+        return {};
+    }
+    image_ = scratch;
+    rememberedSerial_ = image_.SerialNumber();
+    return FileOutcome{true, std::nullopt};
+}
+
+FileOutcome CKGConfigFile::WriteConfiguration() {
+    std::array<std::uint8_t, kExistingReadLimit> existing{};
+    {
+        CExclusiveFile file;
+        if (!file.Open(path_, O_RDONLY)) {
+            if (file.Error() == ENOENT) {
+                return WriteNewConfiguration();
+            }
+            return Fail(kIdsCannotAccessFile);
+        }
+        if (file.ReadUpTo(existing.data(), existing.size()) < 0) {
+            return Fail(kIdsCannotAccessFile);
+        }
+    }
+    CKGImage copy = image_;
+    for (const DeviceField& f : kDeviceOwned) {
+        std::memcpy(copy.Raw().data() + f.offset, existing.data() + f.offset, f.size);
+    }
+    copy.StoreChecksum();
+    return WriteAndVerify(copy);
+}
+
+FileOutcome CKGConfigFile::WriteNewConfiguration() {
+    image_.StoreChecksum();
+    return WriteAndVerify(image_);
+}
+
+FileOutcome CKGConfigFile::LoadFromFile(const std::string& chosenPath, const AskFn& ask) {
+    if (chosenPath.empty()) {
+        return {};
+    }
+    CKGImage scratch;
+    {
+        CExclusiveFile file;
+        if (!file.Open(chosenPath, O_RDONLY)) {
+            return Fail(kIdsErrorOpeningFile);
+        }
+        if (!ReadImage(file, scratch)) {
+            return Fail(kIdsErrorReadingFile);
+        }
+    }
+    if (!scratch.ChecksumMatches() && !Asked(ask, kIdsAskFileCorrupted)) {
+        return {};
+    }
+    image_ = scratch;
+    return FileOutcome{true, std::nullopt};
+}
+
+FileOutcome CKGConfigFile::WriteAndVerify(const CKGImage& image) const {
+    int error = 0;
+    if (path_.empty() || !WriteFileExclusive(path_, image.Raw().data(), kImageSize, error)) {
+        return Fail(kIdsCannotAccessFile);
+    }
+    CKGImage readBack; // bytes the file lacks stay 0
+    CExclusiveFile file;
+    if (!file.Open(path_, O_RDONLY)) {
+        return Fail(kIdsCannotAccessFile);
+    }
+    file.DropCachedPages();
+    if (file.ReadUpTo(readBack.Raw().data(), kImageSize) < 0) {
+        return Fail(kIdsErrorSavingConfiguration);
+    }
+    const bool same = readBack == image;
+    return FileOutcome{same, same ? kIdsSavedConfiguration : kIdsErrorSavingConfiguration};
+}
+
+} // namespace cambiora

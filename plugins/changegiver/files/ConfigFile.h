@@ -1,0 +1,66 @@
+// The change-giver window's image and its file: reading with verification, writing with a
+// read-back check (keeping what the device owns in an existing file), and copying the image
+// of another file. Each operation reports the message to show, and asks its questions through
+// a callback; it shows nothing itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "model/ConfigImage.h"
+
+namespace cambiora {
+
+// Asks the question with this text id (OK and Cancel); true for OK.
+using AskFn = std::function<bool(std::uint32_t questionId)>;
+
+struct FileOutcome {
+    bool ok = false;
+    // The message to show afterwards (OK button), when there is one.
+    std::optional<std::uint32_t> message;
+};
+
+class CKGConfigFile {
+public:
+    explicit CKGConfigFile(std::string path = {}) : path_(std::move(path)) {}
+
+    const std::string& Path() const { return path_; }
+    void SetPath(std::string path) { path_ = std::move(path); }
+    CKGImage& Image() { return image_; }
+    const CKGImage& Image() const { return image_; }
+    // The serial number the last accepted read found in the file.
+    std::uint32_t RememberedSerial() const { return rememberedSerial_; }
+
+    // Reads the file into the image. ok: the image was replaced by the file's and is usable.
+    // A missing file is offered as a new one (kIdsAskCreateFile); a file that exists but
+    // cannot be opened gives kIdsCannotAccessFile; a short one kIdsFileLengthWrong; a wrong
+    // checksum asks kIdsAskFileCorrupted. The image changes only when the read is accepted.
+    FileOutcome ReadConfiguration(const AskFn& ask);
+
+    // Writes the image to the file, keeping the device-owned fields of an existing file; the
+    // image itself is not changed. A missing file is written by WriteNewConfiguration.
+    // Message: kIdsSavedConfiguration, kIdsErrorSavingConfiguration or kIdsCannotAccessFile.
+    FileOutcome WriteConfiguration();
+
+    // Stores a fresh checksum in the image and writes the image as it is.
+    FileOutcome WriteNewConfiguration();
+
+    // Copies the image of `chosenPath` (all of it) into the window's image; the window's path
+    // stays. An empty path is a cancelled choice: false, nothing shown. Messages:
+    // kIdsErrorOpeningFile, kIdsErrorReadingFile; question kIdsAskFileCorrupted.
+    FileOutcome LoadFromFile(const std::string& chosenPath, const AskFn& ask);
+
+    void SetDefaults() { image_.SetDefaults(); }
+
+private:
+    // Writes `image` to the path, then reads the file back from the disk and compares.
+    FileOutcome WriteAndVerify(const CKGImage& image) const;
+
+    std::string path_;
+    CKGImage image_;
+    std::uint32_t rememberedSerial_ = 0;
+};
+
+} // namespace cambiora

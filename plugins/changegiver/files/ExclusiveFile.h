@@ -1,0 +1,42 @@
+// Files opened exclusively, as the change-giver's files are: an open that another holder of
+// the file would share fails at once (flock, LOCK_EX | LOCK_NB) instead of waiting.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace cambiora {
+
+// An open file descriptor holding an exclusive lock, closed with the object.
+class CExclusiveFile {
+public:
+    CExclusiveFile() = default;
+    ~CExclusiveFile() { Close(); }
+    CExclusiveFile(const CExclusiveFile&) = delete;
+    CExclusiveFile& operator=(const CExclusiveFile&) = delete;
+
+    // Opens `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR; never creates) and locks it.
+    // False with Error() set: the open's errno, or EWOULDBLOCK when someone else holds it.
+    bool Open(const std::string& path, int flags);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+    int Fd() const { return fd_; }
+    int Error() const { return error_; }
+
+    // Reads until `size` bytes or the end of the file; the number read, or -1 on an error.
+    long ReadUpTo(void* buffer, std::size_t size);
+    // Drops the file's cached pages, so that the next read comes from the disk.
+    void DropCachedPages();
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// Replaces `path` with `size` bytes, whole or not at all (temporary file, fsync, rename). An
+// existing file must be open-able for writing exclusively first, so a write-protected file
+// or one held by someone else is left alone. False with `error` set on failure.
+bool WriteFileExclusive(const std::string& path, const void* data, std::size_t size, int& error);
+
+} // namespace cambiora

@@ -1,0 +1,85 @@
+#include "model/Money.h"
+
+#include <limits>
+
+#include "platform/decimal_text.h"
+
+namespace cambiora {
+
+namespace {
+
+constexpr unsigned kMaxExactDecimals = 18;
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+template <typename T> std::optional<T> MoneyEntry(std::string_view text, unsigned decimals) {
+    const std::optional<std::int64_t> count = RoundDecimals(decimals, text);
+    if (!count || *count < 0 ||
+        static_cast<std::uint64_t>(*count) > std::numeric_limits<T>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<T>(*count);
+}
+
+} // namespace
+
+std::string_view LeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsBlank(text[i])) {
+        ++i;
+    }
+    const std::size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    bool digits = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        if (IsDigit(text[i])) {
+            digits = true;
+        } else if (text[i] == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits) {
+        return {};
+    }
+    return text.substr(start, i - start);
+}
+
+std::optional<std::int64_t> RoundDecimals(unsigned decimals, std::string_view text) {
+    const std::string_view number = LeadingNumber(text);
+    if (number.empty()) {
+        return 0;
+    }
+    if (decimals > kMaxExactDecimals) {
+        // Only a zero amount has a count that can be worked out and stored here.
+        if (number.find_first_of("123456789") == std::string_view::npos) {
+            return 0;
+        }
+        return std::nullopt;
+    }
+    return platform::ParseScaledDecimal(number, decimals,
+                                        platform::DecimalRounding::HalfAwayFromZero);
+}
+
+std::optional<std::uint32_t> MoneyEntry32(std::string_view text, unsigned decimals) {
+    return MoneyEntry<std::uint32_t>(text, decimals);
+}
+
+std::optional<std::uint16_t> MoneyEntry16(std::string_view text, unsigned decimals) {
+    return MoneyEntry<std::uint16_t>(text, decimals);
+}
+
+std::string FormatMoney(std::uint32_t count, unsigned decimals) {
+    return platform::FormatScaledDecimal(count, decimals);
+}
+
+} // namespace cambiora

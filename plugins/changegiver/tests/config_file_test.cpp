@@ -1,0 +1,268 @@
+// Reading, writing and loading the configuration image with small files: what reaches the
+// file and the window's image, and which message or question each case gives.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "files/ConfigFile.h"
+#include "model/KGTexts.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+
+namespace {
+
+using namespace cambiora;
+using testsupport::ReadWholeFile;
+using testsupport::WriteWholeFile;
+
+std::string Bytes(const CKGImage& img) {
+    return std::string(img.Raw().begin(), img.Raw().end());
+}
+
+CKGImage ValidImage(std::uint32_t serial) {
+    CKGImage img;
+    img.SetDefaults();
+    img.SetU32(image::kSerialNumber, serial);
+    img.SetU8(image::kLocation, 'L');
+    img.StoreChecksum();
+    return img;
+}
+
+// Records the questions asked and answers each with `answer`.
+struct Asker {
+    bool answer = true;
+    std::vector<std::uint32_t> asked;
+    AskFn Fn() {
+        return [this](std::uint32_t id) {
+            asked.push_back(id);
+            return answer;
+        };
+    }
+};
+
+// Holds an exclusive lock on a file, as another program would.
+class HeldFile {
+public:
+    explicit HeldFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_EQ(::flock(fd_, LOCK_EX | LOCK_NB), 0);
+    }
+    ~HeldFile() { ::close(fd_); }
+
+private:
+    int fd_;
+};
+
+class ConfigFileTest : public ::testing::Test {
+protected:
+    testsupport::TempDir dir_;
+    std::string path_ = dir_.File("Config.KG6");
+    Asker ask_;
+};
+
+TEST_F(ConfigFileTest, ReadTakesAWholeImageAndItsSerial) {
+    const CKGImage img = ValidImage(777);
+    for (const std::size_t extra : {0, 880}) { // 5120 and 6000 bytes
+        WriteWholeFile(path_, Bytes(img) + std::string(extra, '\x5A'));
+        CKGConfigFile file(path_);
+        const FileOutcome r = file.ReadConfiguration(ask_.Fn());
+        EXPECT_TRUE(r.ok);
+        EXPECT_FALSE(r.message);
+        EXPECT_TRUE(ask_.asked.empty());
+        EXPECT_EQ(file.Image(), img);
+        EXPECT_EQ(file.RememberedSerial(), 777U);
+    }
+}
+
+TEST_F(ConfigFileTest, ReadRefusesAShortFileAndKeepsTheImage) {
+    WriteWholeFile(path_, Bytes(ValidImage(5)).substr(0, 5119));
+    CKGConfigFile file(path_);
+    file.SetDefaults();
+    const CKGImage before = file.Image();
+    const FileOutcome r = file.ReadConfiguration(ask_.Fn());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, kIdsFileLengthWrong);
+    EXPECT_EQ(file.Image(), before);
+}
+
+TEST_F(ConfigFileTest, ABadChecksumIsAskedAboutAndCancelLeavesTheImage) {
+    CKGImage bad = ValidImage(9);
+    bad.SetU8(100, bad.U8(100) ^ 1);
+    WriteWholeFile(path_, Bytes(bad));
+    CKGConfigFile file(path_);
+    ask_.answer = false;
+    FileOutcome r = file.ReadConfiguration(ask_.Fn());
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.message);
+    EXPECT_EQ(ask_.asked, std::vector<std::uint32_t>{kIdsAskFileCorrupted});
+    EXPECT_EQ(file.Image(), CKGImage{});
+    EXPECT_EQ(file.RememberedSerial(), 0U);
+
+    ask_.answer = true;
+    r = file.ReadConfiguration(ask_.Fn());
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(file.Image(), bad);
+    EXPECT_EQ(file.RememberedSerial(), 9U);
+}
+
+TEST_F(ConfigFileTest, AMissingFileIsOfferedAsANewOne) {
+    CKGConfigFile file(path_);
+    ask_.answer = false;
+    EXPECT_FALSE(file.ReadConfiguration(ask_.Fn()).ok);
+    EXPECT_EQ(ask_.asked, std::vector<std::uint32_t>{kIdsAskCreateFile});
+    EXPECT_TRUE(ReadWholeFile(path_).empty());
+
+    ask_.answer = true;
+    const FileOutcome r = file.ReadConfiguration(ask_.Fn());
+    EXPECT_TRUE(r.ok);
+    CKGImage fresh;
+    fresh.SetDefaults();
+    EXPECT_EQ(file.Image(), fresh);
+    EXPECT_EQ(ReadWholeFile(path_), Bytes(fresh));
+}
+
+TEST_F(ConfigFileTest, ANewFileThatCannotBeCreatedSaysSo) {
+    CKGConfigFile file(dir_.File("no/such/folder/Config.KG6"));
+    const FileOutcome r = file.ReadConfiguration(ask_.Fn());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message, kIdsCannotAccessFile);
+    EXPECT_EQ(file.Image(), CKGImage{});
+}
+
+TEST_F(ConfigFileTest, AnExistingFileThatCannotBeOpenedIsNeverReplaced) {
+    const std::string original = Bytes(ValidImage(1));
+    WriteWholeFile(path_, original);
+    {
+        HeldFile other(path_);
+        CKGConfigFile file(path_);
+        const FileOutcome r = file.ReadConfiguration(ask_.Fn());
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.message, kIdsCannotAccessFile);
+        EXPECT_TRUE(ask_.asked.empty());
+        file.SetDefaults();
+        EXPECT_EQ(file.WriteConfiguration().message, kIdsCannotAccessFile);
+    }
+    EXPECT_EQ(ReadWholeFile(path_), original);
+
+    // A folder where the file should be: it exists, but is no file to open.
+    const std::string folder = dir_.File("folder.kg6");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    CKGConfigFile file(folder);
+    EXPECT_EQ(file.ReadConfiguration(ask_.Fn()).message, kIdsCannotAccessFile);
+    EXPECT_TRUE(ask_.asked.empty());
+    EXPECT_EQ(file.WriteConfiguration().message, kIdsCannotAccessFile);
+}
+
+TEST_F(ConfigFileTest, WriteKeepsTheDeviceFieldsOfTheFileAndLeavesTheImage) {
+    CKGImage onDisk = ValidImage(12345);
+    std::memcpy(onDisk.Raw().data() + image::kDescription, "KG6HD", 5);
+    onDisk.SetU32(image::kFactoryValidatorSerial, 0xA1A2A3A4);
+    onDisk.SetU32(image::kActualValidatorSerial, 0xB1B2B3B4);
+    onDisk.SetU8(image::kFirmwareVersion + 2, 7);
+    WriteWholeFile(path_, Bytes(onDisk));
+
+    CKGConfigFile file(path_);
+    CKGImage& img = file.Image();
+    img = ValidImage(999);
+    img.SetU32(image::kAssetNumber, 4711);
+    img.SetU8(image::kDantrixOption, 0);
+    img.SetU32(image::kChecksum, 0xDEADBEEF); // a stale word the window keeps
+    const CKGImage before = img;
+
+    const FileOutcome r = file.WriteConfiguration();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, kIdsSavedConfiguration);
+    EXPECT_EQ(file.Image(), before);
+
+    CKGImage written;
+    const std::string bytes = ReadWholeFile(path_);
+    ASSERT_EQ(bytes.size(), kImageSize);
+    std::copy(bytes.begin(), bytes.end(), written.Raw().begin());
+    EXPECT_EQ(written.SerialNumber(), 12345U);
+    EXPECT_EQ(std::memcmp(written.Raw().data() + image::kDescription, "KG6HD", 6), 0);
+    EXPECT_EQ(written.U32(image::kFactoryValidatorSerial), 0xA1A2A3A4U);
+    EXPECT_EQ(written.U32(image::kActualValidatorSerial), 0xB1B2B3B4U);
+    EXPECT_EQ(written.U8(image::kFirmwareVersion + 2), 7);
+    EXPECT_EQ(written.U32(image::kAssetNumber), 4711U);
+    EXPECT_EQ(written.U8(image::kDantrixOption), 0);
+    EXPECT_TRUE(written.ChecksumMatches());
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Config.KG6"}); // no temporary file left
+}
+
+TEST_F(ConfigFileTest, WriteOverAShortFileTakesZeroForWhatItLacks) {
+    WriteWholeFile(path_, std::string(3098, '\x01')); // serial cut after two bytes
+    CKGConfigFile file(path_);
+    file.Image() = ValidImage(5);
+    EXPECT_EQ(file.WriteConfiguration().message, kIdsSavedConfiguration);
+    CKGImage written;
+    const std::string bytes = ReadWholeFile(path_);
+    std::copy(bytes.begin(), bytes.end(), written.Raw().begin());
+    EXPECT_EQ(written.SerialNumber(), 0x0101U);
+    EXPECT_EQ(written.U8(image::kDescription), 0);
+}
+
+TEST_F(ConfigFileTest, WriteToAMissingFileWritesTheImageWithAFreshChecksum) {
+    CKGConfigFile file(path_);
+    file.Image() = ValidImage(31);
+    file.Image().SetU32(image::kChecksum, 0);
+    const FileOutcome r = file.WriteConfiguration();
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.message, kIdsSavedConfiguration);
+    EXPECT_TRUE(file.Image().ChecksumMatches());
+    EXPECT_EQ(ReadWholeFile(path_), Bytes(file.Image()));
+}
+
+TEST_F(ConfigFileTest, LoadCopiesAnotherFileButKeepsPathAndSerial) {
+    WriteWholeFile(path_, Bytes(ValidImage(100)));
+    CKGConfigFile file(path_);
+    ASSERT_TRUE(file.ReadConfiguration(ask_.Fn()).ok);
+
+    const std::string other = dir_.File("copy.kg6");
+    const CKGImage theirs = ValidImage(200);
+    WriteWholeFile(other, Bytes(theirs));
+    EXPECT_TRUE(file.LoadFromFile(other, ask_.Fn()).ok);
+    EXPECT_EQ(file.Image(), theirs);
+    EXPECT_EQ(file.Path(), path_);
+    EXPECT_EQ(file.RememberedSerial(), 100U);
+}
+
+TEST_F(ConfigFileTest, LoadFailuresLeaveTheImage) {
+    CKGConfigFile file(path_);
+    file.Image() = ValidImage(1);
+    const CKGImage before = file.Image();
+    const std::string other = dir_.File("other.kg6");
+
+    EXPECT_EQ(file.LoadFromFile("", ask_.Fn()).message, std::nullopt); // choice cancelled
+    EXPECT_EQ(file.LoadFromFile(other, ask_.Fn()).message, kIdsErrorOpeningFile);
+    WriteWholeFile(other, Bytes(ValidImage(2)).substr(0, 5119));
+    EXPECT_EQ(file.LoadFromFile(other, ask_.Fn()).message, kIdsErrorReadingFile);
+    CKGImage bad = ValidImage(3);
+    bad.SetU8(4000, 1);
+    WriteWholeFile(other, Bytes(bad));
+    ask_.answer = false;
+    const FileOutcome r = file.LoadFromFile(other, ask_.Fn());
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(ask_.asked, std::vector<std::uint32_t>{kIdsAskFileCorrupted});
+    {
+        HeldFile held(other);
+        EXPECT_EQ(file.LoadFromFile(other, ask_.Fn()).message, kIdsErrorOpeningFile);
+    }
+    EXPECT_EQ(file.Image(), before);
+}
+
+TEST(KGTexts, MessagesHaveTheirTexts) {
+    EXPECT_EQ(BuiltInText(kIdsFileLengthWrong), "Error: file lenght different from expected");
+    EXPECT_EQ(BuiltInText(kIdsAskCreateFile),
+              "The file does not exist, do you want to create a new one ?");
+    EXPECT_EQ(BuiltInText(kIdsCannotExtractIds), "Cannot ectract IDs from file");
+    EXPECT_EQ(BuiltInText(221), "");
+}
+
+} // namespace
