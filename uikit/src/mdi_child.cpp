@@ -3,11 +3,15 @@
 
 #include <cstdint>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
 
 namespace uikit {
 
@@ -89,6 +93,20 @@ void CMdiChild::DestroyWindow() {
         sub->close(); // closes this window too; both are deleted from the event loop
     else
         close();
+}
+
+bool CMdiChild::RequestClose() {
+    if (destroying_)
+        return true;
+    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QWidget* child : children) {
+        if (ControlId(child) == IDCANCEL && !child->isEnabled()) {
+            QApplication::beep();
+            return false;
+        }
+    }
+    OnCancel();
+    return true;
 }
 
 QMdiSubWindow* CMdiChild::SubWindow() const {

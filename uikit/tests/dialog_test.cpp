@@ -15,6 +15,7 @@
 #include "uikit/dialog.h"
 #include "uikit/mdi_child.h"
 #include "uikit/message_box.h"
+#include "uikit/resources.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
@@ -214,6 +215,34 @@ TEST_F(MdiTest, WithoutCloseBoxOnlyTheProgramClosesTheWindow) {
     EXPECT_EQ(destroyed, 0);
 
     child->DestroyWindow();
+    FlushDeletes();
+    EXPECT_TRUE(child.isNull());
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(MdiTest, AskedFromOutsideTheWindowClosesAsItsCancelButtonWould) {
+    // A window without a close box, with a Cancel button of its own and a page whose hidden,
+    // disabled Cancel shares the id.
+    int destroyed = 0;
+    QPointer<CMdiChild> child = NewChild(&destroyed);
+    child->SetCloseBox(false);
+    auto* cancel = new QPushButton("Cancel", child);
+    SetControlId(cancel, IDCANCEL);
+    auto* page = new QWidget(child);
+    auto* pageCancel = new QPushButton("Cancel", page);
+    SetControlId(pageCancel, IDCANCEL);
+    pageCancel->setEnabled(false);
+    child->ShowInMdiArea(area, 1);
+
+    cancel->setEnabled(false); // busy: the request is refused
+    EXPECT_FALSE(child->RequestClose());
+    FlushDeletes();
+    ASSERT_FALSE(child.isNull());
+    EXPECT_EQ(destroyed, 0);
+
+    cancel->setEnabled(true);
+    EXPECT_TRUE(child->RequestClose());
     FlushDeletes();
     EXPECT_TRUE(child.isNull());
     EXPECT_EQ(destroyed, 1);

@@ -48,6 +48,11 @@ public:
 
     // Closes the window; it (and its sub-window) are deleted from the event loop.
     void DestroyWindow();
+    // A close asked from outside the window (the host's Windows dialog), handled as the
+    // window's Cancel button would handle it: OnCancel, whether or not the window has a close
+    // box. While the window's own Cancel button (control IDCANCEL among its direct children) is
+    // disabled the window is busy: nothing happens but a beep, and the result is false.
+    bool RequestClose();
     bool IsDestroying() const { return destroying_; }
 
     QMdiSubWindow* SubWindow() const;
