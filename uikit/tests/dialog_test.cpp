@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -247,6 +248,29 @@ TEST_F(MdiTest, AskedFromOutsideTheWindowClosesAsItsCancelButtonWould) {
     EXPECT_TRUE(child.isNull());
     EXPECT_EQ(destroyed, 1);
     EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(MdiTest, StatusBarLiesFlushWithTheWindowsEdges) {
+    int destroyed = 0;
+    CMdiChild* child = NewChild(&destroyed);
+    auto* layout = new QVBoxLayout(child);
+    layout->setContentsMargins(9, 9, 9, 9);
+    auto* content = new QPushButton("content", child);
+    layout->addWidget(content);
+    auto* bar = new QStatusBar;
+    layout->addWidget(bar);
+    child->SetStatusBar(bar);
+    child->ShowInMdiArea(area, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->parentWidget(), child);
+    EXPECT_EQ(bar->geometry(),
+              QRect(0, child->height() - bar->height(), child->width(), bar->sizeHint().height()));
+    EXPECT_LE(content->geometry().bottom(), bar->y() - 9); // the content keeps its margin
+    child->SubWindow()->resize(child->SubWindow()->size() + QSize(40, 30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->geometry(),
+              QRect(0, child->height() - bar->height(), child->width(), bar->sizeHint().height()));
+    test::SaveScreenshot(child->SubWindow(), "uikit_mdi_child_status_bar");
 }
 
 TEST_F(MdiTest, DestroyingTheAreaDestroysTheWindowsWithTheirHooks) {

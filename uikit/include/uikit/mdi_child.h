@@ -11,6 +11,7 @@
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
+class QStatusBar;
 
 namespace uikit {
 
@@ -57,19 +58,29 @@ public:
 
     QMdiSubWindow* SubWindow() const;
 
+    // Lays `bar` along the window's bottom edge, flush with its left, right and bottom edges
+    // whatever the margins of the window's layout, whose content ends above it. The bar
+    // becomes a child of the window and leaves any layout it was in.
+    void SetStatusBar(QStatusBar* bar);
+    QStatusBar* StatusBar() const { return statusBar_; }
+
 protected:
     // Both close the window; override to stop threads or ask first.
     void OnOK() override;
     void OnCancel() override;
     // The close box (or a close of the sub-window) runs OnCancel.
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ApplySubWindowFlags();
+    void PlaceStatusBar();
 
     bool closeBox_ = true;
     bool destroying_ = false;
     std::function<void()> destroyHook_;
+    QStatusBar* statusBar_ = nullptr;
+    int layoutBottomMargin_ = 0;
 };
 
 } // namespace uikit
