@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "autodetect_dialog.h"
 #include "event_wait.h"
 #include "host/command_ids.h"
 #include "host/connect_new_device_dlg.h"
@@ -29,22 +30,7 @@
 
 namespace {
 
-// Answers the next Connect New Device dialog with Autodetect twice.
-void AutodetectInNextDialog() {
-    auto* timer = new QTimer;
-    timer->setInterval(2);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        auto* dialog =
-            qobject_cast<pantegra::CConnectNewDeviceDlg*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        dialog->accept(); // both lists start on "Autodetect"
-    });
-    timer->start();
-}
+using entrytest::AutodetectInNextDialog;
 
 class CascadeTest : public ::testing::Test {
 protected:
