@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev libx11-dev qt6-translations-l10n
     libssl-dev openssl libcurl4-openssl-dev libpugixml-dev libmodbus-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     srecord python3 python3-crcmod libxml2-utils

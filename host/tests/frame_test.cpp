@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QTimer>
 
 #include "fixture_control.h"
@@ -149,7 +150,10 @@ TEST_F(FrameTest, StartUpReportsAPluginMissingAnExportAndShowsTheFrame) {
     }
     EXPECT_EQ(program->App().Devices().size(), 1u);
     EXPECT_TRUE(program->Frame().isVisible());
-    EXPECT_EQ(program->Frame().size(), QSize(1024, 768));
+    // The whole work area of the screen, border included, once the border is known.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(program->Frame().frameGeometry(),
+              QGuiApplication::primaryScreen()->availableGeometry());
 }
 
 TEST_F(FrameTest, NothingRegisteredEndsTheProgram) {

@@ -3,7 +3,11 @@
 // plug-in's Device_Change, and the main window with the About box open.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include <QAction>
 #include <QApplication>
@@ -14,15 +18,18 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
 
 #include "common/ui_language.h"
+#include "common/wait_dialog.h"
 #include "fake_host_ui.h"
 #include "fixture_control.h"
 #include "host/about_dlg.h"
 #include "host/application_look.h"
+#include "host/connect_new_device_dlg.h"
 #include "host/customize_dlg.h"
 #include "host/host_resources.h"
 #include "host/host_texts.h"
@@ -33,7 +40,9 @@
 #include "host/windows_dlg.h"
 #include "platform/registry.h"
 #include "test_hive.h"
+#include "uikit/dialog_units.h"
 #include "uikit/grid_ctrl.h"
+#include "uikit/mdi_child.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
@@ -124,6 +133,104 @@ TEST_F(MainFrameTest, MenusBarsAndCaption) {
     frame.show();
     frame.Command(pantegra::kIdViewStatusBar)->trigger();
     EXPECT_FALSE(frame.statusBar()->isVisible());
+}
+
+// Every item of every menu, submenus included.
+void CollectItems(QMenu* menu, QList<QAction*>& items) {
+    emit menu->aboutToShow(); // the menus filled as they open
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        items << action;
+        if (action->menu() != nullptr) {
+            CollectItems(action->menu(), items);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, EveryMenuItemShowsItsPromptInTheStatusBar) {
+    uikit::CResourceModule italian(pantegra::HostResourceTables());
+    auto* satellite = reinterpret_cast<PantegraGetResourceTablesFn>(
+        dlsym(dlopen((std::string(std::getenv("PANTEGRA_BIN_DIR")) + "/pantegraITA.so").c_str(),
+                     RTLD_NOW | RTLD_LOCAL),
+              PANTEGRA_SATELLITE_EXPORT_NAME));
+    ASSERT_NE(satellite, nullptr);
+    ASSERT_TRUE(italian.SetSatellite(satellite()));
+    for (const uikit::CResourceModule* resources : {&texts, &italian}) {
+        CMainFrame frame(*resources);
+        pantegra::CUiLanguage language(pantegra::HostLanguageOptions());
+        language.FindLanguages();
+        frame.SetLanguage(&language);
+        QMdiSubWindow* device = frame.MdiArea()->addSubWindow(new QLabel("device"));
+        device->setWindowTitle("Device");
+        QList<QAction*> items;
+        for (QAction* title : frame.menuBar()->actions()) {
+            CollectItems(title->menu(), items);
+        }
+        ASSERT_GE(items.size(), 25);
+        for (QAction* item : items) {
+            EXPECT_FALSE(item->statusTip().isEmpty()) << item->text().toStdString();
+        }
+        EXPECT_EQ(frame.Command(pantegra::kIdFirmwareUpdate)->statusTip(),
+                  resources->String(pantegra::kIdFirmwareUpdate));
+    }
+    EXPECT_EQ(CMainFrame(texts).Command(pantegra::kIdFileNew)->statusTip(),
+              "Connect a new device and open its window");
+    EXPECT_EQ(CMainFrame(italian).Command(pantegra::kIdFileNew)->statusTip(),
+              "Collega un nuovo dispositivo e apre la sua finestra");
+
+    // Hovering an item shows its prompt in the frame's status bar.
+    CMainFrame frame(texts);
+    frame.show();
+    frame.Command(pantegra::kIdAppExit)->showStatusText(&frame);
+    EXPECT_EQ(frame.statusBar()->currentMessage(), "Quit the application");
+}
+
+TEST_F(MainFrameTest, HelpWithoutAHelpFileSaysThatNoHelpIsInstalled) {
+    uikit::test::MessageBoxRecorder boxes;
+    CMainFrame frame(texts);
+    pantegra::CUiLanguage language(pantegra::HostLanguageOptions());
+    frame.SetLanguage(&language);
+    frame.Command(pantegra::kIdHelpTopics)->trigger();
+    frame.SetLanguage(nullptr);
+    frame.Command(pantegra::kIdHelp)->trigger();
+    ASSERT_EQ(boxes.Texts(), std::vector<QString>(2, "No help is installed for this program."));
+    EXPECT_EQ(boxes.Boxes()[0].icon, uikit::MsgIcon::Information);
+}
+
+TEST_F(MainFrameTest, DialogsTakeTheSizesOfTheirTemplates) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<uikit::CDialog>()> make;
+        QSize units;
+    };
+    CMainFrame frame(texts);
+    const Case cases[] = {
+        {"Connect New Device",
+         [] {
+             return std::make_unique<pantegra::CConnectNewDeviceDlg>(
+                 pantegra::ConnectDialogMode::ConnectNewDevice);
+         },
+         {175, 180}},
+        {"wait window", [] { return std::make_unique<pantegra::CWaitDialog>(); }, {178, 41}},
+        {"About", [this] { return std::make_unique<pantegra::CAboutDlg>(texts); }, {272, 155}},
+        {"Windows",
+         [&] { return std::make_unique<pantegra::CWindowsDlg>(frame.MdiArea(), texts); },
+         {240, 137}},
+        {"Customize",
+         [&] { return std::make_unique<pantegra::CCustomizeDlg>(frame, texts); },
+         {320, 183}},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<uikit::CDialog> dialog = c.make();
+        EXPECT_EQ(dialog->TemplateSize(), c.units) << c.name;
+        EXPECT_EQ(dialog->size(), uikit::MapDialogSize(uikit::BaseUnitsOf(dialog->font()), c.units))
+            << c.name;
+        dialog->show();
+        EXPECT_EQ(dialog->size(), uikit::MapDialogSize(uikit::BaseUnitsOf(dialog->font()), c.units))
+            << c.name << " shown";
+    }
 }
 
 TEST_F(MainFrameTest, ApplicationLookIsKeptAndMarked) {
@@ -248,11 +355,24 @@ TEST_F(MainFrameTest, WindowMenuAndWindowsDialog) {
     dialog.OnActivate();
     EXPECT_EQ(frame.MdiArea()->activeSubWindow(), first);
 
+    // A device window without a close box closes as its Cancel button would.
+    int destroyed = 0;
+    auto* device = new uikit::CMdiChild;
+    device->SetCloseBox(false);
+    device->setWindowTitle("Third device");
+    device->SetDestroyHook([&destroyed] { ++destroyed; });
+    auto* cancel = new QPushButton("Cancel", device);
+    uikit::SetControlId(cancel, uikit::IDCANCEL);
+    device->ShowInMdiArea(frame.MdiArea(), 3);
+
     pantegra::CWindowsDlg closing(frame.MdiArea(), texts, &frame);
+    ASSERT_EQ(closing.List()->count(), 3);
     closing.List()->selectAll();
     closing.OnCloseWindows();
+    EXPECT_EQ(closing.List()->count(), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(destroyed, 1);
 }
 
 // A program folder with the host's real Italian satellite beside an English "program".

@@ -20,8 +20,8 @@ CFWUpdateWait::CFWUpdateWait(CFWUpdate& engine, const uikit::CResourceModule& re
     // A caption and no system menu or close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setWindowTitle(QStringLiteral("Updating Firmware, please WAIT"));
-    setFixedSize(480, 101);
-    progress_->setGeometry(10, 11, 459, 78);
+    SetTemplateSize(320, 62);
+    PlaceControl(progress_, QRect(7, 7, 306, 48));
     progress_->setRange(0, 100);
     progress_->setValue(0);
     uikit::SetControlId(progress_, engine_.Profile().progressControl);

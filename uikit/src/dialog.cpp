@@ -1,12 +1,20 @@
 // Dialog base: data exchange, modal and modeless use, and the Enter and Escape keys.
 #include "uikit/dialog.h"
 
+#include <QEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QVariant>
 
 #include "uikit/message_box.h"
 
 namespace uikit {
+namespace {
+
+// Where a control placed in dialog units keeps its rectangle.
+constexpr const char* kTemplateRectProperty = "uikitTemplateRect";
+
+} // namespace
 
 CDialog::CDialog(QWidget* parent, DialogKeys keys)
     : QDialog(parent), keys_(keys), endCode_(IDCANCEL) {}
@@ -32,6 +40,40 @@ void CDialog::EndDialog(int result) {
 void CDialog::done(int result) {
     endCode_ = result == QDialog::Rejected ? IDCANCEL : result;
     QDialog::done(result);
+}
+
+void CDialog::SetTemplateSize(int widthUnits, int heightUnits) {
+    templateSize_ = QSize(widthUnits, heightUnits);
+    ApplyTemplateGeometry();
+}
+
+void CDialog::PlaceControl(QWidget* control, const QRect& units) {
+    control->setProperty(kTemplateRectProperty, units);
+    control->setGeometry(MapDialogRect(BaseUnits(), units));
+}
+
+DialogBaseUnits CDialog::BaseUnits() const {
+    return BaseUnitsOf(font());
+}
+
+void CDialog::ApplyTemplateGeometry() {
+    const DialogBaseUnits base = BaseUnits();
+    if (templateSize_.isValid()) {
+        setFixedSize(MapDialogSize(base, templateSize_));
+    }
+    for (QWidget* control : findChildren<QWidget*>()) {
+        const QVariant units = control->property(kTemplateRectProperty);
+        if (units.isValid()) {
+            control->setGeometry(MapDialogRect(base, units.toRect()));
+        }
+    }
+}
+
+void CDialog::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        ApplyTemplateGeometry();
+    }
 }
 
 void CDialog::SetAsChildPage() {

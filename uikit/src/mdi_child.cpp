@@ -3,11 +3,16 @@
 
 #include <cstdint>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLayout>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
+
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
 
 namespace uikit {
 
@@ -89,6 +94,52 @@ void CMdiChild::DestroyWindow() {
         sub->close(); // closes this window too; both are deleted from the event loop
     else
         close();
+}
+
+void CMdiChild::SetStatusBar(QStatusBar* bar) {
+    if (QLayout* own = layout()) {
+        if (statusBar_ == nullptr) {
+            layoutBottomMargin_ = own->contentsMargins().bottom();
+        }
+        own->removeWidget(bar);
+    }
+    statusBar_ = bar;
+    bar->setParent(this);
+    bar->show();
+    PlaceStatusBar();
+}
+
+void CMdiChild::PlaceStatusBar() {
+    if (statusBar_ == nullptr) {
+        return;
+    }
+    const int height = statusBar_->sizeHint().height();
+    if (QLayout* own = layout()) {
+        QMargins margins = own->contentsMargins();
+        margins.setBottom(layoutBottomMargin_ + height);
+        own->setContentsMargins(margins);
+    }
+    statusBar_->setGeometry(0, this->height() - height, width(), height);
+    statusBar_->raise();
+}
+
+void CMdiChild::resizeEvent(QResizeEvent* event) {
+    CDialog::resizeEvent(event);
+    PlaceStatusBar();
+}
+
+bool CMdiChild::RequestClose() {
+    if (destroying_)
+        return true;
+    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const QWidget* child : children) {
+        if (ControlId(child) == IDCANCEL && !child->isEnabled()) {
+            QApplication::beep();
+            return false;
+        }
+    }
+    OnCancel();
+    return true;
 }
 
 QMdiSubWindow* CMdiChild::SubWindow() const {

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -15,6 +16,7 @@
 #include "uikit/dialog.h"
 #include "uikit/mdi_child.h"
 #include "uikit/message_box.h"
+#include "uikit/resources.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
@@ -218,6 +220,57 @@ TEST_F(MdiTest, WithoutCloseBoxOnlyTheProgramClosesTheWindow) {
     EXPECT_TRUE(child.isNull());
     EXPECT_EQ(destroyed, 1);
     EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(MdiTest, AskedFromOutsideTheWindowClosesAsItsCancelButtonWould) {
+    // A window without a close box, with a Cancel button of its own and a page whose hidden,
+    // disabled Cancel shares the id.
+    int destroyed = 0;
+    QPointer<CMdiChild> child = NewChild(&destroyed);
+    child->SetCloseBox(false);
+    auto* cancel = new QPushButton("Cancel", child);
+    SetControlId(cancel, IDCANCEL);
+    auto* page = new QWidget(child);
+    auto* pageCancel = new QPushButton("Cancel", page);
+    SetControlId(pageCancel, IDCANCEL);
+    pageCancel->setEnabled(false);
+    child->ShowInMdiArea(area, 1);
+
+    cancel->setEnabled(false); // busy: the request is refused
+    EXPECT_FALSE(child->RequestClose());
+    FlushDeletes();
+    ASSERT_FALSE(child.isNull());
+    EXPECT_EQ(destroyed, 0);
+
+    cancel->setEnabled(true);
+    EXPECT_TRUE(child->RequestClose());
+    FlushDeletes();
+    EXPECT_TRUE(child.isNull());
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+}
+
+TEST_F(MdiTest, StatusBarLiesFlushWithTheWindowsEdges) {
+    int destroyed = 0;
+    CMdiChild* child = NewChild(&destroyed);
+    auto* layout = new QVBoxLayout(child);
+    layout->setContentsMargins(9, 9, 9, 9);
+    auto* content = new QPushButton("content", child);
+    layout->addWidget(content);
+    auto* bar = new QStatusBar;
+    layout->addWidget(bar);
+    child->SetStatusBar(bar);
+    child->ShowInMdiArea(area, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->parentWidget(), child);
+    EXPECT_EQ(bar->geometry(),
+              QRect(0, child->height() - bar->height(), child->width(), bar->sizeHint().height()));
+    EXPECT_LE(content->geometry().bottom(), bar->y() - 9); // the content keeps its margin
+    child->SubWindow()->resize(child->SubWindow()->size() + QSize(40, 30));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->geometry(),
+              QRect(0, child->height() - bar->height(), child->width(), bar->sizeHint().height()));
+    test::SaveScreenshot(child->SubWindow(), "uikit_mdi_child_status_bar");
 }
 
 TEST_F(MdiTest, DestroyingTheAreaDestroysTheWindowsWithTheirHooks) {

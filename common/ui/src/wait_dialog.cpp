@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "common/dialog_units.h"
 #include "uikit/resources.h"
+#include "uikit/show_now.h"
 
 namespace pantegra {
 
@@ -19,13 +19,16 @@ CWaitDialog::CWaitDialog(const QString& text, const QString& caption)
     uikit::SetControlId(text_, kWaitTextControlId);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(text_);
-    setFixedSize(DialogUnitsToPixels(this, 178, 41));
+    SetTemplateSize(178, 41);
 }
 
 void CWaitDialog::ShowNow() {
     const QPoint mouse = QCursor::pos();
     move(mouse.x() - width() / 2, mouse.y() - height() / 2);
-    ShowModeless();
+    // Painted before the caller's search starts: the search does not return to the event loop.
+    uikit::ShowAndPaintNow(this);
+    raise();
+    activateWindow();
     KeepPainted();
 }
 

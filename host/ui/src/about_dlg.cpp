@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/dialog_units.h"
 #include "common/version_info.h"
 #include "host/about_texts.h"
 #include "host/artwork.h"
@@ -78,7 +77,7 @@ CAboutDlg::CAboutDlg(const uikit::CResourceModule& texts, QWidget* parent)
     layout->addLayout(top);
     layout->addWidget(group, 1);
     layout->addWidget(buttons);
-    resize(DialogUnitsToPixels(this, 272, 155).expandedTo(QSize(420, 300)));
+    SetTemplateSize(272, 155);
 }
 
 void CAboutDlg::OnInitDialog() {

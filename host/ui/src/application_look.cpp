@@ -5,6 +5,7 @@
 #include <QStyleFactory>
 
 #include "host/command_ids.h"
+#include "host/look_style.h"
 #include "platform/registry.h"
 
 namespace pantegra {
@@ -115,7 +116,7 @@ ApplicationLookStyle StyleForLook(std::uint32_t id, std::uint32_t office2007Colo
 
 void ApplyApplicationLookStyle(const ApplicationLookStyle& style) {
     if (QStyle* s = QStyleFactory::create(style.styleName)) {
-        QApplication::setStyle(s);
+        QApplication::setStyle(new CLookStyle(s));
     }
     QApplication::setPalette(style.palette);
 }

@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "common/dialog_units.h"
 #include "host/host_texts.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -70,7 +69,7 @@ CConnectNewDeviceDlg::CConnectNewDeviceDlg(ConnectDialogMode mode, QWidget* pare
     layout->addWidget(deviceGroup_, 1);
     layout->addWidget(connectionGroup_, 1);
     layout->addWidget(buttons);
-    setFixedSize(DialogUnitsToPixels(this, 175, 180));
+    SetTemplateSize(175, 180);
 
     connect(deviceList_, &QComboBox::activated, this, [this](int) { OnSelEndOkDevice(); });
 }

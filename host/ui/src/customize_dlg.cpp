@@ -58,7 +58,7 @@ CCustomizeDlg::CCustomizeDlg(CMainFrame& frame, const uikit::CResourceModule& te
     layout->addWidget(toolBars_, 1, 0);
     layout->addWidget(commands_, 1, 1);
     layout->addWidget(buttons, 1, 2);
-    resize(560, 320);
+    SetTemplateSize(320, 183);
     FillToolBars();
 }
 

@@ -1,7 +1,5 @@
 #include "host/main_frame.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include <QAction>
@@ -13,19 +11,21 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWindow>
 
 #include "common/ui_language.h"
 #include "host/application_look.h"
 #include "host/artwork.h"
 #include "host/host_resources.h"
 #include "host/host_update_check.h"
+#include "host/keyboard_indicators.h"
 #include "host/pantegra_app.h"
-#include "platform/lock_keys.h"
 #include "platform/registry.h"
 #include "platform/shell_open.h"
 #include "platform/volumes.h"
@@ -38,6 +38,18 @@ namespace {
 
 constexpr int kIndicatorIntervalMs = 250;
 const char* const kIndicatorKeys[3] = {"status.caps", "status.num", "status.scroll"};
+
+// Commands whose id is also the id of another string: their prompts are keyed texts.
+const char* KeyedPrompt(int id) {
+    switch (id) {
+    case kIdViewCustomize:
+        return "prompt.customize";
+    case kIdWindowsDialog:
+        return "prompt.windows";
+    default:
+        return nullptr;
+    }
+}
 
 } // namespace
 
@@ -83,12 +95,17 @@ CMainFrame::~CMainFrame() {
 
 QAction* CMainFrame::MakeCommand(int id, const QString& text) {
     auto* action = new QAction(text, this);
-    if (texts_.HasString(static_cast<std::uint32_t>(id))) {
-        action->setStatusTip(texts_.String(static_cast<std::uint32_t>(id)));
-    }
+    action->setStatusTip(Prompt(id));
     connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
     commands_[id] = action;
     return action;
+}
+
+QString CMainFrame::Prompt(int id) const {
+    if (const char* key = KeyedPrompt(id)) {
+        return texts_.Text(key);
+    }
+    return texts_.String(static_cast<std::uint32_t>(id));
 }
 
 QAction* CMainFrame::AddCommand(QMenu* menu, int id) {
@@ -114,6 +131,7 @@ void CMainFrame::BuildMenus() {
     QMenu* view = menuBar()->addMenu(texts_.Text("menu.view"));
     toolbarsMenu_ = view->addMenu(texts_.DialogText(kMainMenu, kIdViewToolbars));
     commands_[kIdViewToolbars] = toolbarsMenu_->menuAction();
+    toolbarsMenu_->menuAction()->setStatusTip(Prompt(kIdViewToolbars));
     connect(toolbarsMenu_, &QMenu::aboutToShow, this, [this] { FillToolbarsMenu(); });
     QAction* statusBarCommand = AddCommand(view, kIdViewStatusBar);
     statusBarCommand->setCheckable(true);
@@ -125,12 +143,14 @@ void CMainFrame::BuildMenus() {
             [this, statusBarCommand] { statusBarCommand->setChecked(statusBar()->isVisible()); });
 
     QMenu* look = view->addMenu(texts_.Text("menu.applook"));
+    look->menuAction()->setStatusTip(texts_.Text("prompt.applook"));
     looks_ = new QActionGroup(this);
     looks_->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
     QMenu* office2007 = nullptr;
     for (int id = kIdAppLookWin2000; id <= kIdAppLookOffice2007Aqua; ++id) {
         if (id == kIdAppLookOffice2007Blue) {
             office2007 = look->addMenu(texts_.Text("menu.office2007"));
+            office2007->menuAction()->setStatusTip(texts_.Text("prompt.office2007"));
         }
         QAction* item = AddCommand(id < kIdAppLookOffice2007Blue ? look : office2007, id);
         item->setCheckable(true);
@@ -213,7 +233,7 @@ void CMainFrame::BuildStatusBar() {
 }
 
 void CMainFrame::UpdateIndicators() {
-    const platform::LockKeys keys = platform::ReadLockKeys();
+    const platform::LockKeys keys = ReadKeyboardIndicators();
     const bool on[3] = {keys.capsLock, keys.numLock, keys.scrollLock};
     for (int i = 0; i < 3; ++i) {
         indicators_[i]->setText(on[i] ? texts_.Text(kIndicatorKeys[i]) : QString());
@@ -273,6 +293,7 @@ void CMainFrame::OnUpdateLanguageMenu() {
             item->setCheckable(true);
             item->setChecked(languages[i] == language_->CurrentLanguage());
             item->setData(id);
+            item->setStatusTip(texts_.Text("prompt.language"));
             group->addAction(item);
             connect(item, &QAction::triggered, this, [this, id] { OnLanguage(id); });
         }
@@ -310,8 +331,10 @@ void CMainFrame::OnHelp() {
     const std::string path = language_ != nullptr ? language_->HelpFilePath() : std::string();
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec)) {
-        uikit::MessageBox(this, QString::fromUtf8(std::strerror(ENOENT)) + "\n" +
-                                    QString::fromStdString(path));
+        // No help file in any language: say so in the interface language, not with the
+        // system's text for a missing file and a path the user cannot act on.
+        uikit::MessageBox(this, texts_.String(kIdsNoHelpInstalled), uikit::MsgButtons::Ok,
+                          uikit::MsgIcon::Information);
         return;
     }
     std::string error;
@@ -362,6 +385,7 @@ void CMainFrame::FillWindowMenu() {
             QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
         item->setCheckable(true);
         item->setChecked(window == mdiArea_->activeSubWindow());
+        item->setStatusTip(texts_.Text("prompt.window"));
         connect(item, &QAction::triggered, this,
                 [this, window] { mdiArea_->setActiveSubWindow(window); });
     }
@@ -369,6 +393,35 @@ void CMainFrame::FillWindowMenu() {
         windowMenu_->addSeparator();
     }
     windowMenu_->addAction(commands_.at(kIdWindowsDialog));
+}
+
+QRect CMainFrame::StartGeometry(const QRect& workArea) {
+    return workArea;
+}
+
+void CMainFrame::ShowAtStart() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    workArea_ = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    setGeometry(StartGeometry(workArea_));
+    show();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (workArea_.isValid()) {
+        // The window system adds its border after the window is shown.
+        QTimer::singleShot(0, this, [this] { FitBorderInWorkArea(); });
+    }
+}
+
+void CMainFrame::FitBorderInWorkArea() {
+    const QRect area = workArea_;
+    workArea_ = QRect();
+    const QWindow* handle = windowHandle();
+    if (handle == nullptr || area.contains(frameGeometry())) {
+        return;
+    }
+    setGeometry(area.marginsRemoved(handle->frameMargins()));
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

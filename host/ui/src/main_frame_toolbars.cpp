@@ -189,6 +189,7 @@ void CMainFrame::RestoreBarsState() {
 void CMainFrame::FillToolbarsMenu() {
     toolbarsMenu_->clear();
     for (QToolBar* bar : ToolBars()) {
+        bar->toggleViewAction()->setStatusTip(texts_.Text("prompt.toolbar"));
         toolbarsMenu_->addAction(bar->toggleViewAction());
     }
     toolbarsMenu_->addSeparator();
@@ -198,6 +199,7 @@ void CMainFrame::FillToolbarsMenu() {
 QMenu* CMainFrame::createPopupMenu() {
     auto* menu = new QMenu(this);
     for (QToolBar* bar : ToolBars()) {
+        bar->toggleViewAction()->setStatusTip(texts_.Text("prompt.toolbar"));
         menu->addAction(bar->toggleViewAction());
     }
     menu->addSeparator();

@@ -6,7 +6,10 @@
 #include "host/host_resources.h"
 #include "host/host_texts.h"
 #include "host/splash_wnd.h"
+#include "platform/locale_table.h"
+#include "uikit/framework_language.h"
 #include "uikit/message_box.h"
+#include "uikit/show_now.h"
 
 namespace pantegra {
 
@@ -18,6 +21,10 @@ CPantegraProgram::CPantegraProgram() : resources_(HostResourceTables()) {
             return false;
         }
         SetHostSatelliteTexts(tables);
+        // The framework's own texts (standard buttons, its dialogs) follow the satellite.
+        const platform::LanguageInfo* language =
+            tables != nullptr ? platform::FindLanguage(app_.Language().CurrentLanguage()) : nullptr;
+        uikit::SetFrameworkLanguage(language != nullptr ? language->localeName : "");
         return true;
     });
     app_.Language().SetMessageSink([this](const std::string& text) {
@@ -26,6 +33,7 @@ CPantegraProgram::CPantegraProgram() : resources_(HostResourceTables()) {
 }
 
 CPantegraProgram::~CPantegraProgram() {
+    uikit::SetFrameworkLanguage("");
     CSplashWnd::HideSplashScreen();
     // Device windows release their connections while the frame goes.
     ui_.CloseWaitWindow();
@@ -49,15 +57,21 @@ bool CPantegraProgram::InitInstance() {
     CreateFrame();
     // Version text and legal notice, not the company and product names.
     CSplashWnd::ShowSplashScreen(SplashTexts{}, frame_.get());
+    if (CSplashWnd* splash = CSplashWnd::Instance()) {
+        // Seen from the start: the plug-ins load without a return to the event loop.
+        uikit::ShowAndPaintNow(splash);
+    }
     if (!app_.LoadRegisteredDevices()) {
         return false;
     }
     app_.ScanConnections();
-    frame_->show();
-    frame_->move(0, 0);
-    frame_->resize(1024, 768);
     frame_->SetApplication(&app_);
     frame_->StartDeviceNotifications();
+    // The frame appears when start-up is over, under the splash until that closes.
+    frame_->ShowAtStart();
+    if (CSplashWnd* splash = CSplashWnd::Instance()) {
+        splash->raise();
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "uikit/mdi_child.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 
@@ -40,7 +41,7 @@ CWindowsDlg::CWindowsDlg(QMdiArea* area, const uikit::CResourceModule& texts, QW
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(list_, 1);
     layout->addWidget(buttons);
-    resize(420, 240);
+    SetTemplateSize(240, 137);
     Fill();
 }
 
@@ -50,6 +51,9 @@ void CWindowsDlg::Fill() {
         return;
     }
     for (QMdiSubWindow* window : area_->subWindowList(QMdiArea::CreationOrder)) {
+        if (window->isHidden()) {
+            continue; // closed, waiting to be deleted
+        }
         auto* item = new QListWidgetItem(window->windowTitle(), list_);
         item->setData(kWindowRole, QVariant::fromValue<QObject*>(window));
         item->setSelected(window == area_->activeSubWindow());
@@ -72,7 +76,14 @@ void CWindowsDlg::OnCloseWindows() {
         windows << WindowOf(item);
     }
     for (const QPointer<QMdiSubWindow>& window : windows) {
-        if (window) {
+        if (!window) {
+            continue;
+        }
+        // A device window closes as its Cancel button would close it; its sub-window goes
+        // with it.
+        if (auto* device = qobject_cast<uikit::CMdiChild*>(window->widget())) {
+            device->RequestClose();
+        } else {
             window->close();
         }
     }

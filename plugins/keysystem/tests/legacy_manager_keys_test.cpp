@@ -50,8 +50,12 @@ std::vector<X> HalfWrites(const Wire& wire) {
 }
 
 X HalfWrite(int half, const Bank& wireBank) {
-    X e{kWriteHalf, {std::uint8_t(half)}};
+    // The half's number, then its eight bytes. Built in one piece: growing a one-byte vector
+    // by an insert makes g++ 12 warn of a copy out of bounds that cannot happen.
     const auto from = wireBank.begin() + 8 * (half % 2);
+    X e{kWriteHalf, {}};
+    e.params.reserve(9);
+    e.params.push_back(std::uint8_t(half));
     e.params.insert(e.params.end(), from, from + 8);
     return e;
 }

@@ -72,9 +72,9 @@ CTolvaneNewDialog::CTolvaneNewDialog(std::unique_ptr<CReaderSession> session,
     connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(configuration_, &QPushButton::clicked, this, &CTolvaneNewDialog::OnConfiguration);
     CreateStatusBar();
-    layout->addWidget(statusBar_);
+    SetStatusBar(statusBar_);
     pageTab_->InsertPages();
-    resize(780, 640);
+    SetTemplateSize(440, 336);
 
     pollLink_ = std::make_unique<PollLink>(*this, bridge_);
     poll_ = std::make_unique<CPollCycle>(deviceKind_, session_->Manager(), session_->Token(),

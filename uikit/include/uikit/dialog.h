@@ -3,8 +3,11 @@
 #pragma once
 
 #include <QDialog>
+#include <QRect>
+#include <QSize>
 
 #include "uikit/data_exchange.h"
+#include "uikit/dialog_units.h"
 
 namespace uikit {
 
@@ -35,6 +38,17 @@ public:
 
     DialogKeys Keys() const { return keys_; }
 
+    // A dialog built from a template: its size (the client area) in dialog units of its
+    // font, fixed as a template dialog's is. Followed again when the font changes.
+    void SetTemplateSize(int widthUnits, int heightUnits);
+    // The size given to SetTemplateSize; invalid when the dialog has none.
+    QSize TemplateSize() const { return templateSize_; }
+    // Places `control` at `units` (left, top, width, height in dialog units), again whenever
+    // the font changes.
+    void PlaceControl(QWidget* control, const QRect& units);
+    // The base units of the dialog's font.
+    DialogBaseUnits BaseUnits() const;
+
     // QDialog: accept() runs OnOK, reject() (also closing the window) runs OnCancel.
     void accept() override;
     void reject() override;
@@ -54,11 +68,15 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void ApplyTemplateGeometry();
+
     DialogKeys keys_;
     int endCode_;
     bool childPage_ = false;
+    QSize templateSize_;
 };
 
 } // namespace uikit

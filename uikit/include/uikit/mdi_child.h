@@ -11,6 +11,7 @@
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
+class QStatusBar;
 
 namespace uikit {
 
@@ -48,9 +49,20 @@ public:
 
     // Closes the window; it (and its sub-window) are deleted from the event loop.
     void DestroyWindow();
+    // A close asked from outside the window (the host's Windows dialog), handled as the
+    // window's Cancel button would handle it: OnCancel, whether or not the window has a close
+    // box. While the window's own Cancel button (control IDCANCEL among its direct children) is
+    // disabled the window is busy: nothing happens but a beep, and the result is false.
+    bool RequestClose();
     bool IsDestroying() const { return destroying_; }
 
     QMdiSubWindow* SubWindow() const;
+
+    // Lays `bar` along the window's bottom edge, flush with its left, right and bottom edges
+    // whatever the margins of the window's layout, whose content ends above it. The bar
+    // becomes a child of the window and leaves any layout it was in.
+    void SetStatusBar(QStatusBar* bar);
+    QStatusBar* StatusBar() const { return statusBar_; }
 
 protected:
     // Both close the window; override to stop threads or ask first.
@@ -58,13 +70,17 @@ protected:
     void OnCancel() override;
     // The close box (or a close of the sub-window) runs OnCancel.
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ApplySubWindowFlags();
+    void PlaceStatusBar();
 
     bool closeBox_ = true;
     bool destroying_ = false;
     std::function<void()> destroyHook_;
+    QStatusBar* statusBar_ = nullptr;
+    int layoutBottomMargin_ = 0;
 };
 
 } // namespace uikit

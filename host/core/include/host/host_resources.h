@@ -22,10 +22,13 @@ inline constexpr std::uint32_t kIdsUpToDate = 129;
 inline constexpr std::uint32_t kIdsUpdateError = 131;
 inline constexpr std::uint32_t kIdsWindowsDialog = 132;
 inline constexpr std::uint32_t kIdsVersionFileAddress = 134;
+// Help asked for while no help file is installed.
+inline constexpr std::uint32_t kIdsNoHelpInstalled = 136;
 
 // The main menu (resource 128): an item's text is dialog text (kMainMenu, command id); the
 // popup titles and a few labels without an id are keyed texts. A command's status-bar prompt
-// is the string with the command's id.
+// is the string with the command's id; the prompts of items without a command of their own
+// (submenus, the window list, the languages, the toolbars) are keyed texts "prompt.*".
 inline constexpr std::uint32_t kMainMenu = 128;
 
 // The wait window of an autodetection (template 319): caption (item 0), text (1006).

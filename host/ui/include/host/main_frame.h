@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <QList>
+#include <QRect>
 
 #include <QMainWindow>
 
@@ -46,6 +47,15 @@ public:
     // the Language menu shows from the next start.
     explicit CMainFrame(const uikit::CResourceModule& texts);
     ~CMainFrame() override; // stops the device notifications first
+
+    // Where the frame starts on a screen whose work area (the screen less its panels) is
+    // `workArea`: the whole work area, so that the first device windows of the cascade fit in
+    // it whole.
+    static QRect StartGeometry(const QRect& workArea);
+    // Places the frame at its start geometry on its screen and shows it. Once the window
+    // system has framed it, a frame whose border would reach beyond the work area is made
+    // smaller by the border.
+    void ShowAtStart();
 
     // The area device windows become children of.
     QMdiArea* MdiArea() const { return mdiArea_; }
@@ -121,17 +131,21 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildMenus();
     void BuildToolBar();
     void BuildStatusBar();
     QAction* AddCommand(QMenu* menu, int id);
+    // The status-bar prompt of command `id`.
+    QString Prompt(int id) const;
     QAction* MakeCommand(int id, const QString& text);
     void RunCommand(int id);
     void FillToolbarsMenu();
     void FillWindowMenu();
     void UpdateIndicators();
+    void FitBorderInWorkArea();
     void SaveBarsState() const;
     void RestoreBarsState();
     QToolBar* AddUserToolBar(int id, const QString& name);
@@ -154,6 +168,7 @@ private:
     CUiLanguage* language_ = nullptr;
     uikit::CUiBridge bridge_;
     std::unique_ptr<platform::CVolumeWatcher> watcher_;
+    QRect workArea_;
 };
 
 } // namespace pantegra

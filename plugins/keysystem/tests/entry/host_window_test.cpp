@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include "autodetect_dialog.h"
 #include "event_wait.h"
 #include "host/connect_new_device_dlg.h"
 #include "host/main_frame.h"
@@ -36,26 +37,7 @@ namespace {
 
 using window_test::WaitFor;
 
-constexpr const char* kAuto = "Autodetect";
-
-// Answers the next Connect New Device dialog with Autodetect for the device and the connection.
-void AutodetectInNextDialog() {
-    auto* timer = new QTimer;
-    timer->setInterval(2);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
-        auto* dialog =
-            qobject_cast<pantegra::CConnectNewDeviceDlg*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        dialog->DeviceList()->setCurrentIndex(dialog->DeviceList()->findText(kAuto));
-        dialog->ConnectionList()->setCurrentIndex(dialog->ConnectionList()->findText(kAuto));
-        dialog->accept();
-    });
-    timer->start();
-}
+using entrytest::AutodetectInNextDialog;
 
 QLabel* LabelWithText(QWidget* window, const QString& text) {
     for (QLabel* label : window->findChildren<QLabel*>()) {

@@ -78,8 +78,10 @@ void ExpectShown(CTolvaneNewDialog* window, const Shown& shown) {
     EXPECT_TRUE(settled) << panes.join(" | ").toStdString();
     EXPECT_EQ(window->PriceLineCount(), shown.priceLines);
     EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
-    EXPECT_TRUE(window->CancelButton()->isEnabled());
-    EXPECT_TRUE(window->ConfigurationButton()->isEnabled());
+    // A key read in the field holds the buttons off for a moment; they come back.
+    EXPECT_TRUE(WaitFor([&] {
+        return window->CancelButton()->isEnabled() && window->ConfigurationButton()->isEnabled();
+    }));
 }
 
 TEST_F(WindowTest, ModBusReaderIsPolledAndShown) {
@@ -142,10 +144,10 @@ TEST_F(WindowTest, SilentFromTheStartCanStillBeCancelled) {
         std::lock_guard lock(sim.Device().Mutex());
         sim.Device().GetFaults().silent = true;
     }
-    // Identified, then silent before the first cycle could load the pages.
+    // Identified, then silent: the window says so, and only Cancel stays usable.
+    ASSERT_TRUE(WaitForPing(window, kPingKo));
     EXPECT_TRUE(window->CancelButton()->isEnabled());
     EXPECT_FALSE(window->ConfigurationButton()->isEnabled());
-    ASSERT_TRUE(WaitForPing(window, kPingKo));
     uikit::test::SaveScreenshot(window, "keysystem_window_silent");
     CancelAndCheckRelease(window, released);
 }

@@ -1,0 +1,59 @@
+// The program started in Italian with the host's real satellite beside it: its own texts and
+// those of the UI framework (standard buttons) are Italian, and so is the notice that no help
+// is installed.
+#include <gtest/gtest.h>
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+
+#include "fixture_control.h"
+#include "host/command_ids.h"
+#include "host/connect_new_device_dlg.h"
+#include "host/main_frame.h"
+#include "host/pantegra_program.h"
+#include "platform/registry.h"
+#include "test_hive.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+#include "uikit/test/screenshot.h"
+
+namespace {
+
+TEST(ProgramLanguage, ItalianSatelliteAlsoTranslatesTheFrameworksTexts) {
+    uikit::test::EnsureApplication();
+    hosttest::ResetFixtures();
+    hosttest::TempDir home;
+    hosttest::ScopedEnv hkcu{"PANTEGRA_HKCU", home.Path() + "/HKCU.reg"};
+    platform::Registry::SetDword(platform::Hive::CurrentUser, "Software\\Velmora Group\\Pantegra",
+                                 "LanguageId", 0x0410);
+    hosttest::TestHive hive;
+    hive.AddPlugin("Serial-Release", hosttest::kSerial.name, hosttest::kSerial.path, 1);
+    hive.Write();
+    uikit::test::MessageBoxRecorder boxes;
+    {
+        pantegra::CPantegraProgram program;
+        ASSERT_TRUE(program.InitInstance());
+        ASSERT_EQ(program.App().Language().CurrentLanguage(), 0x0410);
+
+        pantegra::CConnectNewDeviceDlg dialog(pantegra::ConnectDialogMode::ConnectNewDevice,
+                                              &program.Frame());
+        dialog.SetCollections(program.App().Devices(), program.App().Connections());
+        dialog.OnInitDialog();
+        dialog.show();
+        const auto* buttons = dialog.findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        EXPECT_EQ(dialog.windowTitle(), "Collega nuovo dispositivo");
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Cancel)->text(), "Annulla");
+        EXPECT_EQ(buttons->button(QDialogButtonBox::Ok)->text(), "OK");
+        uikit::test::SaveScreenshot(&dialog, "host_connect_dialog_italian");
+
+        program.Frame().Command(pantegra::kIdHelpTopics)->trigger();
+        ASSERT_EQ(boxes.Texts(),
+                  std::vector<QString>{"Nessuna guida \u00e8 installata per questo programma."});
+    }
+    // The program gone, the framework speaks its own language again.
+    QDialogButtonBox english(QDialogButtonBox::Cancel);
+    EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), "Cancel");
+}
+
+} // namespace
