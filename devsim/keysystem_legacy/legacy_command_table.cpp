@@ -1,11 +1,7 @@
 #include "keysystem_legacy/legacy_command_table.h"
 
-#include "protocol/LegacyCommands.h"
-
 #include <algorithm>
 #include <array>
-
-using namespace tolvane;
 
 namespace devsim {
 namespace {
@@ -83,16 +79,15 @@ constexpr std::array kCommands{
     LegacyCommandInfo{72, 2, 0, A::WriteRecord},   //
     LegacyCommandInfo{73, 0, 2, A::ReadRecord},    // W73
     LegacyCommandInfo{74, 2, 0, A::WriteRecord},   //
-    // The plug-in and this reader share the code of the currency-code write.
-    LegacyCommandInfo{legacy_cmd::kReadIsoCurrency, 0, 2, A::ReadRecord},
-    LegacyCommandInfo{legacy_cmd::kWriteIsoCurrency, 2, 0, A::WriteRecord},
-    LegacyCommandInfo{81, 1, 2, A::ReadEntry, 8},          // line times
-    LegacyCommandInfo{82, 3, 0, A::WriteEntry, 8},         //
-    LegacyCommandInfo{83, 0, 2, A::ReadRecord},            // W83
-    LegacyCommandInfo{84, 2, 0, A::WriteRecord},           //
-    LegacyCommandInfo{85, 0, 6, A::ReadRecord},            // bail counters
-    LegacyCommandInfo{86, 0, 6, A::ReadRecord},            //
-    LegacyCommandInfo{87, 0, 1, A::ResetBail},             //
+    LegacyCommandInfo{79, 0, 2, A::ReadRecord},    // ISO currency code (0x1000 + 3 BCD digits)
+    LegacyCommandInfo{80, 2, 0, A::WriteRecord},   //
+    LegacyCommandInfo{81, 1, 2, A::ReadEntry, 8},  // line times
+    LegacyCommandInfo{82, 3, 0, A::WriteEntry, 8}, //
+    LegacyCommandInfo{83, 0, 2, A::ReadRecord},    // W83
+    LegacyCommandInfo{84, 2, 0, A::WriteRecord},   //
+    LegacyCommandInfo{85, 0, 6, A::ReadRecord},    // bail counters
+    LegacyCommandInfo{86, 0, 6, A::ReadRecord},    //
+    LegacyCommandInfo{87, 0, 1, A::ResetBail},     //
     LegacyCommandInfo{88, 1, 2, A::ReadEntry, 240, true},  // extended prices
     LegacyCommandInfo{89, 3, 0, A::WriteEntry, 240, true}, //
     LegacyCommandInfo{90, 1, 2, A::ReadEntry, 240, true},  // extended sales

@@ -1,9 +1,5 @@
 #include "keysystem_modbus/modbus_reader_sim.h"
 
-#include "protocol/ModBusFrame.h"
-#include "protocol/ModBusReaderMap.h"
-#include "protocol/ModBusRegisterTable.h"
-
 #include <modbus/modbus.h>
 
 #include <algorithm>
@@ -16,47 +12,30 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-using namespace tolvane;
-
 namespace devsim {
 namespace {
 
-using namespace reader_map;
-
-constexpr std::uint16_t kCoilCount = 0x0211;
-constexpr std::uint16_t kHoldingFirst = 0x8000;
-constexpr std::uint16_t kHoldingCount = 0x020D;
-constexpr std::uint16_t kInputFirst = 0xC000;
-constexpr std::uint16_t kInputCount = 0x02D0;
+using namespace modbus_reader;
 
 [[noreturn]] void ThrowErrno(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
 
-// The counter resets: command coil, reset date, first and last counter register.
-struct CounterReset {
-    std::uint16_t coil;
-    std::uint16_t dateFirst;
-    std::uint16_t first;
-    std::uint16_t last;
-};
-constexpr CounterReset kCounterResets[] = {
-    {kCmdResetHappyHour, kHappyHourResetDate, kHappyHourCounters, kHappyHourCounters + 3},
-    {kCmdResetCoins, kCoinResetDate, kCoinCounters, kCoinCounters + 14},
-    {kCmdResetNotes, kNoteResetDate, kNoteCounters, kNoteCounters + 6},
-    {kCmdResetProducts, kProductResetDate, kCashSales, kKeySales + 49},
-    {kCmdResetPartial, kPartialResetDate, kPartialCounters, kPartialCounters + 27},
-    {kCmdResetTotal, kTotalResetDate, kTotalCounters, kTotalCounters + 27},
-    {kCmdResetBail, kBailResetDate, kBailKeyCount, kBailTotal + 1},
-};
-
-bool IsCommandCoil(std::uint16_t address) {
-    return address <= kCmdWriteBank && address != 0x0004 && address != 0x0006;
+std::optional<Command> CommandOf(std::uint16_t coil) {
+    for (const CommandCoil& c : kCommandCoils) {
+        if (c.coil == coil) {
+            return c.command;
+        }
+    }
+    return std::nullopt;
 }
 
-// Replaces the CRC after a deliberate change to a reply.
-void Reseal(std::vector<std::uint8_t>& frame) {
-    modbus_frame::AppendCrc(frame.data(), frame.size() - 2);
+bool IsReadFunction(std::uint8_t function) {
+    return function >= MODBUS_FC_READ_COILS && function <= MODBUS_FC_READ_INPUT_REGISTERS;
+}
+
+std::uint16_t BigEndian16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
 }
 
 } // namespace
@@ -73,11 +52,13 @@ ModbusReaderSim::ModbusReaderSim(const PortsDirectory& ports, const std::string&
         modbus_set_slave(ctx_, kSlave);
         modbus_set_byte_timeout(ctx_, 0, 100000);
         modbus_set_socket(ctx_, device_.MasterFd());
-        for (const ModBusRegisterEntry& e : modbusRegisterTable) {
-            if (e.kind == ModBusKind::Coil) {
-                mapping_->tab_bits[e.address] = e.defaultValue != 0;
-            } else {
-                *Slot(e.address) = e.defaultValue;
+        for (const FactoryValue& f : kFactoryValues) {
+            for (std::uint32_t a = f.first; a <= f.last; ++a) {
+                if (a < kCoilCount) {
+                    mapping_->tab_bits[a] = f.value != 0;
+                } else {
+                    *Slot(static_cast<std::uint16_t>(a)) = f.value;
+                }
             }
         }
         if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, replyPair_) != 0) {
@@ -153,8 +134,8 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
     request.slave = query[0];
     request.function = query[1];
     if (length >= 6) {
-        request.address = modbus_frame::ReadBigEndian16(query + 2);
-        request.word = modbus_frame::ReadBigEndian16(query + 4);
+        request.address = BigEndian16(query + 2);
+        request.word = BigEndian16(query + 4);
     }
     std::vector<std::uint8_t> reply;
     std::optional<FaultPlan> fault;
@@ -162,7 +143,7 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
         std::lock_guard<std::mutex> hold(mutex_);
         requests_.push_back(request);
         CountPolls(request);
-        if (request.slave != modbus_frame::kBroadcastAddress) {
+        if (request.slave != MODBUS_BROADCAST_ADDRESS) {
             fault = TakeFault(request.function);
         }
         reply = Reply(query, length, fault);
@@ -179,9 +160,8 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
             reply.back() ^= 0xFF;
             break;
         case ModbusFault::WrongFunction:
-            reply[1] = reply[1] == modbus_frame::kReadInputRegisters
-                           ? modbus_frame::kReadHoldingRegisters
-                           : modbus_frame::kReadInputRegisters;
+            reply[1] = reply[1] == MODBUS_FC_READ_INPUT_REGISTERS ? MODBUS_FC_READ_HOLDING_REGISTERS
+                                                                  : MODBUS_FC_READ_INPUT_REGISTERS;
             Reseal(reply);
             break;
         case ModbusFault::WrongSlave:
@@ -215,20 +195,37 @@ std::vector<std::uint8_t> ModbusReaderSim::Reply(const std::uint8_t* query, int 
         modbus_reply(ctx_, query, length, mapping_);
     }
     modbus_set_socket(ctx_, device_.MasterFd());
-    std::vector<std::uint8_t> reply;
+    return TakeWritten();
+}
+
+void ModbusReaderSim::Reseal(std::vector<std::uint8_t>& reply) {
+    // A raw request is a frame without its CRC; libmodbus appends the CRC as it sends it.
+    modbus_set_socket(ctx_, replyPair_[0]);
+    const int sent =
+        modbus_send_raw_request(ctx_, reply.data(), static_cast<int>(reply.size() - 2));
+    modbus_set_socket(ctx_, device_.MasterFd());
+    std::vector<std::uint8_t> framed = TakeWritten();
+    if (sent < 0 || framed.size() != reply.size()) {
+        throw std::runtime_error("libmodbus cannot frame the changed reply");
+    }
+    reply = std::move(framed);
+}
+
+std::vector<std::uint8_t> ModbusReaderSim::TakeWritten() {
+    std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[MODBUS_RTU_MAX_ADU_LENGTH];
     ssize_t n;
     while ((n = ::recv(replyPair_[1], buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
-        reply.insert(reply.end(), buffer, buffer + n);
+        bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    return reply;
+    return bytes;
 }
 
 std::optional<ModbusReaderSim::FaultPlan> ModbusReaderSim::TakeFault(std::uint8_t function) {
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         const bool countFault =
             it->fault == ModbusFault::ShortByteCount || it->fault == ModbusFault::LongByteCount;
-        if (countFault && !modbus_frame::IsReadFunction(function)) {
+        if (countFault && !IsReadFunction(function)) {
             continue;
         }
         if (it->skip > 0) {
@@ -245,7 +242,7 @@ std::optional<ModbusReaderSim::FaultPlan> ModbusReaderSim::TakeFault(std::uint8_
 }
 
 void ModbusReaderSim::CountPolls(const ModbusRequest& request) {
-    if (request.function != modbus_frame::kReadCoils) {
+    if (request.function != MODBUS_FC_READ_COILS) {
         return;
     }
     for (auto it = pending_.begin(); it != pending_.end();) {
@@ -254,7 +251,7 @@ void ModbusReaderSim::CountPolls(const ModbusRequest& request) {
         if (polled && completion_ == CommandCompletion::AfterPolls &&
             ++it->second.polls >= completionPolls_) {
             ++it;
-            Complete(coil);
+            Complete(coil, *CommandOf(coil));
             continue;
         }
         ++it;
@@ -262,97 +259,98 @@ void ModbusReaderSim::CountPolls(const ModbusRequest& request) {
 }
 
 void ModbusReaderSim::NoteNewCommands() {
-    for (std::uint16_t coil = 0; coil <= kCmdWriteBank; ++coil) {
-        if (!IsCommandCoil(coil) || mapping_->tab_bits[coil] == 0 || pending_.count(coil) != 0) {
+    for (const CommandCoil& c : kCommandCoils) {
+        if (mapping_->tab_bits[c.coil] == 0 || pending_.count(c.coil) != 0) {
             continue;
         }
-        pending_[coil] = PendingCommand{};
+        pending_[c.coil] = PendingCommand{};
         if (completion_ == CommandCompletion::Immediately) {
-            Complete(coil);
+            Complete(c.coil, c.command);
         }
     }
 }
 
-void ModbusReaderSim::Complete(std::uint16_t coil) {
+void ModbusReaderSim::Complete(std::uint16_t coil, Command command) {
     pending_.erase(coil);
     mapping_->tab_bits[coil] = 0;
     ++commandCounts_[coil];
-    const std::uint16_t result = Execute(coil);
+    const std::uint16_t result = Execute(command);
     *Slot(kCommandResult) = forcedResult_.value_or(result);
 }
 
-std::uint16_t ModbusReaderSim::Execute(std::uint16_t coil) {
+std::uint16_t ModbusReaderSim::Execute(Command command) {
     std::uint16_t* data = Slot(kCommandData);
     const std::uint32_t serial = std::uint32_t{data[1]} << 16 | data[0];
     const std::uint16_t bank = *Slot(kBankNumber);
-    switch (coil) {
-    case kCmdAddBlackList:
+    switch (command) {
+    case Command::AddBlackList:
         if (blackList_.size() >= kBlackListCapacity) {
-            return 0x0000;
+            return kResultFailed;
         }
         blackList_.push_back(serial);
-        return kCommandSuccess;
-    case kCmdDeleteBlackList: {
+        return kResultDone;
+    case Command::DeleteBlackList: {
         const auto it = std::find(blackList_.begin(), blackList_.end(), serial);
         if (it == blackList_.end()) {
-            return 0x0000;
+            return kResultFailed;
         }
         blackList_.erase(it);
-        return kCommandSuccess;
+        return kResultDone;
     }
-    case kCmdReadBlackList: {
-        const std::size_t index = data[2] & 0xFF;
+    case Command::ReadBlackList: {
+        const std::size_t index = *Slot(kBlackListEntry) & 0xFF;
         // The end of the list reads as 0xFFFFFFFF.
         const std::uint32_t found = index < blackList_.size() ? blackList_[index] : 0xFFFFFFFF;
         data[0] = static_cast<std::uint16_t>(found & 0xFFFF);
         data[1] = static_cast<std::uint16_t>(found >> 16);
-        return kCommandSuccess;
+        return kResultDone;
     }
-    case kCmdStoreSettings:
-        return kCommandSuccess;
-    case kCmdSetClock:
+    case Command::StoreSettings:
+        return kResultDone;
+    case Command::SetClock:
         clock_ = {
             static_cast<std::uint8_t>(data[0] & 0xFF), static_cast<std::uint8_t>(data[0] >> 8),
             static_cast<std::uint8_t>(data[1] & 0xFF), static_cast<std::uint8_t>(data[1] >> 8),
             static_cast<std::uint8_t>(data[2] & 0xFF), static_cast<std::uint8_t>(data[2] >> 8)};
-        return kCommandSuccess;
-    case kCmdReadBank:
+        return kResultDone;
+    case Command::ReadBank:
         if (!key_ || bank > 7) {
-            return 0x0000; // no key in the field
+            return kResultFailed; // no key in the field
         }
-        for (int k = 0; k < 8; ++k) {
-            data[k] = modbus_frame::ReadBigEndian16((*key_)[bank].data() + 2 * k);
+        for (int k = 0; k < kCommandDataCount; ++k) {
+            data[k] = BigEndian16((*key_)[bank].data() + 2 * k);
         }
-        return kCommandSuccess;
-    case kCmdWriteBank:
+        return kResultDone;
+    case Command::WriteBank:
         if (!key_ || bank > 7) {
-            return 0x0000;
+            return kResultFailed;
         }
-        for (int k = 0; k < 8; ++k) {
-            modbus_frame::WriteBigEndian16((*key_)[bank].data() + 2 * k, data[k]);
+        for (int k = 0; k < kCommandDataCount; ++k) {
+            (*key_)[bank][2 * k] = static_cast<std::uint8_t>(data[k] >> 8);
+            (*key_)[bank][2 * k + 1] = static_cast<std::uint8_t>(data[k] & 0xFF);
         }
-        return kCommandSuccess;
+        return kResultDone;
     default:
         break;
     }
-    for (const CounterReset& r : kCounterResets) {
-        if (r.coil == coil) {
-            ResetCounters(r.dateFirst, r.first, r.last);
-            return kCommandSuccess;
+    for (const CounterGroup& group : kCounterGroups) {
+        if (group.reset == command) {
+            ResetCounters(group);
+            return kResultDone;
         }
     }
-    return 0x0000;
+    return kResultFailed;
 }
 
-void ModbusReaderSim::ResetCounters(std::uint16_t dateFirst, std::uint16_t first,
-                                    std::uint16_t last) {
-    for (std::uint32_t a = first; a <= last; ++a) {
+void ModbusReaderSim::ResetCounters(const CounterGroup& group) {
+    for (std::uint32_t a = group.first; a <= group.last; ++a) {
         *Slot(static_cast<std::uint16_t>(a)) = 0;
     }
-    const PackedDate date =
-        PackDate(clock_[0], clock_[1], clock_[2], clock_[3], clock_[4], clock_[5]);
+    // The reset date as the clock stands: second, minute, hour, day, month, year − 2000 in
+    // pairs, the first of each pair in the low byte.
     for (int i = 0; i < 3; ++i) {
-        *Slot(static_cast<std::uint16_t>(dateFirst + i)) = date.words[i];
+        *Slot(static_cast<std::uint16_t>(group.resetDate + i)) =
+            static_cast<std::uint16_t>(clock_[2 * i + 1] << 8 | clock_[2 * i]);
     }
 }
 

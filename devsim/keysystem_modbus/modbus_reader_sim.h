@@ -1,12 +1,13 @@
 // A key-system ModBus reader on a pseudo-terminal. libmodbus parses every request and builds
-// every reply (slave 5) from a mapping that covers the reader's register table with its
-// defaults. After each request a hook acts on the command coils as the reader would: it clears
-// them (at once, after some polls, or never), carries out the command on the key field, the
-// black list, the clock or the counters, and writes the result register. Fault switches spoil
-// chosen replies.
+// every reply (slave 5) from a mapping that covers the reader's own map (reader_map.h), filled
+// with a factory-fresh reader's values. After each request a hook acts on the command coils as the
+// reader would: it clears them (at once, after some polls, or never), carries out the command on
+// the key field, the black list, the clock or the counters, and writes the result register. Fault
+// switches spoil chosen replies.
 #pragma once
 
 #include "harness/pty_device.h"
+#include "keysystem_modbus/reader_map.h"
 
 #include <array>
 #include <atomic>
@@ -113,12 +114,15 @@ private:
     void Handle(const std::uint8_t* query, int length);
     std::vector<std::uint8_t> Reply(const std::uint8_t* query, int length,
                                     std::optional<FaultPlan>& fault);
+    // Frames a changed reply anew: libmodbus computes the CRC of everything before the old one.
+    void Reseal(std::vector<std::uint8_t>& reply);
+    std::vector<std::uint8_t> TakeWritten(); // what libmodbus wrote into the reply channel
     std::optional<FaultPlan> TakeFault(std::uint8_t function);
     void CountPolls(const ModbusRequest& request);
     void NoteNewCommands();
-    void Complete(std::uint16_t coil);
-    std::uint16_t Execute(std::uint16_t coil);
-    void ResetCounters(std::uint16_t dateFirst, std::uint16_t first, std::uint16_t last);
+    void Complete(std::uint16_t coil, modbus_reader::Command command);
+    std::uint16_t Execute(modbus_reader::Command command);
+    void ResetCounters(const modbus_reader::CounterGroup& group);
     std::uint16_t* Slot(std::uint16_t address) const;
 
     PtyDevice device_;

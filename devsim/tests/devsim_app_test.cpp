@@ -1,4 +1,5 @@
 // The simulator table and the devsim program, driven through the real serial port.
+#include "port_exchange.h"
 #include "simulators.h"
 
 #include "platform/serial_port.h"
@@ -27,13 +28,8 @@ using platform::SerialPort;
 
 // Writes `request` to an open port and returns what comes back within 300 ms.
 Bytes Exchange(SerialPort& port, const Bytes& request) {
-    std::uint32_t n = 0;
     EXPECT_TRUE(port.SetTimeouts({50, 0, 300, 0, 0}));
-    EXPECT_TRUE(port.Write(request.data(), std::uint32_t(request.size()), n));
-    Bytes reply(request.size());
-    EXPECT_TRUE(port.Read(reply.data(), std::uint32_t(reply.size()), n));
-    reply.resize(n);
-    return reply;
+    return devsim_test::Exchange(port, request, std::uint32_t(request.size()));
 }
 
 TEST(SimulatorTable, NamesAreUniqueAndFound) {

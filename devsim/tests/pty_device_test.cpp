@@ -1,6 +1,7 @@
 // The simulator harness: links, transcript, faults and a prompt stop, seen through the real
 // serial port.
 #include "harness/pty_device.h"
+#include "port_exchange.h"
 
 #include "platform/serial_port.h"
 
@@ -32,12 +33,7 @@ protected:
 
     // Sends `request` and reads what comes back within the time-outs.
     Bytes Exchange(const Bytes& request, std::uint32_t expect = 16) {
-        std::uint32_t n = 0;
-        EXPECT_TRUE(port.Write(request.data(), std::uint32_t(request.size()), n));
-        Bytes reply(expect);
-        EXPECT_TRUE(port.Read(reply.data(), expect, n));
-        reply.resize(n);
-        return reply;
+        return devsim_test::Exchange(port, request, expect);
     }
 
     void Echo() {

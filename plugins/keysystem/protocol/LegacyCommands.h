@@ -1,5 +1,6 @@
 // Command codes of the legacy key-system readers' byte protocol. Settings are read with one
-// command and written with the next code; the reader simulator in devsim uses the same names.
+// command and written with the next code. The reader simulator in devsim keeps its own table of
+// codes and must not use these.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +58,7 @@ inline constexpr std::uint8_t kWriteEnabledKeys = 72;
 inline constexpr std::uint8_t kReadW73 = 73;
 inline constexpr std::uint8_t kWriteW73 = 74;
 inline constexpr std::uint8_t kReadIsoCurrency = 79;
-// Like every other verified write, the read command's code plus one; the reader simulator
-// answers the currency-code write under this name.
+// Like every other verified write, the read command's code plus one.
 inline constexpr std::uint8_t kWriteIsoCurrency = 80;
 inline constexpr std::uint8_t kReadW83 = 83;
 inline constexpr std::uint8_t kWriteW83 = 84;
