@@ -47,7 +47,7 @@ extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
         return 0;
     }
     if (*modbus) {
-        protocolFlag = tolvane::kProtocolModBus;
+        tolvane::protocolFlag = tolvane::kProtocolModBus;
         return 1;
     }
     const std::optional<bool> legacy =
@@ -58,7 +58,7 @@ extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
             return m.Identify(&firmware, &releaseDate, &bugfix);
         });
     if (legacy.value_or(false)) {
-        protocolFlag = tolvane::kProtocolLegacy;
+        tolvane::protocolFlag = tolvane::kProtocolLegacy;
         return 1;
     }
     return 0;

@@ -33,7 +33,7 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
     auto* frame = static_cast<QMainWindow*>(hostFrame);
     const uikit::CResourceModule& texts = tolvane::KeySystemResources();
 
-    // Sets protocolFlag for this port; no reader, no window (and no message).
+    // Sets tolvane::protocolFlag for this port; no reader, no window (and no message).
     if (Device_Ping(portIndex) == 0) {
         return 0;
     }
@@ -53,7 +53,7 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
         GiveBack(release, releaseArg);
         return 0;
     }
-    pluginsupport::ApplyPortSetup(*port, tolvane::ReaderPortSetup(protocolFlag));
+    pluginsupport::ApplyPortSetup(*port, tolvane::ReaderPortSetup(tolvane::protocolFlag));
     if (!pluginsupport::OpenWithRetries(*port)) {
         port->Release();
         GiveBack(release, releaseArg);
@@ -64,7 +64,7 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
     // From here the session owns the port and its reservation; the window owns the session
     // and calls the release callback when it goes.
     auto window = std::make_unique<tolvane::CTolvaneNewDialog>(
-        std::make_unique<tolvane::CReaderSession>(protocolFlag, std::move(port)));
+        std::make_unique<tolvane::CReaderSession>(tolvane::protocolFlag, std::move(port)));
     window->hostFrame = frame;
     window->instanceNumber = instanceNumber;
     window->releaseCallback = release;

@@ -76,7 +76,7 @@ extern "C" std::int32_t Device_UpdateFirmware(void* /*hostFrame*/, std::uint8_t 
         return 0;
     }
     const std::uint8_t kind =
-        protocolFlag == tolvane::kProtocolModBus ? CFWUpdate::kFramed : CFWUpdate::kLegacy;
+        tolvane::protocolFlag == tolvane::kProtocolModBus ? CFWUpdate::kFramed : CFWUpdate::kLegacy;
     {
         CRS232Handler port;
         port.SetPortIndex(portIndex);

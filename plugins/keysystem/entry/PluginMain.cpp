@@ -4,7 +4,7 @@
 
 namespace {
 
-CPanTegraTolvaneApp theApp;
+tolvane::CPanTegraTolvaneApp theApp;
 const bool started = theApp.InitInstance();
 
 } // namespace

@@ -7,12 +7,12 @@
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 
+namespace tolvane {
+
 std::uint8_t protocolFlag = 0;
 std::string pluginPath;
 std::string currencyListPath;
 std::string reportTemplatePath;
-
-namespace tolvane {
 namespace {
 
 // The registered "Pathname" is read into a buffer of this many bytes.
@@ -51,7 +51,7 @@ std::string HelpPathFor(const std::string& path) {
     return path.substr(0, dot) + ".chm";
 }
 
-} // namespace tolvane
+
 
 CPanTegraTolvaneApp::CPanTegraTolvaneApp()
     : language_(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tolvane",
@@ -76,3 +76,5 @@ bool CPanTegraTolvaneApp::InitInstance() {
     helpFilePath_ = tolvane::HelpPathFor(pluginPath);
     return true;
 }
+
+} // namespace tolvane

@@ -9,6 +9,8 @@
 
 class CRS232Handler;
 
+namespace tolvane {
+
 // Set by every successful Device_Ping: 1 the reader speaks ModBus, 0 the legacy protocol. The
 // host pings right before it starts a window or an update, so both read the flag of their own
 // port. User-interface thread only.
@@ -19,7 +21,6 @@ extern std::string pluginPath;
 extern std::string currencyListPath;
 extern std::string reportTemplatePath;
 
-namespace tolvane {
 
 inline constexpr std::uint8_t kProtocolLegacy = 0;
 inline constexpr std::uint8_t kProtocolModBus = 1;
@@ -43,8 +44,6 @@ void SetModulePaths();
 // when the path has no dot.
 std::string HelpPathFor(const std::string& path);
 
-} // namespace tolvane
-
 class CPanTegraTolvaneApp {
 public:
     CPanTegraTolvaneApp();
@@ -63,3 +62,5 @@ private:
     pantegra::CUiLanguage language_;
     std::string helpFilePath_;
 };
+
+} // namespace tolvane

@@ -12,6 +12,8 @@
 
 namespace reader_map = tolvane::reader_map;
 
+using namespace tolvane;
+
 namespace {
 
 constexpr std::uint8_t kCom3 = 2;
