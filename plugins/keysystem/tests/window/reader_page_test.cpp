@@ -280,7 +280,11 @@ TEST_F(ReaderPageTest, InitDeviceErasesALegacyExecutiveReaderUnlessTold) {
         EXPECT_EQ(std::count(commands.begin(), commands.end(), legacy_cmd::kInitialise),
                   c.erased ? 1 : 0);
         EXPECT_THAT(commands, Contains(legacy_cmd::kWriteSerial));
-        EXPECT_THAT(set.journal.Starting("init"),
+        // Init Device ends by rebuilding the pages for the reader it identified again; a
+        // reload the poll cycle needed before it (a slow reader) may have rebuilt them too.
+        const std::vector<std::string> inits = set.journal.Starting("init");
+        ASSERT_GE(inits.size(), 4u);
+        EXPECT_THAT(std::vector<std::string>(inits.end() - 4, inits.end()),
                     ElementsAre("init price", "init blacklist", "init audit", "init key"));
         AwaitReload(window);
         window->CancelButton()->click();
