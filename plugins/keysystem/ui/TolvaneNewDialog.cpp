@@ -247,6 +247,9 @@ void CTolvaneNewDialog::RunOnReader(ReaderWork work, bool keepPages) {
                                         work = std::move(work)] {
         Continuation next = work(*manager);
         bridge.Post([this, keepPages, next = std::move(next)] {
+            // The command's thread has nothing left to do but end: once it has, the next
+            // command may start.
+            commands_.Join();
             if (next) {
                 next();
             }
