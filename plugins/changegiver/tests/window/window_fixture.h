@@ -12,9 +12,11 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
