@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "cg_test_util.h"
+#include "event_wait.h"
 #include "model/KGTexts.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
@@ -22,17 +23,7 @@ using namespace cgtest;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int limitMs = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using window_test::WaitFor;
 
 std::vector<std::string> Texts(const uikit::test::MessageBoxRecorder& boxes) {
     std::vector<std::string> out;
@@ -285,8 +276,7 @@ TEST_F(Window, AuditReportFromTheFilesFolderIsOpened) {
     const std::string disk = dir.File("disk");
     std::filesystem::create_directories(disk);
     WriteImage(disk + "/Config.KG6", 1);
-    ASSERT_TRUE(
-        RunPython("audit_seal.py", {Fixture("Audit0001.in"), disk + "/Audit0001.txt"}));
+    ASSERT_TRUE(RunPython("audit_seal.py", {Fixture("Audit0001.in"), disk + "/Audit0001.txt"}));
     CKGMainDialog* window = Open(disk + "/Config.KG6", false, RecordingPages(log, {}));
     ASSERT_NE(window, nullptr);
     window->pluginPath = pluginFolder + "/PanTegra-Cambiora.so";
