@@ -120,6 +120,8 @@ private:
     void Report(const FileOutcome& outcome);
     bool Confirm(std::uint32_t questionId);
     void FileInSync();
+    // Writes the image to the file, says how it went and shows the image again.
+    void WriteAndShow();
 
     CKGConfigFile file_;
     CKGDeviceLink link_{false, 0};

@@ -43,6 +43,10 @@ void CKGMainDialog::OnWrite() {
     if (link_.AsksBeforeWriting() && !Confirm(kIdsAskModifyConnectedDevice)) {
         return;
     }
+    WriteAndShow();
+}
+
+void CKGMainDialog::WriteAndShow() {
     const FileOutcome outcome = file_.WriteConfiguration();
     if (outcome.ok) {
         FileInSync();
@@ -79,13 +83,7 @@ void CKGMainDialog::OnSaveAs() {
         link_.BecomeFileWindow();
     }
     file_.SetPath(path);
-    const FileOutcome outcome = file_.WriteConfiguration();
-    if (outcome.ok) {
-        FileInSync();
-    }
-    Report(outcome);
-    UpdateStatusBar();
-    ImageToPages();
+    WriteAndShow();
 }
 
 void CKGMainDialog::OnLoadFrom() {

@@ -13,8 +13,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
+#include "autodetect_dialog.h"
 #include "cg_test_util.h"
 #include "common/plugin_interface.h"
 #include "event_wait.h"
@@ -35,24 +35,7 @@ namespace {
 
 using window_test::WaitFor;
 
-// Answers the next Connect New Device dialog with `device` and `connection`.
-void ChooseInNextDialog(const QString& device, const QString& connection) {
-    auto* timer = new QTimer;
-    timer->setInterval(2);
-    QObject::connect(timer, &QTimer::timeout, [timer, device, connection] {
-        auto* dialog =
-            qobject_cast<pantegra::CConnectNewDeviceDlg*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        dialog->DeviceList()->setCurrentIndex(dialog->DeviceList()->findText(device));
-        dialog->ConnectionList()->setCurrentIndex(dialog->ConnectionList()->findText(connection));
-        dialog->accept();
-    });
-    timer->start();
-}
+using entrytest::ChooseInNextDialog;
 
 bool HasLabel(QWidget* window, const QString& text) {
     for (QLabel* label : window->findChildren<QLabel*>()) {
