@@ -6,6 +6,7 @@
 
 #include "entry/CambioraApp.h"
 #include "model/KGTexts.h"
+#include "platform/registry.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
 #include "window_fixture.h"
@@ -280,6 +281,27 @@ TEST_F(Exports, FirmwareUpdateAnswersNothingAndCallsNothing) {
     EXPECT_EQ(release.calls, 0);
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(CambioraApp, StartTakesTheRegisteredPathAndItsHelpFile) {
+    testsupport::TempDir hives;
+    testsupport::ScopedEnv hklm("PANTEGRA_HKLM", hives.File("HKLM.reg"));
+    testsupport::ScopedEnv hkcu("PANTEGRA_HKCU", hives.File("HKCU.reg"));
+    cambiora::pluginPath.clear();
+    {
+        CPanTegraCambioraApp app;
+        EXPECT_TRUE(app.InitInstance()); // nothing registered: the plug-in still starts
+        EXPECT_TRUE(cambiora::pluginPath.empty());
+    }
+    ASSERT_TRUE(platform::Registry::SetValue(
+        platform::Hive::LocalMachine, cambiora::kRegistrationKey, "Pathname",
+        platform::RegValue::String("/opt/pantegra/PanTegra-Cambiora.so")));
+    CPanTegraCambioraApp app;
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_EQ(cambiora::pluginPath, "/opt/pantegra/PanTegra-Cambiora.so");
+    EXPECT_EQ(app.Language().ModuleName(), "/opt/pantegra/PanTegra-Cambiora.so");
+    EXPECT_EQ(app.HelpFilePath(), "/opt/pantegra/PanTegra-Cambiora.chm");
+    cambiora::pluginPath.clear();
 }
 
 } // namespace
