@@ -69,14 +69,11 @@ std::string HelpPathFor(const std::string& path) {
     return path.substr(0, dot) + ".chm";
 }
 
-} // namespace cambiora
-
 CPanTegraCambioraApp::CPanTegraCambioraApp()
     : language_(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Cambiora",
                                                 "PanTegra-QV7.so", "PanTegra-Cambiora")) {
-    language_.SetResourceSink([](const PantegraResourceTables* tables) {
-        return cambiora::KGResources().SetSatellite(tables);
-    });
+    language_.SetResourceSink(
+        [](const PantegraResourceTables* tables) { return KGResources().SetSatellite(tables); });
     language_.SetMessageSink(
         [](const std::string& text) { uikit::MessageBox(nullptr, QString::fromStdString(text)); });
 }
@@ -84,13 +81,15 @@ CPanTegraCambioraApp::CPanTegraCambioraApp()
 bool CPanTegraCambioraApp::InitInstance() {
     using platform::Hive;
     const auto path =
-        platform::Registry::QueryString(Hive::LocalMachine, cambiora::kRegistrationKey, "Pathname");
-    if (path && path->size() + 1 <= cambiora::kPathBuffer) {
+        platform::Registry::QueryString(Hive::LocalMachine, kRegistrationKey, "Pathname");
+    if (path && path->size() + 1 <= kPathBuffer) {
         language_.SetModuleName(*path);
-        cambiora::pluginPath = *path;
+        pluginPath = *path;
     }
     language_.SelectStartupLanguage();
     language_.InstallHelpFile();
-    helpFilePath_ = cambiora::HelpPathFor(language_.ModuleName());
+    helpFilePath_ = HelpPathFor(language_.ModuleName());
     return true;
 }
+
+} // namespace cambiora

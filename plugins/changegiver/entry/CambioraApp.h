@@ -40,8 +40,6 @@ void OnMainDialogClosed(ReleaseCallback release, void* releaseArg, CKGMainDialog
 // `path` with everything from the last dot of its file name replaced by ".chm".
 std::string HelpPathFor(const std::string& path);
 
-} // namespace cambiora
-
 class CPanTegraCambioraApp {
 public:
     CPanTegraCambioraApp();
@@ -60,3 +58,5 @@ private:
     pantegra::CUiLanguage language_;
     std::string helpFilePath_;
 };
+
+} // namespace cambiora

@@ -4,7 +4,7 @@
 
 namespace {
 
-CPanTegraCambioraApp theApp;
+cambiora::CPanTegraCambioraApp theApp;
 const bool started = theApp.InitInstance();
 
 } // namespace

@@ -289,14 +289,14 @@ TEST(CambioraApp, StartTakesTheRegisteredPathAndItsHelpFile) {
     testsupport::ScopedEnv hkcu("PANTEGRA_HKCU", hives.File("HKCU.reg"));
     cambiora::pluginPath.clear();
     {
-        CPanTegraCambioraApp app;
+        cambiora::CPanTegraCambioraApp app;
         EXPECT_TRUE(app.InitInstance()); // nothing registered: the plug-in still starts
         EXPECT_TRUE(cambiora::pluginPath.empty());
     }
     ASSERT_TRUE(platform::Registry::SetValue(
         platform::Hive::LocalMachine, cambiora::kRegistrationKey, "Pathname",
         platform::RegValue::String("/opt/pantegra/PanTegra-Cambiora.so")));
-    CPanTegraCambioraApp app;
+    cambiora::CPanTegraCambioraApp app;
     EXPECT_TRUE(app.InitInstance());
     EXPECT_EQ(cambiora::pluginPath, "/opt/pantegra/PanTegra-Cambiora.so");
     EXPECT_EQ(app.Language().ModuleName(), "/opt/pantegra/PanTegra-Cambiora.so");
