@@ -9,6 +9,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     srecord python3 python3-crcmod libxml2-utils
     xvfb xauth
+    # The change-giver's disk in tests: a FAT image (mkfs.vfat, mcopy) mounted with fusefat
+    # where the kernel cannot mount it through a loop device.
+    dosfstools mtools fusefat
 )
 
 missing=()

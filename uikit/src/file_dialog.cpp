@@ -1,4 +1,4 @@
-// The one way the system asks for a file to open, interceptable by tests.
+// The one way the system asks for a file to open or to write, interceptable by tests.
 #include "uikit/file_dialog.h"
 
 #include <QCoreApplication>
@@ -54,23 +54,45 @@ QString QtFileFilter(const QString& filter) {
     return entries.join(QStringLiteral(";;"));
 }
 
-std::optional<QString> GetOpenFileName(const FileDialogRequest& request) {
+namespace {
+
+std::optional<QString> RunFileDialog(const FileDialogRequest& asked, FileDialogKind kind) {
     Q_ASSERT_X(!QCoreApplication::instance() ||
                    QThread::currentThread() == QCoreApplication::instance()->thread(),
-               "uikit::GetOpenFileName",
-               "file dialogs are shown on the user-interface thread only");
+               "uikit file dialogs", "file dialogs are shown on the user-interface thread only");
+    FileDialogRequest request = asked;
+    request.kind = kind;
     if (const FileDialogHook& hook = Hook()) {
         return hook(request);
     }
-    QFileDialog dialog(request.owner, request.title);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    QFileDialog dialog(request.owner, request.title, request.initialFolder);
+    if (kind == FileDialogKind::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+        if (!request.defaultName.isEmpty()) {
+            dialog.selectFile(request.defaultName);
+        }
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
     dialog.setNameFilter(QtFileFilter(request.filter));
     dialog.setDefaultSuffix(request.defaultExtension);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return dialog.selectedFiles().front();
+}
+
+} // namespace
+
+std::optional<QString> GetOpenFileName(const FileDialogRequest& request) {
+    return RunFileDialog(request, FileDialogKind::Open);
+}
+
+std::optional<QString> GetSaveFileName(const FileDialogRequest& request) {
+    return RunFileDialog(request, FileDialogKind::Save);
 }
 
 } // namespace uikit

@@ -7,6 +7,17 @@ namespace cambiora {
 namespace {
 
 constexpr TextEntry kTexts[] = {
+    {kIdsIndicatorDevice, "Device or File"},
+    {kIdsIndicatorSerial, "Serial Number"},
+    {kIdsIndicatorFirmware, "FW version"},
+    {kIdsIndicatorPath, "File pathname"},
+    {kIdsFirmwareWord, "FW"},
+    {kIdsTabStatus, "Status"},
+    {116, "Protocols"},
+    {117, "Notes/CashLess"},
+    {118, "Coins"},
+    {119, "Prices"},
+    {120, "Tubes"},
     {158, "Changegiver"},
     {kIdsAuditCannotAccessFile, "Cannot access file"},
     {kIdsAuditCorrupted, "Audit file corrupted"},
@@ -115,6 +126,20 @@ constexpr TextEntry kTexts[] = {
     {kIdsErrorSavingConfiguration, "Error while saving the configuration"},
     {kIdsErrorOpeningFile, "Error opening file"},
     {kIdsErrorReadingFile, "Error reading file"},
+    {kIdsCannotRegisterNotifications, "Warning, cannot register for device notifications!"},
+    {kIdsAskModifyConnectedDevice, "Warning: you are about to modify the configuration file of "
+                                   "the connected device. Proceed ?"},
+    {kIdsAskChangesLost, "Warning: all changes will be lost! Continue ?"},
+    {kIdsAskChangesReplaced,
+     "Warning: all changes will be lost and replaced with values from another file. Continue ?"},
+    {kIdsDeviceReconnected, "The device has been reconnected!!!"},
+    {kIdsOtherDeviceReconnected, "A different device has been reconnected!!!"},
+    {kIdsDeviceRemoved, "The device has been removed!!!"},
+    {kIdsImageFileFilter, "KG6 files (*.kg6)|*.kg6|All Files (*.*)|*.*||"},
+    {kIdsAuditFileFilter, "Audit files (Audit*.txt)|Audit*.txt|"},
+    {kIdsChangeGiverOnFile, "ChangeGiver on File"},
+    {kIdsConfigurationFile, "Configuration File"},
+    {kIdsSerialWord, "Serial"},
 };
 
 constexpr bool SortedById() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/resource_tables.h"
+
 namespace cambiora {
 
 // Configuration-image file operations.
@@ -21,6 +23,26 @@ inline constexpr std::uint32_t kIdsErrorSavingConfiguration = 306;
 inline constexpr std::uint32_t kIdsErrorOpeningFile = 307;
 inline constexpr std::uint32_t kIdsErrorReadingFile = 308;
 
+// The change-giver window: status-bar indicators and panes, tabs, questions and messages.
+inline constexpr std::uint32_t kIdsIndicatorDevice = 110;
+inline constexpr std::uint32_t kIdsIndicatorSerial = 111;
+inline constexpr std::uint32_t kIdsIndicatorFirmware = 112;
+inline constexpr std::uint32_t kIdsIndicatorPath = 113;
+inline constexpr std::uint32_t kIdsFirmwareWord = 114;
+inline constexpr std::uint32_t kIdsTabStatus = 115; // the six tabs: 115 to 120 in tab order
+inline constexpr std::uint32_t kIdsChangeGiverOnFile = 14002;
+inline constexpr std::uint32_t kIdsConfigurationFile = 14003;
+inline constexpr std::uint32_t kIdsSerialWord = 14004;
+inline constexpr std::uint32_t kIdsCannotRegisterNotifications = 309;
+inline constexpr std::uint32_t kIdsAskModifyConnectedDevice = 310;
+inline constexpr std::uint32_t kIdsAskChangesLost = 311;
+inline constexpr std::uint32_t kIdsAskChangesReplaced = 312;
+inline constexpr std::uint32_t kIdsDeviceReconnected = 313;
+inline constexpr std::uint32_t kIdsOtherDeviceReconnected = 314;
+inline constexpr std::uint32_t kIdsDeviceRemoved = 315;
+inline constexpr std::uint32_t kIdsImageFileFilter = 316;
+inline constexpr std::uint32_t kIdsAuditFileFilter = 317;
+
 // Audit report: messages.
 inline constexpr std::uint32_t kIdsAuditCannotAccessFile = 160;
 inline constexpr std::uint32_t kIdsAuditCorrupted = 161;
@@ -28,11 +50,8 @@ inline constexpr std::uint32_t kIdsCannotReadTemplate = 162;
 inline constexpr std::uint32_t kIdsCannotExtractIds = 163;
 inline constexpr std::uint32_t kIdsErrorSavingReport = 164;
 
-// One entry of the text table.
-struct TextEntry {
-    std::uint32_t id;
-    const char* text;
-};
+// One entry of the text table, in the layout of a satellite's string table.
+using TextEntry = PantegraStringEntry;
 
 // The built-in table, sorted by id.
 std::span<const TextEntry> BuiltInTexts();

@@ -1,5 +1,6 @@
-// File choosers: one function for every open-file dialog the system shows, with a hook that
-// tests set to pick the file (or cancel) without the real dialog. User-interface thread only.
+// File choosers: one function for every open-file and every save-file dialog the system shows,
+// with one hook that tests set to pick the file (or cancel) without the real dialog.
+// User-interface thread only.
 #pragma once
 
 #include <functional>
@@ -11,6 +12,8 @@ class QWidget;
 
 namespace uikit {
 
+enum class FileDialogKind { Open, Save };
+
 struct FileDialogRequest {
     QWidget* owner = nullptr;
     QString title;
@@ -18,6 +21,14 @@ struct FileDialogRequest {
     QString filter;
     // Appended (with its dot) to a typed name that has no extension; empty: none.
     QString defaultExtension;
+    // The folder the dialog starts in; empty: the dialog's own choice.
+    QString initialFolder;
+    // Save dialogs: the name offered at first (empty: none), and whether choosing an existing
+    // file asks before it is replaced.
+    QString defaultName;
+    bool confirmOverwrite = true;
+    // Set by the function that shows the dialog, so that a hook knows which one it answers.
+    FileDialogKind kind = FileDialogKind::Open;
 };
 
 // Answers in place of the user: the chosen path, or nothing for Cancel.
@@ -33,5 +44,10 @@ QString QtFileFilter(const QString& filter);
 // Lets the user choose an existing file; nothing when cancelled. Without a hook a modal
 // QFileDialog over `owner` (the read-only option is never offered).
 std::optional<QString> GetOpenFileName(const FileDialogRequest& request);
+
+// Lets the user choose a file to write (its folder must exist); nothing when cancelled. Without
+// a hook a modal QFileDialog over `owner` offering `defaultName`, which asks before replacing an
+// existing file when `confirmOverwrite` is set.
+std::optional<QString> GetSaveFileName(const FileDialogRequest& request);
 
 } // namespace uikit

@@ -1,5 +1,5 @@
-// Answers the next Connect New Device dialog of the running program with "Autodetect" for the
-// device and the connection.
+// Answers the next Connect New Device dialog of the running program with a device and a
+// connection ("Autodetect" for both unless said otherwise).
 #pragma once
 
 #include <QApplication>
@@ -10,10 +10,10 @@
 
 namespace entrytest {
 
-inline void AutodetectInNextDialog() {
+inline void ChooseInNextDialog(const QString& device, const QString& connection) {
     auto* timer = new QTimer;
     timer->setInterval(2);
-    QObject::connect(timer, &QTimer::timeout, [timer] {
+    QObject::connect(timer, &QTimer::timeout, [timer, device, connection] {
         auto* dialog =
             qobject_cast<pantegra::CConnectNewDeviceDlg*>(QApplication::activeModalWidget());
         if (dialog == nullptr) {
@@ -21,12 +21,15 @@ inline void AutodetectInNextDialog() {
         }
         timer->stop();
         timer->deleteLater();
-        const QString autodetect = QStringLiteral("Autodetect");
-        dialog->DeviceList()->setCurrentIndex(dialog->DeviceList()->findText(autodetect));
-        dialog->ConnectionList()->setCurrentIndex(dialog->ConnectionList()->findText(autodetect));
+        dialog->DeviceList()->setCurrentIndex(dialog->DeviceList()->findText(device));
+        dialog->ConnectionList()->setCurrentIndex(dialog->ConnectionList()->findText(connection));
         dialog->accept();
     });
     timer->start();
+}
+
+inline void AutodetectInNextDialog() {
+    ChooseInNextDialog(QStringLiteral("Autodetect"), QStringLiteral("Autodetect"));
 }
 
 } // namespace entrytest

@@ -1,0 +1,62 @@
+// The change-giver plug-in's application object and the state the whole module shares.
+// User-interface thread only: the host calls every export there, and the plug-in has no thread
+// of its own but its windows' volume watchers, which touch none of this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/plugin_interface.h"
+#include "common/ui_language.h"
+
+namespace cambiora {
+
+class CKGMainDialog;
+
+// The plug-in's registration under HKLM.
+inline constexpr const char* kRegistrationKey =
+    "SOFTWARE\\Velmora Group\\PanTegra\\Registered\\Cambiora-Professional-Release";
+
+// Set by every Device_Ping: the path of the device's "Config.KG6", and whether it was found.
+// A start takes the flag (and clears it): only a start right after a successful ping opens the
+// device's file.
+extern std::string deviceFilePath;
+extern bool deviceFound;
+// The plug-in's registered "Pathname", read at load.
+extern std::string pluginPath;
+
+// The open change-giver windows, in the order they opened.
+const std::vector<CKGMainDialog*>& OpenWindows();
+// Appends a window; false when the list cannot grow (the window then works without the
+// device events of Device_Change).
+bool AddOpenWindow(CKGMainDialog* window);
+// Removes the entry at `index`; false when the index lies outside the list.
+bool RemoveOpenWindow(std::size_t index);
+// The close hook of every window: takes it off the list (its first entry, if any) and calls
+// the release callback with its argument.
+void OnMainDialogClosed(ReleaseCallback release, void* releaseArg, CKGMainDialog* window);
+
+// `path` with everything from the last dot of its file name replaced by ".chm".
+std::string HelpPathFor(const std::string& path);
+
+class CPanTegraCambioraApp {
+public:
+    CPanTegraCambioraApp();
+    ~CPanTegraCambioraApp() = default;
+    CPanTegraCambioraApp(const CPanTegraCambioraApp&) = delete;
+    CPanTegraCambioraApp& operator=(const CPanTegraCambioraApp&) = delete;
+
+    // Reads the registration's "Pathname", chooses the user-interface language (the host's
+    // first), installs that language's help file and sets the help path. Always true.
+    bool InitInstance();
+
+    pantegra::CUiLanguage& Language() { return language_; }
+    const std::string& HelpFilePath() const { return helpFilePath_; }
+
+private:
+    pantegra::CUiLanguage language_;
+    std::string helpFilePath_;
+};
+
+} // namespace cambiora

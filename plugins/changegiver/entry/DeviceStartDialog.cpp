@@ -1,0 +1,54 @@
+// Device_StartDialog: a change-giver window on the device's file, found by the ping just before,
+// or on a file the user chooses.
+#include <memory>
+
+#include <QMainWindow>
+
+#include "common/plugin_interface.h"
+#include "entry/CambioraApp.h"
+#include "model/KGTexts.h"
+#include "ui/KGMainDialog.h"
+#include "ui/KGResources.h"
+#include "uikit/file_dialog.h"
+
+extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t /*portIndex*/,
+                                           ReleaseCallback release, void* releaseArg,
+                                           std::uint16_t instanceNumber) {
+    auto* frame = static_cast<QMainWindow*>(hostFrame);
+    // The ping's finding serves this start only: a later start without a fresh ping must not
+    // open a path on a disk that may have gone since.
+    const bool onDevice = cambiora::deviceFound;
+    cambiora::deviceFound = false;
+
+    auto window = std::make_unique<cambiora::CKGMainDialog>();
+    std::string path;
+    if (onDevice) {
+        path = cambiora::deviceFilePath;
+    } else {
+        uikit::FileDialogRequest request;
+        request.owner = frame;
+        request.filter = cambiora::Text(cambiora::kIdsImageFileFilter);
+        request.defaultExtension = QStringLiteral("kg6");
+        const std::optional<QString> chosen = uikit::GetOpenFileName(request);
+        if (!chosen) {
+            return 0; // nothing was taken: the release callback is not called
+        }
+        path = chosen->toStdString();
+    }
+    window->hostFrame = frame;
+    window->releaseCallback = release;
+    window->releaseArg = releaseArg;
+    window->closeHook = &cambiora::OnMainDialogClosed;
+    window->instanceNumber = instanceNumber;
+    window->pluginPath = cambiora::pluginPath;
+    window->SetFile(path, onDevice);
+    if (!window->ReadConfiguration()) {
+        return 0; // it has said why; no window is shown
+    }
+    if (!window->ShowModeless()) {
+        return 0; // a frame without an MDI area has no place for the window
+    }
+    cambiora::CKGMainDialog* shown = window.release(); // deletes itself when it is closed
+    cambiora::AddOpenWindow(shown);
+    return 1;
+}

@@ -1,0 +1,77 @@
+#include "files/DeviceDisk.h"
+
+#include <algorithm>
+#include <array>
+#include <fcntl.h>
+#include <filesystem>
+#include <strings.h>
+#include <unistd.h>
+
+#include "files/ExclusiveFile.h"
+#include "model/ConfigImage.h"
+
+namespace cambiora {
+
+namespace fs = std::filesystem;
+
+std::optional<std::string> FindEntryIgnoringCase(const std::string& folder,
+                                                 const std::string& name) {
+    std::vector<std::string> matches;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string entry = it->path().filename().string();
+        if (entry == name) {
+            return entry;
+        }
+        if (::strcasecmp(entry.c_str(), name.c_str()) == 0) {
+            matches.push_back(entry);
+        }
+    }
+    if (matches.empty()) {
+        return std::nullopt;
+    }
+    return *std::min_element(matches.begin(), matches.end());
+}
+
+std::optional<std::string> FindDeviceFile(const std::vector<platform::RemovableVolume>& volumes) {
+    for (const platform::RemovableVolume& volume : volumes) {
+        if (volume.label != kDeviceLabel) {
+            continue;
+        }
+        const std::optional<std::string> entry =
+            FindEntryIgnoringCase(volume.mountPoint, kDeviceFileName);
+        if (!entry) {
+            continue;
+        }
+        const std::string root =
+            volume.mountPoint.ends_with('/') ? volume.mountPoint : volume.mountPoint + "/";
+        const std::string path = root + *entry;
+        CExclusiveFile file;
+        if (file.Open(path, O_RDWR)) {
+            return path;
+        }
+    }
+    return std::nullopt;
+}
+
+bool CanOpenFile(const std::string& path) {
+    CExclusiveFile file;
+    return file.Open(path, O_RDONLY);
+}
+
+std::optional<std::uint32_t> ReadFileSerial(const std::string& path) {
+    CExclusiveFile file;
+    if (!file.Open(path, O_RDONLY)) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 4> bytes{};
+    const ssize_t n =
+        ::pread(file.Fd(), bytes.data(), bytes.size(), static_cast<off_t>(image::kSerialNumber));
+    if (n != static_cast<ssize_t>(bytes.size())) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+} // namespace cambiora

@@ -1,0 +1,29 @@
+#include "model/DeviceLink.h"
+
+#include "model/KGTexts.h"
+
+namespace cambiora {
+
+std::optional<std::uint32_t> CKGDeviceLink::OnRemoval(const FileProbe& file) {
+    if (!connected_ || !openedFromDevice_ || file.readable) {
+        return std::nullopt;
+    }
+    connected_ = false;
+    return kIdsDeviceRemoved;
+}
+
+std::optional<std::uint32_t> CKGDeviceLink::OnArrival(const FileProbe& file) {
+    if (!openedFromDevice_ || connected_ || !file.readable) {
+        return std::nullopt;
+    }
+    // Compared with the device the window lost, not with whatever the host's re-read of the
+    // file put into the image meanwhile: the answer must not depend on which of the two
+    // notifications came first. A file too short to hold a serial is not that device.
+    if (file.serial && *file.serial == deviceSerial_) {
+        connected_ = true;
+        return kIdsDeviceReconnected;
+    }
+    return kIdsOtherDeviceReconnected;
+}
+
+} // namespace cambiora

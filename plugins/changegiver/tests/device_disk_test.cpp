@@ -1,0 +1,223 @@
+// The change-giver's disk among the removable volumes, the window's checks on its file, and
+// the device link's messages when the disk goes and comes back.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fat_disk.h"
+#include "files/DeviceDisk.h"
+#include "image_files.h"
+#include "model/DeviceLink.h"
+#include "model/KGTexts.h"
+#include "model/StatusPanes.h"
+#include "testsupport/TempDir.h"
+
+using namespace cambiora;
+
+namespace {
+
+// Volume folders of a test; each is a stand-in removable volume.
+class Volumes {
+public:
+    std::string Add(const std::string& mount, const std::string& label) {
+        const std::string path = dir.File(mount);
+        std::filesystem::create_directories(path);
+        list.push_back(platform::RemovableVolume{path, "", label});
+        return path;
+    }
+    testsupport::TempDir dir;
+    std::vector<platform::RemovableVolume> list;
+};
+
+// Holds an exclusive lock on a file from another process until destroyed.
+class LockingChild {
+public:
+    explicit LockingChild(const std::string& path) {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) {
+            return;
+        }
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(release[1]);
+            ::close(ready[0]);
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            const char ok = (fd >= 0 && ::flock(fd, LOCK_EX) == 0) ? 1 : 0;
+            [[maybe_unused]] ssize_t n = ::write(ready[1], &ok, 1);
+            char c;
+            n = ::read(release[0], &c, 1); // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        releaseFd_ = release[1];
+        char ok = 0;
+        locked_ = ::read(ready[0], &ok, 1) == 1 && ok == 1;
+        ::close(ready[0]);
+    }
+    ~LockingChild() {
+        if (pid_ > 0) {
+            ::close(releaseFd_);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Locked() const { return locked_; }
+
+private:
+    pid_t pid_ = -1;
+    int releaseFd_ = -1;
+    bool locked_ = false;
+};
+
+} // namespace
+
+TEST(DeviceDisk, FirstLabelledVolumeWithTheFileInVolumeOrder) {
+    struct Case {
+        const char* what;
+        std::vector<std::tuple<const char*, const char*, const char*>>
+            volumes;          // mount, label, file
+        const char* expected; // mount/file, or nullptr
+    };
+    const Case cases[] = {
+        {"exact label and name", {{"a", "Velmora", "Config.KG6"}}, "a/Config.KG6"},
+        {"label in other case", {{"a", "velmora", "Config.KG6"}}, nullptr},
+        {"label with more", {{"a", "Velmora2", "Config.KG6"}}, nullptr},
+        {"name in other case, as the disk spells it",
+         {{"a", "Velmora", "CONFIG.kg6"}},
+         "a/CONFIG.kg6"},
+        {"volume without the file is skipped",
+         {{"a", "Velmora", "Other.KG6"}, {"b", "Velmora", "Config.KG6"}},
+         "b/Config.KG6"},
+        {"two labelled volumes: the first",
+         {{"a", "Velmora", "Config.KG6"}, {"b", "Velmora", "Config.KG6"}},
+         "a/Config.KG6"},
+        {"unlabelled before labelled",
+         {{"a", "", "Config.KG6"}, {"b", "Velmora", "config.kg6"}},
+         "b/config.kg6"},
+        {"no volumes", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Volumes v;
+        for (const auto& [mount, label, file] : c.volumes) {
+            cgtest::WriteImage(v.Add(mount, label) + "/" + file, 1);
+        }
+        const std::optional<std::string> found = FindDeviceFile(v.list);
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(found);
+        } else {
+            ASSERT_TRUE(found);
+            EXPECT_EQ(*found, v.dir.File(c.expected));
+        }
+    }
+}
+
+TEST(DeviceDisk, ExactSpellingWinsOverOtherCases) {
+    Volumes v;
+    const std::string root = v.Add("a", "Velmora");
+    cgtest::WriteImage(root + "/CONFIG.KG6", 1);
+    cgtest::WriteImage(root + "/Config.KG6", 2);
+    EXPECT_EQ(FindEntryIgnoringCase(root, "Config.KG6"), "Config.KG6");
+    EXPECT_EQ(FindEntryIgnoringCase(root, "config.KG6"), "CONFIG.KG6"); // first in name order
+    EXPECT_FALSE(FindEntryIgnoringCase(root + "/none", "Config.KG6"));
+}
+
+TEST(DeviceDisk, FileHeldByAnotherProcessIsPassedOver) {
+    Volumes v;
+    const std::string first = v.Add("a", "Velmora") + "/Config.KG6";
+    cgtest::WriteImage(first, 1);
+    cgtest::WriteImage(v.Add("b", "Velmora") + "/Config.KG6", 2);
+    {
+        LockingChild child(first);
+        ASSERT_TRUE(child.Locked());
+        EXPECT_EQ(FindDeviceFile(v.list), v.dir.File("b/Config.KG6"));
+        EXPECT_FALSE(CanOpenFile(first));
+        EXPECT_FALSE(ReadFileSerial(first));
+    }
+    EXPECT_EQ(FindDeviceFile(v.list), first);
+    EXPECT_TRUE(CanOpenFile(first));
+}
+
+TEST(DeviceDisk, SerialOnlyFromAWholeField) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("Config.KG6");
+    cgtest::WriteImage(path, 0x12345678);
+    EXPECT_EQ(ReadFileSerial(path), 0x12345678u);
+    // 3099 bytes hold three of the serial's four.
+    std::filesystem::resize_file(path, 3099);
+    EXPECT_FALSE(ReadFileSerial(path));
+    std::filesystem::resize_file(path, 3100); // the lost byte comes back as 0
+    EXPECT_EQ(ReadFileSerial(path), 0x00345678u);
+    EXPECT_FALSE(ReadFileSerial(dir.File("missing")));
+    EXPECT_FALSE(CanOpenFile(dir.File("missing")));
+}
+
+TEST(DeviceDisk, ReadOnlyFatMountIsNotTheDevice) {
+    testsupport::TempDir work;
+    cgtest::CFatDisk disk(work.Path());
+    const std::string made = disk.Make({{"Config.KG6", cgtest::Bytes(cgtest::MakeImage(7))}});
+    if (!made.empty()) {
+        GTEST_SKIP() << made;
+    }
+    const std::string mounted = disk.Mount(/*readOnly=*/true);
+    if (!mounted.empty()) {
+        GTEST_SKIP() << mounted;
+    }
+    const std::vector<platform::RemovableVolume> volumes = {{disk.MountPoint(), "", "Velmora"}};
+    EXPECT_FALSE(FindDeviceFile(volumes)); // it must open for writing too
+    EXPECT_TRUE(CanOpenFile(disk.MountPoint() + "/Config.KG6"));
+    EXPECT_EQ(ReadFileSerial(disk.MountPoint() + "/config.kg6"), 7u); // FAT ignores case
+}
+
+TEST(DeviceLink, MessagesOfRemovalAndArrival) {
+    constexpr std::uint32_t kSerial = 1000;
+    const FileProbe gone{false, std::nullopt};
+    const FileProbe same{true, kSerial};
+    const FileProbe other{true, 2000};
+    const FileProbe shortFile{true, std::nullopt};
+
+    CKGDeviceLink link(true, kSerial);
+    EXPECT_TRUE(link.AsksBeforeWriting());
+    EXPECT_FALSE(link.OnArrival(same)) << "connected: an arrival says nothing";
+    EXPECT_FALSE(link.OnRemoval(same)) << "the file is still there";
+    EXPECT_EQ(link.OnRemoval(gone), kIdsDeviceRemoved);
+    EXPECT_FALSE(link.Connected());
+    EXPECT_FALSE(link.AsksBeforeWriting());
+    EXPECT_FALSE(link.OnRemoval(gone)) << "said once";
+    EXPECT_FALSE(link.OnArrival(gone));
+    EXPECT_EQ(link.OnArrival(other), kIdsOtherDeviceReconnected);
+    EXPECT_EQ(link.OnArrival(other), kIdsOtherDeviceReconnected) << "again at every arrival";
+    EXPECT_EQ(link.OnArrival(shortFile), kIdsOtherDeviceReconnected);
+    EXPECT_FALSE(link.Connected());
+    EXPECT_EQ(link.OnArrival(same), kIdsDeviceReconnected);
+    EXPECT_TRUE(link.Connected());
+
+    CKGDeviceLink file(false, kSerial);
+    EXPECT_FALSE(file.OnRemoval(gone));
+    EXPECT_FALSE(file.OnArrival(same));
+    EXPECT_FALSE(file.OnArrival(other));
+
+    link.BecomeFileWindow();
+    EXPECT_FALSE(link.Connected());
+    EXPECT_FALSE(link.OpenedFromDevice());
+    EXPECT_FALSE(link.OnArrival(same));
+}
+
+TEST(StatusPanes, TextsOfDeviceAndFileWindows) {
+    const CKGImage image = cgtest::MakeImage(4294967295u, 2, 5, 17);
+    const auto device = StatusPaneTexts(image, true, "/media/Velmora/Config.KG6", BuiltInLookup());
+    EXPECT_EQ(device[0], "ChangeGiver on File");
+    EXPECT_EQ(device[1], "Serial : 4294967295");
+    EXPECT_EQ(device[2], "FW : 2.05.17");
+    EXPECT_EQ(device[3], "/media/Velmora/Config.KG6");
+    const auto file =
+        StatusPaneTexts(cgtest::MakeImage(0, 255, 100, 0), false, "", BuiltInLookup());
+    EXPECT_EQ(file[0], "Configuration File");
+    EXPECT_EQ(file[1], "Serial : 0");
+    EXPECT_EQ(file[2], "FW : 255.100.00");
+}

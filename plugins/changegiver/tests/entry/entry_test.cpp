@@ -1,0 +1,307 @@
+// The plug-in's exports without the host: the ping over $PANTEGRA_VOLUMES, the start on the
+// device's file or a chosen one, the list of open windows and Device_Change.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "entry/CambioraApp.h"
+#include "model/KGTexts.h"
+#include "platform/registry.h"
+#include "testsupport/Files.h"
+#include "testsupport/ScopedEnv.h"
+#include "window_fixture.h"
+
+using namespace cgtest;
+using namespace cambiora;
+
+namespace {
+
+// A page registered the way the real pages register: every window the start makes has it.
+PageLog registeredLog;
+const CKGPageRegistration kStatusPage(KGPageSlot::Status, [](CKGMainDialog&) {
+    return new RecordingPage(KGPageSlot::Status, registeredLog);
+});
+
+struct ReleaseCounter {
+    static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
+    int calls = 0;
+};
+
+class Exports : public WindowFixture {
+protected:
+    Exports() : volumes_("PANTEGRA_VOLUMES", dir.File("volumes")) {
+        std::filesystem::create_directories(dir.File("volumes"));
+        cambiora::deviceFound = false;
+        cambiora::deviceFilePath.clear();
+    }
+    ~Exports() override {
+        // The windows go with the area; the list must be empty again for the next test.
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            delete sub;
+        }
+        EXPECT_TRUE(OpenWindows().empty());
+    }
+
+    std::string AddDisk(const std::string& name, const std::string& label, std::uint32_t serial,
+                        const std::string& file = "Config.KG6") {
+        const std::string root = dir.File("volumes/" + name);
+        std::filesystem::create_directories(root);
+        const std::string path = root + "/" + file;
+        WriteImage(path, serial);
+        (void)label;
+        return path;
+    }
+
+    std::int32_t Start(std::uint16_t instance = 1) {
+        return Device_StartDialog(&frame, 0, &ReleaseCounter::Callback, &release, instance);
+    }
+
+    CKGMainDialog* Newest() const { return OpenWindows().empty() ? nullptr : OpenWindows().back(); }
+
+    std::vector<std::string> Texts() const {
+        std::vector<std::string> out;
+        for (const QString& t : boxes.Texts()) {
+            out.push_back(t.toStdString());
+        }
+        return out;
+    }
+
+    testsupport::ScopedEnv volumes_;
+    ReleaseCounter release;
+};
+
+TEST_F(Exports, PingFindsTheDeviceFileOnTheStandInVolumes) {
+    EXPECT_EQ(Device_Ping(0), 0);
+    EXPECT_FALSE(cambiora::deviceFound);
+
+    AddDisk("Velmora", "Velmora", 1, "CONFIG.KG6");
+    EXPECT_EQ(Device_Ping(7), 1); // any port: the change-giver answers wherever it is asked
+    EXPECT_TRUE(cambiora::deviceFound);
+    EXPECT_EQ(cambiora::deviceFilePath, dir.File("volumes/Velmora/CONFIG.KG6"));
+
+    std::filesystem::remove_all(dir.File("volumes/Velmora"));
+    EXPECT_EQ(Device_Ping(0), 0);
+    EXPECT_FALSE(cambiora::deviceFound);
+    EXPECT_TRUE(cambiora::deviceFilePath.empty());
+}
+
+TEST_F(Exports, StartAfterAPingOpensTheDeviceFileOnce) {
+    const std::string device = AddDisk("Velmora", "Velmora", 31);
+    ASSERT_EQ(Device_Ping(0), 1);
+    ASSERT_EQ(Start(), 1);
+    CKGMainDialog* window = Newest();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->FilePath(), device);
+    EXPECT_TRUE(window->Link().Connected());
+    EXPECT_TRUE(window->Link().OpenedFromDevice());
+    EXPECT_EQ(Pane(window, 0), "ChangeGiver on File");
+    EXPECT_TRUE(files.asked.empty());
+    EXPECT_EQ(window->Page(KGPageSlot::Status)->MainWindow(), window);
+
+    // The ping's finding served that start: the next one asks for a file; Cancel opens nothing.
+    EXPECT_EQ(Start(2), 0);
+    ASSERT_EQ(files.asked.size(), 1u);
+    EXPECT_EQ(files.asked[0].owner, &frame);
+    EXPECT_EQ(files.asked[0].kind, uikit::FileDialogKind::Open);
+    EXPECT_EQ(files.asked[0].defaultExtension, "kg6");
+    EXPECT_EQ(files.asked[0].filter, "KG6 files (*.kg6)|*.kg6|All Files (*.*)|*.*||");
+    EXPECT_EQ(OpenWindows().size(), 1u);
+    EXPECT_EQ(release.calls, 0);
+}
+
+TEST_F(Exports, StartWithoutAPingOpensAChosenFile) {
+    const std::string chosen = dir.File("machine.kg6");
+    WriteImage(chosen, 5);
+    files.answers.push_back(QString::fromStdString(chosen));
+    ASSERT_EQ(Start(), 1);
+    CKGMainDialog* window = Newest();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->FilePath(), chosen);
+    EXPECT_FALSE(window->Link().Connected());
+    EXPECT_EQ(Pane(window, 0), "Configuration File");
+    EXPECT_EQ(Pane(window, 1), "Serial : 5");
+
+    // Closing gives the connection back once and leaves the list.
+    window->Button(kWindowCancel)->click();
+    EXPECT_EQ(release.calls, 1);
+    EXPECT_TRUE(OpenWindows().empty());
+}
+
+TEST_F(Exports, FailedFirstReadOpensNoWindowAndKeepsTheConnection) {
+    const std::string chosen = dir.File("short.kg6");
+    testsupport::WriteWholeFile(chosen, std::string(5119, '\0'));
+    files.answers.push_back(QString::fromStdString(chosen));
+    EXPECT_EQ(Start(), 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Error: file lenght different from expected"}));
+    EXPECT_TRUE(OpenWindows().empty());
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_EQ(release.calls, 0);
+
+    // A missing file is offered as a new one; refusing opens nothing either.
+    files.answers.push_back(QString::fromStdString(dir.File("new.kg6")));
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDCANCEL);
+    EXPECT_EQ(Start(), 0);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{
+                           "The file does not exist, do you want to create a new one ?"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("new.kg6")));
+}
+
+TEST_F(Exports, InstanceNumbersPlaceTheWindows) {
+    const std::string chosen = dir.File("machine.kg6");
+    WriteImage(chosen, 5);
+    for (const auto& [instance, where] :
+         {std::pair<std::uint16_t, QPoint>{1, {0, 0}}, {10, {270, 450}}, {11, {0, 0}}}) {
+        files.answers.push_back(QString::fromStdString(chosen));
+        ASSERT_EQ(Start(instance), 1);
+        EXPECT_EQ(Newest()->SubWindow()->pos(), where) << instance;
+    }
+    EXPECT_EQ(OpenWindows().size(), 3u);
+}
+
+TEST_F(Exports, ChangeReReadsWindowsWhoseFileCameBack) {
+    // Three file windows: two on files that go and come back, one whose file stays.
+    const std::string a = dir.File("a.kg6");
+    const std::string b = dir.File("b.kg6");
+    const std::string c = dir.File("c.kg6");
+    for (const std::string& p : {a, b, c}) {
+        WriteImage(p, 1);
+        files.answers.push_back(QString::fromStdString(p));
+        ASSERT_EQ(Start(), 1);
+    }
+    const std::vector<CKGMainDialog*> windows = OpenWindows();
+
+    // An arrival without a removal re-reads nothing.
+    WriteImage(c, 3);
+    Device_Change(pantegra::kDeviceArrived);
+    EXPECT_EQ(windows[2]->RememberedSerial(), 1u);
+
+    std::filesystem::rename(a, dir.File("a.away"));
+    std::filesystem::rename(b, dir.File("b.away"));
+    Device_Change(pantegra::kDeviceRemoved);
+    EXPECT_TRUE(windows[0]->Missing());
+    EXPECT_TRUE(windows[1]->Missing());
+    EXPECT_FALSE(windows[2]->Missing());
+
+    // a comes back first (another serial), b is still away and keeps its mark.
+    WriteImage(a, 2);
+    Device_Change(pantegra::kDeviceArrived);
+    EXPECT_FALSE(windows[0]->Missing());
+    EXPECT_EQ(windows[0]->RememberedSerial(), 2u);
+    EXPECT_EQ(Pane(windows[0], 1), "Serial : 1") << "the status bar is not refreshed";
+    EXPECT_TRUE(windows[1]->Missing());
+    EXPECT_EQ(windows[2]->RememberedSerial(), 1u);
+    std::filesystem::rename(dir.File("b.away"), b);
+    Device_Change(pantegra::kDeviceArrived);
+    EXPECT_FALSE(windows[1]->Missing());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    Device_Change(7); // no such event
+    EXPECT_EQ(OpenWindows().size(), 3u);
+}
+
+TEST_F(Exports, FailedReReadClosesThatWindowAndTheNextIsStillReRead) {
+    const std::string a = dir.File("a.kg6");
+    const std::string b = dir.File("b.kg6");
+    for (const std::string& p : {a, b}) {
+        WriteImage(p, 1);
+        files.answers.push_back(QString::fromStdString(p));
+        ASSERT_EQ(Start(), 1);
+    }
+    QPointer<CKGMainDialog> first = OpenWindows()[0];
+    CKGMainDialog* second = OpenWindows()[1];
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    Device_Change(pantegra::kDeviceRemoved);
+    testsupport::WriteWholeFile(a, "too short");
+    WriteImage(b, 2);
+    Device_Change(pantegra::kDeviceArrived);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Error: file lenght different from expected"}));
+    EXPECT_EQ(release.calls, 1);
+    ASSERT_EQ(OpenWindows().size(), 1u);
+    EXPECT_EQ(OpenWindows()[0], second);
+    EXPECT_EQ(second->RememberedSerial(), 2u) << "the window after the closed one was re-read";
+}
+
+TEST_F(Exports, ReReadAsksBeforeDroppingUnsavedChanges) {
+    const std::string a = dir.File("a.kg6");
+    WriteImage(a, 1);
+    files.answers.push_back(QString::fromStdString(a));
+    ASSERT_EQ(Start(), 1);
+    CKGMainDialog* window = Newest();
+    auto* page = static_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+    page->edit->setText("99");
+
+    std::filesystem::remove(a);
+    Device_Change(pantegra::kDeviceRemoved);
+    WriteImage(a, 2);
+    boxes.QueueAnswer(uikit::IDCANCEL);
+    Device_Change(pantegra::kDeviceArrived);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Warning: all changes will be lost! Continue ?"}));
+    EXPECT_EQ(page->edit->text(), "99") << "Cancel keeps the edits";
+    EXPECT_EQ(window->RememberedSerial(), 1u);
+
+    std::filesystem::remove(a);
+    Device_Change(pantegra::kDeviceRemoved);
+    WriteImage(a, 3);
+    Device_Change(pantegra::kDeviceArrived); // OK
+    EXPECT_EQ(page->edit->text(), "0");
+    EXPECT_EQ(window->RememberedSerial(), 3u);
+
+    // Without changes nothing is asked.
+    boxes.Clear();
+    std::filesystem::remove(a);
+    Device_Change(pantegra::kDeviceRemoved);
+    WriteImage(a, 4);
+    Device_Change(pantegra::kDeviceArrived);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(window->RememberedSerial(), 4u);
+}
+
+TEST_F(Exports, OpenWindowListAndCloseHook) {
+    auto* w1 = reinterpret_cast<CKGMainDialog*>(0x10);
+    auto* w2 = reinterpret_cast<CKGMainDialog*>(0x20);
+    ASSERT_TRUE(AddOpenWindow(w1));
+    ASSERT_TRUE(AddOpenWindow(w2));
+    ASSERT_TRUE(AddOpenWindow(w1));
+    EXPECT_FALSE(RemoveOpenWindow(3));
+    OnMainDialogClosed(&ReleaseCounter::Callback, &release, w1); // the first entry only
+    EXPECT_EQ(OpenWindows(), (std::vector<CKGMainDialog*>{w2, w1}));
+    EXPECT_EQ(release.calls, 1);
+    OnMainDialogClosed(&ReleaseCounter::Callback, &release, nullptr); // not on the list
+    EXPECT_EQ(OpenWindows().size(), 2u);
+    EXPECT_EQ(release.calls, 2);
+    EXPECT_TRUE(RemoveOpenWindow(1));
+    EXPECT_TRUE(RemoveOpenWindow(0));
+    EXPECT_FALSE(RemoveOpenWindow(0));
+}
+
+TEST_F(Exports, FirmwareUpdateAnswersNothingAndCallsNothing) {
+    EXPECT_EQ(Device_UpdateFirmware(&frame, 3, &ReleaseCounter::Callback, &release, 1), 0);
+    EXPECT_EQ(Device_UpdateFirmware(nullptr, 0, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(release.calls, 0);
+    EXPECT_TRUE(area->subWindowList().isEmpty());
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(CambioraApp, StartTakesTheRegisteredPathAndItsHelpFile) {
+    testsupport::TempDir hives;
+    testsupport::ScopedEnv hklm("PANTEGRA_HKLM", hives.File("HKLM.reg"));
+    testsupport::ScopedEnv hkcu("PANTEGRA_HKCU", hives.File("HKCU.reg"));
+    cambiora::pluginPath.clear();
+    {
+        cambiora::CPanTegraCambioraApp app;
+        EXPECT_TRUE(app.InitInstance()); // nothing registered: the plug-in still starts
+        EXPECT_TRUE(cambiora::pluginPath.empty());
+    }
+    ASSERT_TRUE(platform::Registry::SetValue(
+        platform::Hive::LocalMachine, cambiora::kRegistrationKey, "Pathname",
+        platform::RegValue::String("/opt/pantegra/PanTegra-Cambiora.so")));
+    cambiora::CPanTegraCambioraApp app;
+    EXPECT_TRUE(app.InitInstance());
+    EXPECT_EQ(cambiora::pluginPath, "/opt/pantegra/PanTegra-Cambiora.so");
+    EXPECT_EQ(app.Language().ModuleName(), "/opt/pantegra/PanTegra-Cambiora.so");
+    EXPECT_EQ(app.HelpFilePath(), "/opt/pantegra/PanTegra-Cambiora.chm");
+    cambiora::pluginPath.clear();
+}
+
+} // namespace

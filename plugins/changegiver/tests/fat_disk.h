@@ -1,0 +1,159 @@
+// The change-giver's disk for tests: a FAT image labelled "Velmora" made with mkfs.vfat and
+// mcopy, mounted through a loop device when the kernel allows it, else with fusefat, and shown
+// as a removable volume: a symbolic link "Velmora" to the mount inside a $PANTEGRA_VOLUMES
+// folder, made and removed in one step so that a watcher never sees half a disk.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "harness/run_program.h"
+
+namespace cgtest {
+
+class CFatDisk {
+public:
+    using Files = std::vector<std::pair<std::string, std::string>>;
+
+    // The image and its mount folder live in `work`.
+    explicit CFatDisk(std::string work) : work_(std::move(work)) {}
+    ~CFatDisk() {
+        Unplug();
+        Unmount();
+    }
+    CFatDisk(const CFatDisk&) = delete;
+    CFatDisk& operator=(const CFatDisk&) = delete;
+
+    // Makes the image with `files` at its root; empty on success, else why it could not.
+    std::string Make(const Files& files) {
+        image_ = work_ + "/disk.img";
+        std::filesystem::remove(image_);
+        if (!devsim::RunProgram({"mkfs.vfat", "-C", "-n", "Velmora", image_, "1440"})) {
+            return "mkfs.vfat (dosfstools) cannot make a FAT image";
+        }
+        for (const auto& [name, bytes] : files) {
+            const std::string source = work_ + "/source.bin";
+            std::ofstream(source, std::ios::binary | std::ios::trunc) << bytes;
+            if (!devsim::RunProgram({"mcopy", "-o", "-i", image_, source, "::" + name})) {
+                return "mcopy (mtools) cannot copy into the image";
+            }
+        }
+        return {};
+    }
+
+    // Mounts the image; empty on success, else why neither way works here.
+    std::string Mount(bool readOnly) {
+        mountPoint_ = work_ + "/mnt";
+        std::filesystem::create_directories(mountPoint_);
+        if (devsim::RunProgram(
+                {"mount", "-o", readOnly ? "loop,ro" : "loop", image_, mountPoint_})) {
+            fuse_ = false;
+        } else {
+            // fusefat writes only when asked with "rw+"; without it, a read-only mount.
+            const std::vector<std::string> argv = {"fusefat", "-o", readOnly ? "ro" : "rw+", image_,
+                                                   mountPoint_};
+            if (!devsim::RunProgram(argv)) {
+                return "neither a loop mount nor fusefat can mount the FAT image";
+            }
+            fuse_ = true;
+        }
+        mounted_ = true;
+        if (!WaitUntil([this] { return Mounted(); })) {
+            return "the FAT image was not mounted in time";
+        }
+        return {};
+    }
+
+    void Unmount() {
+        if (!mounted_) {
+            return;
+        }
+        // A busy mount is tried again until it is free.
+        WaitUntil([this] {
+            return devsim::RunProgram(
+                       fuse_ ? std::vector<std::string>{"fusermount", "-u", mountPoint_}
+                             : std::vector<std::string>{"umount", mountPoint_})
+                .has_value();
+        });
+        mounted_ = false;
+    }
+
+    // Shows the mount as the volume "Velmora" of `volumesFolder`, in one step.
+    bool Plug(const std::string& volumesFolder) {
+        const std::string staging = work_ + "/Velmora.link";
+        std::error_code ec;
+        std::filesystem::remove(staging, ec);
+        std::filesystem::create_directory_symlink(mountPoint_, staging, ec);
+        if (ec) {
+            return false;
+        }
+        link_ = volumesFolder + "/Velmora";
+        std::filesystem::rename(staging, link_, ec);
+        return !ec;
+    }
+
+    // Takes the volume away again (one unlink).
+    void Unplug() {
+        if (!link_.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(link_, ec);
+            link_.clear();
+        }
+    }
+
+    // The bytes of `name` in the image, copied out with mcopy (unmount first).
+    std::optional<std::string> CopyOut(const std::string& name) const {
+        const std::string out = work_ + "/copied.bin";
+        std::filesystem::remove(out);
+        if (!devsim::RunProgram({"mcopy", "-n", "-i", image_, "::" + name, out})) {
+            return std::nullopt;
+        }
+        std::ifstream in(out, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    const std::string& MountPoint() const { return mountPoint_; }
+    bool UsesFuse() const { return fuse_; }
+
+private:
+    bool Mounted() const {
+        std::ifstream info("/proc/self/mountinfo");
+        std::string line;
+        while (std::getline(info, line)) {
+            if (line.find(" " + mountPoint_ + " ") != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    template <class Done> static bool WaitUntil(Done done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+    std::string work_;
+    std::string image_;
+    std::string mountPoint_;
+    std::string link_;
+    bool mounted_ = false;
+    bool fuse_ = false;
+};
+
+} // namespace cgtest

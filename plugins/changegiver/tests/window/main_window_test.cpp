@@ -1,0 +1,421 @@
+// The change-giver window offscreen: its frame, the page framework, the buttons on files, and
+// the device messages as its own volume watcher reports the disk going and coming back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "cg_test_util.h"
+#include "event_wait.h"
+#include "model/KGTexts.h"
+#include "testsupport/Files.h"
+#include "testsupport/ScopedEnv.h"
+#include "ui/KGResources.h"
+#include "ui/KGTabCtrl.h"
+#include "uikit/test/screenshot.h"
+#include "window_fixture.h"
+
+using namespace cgtest;
+
+namespace {
+
+using window_test::WaitFor;
+
+std::vector<std::string> Texts(const uikit::test::MessageBoxRecorder& boxes) {
+    std::vector<std::string> out;
+    for (const QString& t : boxes.Texts()) {
+        out.push_back(t.toStdString());
+    }
+    return out;
+}
+
+std::string Builtin(std::uint32_t id) {
+    return std::string(BuiltInText(id));
+}
+
+using Window = WindowFixture;
+
+TEST_F(Window, FrameButtonsStatusBarAndTheTabsOfTheLandedPages) {
+    const std::string path = dir.File("machine.kg6");
+    WriteImage(path, 4711);
+    // Three of the six pages, registered out of order: the tabs follow the page order.
+    CKGMainDialog* window =
+        Open(path, false,
+             RecordingPages(log, {KGPageSlot::Tubes, KGPageSlot::Status, KGPageSlot::Coins}));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), "Changegiver");
+    const std::pair<int, const char*> buttons[] = {
+        {kWindowAudit, "Audit"},          {kWindowLoadFrom, "Load from..."},
+        {kWindowSaveAs, "Save as..."},    {kWindowRead, "Read from KG6HD"},
+        {kWindowWrite, "Write to KG6HD"}, {kWindowCancel, "Cancel"}};
+    for (const auto& [id, text] : buttons) {
+        ASSERT_NE(window->Button(id), nullptr) << text;
+        EXPECT_EQ(window->Button(id)->text(), text);
+    }
+    ASSERT_EQ(window->Tab()->count(), 3);
+    EXPECT_EQ(window->Tab()->tabText(0), "Status");
+    EXPECT_EQ(window->Tab()->tabText(1), "Coins");
+    EXPECT_EQ(window->Tab()->tabText(2), "Tubes");
+    EXPECT_EQ(window->Page(KGPageSlot::Prices), nullptr);
+    EXPECT_EQ(window->Page(KGPageSlot::Status)->MainWindow(), window);
+    EXPECT_EQ(window->Page(KGPageSlot::Coins)->TemplateId(), 14007u);
+
+    EXPECT_EQ(Pane(window, 0), "Configuration File");
+    EXPECT_EQ(Pane(window, 1), "Serial : 4711");
+    EXPECT_EQ(Pane(window, 2), "FW : 1.02.03");
+    EXPECT_EQ(Pane(window, 3), QString::fromStdString(path));
+    EXPECT_EQ(window->TemplateSize(), QSize(616, 378));
+    EXPECT_TRUE(window->WatchingVolumes());
+    EXPECT_EQ(window->SubWindow()->pos(), QPoint(0, 0));
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    // Selecting a tab shows exactly that page.
+    window->Tab()->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->Page(KGPageSlot::Coins)->isVisible());
+    EXPECT_FALSE(window->Page(KGPageSlot::Status)->isVisible());
+    EXPECT_FALSE(window->Page(KGPageSlot::Tubes)->isVisible());
+    uikit::test::SaveScreenshot(&frame, "changegiver_window_frame");
+}
+
+TEST_F(Window, PagesAreFilledAndStoredInTheirOrder) {
+    const std::string path = dir.File("a.kg6");
+    WriteImage(path, 1);
+    CKGMainDialog* window = Open(path, false, AllRecordingPages(log));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"show Status", "show Protocols", "show Notes",
+                                                   "show Coins", "show Prices", "show Tubes"}));
+    log.calls.clear();
+    EXPECT_TRUE(window->PagesToImage());
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"store Status", "store Protocols", "store Notes",
+                                                   "store Coins", "store Prices", "store Tubes"}));
+}
+
+TEST_F(Window, WriteOnAFileWindowWritesWithoutAsking) {
+    const std::string path = dir.File("a.kg6");
+    WriteImage(path, 1);
+    CKGMainDialog* window = Open(path, false, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_NE(window, nullptr);
+    auto* page = static_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+    page->edit->setText("4242");
+    EXPECT_TRUE(window->HoldsUnsavedChanges());
+    window->Button(kWindowWrite)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsSavedConfiguration)}));
+    const std::string bytes = testsupport::ReadWholeFile(path);
+    CKGImage written;
+    std::copy(bytes.begin(), bytes.end(), written.Raw().begin());
+    EXPECT_EQ(written.U32(image::kAssetNumber), 4242u);
+    EXPECT_TRUE(written.ChecksumMatches());
+    EXPECT_FALSE(window->HoldsUnsavedChanges());
+}
+
+TEST_F(Window, WriteOnTheDeviceAsksAndCancelLeavesTheFile) {
+    const std::string path = dir.File("Config.KG6");
+    WriteImage(path, 1);
+    const std::string before = testsupport::ReadWholeFile(path);
+    CKGMainDialog* window = Open(path, true, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Pane(window, 0), "ChangeGiver on File");
+    static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit->setText("17");
+    boxes.QueueAnswer(uikit::IDCANCEL);
+    window->Button(kWindowWrite)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskModifyConnectedDevice)}));
+    EXPECT_EQ(testsupport::ReadWholeFile(path), before);
+    EXPECT_EQ(window->Image().U32(image::kAssetNumber), 17u) << "the image keeps the page values";
+
+    boxes.Clear();
+    window->Button(kWindowWrite)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskModifyConnectedDevice),
+                                                      Builtin(kIdsSavedConfiguration)}));
+    EXPECT_NE(testsupport::ReadWholeFile(path), before);
+}
+
+TEST_F(Window, RefusedValueStopsWriteAndSaveAs) {
+    const std::string path = dir.File("a.kg6");
+    WriteImage(path, 1);
+    const std::string before = testsupport::ReadWholeFile(path);
+    CKGMainDialog* window = Open(path, false, AllRecordingPages(log));
+    ASSERT_NE(window, nullptr);
+    log.refusing = {KGPageSlot::Coins};
+    log.calls.clear();
+    window->Button(kWindowWrite)->click();
+    // Every page was stored, the range message shown once, and nothing written.
+    EXPECT_EQ(log.calls.size(), 6u);
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Enter an integer between 0 and 999999."}));
+    EXPECT_EQ(testsupport::ReadWholeFile(path), before);
+    EXPECT_EQ(window->Tab()->currentWidget(), window->Page(KGPageSlot::Coins));
+
+    boxes.Clear();
+    files.answers.push_back(QString::fromStdString(dir.File("copy.kg6")));
+    window->Button(kWindowSaveAs)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Enter an integer between 0 and 999999."}));
+    EXPECT_TRUE(files.asked.empty()) << "no file is asked for";
+    EXPECT_FALSE(std::filesystem::exists(dir.File("copy.kg6")));
+    EXPECT_EQ(window->FilePath(), path);
+}
+
+TEST_F(Window, ReadAsksFirstAndReplacesThePages) {
+    const std::string path = dir.File("a.kg6");
+    WriteImage(path, 1);
+    CKGMainDialog* window = Open(path, false, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_NE(window, nullptr);
+    auto* page = static_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+    page->edit->setText("55");
+    WriteImage(path, 2);
+
+    boxes.QueueAnswer(uikit::IDCANCEL);
+    window->Button(kWindowRead)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesLost)}));
+    EXPECT_EQ(page->edit->text(), "55");
+    EXPECT_EQ(window->RememberedSerial(), 1u);
+
+    window->Button(kWindowRead)->click();
+    EXPECT_EQ(page->edit->text(), "0");
+    EXPECT_EQ(window->RememberedSerial(), 2u);
+    EXPECT_EQ(Pane(window, 1), "Serial : 2");
+
+    // A failed read leaves the pages as they were.
+    page->edit->setText("56");
+    std::filesystem::resize_file(path, 100);
+    boxes.Clear();
+    window->Button(kWindowRead)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesLost),
+                                                      Builtin(kIdsFileLengthWrong)}));
+    EXPECT_EQ(page->edit->text(), "56");
+}
+
+TEST_F(Window, SaveAsSwitchesToTheNewFileAndADeviceWindowBecomesAFileWindow) {
+    const std::string path = dir.File("Config.KG6");
+    WriteImage(path, 9);
+    CKGMainDialog* window = Open(path, true, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_NE(window, nullptr);
+    static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit->setText("321");
+
+    window->Button(kWindowSaveAs)->click(); // cancelled
+    ASSERT_EQ(files.asked.size(), 1u);
+    EXPECT_EQ(files.asked[0].kind, uikit::FileDialogKind::Save);
+    EXPECT_FALSE(files.asked[0].confirmOverwrite);
+    EXPECT_EQ(files.asked[0].defaultExtension, "kg6");
+    EXPECT_EQ(files.asked[0].filter, "KG6 files (*.kg6)|*.kg6|All Files (*.*)|*.*||");
+    EXPECT_EQ(window->FilePath(), path);
+    EXPECT_TRUE(window->Link().Connected());
+
+    const std::string copy = dir.File("copy.kg6");
+    files.answers.push_back(QString::fromStdString(copy));
+    window->Button(kWindowSaveAs)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsSavedConfiguration)}));
+    EXPECT_EQ(window->FilePath(), copy);
+    EXPECT_FALSE(window->Link().Connected());
+    EXPECT_FALSE(window->Link().OpenedFromDevice());
+    EXPECT_EQ(Pane(window, 0), "Configuration File");
+    EXPECT_EQ(Pane(window, 3), QString::fromStdString(copy));
+    const std::string bytes = testsupport::ReadWholeFile(copy);
+    ASSERT_EQ(bytes.size(), kImageSize);
+    CKGImage written;
+    std::copy(bytes.begin(), bytes.end(), written.Raw().begin());
+    EXPECT_EQ(written, window->Image()) << "a new file holds the window's image exactly";
+    EXPECT_TRUE(written.ChecksumMatches());
+    EXPECT_EQ(written.U32(image::kAssetNumber), 321u);
+
+    // Writing now goes to the copy, without the device's question.
+    boxes.Clear();
+    window->Button(kWindowWrite)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsSavedConfiguration)}));
+}
+
+TEST_F(Window, LoadFromCopiesAnotherFilesImageKeepingThePath) {
+    const std::string path = dir.File("a.kg6");
+    WriteImage(path, 1);
+    const std::string other = dir.File("b.kg6");
+    CKGImage otherImage = MakeImage(2);
+    otherImage.SetU32(image::kAssetNumber, 777);
+    otherImage.StoreChecksum();
+    testsupport::WriteWholeFile(other, Bytes(otherImage));
+    CKGMainDialog* window = Open(path, false, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_NE(window, nullptr);
+    auto* page = static_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+
+    boxes.QueueAnswer(uikit::IDCANCEL);
+    window->Button(kWindowLoadFrom)->click();
+    EXPECT_TRUE(files.asked.empty());
+    window->Button(kWindowLoadFrom)->click(); // the file choice is cancelled
+    ASSERT_EQ(files.asked.size(), 1u);
+    EXPECT_EQ(page->edit->text(), "0");
+
+    files.answers.push_back(QString::fromStdString(other));
+    boxes.Clear();
+    window->Button(kWindowLoadFrom)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesReplaced)}));
+    EXPECT_EQ(page->edit->text(), "777");
+    EXPECT_EQ(window->FilePath(), path);
+    EXPECT_EQ(Pane(window, 1), "Serial : 2");
+    EXPECT_EQ(window->RememberedSerial(), 1u);
+    EXPECT_TRUE(window->HoldsUnsavedChanges()) << "the loaded image is not in the window's file";
+}
+
+TEST_F(Window, AuditReportFromTheFilesFolderIsOpened) {
+    // The plug-in's folder with its report template, and an opener that notes what it opens.
+    const std::string pluginFolder = dir.File("plugin");
+    std::filesystem::create_directories(pluginFolder + "/Audit");
+    const char* bin = std::getenv("PANTEGRA_BIN_DIR");
+    ASSERT_NE(bin, nullptr);
+    std::filesystem::copy_file(std::string(bin) + "/Audit/AuditReportTemplate-KG.HTML",
+                               pluginFolder + "/Audit/AuditReportTemplate-KG.HTML");
+    const std::string opened = dir.File("opened.txt");
+    const std::string tools = dir.File("tools");
+    std::filesystem::create_directories(tools);
+    testsupport::WriteWholeFile(tools + "/xdg-open",
+                                "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
+    std::filesystem::permissions(tools + "/xdg-open", std::filesystem::perms::owner_all);
+    testsupport::ScopedEnv pathEnv("PATH", tools + ":" + std::getenv("PATH"));
+
+    const std::string disk = dir.File("disk");
+    std::filesystem::create_directories(disk);
+    WriteImage(disk + "/Config.KG6", 1);
+    ASSERT_TRUE(RunPython("audit_seal.py", {Fixture("Audit0001.in"), disk + "/Audit0001.txt"}));
+    CKGMainDialog* window = Open(disk + "/Config.KG6", false, RecordingPages(log, {}));
+    ASSERT_NE(window, nullptr);
+    window->pluginPath = pluginFolder + "/PanTegra-Cambiora.so";
+
+    window->Button(kWindowAudit)->click(); // cancelled: nothing happens
+    ASSERT_EQ(files.asked.size(), 1u);
+    EXPECT_EQ(files.asked[0].initialFolder, QString::fromStdString(disk));
+    EXPECT_EQ(files.asked[0].filter, "Audit files (Audit*.txt)|Audit*.txt|");
+    EXPECT_EQ(files.asked[0].defaultExtension, "txt");
+    EXPECT_EQ(files.asked[0].kind, uikit::FileDialogKind::Open);
+
+    files.answers.push_back(QString::fromStdString(disk + "/Audit0001.txt"));
+    window->Button(kWindowAudit)->click();
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts().front().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(opened); }));
+    ASSERT_TRUE(WaitFor([&] { return !testsupport::ReadWholeFile(opened).empty(); }));
+    const std::string report = testsupport::ReadWholeFile(opened);
+    EXPECT_EQ(report.rfind(pluginFolder + "/Audit/Audit0001-", 0), 0u) << report;
+    EXPECT_TRUE(std::filesystem::exists(report));
+
+    // An audit file that is not one shows the reader's message and opens nothing.
+    testsupport::WriteWholeFile(disk + "/Audit0002.txt", "not an audit\r\n");
+    std::filesystem::remove(opened);
+    files.answers.push_back(QString::fromStdString(disk + "/Audit0002.txt"));
+    window->Button(kWindowAudit)->click();
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Texts().back().toStdString(), Builtin(kIdsAuditCorrupted));
+    EXPECT_FALSE(std::filesystem::exists(opened));
+}
+
+TEST_F(Window, CancelRunsTheCloseHookOnceAndStopsTheWatcher) {
+    const std::string path = dir.File("a.kg6");
+    WriteImage(path, 1);
+    QPointer<CKGMainDialog> window = Open(path, false, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_FALSE(window.isNull());
+    window->Button(kWindowCancel)->click();
+    EXPECT_EQ(Closes::hooks, 1);
+    EXPECT_EQ(Closes::releases, 1);
+    EXPECT_FALSE(window->WatchingVolumes());
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(Closes::hooks, 1);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "no question before closing";
+
+    // Destroyed with the host's area: the hook runs once too.
+    QPointer<CKGMainDialog> second = Open(path, false, RecordingPages(log, {}));
+    ASSERT_FALSE(second.isNull());
+    delete area;
+    area = new QMdiArea(&frame);
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(Closes::hooks, 2);
+    EXPECT_EQ(Closes::releases, 2);
+}
+
+TEST_F(Window, InstanceNumbersPlaceTheWindows) {
+    const std::string path = dir.File("a.kg6");
+    WriteImage(path, 1);
+    const std::pair<std::uint16_t, QPoint> cases[] = {
+        {1, {0, 0}}, {2, {30, 50}}, {10, {270, 450}}, {11, {0, 0}}};
+    for (const auto& [instance, where] : cases) {
+        CKGMainDialog* window = Open(path, false, RecordingPages(log, {}), instance);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->SubWindow()->pos(), where) << instance;
+    }
+}
+
+// The device's disk as a stand-in volume of $PANTEGRA_VOLUMES, taken away and brought back.
+class DeviceMessages : public WindowFixture {
+protected:
+    DeviceMessages() : volumes_("PANTEGRA_VOLUMES", dir.File("volumes")) {
+        std::filesystem::create_directories(dir.File("volumes"));
+        std::filesystem::create_directories(dir.File("away"));
+        disk = dir.File("volumes/Velmora");
+        std::filesystem::create_directories(disk);
+        WriteImage(disk + "/Config.KG6", 1000);
+    }
+    void Unplug() { std::filesystem::rename(disk, dir.File("away/Velmora")); }
+    void Plug() { std::filesystem::rename(dir.File("away/Velmora"), disk); }
+    bool WaitForBoxes(std::size_t n) {
+        return WaitFor([&] { return boxes.Boxes().size() >= n; });
+    }
+
+    testsupport::ScopedEnv volumes_;
+    std::string disk;
+};
+
+TEST_F(DeviceMessages, SameDeviceOutAndBack) {
+    CKGMainDialog* window = Open(disk + "/Config.KG6", true, RecordingPages(log, {}));
+    ASSERT_NE(window, nullptr);
+    Unplug();
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsDeviceRemoved)}));
+    EXPECT_FALSE(window->Link().Connected());
+    Plug();
+    ASSERT_TRUE(WaitForBoxes(2));
+    EXPECT_EQ(Texts(boxes).back(), Builtin(kIdsDeviceReconnected));
+    EXPECT_TRUE(window->Link().Connected());
+    EXPECT_EQ(boxes.Boxes().back().owner, window);
+    window->UpdateStatusBar();
+    EXPECT_EQ(Pane(window, 0), "ChangeGiver on File");
+    uikit::test::SaveScreenshot(&frame, "changegiver_window_device");
+    // A further removal is said once again; nothing else came.
+    Unplug();
+    ASSERT_TRUE(WaitForBoxes(3));
+    EXPECT_EQ(Texts(boxes).back(), Builtin(kIdsDeviceRemoved));
+}
+
+TEST_F(DeviceMessages, AnotherDeviceKeepsTheWindowDisconnected) {
+    CKGMainDialog* window = Open(disk + "/Config.KG6", true, RecordingPages(log, {}));
+    ASSERT_NE(window, nullptr);
+    Unplug();
+    ASSERT_TRUE(WaitForBoxes(1));
+    WriteImage(dir.File("away/Velmora/Config.KG6"), 2000);
+    Plug();
+    ASSERT_TRUE(WaitForBoxes(2));
+    EXPECT_EQ(Texts(boxes).back(), Builtin(kIdsOtherDeviceReconnected));
+    EXPECT_FALSE(window->Link().Connected());
+    // Every further arrival that finds the file says so again (another volume arrives).
+    std::filesystem::create_directories(dir.File("volumes/Other"));
+    ASSERT_TRUE(WaitForBoxes(3));
+    EXPECT_EQ(Texts(boxes).back(), Builtin(kIdsOtherDeviceReconnected));
+    EXPECT_FALSE(window->Link().Connected());
+}
+
+TEST_F(DeviceMessages, FileWindowShowsNoDeviceMessage) {
+    const std::string chosen = disk + "/Config.KG6";
+    CKGMainDialog* fileWindow = Open(chosen, false, RecordingPages(log, {}));
+    ASSERT_NE(fileWindow, nullptr);
+    // A device window on another disk tells when the events have been seen.
+    const std::string other = dir.File("volumes/Second");
+    std::filesystem::create_directories(other);
+    WriteImage(other + "/Config.KG6", 5);
+    CKGMainDialog* deviceWindow = Open(other + "/Config.KG6", true, RecordingPages(log, {}), 2);
+    ASSERT_NE(deviceWindow, nullptr);
+    Unplug();
+    std::filesystem::rename(other, dir.File("away/Second"));
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsDeviceRemoved)}));
+    EXPECT_EQ(boxes.Boxes()[0].owner, deviceWindow);
+    EXPECT_FALSE(fileWindow->Link().Connected());
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+// The change-giver window: construction, placement, status bar, pages, the device's comings
+// and goings, and destruction. The buttons are in KGMainDialogButtons.cpp.
+#include "ui/KGMainDialog.h"
+
+#include <filesystem>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "files/DeviceDisk.h"
+#include "model/StatusPanes.h"
+#include "platform/volumes.h"
+#include "ui/KGResources.h"
+#include "ui/KGTabCtrl.h"
+#include "ui/KGTextIds.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace cambiora {
+namespace {
+
+constexpr int kPaneWidths[kStatusPaneCount] = {120, 100, 100, 0};
+constexpr std::uint32_t kPaneIndicators[kStatusPaneCount] = {
+    kIdsIndicatorDevice, kIdsIndicatorSerial, kIdsIndicatorFirmware, kIdsIndicatorPath};
+
+// The window's size in dialog units.
+constexpr int kTemplateWidth = 616;
+constexpr int kTemplateHeight = 378;
+
+} // namespace
+
+CKGMainDialog::CKGMainDialog(const CKGPageSet& pages) : bridge_(this) {
+    auto* layout = new QVBoxLayout(this);
+    tab_ = new CKGTabCtrl(*this, pages);
+    layout->addWidget(tab_, 1);
+    auto* buttons = new QHBoxLayout;
+    const auto addButton = [this, buttons](int id, void (CKGMainDialog::*handler)()) {
+        auto* button = new QPushButton(this);
+        uikit::SetControlId(button, id);
+        buttons->addWidget(button);
+        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    addButton(kWindowAudit, &CKGMainDialog::OnAudit);
+    addButton(kWindowLoadFrom, &CKGMainDialog::OnLoadFrom);
+    addButton(kWindowSaveAs, &CKGMainDialog::OnSaveAs);
+    buttons->addStretch(1);
+    addButton(kWindowRead, &CKGMainDialog::OnRead);
+    addButton(kWindowWrite, &CKGMainDialog::OnWrite);
+    addButton(kWindowCancel, &CKGMainDialog::OnCancel);
+    layout->addLayout(buttons);
+    // Only the window's own controls carry texts of this template; the pages have their own.
+    KGResources().ApplyDialogTexts(this, kWindowTemplate);
+    CreateStatusBar();
+    SetStatusBar(statusBar_);
+    tab_->InsertPages();
+    for (CKGPage* page : tab_->Pages()) {
+        if (page != nullptr) {
+            page->SetMainWindow(this);
+        }
+    }
+    SetTemplateSize(kTemplateWidth, kTemplateHeight);
+}
+
+CKGMainDialog::~CKGMainDialog() {
+    OnDestroy();
+    watcher_.reset();
+}
+
+void CKGMainDialog::SetFile(const std::string& path, bool onDevice) {
+    file_.SetPath(path);
+    link_ = CKGDeviceLink(onDevice, 0);
+}
+
+void CKGMainDialog::CreateStatusBar() {
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setSizeGripEnabled(false);
+    for (std::size_t i = 0; i < kStatusPaneCount; ++i) {
+        auto* pane = new QLabel(Text(kPaneIndicators[i]), statusBar_);
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        if (kPaneWidths[i] > 0) {
+            pane->setMinimumWidth(kPaneWidths[i]);
+            statusBar_->addWidget(pane);
+        } else {
+            statusBar_->addWidget(pane, 1);
+        }
+        panes_[i] = pane;
+    }
+}
+
+bool CKGMainDialog::ShowModeless() {
+    QMdiArea* area = uikit::MdiAreaOf(hostFrame);
+    if (area == nullptr) {
+        return false;
+    }
+    modeless_ = true;
+    const uikit::CUiBridge bridge = bridge_;
+    watcher_ = std::make_unique<platform::CVolumeWatcher>(
+        [this, bridge](platform::VolumeEvent event, const platform::RemovableVolume&) {
+            // Runs on the watcher's thread: only the window's thread touches the window, and
+            // nothing posted reaches a window that is gone.
+            bridge.Post([this, event] { OnVolumeEvent(event); });
+        },
+        watchInterval_);
+    if (!watcher_->Start()) {
+        watcher_.reset();
+        uikit::MessageBox(hostFrame, KGResources(), kIdsCannotRegisterNotifications,
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    }
+    UpdateStatusBar();
+    ImageToPages();
+    setWindowTitle(KGResources().DialogText(kWindowTemplate, 0));
+    ShowInMdiArea(area, instanceNumber);
+    return true;
+}
+
+bool CKGMainDialog::WatchingVolumes() const {
+    return watcher_ && watcher_->IsRunning();
+}
+
+CKGPage* CKGMainDialog::Page(KGPageSlot slot) const {
+    return tab_->Page(slot);
+}
+
+QPushButton* CKGMainDialog::Button(int controlId) const {
+    return qobject_cast<QPushButton*>(uikit::FindControl(this, controlId));
+}
+
+bool CKGMainDialog::PagesToImage() {
+    CKGPage* refused = nullptr;
+    for (CKGPage* page : tab_->Pages()) {
+        if (page == nullptr) {
+            continue;
+        }
+        // The other pages are stored all the same: what they took is in the image.
+        if (page->ControlsToImage()) {
+            page->RememberShownValues();
+        } else if (refused == nullptr) {
+            refused = page;
+        }
+    }
+    if (refused != nullptr) {
+        tab_->setCurrentWidget(refused);
+        return false;
+    }
+    return true;
+}
+
+void CKGMainDialog::ImageToPages() {
+    for (CKGPage* page : tab_->Pages()) {
+        if (page != nullptr) {
+            page->ImageToControls();
+            page->RememberShownValues();
+            page->update();
+        }
+    }
+}
+
+void CKGMainDialog::UpdateStatusBar() {
+    const auto texts = StatusPaneTexts(Image(), link_.Connected(), file_.Path(), ResourceLookup());
+    for (std::size_t i = 0; i < kStatusPaneCount; ++i) {
+        panes_[i]->setText(QString::fromStdString(texts[i]));
+    }
+    statusBar_->update();
+}
+
+bool CKGMainDialog::HoldsUnsavedChanges() const {
+    for (const CKGPage* page : tab_->Pages()) {
+        if (page != nullptr && page->HoldsChanges()) {
+            return true;
+        }
+    }
+    return !(Image() == inFile_);
+}
+
+bool CKGMainDialog::ReadConfiguration() {
+    const FileOutcome outcome = file_.ReadConfiguration(Asker());
+    Report(outcome);
+    if (outcome.ok) {
+        FileInSync();
+        if (link_.Connected()) {
+            link_.SetDeviceSerial(file_.RememberedSerial());
+        }
+    }
+    return outcome.ok;
+}
+
+bool CKGMainDialog::FileExists() const {
+    std::error_code ec;
+    return std::filesystem::exists(file_.Path(), ec);
+}
+
+CKGMainDialog::Reread CKGMainDialog::RereadAfterArrival() {
+    if (HoldsUnsavedChanges() && !Confirm(kIdsAskChangesLost)) {
+        return Reread::Kept;
+    }
+    if (!ReadConfiguration()) {
+        return Reread::Failed;
+    }
+    ImageToPages();
+    return Reread::Done;
+}
+
+void CKGMainDialog::OnVolumeEvent(platform::VolumeEvent event) {
+    if (destroyed_ || !link_.OpenedFromDevice()) {
+        return; // a window on a chosen file shows no device messages
+    }
+    FileProbe probe;
+    probe.readable = CanOpenFile(file_.Path());
+    std::optional<std::uint32_t> message;
+    if (event == platform::VolumeEvent::Removal) {
+        message = link_.OnRemoval(probe);
+    } else {
+        if (probe.readable) {
+            probe.serial = ReadFileSerial(file_.Path());
+        }
+        message = link_.OnArrival(probe);
+    }
+    if (message) {
+        uikit::MessageBox(this, KGResources(), *message, uikit::MsgButtons::Ok,
+                          uikit::MsgIcon::Information);
+    }
+}
+
+void CKGMainDialog::OnCancel() {
+    Close();
+}
+
+void CKGMainDialog::Close() {
+    OnDestroy();
+    DestroyWindow();
+}
+
+void CKGMainDialog::OnDestroy() {
+    if (destroyed_) {
+        return;
+    }
+    destroyed_ = true;
+    // Nothing the watcher found may arrive any more, and it is gone before the window is.
+    bridge_.Detach();
+    if (watcher_) {
+        watcher_->Stop();
+    }
+    if (!modeless_) {
+        return; // a window that was never shown holds no connection
+    }
+    if (closeHook != nullptr) {
+        closeHook(releaseCallback, releaseArg, this);
+    } else if (releaseCallback != nullptr) {
+        releaseCallback(releaseArg);
+    }
+}
+
+QWidget* CKGMainDialog::MessageOwner() {
+    return modeless_ && isVisible() ? static_cast<QWidget*>(this) : hostFrame;
+}
+
+AskFn CKGMainDialog::Asker() {
+    return [this](std::uint32_t question) { return Confirm(question); };
+}
+
+bool CKGMainDialog::Confirm(std::uint32_t questionId) {
+    return uikit::MessageBox(MessageOwner(), KGResources(), questionId, uikit::MsgButtons::OkCancel,
+                             uikit::MsgIcon::Warning) == uikit::IDOK;
+}
+
+void CKGMainDialog::Report(const FileOutcome& outcome) {
+    if (outcome.message) {
+        uikit::MessageBox(MessageOwner(), KGResources(), *outcome.message, uikit::MsgButtons::Ok,
+                          outcome.ok ? uikit::MsgIcon::Information : uikit::MsgIcon::Warning);
+    }
+}
+
+void CKGMainDialog::FileInSync() {
+    inFile_ = Image();
+}
+
+} // namespace cambiora

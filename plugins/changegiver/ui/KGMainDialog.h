@@ -1,0 +1,143 @@
+// The change-giver window: one configuration image held in one file (the device's
+// "Config.KG6" or a file the user chose), inside the host's MDI area. It owns the image and its
+// file, a status bar, the tab control with the pages, and a watcher of removable volumes whose
+// events tell it when the device's disk goes and comes back.
+//
+// Everything runs on the user-interface thread but the watcher, which only hands its events to
+// the window through the window's CUiBridge; it is stopped and joined before the window goes.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "common/plugin_interface.h"
+#include "files/ConfigFile.h"
+#include "model/DeviceLink.h"
+#include "ui/KGPage.h"
+#include "uikit/mdi_child.h"
+#include "uikit/ui_bridge.h"
+
+class QLabel;
+class QMainWindow;
+class QPushButton;
+class QStatusBar;
+
+namespace platform {
+class CVolumeWatcher;
+enum class VolumeEvent;
+} // namespace platform
+
+namespace cambiora {
+
+class CKGTabCtrl;
+
+class CKGMainDialog : public uikit::CMdiChild {
+    Q_OBJECT
+public:
+    // Run once when a shown window goes, whatever closes it: it takes the window off the
+    // plug-in's list of open windows and calls the host's release callback.
+    using CloseHook = void (*)(ReleaseCallback release, void* releaseArg, CKGMainDialog* window);
+
+    explicit CKGMainDialog(const CKGPageSet& pages = LandedPages());
+    ~CKGMainDialog() override;
+
+    // ---- set by the plug-in's start before the first read ----
+    QMainWindow* hostFrame = nullptr;
+    ReleaseCallback releaseCallback = nullptr;
+    void* releaseArg = nullptr;
+    CloseHook closeHook = nullptr;
+    std::uint16_t instanceNumber = 0;
+    // The plug-in's registered path; the audit report's template lies in its folder.
+    std::string pluginPath;
+    // The window's file, and whether it is the file a ping found on the device's disk (the
+    // window is then connected and opened from the device).
+    void SetFile(const std::string& path, bool onDevice);
+    // How often the window's volume watcher looks at the volumes (tests make it quick).
+    void SetWatchInterval(std::chrono::milliseconds interval) { watchInterval_ = interval; }
+
+    // Reads the window's file into the image, asking and reporting with message boxes; true
+    // when the image is usable.
+    bool ReadConfiguration();
+    // Starts the volume watcher (a warning when it cannot), fills the pages and puts the window
+    // into the host's MDI area at the place of its instance number. False (nothing shown) when
+    // the host frame has no MDI area.
+    bool ShowModeless();
+
+    // Stores every page into the image in page order; false when a page refused a value (its
+    // message has been shown and its tab is selected).
+    bool PagesToImage();
+    // Fills every page from the image in page order.
+    void ImageToPages();
+    void UpdateStatusBar();
+    // True when the pages hold edits not yet in the image, or the image holds changes not yet
+    // in the file (it differs from what was last read from or written to it).
+    bool HoldsUnsavedChanges() const;
+
+    // ---- the plug-in's device events (Device_Change) ----
+    bool Missing() const { return missing_; }
+    void SetMissing(bool missing) { missing_ = missing; }
+    bool FileExists() const;
+    enum class Reread { Done, Kept, Failed };
+    // The file came back: reads it again and fills the pages. When the window holds unsaved
+    // changes the user is asked first; Cancel keeps them (Kept). Failed: the read failed.
+    Reread RereadAfterArrival();
+    // Closes the window as its Cancel does.
+    void Close();
+
+    // A volume came or went (from the window's own watcher): the device messages.
+    void OnVolumeEvent(platform::VolumeEvent event);
+
+    // ---- buttons ----
+    void OnWrite();
+    void OnRead();
+    void OnSaveAs();
+    void OnLoadFrom();
+    void OnAudit();
+
+    CKGImage& Image() { return file_.Image(); }
+    const CKGImage& Image() const { return file_.Image(); }
+    const std::string& FilePath() const { return file_.Path(); }
+    std::uint32_t RememberedSerial() const { return file_.RememberedSerial(); }
+    const CKGDeviceLink& Link() const { return link_; }
+    bool WatchingVolumes() const;
+
+    CKGTabCtrl* Tab() const { return tab_; }
+    CKGPage* Page(KGPageSlot slot) const;
+    QPushButton* Button(int controlId) const;
+    QLabel* StatusPane(int pane) const { return panes_.at(static_cast<std::size_t>(pane)); }
+
+protected:
+    void OnCancel() override;
+
+private:
+    void CreateStatusBar();
+    void OnDestroy();
+    QWidget* MessageOwner();
+    AskFn Asker();
+    void Report(const FileOutcome& outcome);
+    bool Confirm(std::uint32_t questionId);
+    void FileInSync();
+    // Writes the image to the file, says how it went and shows the image again.
+    void WriteAndShow();
+
+    CKGConfigFile file_;
+    CKGDeviceLink link_{false, 0};
+    // The image as it was last read from or written to the file.
+    CKGImage inFile_;
+    bool modeless_ = false;
+    bool missing_ = false;
+    bool destroyed_ = false;
+
+    CKGTabCtrl* tab_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    std::array<QLabel*, 4> panes_{};
+
+    uikit::CUiBridge bridge_;
+    std::chrono::milliseconds watchInterval_{250};
+    std::unique_ptr<platform::CVolumeWatcher> watcher_;
+};
+
+} // namespace cambiora

@@ -1,0 +1,134 @@
+// The change-giver window's buttons: write, read, save as, load from and the audit report.
+#include <filesystem>
+
+#include "files/AuditReport.h"
+#include "files/EvaDtsAuditFile.h"
+#include "platform/path_text.h"
+#include "platform/shell_open.h"
+#include "ui/KGMainDialog.h"
+#include "ui/KGResources.h"
+#include "uikit/file_dialog.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace cambiora {
+namespace {
+
+// True when `a` and `b` name the same file (or, when either is missing, the same path).
+bool SameFile(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const bool same = fs::equivalent(a, b, ec);
+    if (!ec) {
+        return same;
+    }
+    return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
+}
+
+uikit::FileDialogRequest ImageFileRequest(QWidget* owner) {
+    uikit::FileDialogRequest request;
+    request.owner = owner;
+    request.filter = Text(kIdsImageFileFilter);
+    request.defaultExtension = QStringLiteral("kg6");
+    return request;
+}
+
+} // namespace
+
+void CKGMainDialog::OnWrite() {
+    // A refused value stops the write: a file with half of the user's edits is worse than none.
+    if (!PagesToImage()) {
+        return;
+    }
+    if (link_.AsksBeforeWriting() && !Confirm(kIdsAskModifyConnectedDevice)) {
+        return;
+    }
+    WriteAndShow();
+}
+
+void CKGMainDialog::WriteAndShow() {
+    const FileOutcome outcome = file_.WriteConfiguration();
+    if (outcome.ok) {
+        FileInSync();
+    }
+    Report(outcome);
+    UpdateStatusBar();
+    ImageToPages();
+}
+
+void CKGMainDialog::OnRead() {
+    if (!Confirm(kIdsAskChangesLost)) {
+        return;
+    }
+    if (ReadConfiguration()) {
+        UpdateStatusBar();
+        ImageToPages();
+    }
+}
+
+void CKGMainDialog::OnSaveAs() {
+    if (!PagesToImage()) {
+        return;
+    }
+    uikit::FileDialogRequest request = ImageFileRequest(this);
+    request.confirmOverwrite = false;
+    const std::optional<QString> chosen = uikit::GetSaveFileName(request);
+    if (!chosen) {
+        return;
+    }
+    const std::string path = chosen->toStdString();
+    // The image now lives in that file: a window that keeps writing there is no longer the
+    // device's, and must neither ask about the device nor say it was reconnected.
+    if (!SameFile(path, file_.Path())) {
+        link_.BecomeFileWindow();
+    }
+    file_.SetPath(path);
+    WriteAndShow();
+}
+
+void CKGMainDialog::OnLoadFrom() {
+    if (!Confirm(kIdsAskChangesReplaced)) {
+        return;
+    }
+    const std::optional<QString> chosen = uikit::GetOpenFileName(ImageFileRequest(this));
+    if (!chosen) {
+        return;
+    }
+    const FileOutcome outcome = file_.LoadFromFile(chosen->toStdString(), Asker());
+    Report(outcome);
+    if (outcome.ok) {
+        UpdateStatusBar();
+        ImageToPages();
+    }
+}
+
+void CKGMainDialog::OnAudit() {
+    uikit::FileDialogRequest request;
+    request.owner = this;
+    request.filter = Text(kIdsAuditFileFilter);
+    request.defaultExtension = QStringLiteral("txt");
+    if (file_.Path().find('/') != std::string::npos) {
+        request.initialFolder = QString::fromStdString(platform::DirectoryOf(file_.Path()));
+    }
+    const std::optional<QString> chosen = uikit::GetOpenFileName(request);
+    if (!chosen) {
+        return;
+    }
+    AuditReportOptions options;
+    options.pluginFolder = platform::DirectoryOf(pluginPath);
+    options.texts = ResourceLookup();
+    const AuditReportOutcome outcome = BuildAuditReport(chosen->toStdString(), options);
+    if (outcome.fileErrorCause) {
+        uikit::MessageBox(
+            this, QString::fromStdString(std::string(FileErrorCauseText(*outcome.fileErrorCause))));
+    }
+    if (outcome.message) {
+        uikit::MessageBox(this, KGResources(), *outcome.message);
+    }
+    if (!outcome.reportPath.empty()) {
+        // The report is written; a viewer that does not start is not reported.
+        platform::ShellOpen(outcome.reportPath);
+    }
+}
+
+} // namespace cambiora
