@@ -1,0 +1,87 @@
+// A host frame with its MDI area, the interface simulator on COM3, recorded message boxes, a
+// counting release callback, and a way to let the event loop run until something happened.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+
+#include "mdbinterface/mdb_interface_sim.h"
+#include "ui/MainDialog.h"
+#include "ui/MdbTexts.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+
+namespace mdbtest {
+
+// Runs the event loop until `done` holds; false after `limitMs`.
+inline bool WaitFor(const std::function<bool()>& done, int limitMs = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+struct ReleaseCounter {
+    static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
+    int calls = 0;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() {
+        frame.setCentralWidget(new QMdiArea);
+        frame.resize(900, 700);
+        frame.show();
+    }
+    ~WindowTest() override {
+        if (window) {
+            window->DestroyWindow();
+            WaitFor([this] { return window.isNull(); });
+        }
+    }
+
+    // Opens a window on COM3 and waits until it shows the interface's configuration.
+    tq3mdb::CTQ3MDB_MainDialog* Open(bool waitForConfiguration = true) {
+        auto* w = new tq3mdb::CTQ3MDB_MainDialog;
+        w->hostFrame = &frame;
+        w->portIndex = 2;
+        w->releaseCallback = &ReleaseCounter::Callback;
+        w->releaseArg = &released;
+        w->instanceNumber = 1;
+        window = w;
+        EXPECT_TRUE(w->ShowModeless());
+        if (waitForConfiguration) {
+            EXPECT_TRUE(WaitFor([w] { return w->Button(tq3mdb::kIdWrite)->isEnabled(); }));
+        }
+        return w;
+    }
+
+    void Close() {
+        window->Button(tq3mdb::kIdCancel)->click();
+        ASSERT_TRUE(WaitFor([this] { return window.isNull(); }));
+    }
+
+    uikit::test::ApplicationScope app;
+    devsim::PortsDirectory ports;
+    devsim::MdbInterfaceSim sim{ports, "COM3"};
+    QMainWindow frame;
+    uikit::test::MessageBoxRecorder boxes;
+    ReleaseCounter released;
+    QPointer<tq3mdb::CTQ3MDB_MainDialog> window;
+};
+
+} // namespace mdbtest
