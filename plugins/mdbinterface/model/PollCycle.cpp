@@ -5,8 +5,7 @@
 
 namespace tq3mdb {
 
-CPollCycle::CPollCycle(std::uint8_t session, pluginsupport::CBusToken& deviceLock,
-                       IPollSink& sink)
+CPollCycle::CPollCycle(std::uint8_t session, pluginsupport::CBusToken& deviceLock, IPollSink& sink)
     : session_(session), deviceLock_(deviceLock), sink_(sink) {}
 
 std::chrono::milliseconds CPollCycle::RunOnce() {

@@ -263,8 +263,8 @@ void CTQ3MDB_MainDialog::StartSessionOnWorker() {
 
 void CTQ3MDB_MainDialog::ApplyIdentity(const std::optional<std::string>& productCode) {
     if (productCode) {
-        const QString code = QString::fromLatin1(productCode->data(),
-                                                 static_cast<qsizetype>(productCode->size()));
+        const QString code =
+            QString::fromLatin1(productCode->data(), static_cast<qsizetype>(productCode->size()));
         panes_[kPaneDevice]->setText(code.left(7) + PortSuffix(portIndex));
         panes_[kPaneRevision]->setText(Text(kIdsRevision) + code.right(3));
     } else {
@@ -382,8 +382,9 @@ void CTQ3MDB_MainDialog::WhenLockTaken(std::function<void()> then) {
         then();
         return;
     }
-    QTimer::singleShot(kLockRetry, this,
-                       [this, then = std::move(then)]() mutable { WhenLockTaken(std::move(then)); });
+    QTimer::singleShot(kLockRetry, this, [this, then = std::move(then)]() mutable {
+        WhenLockTaken(std::move(then));
+    });
 }
 
 void CTQ3MDB_MainDialog::RunCommand(std::function<Continuation()> work) {

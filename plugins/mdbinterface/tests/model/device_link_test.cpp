@@ -44,9 +44,8 @@ TEST_F(LinkTest, PingKnowsTheInterfaceByItsProductCode) {
         const char* code;
         int answer;
     };
-    const Case cases[] = {{"MDB INT REV 100", 1}, {"MDB INT REV XYZ", 1},
-                          {"MDB INT REV 10", 0},  {"MDB INT REV 1000", 0},
-                          {"MDB INT XEV 100", 0}, {"QV4HD", 0}};
+    const Case cases[] = {{"MDB INT REV 100", 1},  {"MDB INT REV XYZ", 1}, {"MDB INT REV 10", 0},
+                          {"MDB INT REV 1000", 0}, {"MDB INT XEV 100", 0}, {"QV4HD", 0}};
     for (const Case& c : cases) {
         sim.SetProductCode(c.code);
         EXPECT_EQ(PingInterface(kCom3), c.answer) << c.code;
@@ -94,7 +93,8 @@ TEST_F(SessionTest, ReadTakesOnlyRepliesOfExactly42Bytes) {
                            {Reply::Ack(std::vector<std::uint8_t>(size, 7))});
         EXPECT_FALSE(ReadConfiguration(session)) << size;
     }
-    sim.Slave().Script(MdbInterfaceSim::kReadBlock, {Reply::Ack(std::vector<std::uint8_t>(255, 7))});
+    sim.Slave().Script(MdbInterfaceSim::kReadBlock,
+                       {Reply::Ack(std::vector<std::uint8_t>(255, 7))});
     EXPECT_FALSE(ReadConfiguration(session));
     EXPECT_TRUE(ReadConfiguration(session));
 }

@@ -32,13 +32,13 @@ TEST(Tq3File, SavedBytesAreBigEndianAsAnIndependentReaderSeesThem) {
     const std::string path = dir.File("config.tq3");
     ASSERT_TRUE(SaveTq3File(path, Sample()));
     EXPECT_EQ(testsupport::ReadWholeFile(path).size(), kBlockSize);
-    const auto out = devsim::RunProgram(
-        {"python3", "-c",
-         "import struct,sys\n"
-         "d=open(sys.argv[1],'rb').read()\n"
-         "assert len(d)==42\n"
-         "print(' '.join(str(v) for v in struct.unpack('>BIBHBB16H', d)))\n",
-         path});
+    const auto out =
+        devsim::RunProgram({"python3", "-c",
+                            "import struct,sys\n"
+                            "d=open(sys.argv[1],'rb').read()\n"
+                            "assert len(d)==42\n"
+                            "print(' '.join(str(v) for v in struct.unpack('>BIBHBB16H', d)))\n",
+                            path});
     ASSERT_TRUE(out) << "python3 is needed for this test";
     std::string expected = "90 16909060 1 6520 5 2";
     for (std::size_t i = 0; i < kCoinCount; ++i) {

@@ -108,11 +108,9 @@ TEST_F(HexEditTest, PasteIsCheckedAndNormalisedWithoutTouchingTheClipboard) {
     const Case cases[] = {
         {"0x12", 0, 4, "0x1f", "0x1F"}, // over the prefix from 0: taken, upper-cased
         {"0x12", 4, 4, "0x1F", "0x12"}, // at the end: refused
-        {"0x12", 4, 4, "ab", "0x12AB"},
-        {"0x12", 4, 4, "1g", "0x12"},
-        {"0x12", 1, 1, "3", "0x12"},   // inside the prefix
-        {"0", 1, 1, "X5", "0x5"},
-        {"", 0, 0, "0X7", "0x7"},
+        {"0x12", 4, 4, "ab", "0x12AB"}, {"0x12", 4, 4, "1g", "0x12"},
+        {"0x12", 1, 1, "3", "0x12"}, // inside the prefix
+        {"0", 1, 1, "X5", "0x5"},       {"", 0, 0, "0X7", "0x7"},
     };
     for (const Case& c : cases) {
         clipboard->setText(c.pasted);

@@ -121,7 +121,8 @@ TEST_F(MainDialogTest, WriteSendsTheEditsAndReReadShowsThemAgain) {
 
     SetCell(1, "0.00");
     window->Button(kIdReRead)->click();
-    ASSERT_TRUE(WaitFor([&] { return Cell(1) == "0.30" && window->Button(kIdWrite)->isEnabled(); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return Cell(1) == "0.30" && window->Button(kIdWrite)->isEnabled(); }));
     EXPECT_EQ(window->WorkingCopy(), stored);
     EXPECT_TRUE(boxes.Texts().empty());
 }
@@ -183,8 +184,7 @@ TEST_F(MainDialogTest, FailedWriteSaysSoAndShowsTheWorkingCopy) {
 
 TEST_F(MainDialogTest, FailedReReadIsReadAgainByTheWorker) {
     Open();
-    sim.Slave().Script(MdbInterfaceSim::kReadBlock,
-                       {Reply::Ack(std::vector<std::uint8_t>(43, 1))});
+    sim.Slave().Script(MdbInterfaceSim::kReadBlock, {Reply::Ack(std::vector<std::uint8_t>(43, 1))});
     window->Button(kIdReRead)->click();
     ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
     EXPECT_EQ(boxes.Texts()[0], "Error reading configuration!");
@@ -248,9 +248,8 @@ TEST_F(MainDialogTest, DefaultsSaveAndLoadSendNothing) {
 TEST_F(MainDialogTest, UnplugAndReplug) {
     Open();
     sim.Unplug();
-    ASSERT_TRUE(WaitFor([&] {
-        return window->StatusPane(CTQ3MDB_MainDialog::kPanePing)->text() == "Ping KO!!";
-    }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return window->StatusPane(CTQ3MDB_MainDialog::kPanePing)->text() == "Ping KO!!"; }));
     EXPECT_EQ(window->Bar()->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_FALSE(window->Button(kIdWrite)->isEnabled());
     EXPECT_TRUE(window->Button(kIdCancel)->isEnabled()); // the window can still be closed
