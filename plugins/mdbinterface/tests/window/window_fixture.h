@@ -4,16 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
-#include <QCoreApplication>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 
+#include "event_wait.h"
 #include "mdbinterface/mdb_interface_sim.h"
 #include "ui/MainDialog.h"
 #include "ui/MdbTexts.h"
@@ -21,19 +17,6 @@
 #include "uikit/test/message_box_recorder.h"
 
 namespace mdbtest {
-
-// Runs the event loop until `done` holds; false after `limitMs`.
-inline bool WaitFor(const std::function<bool()>& done, int limitMs = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 struct ReleaseCounter {
     static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
