@@ -15,17 +15,12 @@ bool HasPrefixX(std::string_view text) {
     return text.size() >= 2 && IsX(text[1]);
 }
 
+// The value of a hexadecimal digit (either case), -1 for any other character.
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    constexpr std::string_view kDigits = "0123456789abcdef";
+    const char lower = (c >= 'A' && c <= 'F') ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::size_t at = kDigits.find(lower);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
 }
 
 std::uint64_t ReadDigits(std::string_view text, unsigned base) {

@@ -22,6 +22,7 @@
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
+#include "uikit/status_panes.h"
 
 namespace tq3mdb {
 
@@ -167,21 +168,11 @@ void CTQ3MDB_MainDialog::BuildControls() {
 }
 
 void CTQ3MDB_MainDialog::CreateStatusBar() {
-    statusBar_ = new QStatusBar(this);
-    statusBar_->setSizeGripEnabled(false);
-    statusBar_->setAutoFillBackground(true);
+    std::vector<uikit::StatusPaneSpec> specs;
     for (int i = 0; i < kPaneCount; ++i) {
-        auto* pane = new QLabel(Text(kPaneTexts[i]), statusBar_);
-        pane->setFrameShape(QFrame::Panel);
-        pane->setFrameShadow(QFrame::Sunken);
-        if (kPaneWidths[i] > 0) {
-            pane->setMinimumWidth(kPaneWidths[i]);
-            statusBar_->addWidget(pane);
-        } else {
-            statusBar_->addWidget(pane, 1);
-        }
-        panes_[static_cast<std::size_t>(i)] = pane;
+        specs.push_back({Text(kPaneTexts[i]), kPaneWidths[i]});
     }
+    statusBar_ = uikit::CreatePaneStatusBar(this, specs, panes_);
 }
 
 void CTQ3MDB_MainDialog::SetUpGrid() {
@@ -275,9 +266,7 @@ void CTQ3MDB_MainDialog::ApplyIdentity(const std::optional<std::string>& product
 }
 
 void CTQ3MDB_MainDialog::SetPingState(bool ok) {
-    QPalette palette = statusBar_->palette();
-    palette.setColor(QPalette::Window, ok ? kPingOkBar : kPingKoBar);
-    statusBar_->setPalette(palette);
+    uikit::SetStatusBarColour(statusBar_, ok ? kPingOkBar : kPingKoBar);
     panes_[kPanePing]->setText(Text(ok ? kIdsPingOk : kIdsPingKo));
     statusBar_->update();
 }

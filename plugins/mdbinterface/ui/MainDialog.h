@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/plugin_interface.h"
 #include "model/ConfigBlock.h"
@@ -144,7 +145,7 @@ private:
     QRadioButton* binary_ = nullptr;
     uikit::CGridCtrl* grid_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
-    std::array<QLabel*, kPaneCount> panes_{};
+    std::vector<QLabel*> panes_;
 
     pluginsupport::CBusToken deviceLock_;
     uikit::CUiBridge bridge_;

@@ -11,7 +11,7 @@
 #include <QPushButton>
 
 #include "autodetect_dialog.h"
-#include "event_wait.h"
+#include "event_wait.h" // the key-system tests' WaitFor
 #include "host/main_frame.h"
 #include "host/pantegra_program.h"
 #include "mdbinterface/mdb_interface_sim.h"
@@ -22,6 +22,10 @@
 #include "uikit/test/screenshot.h"
 
 namespace {
+
+bool WaitFor(const std::function<bool()>& done) {
+    return window_test::WaitFor(done, 30000);
+}
 
 QLabel* LabelWithText(QWidget* window, const QString& text) {
     for (QLabel* label : window->findChildren<QLabel*>()) {
@@ -63,7 +67,7 @@ TEST_F(HostWindowTest, AutodetectedInterfaceOpensItsWindowAndCancelFreesTheConne
     QPointer<QWidget> window = windows[0]->widget();
     EXPECT_EQ(window->windowTitle(), "TQ3/MDB Interface");
     EXPECT_EQ(Mark(), 1);
-    ASSERT_TRUE(mdbtest::WaitFor([&] { return LabelWithText(window, "Ping OK") != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { return LabelWithText(window, "Ping OK") != nullptr; }));
     EXPECT_NE(LabelWithText(window, "MDB INT @ COM  3"), nullptr);
     EXPECT_NE(LabelWithText(window, "Rev. 100"), nullptr);
     QPushButton* write = nullptr;
@@ -72,11 +76,11 @@ TEST_F(HostWindowTest, AutodetectedInterfaceOpensItsWindowAndCancelFreesTheConne
         (b->text() == "Write" ? write : b->text() == "Cancel" ? cancel : b) = b;
     }
     ASSERT_TRUE(write != nullptr && cancel != nullptr);
-    ASSERT_TRUE(mdbtest::WaitFor([&] { return write->isEnabled(); }));
+    ASSERT_TRUE(WaitFor([&] { return write->isEnabled(); }));
     uikit::test::SaveScreenshot(&program->Frame(), "mdbinterface_host_window");
     EXPECT_TRUE(boxes.Boxes().empty());
 
     cancel->click();
-    ASSERT_TRUE(mdbtest::WaitFor([&] { return window.isNull(); }));
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_EQ(Mark(), 0);
 }

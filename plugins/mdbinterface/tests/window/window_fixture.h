@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "event_wait.h"
+#include "event_wait.h" // the key-system tests' WaitFor
 #include "mdbinterface/mdb_interface_sim.h"
 #include "ui/MainDialog.h"
 #include "ui/MdbTexts.h"
@@ -17,6 +17,11 @@
 #include "uikit/test/message_box_recorder.h"
 
 namespace mdbtest {
+
+// Waits long enough for a silent line: every command is tried three times.
+inline bool WaitFor(const std::function<bool()>& done) {
+    return window_test::WaitFor(done, 30000);
+}
 
 struct ReleaseCounter {
     static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
