@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include "model/HexText.h"
 #include "ui/MdbTexts.h"
@@ -35,6 +36,8 @@ QString ClipboardText() {
 
 CHexEdit::CHexEdit(QWidget* parent) : QLineEdit(parent) {
     setAutoFillBackground(true);
+    // Dropped text would pass by the key and paste checks.
+    setAcceptDrops(false);
     connect(this, &QLineEdit::textChanged, this, [this] { OnUpdate(); });
     OnUpdate();
 }
@@ -164,6 +167,14 @@ void CHexEdit::RunCommand(int command) {
 
 void CHexEdit::OnConvert() {
     setText(QString::fromStdString(hex_text::Converted(Ascii(text()))));
+}
+
+void CHexEdit::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::MiddleButton) {
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void CHexEdit::contextMenuEvent(QContextMenuEvent* event) {

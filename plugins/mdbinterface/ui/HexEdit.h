@@ -44,6 +44,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The middle button's paste of the X11 selection would pass by the paste check.
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void OnUpdate();

@@ -204,10 +204,6 @@ QPushButton* CTQ3MDB_MainDialog::Button(int id) const {
     return qobject_cast<QPushButton*>(uikit::FindControl(this, id));
 }
 
-bool CTQ3MDB_MainDialog::IsPolling() const {
-    return worker_ && worker_->IsRunning();
-}
-
 bool CTQ3MDB_MainDialog::ShowModeless() {
     QMdiArea* area = uikit::MdiAreaOf(hostFrame);
     if (area == nullptr) {
@@ -383,7 +379,6 @@ void CTQ3MDB_MainDialog::RunCommand(std::function<Continuation()> work) {
         bridge.Post([this, next = std::move(next)] {
             next();
             deviceLock_.Release();
-            ++commandsDone_;
         });
     });
     if (!started) {

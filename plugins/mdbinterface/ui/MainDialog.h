@@ -94,10 +94,6 @@ public:
 
     // ---- what the window shows and holds ----
     const TQ3ConfigBlock& WorkingCopy() const { return block_; }
-    bool IsPolling() const;
-    bool IsClosing() const { return closing_; }
-    // Commands (start, Write, Re Read) whose continuation has run.
-    std::uint32_t CommandsDone() const { return commandsDone_; }
     QLabel* StatusPane(int pane) const { return panes_.at(static_cast<std::size_t>(pane)); }
     QStatusBar* Bar() const { return statusBar_; }
     QLineEdit* SerialEdit() const { return serial_; }
@@ -136,7 +132,6 @@ private:
     bool modeless_ = false;
     bool released_ = false;
     bool closing_ = false;
-    std::uint32_t commandsDone_ = 0;
 
     QLineEdit* serial_ = nullptr;
     QLineEdit* baseValue_ = nullptr;

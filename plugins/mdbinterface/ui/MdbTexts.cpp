@@ -25,7 +25,6 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsErrorOpeningFile, "Error opening file"},
     {kIdsErrorReadingFile, "Error reading from file"},
     {kIdsNoFirmwareUpdate, "This device has no Firmware Update capability"},
-    {kIdsCannotOpenClipboard, "Cannot open clipboard!"},
     {kIdsPingOk, "Ping OK"},
     {kIdsPingKo, "Ping KO!!"},
     {kIdsRevision, "Rev. "},

@@ -50,7 +50,6 @@ inline constexpr std::uint32_t kIdsErrorCreatingFile = 17105;
 inline constexpr std::uint32_t kIdsErrorOpeningFile = 17106;
 inline constexpr std::uint32_t kIdsErrorReadingFile = 17107;
 inline constexpr std::uint32_t kIdsNoFirmwareUpdate = 17108;
-inline constexpr std::uint32_t kIdsCannotOpenClipboard = 17109;
 inline constexpr std::uint32_t kIdsPingOk = 17110;
 inline constexpr std::uint32_t kIdsPingKo = 17111;
 inline constexpr std::uint32_t kIdsRevision = 17112;

@@ -122,6 +122,15 @@ TEST_F(HexEditTest, PasteIsCheckedAndNormalisedWithoutTouchingTheClipboard) {
     }
 }
 
+TEST_F(HexEditTest, MiddleClickPastesNothing) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard(); clipboard->supportsSelection()) {
+        clipboard->setText("zz", QClipboard::Selection);
+    }
+    edit.setText("0x12");
+    QTest::mouseClick(&edit, Qt::MiddleButton);
+    EXPECT_EQ(edit.text(), "0x12");
+}
+
 TEST_F(HexEditTest, ContextMenuGreying) {
     using namespace tq3mdb;
     QGuiApplication::clipboard()->setText("zz");
