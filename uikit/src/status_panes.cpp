@@ -6,18 +6,18 @@
 
 namespace uikit {
 
-QStatusBar* CreatePaneStatusBar(QWidget* parent, const std::vector<StatusPaneSpec>& specs,
+QStatusBar* CreatePaneStatusBar(QWidget* parent, const std::vector<StatusPane>& panesWanted,
                                 std::vector<QLabel*>& panes) {
     auto* bar = new QStatusBar(parent);
     bar->setSizeGripEnabled(false);
     bar->setAutoFillBackground(true);
     panes.clear();
-    for (const StatusPaneSpec& spec : specs) {
-        auto* pane = new QLabel(spec.text, bar);
+    for (const StatusPane& wanted : panesWanted) {
+        auto* pane = new QLabel(wanted.text, bar);
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
-        if (spec.width > 0) {
-            pane->setMinimumWidth(spec.width);
+        if (wanted.width > 0) {
+            pane->setMinimumWidth(wanted.width);
             bar->addWidget(pane);
         } else {
             bar->addWidget(pane, 1);

@@ -146,12 +146,12 @@ void CTQ3MDB_MainDialog::BuildControls() {
     grid_ = new uikit::CGridCtrl(this);
     place(grid_, kIdGrid, {221, 18, 66, 212});
 
-    struct ButtonSpec {
+    struct ButtonEntry {
         int id;
         QRect at;
         void (CTQ3MDB_MainDialog::*handler)();
     };
-    const ButtonSpec buttons[] = {
+    const ButtonEntry buttons[] = {
         {kIdSave, {7, 172, 63, 23}, &CTQ3MDB_MainDialog::OnSave},
         {kIdLoad, {7, 209, 63, 23}, &CTQ3MDB_MainDialog::OnLoad},
         {kIdDefaults, {7, 246, 63, 23}, &CTQ3MDB_MainDialog::OnDefaults},
@@ -159,7 +159,7 @@ void CTQ3MDB_MainDialog::BuildControls() {
         {kIdWrite, {155, 246, 63, 23}, &CTQ3MDB_MainDialog::OnWrite},
         {kIdCancel, {229, 246, 63, 23}, &CTQ3MDB_MainDialog::OnCancel},
     };
-    for (const ButtonSpec& b : buttons) {
+    for (const ButtonEntry& b : buttons) {
         auto* button = new QPushButton(this);
         place(button, b.id, b.at);
         connect(button, &QPushButton::clicked, this, b.handler);
@@ -168,11 +168,11 @@ void CTQ3MDB_MainDialog::BuildControls() {
 }
 
 void CTQ3MDB_MainDialog::CreateStatusBar() {
-    std::vector<uikit::StatusPaneSpec> specs;
+    std::vector<uikit::StatusPane> panesWanted;
     for (int i = 0; i < kPaneCount; ++i) {
-        specs.push_back({Text(kPaneTexts[i]), kPaneWidths[i]});
+        panesWanted.push_back({Text(kPaneTexts[i]), kPaneWidths[i]});
     }
-    statusBar_ = uikit::CreatePaneStatusBar(this, specs, panes_);
+    statusBar_ = uikit::CreatePaneStatusBar(this, panesWanted, panes_);
 }
 
 void CTQ3MDB_MainDialog::SetUpGrid() {

@@ -13,14 +13,14 @@ class QWidget;
 
 namespace uikit {
 
-struct StatusPaneSpec {
+struct StatusPane {
     QString text;
     int width = 0; // pixels; 0: the pane stretches over what is left
 };
 
-// A status bar of `parent` without a size grip, filling its own background, with one pane per
-// spec in order (a pane grows to show its whole text). The panes are returned in order.
-QStatusBar* CreatePaneStatusBar(QWidget* parent, const std::vector<StatusPaneSpec>& specs,
+// A status bar of `parent` without a size grip, filling its own background, with the panes
+// of `panesWanted` in order (a pane grows to show its whole text), returned in `panes`.
+QStatusBar* CreatePaneStatusBar(QWidget* parent, const std::vector<StatusPane>& panesWanted,
                                 std::vector<QLabel*>& panes);
 
 // Paints the bar's background in `colour`.
