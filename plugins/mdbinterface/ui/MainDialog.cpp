@@ -397,10 +397,13 @@ void CTQ3MDB_MainDialog::OnWrite() {
         const std::uint8_t session = session_;
         RunCommand([this, session, block]() -> Continuation {
             const bool written = WriteConfiguration(session, block);
-            return [this, written] {
+            return [this, written, block] {
                 if (!written) {
                     Message(this, kIdsErrorWriting);
                 }
+                // A read the worker handed over before the write must not replace what was
+                // written.
+                block_ = block;
                 ShowConfiguration();
             };
         });
