@@ -5,6 +5,7 @@
 #include "bootloader/legacy_bootloader.h"
 #include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
+#include "mdbinterface/mdb_interface_sim.h"
 
 #include <cctalk/cctalk_slave.h>
 
@@ -27,6 +28,8 @@ constexpr std::array kSimulators{
                    Make<ModbusReaderSim>},
     SimulatorEntry{"keysystem-legacy", "key-system reader on the legacy byte protocol at 9600 baud",
                    Make<LegacyReaderSim>},
+    SimulatorEntry{"mdb-interface", "coin-validator-to-MDB interface on ccTalk at address 2",
+                   Make<MdbInterfaceSim>},
 };
 
 } // namespace

@@ -1,0 +1,67 @@
+// The plug-in's exports: finding an interface on a port, opening its window, the versions,
+// and the answer to a firmware update.
+#include <QMainWindow>
+
+#include <serilon/Serilon.h>
+
+#include "common/plugin_interface.h"
+#include "common/version_info.h"
+#include "common/version_septet.h"
+#include "model/DeviceLink.h"
+#include "ui/MainDialog.h"
+#include "ui/MdbTexts.h"
+#include "uikit/message_box.h"
+
+extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
+    return tq3mdb::PingInterface(portIndex);
+}
+
+extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
+                                           ReleaseCallback release, void* releaseArg,
+                                           std::uint16_t instanceNumber) {
+    auto* window = new tq3mdb::CTQ3MDB_MainDialog;
+    window->hostFrame = static_cast<QMainWindow*>(hostFrame);
+    window->portIndex = portIndex;
+    window->releaseCallback = release;
+    window->releaseArg = releaseArg;
+    window->instanceNumber = instanceNumber;
+    if (!window->ShowModeless()) {
+        // No MDI area to show it in: the window goes at once and gives the connection back,
+        // as a window that could not reach its device does.
+        delete window;
+        if (release != nullptr) {
+            release(releaseArg);
+        }
+    }
+    return 1; // the window reports its own failures
+}
+
+extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
+                                             std::uint8_t* productRelease,
+                                             std::uint8_t* buildNumber, std::uint8_t* day,
+                                             std::uint8_t* month, std::int32_t* year) {
+    const pantegra::CVersionInfo info;
+    return pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor,
+                                        productMinor, productRelease, buildNumber, day, month,
+                                        year);
+}
+
+extern "C" PANTEGRA_PLUGIN_EXPORT std::int32_t
+QV7_GetCCTDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
+                     std::uint8_t* productRelease, std::uint8_t* buildNumber, std::uint8_t* day,
+                     std::uint8_t* month, std::int32_t* year) {
+    CCT_GetCurrentDllInfo(productMajor, productMinor, productRelease, buildNumber, day, month,
+                          year);
+    return 1;
+}
+
+extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t /*portIndex*/,
+                                              ReleaseCallback release, void* releaseArg,
+                                              std::uint16_t /*instanceNumber*/) {
+    uikit::MessageBox(static_cast<QMainWindow*>(hostFrame), tq3mdb::MdbResources(),
+                      tq3mdb::kIdsNoFirmwareUpdate);
+    if (release != nullptr) {
+        release(releaseArg);
+    }
+    return 1;
+}

@@ -1,0 +1,80 @@
+#include "model/ConfigBlock.h"
+
+#include <algorithm>
+
+namespace tq3mdb {
+namespace {
+
+// Field offsets in the record.
+constexpr std::size_t kFirstByte = 0;
+constexpr std::size_t kSerial = 1;
+constexpr std::size_t kMode = 5;
+constexpr std::size_t kCurrency = 6;
+constexpr std::size_t kScaling = 8;
+constexpr std::size_t kDecimals = 9;
+constexpr std::size_t kCoins = 10;
+
+std::uint16_t Be16(std::span<const std::uint8_t, kBlockSize> b, std::size_t at) {
+    return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);
+}
+
+void PutBe16(DeviceImage& b, std::size_t at, std::uint16_t v) {
+    b[at] = static_cast<std::uint8_t>(v >> 8);
+    b[at + 1] = static_cast<std::uint8_t>(v & 0xFF);
+}
+
+} // namespace
+
+TQ3ConfigBlock DefaultConfiguration(std::uint32_t serialNumber) {
+    TQ3ConfigBlock block;
+    block.serialNumber = serialNumber;
+    return block;
+}
+
+TQ3ConfigBlock FromDeviceOrder(std::span<const std::uint8_t, kBlockSize> b) {
+    TQ3ConfigBlock block;
+    block.firstByte = b[kFirstByte];
+    block.serialNumber = (std::uint32_t{b[kSerial]} << 24) | (std::uint32_t{b[kSerial + 1]} << 16) |
+                         (std::uint32_t{b[kSerial + 2]} << 8) | std::uint32_t{b[kSerial + 3]};
+    block.mode = b[kMode];
+    block.currencyCode = Be16(b, kCurrency);
+    block.scalingFactor = b[kScaling];
+    block.decimalPlaces = b[kDecimals];
+    for (std::size_t i = 0; i < kCoinCount; ++i) {
+        block.coinValues[i] = Be16(b, kCoins + 2 * i);
+    }
+    return block;
+}
+
+DeviceImage ToDeviceOrder(const TQ3ConfigBlock& block) {
+    DeviceImage b{};
+    b[kFirstByte] = block.firstByte;
+    for (std::size_t i = 0; i < 4; ++i) {
+        b[kSerial + i] = static_cast<std::uint8_t>(block.serialNumber >> (24 - 8 * i));
+    }
+    b[kMode] = block.mode;
+    PutBe16(b, kCurrency, block.currencyCode);
+    b[kScaling] = block.scalingFactor;
+    b[kDecimals] = block.decimalPlaces;
+    for (std::size_t i = 0; i < kCoinCount; ++i) {
+        PutBe16(b, kCoins + 2 * i, block.coinValues[i]);
+    }
+    return b;
+}
+
+DeviceImage WriteData(const TQ3ConfigBlock& block) {
+    const DeviceImage image = ToDeviceOrder(block);
+    DeviceImage data{};
+    std::copy(image.begin() + 1, image.end(), data.begin());
+    data[kBlockSize - 1] = image[kFirstByte];
+    return data;
+}
+
+DeviceImage RecordFromWriteData(std::span<const std::uint8_t, kBlockSize> data) {
+    DeviceImage record{};
+    record[kFirstByte] = data[kBlockSize - 1];
+    std::copy(data.begin(), data.end() - 1, record.begin() + 1);
+    return record;
+}
+
+} // namespace tq3mdb

@@ -1,0 +1,132 @@
+// The interface's ccTalk exchanges through Serilon on a pseudo-terminal, against the
+// interface simulator: the ping, the product code, and the block's read and write.
+#include <gtest/gtest.h>
+
+#include <serilon/Serilon.h>
+
+#include "mdbinterface/mdb_interface_sim.h"
+#include "model/DeviceLink.h"
+#include "platform/serial_port.h"
+
+using namespace tq3mdb;
+using devsim::MdbInterfaceSim;
+using devsim::cctalk::Reply;
+
+namespace {
+
+constexpr std::uint8_t kCom3 = 2;
+
+bool PortIsFree() {
+    platform::SerialPort other;
+    const bool opened = other.Open("\\\\.\\COM3");
+    other.Close();
+    return opened;
+}
+
+class LinkTest : public ::testing::Test {
+protected:
+    devsim::PortsDirectory ports;
+    MdbInterfaceSim sim{ports, "COM3"};
+};
+
+// A window's session on the simulator, ended at the end of the test.
+class SessionTest : public LinkTest {
+protected:
+    void SetUp() override { ASSERT_TRUE(StartSession(kCom3, session)); }
+    void TearDown() override { EndSession(session); }
+    std::uint8_t session = kNoSession;
+};
+
+} // namespace
+
+TEST_F(LinkTest, PingKnowsTheInterfaceByItsProductCode) {
+    struct Case {
+        const char* code;
+        int answer;
+    };
+    const Case cases[] = {{"MDB INT REV 100", 1},  {"MDB INT REV XYZ", 1}, {"MDB INT REV 10", 0},
+                          {"MDB INT REV 1000", 0}, {"MDB INT XEV 100", 0}, {"QV4HD", 0}};
+    for (const Case& c : cases) {
+        sim.SetProductCode(c.code);
+        EXPECT_EQ(PingInterface(kCom3), c.answer) << c.code;
+        EXPECT_TRUE(PortIsFree()) << c.code; // the session is ended on every path
+    }
+}
+
+TEST_F(LinkTest, PingOfASilentOrMissingDeviceAnswersNo) {
+    sim.Unplug();
+    EXPECT_EQ(PingInterface(kCom3), 0);
+    EXPECT_TRUE(PortIsFree());
+    EXPECT_EQ(PingInterface(9), 0); // COM10 does not exist; its slot is given back
+    sim.Replug();
+    EXPECT_EQ(PingInterface(kCom3), 1);
+}
+
+TEST_F(LinkTest, PingWithoutAFreeSessionSlotAnswersNoAndFreesNothing) {
+    std::uint8_t held[8];
+    for (auto& id : held) {
+        CCT_StartSession(40, 0, 3, &id, 2); // no such port: each start keeps its slot
+    }
+    EXPECT_EQ(PingInterface(kCom3), 0);
+    EXPECT_EQ(sim.Slave().Requests().size(), 0u);
+    for (const std::uint8_t id : held) {
+        EXPECT_EQ(CCT_EndSession(id), 1) << int{id}; // the ping's end of 255 freed none
+    }
+    EXPECT_EQ(PingInterface(kCom3), 1);
+}
+
+TEST_F(SessionTest, ProductCodeIsAskedForItsLengthThenRead) {
+    EXPECT_EQ(ReadProductCode(session), std::optional<std::string>("MDB INT REV 100"));
+    EXPECT_EQ(sim.Slave().RequestCount(MdbInterfaceSim::kProductCode), 2u);
+    // Each command is tried three times.
+    sim.Slave().Script(MdbInterfaceSim::kProductCode,
+                       {Reply::Ack({'A'}), Reply::Nak(), Reply::Nak(), Reply::Nak()});
+    EXPECT_FALSE(ReadProductCode(session));
+}
+
+TEST_F(SessionTest, ReadTakesOnlyRepliesOfExactly42Bytes) {
+    const auto image = ReadConfiguration(session);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(*image, MdbInterfaceSim::FactoryRecord());
+    for (const std::size_t size : {41u, 43u, 0u}) {
+        sim.Slave().Script(MdbInterfaceSim::kReadBlock,
+                           {Reply::Ack(std::vector<std::uint8_t>(size, 7))});
+        EXPECT_FALSE(ReadConfiguration(session)) << size;
+    }
+    sim.Slave().Script(MdbInterfaceSim::kReadBlock,
+                       {Reply::Ack(std::vector<std::uint8_t>(255, 7))});
+    EXPECT_FALSE(ReadConfiguration(session));
+    EXPECT_TRUE(ReadConfiguration(session));
+}
+
+TEST_F(SessionTest, WriteSendsTheWholeRecordAndReadsBackTheSame) {
+    TQ3ConfigBlock block = FromDeviceOrder(MdbInterfaceSim::FactoryRecord());
+    block.mode = kModeParallel;
+    block.currencyCode = 0x1756;
+    block.coinValues[15] = 0x0102;
+    sim.Slave().Device().ClearTranscript();
+    ASSERT_TRUE(WriteConfiguration(session, block));
+
+    // On the wire: destination 2, 43 data bytes, source 1, header 214, block 0, the data.
+    const std::vector<std::uint8_t> host = sim.Slave().Device().HostBytes();
+    ASSERT_EQ(host.size(), 5u + 43u);
+    EXPECT_EQ(host[0], 2);
+    EXPECT_EQ(host[1], 43);
+    EXPECT_EQ(host[3], 214);
+    EXPECT_EQ(host[4], 0);
+    const DeviceImage image = ToDeviceOrder(block);
+    const std::vector<std::uint8_t> data(host.begin() + 5, host.end() - 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(data.begin(), data.begin() + 41),
+              std::vector<std::uint8_t>(image.begin() + 1, image.end()));
+    EXPECT_EQ(data[41], 0xA5); // the record's first byte as read
+
+    const auto back = ReadConfiguration(session);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(FromDeviceOrder(*back), block);
+}
+
+TEST_F(SessionTest, RefusedWriteIsAFailure) {
+    sim.Slave().Script(MdbInterfaceSim::kWriteBlock, {Reply::Nak(), Reply::Nak(), Reply::Nak()});
+    EXPECT_FALSE(WriteConfiguration(session, DefaultConfiguration(1)));
+    EXPECT_EQ(sim.GetRecord(), MdbInterfaceSim::FactoryRecord());
+}

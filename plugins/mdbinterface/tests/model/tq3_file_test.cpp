@@ -1,0 +1,80 @@
+// .tq3 files: the 42 device-order bytes, checked by an independent reader (Python's struct
+// module), and loads of short, exact and long files.
+#include <gtest/gtest.h>
+
+#include "files/Tq3File.h"
+#include "harness/run_program.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+
+using namespace tq3mdb;
+
+namespace {
+
+TQ3ConfigBlock Sample() {
+    TQ3ConfigBlock block;
+    block.firstByte = 0x5A;
+    block.serialNumber = 0x01020304;
+    block.mode = kModeBinary;
+    block.currencyCode = 0x1978;
+    block.scalingFactor = 5;
+    block.decimalPlaces = 2;
+    for (std::size_t i = 0; i < kCoinCount; ++i) {
+        block.coinValues[i] = static_cast<std::uint16_t>(0x0100 * i + i + 1);
+    }
+    return block;
+}
+
+} // namespace
+
+TEST(Tq3File, SavedBytesAreBigEndianAsAnIndependentReaderSeesThem) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("config.tq3");
+    ASSERT_TRUE(SaveTq3File(path, Sample()));
+    EXPECT_EQ(testsupport::ReadWholeFile(path).size(), kBlockSize);
+    const auto out =
+        devsim::RunProgram({"python3", "-c",
+                            "import struct,sys\n"
+                            "d=open(sys.argv[1],'rb').read()\n"
+                            "assert len(d)==42\n"
+                            "print(' '.join(str(v) for v in struct.unpack('>BIBHBB16H', d)))\n",
+                            path});
+    ASSERT_TRUE(out) << "python3 is needed for this test";
+    std::string expected = "90 16909060 1 6520 5 2";
+    for (std::size_t i = 0; i < kCoinCount; ++i) {
+        expected += " " + std::to_string(0x0100 * i + i + 1);
+    }
+    EXPECT_EQ(*out, expected + "\n");
+}
+
+TEST(Tq3File, LoadTakesTheFirst42BytesAndKeepsTheShownSerial) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("other.tq3");
+    ASSERT_TRUE(SaveTq3File(path, Sample()));
+    const std::string saved = testsupport::ReadWholeFile(path);
+
+    struct Case {
+        std::size_t size;
+        Tq3LoadStatus status;
+    };
+    for (const Case c : {Case{41, Tq3LoadStatus::TooShort}, Case{42, Tq3LoadStatus::Ok},
+                         Case{50, Tq3LoadStatus::Ok}, Case{0, Tq3LoadStatus::TooShort}}) {
+        std::string bytes = saved.substr(0, std::min(c.size, saved.size()));
+        bytes.resize(c.size, '\xEE');
+        testsupport::WriteWholeFile(path, bytes);
+        const Tq3LoadResult loaded = LoadTq3File(path);
+        ASSERT_EQ(loaded.status, c.status) << c.size;
+        if (c.status == Tq3LoadStatus::Ok) {
+            TQ3ConfigBlock expected = Sample();
+            expected.serialNumber = 99;
+            EXPECT_EQ(LoadedConfiguration(loaded.image, 99), expected) << c.size;
+        }
+    }
+    EXPECT_EQ(LoadTq3File(dir.File("missing.tq3")).status, Tq3LoadStatus::CannotOpen);
+}
+
+TEST(Tq3File, SaveIntoAMissingFolderFailsAndLeavesNothing) {
+    testsupport::TempDir dir;
+    EXPECT_FALSE(SaveTq3File(dir.File("no/such.tq3"), Sample()));
+    EXPECT_TRUE(dir.Entries().empty());
+}

@@ -1,0 +1,293 @@
+// The MDB interface window against the interface simulator through Serilon: start, status
+// panes, the coin grid by mode, Write, Re Read, Defaults, Save and Load, losing and finding
+// the interface, and closing.
+#include "window/window_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+
+#include "files/Tq3File.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "ui/HexEdit.h"
+#include "ui/MdbTexts.h"
+#include "uikit/file_dialog.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/test/screenshot.h"
+
+using namespace tq3mdb;
+using devsim::MdbInterfaceSim;
+using devsim::cctalk::Reply;
+using mdbtest::WaitFor;
+
+namespace {
+
+class MainDialogTest : public mdbtest::WindowTest {
+protected:
+    QString Cell(int row) const { return window->Grid()->GetItemText(row, 1); }
+    void SetCell(int row, const QString& text) { window->Grid()->SetItemText(row, 1, text); }
+    std::size_t Writes() const { return sim.Writes().size(); }
+    // Every request since the last ClearRequests other than polls.
+    std::size_t NonPollRequests() {
+        std::size_t n = 0;
+        for (const auto& r : sim.Slave().Requests()) {
+            n += r.header != MdbInterfaceSim::kSimplePoll ? 1 : 0;
+        }
+        return n;
+    }
+};
+
+// Answers every file dialog with `path`.
+class FileChoice {
+public:
+    explicit FileChoice(QString path)
+        : previous_(uikit::SetFileDialogHook(
+              [path](const uikit::FileDialogRequest& r) -> std::optional<QString> {
+                  EXPECT_EQ(r.defaultExtension, "tq3");
+                  EXPECT_EQ(r.filter, "TQ3 files (*.tq3)|*.tq3|All Files (*.*)|*.*||");
+                  return path;
+              })) {}
+    ~FileChoice() { uikit::SetFileDialogHook(previous_); }
+
+private:
+    uikit::FileDialogHook previous_;
+};
+
+} // namespace
+
+TEST_F(MainDialogTest, ShowsTheInterfaceAndItsConfiguration) {
+    Open();
+    EXPECT_EQ(window->StatusPane(CTQ3MDB_MainDialog::kPaneDevice)->text(), "MDB INT @ COM  3");
+    EXPECT_EQ(window->StatusPane(CTQ3MDB_MainDialog::kPaneRevision)->text(), "Rev. 100");
+    EXPECT_EQ(window->StatusPane(CTQ3MDB_MainDialog::kPanePing)->text(), "Ping OK");
+    EXPECT_EQ(window->Bar()->palette().color(QPalette::Window), QColor(190, 190, 190));
+    EXPECT_EQ(window->SerialEdit()->text(), "74565");
+    EXPECT_EQ(window->BaseValueEdit()->text(), "0.05");
+    EXPECT_EQ(window->CurrencyEdit()->text(), "0x1978");
+    EXPECT_TRUE(window->BinaryButton()->isChecked());
+    EXPECT_EQ(Cell(1), "0.05");
+    EXPECT_EQ(Cell(4), "0.50");
+    EXPECT_EQ(Cell(7), "T");
+    EXPECT_EQ(Cell(16), "0.15");
+    // Binary: every row editable.
+    for (int r = 1; r <= 16; ++r) {
+        EXPECT_FALSE(window->Grid()->IsItemReadOnly(r, 1)) << r;
+    }
+    uikit::test::SaveScreenshot(window, "mdbinterface_window_binary");
+    EXPECT_TRUE(boxes.Texts().empty());
+    Close();
+    EXPECT_EQ(released.calls, 1);
+}
+
+TEST_F(MainDialogTest, ParallelLocksRowsSevenToSixteen) {
+    auto record = MdbInterfaceSim::FactoryRecord();
+    record[5] = 0;
+    sim.SetRecord(record);
+    Open();
+    EXPECT_TRUE(window->ParallelButton()->isChecked());
+    for (int r = 1; r <= 16; ++r) {
+        EXPECT_EQ(window->Grid()->IsItemReadOnly(r, 1), r >= 7) << r;
+        EXPECT_EQ(window->Grid()->GetItemBkColour(r, 1),
+                  r >= 7 ? QColor(255, 0, 0) : QColor(255, 255, 224))
+            << r;
+    }
+    uikit::test::SaveScreenshot(window, "mdbinterface_window_parallel");
+}
+
+TEST_F(MainDialogTest, WriteSendsTheEditsAndReReadShowsThemAgain) {
+    Open();
+    window->BaseValueEdit()->setText("0.10");
+    window->CurrencyEdit()->setText("0x1756");
+    window->ParallelButton()->setChecked(true);
+    SetCell(1, "0.30");
+    SetCell(2, "t");
+    SetCell(3, "99");
+    window->Button(kIdWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return Writes() == 1 && window->Button(kIdWrite)->isEnabled(); }));
+    const TQ3ConfigBlock stored = FromDeviceOrder(sim.GetRecord());
+    EXPECT_EQ(stored.firstByte, 0xA5); // sent back as read
+    EXPECT_EQ(stored.serialNumber, 0x12345u);
+    EXPECT_EQ(stored.mode, kModeParallel);
+    EXPECT_EQ(stored.currencyCode, 0x1756);
+    EXPECT_EQ(stored.scalingFactor, 10);
+    EXPECT_EQ(stored.decimalPlaces, 2);
+    EXPECT_EQ(stored.coinValues[0], 3);
+    EXPECT_EQ(stored.coinValues[1], 255);
+    EXPECT_EQ(stored.coinValues[2], 254);
+    EXPECT_EQ(Cell(3), "25.40");
+
+    SetCell(1, "0.00");
+    window->Button(kIdReRead)->click();
+    ASSERT_TRUE(
+        WaitFor([&] { return Cell(1) == "0.30" && window->Button(kIdWrite)->isEnabled(); }));
+    EXPECT_EQ(window->WorkingCopy(), stored);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(MainDialogTest, RefusedEntriesSendNothing) {
+    Open();
+    struct Case {
+        const char* base;
+        const char* currency;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"0.0a", "0x1978", "Base value is incorrect!"},
+        {"1.2.3", "0x1978", "Base value is incorrect!"},
+        {"0", "0x1978", "Base value is incorrect!"},
+        {"2.56", "0x1978", "Base value is incorrect!"},
+        {"0.01", "0x10000", nullptr},
+    };
+    for (const Case& c : cases) {
+        boxes.Clear();
+        window->BaseValueEdit()->setText(c.base);
+        window->CurrencyEdit()->setText(c.currency);
+        window->Button(kIdWrite)->click();
+        ASSERT_EQ(boxes.Texts().size(), 1u) << c.base;
+        if (c.message != nullptr) {
+            EXPECT_EQ(boxes.Texts()[0], c.message);
+        } else {
+            EXPECT_TRUE(boxes.Texts()[0].startsWith("Currency code is incorrect!"));
+        }
+        EXPECT_TRUE(window->Button(kIdWrite)->isEnabled()) << c.base;
+    }
+    EXPECT_EQ(Writes(), 0u);
+}
+
+TEST_F(MainDialogTest, UnknownModeIsWrittenBackAsRead) {
+    auto record = MdbInterfaceSim::FactoryRecord();
+    record[5] = 7;
+    sim.SetRecord(record);
+    Open();
+    EXPECT_FALSE(window->ParallelButton()->isChecked());
+    EXPECT_FALSE(window->BinaryButton()->isChecked());
+    EXPECT_FALSE(window->Grid()->IsItemReadOnly(16, 1));
+    window->Button(kIdWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return Writes() == 1 && window->Button(kIdWrite)->isEnabled(); }));
+    EXPECT_EQ(sim.GetRecord(), record);
+}
+
+TEST_F(MainDialogTest, FailedWriteSaysSoAndShowsTheWorkingCopy) {
+    Open();
+    sim.Slave().Script(MdbInterfaceSim::kWriteBlock, {Reply::Nak(), Reply::Nak(), Reply::Nak()});
+    SetCell(1, "1.00");
+    window->Button(kIdWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts()[0], "Error writing configuration!");
+    ASSERT_TRUE(WaitFor([&] { return window->Button(kIdWrite)->isEnabled(); }));
+    EXPECT_EQ(Cell(1), "1.00");
+    EXPECT_EQ(sim.GetRecord(), MdbInterfaceSim::FactoryRecord());
+}
+
+TEST_F(MainDialogTest, FailedReReadIsReadAgainByTheWorker) {
+    Open();
+    sim.Slave().Script(MdbInterfaceSim::kReadBlock, {Reply::Ack(std::vector<std::uint8_t>(43, 1))});
+    window->Button(kIdReRead)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts()[0], "Error reading configuration!");
+    // The worker reads the block again; the window does not stay disabled.
+    ASSERT_TRUE(WaitFor([&] { return window->Button(kIdWrite)->isEnabled(); }));
+    EXPECT_EQ(Cell(1), "0.05");
+}
+
+TEST_F(MainDialogTest, DefaultsSaveAndLoadSendNothing) {
+    Open();
+    testsupport::TempDir dir;
+    sim.Slave().ClearRequests();
+
+    window->Button(kIdDefaults)->click();
+    EXPECT_EQ(window->WorkingCopy(), DefaultConfiguration(0x12345));
+    EXPECT_EQ(window->BaseValueEdit()->text(), "0.01");
+    EXPECT_EQ(Cell(6), "2.00");
+    EXPECT_TRUE(window->Grid()->IsItemReadOnly(7, 1)); // defaults are Parallel
+
+    // Save the defaults with an edit; load a file from another interface.
+    SetCell(1, "0.07");
+    {
+        FileChoice choice(QString::fromStdString(dir.File("a.tq3")));
+        window->Button(kIdSave)->click();
+    }
+    const Tq3LoadResult saved = LoadTq3File(dir.File("a.tq3"));
+    ASSERT_EQ(saved.status, Tq3LoadStatus::Ok);
+    EXPECT_EQ(FromDeviceOrder(saved.image).coinValues[0], 7);
+
+    TQ3ConfigBlock other = FromDeviceOrder(MdbInterfaceSim::FactoryRecord());
+    other.serialNumber = 999;
+    other.coinValues[0] = 33;
+    ASSERT_TRUE(SaveTq3File(dir.File("other.tq3"), other));
+    {
+        FileChoice choice(QString::fromStdString(dir.File("other.tq3")));
+        window->Button(kIdLoad)->click();
+    }
+    EXPECT_EQ(window->SerialEdit()->text(), "74565"); // this interface's serial is kept
+    EXPECT_EQ(Cell(1), "1.65");
+
+    // File errors.
+    testsupport::WriteWholeFile(dir.File("short.tq3"), std::string(41, '\1'));
+    {
+        FileChoice choice(QString::fromStdString(dir.File("short.tq3")));
+        window->Button(kIdLoad)->click();
+    }
+    {
+        FileChoice choice(QString::fromStdString(dir.File("missing.tq3")));
+        window->Button(kIdLoad)->click();
+    }
+    {
+        FileChoice choice(QString::fromStdString(dir.File("no/folder.tq3")));
+        window->Button(kIdSave)->click();
+    }
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error reading from file", "Error opening file",
+                                                   "Error creating file"}));
+    EXPECT_EQ(Cell(1), "1.65");
+    EXPECT_EQ(NonPollRequests(), 0u);
+}
+
+TEST_F(MainDialogTest, UnplugAndReplug) {
+    Open();
+    sim.Unplug();
+    ASSERT_TRUE(WaitFor(
+        [&] { return window->StatusPane(CTQ3MDB_MainDialog::kPanePing)->text() == "Ping KO!!"; }));
+    EXPECT_EQ(window->Bar()->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_FALSE(window->Button(kIdWrite)->isEnabled());
+    EXPECT_TRUE(window->Button(kIdCancel)->isEnabled()); // the window can still be closed
+    uikit::test::SaveScreenshot(window, "mdbinterface_window_unplugged");
+    auto record = MdbInterfaceSim::FactoryRecord();
+    record[11] = 9; // another record meanwhile
+    sim.SetRecord(record);
+    sim.Replug();
+    ASSERT_TRUE(WaitFor([&] { return window->Button(kIdWrite)->isEnabled(); }));
+    EXPECT_EQ(window->StatusPane(CTQ3MDB_MainDialog::kPanePing)->text(), "Ping OK");
+    EXPECT_EQ(window->StatusPane(CTQ3MDB_MainDialog::kPaneRevision)->text(), "Rev. 100");
+    EXPECT_EQ(Cell(1), "0.45");
+}
+
+TEST_F(MainDialogTest, StartFailureShowsOneMessageAndReleasesTheConnection) {
+    sim.Unplug();
+    Open(false);
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
+    EXPECT_EQ(released.calls, 1);
+    EXPECT_TRUE(frame.findChildren<CTQ3MDB_MainDialog*>().isEmpty());
+}
+
+TEST_F(MainDialogTest, CancelWhileTheWorkerRestsOrTheLineIsSilent) {
+    Open();
+    Close(); // the worker rests between cycles: the stop wakes it
+    EXPECT_EQ(released.calls, 1);
+
+    Open();
+    sim.Unplug();
+    ASSERT_TRUE(WaitFor([&] { return !window->Button(kIdWrite)->isEnabled(); }));
+    Close();
+    EXPECT_EQ(released.calls, 2);
+}
+
+TEST_F(MainDialogTest, HostClosingTheWindowStopsTheWorker) {
+    Open();
+    window->DestroyWindow();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(released.calls, 1);
+}

@@ -1,0 +1,75 @@
+// A host frame with its MDI area, the interface simulator on COM3, recorded message boxes, a
+// counting release callback, and a way to let the event loop run until something happened.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+
+#include "event_wait.h" // the key-system tests' WaitFor
+#include "mdbinterface/mdb_interface_sim.h"
+#include "ui/MainDialog.h"
+#include "ui/MdbTexts.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+
+namespace mdbtest {
+
+// Waits long enough for a silent line: every command is tried three times.
+inline bool WaitFor(const std::function<bool()>& done) {
+    return window_test::WaitFor(done, 30000);
+}
+
+struct ReleaseCounter {
+    static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
+    int calls = 0;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() {
+        frame.setCentralWidget(new QMdiArea);
+        frame.resize(900, 700);
+        frame.show();
+    }
+    ~WindowTest() override {
+        if (window) {
+            window->DestroyWindow();
+            WaitFor([this] { return window.isNull(); });
+        }
+    }
+
+    // Opens a window on COM3 and waits until it shows the interface's configuration.
+    tq3mdb::CTQ3MDB_MainDialog* Open(bool waitForConfiguration = true) {
+        auto* w = new tq3mdb::CTQ3MDB_MainDialog;
+        w->hostFrame = &frame;
+        w->portIndex = 2;
+        w->releaseCallback = &ReleaseCounter::Callback;
+        w->releaseArg = &released;
+        w->instanceNumber = 1;
+        window = w;
+        EXPECT_TRUE(w->ShowModeless());
+        if (waitForConfiguration) {
+            EXPECT_TRUE(WaitFor([w] { return w->Button(tq3mdb::kIdWrite)->isEnabled(); }));
+        }
+        return w;
+    }
+
+    void Close() {
+        window->Button(tq3mdb::kIdCancel)->click();
+        ASSERT_TRUE(WaitFor([this] { return window.isNull(); }));
+    }
+
+    uikit::test::ApplicationScope app;
+    devsim::PortsDirectory ports;
+    devsim::MdbInterfaceSim sim{ports, "COM3"};
+    QMainWindow frame;
+    uikit::test::MessageBoxRecorder boxes;
+    ReleaseCounter released;
+    QPointer<tq3mdb::CTQ3MDB_MainDialog> window;
+};
+
+} // namespace mdbtest

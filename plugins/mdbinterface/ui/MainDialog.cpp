@@ -1,0 +1,504 @@
+#include "ui/MainDialog.h"
+
+#include <chrono>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "files/Tq3File.h"
+#include "model/DeviceLink.h"
+#include "model/PollCycle.h"
+#include "pluginsupport/GridCellDouble.h"
+#include "ui/HexEdit.h"
+#include "ui/MdbTexts.h"
+#include "ui/SaveFileDialog.h"
+#include "uikit/file_dialog.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+#include "uikit/status_panes.h"
+
+namespace tq3mdb {
+
+// The worker's results, handed to the window's thread. The bridge drops them once the window
+// has started closing.
+class PollLink : public IPollSink {
+public:
+    PollLink(CTQ3MDB_MainDialog& window, uikit::CUiBridge bridge)
+        : window_(window), bridge_(std::move(bridge)) {}
+
+    void PollFailed() override {
+        bridge_.Post([w = &window_] { w->ApplyPollFailed(); });
+    }
+    void Identified(const std::optional<std::string>& code) override {
+        bridge_.Post([w = &window_, code] { w->ApplyIdentity(code); });
+    }
+    void ReadStarting() override {
+        bridge_.Post([w = &window_] { w->DisableControls(); });
+    }
+    void ConfigurationRead(const DeviceImage& image) override {
+        bridge_.Post([w = &window_, image] { w->ApplyConfiguration(image); });
+    }
+    void ReadFailed() override {
+        bridge_.Post([w = &window_] { w->DisableControls(); });
+    }
+
+private:
+    CTQ3MDB_MainDialog& window_;
+    uikit::CUiBridge bridge_;
+};
+
+namespace {
+
+constexpr int kPaneWidths[CTQ3MDB_MainDialog::kPaneCount] = {110, 80, 180, 0};
+constexpr std::uint32_t kPaneTexts[CTQ3MDB_MainDialog::kPaneCount] = {
+    kIdsPaneDevice, kIdsPaneRevision, kIdsPaneBlank, kIdsPanePing};
+constexpr int kCoinRows = static_cast<int>(kCoinCount);
+// How soon the window tries again for a device lock the worker holds, and how often a closing
+// window looks whether its workers have ended.
+constexpr std::chrono::milliseconds kLockRetry{10};
+constexpr std::chrono::milliseconds kStopCheck{20};
+
+const char* const kFileFilter = "TQ3 files (*.tq3)|*.tq3|All Files (*.*)|*.*||";
+
+// " @ COM" and the port number right-aligned in three characters.
+QString PortSuffix(std::uint8_t portIndex) {
+    return QStringLiteral(" @ COM%1").arg(int{portIndex} + 1, 3);
+}
+
+uikit::FileDialogRequest Tq3Request(QWidget* owner) {
+    uikit::FileDialogRequest request;
+    request.owner = owner;
+    request.filter = QString::fromLatin1(kFileFilter);
+    request.defaultExtension = QStringLiteral("tq3");
+    return request;
+}
+
+void Message(QWidget* owner, std::uint32_t id) {
+    uikit::MessageBox(owner, MdbResources(), id);
+}
+
+} // namespace
+
+CTQ3MDB_MainDialog::CTQ3MDB_MainDialog()
+    : block_(DefaultConfiguration(0)), base_{block_.scalingFactor, block_.decimalPlaces},
+      bridge_(this) {
+    BuildControls();
+    CreateStatusBar();
+    SetStatusBar(statusBar_);
+    SetUpGrid();
+    MdbResources().ApplyDialogTexts(this, kMainDialog);
+    SetTemplateSize(300, 286);
+}
+
+CTQ3MDB_MainDialog::~CTQ3MDB_MainDialog() {
+    bridge_.Detach();
+    if (stopper_.joinable()) {
+        stopper_.join();
+    } else {
+        StopWorkers(); // the host is closing: no Cancel ran
+    }
+    if (sessionTried_) {
+        EndSession(session_);
+    }
+    if (modeless_ && releaseCallback != nullptr && !released_) {
+        released_ = true;
+        releaseCallback(releaseArg);
+    }
+}
+
+void CTQ3MDB_MainDialog::BuildControls() {
+    auto group = [this](int id, const QRect& at) {
+        auto* box = new QGroupBox(this);
+        uikit::SetControlId(box, id);
+        PlaceControl(box, at);
+        return box;
+    };
+    auto place = [this](QWidget* w, int id, const QRect& at) {
+        uikit::SetControlId(w, id);
+        PlaceControl(w, at);
+    };
+    group(kIdSerialGroup, {7, 7, 93, 30})->setEnabled(false);
+    serial_ = new QLineEdit(this);
+    place(serial_, kIdSerial, {13, 19, 81, 12});
+    serial_->setEnabled(false);
+    group(kIdModeGroup, {9, 41, 93, 48});
+    parallel_ = new QRadioButton(this);
+    place(parallel_, kIdParallel, {17, 54, 73, 11});
+    binary_ = new QRadioButton(this);
+    place(binary_, kIdBinary, {17, 73, 73, 8});
+    group(kIdBaseGroup, {113, 7, 93, 30});
+    baseValue_ = new QLineEdit(this);
+    place(baseValue_, kIdBaseValue, {119, 19, 81, 12});
+    group(kIdCurrencyGroup, {113, 41, 93, 48});
+    currency_ = new CHexEdit(this);
+    place(currency_, kIdCurrency, {119, 54, 81, 12});
+    auto* hint = new QLabel(this);
+    hint->setAlignment(Qt::AlignCenter);
+    place(hint, kIdCurrencyHint, {119, 73, 81, 8});
+    group(kIdCoinGroup, {214, 7, 79, 231});
+    grid_ = new uikit::CGridCtrl(this);
+    place(grid_, kIdGrid, {221, 18, 66, 212});
+
+    struct ButtonEntry {
+        int id;
+        QRect at;
+        void (CTQ3MDB_MainDialog::*handler)();
+    };
+    const ButtonEntry buttons[] = {
+        {kIdSave, {7, 172, 63, 23}, &CTQ3MDB_MainDialog::OnSave},
+        {kIdLoad, {7, 209, 63, 23}, &CTQ3MDB_MainDialog::OnLoad},
+        {kIdDefaults, {7, 246, 63, 23}, &CTQ3MDB_MainDialog::OnDefaults},
+        {kIdReRead, {81, 246, 63, 23}, &CTQ3MDB_MainDialog::OnReRead},
+        {kIdWrite, {155, 246, 63, 23}, &CTQ3MDB_MainDialog::OnWrite},
+        {kIdCancel, {229, 246, 63, 23}, &CTQ3MDB_MainDialog::OnCancel},
+    };
+    for (const ButtonEntry& b : buttons) {
+        auto* button = new QPushButton(this);
+        place(button, b.id, b.at);
+        connect(button, &QPushButton::clicked, this, b.handler);
+    }
+    Button(kIdWrite)->setDefault(true);
+}
+
+void CTQ3MDB_MainDialog::CreateStatusBar() {
+    std::vector<uikit::StatusPane> panesWanted;
+    for (int i = 0; i < kPaneCount; ++i) {
+        panesWanted.push_back({Text(kPaneTexts[i]), kPaneWidths[i]});
+    }
+    statusBar_ = uikit::CreatePaneStatusBar(this, panesWanted, panes_);
+}
+
+void CTQ3MDB_MainDialog::SetUpGrid() {
+    grid_->SetRowCount(kCoinRows + 1);
+    grid_->SetColumnCount(2);
+    grid_->SetFixedRowCount(1);
+    grid_->SetFixedColumnCount(1);
+    grid_->SetEditable(true);
+    grid_->SetListMode(false);
+    grid_->EnableSelection(false);
+    grid_->EnableTitleTips(false);
+    grid_->SetColumnResize(false);
+    grid_->SetDefaultBkColour(kCellBack);
+    grid_->SetItemText(0, 0, Text(kIdsCoin));
+    grid_->SetItemText(0, 1, Text(kIdsValue));
+    grid_->SetColumnWidth(0, 40);
+    grid_->SetColumnWidth(1, 55);
+    for (int r = 0; r <= kCoinRows; ++r) {
+        grid_->SetRowHeight(r, 20);
+        if (r > 0) {
+            grid_->SetItemText(r, 0, QStringLiteral("%1").arg(r, 3));
+            auto* cell = grid_->SetCellType<CGridCellDouble>(r, 1);
+            cell->SetAcceptedCharacters(QString::fromLatin1(CGridCellDouble::kTokenCharacters));
+        }
+    }
+}
+
+QPushButton* CTQ3MDB_MainDialog::Button(int id) const {
+    return qobject_cast<QPushButton*>(uikit::FindControl(this, id));
+}
+
+bool CTQ3MDB_MainDialog::ShowModeless() {
+    QMdiArea* area = uikit::MdiAreaOf(hostFrame);
+    if (area == nullptr) {
+        return false;
+    }
+    modeless_ = true;
+    setWindowTitle(Text(kIdsCaption));
+    DisableControls();
+    ShowInMdiArea(area, instanceNumber);
+    StartSessionOnWorker();
+    return true;
+}
+
+void CTQ3MDB_MainDialog::StartSessionOnWorker() {
+    deviceLock_.TryTake(); // nobody else uses the interface yet
+    const std::uint8_t port = portIndex;
+    RunCommand([this, port]() -> Continuation {
+        std::uint8_t id = kNoSession;
+        const bool started = StartSession(port, id);
+        session_ = id;
+        sessionTried_ = true;
+        const std::optional<std::string> code =
+            started ? ReadProductCode(id) : std::optional<std::string>{};
+        return [this, started, code] {
+            if (!started || !code) {
+                if (started) {
+                    ApplyIdentity(code);
+                }
+                Message(hostFrame, kIdsErrorConnecting);
+                // The window goes once this call is over; its destruction ends the session and
+                // calls the release callback.
+                QTimer::singleShot(0, this, [this] { DestroyWindow(); });
+                return;
+            }
+            ApplyIdentity(code);
+            link_ = std::make_unique<PollLink>(*this, bridge_);
+            cycle_ = std::make_unique<CPollCycle>(session_, deviceLock_, *link_);
+            worker_ = std::make_unique<pluginsupport::CPollWorker>(
+                [cycle = cycle_.get()] { return cycle->RunOnce(); });
+            worker_->Start();
+        };
+    });
+}
+
+void CTQ3MDB_MainDialog::ApplyIdentity(const std::optional<std::string>& productCode) {
+    if (productCode) {
+        const QString code =
+            QString::fromLatin1(productCode->data(), static_cast<qsizetype>(productCode->size()));
+        panes_[kPaneDevice]->setText(code.left(7) + PortSuffix(portIndex));
+        panes_[kPaneRevision]->setText(Text(kIdsRevision) + code.right(3));
+    } else {
+        panes_[kPaneDevice]->setText(Text(kIdsError) + PortSuffix(portIndex));
+        panes_[kPaneRevision]->setText(Text(kIdsError));
+    }
+    SetPingState(productCode.has_value());
+}
+
+void CTQ3MDB_MainDialog::SetPingState(bool ok) {
+    uikit::SetStatusBarColour(statusBar_, ok ? kPingOkBar : kPingKoBar);
+    panes_[kPanePing]->setText(Text(ok ? kIdsPingOk : kIdsPingKo));
+    statusBar_->update();
+}
+
+void CTQ3MDB_MainDialog::ApplyPollFailed() {
+    SetPingState(false);
+    DisableControls();
+}
+
+void CTQ3MDB_MainDialog::ApplyConfiguration(const DeviceImage& image) {
+    block_ = FromDeviceOrder(image);
+    ShowConfiguration();
+}
+
+void CTQ3MDB_MainDialog::ShowConfiguration() {
+    base_ = BaseValue{block_.scalingFactor, block_.decimalPlaces};
+    serial_->setText(QString::number(block_.serialNumber));
+    currency_->SetValue(block_.currencyCode);
+    modeIndex_ = block_.mode == kModeParallel ? 0 : block_.mode == kModeBinary ? 1 : -1;
+    // Neither button checked for a mode the window does not know.
+    parallel_->setAutoExclusive(false);
+    binary_->setAutoExclusive(false);
+    parallel_->setChecked(modeIndex_ == 0);
+    binary_->setChecked(modeIndex_ == 1);
+    parallel_->setAutoExclusive(true);
+    binary_->setAutoExclusive(true);
+    baseValue_->setText(QString::fromStdString(BaseValueText(base_)));
+    for (int r = 1; r <= kCoinRows; ++r) {
+        grid_->SetItemText(r, 1,
+                           QString::fromStdString(CoinValueText(
+                               block_.coinValues[static_cast<std::size_t>(r - 1)], base_)));
+    }
+    EnableControls(true);
+    update();
+}
+
+void CTQ3MDB_MainDialog::EnableControls(bool enable) {
+    for (const int id : {kIdWrite, kIdReRead, kIdDefaults, kIdSave, kIdLoad, kIdCurrencyGroup,
+                         kIdCurrency, kIdCurrencyHint, kIdModeGroup, kIdParallel, kIdBinary,
+                         kIdBaseGroup, kIdBaseValue, kIdCoinGroup}) {
+        if (QWidget* control = uikit::FindControl(this, id)) {
+            control->setEnabled(enable);
+        }
+    }
+    // Cancel stays usable while the interface is silent: the window can always be closed.
+    Button(kIdCancel)->setEnabled(!closing_);
+    EnableGrid(enable);
+}
+
+void CTQ3MDB_MainDialog::DisableControls() {
+    EnableControls(false);
+    update();
+}
+
+void CTQ3MDB_MainDialog::EnableGrid(bool enable) {
+    grid_->setEnabled(enable);
+    grid_->SetRedraw(false);
+    if (enable) {
+        grid_->SetDefaultBkColour(kCellBack);
+    }
+    for (int r = 1; r <= kCoinRows; ++r) {
+        const bool locked = enable && modeIndex_ == 0 && r > static_cast<int>(kParallelCoins);
+        grid_->SetItemReadOnly(r, 1, !enable || locked);
+        grid_->SetItemBkColour(r, 1, !enable ? kDisabledBack : locked ? kLockedBack : kCellBack);
+    }
+    grid_->SetRedraw(true);
+}
+
+std::optional<TQ3ConfigBlock> CTQ3MDB_MainDialog::ControlsToBlock() {
+    const std::optional<BaseValue> base = ParseBaseValue(baseValue_->text().toStdString());
+    if (!base) {
+        Message(this, kIdsBaseValueIncorrect);
+        return std::nullopt;
+    }
+    const std::uint64_t currency = currency_->GetValue();
+    if (currency > 0xFFFF) {
+        Message(this, kIdsCurrencyIncorrect);
+        return std::nullopt;
+    }
+    TQ3ConfigBlock block = block_;
+    block.scalingFactor = base->scalingFactor;
+    block.decimalPlaces = base->decimalPlaces;
+    block.currencyCode = static_cast<std::uint16_t>(currency);
+    for (int r = 1; r <= kCoinRows; ++r) {
+        block.coinValues[static_cast<std::size_t>(r - 1)] =
+            CoinValueFromText(grid_->GetItemText(r, 1).toStdString(), *base);
+    }
+    // A mode the window does not know stays as read while neither button is checked.
+    if (parallel_->isChecked()) {
+        block.mode = kModeParallel;
+    } else if (binary_->isChecked()) {
+        block.mode = kModeBinary;
+    }
+    return block;
+}
+
+void CTQ3MDB_MainDialog::WhenLockTaken(std::function<void()> then) {
+    if (closing_) {
+        return;
+    }
+    if (deviceLock_.TryTake()) {
+        then();
+        return;
+    }
+    QTimer::singleShot(kLockRetry, this, [this, then = std::move(then)]() mutable {
+        WhenLockTaken(std::move(then));
+    });
+}
+
+void CTQ3MDB_MainDialog::RunCommand(std::function<Continuation()> work) {
+    const uikit::CUiBridge bridge = bridge_;
+    const bool started = commands_.Run([this, bridge, work = std::move(work)] {
+        Continuation next = work();
+        bridge.Post([this, next = std::move(next)] {
+            next();
+            deviceLock_.Release();
+        });
+    });
+    if (!started) {
+        deviceLock_.Release(); // a command still runs: its buttons were not disabled in time
+    }
+}
+
+void CTQ3MDB_MainDialog::OnWrite() {
+    const std::optional<TQ3ConfigBlock> block = ControlsToBlock();
+    if (!block) {
+        return; // the controls stay enabled
+    }
+    block_ = *block;
+    DisableControls();
+    WhenLockTaken([this, block = *block] {
+        const std::uint8_t session = session_;
+        RunCommand([this, session, block]() -> Continuation {
+            const bool written = WriteConfiguration(session, block);
+            return [this, written, block] {
+                if (!written) {
+                    Message(this, kIdsErrorWriting);
+                }
+                // A read the worker handed over before the write must not replace what was
+                // written.
+                block_ = block;
+                ShowConfiguration();
+            };
+        });
+    });
+}
+
+void CTQ3MDB_MainDialog::OnReRead() {
+    DisableControls();
+    WhenLockTaken([this] {
+        const std::uint8_t session = session_;
+        RunCommand([this, session]() -> Continuation {
+            const std::optional<DeviceImage> image = ReadConfiguration(session);
+            return [this, image] {
+                if (image) {
+                    ApplyConfiguration(*image);
+                    return;
+                }
+                Message(this, kIdsErrorReading);
+                // The controls stay disabled until the worker has read the block again.
+                if (cycle_) {
+                    cycle_->ReadAgain();
+                }
+            };
+        });
+    });
+}
+
+void CTQ3MDB_MainDialog::OnDefaults() {
+    block_ = DefaultConfiguration(block_.serialNumber);
+    ShowConfiguration();
+}
+
+void CTQ3MDB_MainDialog::OnSave() {
+    const std::optional<TQ3ConfigBlock> block = ControlsToBlock();
+    if (!block) {
+        return;
+    }
+    block_ = *block;
+    const std::optional<QString> path = GetSaveFileName(Tq3Request(this));
+    if (!path) {
+        return;
+    }
+    if (!SaveTq3File(path->toStdString(), block_)) {
+        Message(this, kIdsErrorCreatingFile);
+    }
+}
+
+void CTQ3MDB_MainDialog::OnLoad() {
+    const std::optional<QString> path = uikit::GetOpenFileName(Tq3Request(this));
+    if (!path) {
+        return;
+    }
+    const Tq3LoadResult loaded = LoadTq3File(path->toStdString());
+    if (loaded.status != Tq3LoadStatus::Ok) {
+        Message(this, loaded.status == Tq3LoadStatus::CannotOpen ? kIdsErrorOpeningFile
+                                                                 : kIdsErrorReadingFile);
+        return;
+    }
+    block_ = LoadedConfiguration(loaded.image, block_.serialNumber);
+    ShowConfiguration();
+}
+
+void CTQ3MDB_MainDialog::StopWorkers() {
+    if (worker_) {
+        worker_->Stop();
+    }
+    commands_.Join();
+}
+
+void CTQ3MDB_MainDialog::OnOK() {
+    // Enter presses Write, the default button; a close asked as OK closes like Cancel.
+    OnCancel();
+}
+
+void CTQ3MDB_MainDialog::OnCancel() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    DisableControls();
+    // The workers are stopped on a helper thread: a cycle may be waiting on a silent line,
+    // and the window keeps painting meanwhile.
+    bridge_.Detach();
+    stopper_ = std::thread([this] {
+        StopWorkers();
+        stopped_ = true;
+    });
+    auto* check = new QTimer(this);
+    connect(check, &QTimer::timeout, this, [this, check] {
+        if (stopped_) {
+            check->stop();
+            DestroyWindow();
+        }
+    });
+    check->start(kStopCheck);
+}
+
+} // namespace tq3mdb

@@ -1,0 +1,155 @@
+// The MDB interface's device window: one interface on one serial port, inside the host's MDI
+// area. It owns the ccTalk session on the port, a worker that polls the interface every second
+// and reads its configuration when that is due, and a command worker for Write and Re Read;
+// it shows the configuration block and edits, writes, re-reads, resets, saves and loads it.
+//
+// Threads: widgets and the working copy are touched on the user-interface thread only, which
+// never waits on the wire or for the device lock: it takes the lock only when it is free (else
+// it tries again a moment later, the window's events going on) and hands every exchange to a
+// worker. Workers hand their results back through a CUiBridge and never wait for this thread.
+// Closing stops both workers on a helper thread while the window keeps its events going.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/plugin_interface.h"
+#include "model/ConfigBlock.h"
+#include "model/MoneyRules.h"
+#include "pluginsupport/BusToken.h"
+#include "pluginsupport/CommandWorker.h"
+#include "pluginsupport/PollWorker.h"
+#include "uikit/mdi_child.h"
+#include "uikit/ui_bridge.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QPushButton;
+class QRadioButton;
+class QStatusBar;
+
+namespace uikit {
+class CGridCtrl;
+}
+
+namespace tq3mdb {
+
+class CHexEdit;
+class CPollCycle;
+class PollLink;
+
+class CTQ3MDB_MainDialog : public uikit::CMdiChild {
+    Q_OBJECT
+public:
+    enum Pane { kPaneDevice, kPaneRevision, kPaneBlank, kPanePing };
+    static constexpr int kPaneCount = 4;
+    static inline const QColor kCellBack{255, 255, 224};
+    static inline const QColor kLockedBack{255, 0, 0};
+    static inline const QColor kDisabledBack{236, 233, 216};
+    static inline const QColor kPingOkBar{190, 190, 190};
+    static inline const QColor kPingKoBar{255, 0, 0};
+
+    // What a command leaves for this thread once it has returned.
+    using Continuation = std::function<void()>;
+
+    CTQ3MDB_MainDialog();
+    // Stops both workers first (they use the window), then ends the session and, for a window
+    // that was shown, calls the release callback once.
+    ~CTQ3MDB_MainDialog() override;
+
+    // ---- set by Device_StartDialog before ShowModeless ----
+    QMainWindow* hostFrame = nullptr;
+    std::uint8_t portIndex = 0;
+    ReleaseCallback releaseCallback = nullptr;
+    void* releaseArg = nullptr;
+    std::uint16_t instanceNumber = 0;
+
+    // Puts the window into the host's MDI area at the place of its instance number, then
+    // starts the session and identifies the interface on the command worker; once that
+    // succeeded the poll worker starts, else the window says "Error connecting to device" and
+    // closes itself. False when the host frame has no MDI area (nothing is shown).
+    bool ShowModeless();
+
+    // The buttons' operations.
+    void OnWrite();
+    void OnReRead();
+    void OnDefaults();
+    void OnSave();
+    void OnLoad();
+
+    // ---- for the worker's results (user-interface thread) ----
+    void ApplyPollFailed();
+    void ApplyIdentity(const std::optional<std::string>& productCode);
+    void ApplyConfiguration(const DeviceImage& image);
+    void DisableControls();
+
+    // ---- what the window shows and holds ----
+    const TQ3ConfigBlock& WorkingCopy() const { return block_; }
+    QLabel* StatusPane(int pane) const { return panes_.at(static_cast<std::size_t>(pane)); }
+    QStatusBar* Bar() const { return statusBar_; }
+    QLineEdit* SerialEdit() const { return serial_; }
+    QLineEdit* BaseValueEdit() const { return baseValue_; }
+    CHexEdit* CurrencyEdit() const { return currency_; }
+    QRadioButton* ParallelButton() const { return parallel_; }
+    QRadioButton* BinaryButton() const { return binary_; }
+    uikit::CGridCtrl* Grid() const { return grid_; }
+    QPushButton* Button(int id) const;
+
+protected:
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    void BuildControls();
+    void CreateStatusBar();
+    void SetUpGrid();
+    void StartSessionOnWorker();
+    void ShowConfiguration();
+    void EnableControls(bool enable);
+    void EnableGrid(bool enable);
+    void SetPingState(bool ok);
+    // The controls as a record (the working copy with the user's edits); nothing, after the
+    // message, when the base value or the currency code is refused.
+    std::optional<TQ3ConfigBlock> ControlsToBlock();
+    void WhenLockTaken(std::function<void()> then);
+    void RunCommand(std::function<Continuation()> work);
+    void StopWorkers();
+
+    TQ3ConfigBlock block_;
+    BaseValue base_;
+    int modeIndex_ = 0; // 0 Parallel, 1 Binary, -1 none checked: as last shown
+    std::atomic<std::uint8_t> session_{255};
+    std::atomic<bool> sessionTried_{false};
+    bool modeless_ = false;
+    bool released_ = false;
+    bool closing_ = false;
+
+    QLineEdit* serial_ = nullptr;
+    QLineEdit* baseValue_ = nullptr;
+    CHexEdit* currency_ = nullptr;
+    QRadioButton* parallel_ = nullptr;
+    QRadioButton* binary_ = nullptr;
+    uikit::CGridCtrl* grid_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    std::vector<QLabel*> panes_;
+
+    pluginsupport::CBusToken deviceLock_;
+    uikit::CUiBridge bridge_;
+    std::unique_ptr<PollLink> link_;
+    std::unique_ptr<CPollCycle> cycle_;
+    std::unique_ptr<pluginsupport::CPollWorker> worker_;
+    pluginsupport::CCommandWorker commands_;
+    std::thread stopper_;
+    std::atomic<bool> stopped_{false};
+};
+
+} // namespace tq3mdb

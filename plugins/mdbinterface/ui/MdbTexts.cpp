@@ -1,0 +1,72 @@
+// The built-in English texts of the MDB-interface plug-in.
+#include "ui/MdbTexts.h"
+
+#include "platform/resource_tables.h"
+#include "uikit/resources.h"
+
+namespace tq3mdb {
+namespace {
+
+constexpr uikit::StringEntry kStrings[] = {
+    {kIdsError, "Error!"},
+    {kIdsPaneDevice, "TQ3-MDB @ COM255"},
+    {kIdsPaneRevision, "FW: XYZ"},
+    {kIdsPaneBlank, " "},
+    {kIdsPanePing, "Ping: KO!!"},
+    {kIdsCoin, "Coin"},
+    {kIdsValue, "Value"},
+    {kIdsErrorConnecting, "Error connecting to device"},
+    {kIdsBaseValueIncorrect, "Base value is incorrect!"},
+    {kIdsCurrencyIncorrect,
+     "Currency code is incorrect! It must lie between 0x0 and 0xFFFF (0 and 65535)."},
+    {kIdsErrorWriting, "Error writing configuration!"},
+    {kIdsErrorReading, "Error reading configuration!"},
+    {kIdsErrorCreatingFile, "Error creating file"},
+    {kIdsErrorOpeningFile, "Error opening file"},
+    {kIdsErrorReadingFile, "Error reading from file"},
+    {kIdsNoFirmwareUpdate, "This device has no Firmware Update capability"},
+    {kIdsPingOk, "Ping OK"},
+    {kIdsPingKo, "Ping KO!!"},
+    {kIdsRevision, "Rev. "},
+    {kIdsCaption, "TQ3/MDB Interface"},
+};
+
+constexpr uikit::DialogEntry kDialogTexts[] = {
+    {kMainDialog, 0, "TQ3/MDB Interface"},
+    {kMainDialog, kIdSerialGroup, "Serial number"},
+    {kMainDialog, kIdModeGroup, "Mode"},
+    {kMainDialog, kIdParallel, "Parallel"},
+    {kMainDialog, kIdBinary, "Binary"},
+    {kMainDialog, kIdBaseGroup, "Base Value"},
+    {kMainDialog, kIdCurrencyGroup, "Currency code (ISO 4217)"},
+    {kMainDialog, kIdCurrencyHint, "(insert as 0x...)"},
+    {kMainDialog, kIdCoinGroup, "Coin values"},
+    {kMainDialog, kIdSave, "Save"},
+    {kMainDialog, kIdLoad, "Load"},
+    {kMainDialog, kIdDefaults, "Defaults"},
+    {kMainDialog, kIdReRead, "Re Read"},
+    {kMainDialog, kIdWrite, "Write"},
+    {kMainDialog, kIdCancel, "Cancel"},
+    {kHexMenu, kCmdUndo, "&Undo"},
+    {kHexMenu, kCmdCut, "Cu&t"},
+    {kHexMenu, kCmdCopy, "&Copy"},
+    {kHexMenu, kCmdPaste, "&Paste"},
+    {kHexMenu, kCmdDelete, "&Delete"},
+    {kHexMenu, kCmdSelectAll, "Select &All"},
+    {kHexMenu, kCmdConvert, "Con&vert"},
+};
+
+constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
+
+} // namespace
+
+uikit::CResourceModule& MdbResources() {
+    static uikit::CResourceModule resources(kTables);
+    return resources;
+}
+
+QString Text(std::uint32_t id) {
+    return MdbResources().String(id);
+}
+
+} // namespace tq3mdb
