@@ -17,7 +17,6 @@
 #include "pluginsupport/GridCellDouble.h"
 #include "ui/HexEdit.h"
 #include "ui/MdbTexts.h"
-#include "ui/SaveFileDialog.h"
 #include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
@@ -442,7 +441,7 @@ void CTQ3MDB_MainDialog::OnSave() {
         return;
     }
     block_ = *block;
-    const std::optional<QString> path = GetSaveFileName(Tq3Request(this));
+    const std::optional<QString> path = uikit::GetSaveFileName(Tq3Request(this));
     if (!path) {
         return;
     }
