@@ -3,6 +3,7 @@
 #include "basic_simulators.h"
 #include "bootloader/framed_bootloader.h"
 #include "bootloader/legacy_bootloader.h"
+#include "datakey/datakey_sim.h"
 #include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
 
@@ -27,6 +28,7 @@ constexpr std::array kSimulators{
                    Make<ModbusReaderSim>},
     SimulatorEntry{"keysystem-legacy", "key-system reader on the legacy byte protocol at 9600 baud",
                    Make<LegacyReaderSim>},
+    SimulatorEntry{"datakey", "data key with its audit memory at 115200 baud", Make<DataKeySim>},
 };
 
 } // namespace

@@ -8,4 +8,9 @@ namespace platform {
 // The folder a file path names its file in: "." for a bare name, "/" for a file at the root.
 std::string DirectoryOf(const std::string& path);
 
+// A file name built from device or file data, made safe to use inside a folder: only ASCII
+// letters and digits, "-", "_", "." and spaces are kept (and the bytes of non-ASCII UTF-8
+// letters), every other character is dropped, and a name of dots alone becomes empty.
+std::string SafeFileName(const std::string& name);
+
 } // namespace platform
