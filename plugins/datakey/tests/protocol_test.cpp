@@ -3,6 +3,7 @@
 // size, and the mended transfer rule (a transfer succeeds only when every byte has arrived).
 #include "key_fixture.h"
 
+#include "model/AuditImage.h"
 #include "protocol/CheckBytes.h"
 #include "protocol/FrameBytes.h"
 
@@ -286,6 +287,24 @@ TEST_F(DataKeyProtocol, SlowBytesAndLateReplies) {
     ASSERT_TRUE(manager.ReadAuditImage(buffer.data(), buffer.size(), length));
     EXPECT_EQ(Bytes(buffer.begin(), buffer.end() - 1), image);
     EXPECT_EQ(CountHost(kRefusal), 0u);
+}
+
+// The whole road of an audit: the memory built by the key, downloaded twice as the window does
+// (length, then data), decoded into records.
+TEST_F(DataKeyProtocol, AuditMemoryDownloadsAndDecodes) {
+    key->SetAuditMemory(devsim::BuildAuditMemory(
+        {devsim::SampleAudit(21, 10), devsim::SampleAudit(22, 120), devsim::SampleAudit(23, 0)}));
+    key->SetPacketOrder(devsim::DataKeySim::Order::Interleaved);
+    std::uint32_t length = 0;
+    ASSERT_TRUE(manager.ReadAuditImageLength(length));
+    Bytes image(length + 1);
+    ASSERT_TRUE(manager.ReadAuditImage(image.data(), image.size(), length));
+    const AuditParseResult result = ParseAuditImage(image.data(), length);
+    EXPECT_FALSE(result.corrupt);
+    ASSERT_EQ(result.records.size(), 3u);
+    EXPECT_EQ(result.records[1].serialNumber, 22u);
+    EXPECT_EQ(result.records[1].ProductLines(), 120u);
+    EXPECT_EQ(result.records[2].ProductLines(), 0u);
 }
 
 } // namespace
