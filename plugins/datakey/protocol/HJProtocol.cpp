@@ -2,6 +2,7 @@
 
 #include "protocol/CheckBytes.h"
 #include "protocol/FrameBytes.h"
+#include "protocol/FrameDecode.h"
 
 #include "pluginsupport/RS232Handler.h"
 
@@ -13,12 +14,6 @@
 
 namespace tallivon {
 namespace {
-
-constexpr std::uint32_t kStatusReplyBytes = 4;
-constexpr std::uint32_t kLengthReplyBytes = 7;
-constexpr std::uint32_t kPacketHeaderBytes = 6;
-// Header, the largest data count a count byte can announce, check bytes.
-constexpr std::uint32_t kPacketRoom = kPacketHeaderBytes + 255 + 2;
 
 void PauseOneMillisecond() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -34,10 +29,6 @@ std::uint32_t ReadSome(CRS232Handler& port, std::uint8_t* into, std::uint32_t wa
     return count < wanted ? count : 0;
 }
 
-std::uint32_t BigEndian24(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-}
-
 } // namespace
 
 CHJProtocol::CHJProtocol(CRS232Handler& port) : address_(kKeyAddress), port_(port) {}
@@ -49,44 +40,18 @@ bool CHJProtocol::WritePieces(const std::uint8_t* data, std::uint32_t count) {
     return port_.Write(data != nullptr ? data : &kNothing, count);
 }
 
-CHJProtocol::Reply CHJProtocol::CollectReply() {
+DecodedReply CHJProtocol::CollectReply() {
     std::array<std::uint8_t, kLengthReplyBytes> bytes{};
-    std::uint32_t have = 0;
-    std::uint32_t wanted = kStatusReplyBytes;
-    for (int read = 0; read < kReadsPerReply && have < wanted; ++read) {
-        const std::uint32_t got = ReadSome(port_, bytes.data() + have, wanted - have);
+    std::size_t have = 0;
+    for (int read = 0; read < kReadsPerReply && have < ReplyBytes(bytes.data(), have); ++read) {
+        const std::uint32_t wanted = static_cast<std::uint32_t>(ReplyBytes(bytes.data(), have) - have);
+        const std::uint32_t got = ReadSome(port_, bytes.data() + have, wanted);
         if (got == 0) {
             PauseOneMillisecond();
         }
         have += got;
-        if (have >= 2 && bytes[1] == kFrameLength) {
-            wanted = kLengthReplyBytes;
-        }
     }
-    Reply reply;
-    if (have < wanted || bytes[0] != address_) {
-        return reply;
-    }
-    const CheckBytes sums = ComputeCheckBytes(bytes.data(), wanted - 2);
-    if (sums.c1 != bytes[wanted - 2] || sums.c2 != bytes[wanted - 1]) {
-        return reply;
-    }
-    switch (bytes[1]) {
-    case kFrameSuccess:
-        reply.status = ReplyStatus::Success;
-        break;
-    case kFrameRefusal:
-        reply.status = ReplyStatus::Refused;
-        break;
-    case kFrameLength:
-        reply.status = ReplyStatus::Length;
-        reply.length = BigEndian24(bytes.data() + 2);
-        break;
-    default:
-        reply.status = ReplyStatus::Other;
-        break;
-    }
-    return reply;
+    return DecodeReply(bytes.data(), have, address_);
 }
 
 bool CHJProtocol::WriteCommand(std::uint8_t command, const std::uint8_t* data, std::uint8_t length,
@@ -107,11 +72,11 @@ bool CHJProtocol::WriteCommand(std::uint8_t command, const std::uint8_t* data, s
             return false;
         }
         PauseOneMillisecond();
-        const Reply reply = CollectReply();
-        if (reply.status == ReplyStatus::Success) {
+        const DecodedReply reply = CollectReply();
+        if (reply.kind == ReplyKind::Success) {
             return true;
         }
-        if (reply.status == ReplyStatus::Other || reply.status == ReplyStatus::Length) {
+        if (reply.kind == ReplyKind::Other || reply.kind == ReplyKind::Length) {
             // A well-formed answer that is neither yes nor no: ask again, but not forever.
             if (++otherStatus > kOtherStatusResends) {
                 return false;
@@ -134,7 +99,7 @@ bool CHJProtocol::SendShortFrame(std::uint8_t type) {
 bool CHJProtocol::ReadPacket(std::uint8_t* packet, std::uint32_t& packetLength) {
     std::memset(packet, 0, kPacketRoom);
     std::uint32_t have = 0;
-    std::uint32_t wanted = kPacketHeaderBytes;
+    std::uint32_t wanted = static_cast<std::uint32_t>(kPacketHeaderBytes);
     int incomplete = 0;
     while (have < wanted) {
         const std::uint32_t asked = wanted - have;
@@ -151,7 +116,7 @@ bool CHJProtocol::ReadPacket(std::uint8_t* packet, std::uint32_t& packetLength) 
             incomplete = 0;
         }
         if (wanted == kPacketHeaderBytes && have >= kPacketHeaderBytes) {
-            wanted = kPacketHeaderBytes + packet[5] + 2;
+            wanted = static_cast<std::uint32_t>(PacketBytes(packet));
         }
     }
     packetLength = wanted;
@@ -163,7 +128,7 @@ bool CHJProtocol::ReadCommand(std::uint8_t command, std::uint8_t* buffer, std::u
     const std::array<std::uint8_t, 3> request{address_, kFrameRead, command};
     const CheckBytes requestSums = ComputeCheckBytes(request.data(), request.size());
 
-    Reply reply;
+    DecodedReply reply;
     int failedTries = 0;
     int otherStatus = 0;
     for (;;) {
@@ -174,10 +139,10 @@ bool CHJProtocol::ReadCommand(std::uint8_t command, std::uint8_t* buffer, std::u
         }
         PauseOneMillisecond();
         reply = CollectReply();
-        if (reply.status == ReplyStatus::Length) {
+        if (reply.kind == ReplyKind::Length) {
             break;
         }
-        if (reply.status == ReplyStatus::Other || reply.status == ReplyStatus::Success) {
+        if (reply.kind == ReplyKind::Other || reply.kind == ReplyKind::Success) {
             if (++otherStatus > kOtherStatusResends) {
                 length = 0;
                 return false;
@@ -205,45 +170,30 @@ bool CHJProtocol::ReadCommand(std::uint8_t command, std::uint8_t* buffer, std::u
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(kFirstPacketPauseMs));
 
-    // Which bytes of the announced range have arrived: a packet sent twice fills its bytes
-    // once, and the transfer succeeds only when no byte is missing.
-    std::vector<bool> arrived(announced, false);
-    std::uint32_t received = 0;
+    // A packet sent twice fills its bytes once: the transfer succeeds only when every byte of
+    // the announced length has arrived.
+    CTransferAssembly assembly(buffer, announced);
     int badPackets = 0;
     std::array<std::uint8_t, kPacketRoom> packet{};
     do {
         std::uint32_t packetLength = 0;
-        bool good = ReadPacket(packet.data(), packetLength);
-        std::uint32_t offset = 0;
-        std::uint32_t count = 0;
-        if (good) {
-            offset = BigEndian24(packet.data() + 2);
-            count = packet[5];
-            const CheckBytes sums = ComputeCheckBytes(packet.data(), packetLength - 2);
-            good = count <= kMaxPacketData && packet[0] == address_ && packet[1] == kFramePacket &&
-                   sums.c1 == packet[packetLength - 2] && sums.c2 == packet[packetLength - 1] &&
-                   offset <= announced && count <= announced - offset;
+        std::optional<DecodedPacket> decoded;
+        if (ReadPacket(packet.data(), packetLength)) {
+            decoded = DecodePacket(packet.data(), packetLength, address_);
         }
-        if (good) {
-            std::memcpy(buffer + offset, packet.data() + kPacketHeaderBytes, count);
-            for (std::uint32_t i = offset; i < offset + count; ++i) {
-                if (!arrived[i]) {
-                    arrived[i] = true;
-                    ++received;
-                }
-            }
+        if (decoded && assembly.Accept(*decoded)) {
             if (!SendShortFrame(kFrameSuccess)) {
-                length = received;
+                length = assembly.Received();
                 return false;
             }
         } else {
             ++badPackets;
             if (!SendShortFrame(kFrameRefusal) || badPackets >= kBadPackets) {
-                length = received;
+                length = assembly.Received();
                 return false;
             }
         }
-    } while (received < announced);
+    } while (!assembly.Complete());
     length = announced;
     return true;
 }

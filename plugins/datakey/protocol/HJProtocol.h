@@ -8,6 +8,8 @@
 // length is known from their first bytes complete as soon as those bytes are in.
 #pragma once
 
+#include "protocol/FrameDecode.h"
+
 #include <cstdint>
 
 class CRS232Handler;
@@ -21,8 +23,6 @@ public:
     static constexpr int kReadsPerReply = 6;
     static constexpr int kIncompleteReads = 6;
     static constexpr int kBadPackets = 6;
-    // Data bytes one packet can carry: its length (n + 8) is counted in one byte.
-    static constexpr std::uint32_t kMaxPacketData = 247;
     // Pause after acknowledging a length reply, before the first packet is read.
     static constexpr std::uint32_t kFirstPacketPauseMs = 100;
 
@@ -47,16 +47,9 @@ public:
     std::uint8_t Address() const { return address_; }
 
 private:
-    enum class ReplyStatus { Bad, Success, Refused, Length, Other };
-    struct Reply {
-        ReplyStatus status = ReplyStatus::Bad;
-        std::uint32_t length = 0; // the announced length of a length reply
-    };
-    enum class PacketResult { Accepted, Bad };
-
     bool WritePieces(const std::uint8_t* data, std::uint32_t count);
     // Gathers a 4-byte status reply, or the 7-byte length reply when its status says so.
-    Reply CollectReply();
+    DecodedReply CollectReply();
     // Reads one packet into `packet` (room for 263 bytes); false when it never completed.
     bool ReadPacket(std::uint8_t* packet, std::uint32_t& packetLength);
     bool SendShortFrame(std::uint8_t type);
