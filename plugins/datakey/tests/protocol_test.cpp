@@ -156,6 +156,17 @@ TEST_F(DataKeyProtocol, PacketsOfAnySizeAndOrderLandAtTheirOffsets) {
     }
 }
 
+// A count byte above 247 makes a packet longer than a packet can be: refused every time.
+TEST_F(DataKeyProtocol, PacketsAbove247BytesAreRefused) {
+    key->SetAuditMemory(Pattern(600));
+    key->SetPacketSize(248);
+    Bytes buffer(601);
+    std::uint32_t length = 0;
+    EXPECT_FALSE(manager.ReadAuditImage(buffer.data(), buffer.size(), length));
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(CountHost(kRefusal, 6), 6u);
+}
+
 TEST_F(DataKeyProtocol, AnnouncedLengthBeyondTheBufferFailsBeforeTheAcknowledge) {
     key->SetAuditMemory(Pattern(300));
     Bytes buffer(299);
