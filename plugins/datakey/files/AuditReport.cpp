@@ -176,22 +176,21 @@ void FillAuditReport(const HJAuditRecord& r, std::uint32_t keyNumber, const Text
     f.Label("RID_CASH_LBL", kIdsCash);
     f.Label("RID_CASHLESS_LBL", kIdsKey);
     const std::size_t lines = std::min(r.PriceLines(), kMaxProductLines);
-    std::uint64_t cashSum = 0;
-    for (std::size_t k = 0; k < lines; ++k) {
-        const std::uint64_t total = std::uint64_t{r.cashSalesByProduct[k]} * r.cashPrices[k];
-        f.Money(Indexed("RID_PC", "%s%03d", k + 1), r.cashPrices[k]);
-        f.Value(Indexed("RID_PNC", "%s%03d", k + 1), std::to_string(r.cashSalesByProduct[k]));
-        f.Money(Indexed("RID_PTC", "%s%03d", k + 1), total);
-        cashSum += total;
-    }
-    std::uint64_t keySum = 0;
-    for (std::size_t k = 0; k < lines; ++k) {
-        const std::uint64_t total = std::uint64_t{r.keySalesByProduct[k]} * r.keyPrices[k];
-        f.Money(Indexed("RID_PK", "%s%03d", k + 1), r.keyPrices[k]);
-        f.Value(Indexed("RID_PNK", "%s%03d", k + 1), std::to_string(r.keySalesByProduct[k]));
-        f.Money(Indexed("RID_PTK", "%s%03d", k + 1), total);
-        keySum += total;
-    }
+    // One product table ("C" cash, "K" key): its lines' price, count and total; the table sum.
+    const auto fillTable = [&](const char* table, const auto& sales, const auto& prices) {
+        std::uint64_t sum = 0;
+        for (std::size_t k = 0; k < lines; ++k) {
+            const std::uint64_t total = std::uint64_t{sales[k]} * prices[k];
+            f.Money(Indexed((std::string("RID_P") + table).c_str(), "%s%03d", k + 1), prices[k]);
+            f.Value(Indexed((std::string("RID_PN") + table).c_str(), "%s%03d", k + 1),
+                    std::to_string(sales[k]));
+            f.Money(Indexed((std::string("RID_PT") + table).c_str(), "%s%03d", k + 1), total);
+            sum += total;
+        }
+        return sum;
+    };
+    const std::uint64_t cashSum = fillTable("C", r.cashSalesByProduct, r.cashPrices);
+    const std::uint64_t keySum = fillTable("K", r.keySalesByProduct, r.keyPrices);
     f.Money("RID_CASHTOT", cashSum);
     f.Money("RID_CASHLESSTOT", keySum);
     f.Money("RID_TOTALBYPRODUCT", cashSum + keySum);
