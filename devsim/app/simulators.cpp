@@ -3,6 +3,7 @@
 #include "basic_simulators.h"
 #include "bootloader/framed_bootloader.h"
 #include "bootloader/legacy_bootloader.h"
+#include "datakey/datakey_sim.h"
 #include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
 #include "mdbinterface/mdb_interface_sim.h"
@@ -30,6 +31,7 @@ constexpr std::array kSimulators{
                    Make<LegacyReaderSim>},
     SimulatorEntry{"mdb-interface", "coin-validator-to-MDB interface on ccTalk at address 2",
                    Make<MdbInterfaceSim>},
+    SimulatorEntry{"datakey", "data key with its audit memory at 115200 baud", Make<DataKeySim>},
 };
 
 } // namespace

@@ -14,12 +14,16 @@ public:
     explicit Line(const char* tag) : text_(tag) {}
 
     // A signed number written only when >= 0.
-    Line& NonNegative(std::int32_t x) { return x >= 0 ? Element(std::to_string(x)) : Empty(); }
-    // A number written only when != 0, read as 32-bit unsigned.
-    Line& NonZero(std::int32_t x) {
-        return x != 0 ? Element(std::to_string(static_cast<std::uint32_t>(x))) : Empty();
+    Line& NonNegative(std::int64_t x) { return x >= 0 ? Element(std::to_string(x)) : Empty(); }
+    // A number written only when != 0; a negative one is read as 32-bit unsigned.
+    Line& NonZero(std::int64_t x) {
+        if (x == 0) {
+            return Empty();
+        }
+        return x > 0 ? Element(std::to_string(x))
+                     : Element(std::to_string(static_cast<std::uint32_t>(x)));
     }
-    Line& Unsigned(std::uint32_t u) { return Element(std::to_string(u)); }
+    Line& Unsigned(std::uint64_t u) { return Element(std::to_string(u)); }
     // A text cut to `width` characters.
     Line& Text(std::string_view t, std::size_t width) {
         std::string bytes = ElementText(t);
@@ -164,7 +168,7 @@ int CEVADTSExp::WriteDXE() {
     return 1;
 }
 
-int CEVADTSExp::WriteID1(std::string_view t1, std::string_view t2, std::int32_t k3,
+int CEVADTSExp::WriteID1(std::string_view t1, std::string_view t2, std::int64_t k3,
                          std::string_view t4, std::string_view t5, std::string_view t6) {
     if (!Writable() || t6.empty()) {
         return 0;
@@ -172,7 +176,7 @@ int CEVADTSExp::WriteID1(std::string_view t1, std::string_view t2, std::int32_t 
     Line line("ID1");
     line.Text(t1, 20).Text(t2, 20);
     if (k3 > 0) {
-        line.Unsigned(static_cast<std::uint32_t>(k3));
+        line.Unsigned(static_cast<std::uint64_t>(k3));
     } else {
         line.Empty();
     }
@@ -209,7 +213,7 @@ int CEVADTSExp::WriteAM1(std::string_view t1, std::string_view t2, std::string_v
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteVA1(std::int32_t x1, std::int32_t x2, std::int32_t x3, std::int32_t x4) {
+int CEVADTSExp::WriteVA1(std::int64_t x1, std::int64_t x2, std::int64_t x3, std::int64_t x4) {
     if (!Writable()) {
         return 0;
     }
@@ -218,7 +222,7 @@ int CEVADTSExp::WriteVA1(std::int32_t x1, std::int32_t x2, std::int32_t x3, std:
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteVA3(std::int32_t x1, std::int32_t x2) {
+int CEVADTSExp::WriteVA3(std::int64_t x1, std::int64_t x2) {
     if (!Writable()) {
         return 0;
     }
@@ -227,7 +231,7 @@ int CEVADTSExp::WriteVA3(std::int32_t x1, std::int32_t x2) {
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteCA2(std::int32_t x1, std::int32_t x2, std::int32_t x3) {
+int CEVADTSExp::WriteCA2(std::int64_t x1, std::int64_t x2, std::int64_t x3) {
     if (!Writable()) {
         return 0;
     }
@@ -236,8 +240,8 @@ int CEVADTSExp::WriteCA2(std::int32_t x1, std::int32_t x2, std::int32_t x3) {
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteCA3(std::int32_t x1, std::int32_t x2, std::int32_t x3, std::int32_t x4,
-                         std::int32_t x5, std::int32_t x6) {
+int CEVADTSExp::WriteCA3(std::int64_t x1, std::int64_t x2, std::int64_t x3, std::int64_t x4,
+                         std::int64_t x5, std::int64_t x6) {
     if (!Writable()) {
         return 0;
     }
@@ -247,7 +251,7 @@ int CEVADTSExp::WriteCA3(std::int32_t x1, std::int32_t x2, std::int32_t x3, std:
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteCA8(std::int32_t x1, std::int32_t x2) {
+int CEVADTSExp::WriteCA8(std::int64_t x1, std::int64_t x2) {
     if (!Writable()) {
         return 0;
     }
@@ -256,7 +260,7 @@ int CEVADTSExp::WriteCA8(std::int32_t x1, std::int32_t x2) {
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteCA11(std::uint32_t u1, std::uint32_t u2) {
+int CEVADTSExp::WriteCA11(std::uint64_t u1, std::uint64_t u2) {
     if (!Writable()) {
         return 0;
     }
@@ -265,7 +269,7 @@ int CEVADTSExp::WriteCA11(std::uint32_t u1, std::uint32_t u2) {
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteCA14(std::uint32_t u1, std::uint32_t u2) {
+int CEVADTSExp::WriteCA14(std::uint64_t u1, std::uint64_t u2) {
     if (!Writable()) {
         return 0;
     }
@@ -274,7 +278,7 @@ int CEVADTSExp::WriteCA14(std::uint32_t u1, std::uint32_t u2) {
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteDA2(std::int32_t x1, std::int32_t x2, std::int32_t x3, std::string_view t4) {
+int CEVADTSExp::WriteDA2(std::int64_t x1, std::int64_t x2, std::int64_t x3, std::string_view t4) {
     if (!Writable()) {
         return 0;
     }
@@ -286,7 +290,7 @@ int CEVADTSExp::WriteDA2(std::int32_t x1, std::int32_t x2, std::int32_t x3, std:
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteDA4(std::int32_t x1, std::int32_t x2, std::int32_t x3, std::string_view t4) {
+int CEVADTSExp::WriteDA4(std::int64_t x1, std::int64_t x2, std::int64_t x3, std::string_view t4) {
     if (!Writable()) {
         return 0;
     }
@@ -300,8 +304,8 @@ int CEVADTSExp::WriteDA4(std::int32_t x1, std::int32_t x2, std::int32_t x3, std:
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WritePA1(std::string_view t1, std::uint32_t price, std::string_view t3,
-                         std::int32_t x4, std::int32_t x5, std::int32_t x6, std::uint8_t flag) {
+int CEVADTSExp::WritePA1(std::string_view t1, std::uint64_t price, std::string_view t3,
+                         std::int64_t x4, std::int64_t x5, std::int64_t x6, std::uint8_t flag) {
     if (!Writable() || t1.empty() || flag > 1) {
         return 0;
     }
@@ -311,7 +315,7 @@ int CEVADTSExp::WritePA1(std::string_view t1, std::uint32_t price, std::string_v
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WritePA2(std::int32_t x1, std::int32_t x2) {
+int CEVADTSExp::WritePA2(std::int64_t x1, std::int64_t x2) {
     if (!Writable()) {
         return 0;
     }
@@ -339,8 +343,8 @@ int CEVADTSExp::WriteEA3(std::int64_t time, std::string_view t1, std::string_vie
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteLA1(std::uint8_t b1, std::string_view t2, std::uint32_t u3, std::int32_t x4,
-                         std::int32_t x5) {
+int CEVADTSExp::WriteLA1(std::uint8_t b1, std::string_view t2, std::uint64_t u3, std::int64_t x4,
+                         std::int64_t x5) {
     if (!Writable()) {
         return 0;
     }
@@ -349,8 +353,8 @@ int CEVADTSExp::WriteLA1(std::uint8_t b1, std::string_view t2, std::uint32_t u3,
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteMA5Pair(const char* first, const char* second, std::int32_t x1,
-                             std::int32_t x2, std::string_view t3, std::int32_t x4, std::int32_t x5,
+int CEVADTSExp::WriteMA5Pair(const char* first, const char* second, std::int64_t x1,
+                             std::int64_t x2, std::string_view t3, std::int64_t x4, std::int64_t x5,
                              std::string_view t6) {
     if (!Writable()) {
         return 0;
@@ -362,17 +366,17 @@ int CEVADTSExp::WriteMA5Pair(const char* first, const char* second, std::int32_t
     return Emit(a.Take(), Fold::InSet) && Emit(b.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteMA5_001_002(std::int32_t x1, std::int32_t x2, std::string_view t3,
-                                 std::int32_t x4, std::int32_t x5, std::string_view t6) {
+int CEVADTSExp::WriteMA5_001_002(std::int64_t x1, std::int64_t x2, std::string_view t3,
+                                 std::int64_t x4, std::int64_t x5, std::string_view t6) {
     return WriteMA5Pair("001", "002", x1, x2, t3, x4, x5, t6);
 }
 
-int CEVADTSExp::WriteMA5_003_004(std::int32_t x1, std::int32_t x2, std::string_view t3,
-                                 std::int32_t x4, std::int32_t x5, std::string_view t6) {
+int CEVADTSExp::WriteMA5_003_004(std::int64_t x1, std::int64_t x2, std::string_view t3,
+                                 std::int64_t x4, std::int64_t x5, std::string_view t6) {
     return WriteMA5Pair("003", "004", x1, x2, t3, x4, x5, t6);
 }
 
-int CEVADTSExp::WriteMA5_005_006(std::uint32_t u1, std::string_view t2, std::uint32_t u3,
+int CEVADTSExp::WriteMA5_005_006(std::uint64_t u1, std::string_view t2, std::uint64_t u3,
                                  std::string_view t4) {
     if (!Writable()) {
         return 0;
@@ -384,7 +388,7 @@ int CEVADTSExp::WriteMA5_005_006(std::uint32_t u1, std::string_view t2, std::uin
     return Emit(a.Take(), Fold::InSet) && Emit(b.Take(), Fold::InSet) ? 1 : 0;
 }
 
-int CEVADTSExp::WriteMA5_007(std::uint32_t u1, std::uint32_t u2, std::string_view t3,
+int CEVADTSExp::WriteMA5_007(std::uint64_t u1, std::uint64_t u2, std::string_view t3,
                              std::string_view t4) {
     if (!Writable()) {
         return 0;

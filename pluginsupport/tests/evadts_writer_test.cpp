@@ -129,6 +129,17 @@ const RuleCase kRules[] = {
      "CA8*123456789*2147483647"},
     {"six-wide element written whole", [](CEVADTSExp& w) { return w.WritePA2(1234567, 0); }, 1,
      "PA2***1234567*0"},
+    {"product of a 16-bit count and price exact",
+     [](CEVADTSExp& w) { return w.WritePA2(65535, std::int64_t{65535} * 65535); }, 1,
+     "PA2***65535*4294836225"},
+    {"sum of two 32-bit counters exact",
+     [](CEVADTSExp& w) {
+         return w.WriteCA2(std::int64_t{4294967295U} + 4294967295U, -1, 4294967295U);
+     },
+     1, "CA2*8589934590***4294967295"},
+    {"ID1 number above 2^32 written whole",
+     [](CEVADTSExp& w) { return w.WriteID1("a", "b", 4294967296, "d", "e", "f"); }, 1,
+     "ID1*a*b*4294967296*d*e*f"},
     {"unsigned always written", [](CEVADTSExp& w) { return w.WriteCA11(0, 4294967295U); }, 1,
      "CA11*0*4294967295*******"},
     {"CA14 has five elements", [](CEVADTSExp& w) { return w.WriteCA14(1000, 3); }, 1,

@@ -13,4 +13,9 @@ std::string DirectoryOf(const std::string& path);
 // ".chm" alone for a path without any dot (an empty module path included).
 std::string HelpPathFor(const std::string& modulePath);
 
+// A file name built from device or file data, made safe to use inside a folder: only ASCII
+// letters and digits, "-", "_", "." and spaces are kept (and the bytes of non-ASCII UTF-8
+// letters), every other character is dropped, and a name of dots alone becomes empty.
+std::string SafeFileName(const std::string& name);
+
 } // namespace platform
