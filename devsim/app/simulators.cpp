@@ -5,6 +5,7 @@
 #include "bootloader/legacy_bootloader.h"
 #include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
+#include "validator/validator_sim.h"
 
 #include <cctalk/cctalk_slave.h>
 
@@ -27,6 +28,16 @@ constexpr std::array kSimulators{
                    Make<ModbusReaderSim>},
     SimulatorEntry{"keysystem-legacy", "key-system reader on the legacy byte protocol at 9600 baud",
                    Make<LegacyReaderSim>},
+    SimulatorEntry{"validator", "coin validator, professional (class 1), ccTalk 9600 + bootloader 38400",
+                   Make<validator::ValidatorSimPreset<0>>},
+    SimulatorEntry{"validator-full", "coin validator, full model (class 2), firmware 00.00.97",
+                   Make<validator::ValidatorSimPreset<1>>},
+    SimulatorEntry{"validator-restricted", "coin validator, restricted (class 3), firmware 00.00.96",
+                   Make<validator::ValidatorSimPreset<2>>},
+    SimulatorEntry{"validator-changegiver", "coin validator inside a change-giver (class 4)",
+                   Make<validator::ValidatorSimPreset<3>>},
+    SimulatorEntry{"validator-t", "coin validator, T variant, firmware 00.00.06",
+                   Make<validator::ValidatorSimPreset<4>>},
 };
 
 } // namespace

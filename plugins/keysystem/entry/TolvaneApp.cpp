@@ -1,6 +1,6 @@
 #include "entry/TolvaneApp.h"
 
-#include "platform/path_text.h"
+#include "common/module_paths.h"
 #include "platform/registry.h"
 #include "pluginsupport/RS232Handler.h"
 #include "ui/KeySystemTexts.h"
@@ -24,31 +24,11 @@ const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol) {
     return protocol == kProtocolModBus ? kModBusReaderPort : kLegacyReaderPort;
 }
 
-std::string ModuleFolder(const std::string& modulePath) {
-    if (modulePath.find('/') == std::string::npos) {
-        return {};
-    }
-    const std::string folder = platform::DirectoryOf(modulePath);
-    return folder == "/" ? folder : folder + "/";
-}
-
 void SetModulePaths() {
-    const std::string folder = ModuleFolder(pluginPath);
+    const std::string folder = pantegra::ModuleFolder(pluginPath);
     currencyListPath = folder + "currencies.txt";
     // Relative to the current folder, like the currency list, when there is no plug-in folder.
     reportTemplatePath = folder + "AuditReportTemplate.html";
-}
-
-std::string HelpPathFor(const std::string& path) {
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos) {
-        return ".chm";
-    }
-    if (slash != std::string::npos && dot < slash) {
-        return path + ".chm"; // the dot belongs to a folder: the file name has no extension
-    }
-    return path.substr(0, dot) + ".chm";
 }
 
 } // namespace tolvane
@@ -73,6 +53,6 @@ bool CPanTegraTolvaneApp::InitInstance() {
     }
     language_.SelectStartupLanguage();
     language_.InstallHelpFile();
-    helpFilePath_ = tolvane::HelpPathFor(pluginPath);
+    helpFilePath_ = pantegra::HelpPathFor(pluginPath);
     return true;
 }
