@@ -95,8 +95,8 @@ ValidatorSim::ValidatorSim(const PortsDirectory& ports, const std::string& comNa
 
 ValidatorSim::ValidatorSim(const PortsDirectory& ports, const std::string& comName,
                            const ValidatorPreset& preset)
-    : device_(ports, comName), slave_(std::make_unique<CcTalkSlave>(device_.Inside(), "APP")),
-      bootloader_(std::make_unique<FramedBootloaderSim>(device_.Inside(), "BOOT")) {
+    : device_(ports, comName), slave_(std::make_unique<CcTalkSlave>(device_.Inside(), "COM1")),
+      bootloader_(std::make_unique<FramedBootloaderSim>(device_.Inside(), "COM2")) {
     for (const FieldRow& row : kFields) {
         state_.fields[row.name] = std::vector<std::uint8_t>(row.size, 0);
     }
@@ -110,7 +110,7 @@ ValidatorSim::ValidatorSim(const PortsDirectory& ports, const std::string& comNa
     slave_->SetCheckLineSpeed(true); // a ccTalk UART at 9600 hears nothing at 38400
     InstallHandlers();
     slave_->Start();
-    device_.SwitchTo("APP");
+    device_.SwitchTo("COM1");
 }
 
 ValidatorSim::~ValidatorSim() {
@@ -217,11 +217,11 @@ void ValidatorSim::Replug() {
 }
 
 void ValidatorSim::PowerCycleIntoBootloader() {
-    device_.SwitchTo("BOOT");
+    device_.SwitchTo("COM2");
 }
 
 void ValidatorSim::PowerCycleIntoApplication() {
-    device_.SwitchTo("APP");
+    device_.SwitchTo("COM1");
 }
 
 } // namespace devsim::validator

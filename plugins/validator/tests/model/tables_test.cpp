@@ -21,10 +21,11 @@ TEST(ValidatorTables, ProductCodeGivesClassAndTVariant) {
         std::uint8_t modelClass;
         bool t;
     };
-    for (const Case& c : {Case{"QV4XCC", 3, false}, Case{"QV7-TI", 3, true}, Case{"QV4HDC", 2, false},
-                          Case{"QV4HTF", 2, true}, Case{"QV7PRO", 1, false}, Case{"QV7TPR", 1, true},
-                          Case{"QV7-KG", 4, false}, Case{"QV7-KGX", 3, false}, Case{"", 3, false},
-                          Case{"qv7pro", 3, false}}) {
+    for (const Case& c :
+         {Case{"QV4XCC", 3, false}, Case{"QV7-TI", 3, true}, Case{"QV4HDC", 2, false},
+          Case{"QV4HTF", 2, true}, Case{"QV7PRO", 1, false}, Case{"QV7TPR", 1, true},
+          Case{"QV7-KG", 4, false}, Case{"QV7-KGX", 3, false}, Case{"", 3, false},
+          Case{"qv7pro", 3, false}}) {
         EXPECT_EQ(GetModelClass(c.code), c.modelClass) << c.code;
         EXPECT_EQ(IsTVariant(c.code), c.t) << c.code;
     }
@@ -43,12 +44,13 @@ TEST(ValidatorTables, FirmwareRevisionGivesVersionAndFeatures) {
         bool option2;
         bool deckOpen;
     };
-    for (const Case& c : {Case{2, false, "00.00.97", true, false}, Case{2, false, "00.00.96", false, false},
-                          Case{2, false, "02.00.97", true, false}, Case{2, false, "01.00.99", false, false},
-                          Case{1, false, "00.01.16", true, true}, Case{1, true, "00.01.16", true, false},
-                          Case{1, true, "00.00.05", false, false}, Case{1, true, "02.00.06", true, false},
-                          Case{1, false, "02.01.15", true, false}, Case{1, false, "02.01.16", true, true},
-                          Case{4, false, "02.01.30", false, false}, Case{3, false, "garbage", false, false}}) {
+    for (const Case& c :
+         {Case{2, false, "00.00.97", true, false}, Case{2, false, "00.00.96", false, false},
+          Case{2, false, "02.00.97", true, false}, Case{2, false, "01.00.99", false, false},
+          Case{1, false, "00.01.16", true, true}, Case{1, true, "00.01.16", true, false},
+          Case{1, true, "00.00.05", false, false}, Case{1, true, "02.00.06", true, false},
+          Case{1, false, "02.01.15", true, false}, Case{1, false, "02.01.16", true, true},
+          Case{4, false, "02.01.30", false, false}, Case{3, false, "garbage", false, false}}) {
         const Capabilities caps = CapabilitiesFor(c.modelClass, c.t, c.revision);
         EXPECT_EQ(caps.secondOptionWord, c.option2) << c.revision << " class " << int(c.modelClass);
         EXPECT_EQ(caps.deckOpenCredit, c.deckOpen) << c.revision << " class " << int(c.modelClass);
@@ -79,7 +81,8 @@ TEST(ValidatorTables, AuxiliaryDataOfTenBytesOnly) {
 TEST(ValidatorDataUtils, ByteOrderSumsAndDates) {
     std::uint8_t v[4] = {0x12, 0x34, 0x56, 0x78};
     SwapBytes32(v);
-    EXPECT_EQ(std::vector<std::uint8_t>(v, v + 4), (std::vector<std::uint8_t>{0x78, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(std::vector<std::uint8_t>(v, v + 4),
+              (std::vector<std::uint8_t>{0x78, 0x56, 0x34, 0x12}));
     SwapBytes32(v);
     EXPECT_EQ(v[0], 0x12);
     std::uint8_t w[5] = {1, 2, 3, 4, 9};
@@ -94,7 +97,8 @@ TEST(ValidatorDataUtils, ByteOrderSumsAndDates) {
     EXPECT_EQ(Sum16(ff.data(), 0), 0);
     std::uint8_t aux[10] = {0, 0, 13, 40, 13, 12, 0, 0, 0, 0};
     ClampAuxDates(aux);
-    EXPECT_EQ(std::vector<std::uint8_t>(aux, aux + 6), (std::vector<std::uint8_t>{1, 1, 13, 31, 12, 12}));
+    EXPECT_EQ(std::vector<std::uint8_t>(aux, aux + 6),
+              (std::vector<std::uint8_t>{1, 1, 13, 31, 12, 12}));
     EXPECT_EQ(StoredYear(2013, 2000), 13);
     EXPECT_EQ(StoredYear(2013, 1900), 113);
 }
