@@ -150,7 +150,7 @@ void CQV7MainDialog::CreateStatusBar() {
     for (int i = 0; i < kPaneCount; ++i) {
         panes_[i] = new QLabel(Text(kPaneIds[i]), statusBar_);
         if (kPaneWidths[i] > 0) {
-            panes_[i]->setFixedWidth(kPaneWidths[i]);
+            panes_[i]->setMinimumWidth(kPaneWidths[i]);
             statusBar_->addWidget(panes_[i]);
         } else {
             statusBar_->addWidget(panes_[i], 1);
