@@ -143,4 +143,16 @@ TEST_F(HostValidatorTest, SilentPortFindsNothingAndLeavesNoSession) {
     EXPECT_TRUE(AllSessionSlotsFree());
 }
 
+TEST_F(HostValidatorTest, VersionsComeFromThePluginsBlockAndSerilons) {
+    std::uint8_t major = 0, minor = 0, release = 0, build = 0, day = 0, month = 0;
+    std::int32_t year = 0;
+    ASSERT_EQ(program->App()
+                  .Devices()
+                  .at("QV4HD Professional")
+                  ->GetDllVersion(&major, &minor, &release, &build, &day, &month, &year),
+              1);
+    EXPECT_EQ(std::vector<int>({major, minor, release, build, day, month, year}),
+              std::vector<int>({1, 9, 16, 1, 21, 5, 2012}));
+}
+
 } // namespace

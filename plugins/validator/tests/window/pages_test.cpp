@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 #include "common/plugin_interface.h"
@@ -169,6 +170,7 @@ TEST_F(ValidatorPages, ReadWriteOrdersLabelsAndAFailedWrite) {
         }
     });
     spy.start(0);
+    sim.Slave().ClearRequests();
     w->OnWrite();
     WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
     spy.stop();
@@ -178,6 +180,16 @@ TEST_F(ValidatorPages, ReadWriteOrdersLabelsAndAFailedWrite) {
     // The user's value stays on the page; the device got it.
     EXPECT_EQ(Page(w, PageSlot::Status)->edit->text(), "7");
     EXPECT_EQ(sim.Field("option"), (std::vector<std::uint8_t>{0, 0, 0, 7}));
+    // The command holds the device lock from its first write to the stamp: no poll between.
+    const auto requests = sim.Slave().Requests();
+    const auto first = std::find_if(requests.begin(), requests.end(),
+                                    [](const auto& r) { return r.header == 28; });
+    const auto stamp = std::find_if(requests.begin(), requests.end(),
+                                    [](const auto& r) { return r.header == 24; });
+    ASSERT_NE(first, requests.end());
+    ASSERT_NE(stamp, requests.end());
+    EXPECT_EQ(std::count_if(first, stamp, [](const auto& r) { return r.header == 28; }), 4);
+    EXPECT_EQ(std::count_if(first, stamp, [](const auto& r) { return r.header == 254; }), 0);
     for (const QString& l : labels) {
         EXPECT_TRUE(l.startsWith("Writing ")) << l.toStdString();
     }
