@@ -57,6 +57,9 @@ public:
 
     void PollFailed() override {
         bridge_.Post([w = &window_] {
+            if (w->CommandRunning()) {
+                return;
+            }
             w->SetStatusColour(kBad);
             w->SetStatusText(6, QStringLiteral("Ping KO!!"));
             w->ClearAllPages();
@@ -66,13 +69,26 @@ public:
         bridge_.Post([w = &window_, identity] { w->ShowIdentity(identity); });
     }
     void PagesCleared() override {
-        bridge_.Post([w = &window_] { w->ClearAllPages(); });
+        bridge_.Post([w = &window_] {
+            if (!w->CommandRunning()) {
+                w->ClearAllPages();
+            }
+        });
     }
     void Reading(PageSlot slot) override {
-        bridge_.Post([w = &window_, slot] { w->ShowProgress(kIdsReading, slot); });
+        bridge_.Post([w = &window_, slot] {
+            if (!w->CommandRunning()) {
+                w->ShowProgress(kIdsReading, slot);
+            }
+        });
     }
     void PagesRead(PageSnapshots snapshots) override {
-        bridge_.Post([w = &window_, snapshots] { w->ShowAllPages(snapshots); });
+        // Found before a command took the lock: the command shows the pages itself.
+        bridge_.Post([w = &window_, snapshots] {
+            if (!w->CommandRunning()) {
+                w->ShowAllPages(snapshots);
+            }
+        });
     }
 
 private:
@@ -130,8 +146,9 @@ CQV7MainDialog::CQV7MainDialog() : uikit::CMdiChild(uikit::DialogKeys::Standard)
 }
 
 CQV7MainDialog::~CQV7MainDialog() {
+    // Nothing the workers hand over arrives any more, so they end without this thread's events.
     bridge_.Detach();
-    StopWorkers();
+    StopWorkers(false);
     if (session_ != 0xFF) {
         CCT_EndSession(session_);
         session_ = 0xFF;
@@ -448,17 +465,25 @@ void CQV7MainDialog::OnClone() {
     UnlockDevice();
 }
 
-void CQV7MainDialog::StopWorkers() {
+void CQV7MainDialog::StopWorkers(bool withEvents) {
     stop_ = true;
     if (pollWorker_) {
         // The cycle in progress ends at its next exchange; meanwhile what it posts is shown.
-        WaitProcessingEvents([this] { return !cycleActive_; });
+        if (withEvents) {
+            WaitProcessingEvents([this] { return !cycleActive_; });
+        }
         pollWorker_->Stop();
     }
     if (commandWorker_) {
-        WaitProcessingEvents([this] { return !commandWorker_->Busy(); });
+        if (withEvents) {
+            WaitProcessingEvents([this] { return !commandWorker_->Busy(); });
+        }
         commandWorker_->Join();
     }
+}
+
+bool CQV7MainDialog::CommandRunning() const {
+    return lock_.IsHeldBy(Holder());
 }
 
 void CQV7MainDialog::OnOK() {
@@ -471,7 +496,7 @@ void CQV7MainDialog::OnCancel() {
     }
     closing_ = true;
     StopPageActivities();
-    StopWorkers();
+    StopWorkers(true);
     DestroyWindow();
 }
 

@@ -100,6 +100,8 @@ public:
     bool Monitoring() const;
     const PageContext& UiContext() const { return uiContext_; }
     CDeviceLock& DeviceLock() { return lock_; }
+    // A command of the window holds the device lock.
+    bool CommandRunning() const;
 
 protected:
     void OnOK() override;
@@ -117,7 +119,9 @@ private:
     void OnStarted(bool sessionOpen, std::optional<std::uint16_t> baseYear,
                    const Identity& identity);
     void StartMonitor();
-    void StopWorkers();
+    // Stops the monitor (its cycle ends at its next exchange) and waits for the command worker;
+    // `withEvents`: this thread's events go on meanwhile (not while the window is destroyed).
+    void StopWorkers(bool withEvents);
     // Waits with events going on (no user input) until `done`.
     void WaitProcessingEvents(const std::function<bool()>& done);
     CDeviceLock::Holder Holder() const { return this; }
