@@ -34,7 +34,7 @@ constexpr std::array kSimulators{
                    Make<validator::ValidatorSimPreset<1>>},
     SimulatorEntry{"validator-restricted", "coin validator, restricted (class 3), firmware 00.00.96",
                    Make<validator::ValidatorSimPreset<2>>},
-    SimulatorEntry{"validator-changegiver", "coin validator inside a change-giver (class 4)",
+    SimulatorEntry{"validator-kg", "coin validator inside a change-giver (class 4)",
                    Make<validator::ValidatorSimPreset<3>>},
     SimulatorEntry{"validator-t", "coin validator, T variant, firmware 00.00.06",
                    Make<validator::ValidatorSimPreset<4>>},

@@ -114,7 +114,7 @@ TEST_F(ValidatorWindow, ProfessionalValidatorIsIdentifiedReadAndShown) {
 
 TEST_F(ValidatorWindow, ChangeGiverValidatorAndRestrictedModel) {
     devsim::validator::ValidatorSim sim(
-        ports, "COM3", *devsim::validator::FindValidatorPreset("validator-changegiver"));
+        ports, "COM3", *devsim::validator::FindValidatorPreset("validator-kg"));
     CQV7MainDialog* w = StartShown();
     EXPECT_EQ(w->windowTitle(), "Changegiver");
     EXPECT_EQ(w->PaneText(0), "KG6 VAL @ COM3");
