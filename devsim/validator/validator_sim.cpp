@@ -18,8 +18,8 @@ constexpr std::array kPresets{
                     "QV4HDC", "QV4 HD FLL", "00.00.97", "QV4HD-0.97", 4},
     ValidatorPreset{"validator-restricted", "coin validator, restricted model, older firmware",
                     "QV4XCC", "QV4 HD ITA", "00.00.96", "QV4HD-0.96", 4},
-    ValidatorPreset{"validator-kg", "coin validator inside a change-giver", "QV7-KG",
-                    "KG6 VAL", "02.01.16", "KG6-2.116", 4},
+    ValidatorPreset{"validator-kg", "coin validator inside a change-giver", "QV7-KG", "KG6 VAL",
+                    "02.01.16", "KG6-2.116", 4},
     ValidatorPreset{"validator-t", "coin validator, T variant", "QV7TPR", "QV4 HD TPR", "00.00.06",
                     "QV4HD-T0.06", 8},
 };

@@ -309,11 +309,48 @@ void CQV7MainDialog::ShowIdentity(const Identity& id) {
     setWindowTitle(id.modelClass == 4 ? Text(kIdsChangegiver)
                                       : ValidatorResources().DialogText(kWindowTemplate, 0));
     ApplyIdentity(uiContext_, id);
+    PushContext();
+}
+
+void CQV7MainDialog::PushContext() {
     for (std::size_t i = 0; i < kPageCount; ++i) {
         if (CQV7Page* page = tabs_->Page(PageSlot(i))) {
             page->SetContext(uiContext_);
         }
     }
+}
+
+void CQV7MainDialog::SyncSettings() {
+    context_.sixtyFourCoins = uiContext_.sixtyFourCoins;
+    context_.operatingMode = uiContext_.operatingMode;
+    context_.sorterPreset = uiContext_.sorterPreset;
+    context_.dutyCycle = uiContext_.dutyCycle;
+    context_.tot2xMode = uiContext_.tot2xMode;
+}
+
+void CQV7MainDialog::SetSixtyFourCoins(int value) {
+    uiContext_.sixtyFourCoins = value;
+    PushContext();
+}
+
+void CQV7MainDialog::SetOperatingMode(int value) {
+    uiContext_.operatingMode = value;
+    PushContext();
+}
+
+void CQV7MainDialog::SetSorterPreset(int value) {
+    uiContext_.sorterPreset = value;
+    PushContext();
+}
+
+void CQV7MainDialog::SetDutyCycle(int value) {
+    uiContext_.dutyCycle = value;
+    PushContext();
+}
+
+void CQV7MainDialog::SetTot2xMode(bool value) {
+    uiContext_.tot2xMode = value;
+    PushContext();
 }
 
 void CQV7MainDialog::ShowProgramDate(const Date& d) {
@@ -371,6 +408,7 @@ void CQV7MainDialog::UnlockDevice() {
 
 void CQV7MainDialog::RequestRefresh() {
     LockDevice();
+    SyncSettings();
     monitor_->RequestRefresh();
     ClearAllPages();
     UnlockDevice();
@@ -390,6 +428,7 @@ void CQV7MainDialog::OnWrite() {
     }
     StopPageActivities();
     LockDevice();
+    SyncSettings();
     ClearAllPages();
     // The models are ours while we hold the lock: the user's values go into them here.
     for (PageSlot slot : kWriteOrder) {

@@ -70,12 +70,14 @@ public:
     void UnlockDevice();
     void RequestRefresh();
     void EnableCommandButtons(bool enable);
-    void SetSixtyFourCoins(int value) { uiContext_.sixtyFourCoins = value; }
-    void SetOperatingMode(int value) { uiContext_.operatingMode = value; }
-    void SetSorterPreset(int value) { uiContext_.sorterPreset = value; }
-    void SetDutyCycle(int value) { uiContext_.dutyCycle = value; }
+    // Settings the Status page hands to the other pages: every page sees them at once; the
+    // workers take them over the next time this thread holds the device lock.
+    void SetSixtyFourCoins(int value);
+    void SetOperatingMode(int value);
+    void SetSorterPreset(int value);
+    void SetDutyCycle(int value);
     int GetDutyCycle() const { return uiContext_.dutyCycle; }
-    void SetTot2xMode(bool value) { uiContext_.tot2xMode = value; }
+    void SetTot2xMode(bool value);
     void StopPageActivities();
 
     // Whole-window page operations (user-interface thread).
@@ -119,6 +121,10 @@ private:
     void OnStarted(bool sessionOpen, std::optional<std::uint16_t> baseYear,
                    const Identity& identity);
     void StartMonitor();
+    // Hands this thread's context to every page.
+    void PushContext();
+    // The page settings into the workers' context (the device lock held).
+    void SyncSettings();
     // Stops the monitor (its cycle ends at its next exchange) and waits for the command worker;
     // `withEvents`: this thread's events go on meanwhile (not while the window is destroyed).
     void StopWorkers(bool withEvents);

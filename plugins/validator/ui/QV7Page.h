@@ -29,13 +29,19 @@ public:
     // Ends whatever the page runs on its own (auto updates, teach, measurements).
     virtual void StopActivities() {}
 
-    void SetContext(const PageContext& context) { context_ = context; }
+    // The window's values (identification, the Status page's settings); ContextChanged follows.
+    void SetContext(const PageContext& context) {
+        context_ = context;
+        ContextChanged();
+    }
     const PageContext& Context() const { return context_; }
     void SetWindow(CQV7MainDialog* window) { window_ = window; }
     CQV7MainDialog* Window() const { return window_; }
 
 protected:
     virtual void ShowValues(const CQV7PageModel& values);
+    // A page whose controls follow the window's values re-applies them here.
+    virtual void ContextChanged() {}
 
 private:
     PageContext context_;

@@ -113,8 +113,8 @@ TEST_F(ValidatorWindow, ProfessionalValidatorIsIdentifiedReadAndShown) {
 }
 
 TEST_F(ValidatorWindow, ChangeGiverValidatorAndRestrictedModel) {
-    devsim::validator::ValidatorSim sim(
-        ports, "COM3", *devsim::validator::FindValidatorPreset("validator-kg"));
+    devsim::validator::ValidatorSim sim(ports, "COM3",
+                                        *devsim::validator::FindValidatorPreset("validator-kg"));
     CQV7MainDialog* w = StartShown();
     EXPECT_EQ(w->windowTitle(), "Changegiver");
     EXPECT_EQ(w->PaneText(0), "KG6 VAL @ COM3");

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 #include "common/plugin_interface.h"
@@ -50,6 +51,7 @@ struct Journal {
     }
 };
 Journal journal;
+std::atomic<int> lastPreset{0};
 
 // A page model holding one number, kept in the device's "option" field.
 class NumberModel : public CQV7PageModel {
@@ -67,6 +69,7 @@ public:
     }
     bool WriteToDevice(const PageContext& c) override {
         journal.Add(std::string("write ") + kNames[slot_]);
+        lastPreset = c.sorterPreset;
         const std::uint8_t data[4] = {0, 0, 0, value};
         return CCT_CustomWriteOption(c.session, data, 4) != 0 && !journal.failWrite;
     }
@@ -200,6 +203,18 @@ TEST_F(ValidatorPages, ReadWriteOrdersLabelsAndAFailedWrite) {
     EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
     WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
     EXPECT_EQ(journal.Take().size(), 5u);
+    w->RequestClose();
+}
+
+TEST_F(ValidatorPages, StatusSettingsReachEveryPageAndTheNextWrite) {
+    CQV7MainDialog* w = StartShown();
+    w->SetSorterPreset(3);
+    w->SetDutyCycle(2);
+    EXPECT_EQ(Page(w, PageSlot::Coins)->Context().sorterPreset, 3);
+    EXPECT_EQ(w->GetDutyCycle(), 2);
+    w->OnWrite();
+    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    EXPECT_EQ(lastPreset, 3);
     w->RequestClose();
 }
 
