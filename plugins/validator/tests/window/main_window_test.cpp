@@ -186,5 +186,22 @@ TEST_F(ValidatorWindow, WriteStampsTheProgramDateAndNoPollComesInside) {
     Close(w);
 }
 
+TEST_F(ValidatorWindow, ResetResetsTheDeviceAndReadsItAgain) {
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    CQV7MainDialog* w = StartShown();
+    sim.Slave().ClearRequests();
+    w->OnReset();
+    EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
+    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    {
+        std::lock_guard lock(sim.Slave().Mutex());
+        EXPECT_EQ(sim.State().resets, 1u);
+    }
+    // Identified again after the reset: the build code was asked for once more.
+    EXPECT_EQ(sim.Slave().RequestCount(192), 2u); // its length, then the code
+    Close(w);
+    EXPECT_EQ(released.calls, 1);
+}
+
 } // namespace
 } // namespace qv4hd
