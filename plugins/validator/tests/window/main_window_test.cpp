@@ -158,6 +158,18 @@ TEST_F(ValidatorWindow, FailedAuxiliaryDataClosesTheStartOnceWithoutTabs) {
     EXPECT_TRUE(AllSessionSlotsFree());
 }
 
+TEST_F(ValidatorWindow, BaseYearOfMoreThanFourDigitsFailsTheStart) {
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    {
+        std::lock_guard lock(sim.Slave().Mutex());
+        sim.Slave().Model().baseYear = "20000";
+    }
+    QPointer<CQV7MainDialog> w = Start();
+    WaitFor([&] { return w.isNull(); });
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
+    EXPECT_EQ(released.calls, 1);
+}
+
 TEST_F(ValidatorWindow, MissingDeviceFailsTheStartAndFreesTheSlot) {
     QPointer<CQV7MainDialog> w = Start(); // nothing on COM3
     WaitFor([&] { return w.isNull(); });
