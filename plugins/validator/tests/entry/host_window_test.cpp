@@ -23,32 +23,14 @@
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
+#include "validator_test_util.h"
 
 namespace {
 
-QLabel* LabelWithText(QWidget* window, const QString& text) {
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-        if (label->text() == text) {
-            return label;
-        }
-    }
-    return nullptr;
-}
-
-QPushButton* ButtonWithText(QWidget* window, const QString& text) {
-    for (QPushButton* button : window->findChildren<QPushButton*>()) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
-}
-
-void WaitFor(const std::function<bool()>& done) {
-    while (!done()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
+using validator_test::AllSessionSlotsFree;
+using validator_test::ButtonWithText;
+using validator_test::LabelWithText;
+using validator_test::WaitFor;
 
 // Answers the next Connect New Device dialog with "Autodetect" for the device and `connection`.
 void AutodetectOn(const QString& connection) {
@@ -67,22 +49,6 @@ void AutodetectOn(const QString& connection) {
         dialog->accept();
     });
     timer->start();
-}
-
-bool AllSessionSlotsFree() {
-    std::uint8_t ids[8];
-    int taken = 0;
-    for (auto& id : ids) {
-        id = 0xFF;
-        CCT_StartSession(40, 0, 1, &id, 2); // no such port: the slot stays taken until ended
-        taken += id != 0xFF ? 1 : 0;
-    }
-    for (std::uint8_t id : ids) {
-        if (id != 0xFF) {
-            CCT_EndSession(id);
-        }
-    }
-    return taken == 8;
 }
 
 class HostValidatorTest : public ::testing::Test {

@@ -21,40 +21,16 @@
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
+#include "validator_test_util.h"
 
 namespace qv4hd {
 namespace {
 
 constexpr std::uint8_t kCom3 = 2;
 
-struct ReleaseCounter {
-    static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
-    int calls = 0;
-};
-
-// Events go on until `done` holds (no time limit of our own: ctest's time-out ends a hang).
-void WaitFor(const std::function<bool()>& done) {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-// True when all eight session slots can be taken, so none was left behind.
-bool AllSessionSlotsFree() {
-    std::uint8_t ids[8];
-    int taken = 0;
-    for (auto& id : ids) {
-        id = 0xFF;
-        CCT_StartSession(40, 0, 1, &id, 2); // a port that does not exist: the slot stays taken
-        taken += id != 0xFF ? 1 : 0;
-    }
-    for (std::uint8_t id : ids) {
-        if (id != 0xFF) {
-            CCT_EndSession(id);
-        }
-    }
-    return taken == 8;
-}
+using validator_test::AllSessionSlotsFree;
+using validator_test::ReleaseCounter;
+using validator_test::WaitFor;
 
 class ValidatorWindow : public ::testing::Test {
 protected:

@@ -29,11 +29,13 @@
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
+#include "validator_test_util.h"
 
 namespace qv4hd {
 namespace {
 
 constexpr std::uint8_t kCom3 = 2;
+using validator_test::WaitFor;
 const char* const kNames[kPageCount] = {"status", "test", "coins", "sorting", "tuning", "channels"};
 
 // What the pages did, in order, from whichever thread.
@@ -111,12 +113,6 @@ std::array<PageFactory, kPageCount> RecordingPages() {
                     [](QWidget* parent) { return new NumberPage(parent); }};
     }
     return pages;
-}
-
-void WaitFor(const std::function<bool()>& done) {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
 }
 
 class ValidatorPages : public ::testing::Test {
