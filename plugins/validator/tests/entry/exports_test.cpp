@@ -16,6 +16,7 @@
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 #include "validator/validator_sim.h"
+#include "validator_test_util.h"
 
 extern "C" std::int32_t QV7_GetCCTDllVersion(std::uint8_t*, std::uint8_t*, std::uint8_t*,
                                              std::uint8_t*, std::uint8_t*, std::uint8_t*,
@@ -26,10 +27,7 @@ namespace {
 constexpr std::uint8_t kCom3 = 2;
 constexpr std::uint16_t kStart = 0x4000;
 
-struct ReleaseCounter {
-    static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
-    int calls = 0;
-};
+using validator_test::ReleaseCounter;
 
 bool PortIsFree() {
     platform::SerialPort other;
