@@ -1,5 +1,6 @@
 // Device_UpdateFirmware: the validator's bootloader at 38400 baud, the whole update with its
 // dialogs and messages inside the call. The connection is given back on every path.
+#include <QMainWindow>
 #include <QString>
 
 #include "common/plugin_interface.h"
@@ -23,10 +24,9 @@ constexpr const char* kFirmwareFilter =
 
 void ShowDecryptFailure(QWidget* owner, const pluginsupport::DecryptedFirmware& firmware) {
     const uikit::CResourceModule& texts = qv4hd::ValidatorResources();
-    if (const std::uint32_t id = firmware.MessageId(qv4hd::kContainerMessages);
-        id != 0 && id != qv4hd::kIdsDecryptFailed) {
+    if (const std::uint32_t id = firmware.MessageId(qv4hd::kContainerMessages); id != 0) {
         uikit::MessageBox(owner, texts, id);
-    } else if (id == 0 && !firmware.cryptoText.empty()) {
+    } else if (!firmware.cryptoText.empty()) {
         uikit::MessageBox(owner, QString::fromStdString(firmware.cryptoText));
     }
     uikit::MessageBox(owner, texts, qv4hd::kIdsDecryptFailed);
@@ -67,7 +67,7 @@ void ChooseAndFlash(QWidget* owner, CRS232Handler& port) {
 extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t portIndex,
                                               ReleaseCallback release, void* releaseArg,
                                               std::uint16_t /*instanceNumber*/) {
-    auto* owner = static_cast<QWidget*>(hostFrame);
+    QWidget* owner = static_cast<QMainWindow*>(hostFrame);
     std::int32_t result = 1;
     {
         CRS232Handler port;
