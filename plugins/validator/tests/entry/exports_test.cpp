@@ -143,13 +143,20 @@ TEST_F(ValidatorFirmware, RefusedFrameCancelledChoiceAndBusyPort) {
         EXPECT_EQ(released.calls, 2);
     }
     {
+        uikit::test::MessageBoxRecorder boxes;
+        EXPECT_EQ(Update([&] { return QString::fromStdString(files.File("missing.vms")); }), 1);
+        EXPECT_EQ(boxes.Texts(),
+                  (std::vector<QString>{"Cannot open encrypted file", "Error decrypting file"}));
+        EXPECT_EQ(released.calls, 3);
+    }
+    {
         platform::SerialPort holder;
         ASSERT_TRUE(holder.Open("\\\\.\\COM3"));
         uikit::test::MessageBoxRecorder boxes;
         EXPECT_EQ(Update([] { return std::optional<QString>(); }), 0);
         EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Cannot open serial port"});
-        EXPECT_EQ(released.calls, 3);
-        EXPECT_TRUE(titles.size() == 2u); // no file dialog for a busy port
+        EXPECT_EQ(released.calls, 4);
+        EXPECT_EQ(titles.size(), 3u); // no file dialog for a busy port
     }
     EXPECT_TRUE(PortIsFree());
 }
