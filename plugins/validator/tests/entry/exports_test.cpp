@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 
 #include "common/plugin_interface.h"
-#include "firmware_image.h"
+#include "firmware_image.h" // Pattern
 #include "firmware_test_util.h"
 #include "harness/run_program.h"
 #include "platform/serial_port.h"
@@ -67,11 +67,13 @@ TEST(ValidatorVersions, OwnBlockAndSerilons) {
 class ValidatorFirmware : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The image as the maker's tools write it: srec_cat's S-records with CR LF line ends.
         image = fwtest::Pattern(150);
-        fwtest::WriteFile(files.File("fw.s19"), [&] {
-            const std::string s = fwtest::MakeS19(image, kStart, 16);
-            return std::vector<std::uint8_t>(s.begin(), s.end());
-        }());
+        fwtest::WriteFile(files.File("fw.bin"), image);
+        ASSERT_TRUE(devsim::RunProgram({"srec_cat", files.File("fw.bin"), "-binary", "-offset",
+                                        "0x4000", "-o", files.File("fw.s19"), "-motorola",
+                                        "-address-length=2", "-obs=16", "-crlf"})
+                        .has_value());
         const std::vector<std::uint8_t> material(pluginsupport::kDefaultFirmwareKeyMaterial.begin(),
                                                  pluginsupport::kDefaultFirmwareKeyMaterial.end());
         const auto key = pluginsupport::DeriveFirmwareKey(material);
