@@ -31,6 +31,7 @@ fi
 # The simulators of each device family, by the plug-in that drives it.
 declare -A family_simulators=(
     [PanTegra-Tolvane.so]="keysystem-modbus keysystem-legacy"
+    [PanTegra-QV4HD.so]="validator validator-kg"
 )
 simulators=()
 for plugin in "${!family_simulators[@]}"; do

@@ -4,9 +4,7 @@
 #include "all_commands.h"
 #include "serilon_fixture.h"
 
-#include "harness/run_program.h"
-
-#include <unistd.h>
+#include "node_frame_splitter.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,42 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool OnPath(const std::string& program) {
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
-    for (std::string dir; std::getline(path, dir, ':');) {
-        if (access((fs::path(dir) / program).c_str(), X_OK) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
+using node_frames::OnPath;
+using node_frames::SumModulo256;
 
 std::vector<Bytes> SplitWithNode(const Bytes& stream, const fs::path& file) {
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(stream.data()),
-               static_cast<std::streamsize>(stream.size()));
-    const auto text = devsim::RunProgram(
-        {"node", std::string(FRAME_SPLITTER_DIR) + "/split_frames.js", file.string()});
-    EXPECT_TRUE(text.has_value()) << "node failed on " << file;
-    std::vector<Bytes> frames;
-    std::istringstream lines(text.value_or(""));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream values(line);
-        Bytes frame;
-        for (unsigned v; values >> v;) {
-            frame.push_back(static_cast<std::uint8_t>(v));
-        }
-        frames.push_back(frame);
-    }
-    return frames;
-}
-
-unsigned SumModulo256(const Bytes& frame) {
-    unsigned sum = 0;
-    for (auto b : frame) {
-        sum += b;
-    }
-    return sum % 256;
+    return node_frames::SplitWithNode(FRAME_SPLITTER_DIR, stream, file);
 }
 
 using FrameCheck = SerilonSession;

@@ -7,6 +7,7 @@
 #include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
 #include "mdbinterface/mdb_interface_sim.h"
+#include "validator/validator_sim.h"
 
 #include <cctalk/cctalk_slave.h>
 
@@ -32,6 +33,18 @@ constexpr std::array kSimulators{
     SimulatorEntry{"mdb-interface", "coin-validator-to-MDB interface on ccTalk at address 2",
                    Make<MdbInterfaceSim>},
     SimulatorEntry{"datakey", "data key with its audit memory at 115200 baud", Make<DataKeySim>},
+    SimulatorEntry{"validator",
+                   "coin validator, professional (class 1), ccTalk 9600 + bootloader 38400",
+                   Make<validator::ValidatorSimPreset<0>>},
+    SimulatorEntry{"validator-full", "coin validator, full model (class 2), firmware 00.00.97",
+                   Make<validator::ValidatorSimPreset<1>>},
+    SimulatorEntry{"validator-restricted",
+                   "coin validator, restricted (class 3), firmware 00.00.96",
+                   Make<validator::ValidatorSimPreset<2>>},
+    SimulatorEntry{"validator-kg", "coin validator inside a change-giver (class 4)",
+                   Make<validator::ValidatorSimPreset<3>>},
+    SimulatorEntry{"validator-t", "coin validator, T variant, firmware 00.00.06",
+                   Make<validator::ValidatorSimPreset<4>>},
 };
 
 } // namespace

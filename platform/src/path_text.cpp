@@ -2,6 +2,14 @@
 
 namespace platform {
 
+std::string ModuleFolder(const std::string& modulePath) {
+    if (modulePath.find('/') == std::string::npos) {
+        return {};
+    }
+    const std::string folder = DirectoryOf(modulePath);
+    return folder == "/" ? folder : folder + "/";
+}
+
 std::string HelpPathFor(const std::string& modulePath) {
     const std::size_t dot = modulePath.find_last_of('.');
     if (dot == std::string::npos) {

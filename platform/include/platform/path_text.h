@@ -8,6 +8,10 @@ namespace platform {
 // The folder a file path names its file in: "." for a bare name, "/" for a file at the root.
 std::string DirectoryOf(const std::string& path);
 
+// The folder of a module's path with its final separator, where its program data lies; empty
+// when the path names no folder.
+std::string ModuleFolder(const std::string& modulePath);
+
 // The help file beside a module: `modulePath` with everything from the last dot of its file
 // name replaced by ".chm", the path with ".chm" appended when its file name has no dot, and
 // ".chm" alone for a path without any dot (an empty module path included).

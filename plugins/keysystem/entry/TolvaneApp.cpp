@@ -24,33 +24,12 @@ const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol) {
     return protocol == kProtocolModBus ? kModBusReaderPort : kLegacyReaderPort;
 }
 
-std::string ModuleFolder(const std::string& modulePath) {
-    if (modulePath.find('/') == std::string::npos) {
-        return {};
-    }
-    const std::string folder = platform::DirectoryOf(modulePath);
-    return folder == "/" ? folder : folder + "/";
-}
-
 void SetModulePaths() {
-    const std::string folder = ModuleFolder(pluginPath);
+    const std::string folder = platform::ModuleFolder(pluginPath);
     currencyListPath = folder + "currencies.txt";
     // Relative to the current folder, like the currency list, when there is no plug-in folder.
     reportTemplatePath = folder + "AuditReportTemplate.html";
 }
-
-std::string HelpPathFor(const std::string& path) {
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos) {
-        return ".chm";
-    }
-    if (slash != std::string::npos && dot < slash) {
-        return path + ".chm"; // the dot belongs to a folder: the file name has no extension
-    }
-    return path.substr(0, dot) + ".chm";
-}
-
 
 
 CPanTegraTolvaneApp::CPanTegraTolvaneApp()
@@ -73,7 +52,7 @@ bool CPanTegraTolvaneApp::InitInstance() {
     }
     language_.SelectStartupLanguage();
     language_.InstallHelpFile();
-    helpFilePath_ = tolvane::HelpPathFor(pluginPath);
+    helpFilePath_ = platform::HelpPathFor(pluginPath);
     return true;
 }
 

@@ -36,13 +36,8 @@ inline constexpr pluginsupport::FwPortSetup kLegacyReaderPort{0, 100, 10, 100}; 
 // The settings of the window for `protocol` (protocolFlag).
 const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol);
 
-// The folder of `modulePath` with its final separator; empty when it names no folder.
-std::string ModuleFolder(const std::string& modulePath);
 // Sets currencyListPath and reportTemplatePath from pluginPath.
 void SetModulePaths();
-// `path` with everything from the last dot of its file name replaced by ".chm"; ".chm" alone
-// when the path has no dot.
-std::string HelpPathFor(const std::string& path);
 
 class CPanTegraTolvaneApp {
 public:

@@ -2,6 +2,8 @@
 // in a real frame: host_window_test.cpp), and the application object's start.
 #include "entry_fixture.h"
 
+#include "platform/path_text.h"
+
 #include <gmock/gmock.h>
 
 #include <QApplication>
@@ -139,10 +141,10 @@ TEST(TolvaneAppTest, StartReadsTheRegisteredPathAndDerivesTheHelpFile) {
 }
 
 TEST(TolvaneAppTest, HelpPathReplacesTheFileExtension) {
-    EXPECT_EQ(tolvane::HelpPathFor("/a/b/PanTegra-Tolvane.so"), "/a/b/PanTegra-Tolvane.chm");
-    EXPECT_EQ(tolvane::HelpPathFor("/a.d/plugin"), "/a.d/plugin.chm");
-    EXPECT_EQ(tolvane::HelpPathFor("/a/plugin"), ".chm");
-    EXPECT_EQ(tolvane::HelpPathFor(""), ".chm");
+    EXPECT_EQ(platform::HelpPathFor("/a/b/PanTegra-Tolvane.so"), "/a/b/PanTegra-Tolvane.chm");
+    EXPECT_EQ(platform::HelpPathFor("/a.d/plugin"), "/a.d/plugin.chm");
+    EXPECT_EQ(platform::HelpPathFor("/a/plugin"), ".chm");
+    EXPECT_EQ(platform::HelpPathFor(""), ".chm");
 }
 
 } // namespace

@@ -1,0 +1,227 @@
+#include "validator/validator_sim.h"
+
+#include <algorithm>
+#include <array>
+
+namespace devsim::validator {
+namespace {
+
+using cctalk::CcTalkSlave;
+using cctalk::Reply;
+using cctalk::Request;
+
+constexpr std::array kPresets{
+    ValidatorPreset{"validator",
+                    "coin validator, professional model (ccTalk 9600, bootloader 38400)", "QV7PRO",
+                    "QV4 HD PRO", "02.01.30", "QV4HD-2.13", 8},
+    ValidatorPreset{"validator-full", "coin validator, full model, oldest firmware with option 2",
+                    "QV4HDC", "QV4 HD FLL", "00.00.97", "QV4HD-0.97", 4},
+    ValidatorPreset{"validator-restricted", "coin validator, restricted model, older firmware",
+                    "QV4XCC", "QV4 HD ITA", "00.00.96", "QV4HD-0.96", 4},
+    ValidatorPreset{"validator-kg", "coin validator inside a change-giver", "QV7-KG", "KG6 VAL",
+                    "02.01.16", "KG6-2.116", 4},
+    ValidatorPreset{"validator-t", "coin validator, T variant", "QV7TPR", "QV4 HD TPR", "00.00.06",
+                    "QV4HD-T0.06", 8},
+};
+
+// A stored field: the header that reads it, the header that writes it (0: none), and its
+// bytes at power-on.
+struct FieldRow {
+    const char* name;
+    std::uint8_t readHeader;
+    std::uint8_t writeHeader;
+    std::size_t size;
+};
+
+constexpr FieldRow kFields[] = {
+    {"option", 29, 28, 4},
+    {"option2", 87, 88, 4},
+    {"aux", 25, 24, 10},
+    {"t-params", 85, 86, 17},
+    {"k52-params", 77, 78, 13},
+    {"coin-values", 75, 76, 32},
+    {"base-values", 73, 74, 9},
+    {"db-version-ext", 69, 70, 5},
+    {"parallel-key", 63, 64, 3},
+    {"sep-times", 54, 55, 16},
+    {"sep-actuation", 52, 53, 8},
+    {"country-code", 35, 32, 2},
+    {"reference", 26, 27, 14},
+    {"virtual-dip", 80, 81, 2},
+    {"deck-open-credit", 91, 90, 1},
+    {"enable-coin", 83, 84, 1},
+    {"channel-type", 71, 72, 1},
+    {"jam-time", 67, 68, 1},
+    {"watchdog", 65, 66, 1},
+    {"parallel-time", 47, 46, 1},
+    {"fish", 37, 36, 2},
+    {"crc-coding", 34, 31, 2},
+    {"rest", 21, 0, 14},
+    {"first-cfg", 51, 0, 1},
+    {"temperature", 50, 0, 1},
+    {"inputs", 44, 0, 1},
+    {"challenge", 48, 0, 8},
+    {"firmware", 82, 0, 8},
+    {"polling-priority", 0, 38, 1},
+    {"db-version", 0, 39, 1},
+    {"led", 0, 42, 1},
+    {"max-current", 0, 41, 1},
+    {"outputs", 0, 43, 2},
+    {"challenge-response", 0, 49, 8},
+    {"credit-counter", 79, 0, 4},
+};
+
+std::vector<std::uint8_t> Text(std::string_view s) {
+    return {s.begin(), s.end()};
+}
+
+} // namespace
+
+std::span<const ValidatorPreset> ValidatorPresets() {
+    return kPresets;
+}
+
+const ValidatorPreset* FindValidatorPreset(std::string_view name) {
+    for (const ValidatorPreset& p : kPresets) {
+        if (p.name == name) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+ValidatorSim::ValidatorSim(const PortsDirectory& ports, const std::string& comName)
+    : ValidatorSim(ports, comName, kPresets[0]) {}
+
+ValidatorSim::ValidatorSim(const PortsDirectory& ports, const std::string& comName,
+                           const ValidatorPreset& preset)
+    : device_(ports, comName), slave_(std::make_unique<CcTalkSlave>(device_.Inside(), "COM1")),
+      bootloader_(std::make_unique<FramedBootloaderSim>(device_.Inside(), "COM2")) {
+    for (const FieldRow& row : kFields) {
+        state_.fields[row.name] = std::vector<std::uint8_t>(row.size, 0);
+    }
+    for (std::size_t c = 0; c < state_.channels.size(); ++c) {
+        state_.channels[c].fill(0);
+        state_.channels[c][0] = static_cast<std::uint8_t>(c + 1);
+    }
+    slave_->Model().baseYear = "2000";
+    ApplyPreset(preset);
+    SetAuxiliaryData(12, 3, 13, 5, 2, 12, 1234567);
+    slave_->SetCheckLineSpeed(true); // a ccTalk UART at 9600 hears nothing at 38400
+    InstallHandlers();
+    slave_->Start();
+    device_.SwitchTo("COM1");
+}
+
+ValidatorSim::~ValidatorSim() {
+    slave_->Stop();
+}
+
+void ValidatorSim::ApplyPreset(const ValidatorPreset& preset) {
+    std::lock_guard lock(slave_->Mutex());
+    cctalk::SlaveModel& m = slave_->Model();
+    m.productCode = std::string(preset.productCode);
+    m.buildCode = std::string(preset.buildCode);
+    m.softwareRevision = std::string(preset.softwareRevision);
+    state_.fields["firmware"] = Text(preset.firmwareRevision);
+    m.sorterPaths.clear();
+    for (std::uint8_t coin = 1; coin <= 64; ++coin) {
+        std::vector<std::uint8_t> paths(preset.sorterPathBytes);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            paths[i] = static_cast<std::uint8_t>(1 + (coin + i) % 8);
+        }
+        m.sorterPaths[coin] = paths;
+    }
+}
+
+void ValidatorSim::SetAuxiliaryData(std::uint8_t progDay, std::uint8_t progMonth,
+                                    std::uint8_t progYear, std::uint8_t prodDay,
+                                    std::uint8_t prodMonth, std::uint8_t prodYear,
+                                    std::uint32_t serial) {
+    SetField("aux",
+             {progDay, progMonth, progYear, prodDay, prodMonth, prodYear,
+              static_cast<std::uint8_t>(serial >> 24), static_cast<std::uint8_t>(serial >> 16),
+              static_cast<std::uint8_t>(serial >> 8), static_cast<std::uint8_t>(serial)});
+}
+
+std::vector<std::uint8_t> ValidatorSim::Field(const std::string& name) {
+    std::lock_guard lock(slave_->Mutex());
+    return state_.fields[name];
+}
+
+void ValidatorSim::SetField(const std::string& name, std::vector<std::uint8_t> bytes) {
+    std::lock_guard lock(slave_->Mutex());
+    state_.fields[name] = std::move(bytes);
+}
+
+void ValidatorSim::FailField(const std::string& name, bool fail) {
+    std::lock_guard lock(slave_->Mutex());
+    failing_[name] = fail;
+}
+
+void ValidatorSim::InstallHandlers() {
+    for (const FieldRow& row : kFields) {
+        const std::string name = row.name;
+        if (row.readHeader != 0) {
+            slave_->SetHandler(row.readHeader, [this, name](CcTalkSlave&, const Request&) {
+                return failing_[name] ? Reply::Nak() : Reply::Ack(state_.fields[name]);
+            });
+        }
+        if (row.writeHeader != 0) {
+            slave_->SetHandler(row.writeHeader, [this, name](CcTalkSlave&, const Request& r) {
+                if (failing_[name]) {
+                    return Reply::Nak();
+                }
+                state_.fields[name] = r.data;
+                return Reply::Ack();
+            });
+        }
+    }
+    // Channel records, selected by number 1..64.
+    slave_->SetHandler(22, [this](CcTalkSlave&, const Request& r) {
+        if (failing_["channel"] || r.data.size() != 1 || r.data[0] == 0 || r.data[0] > 64) {
+            return Reply::Nak();
+        }
+        const auto& c = state_.channels[r.data[0] - 1];
+        return Reply::Ack({c.begin(), c.end()});
+    });
+    slave_->SetHandler(20, [this](CcTalkSlave&, const Request& r) {
+        state_.measureFlag = r.data.empty() ? 0 : r.data[0];
+        return Reply::Ack(std::vector<std::uint8_t>(21, 0));
+    });
+    slave_->SetHandler(96, [this](CcTalkSlave&, const Request& r) {
+        state_.normalisationMode = r.data.empty() ? 0 : r.data[0];
+        return Reply::Ack();
+    });
+    slave_->SetHandler(183, [this](CcTalkSlave&, const Request& r) {
+        state_.windowData = r.data;
+        return Reply::Ack();
+    });
+    slave_->SetHandler(1, [this](CcTalkSlave&, const Request&) {
+        ++state_.resets;
+        return Reply::Ack();
+    });
+    for (std::uint8_t header : {56, 45, 33, 30, 23}) {
+        slave_->SetHandler(header, [](CcTalkSlave&, const Request&) { return Reply::Ack(); });
+    }
+}
+
+void ValidatorSim::Unplug() {
+    std::lock_guard lock(slave_->Device().Mutex());
+    slave_->Device().GetFaults().silent = true;
+}
+
+void ValidatorSim::Replug() {
+    std::lock_guard lock(slave_->Device().Mutex());
+    slave_->Device().GetFaults().silent = false;
+}
+
+void ValidatorSim::PowerCycleIntoBootloader() {
+    device_.SwitchTo("COM2");
+}
+
+void ValidatorSim::PowerCycleIntoApplication() {
+    device_.SwitchTo("COM1");
+}
+
+} // namespace devsim::validator

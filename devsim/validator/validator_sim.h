@@ -1,0 +1,103 @@
+// A simulated coin validator of the QV4 HD family on one COM port. While it runs its
+// application it is a ccTalk slave at 9600 baud, address 2, that answers the standard headers
+// and the maker's own ones from the state below (multi-byte values in the device's order:
+// big-endian); switched off and on into its bootloader it is the framed bootloader at 38400.
+// Every device model class and the T variant is one preset; tests change any value.
+#pragma once
+
+#include "bootloader/framed_bootloader.h"
+#include "harness/restarting_device.h"
+
+#include <cctalk/cctalk_slave.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace devsim::validator {
+
+// What distinguishes the models: the codes the device reports about itself.
+struct ValidatorPreset {
+    std::string_view name;
+    std::string_view summary;
+    std::string_view productCode;
+    std::string_view buildCode;
+    std::string_view firmwareRevision; // "MM.mm.bb"
+    std::string_view softwareRevision;
+    std::uint8_t sorterPathBytes; // 4, or 8 on the models with 8 paths
+};
+
+// Professional (class 1), full (2), restricted (3), change-giver (4), T variant; each firmware
+// chosen on one side of the thresholds of the optional features.
+std::span<const ValidatorPreset> ValidatorPresets();
+const ValidatorPreset* FindValidatorPreset(std::string_view name);
+
+// The maker's stored values, by name (the bytes as they travel).
+struct ValidatorState {
+    std::map<std::string, std::vector<std::uint8_t>> fields;
+    std::array<std::array<std::uint8_t, 42>, 64> channels{};
+    std::vector<std::uint8_t> windowData; // last upload
+    std::uint8_t measureFlag = 0;
+    std::uint8_t normalisationMode = 0;
+    std::uint32_t resets = 0;
+};
+
+class ValidatorSim {
+public:
+    ValidatorSim(const PortsDirectory& ports, const std::string& comName,
+                 const ValidatorPreset& preset);
+    // The first preset (a professional validator): for the devsim program.
+    ValidatorSim(const PortsDirectory& ports, const std::string& comName);
+    ~ValidatorSim();
+    ValidatorSim(const ValidatorSim&) = delete;
+    ValidatorSim& operator=(const ValidatorSim&) = delete;
+
+    // The application side; lock Slave().Mutex() around changes to its model or State().
+    cctalk::CcTalkSlave& Slave() { return *slave_; }
+    ValidatorState& State() { return state_; }
+    FramedBootloaderSim& Bootloader() { return *bootloader_; }
+    PtyDevice& Front() { return device_.Front(); }
+
+    void ApplyPreset(const ValidatorPreset& preset);
+    // The auxiliary data: programming and production dates (years as offsets from the base
+    // year) and the serial number.
+    void SetAuxiliaryData(std::uint8_t progDay, std::uint8_t progMonth, std::uint8_t progYear,
+                          std::uint8_t prodDay, std::uint8_t prodMonth, std::uint8_t prodYear,
+                          std::uint32_t serial);
+    // A named field's stored bytes.
+    std::vector<std::uint8_t> Field(const std::string& name);
+    void SetField(const std::string& name, std::vector<std::uint8_t> bytes);
+    // Requests for the named field are refused (NAK) while set.
+    void FailField(const std::string& name, bool fail = true);
+
+    // Pulling the cable: nothing reaches the host (neither echo nor replies) until Replug.
+    void Unplug();
+    void Replug();
+    // Switched off and on with the update tool waiting: the bootloader answers from now on.
+    void PowerCycleIntoBootloader();
+    // Back to the application.
+    void PowerCycleIntoApplication();
+
+private:
+    void InstallHandlers();
+
+    RestartingDevice device_;
+    std::unique_ptr<cctalk::CcTalkSlave> slave_;
+    std::unique_ptr<FramedBootloaderSim> bootloader_;
+    ValidatorState state_;
+    std::map<std::string, bool> failing_;
+};
+
+// Preset number N from construction to destruction (for the devsim program's table).
+template <std::size_t N> class ValidatorSimPreset : public ValidatorSim {
+public:
+    ValidatorSimPreset(const PortsDirectory& ports, const std::string& comName)
+        : ValidatorSim(ports, comName, ValidatorPresets()[N]) {}
+};
+
+} // namespace devsim::validator

@@ -1,0 +1,105 @@
+#include "model/DeviceLock.h"
+
+namespace qv4hd {
+
+namespace {
+constexpr std::chrono::milliseconds kWaitSlice{5};
+}
+
+bool CDeviceLock::Lock(Holder holder, const std::function<void()>& whileWaiting,
+                       const std::function<bool()>& cancelled) {
+    std::unique_lock lock(mutex_);
+    if (depth_ > 0 && owner_ == holder) {
+        ++depth_;
+        return true;
+    }
+    const std::uint64_t ticket = nextTicket_++;
+    while (!(depth_ == 0 && serving_ == ticket)) {
+        if (cancelled && cancelled()) {
+            // Give the turn up: a later ticket must not wait for this one.
+            if (serving_ == ticket) {
+                ++serving_;
+            } else {
+                // Still queued: leave a mark by serving through it when its turn comes.
+                abandoned_.push_back(ticket);
+            }
+            changed_.notify_all();
+            return false;
+        }
+        if (whileWaiting) {
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+            if (depth_ == 0 && serving_ == ticket) {
+                break;
+            }
+            changed_.wait_for(lock, kWaitSlice);
+        } else if (cancelled) {
+            changed_.wait_for(lock, kWaitSlice); // looks at `cancelled` now and then
+        } else {
+            changed_.wait(lock);
+        }
+        SkipAbandoned();
+    }
+    owner_ = holder;
+    depth_ = 1;
+    ++serving_;
+    return true;
+}
+
+bool CDeviceLock::TryLock(Holder holder) {
+    std::lock_guard lock(mutex_);
+    if (depth_ > 0) {
+        if (owner_ != holder) {
+            return false;
+        }
+        ++depth_;
+        return true;
+    }
+    if (serving_ != nextTicket_) {
+        return false; // someone is queued
+    }
+    ++nextTicket_;
+    ++serving_;
+    owner_ = holder;
+    depth_ = 1;
+    return true;
+}
+
+void CDeviceLock::Unlock(Holder holder) {
+    std::lock_guard lock(mutex_);
+    if (depth_ == 0 || owner_ != holder) {
+        return;
+    }
+    if (--depth_ == 0) {
+        owner_ = nullptr;
+        SkipAbandoned();
+        changed_.notify_all();
+    }
+}
+
+bool CDeviceLock::IsHeldBy(Holder holder) const {
+    std::lock_guard lock(mutex_);
+    return depth_ > 0 && owner_ == holder;
+}
+
+bool CDeviceLock::IsFree() const {
+    std::lock_guard lock(mutex_);
+    return depth_ == 0;
+}
+
+void CDeviceLock::SkipAbandoned() {
+    for (bool skipped = true; skipped;) {
+        skipped = false;
+        for (auto it = abandoned_.begin(); it != abandoned_.end(); ++it) {
+            if (*it == serving_) {
+                ++serving_;
+                abandoned_.erase(it);
+                skipped = true;
+                break;
+            }
+        }
+    }
+}
+
+} // namespace qv4hd

@@ -1,0 +1,64 @@
+// The validator window's device lock: held around every exchange with the device. It is
+// recursive for its holder and fair: holders are served in the order they asked, so a worker
+// that asks again at once after giving it back still lets a waiting command in first.
+//
+// A holder is named by a token rather than by a thread, so that a command may take the lock on
+// the user-interface thread, run its exchanges on the command worker and give it back on the
+// user-interface thread again. No Qt.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace qv4hd {
+
+class CDeviceLock {
+public:
+    using Holder = const void*;
+
+    // Takes the lock for `holder`, waiting for those who asked first. `whileWaiting` (may be
+    // empty) runs again and again, every few milliseconds, while the caller waits: the
+    // user-interface thread keeps its events going there. `cancelled` (may be empty) ends the
+    // wait without the lock (false).
+    bool Lock(Holder holder, const std::function<void()>& whileWaiting = {},
+              const std::function<bool()>& cancelled = {});
+    // Takes the lock only when nobody holds it and nobody waits (or `holder` holds it).
+    bool TryLock(Holder holder);
+    // Gives back one level of `holder`'s hold.
+    void Unlock(Holder holder);
+
+    bool IsHeldBy(Holder holder) const;
+    bool IsFree() const;
+
+private:
+    void SkipAbandoned(); // mutex_ held: turns of waits given up pass on
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    Holder owner_ = nullptr;
+    unsigned depth_ = 0;
+    std::uint64_t nextTicket_ = 0;
+    std::uint64_t serving_ = 0;
+    std::vector<std::uint64_t> abandoned_;
+};
+
+// Holds the lock for one scope.
+class CDeviceLockScope {
+public:
+    CDeviceLockScope(CDeviceLock& lock, CDeviceLock::Holder holder) : lock_(lock), holder_(holder) {
+        lock_.Lock(holder_);
+    }
+    ~CDeviceLockScope() { lock_.Unlock(holder_); }
+    CDeviceLockScope(const CDeviceLockScope&) = delete;
+    CDeviceLockScope& operator=(const CDeviceLockScope&) = delete;
+
+private:
+    CDeviceLock& lock_;
+    CDeviceLock::Holder holder_;
+};
+
+} // namespace qv4hd

@@ -1,0 +1,55 @@
+#include "model/PageModel.h"
+
+#include "serilon/Serilon.h"
+
+namespace qv4hd {
+
+bool CPageSet::ReadAll(const PageContext& context, const PageProgress& progress) {
+    bool all = true;
+    for (PageSlot slot : kReadOrder) {
+        if (context.StopRequested()) {
+            return false;
+        }
+        if (progress) {
+            progress(slot);
+        }
+        CQV7PageModel* model = Model(slot);
+        if (model == nullptr || model->ReadFromDevice(context)) {
+            continue;
+        }
+        all = false;
+        if (context.StopRequested() || CCT_SimplePoll(context.session) == 0) {
+            return false;
+        }
+    }
+    return all;
+}
+
+bool CPageSet::WriteAll(const PageContext& context, const PageProgress& progress) {
+    bool all = true;
+    for (PageSlot slot : kWriteOrder) {
+        if (progress) {
+            progress(slot);
+        }
+        CQV7PageModel* model = Model(slot);
+        if (model == nullptr) {
+            continue;
+        }
+        const bool ok = slot == PageSlot::Tuning ? model->ReadFromDevice(context)
+                                                 : model->WriteToDevice(context);
+        all = all && ok;
+    }
+    return all;
+}
+
+PageSnapshots CPageSet::Snapshots() const {
+    PageSnapshots out;
+    for (std::size_t i = 0; i < kPageCount; ++i) {
+        if (models_[i]) {
+            out[i] = models_[i]->Clone();
+        }
+    }
+    return out;
+}
+
+} // namespace qv4hd

@@ -1,0 +1,62 @@
+// What the validator's window and host tests share: waiting with events going on, the release
+// callback that counts, the state of Serilon's session table, widgets by their text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QString>
+#include <QWidget>
+
+#include "serilon/Serilon.h"
+
+namespace validator_test {
+
+// Events go on until `done` holds; ctest's time-out ends a wait that never ends.
+inline void WaitFor(const std::function<bool()>& done) {
+    while (!done()) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+struct ReleaseCounter {
+    static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
+    int calls = 0;
+};
+
+// True when all eight session slots can be taken, so none was left behind.
+inline bool AllSessionSlotsFree() {
+    std::uint8_t ids[8];
+    int taken = 0;
+    for (auto& id : ids) {
+        id = 0xFF;
+        CCT_StartSession(40, 0, 1, &id, 2); // no such port: the slot stays taken until ended
+        taken += id != 0xFF ? 1 : 0;
+    }
+    for (std::uint8_t id : ids) {
+        if (id != 0xFF) {
+            CCT_EndSession(id);
+        }
+    }
+    return taken == 8;
+}
+
+template <class W> W* WidgetWithText(QWidget* window, const QString& text) {
+    for (W* widget : window->findChildren<W*>()) {
+        if (widget->text() == text) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+inline QLabel* LabelWithText(QWidget* w, const QString& t) {
+    return WidgetWithText<QLabel>(w, t);
+}
+inline QPushButton* ButtonWithText(QWidget* w, const QString& t) {
+    return WidgetWithText<QPushButton>(w, t);
+}
+
+} // namespace validator_test

@@ -1,0 +1,195 @@
+// The validator window offscreen inside a host-like frame, through Device_StartDialog, Serilon
+// and the real serial layer against the validator simulator.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMdiArea>
+
+#include <functional>
+
+#include <QPointer>
+
+#include "common/plugin_interface.h"
+#include "model/ValidatorTextIds.h"
+#include "serilon/Serilon.h"
+#include "ui/QV7MainDialog.h"
+#include "ui/QV7Page.h"
+#include "ui/QV7TabCtrl.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+#include "uikit/test/screenshot.h"
+#include "validator/validator_sim.h"
+#include "validator_test_util.h"
+
+namespace qv4hd {
+namespace {
+
+constexpr std::uint8_t kCom3 = 2;
+
+using validator_test::AllSessionSlotsFree;
+using validator_test::ReleaseCounter;
+using validator_test::WaitFor;
+
+class ValidatorWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame.setCentralWidget(area = new QMdiArea(&frame));
+        frame.resize(1100, 800);
+        frame.show();
+    }
+
+    CQV7MainDialog* Start() {
+        EXPECT_EQ(Device_StartDialog(&frame, kCom3, &ReleaseCounter::Callback, &released, 1), 1);
+        const auto windows = area->findChildren<CQV7MainDialog*>();
+        return windows.isEmpty() ? nullptr : windows.last();
+    }
+    CQV7MainDialog* StartShown() {
+        CQV7MainDialog* w = Start();
+        WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+        return w;
+    }
+    void Close(CQV7MainDialog* w) {
+        QPointer<CQV7MainDialog> alive(w);
+        w->RequestClose();
+        WaitFor([&] { return alive.isNull(); });
+    }
+
+    uikit::test::ApplicationScope app;
+    uikit::test::MessageBoxRecorder boxes;
+    QMainWindow frame;
+    QMdiArea* area = nullptr;
+    ReleaseCounter released;
+    devsim::PortsDirectory ports;
+};
+
+TEST_F(ValidatorWindow, ProfessionalValidatorIsIdentifiedReadAndShown) {
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    CQV7MainDialog* w = StartShown();
+    EXPECT_EQ(w->PaneText(0), "QV4 HD PRO @ COM3");
+    EXPECT_EQ(w->PaneText(1), "QV7PRO");
+    EXPECT_EQ(w->PaneText(2), "FW: 02.01.30 - (QV4HD-2.13)");
+    EXPECT_EQ(w->PaneText(3), "Serial: 1234567");
+    EXPECT_EQ(w->PaneText(4), "Program date: 12/3/2013");
+    EXPECT_EQ(w->PaneText(5), "Production date: 5/2/2012");
+    EXPECT_EQ(w->PaneText(6), "Ping OK");
+    EXPECT_EQ(w->StatusColour(), CQV7MainDialog::kGood);
+    EXPECT_EQ(w->windowTitle(), "Pantegra");
+    EXPECT_TRUE(w->ButtonEnabled(kIdClone));
+    ASSERT_EQ(w->Tabs()->count(), 6);
+    EXPECT_EQ(w->Tabs()->tabText(5), "Channels");
+    EXPECT_TRUE(w->UiContext().secondOptionWord);
+    EXPECT_TRUE(w->UiContext().deckOpenCredit);
+    uikit::test::SaveScreenshot(w, "validator_window_class1");
+    Close(w);
+    EXPECT_EQ(released.calls, 1);
+    EXPECT_TRUE(AllSessionSlotsFree());
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(ValidatorWindow, ChangeGiverValidatorAndRestrictedModel) {
+    devsim::validator::ValidatorSim sim(ports, "COM3",
+                                        *devsim::validator::FindValidatorPreset("validator-kg"));
+    CQV7MainDialog* w = StartShown();
+    EXPECT_EQ(w->windowTitle(), "Changegiver");
+    EXPECT_EQ(w->PaneText(0), "KG6 VAL @ COM3");
+    EXPECT_FALSE(w->UiContext().secondOptionWord);
+    EXPECT_FALSE(w->UiContext().deckOpenCredit);
+    uikit::test::SaveScreenshot(w, "validator_window_class4");
+    Close(w);
+
+    sim.ApplyPreset(*devsim::validator::FindValidatorPreset("validator-restricted"));
+    w = StartShown();
+    EXPECT_EQ(w->ModelClass(), 3);
+    EXPECT_FALSE(w->ButtonEnabled(kIdClone));
+    EXPECT_TRUE(w->ButtonEnabled(kIdRead));
+    Close(w);
+    EXPECT_EQ(released.calls, 2);
+}
+
+TEST_F(ValidatorWindow, SilenceShowsPingKoAndAReplugReadsAgain) {
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    CQV7MainDialog* w = StartShown();
+    sim.Unplug();
+    WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; });
+    EXPECT_EQ(w->StatusColour(), CQV7MainDialog::kBad);
+    EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
+    EXPECT_FALSE(w->ButtonEnabled(kIdClone));
+    uikit::test::SaveScreenshot(w, "validator_window_silent");
+    sim.Replug();
+    WaitFor([&] { return w->ButtonEnabled(kIdWrite) && w->PaneText(6) == "Ping OK"; });
+    Close(w);
+    EXPECT_EQ(released.calls, 1);
+}
+
+TEST_F(ValidatorWindow, FailedAuxiliaryDataClosesTheStartOnceWithoutTabs) {
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    sim.FailField("aux");
+    QPointer<CQV7MainDialog> w = Start();
+    ASSERT_FALSE(w.isNull());
+    WaitFor([&] { return w.isNull(); });
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
+    EXPECT_EQ(released.calls, 1);
+    EXPECT_TRUE(AllSessionSlotsFree());
+}
+
+TEST_F(ValidatorWindow, BaseYearOfMoreThanFourDigitsFailsTheStart) {
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    {
+        std::lock_guard lock(sim.Slave().Mutex());
+        sim.Slave().Model().baseYear = "20000";
+    }
+    QPointer<CQV7MainDialog> w = Start();
+    WaitFor([&] { return w.isNull(); });
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
+    EXPECT_EQ(released.calls, 1);
+}
+
+TEST_F(ValidatorWindow, MissingDeviceFailsTheStartAndFreesTheSlot) {
+    QPointer<CQV7MainDialog> w = Start(); // nothing on COM3
+    WaitFor([&] { return w.isNull(); });
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
+    EXPECT_EQ(released.calls, 1);
+    EXPECT_TRUE(AllSessionSlotsFree());
+}
+
+TEST_F(ValidatorWindow, WriteStampsTheProgramDateAndNoPollComesInside) {
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    CQV7MainDialog* w = StartShown();
+    w->SetToday([] { return Date{3, 3, 2013}; });
+    sim.Slave().ClearRequests();
+    w->OnWrite();
+    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    EXPECT_EQ(w->PaneText(4), "Program date: 3/3/2013");
+    EXPECT_EQ(sim.Field("aux")[0], 3);
+    EXPECT_EQ(sim.Field("aux")[2], 13);
+    // The stamp's read and write follow each other with no poll in between.
+    const auto requests = sim.Slave().Requests();
+    for (std::size_t i = 0; i + 1 < requests.size(); ++i) {
+        if (requests[i].header == 25) {
+            EXPECT_EQ(requests[i + 1].header, 24);
+        }
+    }
+    Close(w);
+}
+
+TEST_F(ValidatorWindow, ResetResetsTheDeviceAndReadsItAgain) {
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    CQV7MainDialog* w = StartShown();
+    sim.Slave().ClearRequests();
+    w->OnReset();
+    EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
+    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    {
+        std::lock_guard lock(sim.Slave().Mutex());
+        EXPECT_EQ(sim.State().resets, 1u);
+    }
+    // Identified again after the reset: the build code was asked for once more.
+    EXPECT_EQ(sim.Slave().RequestCount(192), 2u); // its length, then the code
+    Close(w);
+    EXPECT_EQ(released.calls, 1);
+}
+
+} // namespace
+} // namespace qv4hd

@@ -1,0 +1,542 @@
+#include "ui/QV7MainDialog.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFont>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPalette>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "pluginsupport/CommandWorker.h"
+#include "pluginsupport/PollWorker.h"
+#include "serilon/Serilon.h"
+#include "ui/QV7Page.h"
+#include "ui/QV7TabCtrl.h"
+#include "ui/ValidatorTexts.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace qv4hd {
+namespace {
+
+constexpr int kPaneWidths[CQV7MainDialog::kPaneCount] = {112, 100, 180, 100, 150, 150, 0};
+constexpr std::uint32_t kPaneIds[CQV7MainDialog::kPaneCount] = {
+    kIdsPaneBuild,       kIdsPaneProduct,        kIdsPaneFirmware, kIdsPaneSerial,
+    kIdsPaneProgramDate, kIdsPaneProductionDate, kIdsPanePing};
+
+// The word of each page in the progress label, by slot.
+constexpr std::uint32_t kPageWords[kPageCount] = {kIdsWordStatus, kIdsWordTest,   kIdsWordCoins,
+                                                  kIdsWordSorter, kIdsWordTuning, kIdsWordChannels};
+
+constexpr std::uint8_t kDeviceAddress = 2;
+constexpr std::uint8_t kRetries = 3;
+
+CloneDialogRunner& CloneRunner() {
+    static CloneDialogRunner runner;
+    return runner;
+}
+
+QString DateText(unsigned day, unsigned month, unsigned year) {
+    return QStringLiteral("%1/%2/%3").arg(day).arg(month).arg(year);
+}
+
+} // namespace
+
+void SetCloneDialogRunner(CloneDialogRunner runner) {
+    CloneRunner() = std::move(runner);
+}
+
+// The monitor's findings, handed to the window's thread.
+class CQV7MainDialog::MonitorView final : public IMonitorView {
+public:
+    MonitorView(CQV7MainDialog& window, uikit::CUiBridge bridge)
+        : window_(window), bridge_(std::move(bridge)) {}
+
+    void PollFailed() override {
+        bridge_.Post([w = &window_] {
+            if (w->CommandRunning()) {
+                return;
+            }
+            w->SetStatusColour(kBad);
+            w->SetStatusText(6, QStringLiteral("Ping KO!!"));
+            w->ClearAllPages();
+        });
+    }
+    void Identified(const Identity& identity) override {
+        bridge_.Post([w = &window_, identity] { w->ShowIdentity(identity); });
+    }
+    void PagesCleared() override {
+        bridge_.Post([w = &window_] {
+            if (!w->CommandRunning()) {
+                w->ClearAllPages();
+            }
+        });
+    }
+    void Reading(PageSlot slot) override {
+        bridge_.Post([w = &window_, slot] {
+            if (!w->CommandRunning()) {
+                w->ShowProgress(kIdsReading, slot);
+            }
+        });
+    }
+    void PagesRead(PageSnapshots snapshots) override {
+        // Found before a command took the lock: the command shows the pages itself.
+        bridge_.Post([w = &window_, snapshots] {
+            if (!w->CommandRunning()) {
+                w->ShowAllPages(snapshots);
+            }
+        });
+    }
+
+private:
+    CQV7MainDialog& window_;
+    uikit::CUiBridge bridge_;
+};
+
+CQV7MainDialog::CQV7MainDialog() : uikit::CMdiChild(uikit::DialogKeys::Standard), bridge_(this) {
+    PageModels models;
+    const auto& factories = RegisteredPages();
+    for (std::size_t i = 0; i < kPageCount; ++i) {
+        if (factories[i].model) {
+            models[i] = factories[i].model();
+        }
+    }
+    pages_ = std::make_unique<CPageSet>(std::move(models));
+    context_.stopRequested = [this] { return stop_.load(); };
+    view_ = std::make_unique<MonitorView>(*this, bridge_);
+    monitor_ = std::make_unique<CMonitorCycle>(lock_, *pages_, context_, *view_);
+    commandWorker_ = std::make_unique<pluginsupport::CCommandWorker>();
+
+    tabs_ = new CQV7TabCtrl(this);
+    uikit::SetControlId(tabs_, kIdTab);
+    PlaceControl(tabs_, QRect(7, 7, 602, 325));
+    progress_ = new QLabel(this);
+    uikit::SetControlId(progress_, kIdProgress);
+    PlaceControl(progress_, QRect(7, 339, 200, 23));
+    struct ButtonPlace {
+        QPushButton** button;
+        int id;
+        int x;
+    };
+    for (const ButtonPlace& b :
+         {ButtonPlace{&clone_, kIdClone, 279}, ButtonPlace{&read_, kIdRead, 345},
+          ButtonPlace{&reset_, kIdReset, 412}, ButtonPlace{&write_, kIdWrite, 479},
+          ButtonPlace{&cancel_, kIdCancel, 546}}) {
+        *b.button = new QPushButton(this);
+        uikit::SetControlId(*b.button, b.id);
+        PlaceControl(*b.button, QRect(b.x, 339, 63, 23));
+    }
+    ValidatorResources().ApplyDialogTexts(this, kWindowTemplate);
+    QFont font(QStringLiteral("KervFont"));
+    font.setPixelSize(28);
+    font.setWeight(QFont::ExtraBold);
+    progress_->setFont(font);
+    connect(write_, &QPushButton::clicked, this, &CQV7MainDialog::OnWrite);
+    connect(reset_, &QPushButton::clicked, this, &CQV7MainDialog::OnReset);
+    connect(read_, &QPushButton::clicked, this, &CQV7MainDialog::OnRead);
+    connect(clone_, &QPushButton::clicked, this, &CQV7MainDialog::OnClone);
+    connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
+    CreateStatusBar();
+    SetTemplateSize(616, 378);
+    EnableCommandButtons(false);
+    cancel_->setEnabled(true); // a window that never starts must still close
+}
+
+CQV7MainDialog::~CQV7MainDialog() {
+    // Nothing the workers hand over arrives any more, so they end without this thread's events.
+    bridge_.Detach();
+    StopWorkers(false);
+    if (session_ != 0xFF) {
+        CCT_EndSession(session_);
+        session_ = 0xFF;
+    }
+    // Once, after the session has ended.
+    if (releaseCallback != nullptr) {
+        const ReleaseCallback release = releaseCallback;
+        releaseCallback = nullptr;
+        release(releaseArg);
+    }
+}
+
+void CQV7MainDialog::CreateStatusBar() {
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setSizeGripEnabled(false);
+    for (int i = 0; i < kPaneCount; ++i) {
+        panes_[i] = new QLabel(Text(kPaneIds[i]), statusBar_);
+        if (kPaneWidths[i] > 0) {
+            panes_[i]->setMinimumWidth(kPaneWidths[i]);
+            statusBar_->addWidget(panes_[i]);
+        } else {
+            statusBar_->addWidget(panes_[i], 1);
+        }
+    }
+    statusBar_->setAutoFillBackground(true);
+    SetStatusBar(statusBar_);
+    SetStatusColour(kGood);
+}
+
+void CQV7MainDialog::SetStatusText(int pane, const QString& text) {
+    panes_[pane]->setText(text);
+    statusBar_->update();
+}
+
+void CQV7MainDialog::SetStatusColour(const QColor& colour) {
+    statusColour_ = colour;
+    QPalette palette = statusBar_->palette();
+    palette.setColor(QPalette::Window, colour);
+    statusBar_->setPalette(palette);
+    statusBar_->update();
+}
+
+QString CQV7MainDialog::PaneText(int pane) const {
+    return panes_[pane]->text();
+}
+
+QString CQV7MainDialog::ProgressText() const {
+    return progress_->text();
+}
+
+bool CQV7MainDialog::ButtonEnabled(int id) const {
+    for (QPushButton* b : {clone_, read_, reset_, write_, cancel_}) {
+        if (uikit::ControlId(b) == id) {
+            return b->isEnabled();
+        }
+    }
+    return false;
+}
+
+bool CQV7MainDialog::Monitoring() const {
+    return pollWorker_ && pollWorker_->IsRunning();
+}
+
+bool CQV7MainDialog::ShowModeless() {
+    QMdiArea* area = uikit::MdiAreaOf(hostFrame);
+    if (area == nullptr) {
+        return false;
+    }
+    ShowInMdiArea(area, instanceNumber);
+    const std::uint8_t port = portIndex;
+    const uikit::CUiBridge bridge = bridge_;
+    commandWorker_->Run([this, port, bridge] {
+        std::uint8_t session = 0xFF;
+        const bool open = CCT_StartSession(port, 0, kRetries, &session, kDeviceAddress) != 0;
+        // The slot of a failed start stays taken until it is ended: the window ends it.
+        session_ = session;
+        std::optional<std::uint16_t> baseYear;
+        Identity identity;
+        if (open) {
+            baseYear = RequestBaseYear(session);
+            if (baseYear) {
+                identity = Identify(session, *baseYear);
+            }
+        }
+        bridge.Post([this, open, baseYear, identity] { OnStarted(open, baseYear, identity); });
+    });
+    return true;
+}
+
+void CQV7MainDialog::OnStarted(bool sessionOpen, std::optional<std::uint16_t> baseYear,
+                               const Identity& identity) {
+    commandWorker_->Join();
+    if (sessionOpen && baseYear) {
+        context_.session = session_;
+        context_.baseYear = *baseYear;
+        context_.instanceNumber = instanceNumber;
+        uiContext_ = context_;
+        ShowIdentity(identity);
+    }
+    if (!sessionOpen || !baseYear || !identity.Ok()) {
+        uikit::MessageBox(this, ValidatorResources(), kIdsErrorConnecting);
+        closing_ = true;
+        DestroyWindow();
+        return;
+    }
+    ApplyIdentity(context_, identity);
+    started_ = true;
+    tabs_->CreatePages(*this);
+    ClearAllPages();
+    if (!stop_) {
+        StartMonitor();
+    }
+}
+
+void CQV7MainDialog::StartMonitor() {
+    pollWorker_ = std::make_unique<pluginsupport::CPollWorker>([this] {
+        cycleActive_ = true;
+        const auto pause = monitor_->Run();
+        cycleActive_ = false;
+        return pause;
+    });
+    pollWorker_->Start();
+}
+
+void CQV7MainDialog::ShowIdentity(const Identity& id) {
+    const QString error = Text(kIdsError);
+    SetStatusText(0, id.buildCode ? QString::fromLatin1(id.buildCode->c_str()) +
+                                        QStringLiteral(" @ COM%1").arg(unsigned(portIndex) + 1)
+                                  : error);
+    SetStatusText(1, id.productCode ? QString::fromLatin1(id.productCode->c_str()) : error);
+    const QString firmware =
+        id.firmwareRevision
+            ? QStringLiteral("FW: ") + QString::fromLatin1(id.firmwareRevision->c_str())
+            : QStringLiteral("FW: Unknown");
+    SetStatusText(2, id.softwareRevision ? firmware + QStringLiteral(" - (") +
+                                               QString::fromLatin1(id.softwareRevision->c_str()) +
+                                               QStringLiteral(")")
+                                         : error);
+    if (id.aux) {
+        const AuxData& a = *id.aux;
+        SetStatusText(3, Text(kIdsPaneSerial) + QString::number(a.serial));
+        SetStatusText(4, Text(kIdsPaneProgramDate) +
+                             DateText(a.programDay, a.programMonth, a.programYear));
+        SetStatusText(5, Text(kIdsPaneProductionDate) +
+                             DateText(a.productionDay, a.productionMonth, a.productionYear));
+    } else {
+        for (int pane : {3, 4, 5}) {
+            SetStatusText(pane, error);
+        }
+    }
+    if (id.Ok()) {
+        SetStatusText(6, QStringLiteral("Ping OK"));
+        SetStatusColour(kGood);
+    } else {
+        SetStatusText(6, QStringLiteral("Ping KO!!"));
+        SetStatusColour(kBad);
+    }
+    setWindowTitle(id.modelClass == 4 ? Text(kIdsChangegiver)
+                                      : ValidatorResources().DialogText(kWindowTemplate, 0));
+    ApplyIdentity(uiContext_, id);
+    PushContext();
+}
+
+void CQV7MainDialog::PushContext() {
+    for (std::size_t i = 0; i < kPageCount; ++i) {
+        if (CQV7Page* page = tabs_->Page(PageSlot(i))) {
+            page->SetContext(uiContext_);
+        }
+    }
+}
+
+void CQV7MainDialog::SyncSettings() {
+    context_.sixtyFourCoins = uiContext_.sixtyFourCoins;
+    context_.operatingMode = uiContext_.operatingMode;
+    context_.sorterPreset = uiContext_.sorterPreset;
+    context_.dutyCycle = uiContext_.dutyCycle;
+    context_.tot2xMode = uiContext_.tot2xMode;
+}
+
+void CQV7MainDialog::SetSixtyFourCoins(int value) {
+    uiContext_.sixtyFourCoins = value;
+    PushContext();
+}
+
+void CQV7MainDialog::SetOperatingMode(int value) {
+    uiContext_.operatingMode = value;
+    PushContext();
+}
+
+void CQV7MainDialog::SetSorterPreset(int value) {
+    uiContext_.sorterPreset = value;
+    PushContext();
+}
+
+void CQV7MainDialog::SetDutyCycle(int value) {
+    uiContext_.dutyCycle = value;
+    PushContext();
+}
+
+void CQV7MainDialog::SetTot2xMode(bool value) {
+    uiContext_.tot2xMode = value;
+    PushContext();
+}
+
+void CQV7MainDialog::ShowProgramDate(const Date& d) {
+    SetStatusText(4, Text(kIdsPaneProgramDate) + DateText(d.day, d.month, d.year));
+}
+
+void CQV7MainDialog::ShowProgress(std::uint32_t verb, PageSlot slot) {
+    progress_->setText(Text(verb) + QStringLiteral(" ") + Text(kPageWords[std::size_t(slot)]));
+}
+
+void CQV7MainDialog::EnableCommandButtons(bool enable) {
+    for (QPushButton* b : {cancel_, reset_, write_, read_}) {
+        b->setEnabled(enable);
+    }
+    clone_->setEnabled(enable && uiContext_.modelClass != 3);
+}
+
+void CQV7MainDialog::ClearAllPages() {
+    progress_->clear();
+    EnableCommandButtons(false);
+    for (PageSlot slot : kWriteOrder) {
+        if (CQV7Page* page = tabs_->Page(slot)) {
+            page->ClearPage();
+        }
+    }
+    update();
+}
+
+void CQV7MainDialog::ShowAllPages(const PageSnapshots& values) {
+    progress_->clear();
+    EnableCommandButtons(true);
+    for (PageSlot slot : kWriteOrder) {
+        CQV7Page* page = tabs_->Page(slot);
+        const auto& value = values[std::size_t(slot)];
+        if (page != nullptr && value) {
+            page->ShowPage(*value);
+        }
+    }
+}
+
+void CQV7MainDialog::WaitProcessingEvents(const std::function<bool()>& done) {
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    }
+}
+
+void CQV7MainDialog::LockDevice() {
+    lock_.Lock(Holder(),
+               [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5); });
+}
+
+void CQV7MainDialog::UnlockDevice() {
+    lock_.Unlock(Holder());
+}
+
+void CQV7MainDialog::RequestRefresh() {
+    LockDevice();
+    SyncSettings();
+    monitor_->RequestRefresh();
+    ClearAllPages();
+    UnlockDevice();
+}
+
+void CQV7MainDialog::StopPageActivities() {
+    for (PageSlot slot : {PageSlot::Test, PageSlot::Tuning}) {
+        if (CQV7Page* page = tabs_->Page(slot)) {
+            page->StopActivities();
+        }
+    }
+}
+
+void CQV7MainDialog::OnWrite() {
+    if (!started_ || commandWorker_->Busy()) {
+        return;
+    }
+    StopPageActivities();
+    LockDevice();
+    SyncSettings();
+    ClearAllPages();
+    // The models are ours while we hold the lock: the user's values go into them here.
+    for (PageSlot slot : kWriteOrder) {
+        CQV7Page* page = tabs_->Page(slot);
+        CQV7PageModel* model = pages_->Model(slot);
+        if (page != nullptr && model != nullptr && !page->CollectEdits(*model)) {
+            ShowAllPages(pages_->Snapshots());
+            UnlockDevice();
+            return;
+        }
+    }
+    const PageContext context = context_;
+    const Date today = today_();
+    const uikit::CUiBridge bridge = bridge_;
+    commandWorker_->Run([this, context, today, bridge] {
+        const bool ok = pages_->WriteAll(context, [bridge, this](PageSlot slot) {
+            bridge.Post([this, slot] { ShowProgress(kIdsWriting, slot); });
+        });
+        StampProgramDate(context.session, context.baseYear, today);
+        PageSnapshots values = pages_->Snapshots();
+        bridge.Post([this, ok, today, values] {
+            commandWorker_->Join();
+            ShowProgramDate(today);
+            ShowAllPages(values);
+            if (!ok) {
+                uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+            }
+            UnlockDevice();
+        });
+    });
+}
+
+void CQV7MainDialog::OnReset() {
+    if (!started_ || commandWorker_->Busy()) {
+        return;
+    }
+    StopPageActivities();
+    LockDevice();
+    ClearAllPages();
+    const std::uint8_t session = context_.session;
+    const uikit::CUiBridge bridge = bridge_;
+    commandWorker_->Run([this, session, bridge] {
+        CCT_ResetDevice(session);
+        bridge.Post([this] {
+            commandWorker_->Join();
+            RequestRefresh();
+            UnlockDevice();
+        });
+    });
+}
+
+void CQV7MainDialog::OnRead() {
+    if (!started_) {
+        return;
+    }
+    StopPageActivities();
+    RequestRefresh();
+}
+
+void CQV7MainDialog::OnClone() {
+    if (!started_ || !CloneRunner() || commandWorker_->Busy()) {
+        return;
+    }
+    StopPageActivities();
+    ClearAllPages();
+    LockDevice();
+    CloneRunner()(this, context_.session, uiContext_.modelClass, context_.baseYear);
+    const std::uint8_t session = context_.session;
+    commandWorker_->Run([session] { CCT_ResetDevice(session); });
+    WaitProcessingEvents([this] { return !commandWorker_->Busy(); });
+    commandWorker_->Join();
+    RequestRefresh();
+    UnlockDevice();
+}
+
+void CQV7MainDialog::StopWorkers(bool withEvents) {
+    stop_ = true;
+    if (pollWorker_) {
+        // The cycle in progress ends at its next exchange; meanwhile what it posts is shown.
+        if (withEvents) {
+            WaitProcessingEvents([this] { return !cycleActive_; });
+        }
+        pollWorker_->Stop();
+    }
+    if (commandWorker_) {
+        if (withEvents) {
+            WaitProcessingEvents([this] { return !commandWorker_->Busy(); });
+        }
+        commandWorker_->Join();
+    }
+}
+
+bool CQV7MainDialog::CommandRunning() const {
+    return lock_.IsHeldBy(Holder());
+}
+
+void CQV7MainDialog::OnOK() {
+    OnCancel();
+}
+
+void CQV7MainDialog::OnCancel() {
+    if (closing_) {
+        return;
+    }
+    closing_ = true;
+    StopPageActivities();
+    StopWorkers(true);
+    DestroyWindow();
+}
+
+} // namespace qv4hd

@@ -1,0 +1,163 @@
+// The validator window: one ccTalk session with one validator, its status bar, the six pages
+// on their tab control, the monitor worker that polls the device every second, and the
+// commands Write, Read, Reset and Clone. Every exchange runs under the window's device lock;
+// exchanges run on the monitor worker or the command worker, never on this thread, which
+// waits for the lock with its events going on (but no user input).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include <QColor>
+
+#include "common/plugin_interface.h"
+#include "model/DataUtils.h"
+#include "model/DeviceLock.h"
+#include "model/Identification.h"
+#include "model/MonitorCycle.h"
+#include "model/PageModel.h"
+#include "uikit/mdi_child.h"
+#include "uikit/ui_bridge.h"
+
+class QLabel;
+class QMainWindow;
+class QPushButton;
+class QStatusBar;
+
+namespace pluginsupport {
+class CCommandWorker;
+class CPollWorker;
+} // namespace pluginsupport
+
+namespace qv4hd {
+
+class CQV7TabCtrl;
+class CQV7Page;
+
+// The clone dialog, run modally by the Clone command with the device lock held.
+using CloneDialogRunner = std::function<void(QWidget* parent, std::uint8_t session,
+                                             std::uint8_t modelClass, std::uint16_t baseYear)>;
+void SetCloneDialogRunner(CloneDialogRunner runner);
+
+class CQV7MainDialog : public uikit::CMdiChild {
+    Q_OBJECT
+public:
+    static constexpr int kPaneCount = 7;
+    static inline const QColor kGood{190, 190, 190};
+    static inline const QColor kBad{255, 0, 0};
+
+    CQV7MainDialog();
+    ~CQV7MainDialog() override;
+
+    // From Device_StartDialog.
+    QMainWindow* hostFrame = nullptr;
+    std::uint8_t portIndex = 0;
+    ReleaseCallback releaseCallback = nullptr;
+    void* releaseArg = nullptr;
+    std::uint16_t instanceNumber = 0;
+
+    // Shows the window in the host's area and starts it: session, base year and
+    // identification on the command worker; on failure "Error connecting to device" and the
+    // window goes. False when the host frame has no area (nothing was started).
+    bool ShowModeless();
+    // Today's date for the program-date stamp (tests fix it).
+    void SetToday(std::function<Date()> today) { today_ = std::move(today); }
+
+    // Page services.
+    void LockDevice();
+    void UnlockDevice();
+    void RequestRefresh();
+    void EnableCommandButtons(bool enable);
+    // Settings the Status page hands to the other pages: every page sees them at once; the
+    // workers take them over the next time this thread holds the device lock.
+    void SetSixtyFourCoins(int value);
+    void SetOperatingMode(int value);
+    void SetSorterPreset(int value);
+    void SetDutyCycle(int value);
+    int GetDutyCycle() const { return uiContext_.dutyCycle; }
+    void SetTot2xMode(bool value);
+    void StopPageActivities();
+
+    // Whole-window page operations (user-interface thread).
+    void ClearAllPages();
+    void ShowAllPages(const PageSnapshots& values);
+
+    // Commands.
+    void OnWrite();
+    void OnReset();
+    void OnRead();
+    void OnClone();
+
+    // For tests and the status bar.
+    QString PaneText(int pane) const;
+    QColor StatusColour() const { return statusColour_; }
+    QString ProgressText() const;
+    bool ButtonEnabled(int id) const;
+    CQV7TabCtrl* Tabs() const { return tabs_; }
+    std::uint8_t Session() const { return session_; }
+    std::uint8_t ModelClass() const { return uiContext_.modelClass; }
+    bool Started() const { return started_; }
+    bool Monitoring() const;
+    const PageContext& UiContext() const { return uiContext_; }
+    CDeviceLock& DeviceLock() { return lock_; }
+    // A command of the window holds the device lock.
+    bool CommandRunning() const;
+
+protected:
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    class MonitorView;
+
+    void CreateStatusBar();
+    void SetStatusText(int pane, const QString& text);
+    void SetStatusColour(const QColor& colour);
+    void ShowIdentity(const Identity& identity);
+    void ShowProgramDate(const Date& date);
+    void ShowProgress(std::uint32_t verb, PageSlot slot);
+    void OnStarted(bool sessionOpen, std::optional<std::uint16_t> baseYear,
+                   const Identity& identity);
+    void StartMonitor();
+    // Hands this thread's context to every page.
+    void PushContext();
+    // The page settings into the workers' context (the device lock held).
+    void SyncSettings();
+    // Stops the monitor (its cycle ends at its next exchange) and waits for the command worker;
+    // `withEvents`: this thread's events go on meanwhile (not while the window is destroyed).
+    void StopWorkers(bool withEvents);
+    // Waits with events going on (no user input) until `done`.
+    void WaitProcessingEvents(const std::function<bool()>& done);
+    CDeviceLock::Holder Holder() const { return this; }
+
+    std::uint8_t session_ = 0xFF;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> cycleActive_{false};
+    bool started_ = false;
+    bool closing_ = false;
+    CDeviceLock lock_;
+    PageContext context_;   // the workers' (touched under the device lock)
+    PageContext uiContext_; // this thread's copy
+    std::unique_ptr<CPageSet> pages_;
+    std::unique_ptr<MonitorView> view_;
+    std::unique_ptr<CMonitorCycle> monitor_;
+    std::unique_ptr<pluginsupport::CPollWorker> pollWorker_;
+    std::unique_ptr<pluginsupport::CCommandWorker> commandWorker_;
+    uikit::CUiBridge bridge_;
+    std::function<Date()> today_ = [] { return Today(); };
+
+    CQV7TabCtrl* tabs_ = nullptr;
+    QLabel* progress_ = nullptr;
+    QPushButton* clone_ = nullptr;
+    QPushButton* read_ = nullptr;
+    QPushButton* reset_ = nullptr;
+    QPushButton* write_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    std::array<QLabel*, kPaneCount> panes_{};
+    QColor statusColour_;
+};
+
+} // namespace qv4hd
