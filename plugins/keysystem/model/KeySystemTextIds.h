@@ -112,4 +112,30 @@ inline constexpr int kIdValidatorFile = 1355;
 inline constexpr int kIdBrowseValidatorFile = 1356;
 inline constexpr int kIdValidatorFileGroup = 1357;
 
+// The mode page (template 118), its dialogs and the mode settings file.
+inline constexpr std::uint32_t kIdsModeNameMdb = 61224;
+inline constexpr std::uint32_t kIdsModeNameExecutive = 61225;
+inline constexpr std::uint32_t kIdsModeNameParallel = 61226;
+inline constexpr std::uint32_t kIdsModeNameUnknown = 61227;
+inline constexpr std::uint32_t kIdsModeNameParallelMulti = 61249;
+inline constexpr std::uint32_t kIdsModeNameParallelMono = 61250;
+inline constexpr std::uint32_t kIdsModeNameOrvanta = 61415;
+inline constexpr std::uint32_t kIdsCurrencyFileMissing = 61231;
+inline constexpr std::uint32_t kIdsSaveFileAs = 61292;
+inline constexpr std::uint32_t kIdsIsoCodeWarning = 61294;
+inline constexpr std::uint32_t kIdsIncompatibleModeFile = 61317;
+inline constexpr std::uint32_t kIdsElementMissing = 61325;
+inline constexpr std::uint32_t kIdsOtherModeFile = 61326;
+inline constexpr std::uint32_t kIdsMaxCashCashless = 61344;
+inline constexpr std::uint32_t kIdsMaxRecharge = 61380;
+inline constexpr std::uint32_t kIdsChangeCodesWarning = 61400;
+inline constexpr std::uint32_t kIdsParallelSettings = 61413;
+inline constexpr std::uint32_t kIdsOrvantaSettings = 61414;
+inline constexpr std::uint32_t kIdsSetTo65535 = 61420;
+inline constexpr std::uint32_t kIdsSetTo255 = 61421;
+inline constexpr std::uint32_t kIdsEnterInteger = 61714;
+inline constexpr std::uint32_t kIdsEnterNumber = 61715;
+// A save that could not be written says why (the file is left as it was).
+inline constexpr std::uint32_t kIdsModeFileSaveFailed = 62154;
+
 } // namespace tolvane

@@ -1,0 +1,16 @@
+// The currency list "currencies.txt" beside a plug-in: one currency name per line, the
+// 0-based line number being the currency number a reader or key stores. Windows-1252 on disk,
+// UTF-8 here. Lines end in CR LF or LF; nothing else is trimmed (blanks belong to the name),
+// an empty line is an empty name, and a last line without an end is a name too.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The names in the file's bytes.
+std::vector<std::string> ParseCurrencyList(std::string_view bytes);
+
+// The names in the file at `path`; nothing when it cannot be read.
+std::optional<std::vector<std::string>> ReadCurrencyList(const std::string& path);

@@ -1,0 +1,38 @@
+#include "pluginsupport/CurrencyList.h"
+
+#include "pluginsupport/AnsiText.h"
+
+#include <fstream>
+#include <iterator>
+
+std::vector<std::string> ParseCurrencyList(std::string_view bytes) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        const bool lastLine = end == std::string_view::npos;
+        if (lastLine) {
+            end = bytes.size();
+        }
+        std::string_view line = bytes.substr(start, end - start);
+        // Text mode turns CR LF into LF; a CR anywhere else belongs to the name.
+        if (!lastLine && !line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        names.push_back(Windows1252ToUtf8(line));
+        start = end + 1;
+    }
+    return names;
+}
+
+std::optional<std::vector<std::string>> ReadCurrencyList(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return ParseCurrencyList(bytes);
+}
