@@ -1,6 +1,9 @@
-// The one way the system asks for a file to open, interceptable by tests.
+// The one way the system asks for a file to open or to save, interceptable by tests.
 #include "uikit/file_dialog.h"
 
+#include "uikit/message_box.h"
+
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QStringList>
@@ -71,6 +74,56 @@ std::optional<QString> GetOpenFileName(const FileDialogRequest& request) {
         return std::nullopt;
     }
     return dialog.selectedFiles().front();
+}
+
+std::optional<QString> GetSaveFileName(const FileDialogRequest& request) {
+    Q_ASSERT_X(!QCoreApplication::instance() ||
+                   QThread::currentThread() == QCoreApplication::instance()->thread(),
+               "uikit::GetSaveFileName",
+               "file dialogs are shown on the user-interface thread only");
+    FileDialogRequest asked = request;
+    asked.save = true;
+    for (;;) {
+        std::optional<QString> path;
+        const FileDialogHook& hook = Hook();
+        if (hook) {
+            path = hook(asked);
+        } else {
+            QFileDialog dialog(request.owner, request.title);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            // The confirmation goes through the system's message box, below.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+            dialog.setNameFilter(QtFileFilter(request.filter));
+            dialog.setDefaultSuffix(request.defaultExtension);
+            if (!request.defaultFileName.isEmpty()) {
+                dialog.selectFile(request.defaultFileName);
+            }
+            if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+                path = dialog.selectedFiles().front();
+            }
+        }
+        if (!path || path->isEmpty()) {
+            return std::nullopt;
+        }
+        QFileInfo info(*path);
+        if (info.suffix().isEmpty() && !request.defaultExtension.isEmpty()) {
+            *path += QLatin1Char('.') + request.defaultExtension;
+            info.setFile(*path);
+        }
+        if (!request.confirmOverwrite || !info.exists()) {
+            return path;
+        }
+        const QString text = info.fileName() +
+                             QStringLiteral(" already exists.\nDo you want to replace it?");
+        if (MessageBox(request.owner, text, MsgButtons::YesNo, MsgIcon::Warning,
+                       request.title) == IDYES) {
+            return path;
+        }
+        if (hook) {
+            return std::nullopt;
+        }
+    }
 }
 
 } // namespace uikit

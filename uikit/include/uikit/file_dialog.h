@@ -1,5 +1,6 @@
-// File choosers: one function for every open-file dialog the system shows, with a hook that
-// tests set to pick the file (or cancel) without the real dialog. User-interface thread only.
+// File choosers: one function for every open-file and save-file dialog the system shows, with
+// a hook that tests set to pick the file (or cancel) without the real dialog. User-interface
+// thread only.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,12 @@ struct FileDialogRequest {
     QString filter;
     // Appended (with its dot) to a typed name that has no extension; empty: none.
     QString defaultExtension;
+    // Save dialogs: the name offered at first, and whether replacing an existing file is
+    // confirmed first.
+    QString defaultFileName;
+    bool confirmOverwrite = true;
+    // Set by GetSaveFileName, so that a hook knows which dialog it answers.
+    bool save = false;
 };
 
 // Answers in place of the user: the chosen path, or nothing for Cancel.
@@ -33,5 +40,11 @@ QString QtFileFilter(const QString& filter);
 // Lets the user choose an existing file; nothing when cancelled. Without a hook a modal
 // QFileDialog over `owner` (the read-only option is never offered).
 std::optional<QString> GetOpenFileName(const FileDialogRequest& request);
+
+// Lets the user choose a file to write; nothing when cancelled. A name without an extension
+// gets the default one. When the file exists and `confirmOverwrite` is set, "<name> already
+// exists. Do you want to replace it?" is asked through the message-box function; No chooses
+// again (with a hook: cancels). Without a hook a modal QFileDialog over `owner`.
+std::optional<QString> GetSaveFileName(const FileDialogRequest& request);
 
 } // namespace uikit
