@@ -41,6 +41,8 @@ CSxGroupBox* Box(QWidget* parent, int id, const QColor& color, int lineWidth) {
     box->SetFrameColor(color);
     box->SetHighlightColor(color);
     box->SetCaptionColor(color);
+    box->SetText(KeySystemResources().DialogText(kCashBoxTemplate, static_cast<std::uint32_t>(id)),
+                 false);
     return box;
 }
 

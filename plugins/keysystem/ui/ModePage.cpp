@@ -81,6 +81,7 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
         identLayout->addWidget(field, row++, 1);
     }
     serial_->setEnabled(false); // shown, never edited
+    serial_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("4294967295")) + 12);
 
     CSxGroupBox* codes = Box(kCodesChangeBox, QColor(115, 115, 255));
     auto* codesLayout = new QVBoxLayout(codes);
@@ -232,13 +233,17 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     grid->addWidget(priceBox, 2, 3, 2, 1);
     grid->addWidget(gorlundBox, 4, 3);
     grid->addWidget(bailBox, 5, 0, 1, 2);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(signalEmptyKey_);
-    buttons->addWidget(changeCurrency_);
-    buttons->addWidget(parallelSettings_);
-    buttons->addWidget(save_);
-    buttons->addWidget(load_);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(signalEmptyKey_, 0, 0);
+    buttons->addWidget(changeCurrency_, 0, 1);
+    buttons->addWidget(parallelSettings_, 0, 2);
+    buttons->addWidget(save_, 1, 1);
+    buttons->addWidget(load_, 1, 2);
     grid->addLayout(buttons, 5, 2, 1, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 3);
+    grid->setColumnStretch(3, 3);
 
     KeySystemResources().ApplyDialogTexts(this, kModePageTemplate);
 
@@ -271,6 +276,9 @@ CSxGroupBox* CTLNReaderTabDialog_ModeDialog::Box(int id, const QColor& color) {
     box->SetFrameColor(color);
     box->SetHighlightColor(color);
     box->SetCaptionColor(color);
+    // The resource module sets the texts of known widget kinds only; the caption is ours.
+    box->SetText(KeySystemResources().DialogText(kModePageTemplate, static_cast<std::uint32_t>(id)),
+                 false);
     return box;
 }
 

@@ -121,7 +121,7 @@ TEST_F(ReaderPageTest, FirstGoodCycleReadsOnTheWorkerAndShowsInOrder) {
                     Contains(std::string("data lines 50 columns 5 firmware 519 ") + page));
     }
     EXPECT_THAT(pages.journal.Starting("init"),
-                ElementsAre("init price", "init blacklist", "init audit"));
+                ElementsAre("init mode", "init price", "init blacklist", "init audit"));
     ASSERT_TRUE(WaitFor([&] { return pages.priceModel->lastDecimals == 2; }));
     EXPECT_EQ(pages.auditModel->lastDecimals, 2);
     EXPECT_EQ(pages.keyModel->lastDecimals, 2);
@@ -281,7 +281,7 @@ TEST_F(ReaderPageTest, InitDeviceErasesALegacyExecutiveReaderUnlessTold) {
                   c.erased ? 1 : 0);
         EXPECT_THAT(commands, Contains(legacy_cmd::kWriteSerial));
         EXPECT_THAT(set.journal.Starting("init"),
-                    ElementsAre("init price", "init blacklist", "init audit", "init key"));
+                    ElementsAre("init mode", "init price", "init blacklist", "init audit", "init key"));
         AwaitReload(window);
         window->CancelButton()->click();
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
