@@ -572,3 +572,40 @@ TEST(Exchange, ModBusOldCurrencyAbove127IsRefused) {
 }
 
 } // namespace
+
+// ---- The simulators' command-line options ----
+
+namespace {
+
+TEST_F(ModBusMode, SimulatorOptionsSetTheReadersIdentityAndMode) {
+    EXPECT_TRUE(sim.ApplyOption("mode", "3"));
+    EXPECT_TRUE(sim.ApplyOption("firmware", "0x0015"));
+    EXPECT_TRUE(sim.ApplyOption("bugfix", "0x0201"));
+    EXPECT_FALSE(sim.ApplyOption("bugfix", "0x10000"));
+    EXPECT_FALSE(sim.ApplyOption("colour", "1"));
+    EXPECT_FALSE(sim.ApplyOption("mode", "three"));
+    std::uint16_t firmware = 0, release = 0, bugfix = 0, mode = 0;
+    ASSERT_EQ(manager.Identify(&firmware, &release, &bugfix), 1);
+    ASSERT_EQ(manager.ReadOperatingMode(&mode), 1);
+    EXPECT_EQ(firmware, 0x0015);
+    EXPECT_EQ(bugfix, 0x0201);
+    EXPECT_EQ(mode, 3);
+}
+
+TEST_F(LegacyMode, SimulatorOptionsSetTheReadersIdentityAndMode) {
+    Prepare(0);
+    for (const auto& [key, value] : {std::pair{"mode", "5"}, std::pair{"firmware", "2"},
+                                     std::pair{"bugfix", "49"}, std::pair{"extended", "0"}}) {
+        EXPECT_TRUE(sim.ApplyOption(key, value)) << key;
+    }
+    EXPECT_FALSE(sim.ApplyOption("extended", "2"));
+    EXPECT_FALSE(sim.ApplyOption("firmware", "256"));
+    std::uint16_t firmware = 0, release = 0, bugfix = 0, mode = 0;
+    ASSERT_EQ(manager.Identify(&firmware, &release, &bugfix), 1);
+    ASSERT_EQ(manager.ReadOperatingMode(&mode), 1);
+    EXPECT_EQ(firmware, 2);
+    EXPECT_EQ(bugfix, 49);
+    EXPECT_EQ(mode, 5);
+}
+
+} // namespace
