@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include <fcntl.h>
@@ -387,8 +387,11 @@ bool ModbusReaderSim::ApplyOption(std::string_view key, std::string_view value) 
         std::string_view key;
         std::uint16_t address;
     };
-    constexpr Option kOptions[] = {{"mode", 0x8101},    {"currency", 0x8110}, {"firmware", 0xC000},
-                                   {"release", 0xC001}, {"bugfix", 0xC002}};
+    constexpr Option kOptions[] = {{"mode", 0x8101},
+                                   {"currency", 0x8110},
+                                   {"firmware", 0xC000},
+                                   {"release", 0xC001},
+                                   {"bugfix", 0xC002}};
     const std::string text(value);
     char* end = nullptr;
     errno = 0;

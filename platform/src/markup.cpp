@@ -111,8 +111,7 @@ bool CMarkup::FindChildElem(std::string_view name) {
     if (!impl_->element) {
         return false;
     }
-    pugi::xml_node node =
-        impl_->child ? impl_->child.next_sibling() : impl_->element.first_child();
+    pugi::xml_node node = impl_->child ? impl_->child.next_sibling() : impl_->element.first_child();
     for (; node; node = node.next_sibling()) {
         if (node.type() == pugi::node_element && name == node.name()) {
             impl_->child = node;

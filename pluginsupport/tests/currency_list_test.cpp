@@ -24,14 +24,12 @@ TEST_P(CurrencyListParse, GivesOneNamePerLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CurrencyListParse,
-    ::testing::Values(
-        ListCase{"CrLf", "EUR\r\nUSD\r\n\r\n", {"EUR", "USD", ""}},
-        ListCase{"Lf", "EUR\nUSD\n", {"EUR", "USD"}},
-        ListCase{"LastLineWithoutEnd", "EUR\r\nUSD", {"EUR", "USD"}},
-        ListCase{"BlanksKept", " EUR\nEUR \nEUR\n", {" EUR", "EUR ", "EUR"}},
-        ListCase{"LoneCrKept", "E\rUR\nUSD\r", {"E\rUR", "USD\r"}},
-        ListCase{"EuroSign", "\x80\n", {"\xE2\x82\xAC"}},
-        ListCase{"Empty", "", {}}),
+    ::testing::Values(ListCase{"CrLf", "EUR\r\nUSD\r\n\r\n", {"EUR", "USD", ""}},
+                      ListCase{"Lf", "EUR\nUSD\n", {"EUR", "USD"}},
+                      ListCase{"LastLineWithoutEnd", "EUR\r\nUSD", {"EUR", "USD"}},
+                      ListCase{"BlanksKept", " EUR\nEUR \nEUR\n", {" EUR", "EUR ", "EUR"}},
+                      ListCase{"LoneCrKept", "E\rUR\nUSD\r", {"E\rUR", "USD\r"}},
+                      ListCase{"EuroSign", "\x80\n", {"\xE2\x82\xAC"}}, ListCase{"Empty", "", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CurrencyList, ReadsTheFileAndReportsAMissingOne) {

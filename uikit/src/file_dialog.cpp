@@ -3,9 +3,9 @@
 
 #include "uikit/message_box.h"
 
-#include <QFileInfo>
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QStringList>
 #include <QThread>
 
@@ -114,10 +114,10 @@ std::optional<QString> GetSaveFileName(const FileDialogRequest& request) {
         if (!request.confirmOverwrite || !info.exists()) {
             return path;
         }
-        const QString text = info.fileName() +
-                             QStringLiteral(" already exists.\nDo you want to replace it?");
-        if (MessageBox(request.owner, text, MsgButtons::YesNo, MsgIcon::Warning,
-                       request.title) == IDYES) {
+        const QString text =
+            info.fileName() + QStringLiteral(" already exists.\nDo you want to replace it?");
+        if (MessageBox(request.owner, text, MsgButtons::YesNo, MsgIcon::Warning, request.title) ==
+            IDYES) {
             return path;
         }
         if (hook) {

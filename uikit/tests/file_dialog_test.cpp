@@ -54,7 +54,8 @@ TEST_F(SaveFileDialog, HookSeesASaveRequestAndTheNameGetsItsExtension) {
 
 TEST_F(SaveFileDialog, ReplacingAFileIsConfirmedFirst) {
     testsupport::WriteWholeFile(dir.File("old.tlm"), "x");
-    SetFileDialogHook([&](const FileDialogRequest&) { return std::optional<QString>(Path("old.tlm")); });
+    SetFileDialogHook(
+        [&](const FileDialogRequest&) { return std::optional<QString>(Path("old.tlm")); });
     test::MessageBoxRecorder boxes(IDNO);
     EXPECT_FALSE(GetSaveFileName(Request()));
     boxes.QueueAnswer(IDYES);

@@ -18,8 +18,8 @@ std::string FormatModeFile(const CModeValues& values, std::uint8_t deviceKind,
                            std::uint16_t currencyPosition);
 
 struct ModeFileResult {
-    bool incompatibleKind = false; // `is_new` names the other reader kind
-    bool otherMode = false;        // `KeyType` differs from the page's mode
+    bool incompatibleKind = false;    // `is_new` names the other reader kind
+    bool otherMode = false;           // `KeyType` differs from the page's mode
     std::vector<std::string> missing; // elements missing, or whose value is no number or too big
 };
 

@@ -187,8 +187,8 @@ std::optional<std::uint32_t> CSettingsFileReader::Scaled(std::string_view name, 
     if (!text) {
         return std::nullopt;
     }
-    const auto value = platform::ParseScaledDecimal(*text, decimals,
-                                                    platform::DecimalRounding::HalfAwayFromZero);
+    const auto value =
+        platform::ParseScaledDecimal(*text, decimals, platform::DecimalRounding::HalfAwayFromZero);
     if (!value || *value < 0 || *value > maximum) {
         MarkMissing(name);
         return std::nullopt;

@@ -12,8 +12,8 @@
 #include "platform/decimal_text.h"
 #include "platform/file_replace.h"
 
-#include <cstring>
 #include "protocol/ProtocolManager.h"
+#include <cstring>
 
 namespace tolvane {
 namespace {
@@ -44,13 +44,20 @@ unsigned BcdNumber(std::uint16_t word) {
 // Bit of each key class in the enabled-keys map; -1: the reader kind has none.
 int KeyBit(bool modbus, KeyClass key) {
     switch (key) {
-    case KeyClass::Configuration: return 0;
-    case KeyClass::Recharge: return 1;
-    case KeyClass::Discount: return 2;
-    case KeyClass::DiscountVip: return modbus ? 3 : -1;
-    case KeyClass::Free: return modbus ? 4 : 3;
-    case KeyClass::Maintenance: return modbus ? 6 : 4;
-    case KeyClass::Bonus: return 5;
+    case KeyClass::Configuration:
+        return 0;
+    case KeyClass::Recharge:
+        return 1;
+    case KeyClass::Discount:
+        return 2;
+    case KeyClass::DiscountVip:
+        return modbus ? 3 : -1;
+    case KeyClass::Free:
+        return modbus ? 4 : 3;
+    case KeyClass::Maintenance:
+        return modbus ? 6 : 4;
+    case KeyClass::Bonus:
+        return 5;
     }
     return -1;
 }
@@ -236,9 +243,8 @@ bool CModeDialogModel::ReadLegacy(CProtocolManager& m, CModeValues& v) {
         ok = m.ReadVendingMode(&v.exeSellingMode, &v.multiTime) != 0 && ok;
         ok = readUnit() && ok;
         std::uint32_t s[6] = {};
-        if (m.ReadParallelMonoSettings(&s[0], &s[1], &s[2], &s[3], &s[4], &s[5],
-                                       &v.monoResetDelay, &v.monoImpulseDuration,
-                                       &v.monoTimer) != 0) {
+        if (m.ReadParallelMonoSettings(&s[0], &s[1], &s[2], &s[3], &s[4], &s[5], &v.monoResetDelay,
+                                       &v.monoImpulseDuration, &v.monoTimer) != 0) {
             v.monoMode = static_cast<std::int32_t>(s[0]);
             v.monoResetType = static_cast<std::int32_t>(s[1]);
             v.monoEnabling = static_cast<std::int32_t>(s[2]);
@@ -267,8 +273,8 @@ bool CModeDialogModel::ReadLegacy(CProtocolManager& m, CModeValues& v) {
         ok = readUnit() && ok;
         ok = m.ReadVendingFailure(&v.vendingFailure) != 0 && ok;
         std::uint32_t s[6] = {};
-        if (m.ReadParallelMultiSettings(&s[0], &v.multiResetTime, &s[1], &s[2], &s[3], &s[4],
-                                        &s[5], v.multiLineTimes) != 0) {
+        if (m.ReadParallelMultiSettings(&s[0], &v.multiResetTime, &s[1], &s[2], &s[3], &s[4], &s[5],
+                                        v.multiLineTimes) != 0) {
             v.multiMode = static_cast<std::int32_t>(s[0]);
             v.multiResetMode = static_cast<std::int32_t>(s[1]);
             v.multiResetLevel = static_cast<std::int32_t>(s[2]);
@@ -328,8 +334,8 @@ bool CModeDialogModel::WriteModBus(CProtocolManager& m, const CModeValues& v,
                                     v.changeCodes) != 0 &&
                  ok;
         }
-        ok = m.WriteBailSettings(v.bailEnable, v.bailMode, static_cast<std::uint16_t>(v.bailValue)) !=
-                 0 &&
+        ok = m.WriteBailSettings(v.bailEnable, v.bailMode,
+                                 static_cast<std::uint16_t>(v.bailValue)) != 0 &&
              ok;
         ok = m.WriteVendingMode(v.exeSellingMode, v.multiTime) != 0 && ok;
         ok = m.WriteMdbAddressAndTimeout(v.mdbAddress, v.mdbTimeout) != 0 && ok;
@@ -337,9 +343,9 @@ bool CModeDialogModel::WriteModBus(CProtocolManager& m, const CModeValues& v,
         ok = m.WritePriceManagement(v.priceManagement, v.priceError) != 0 && ok;
         ok = m.WriteMdbSellingMode(v.mdbSellingMode) != 0 && ok;
         const std::uint32_t low = v.factorLow, high = v.factorHigh;
-        const std::uint32_t parameters = (v.oldCurrency & 0x7Fu) | (v.convertAllCurrencies & 1u) << 7 |
-                                         (v.oldCurrencyDecimals & 0xFu) << 8 |
-                                         (v.factorExponent & 0xFu) << 12;
+        const std::uint32_t parameters =
+            (v.oldCurrency & 0x7Fu) | (v.convertAllCurrencies & 1u) << 7 |
+            (v.oldCurrencyDecimals & 0xFu) << 8 | (v.factorExponent & 0xFu) << 12;
         const std::uint32_t enable = v.conversionEnabled;
         ok = m.WriteChangeSettings(&low, &high, &parameters, &enable) != 0 && ok;
         ok = m.WriteSignalEmptyKey(v.signalEmptyKey) != 0 && ok;
@@ -363,8 +369,8 @@ bool CModeDialogModel::WriteModBus(CProtocolManager& m, const CModeValues& v,
 
 bool CModeDialogModel::WriteLegacy(CProtocolManager& m, const CModeValues& v,
                                    std::uint16_t currencyWord) {
-    bool ok = m.WriteIdentification(v.readerSerial, v.locationCode, v.machineCode,
-                                    v.operatorCode, v.machineSerial) != 0;
+    bool ok = m.WriteIdentification(v.readerSerial, v.locationCode, v.machineCode, v.operatorCode,
+                                    v.machineSerial) != 0;
     if (v.oldLocationCode != v.locationCode || v.oldMachineCode != v.machineCode ||
         v.oldOperatorCode != v.operatorCode) {
         ok = m.WriteChangeCodes(v.oldLocationCode, v.oldMachineCode, v.oldOperatorCode,
@@ -391,18 +397,19 @@ bool CModeDialogModel::WriteLegacy(CProtocolManager& m, const CModeValues& v,
     case kLegacyModeParallelMono:
         ok = m.WriteVendingMode(v.exeSellingMode, v.multiTime) != 0 && ok;
         ok = m.WriteRechargeUnit(v.rechargeUnit) != 0 && ok;
-        ok = m.WriteParallelMonoSettings(
-                 static_cast<std::uint32_t>(v.monoMode), static_cast<std::uint32_t>(v.monoResetType),
-                 static_cast<std::uint32_t>(v.monoEnabling),
-                 static_cast<std::uint32_t>(v.monoResetLevel),
-                 static_cast<std::uint32_t>(v.monoEnableButton),
-                 static_cast<std::uint32_t>(v.monoCountDownType), v.monoResetDelay,
-                 v.monoImpulseDuration, v.monoTimer) != 0 &&
+        ok = m.WriteParallelMonoSettings(static_cast<std::uint32_t>(v.monoMode),
+                                         static_cast<std::uint32_t>(v.monoResetType),
+                                         static_cast<std::uint32_t>(v.monoEnabling),
+                                         static_cast<std::uint32_t>(v.monoResetLevel),
+                                         static_cast<std::uint32_t>(v.monoEnableButton),
+                                         static_cast<std::uint32_t>(v.monoCountDownType),
+                                         v.monoResetDelay, v.monoImpulseDuration,
+                                         v.monoTimer) != 0 &&
              ok;
         ok = m.WriteParallelMonoMaxCash(v.monoMaxCashWithoutKey) != 0 && ok;
-        ok = m.WriteParallelMonoOptions(v.monoOptions[0], v.monoOptions[1], v.monoOptions[2]) !=
-                 0 &&
-             ok;
+        ok =
+            m.WriteParallelMonoOptions(v.monoOptions[0], v.monoOptions[1], v.monoOptions[2]) != 0 &&
+            ok;
         break;
     case kLegacyModeMdb:
         ok = m.WriteMdbSellingMode(v.mdbSellingMode) != 0 && ok;
@@ -414,13 +421,13 @@ bool CModeDialogModel::WriteLegacy(CProtocolManager& m, const CModeValues& v,
         ok = m.WriteVendingMode(v.exeSellingMode, v.multiTime) != 0 && ok;
         ok = m.WriteRechargeUnit(v.rechargeUnit) != 0 && ok;
         ok = m.WriteVendingFailure(v.vendingFailure) != 0 && ok;
-        ok = m.WriteParallelMultiSettings(
-                 static_cast<std::uint32_t>(v.multiMode), v.multiResetTime,
-                 static_cast<std::uint32_t>(v.multiResetMode),
-                 static_cast<std::uint32_t>(v.multiResetLevel),
-                 static_cast<std::uint32_t>(v.multiOutputLevel),
-                 static_cast<std::uint32_t>(v.multiButtonLevel),
-                 static_cast<std::uint32_t>(v.multiOutputTimer), v.multiLineTimes) != 0 &&
+        ok = m.WriteParallelMultiSettings(static_cast<std::uint32_t>(v.multiMode), v.multiResetTime,
+                                          static_cast<std::uint32_t>(v.multiResetMode),
+                                          static_cast<std::uint32_t>(v.multiResetLevel),
+                                          static_cast<std::uint32_t>(v.multiOutputLevel),
+                                          static_cast<std::uint32_t>(v.multiButtonLevel),
+                                          static_cast<std::uint32_t>(v.multiOutputTimer),
+                                          v.multiLineTimes) != 0 &&
              ok;
         break;
     default:
@@ -474,8 +481,8 @@ void CModeDialogModel::DeriveAfterLoad() {
         v.baseValueText = FixedText(v.baseValue, v.currencyDecimals);
     }
     v.currencyDecimals = DecimalsForBase(v.baseValueText);
-    if (const auto base = platform::ParseScaledDecimal(
-            v.baseValueText, v.currencyDecimals, platform::DecimalRounding::HalfAwayFromZero);
+    if (const auto base = platform::ParseScaledDecimal(v.baseValueText, v.currencyDecimals,
+                                                       platform::DecimalRounding::HalfAwayFromZero);
         base && *base >= 0 && *base <= 0xFFFF) {
         v.baseValue = static_cast<std::uint32_t>(*base);
     }
@@ -492,8 +499,9 @@ std::uint8_t CModeDialogModel::DecimalsForBase(const std::string& baseText) cons
 
 ModeAmountTexts CModeDialogModel::AmountTexts() const {
     const CModeValues& v = Values();
-    return {FixedText(v.maxRecharge, v.currencyDecimals), FixedText(v.baseValue, v.currencyDecimals),
-            FixedText(v.rechargeUnit, v.currencyDecimals), FixedText(v.bailValue, v.currencyDecimals)};
+    return {
+        FixedText(v.maxRecharge, v.currencyDecimals), FixedText(v.baseValue, v.currencyDecimals),
+        FixedText(v.rechargeUnit, v.currencyDecimals), FixedText(v.bailValue, v.currencyDecimals)};
 }
 
 std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTexts& texts) {
@@ -537,7 +545,8 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
     v.currencyDecimals = d;
     v.baseValueText = baseText;
     v.baseValue = static_cast<std::uint32_t>(*base);
-    v.maxRecharge = static_cast<std::uint32_t>(std::min<std::int64_t>(*maxRecharge, kMaxRechargeCap));
+    v.maxRecharge =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(*maxRecharge, kMaxRechargeCap));
     v.rechargeUnit = static_cast<std::uint32_t>(*rechargeUnit);
     v.bailValue = static_cast<std::uint32_t>(*bail);
     return std::nullopt;
@@ -605,8 +614,8 @@ void CModeDialogModel::SetCurrencySelection(int position) {
 }
 
 std::uint16_t CModeDialogModel::CurrencyWord() const {
-    return static_cast<std::uint16_t>((Values().currencyIndex & 0xFF) |
-                                      Values().currencyDecimals << 8);
+    return static_cast<std::uint16_t>((Values().currencyIndex & 0xFF) | Values().currencyDecimals
+                                                                            << 8);
 }
 
 ModeEnabling CModeDialogModel::Enabling(bool e) const {
@@ -615,8 +624,8 @@ ModeEnabling CModeDialogModel::Enabling(bool e) const {
     const std::uint16_t mode = v.operatingMode;
     const bool mdb = IsMdbMode(Reader().deviceKind, mode);
     const bool orvanta = modbus && mode == kModBusModeOrvanta;
-    const bool parallel = !modbus && (mode == kLegacyModeParallelMono ||
-                                      mode == kLegacyModeParallelMulti);
+    const bool parallel =
+        !modbus && (mode == kLegacyModeParallelMono || mode == kLegacyModeParallelMulti);
     ModeEnabling r;
     r.identification = e;
     r.codesChange = modbus && !orvanta && e;
@@ -665,7 +674,8 @@ ModeEnabling CModeDialogModel::Enabling(bool e) const {
     r.priceError = r.priceManagement && v.priceManagement == 1;
     r.settingsButtonShown = e && ((modbus && (mode == 2 || mode == 3)) || parallel);
     r.settingsButtonIsOrvanta = orvanta;
-    const bool bailAllowed = !parallel && !orvanta && FirmwareNumber() * 100 + BugfixNumber() >= 223;
+    const bool bailAllowed =
+        !parallel && !orvanta && FirmwareNumber() * 100 + BugfixNumber() >= 223;
     r.bail = e && bailAllowed;
     r.bailDetails = r.bail && v.bailEnable != 0;
     r.gorlund = e && modbus && mode == kModBusModeMdb && FirmwareNumber() >= 15;
@@ -801,19 +811,29 @@ bool CModeDialogModel::ApplyExchangeDialog(const CurrencyExchangeDialogValues& s
 std::uint32_t CModeDialogModel::ModeNameId(std::uint8_t deviceKind, std::uint16_t mode) {
     if (IsModBus(deviceKind)) {
         switch (mode) {
-        case 0: return kIdsModeNameExecutive;
-        case 1: return kIdsModeNameMdb;
-        case 2: return kIdsModeNameParallel;
-        case 3: return kIdsModeNameOrvanta;
-        default: return kIdsModeNameUnknown;
+        case 0:
+            return kIdsModeNameExecutive;
+        case 1:
+            return kIdsModeNameMdb;
+        case 2:
+            return kIdsModeNameParallel;
+        case 3:
+            return kIdsModeNameOrvanta;
+        default:
+            return kIdsModeNameUnknown;
         }
     }
     switch (mode) {
-    case 0: return kIdsModeNameExecutive;
-    case 3: return kIdsModeNameParallelMono;
-    case 4: return kIdsModeNameMdb;
-    case 5: return kIdsModeNameParallelMulti;
-    default: return kIdsModeNameUnknown;
+    case 0:
+        return kIdsModeNameExecutive;
+    case 3:
+        return kIdsModeNameParallelMono;
+    case 4:
+        return kIdsModeNameMdb;
+    case 5:
+        return kIdsModeNameParallelMulti;
+    default:
+        return kIdsModeNameUnknown;
     }
 }
 

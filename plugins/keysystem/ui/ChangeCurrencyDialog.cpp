@@ -47,7 +47,8 @@ CTLNChangeCurrencyDialog::CTLNChangeCurrencyDialog(QWidget* parent)
         grid->addWidget(field2, 1, 1);
         return box;
     };
-    layout->addWidget(pair(kNewBox, kNewCurrencyLabel, newCurrency_, kNewDecimalsLabel, newDecimals_));
+    layout->addWidget(
+        pair(kNewBox, kNewCurrencyLabel, newCurrency_, kNewDecimalsLabel, newDecimals_));
     layout->addWidget(
         pair(kOldBox, kOldCurrencyLabel, oldCurrency_, kOldDecimalsLabel, oldDecimals_));
     auto* factorBox = WithId(new QGroupBox(this), kFactorBox);
@@ -96,10 +97,10 @@ void CTLNChangeCurrencyDialog::SetCurrencyNames(const std::vector<std::string>& 
 void CTLNChangeCurrencyDialog::showEvent(QShowEvent* event) {
     UpdateData(false);
     // An old currency beyond the list selects nothing (and OK keeps it).
-    oldCurrency_->setCurrentIndex(
-        values_.oldCurrencyIndex < static_cast<std::uint32_t>(oldCurrency_->count())
-            ? static_cast<int>(values_.oldCurrencyIndex)
-            : -1);
+    oldCurrency_->setCurrentIndex(values_.oldCurrencyIndex <
+                                          static_cast<std::uint32_t>(oldCurrency_->count())
+                                      ? static_cast<int>(values_.oldCurrencyIndex)
+                                      : -1);
     convertAllBox_->setEnabled(values_.deviceKind != 0);
     uikit::CDialog::showEvent(event);
 }

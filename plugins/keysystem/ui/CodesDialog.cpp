@@ -22,7 +22,7 @@ CBackupRestoreCodesDialog::CBackupRestoreCodesDialog(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* groups = new QHBoxLayout;
     // Rows: operator, location, machine; the edits' order in edits_ follows the exchange.
-    const int editIds[6] = {kCurrentLocation, kOldLocation, kCurrentMachine,
+    const int editIds[6] = {kCurrentLocation, kOldLocation,     kCurrentMachine,
                             kOldMachine,      kCurrentOperator, kOldOperator};
     for (int i = 0; i < 6; ++i) {
         edits_[i] = new QLineEdit;

@@ -45,11 +45,12 @@ QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-const CTLNPageRegistration kRegistration(
-    PageSlot::Mode, {[] { return std::make_unique<CModeDialogModel>(); },
-                     [](CPageModel& m) {
-                         return new CTLNReaderTabDialog_ModeDialog(static_cast<CModeDialogModel&>(m));
-                     }});
+const CTLNPageRegistration kRegistration(PageSlot::Mode,
+                                         {[] { return std::make_unique<CModeDialogModel>(); },
+                                          [](CPageModel& m) {
+                                              return new CTLNReaderTabDialog_ModeDialog(
+                                                  static_cast<CModeDialogModel&>(m));
+                                          }});
 
 } // namespace
 
@@ -158,7 +159,7 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     keysLayout->setContentsMargins(6, 14, 6, 4);
     keysLayout->setSpacing(0);
     // In the order of KeyClass.
-    const int keyIds[] = {kKeyConfiguration, kKeyRecharge, kKeyDiscount, kKeyVip,
+    const int keyIds[] = {kKeyConfiguration, kKeyRecharge, kKeyDiscount,   kKeyVip,
                           kKeyFree,          kKeyBonus,    kKeyMaintenance};
     for (int i = 0; i < kKeyClassCount; ++i) {
         keys_[i] = WithId(new QCheckBox(keysBox), keyIds[i]);
@@ -247,7 +248,8 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
 
     KeySystemResources().ApplyDialogTexts(this, kModePageTemplate);
 
-    connect(changeCodes_, &QCheckBox::clicked, this, &CTLNReaderTabDialog_ModeDialog::OnChangeCodes);
+    connect(changeCodes_, &QCheckBox::clicked, this,
+            &CTLNReaderTabDialog_ModeDialog::OnChangeCodes);
     connect(backupRestore_, &QPushButton::clicked, this,
             &CTLNReaderTabDialog_ModeDialog::OnBackupRestoreCodes);
     for (QRadioButton* radio : {modes_[0], modes_[1]}) {
@@ -422,8 +424,8 @@ void CTLNReaderTabDialog_ModeDialog::EnableControls(bool e) {
     box(kPriceBox, r.priceManagement);
     box(kPriceErrorBox, r.priceError);
     parallelSettings_->setVisible(r.settingsButtonShown);
-    parallelSettings_->setText(Text(r.settingsButtonIsOrvanta ? kIdsOrvantaSettings
-                                                              : kIdsParallelSettings));
+    parallelSettings_->setText(
+        Text(r.settingsButtonIsOrvanta ? kIdsOrvantaSettings : kIdsParallelSettings));
     box(kBailBox, r.bail);
     for (QWidget* w : {static_cast<QWidget*>(bailMode_[0]), static_cast<QWidget*>(bailMode_[1]),
                        uikit::FindControl(this, kBailValueBox)}) {
@@ -456,10 +458,9 @@ bool CTLNReaderTabDialog_ModeDialog::CollectEdits() {
     if (dx.Failed()) {
         return false;
     }
-    const ModeAmountTexts texts{maxRecharge_->text().trimmed().toStdString(),
-                                baseValue_->text().trimmed().toStdString(),
-                                rechargeUnit_->text().trimmed().toStdString(),
-                                bailValue_->text().trimmed().toStdString()};
+    const ModeAmountTexts texts{
+        maxRecharge_->text().trimmed().toStdString(), baseValue_->text().trimmed().toStdString(),
+        rechargeUnit_->text().trimmed().toStdString(), bailValue_->text().trimmed().toStdString()};
     if (const auto refused = m.SetAmountTexts(texts)) {
         QLineEdit* const fields[] = {maxRecharge_, baseValue_, rechargeUnit_, bailValue_};
         dx.Fail(fields[refused->field],
@@ -507,8 +508,8 @@ bool CTLNReaderTabDialog_ModeDialog::CollectEdits() {
 
 void CTLNReaderTabDialog_ModeDialog::OnChangeCodes() {
     if (changeCodes_->isChecked() &&
-        uikit::MessageBox(this, KeySystemResources(), kIdsChangeCodesWarning, uikit::MsgButtons::YesNo,
-                          uikit::MsgIcon::Information) != uikit::IDYES) {
+        uikit::MessageBox(this, KeySystemResources(), kIdsChangeCodesWarning,
+                          uikit::MsgButtons::YesNo, uikit::MsgIcon::Information) != uikit::IDYES) {
         changeCodes_->setChecked(false);
     }
     backupRestore_->setEnabled(changeCodes_->isChecked());
@@ -620,8 +621,9 @@ void CTLNReaderTabDialog_ModeDialog::OnChangeCurrency() {
             return;
         }
         if (!m.ApplyExchangeDialog(shown, dialog.Values())) {
-            uikit::MessageBox(this, Text(kIdsEnterNumber).arg(QStringLiteral("0"),
-                                                              QStringLiteral("4294967.295")));
+            uikit::MessageBox(
+                this,
+                Text(kIdsEnterNumber).arg(QStringLiteral("0"), QStringLiteral("4294967.295")));
         }
     });
 }
@@ -677,8 +679,8 @@ void CTLNReaderTabDialog_ModeDialog::SaveModeFile() {
         }
         std::string error;
         if (!m.SaveSettingsFile(path->toStdString(), &error)) {
-            uikit::MessageBox(this, Text(kIdsModeFileSaveFailed).arg(Q(error)), uikit::MsgButtons::Ok,
-                              uikit::MsgIcon::Warning);
+            uikit::MessageBox(this, Text(kIdsModeFileSaveFailed).arg(Q(error)),
+                              uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
         }
     });
 }

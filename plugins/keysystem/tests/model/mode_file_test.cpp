@@ -60,8 +60,8 @@ TEST(ModeFile, WritesTheFixtureByteForByte) {
 TEST(ModeFile, NumbersStayInTheCLocaleUnderACommaLocale) {
     // A German locale made for the test (the machine may have none installed).
     testsupport::TempDir dir;
-    const std::string make = "localedef -i de_DE -f UTF-8 '" + dir.File("de_DE.UTF-8") +
-                             "' >/dev/null 2>&1";
+    const std::string make =
+        "localedef -i de_DE -f UTF-8 '" + dir.File("de_DE.UTF-8") + "' >/dev/null 2>&1";
     if (std::system(make.c_str()) != 0) {
         GTEST_SKIP() << "localedef could not make a comma-decimal locale";
     }
@@ -83,10 +83,11 @@ TEST(ModeFile, XmllintAcceptsWhatTheWriterWrites) {
     testsupport::TempDir dir;
     CModeValues legacy = ModBusMdbValues();
     legacy.operatingMode = 5;
-    testsupport::WriteWholeFile(dir.File("m.tlm"), tolvane::FormatModeFile(ModBusMdbValues(), 1, 0));
+    testsupport::WriteWholeFile(dir.File("m.tlm"),
+                                tolvane::FormatModeFile(ModBusMdbValues(), 1, 0));
     testsupport::WriteWholeFile(dir.File("l.tlm"), tolvane::FormatModeFile(legacy, 0, 65535));
-    const std::string command = "xmllint --noout '" + dir.File("m.tlm") + "' '" +
-                                dir.File("l.tlm") + "'";
+    const std::string command =
+        "xmllint --noout '" + dir.File("m.tlm") + "' '" + dir.File("l.tlm") + "'";
     EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -156,7 +157,8 @@ TEST_F(ModeFileLoad, OrderAndExtraElementsAndRootNameDoNotMatter) {
     // The root renamed, Location moved to the end, an unknown element and a comment added.
     const std::string location = "<Location>12</Location>\r\n";
     text.erase(text.find(location), location.size());
-    text.replace(text.find("</PANTEGRA_MODE>"), 16, location + "<Extra>1</Extra><!-- x --></OTHER>");
+    text.replace(text.find("</PANTEGRA_MODE>"), 16,
+                 location + "<Extra>1</Extra><!-- x --></OTHER>");
     text.replace(text.find("<PANTEGRA_MODE>"), 15, "<OTHER>");
     ASSERT_TRUE(Load(text));
     EXPECT_EQ(model.Values().locationCode, 12);

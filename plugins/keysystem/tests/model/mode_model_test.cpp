@@ -70,11 +70,10 @@ TEST_P(ModBusReads, RunTheOperationsOfTheMode) {
     EXPECT_EQ(recorder.Calls(), GetParam().calls);
 }
 
-const Calls kModBusSettingsReads{"ReadIdentification",   "ReadChangeCodes",
-                                 "ReadBailSettings",     "ReadVendingMode",
-                                 "ReadMdbAddressAndTimeout", "ReadVendingFailure",
-                                 "ReadPriceManagement",  "ReadMdbSellingMode",
-                                 "ReadChangeSettings",   "ReadSignalEmptyKey"};
+const Calls kModBusSettingsReads{
+    "ReadIdentification",       "ReadChangeCodes",    "ReadBailSettings",    "ReadVendingMode",
+    "ReadMdbAddressAndTimeout", "ReadVendingFailure", "ReadPriceManagement", "ReadMdbSellingMode",
+    "ReadChangeSettings",       "ReadSignalEmptyKey"};
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ModBusReads,
@@ -243,18 +242,18 @@ struct LegacyCase {
 
 class LegacyModes : public LegacyMode, public ::testing::WithParamInterface<LegacyCase> {};
 
-const Calls kLegacyCommonReads{"ReadIdentification", "ReadChangeCodes",  "ReadCurrency",
-                               "ReadOperatingMode",  "ReadMaxRechargeAndBaseValue",
-                               "ReadEnabledKeys",    "ReadBailSettings"};
-const Calls kLegacyCommonWrites{"WriteIdentification", "WriteCurrency", "WriteOperatingMode",
-                                "WriteMaxRechargeAndBaseValue", "WriteEnabledKeys",
-                                "WriteDecimalsAndBaseValue"};
+const Calls kLegacyCommonReads{
+    "ReadIdentification",          "ReadChangeCodes", "ReadCurrency",    "ReadOperatingMode",
+    "ReadMaxRechargeAndBaseValue", "ReadEnabledKeys", "ReadBailSettings"};
+const Calls kLegacyCommonWrites{"WriteIdentification", "WriteCurrency",
+                                "WriteOperatingMode",  "WriteMaxRechargeAndBaseValue",
+                                "WriteEnabledKeys",    "WriteDecimalsAndBaseValue"};
 
 TEST_P(LegacyModes, RunTheOperationsOfTheMode) {
     Prepare(GetParam().mode);
     EXPECT_EQ(model.ReadFromDevice(recorder), GetParam().ok);
-    EXPECT_EQ(recorder.Calls(), Join(Join(kLegacyCommonReads, GetParam().reads),
-                                     {"ReadChangeSettings"}));
+    EXPECT_EQ(recorder.Calls(),
+              Join(Join(kLegacyCommonReads, GetParam().reads), {"ReadChangeSettings"}));
     // Old codes equal to the current ones: no codes change.
     auto& v = model.Values();
     v.oldLocationCode = v.locationCode;
@@ -262,28 +261,36 @@ TEST_P(LegacyModes, RunTheOperationsOfTheMode) {
     v.oldOperatorCode = v.operatorCode;
     recorder.ClearCalls();
     model.WriteToDevice(recorder);
-    EXPECT_EQ(recorder.Calls(), Join(Join(kLegacyCommonWrites, GetParam().writes),
-                                     {"WriteChangeSettings"}));
+    EXPECT_EQ(recorder.Calls(),
+              Join(Join(kLegacyCommonWrites, GetParam().writes), {"WriteChangeSettings"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, LegacyModes,
     ::testing::Values(
-        LegacyCase{"Executive", 0, true,
+        LegacyCase{"Executive",
+                   0,
+                   true,
                    {"ReadVendingMode", "ReadRechargeUnit", "ReadVendingFailure",
                     "ReadPriceManagement", "ReadSignalEmptyKey"},
                    {"WriteVendingMode", "WriteBailSettings", "WriteRechargeUnit",
                     "WriteVendingFailure", "WritePriceManagement", "WriteSignalEmptyKey"}},
-        LegacyCase{"ParallelMono", 3, true,
+        LegacyCase{"ParallelMono",
+                   3,
+                   true,
                    {"ReadVendingMode", "ReadRechargeUnit", "ReadParallelMonoSettings",
                     "ReadParallelMonoMaxCash", "ReadParallelMonoOptions"},
                    {"WriteVendingMode", "WriteRechargeUnit", "WriteParallelMonoSettings",
                     "WriteParallelMonoMaxCash", "WriteParallelMonoOptions"}},
-        LegacyCase{"Mdb", 4, true,
+        LegacyCase{"Mdb",
+                   4,
+                   true,
                    {"ReadMdbSellingMode", "ReadMdbAddressAndTimeout", "ReadIsoCurrencyCode"},
                    {"WriteMdbSellingMode", "WriteBailSettings", "WriteMdbAddressAndTimeout",
                     "WriteIsoCurrencyCode"}},
-        LegacyCase{"ParallelMulti", 5, true,
+        LegacyCase{"ParallelMulti",
+                   5,
+                   true,
                    {"ReadVendingMode", "ReadRechargeUnit", "ReadVendingFailure",
                     "ReadParallelMultiSettings"},
                    {"WriteVendingMode", "WriteRechargeUnit", "WriteVendingFailure",
@@ -465,20 +472,22 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Amounts,
     ::testing::Values(
         AmountCase{"FiveCentsBase", 1, 0, {"5.00", "0.05", "0.57", "1"}, false, 2, 500, 5, 57, 100},
-        AmountCase{"MaxRechargeCapped", 1, 0, {"700.00", "0.05", "0", "0"}, false, 2, 65000, 5, 0, 0},
-        AmountCase{"TinyBaseBecomesMilli", 1, 0, {"1", "0.0001", "0", "0"}, false, 3, 1000, 1, 0, 0},
+        AmountCase{
+            "MaxRechargeCapped", 1, 0, {"700.00", "0.05", "0", "0"}, false, 2, 65000, 5, 0, 0},
+        AmountCase{
+            "TinyBaseBecomesMilli", 1, 0, {"1", "0.0001", "0", "0"}, false, 3, 1000, 1, 0, 0},
         AmountCase{"HalfAwayFromZero", 1, 0, {"0.125", "0.01", "0", "0"}, false, 2, 13, 1, 0, 0},
         AmountCase{"BaseAbove100", 1, 0, {"1", "150", "0", "0"}, true, 0, 0, 0, 0, 0},
         AmountCase{"BaseNot16Bits", 1, 0, {"1", "65.536", "0", "0"}, true, 0, 0, 0, 0, 0},
-        AmountCase{"RechargeUnitNot16Bits", 1, 0, {"1", "0.01", "655.36", "0"}, true, 0, 0, 0, 0,
-                   0},
+        AmountCase{
+            "RechargeUnitNot16Bits", 1, 0, {"1", "0.01", "655.36", "0"}, true, 0, 0, 0, 0, 0},
         AmountCase{"LegacyBail14Bits", 0, 0, {"1", "0.01", "0", "163.84"}, true, 0, 0, 0, 0, 0},
-        AmountCase{"LegacyBailFits", 0, 0, {"1", "0.01", "0", "163.83"}, false, 2, 100, 1, 0,
-                   16383},
+        AmountCase{
+            "LegacyBailFits", 0, 0, {"1", "0.01", "0", "163.83"}, false, 2, 100, 1, 0, 16383},
         AmountCase{"NegativeRefused", 1, 0, {"-1", "0.01", "0", "0"}, true, 0, 0, 0, 0, 0},
         AmountCase{"NotANumber", 1, 0, {"1", "abc", "0", "0"}, true, 0, 0, 0, 0, 0},
-        AmountCase{"MultiPriceWithoutTwoDecimals", 0, 5, {"12", "0.05", "3", "0"}, false, 0, 12, 0,
-                   3, 0}),
+        AmountCase{
+            "MultiPriceWithoutTwoDecimals", 0, 5, {"12", "0.05", "3", "0"}, false, 0, 12, 0, 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Expected values computed with python's decimal module: int(Decimal(f) * 10**n) with n the

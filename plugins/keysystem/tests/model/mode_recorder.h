@@ -20,7 +20,7 @@ public:
         calls_.clear();
     }
 
-#define MODE_OP(name, params, args)                                                               \
+#define MODE_OP(name, params, args)                                                                \
     int name params override {                                                                     \
         Record(#name);                                                                             \
         return Manager::name args;                                                                 \

@@ -280,8 +280,9 @@ TEST_F(ReaderPageTest, InitDeviceErasesALegacyExecutiveReaderUnlessTold) {
         EXPECT_EQ(std::count(commands.begin(), commands.end(), legacy_cmd::kInitialise),
                   c.erased ? 1 : 0);
         EXPECT_THAT(commands, Contains(legacy_cmd::kWriteSerial));
-        EXPECT_THAT(set.journal.Starting("init"),
-                    ElementsAre("init mode", "init price", "init blacklist", "init audit", "init key"));
+        EXPECT_THAT(
+            set.journal.Starting("init"),
+            ElementsAre("init mode", "init price", "init blacklist", "init audit", "init key"));
         AwaitReload(window);
         window->CancelButton()->click();
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
