@@ -88,15 +88,19 @@ void CSettingsFileWriter::AddScaledAsFixed(std::string_view name, std::int64_t s
     AddText(name, platform::FormatScaledDecimal(value, kFixedDecimals));
 }
 
-bool CSettingsFileWriter::Save(const std::string& path, std::string* error) const {
+bool SaveSettingsText(const std::string& path, std::string_view text, std::string* error) {
     int err = 0;
-    if (platform::ReplaceFileContents(path, Text(), &err)) {
+    if (platform::ReplaceFileContents(path, text, &err)) {
         return true;
     }
     if (error != nullptr) {
         *error = path + ": " + std::strerror(err);
     }
     return false;
+}
+
+bool CSettingsFileWriter::Save(const std::string& path, std::string* error) const {
+    return SaveSettingsText(path, Text(), error);
 }
 
 bool CSettingsFileReader::Open(const std::string& path) {

@@ -70,6 +70,10 @@ private:
     std::vector<std::string> missing_;
 };
 
+// Writes a settings file's text whole or not at all; false with the file and the reason in
+// `error`.
+bool SaveSettingsText(const std::string& path, std::string_view text, std::string* error);
+
 // Narrow (UTF-8) text from UTF-16LE bytes; an unpaired surrogate becomes U+FFFD.
 std::string Utf16LeToUtf8(std::string_view bytes);
 

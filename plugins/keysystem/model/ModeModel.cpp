@@ -66,6 +66,60 @@ std::string FixedText(std::int64_t scaled, unsigned decimals) {
     return platform::FormatScaledDecimal(scaled, decimals);
 }
 
+// Reads shared by both reader kinds, each into its fields only when it succeeded.
+bool ReadOldCodes(CProtocolManager& m, CModeValues& v) {
+    std::uint32_t oldOperator = v.oldOperatorCode;
+    if (m.ReadChangeCodes(&v.oldLocationCode, &v.oldMachineCode, &oldOperator, &v.changeCodes) ==
+        0) {
+        return false;
+    }
+    v.oldOperatorCode = static_cast<std::uint16_t>(oldOperator);
+    return true;
+}
+
+void ReadBail(CProtocolManager& m, CModeValues& v) {
+    std::uint16_t bail = 0;
+    if (m.ReadBailSettings(&v.bailEnable, &v.bailMode, &bail) != 0) {
+        v.bailValue = bail;
+    }
+}
+
+bool ReadRechargeUnitInto(CProtocolManager& m, CModeValues& v) {
+    double unit = 0;
+    if (m.ReadRechargeUnit(&unit) == 0) {
+        return false;
+    }
+    v.rechargeUnit = static_cast<std::uint32_t>(unit);
+    return true;
+}
+
+// The currency word, the mode of operation, the maximum recharge and base value, the enabled
+// keys.
+bool ReadCurrencyModeAmountsAndKeys(CProtocolManager& m, CModeValues& v) {
+    bool ok = true;
+    std::uint16_t word = 0;
+    if (m.ReadCurrency(&word) != 0) {
+        v.currencyIndex = word & 0xFF;
+        v.currencyDecimals = static_cast<std::uint8_t>(word >> 8);
+    } else {
+        ok = false;
+    }
+    std::uint16_t mode = 0;
+    if (m.ReadOperatingMode(&mode) != 0) {
+        v.operatingMode = mode;
+    } else {
+        ok = false;
+    }
+    double maxRecharge = 0, baseValue = 0;
+    if (m.ReadMaxRechargeAndBaseValue(&maxRecharge, &baseValue) != 0) {
+        v.maxRecharge = static_cast<std::uint32_t>(maxRecharge);
+        v.baseValue = static_cast<std::uint32_t>(baseValue);
+    } else {
+        ok = false;
+    }
+    return m.ReadEnabledKeys(&v.enabledKeys) != 0 && ok;
+}
+
 } // namespace
 
 void CModeDialogModel::SetCurrencyNames(std::optional<std::vector<std::string>> names) {
@@ -124,15 +178,8 @@ bool CModeDialogModel::ReadModBus(CProtocolManager& m, CModeValues& v) {
                                    &v.cashBoxLanguage) != 0 &&
              ok;
     } else {
-        std::uint32_t oldOperator = v.oldOperatorCode;
-        ok = m.ReadChangeCodes(&v.oldLocationCode, &v.oldMachineCode, &oldOperator,
-                               &v.changeCodes) != 0 &&
-             ok;
-        v.oldOperatorCode = static_cast<std::uint16_t>(oldOperator);
-        std::uint16_t bail = 0;
-        if (m.ReadBailSettings(&v.bailEnable, &v.bailMode, &bail) != 0) { // does not count
-            v.bailValue = bail;
-        }
+        ok = ReadOldCodes(m, v) && ok;
+        ReadBail(m, v); // does not count
         ok = m.ReadVendingMode(&v.exeSellingMode, &v.multiTime) != 0 && ok;
         std::uint32_t timeout = v.mdbTimeout;
         ok = m.ReadMdbAddressAndTimeout(&v.mdbAddress, &timeout) != 0 && ok;
@@ -160,77 +207,18 @@ bool CModeDialogModel::ReadModBus(CProtocolManager& m, CModeValues& v) {
             ok = m.ReadIsoCurrencyCode(&v.isoCurrencyCode) != 0 && ok;
         }
     }
-    std::uint16_t word = CurrencyWord();
-    if (m.ReadCurrency(&word) != 0) {
-        v.currencyIndex = word & 0xFF;
-        v.currencyDecimals = static_cast<std::uint8_t>(word >> 8);
-    } else {
-        ok = false;
-    }
-    std::uint16_t readMode = mode;
-    if (m.ReadOperatingMode(&readMode) != 0) {
-        v.operatingMode = readMode;
-    } else {
-        ok = false;
-    }
-    double maxRecharge = 0, baseValue = 0, rechargeUnit = 0;
-    if (m.ReadMaxRechargeAndBaseValue(&maxRecharge, &baseValue) != 0) {
-        v.maxRecharge = static_cast<std::uint32_t>(maxRecharge);
-        v.baseValue = static_cast<std::uint32_t>(baseValue);
-    } else {
-        ok = false;
-    }
-    ok = m.ReadEnabledKeys(&v.enabledKeys) != 0 && ok;
+    ok = ReadCurrencyModeAmountsAndKeys(m, v) && ok;
     if (mode == kModBusModeOrvanta) {
         v.enabledKeys &= kOrvantaKeyMask;
     }
-    if (m.ReadRechargeUnit(&rechargeUnit) != 0) {
-        v.rechargeUnit = static_cast<std::uint32_t>(rechargeUnit);
-    } else {
-        ok = false;
-    }
-    return ok;
+    return ReadRechargeUnitInto(m, v) && ok;
 }
 
 bool CModeDialogModel::ReadLegacy(CProtocolManager& m, CModeValues& v) {
-    bool ok = true;
-    std::uint32_t oldOperator = v.oldOperatorCode;
-    ok = m.ReadChangeCodes(&v.oldLocationCode, &v.oldMachineCode, &oldOperator, &v.changeCodes) !=
-             0 &&
-         ok;
-    v.oldOperatorCode = static_cast<std::uint16_t>(oldOperator);
-    std::uint16_t word = 0;
-    if (m.ReadCurrency(&word) != 0) {
-        v.currencyIndex = word & 0xFF;
-        v.currencyDecimals = static_cast<std::uint8_t>(word >> 8);
-    } else {
-        ok = false;
-    }
-    std::uint16_t readMode = v.operatingMode;
-    if (m.ReadOperatingMode(&readMode) != 0) {
-        v.operatingMode = readMode;
-    } else {
-        ok = false;
-    }
-    double maxRecharge = 0, baseValue = 0, rechargeUnit = 0;
-    if (m.ReadMaxRechargeAndBaseValue(&maxRecharge, &baseValue) != 0) {
-        v.maxRecharge = static_cast<std::uint32_t>(maxRecharge);
-        v.baseValue = static_cast<std::uint32_t>(baseValue);
-    } else {
-        ok = false;
-    }
-    ok = m.ReadEnabledKeys(&v.enabledKeys) != 0 && ok;
-    std::uint16_t bail = 0;
-    if (m.ReadBailSettings(&v.bailEnable, &v.bailMode, &bail) != 0) { // does not count
-        v.bailValue = bail;
-    }
-    auto readUnit = [&] {
-        if (m.ReadRechargeUnit(&rechargeUnit) != 0) {
-            v.rechargeUnit = static_cast<std::uint32_t>(rechargeUnit);
-            return true;
-        }
-        return false;
-    };
+    bool ok = ReadOldCodes(m, v);
+    ok = ReadCurrencyModeAmountsAndKeys(m, v) && ok;
+    ReadBail(m, v); // does not count
+    auto readUnit = [&] { return ReadRechargeUnitInto(m, v); };
     switch (Reader().operatingMode) {
     case kModeExecutive:
         ok = m.ReadVendingMode(&v.exeSellingMode, &v.multiTime) != 0 && ok;
@@ -445,15 +433,7 @@ bool CModeDialogModel::SaveSettingsFile(const std::string& path, std::string* er
     const CModeValues& v = Values();
     const std::uint16_t position =
         v.currencyIndex < currencyNames_.size() ? v.currencyIndex : std::uint16_t{0xFFFF};
-    const std::string text = FormatModeFile(v, Reader().deviceKind, position);
-    int err = 0;
-    if (platform::ReplaceFileContents(path, text, &err)) {
-        return true;
-    }
-    if (error != nullptr) {
-        *error = path + ": " + std::strerror(err);
-    }
-    return false;
+    return SaveSettingsText(path, FormatModeFile(v, Reader().deviceKind, position), error);
 }
 
 bool CModeDialogModel::LoadSettingsFile(const std::string& path) {

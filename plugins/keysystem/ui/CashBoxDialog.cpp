@@ -13,6 +13,7 @@
 #include <pluginsupport/SxGroupBox.h>
 
 #include "model/KeySystemTextIds.h"
+#include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -27,35 +28,18 @@ constexpr int kLanguages = 5;
 constexpr int kMinMultiplier = 1;
 constexpr int kMaxMultiplier = 10;
 
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
-
-CSxGroupBox* Box(QWidget* parent, int id, const QColor& color, int lineWidth) {
-    auto* box = WithId(new CSxGroupBox(parent), id);
-    const CSxGroupBox::FontDescription font{QStringLiteral("Arial"), 90, 500, false};
-    box->SetFont(&font);
-    box->SetCaptionBoxHeight(11);
-    box->SetLineWidth(lineWidth);
-    box->SetFrameColor(color);
-    box->SetHighlightColor(color);
-    box->SetCaptionColor(color);
-    box->SetText(KeySystemResources().DialogText(kCashBoxTemplate, static_cast<std::uint32_t>(id)),
-                 false);
-    return box;
-}
-
 } // namespace
 
 CTLNReaderTabDialog_CashBoxDialog::CTLNReaderTabDialog_CashBoxDialog(QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard) {
     auto* layout = new QVBoxLayout(this);
-    CSxGroupBox* inputs = Box(this, kInputsBox, QColor(0, 0, 255), 2);
+    CSxGroupBox* inputs =
+        ColouredGroupBox(this, kCashBoxTemplate, kInputsBox, QColor(0, 0, 255), 500, 2);
     auto* inputsLayout = new QGridLayout(inputs);
     inputsLayout->setContentsMargins(8, 16, 8, 6);
     for (int i = 0; i < 8; ++i) {
-        CSxGroupBox* box = Box(inputs, kInputBox[i], QColor(115, 115, 255), 1);
+        CSxGroupBox* box =
+            ColouredGroupBox(inputs, kCashBoxTemplate, kInputBox[i], QColor(115, 115, 255), 500, 1);
         auto* boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(6, 14, 6, 4);
         low_[i] = WithId(new QRadioButton(box), kLow[i]);
@@ -69,12 +53,14 @@ CTLNReaderTabDialog_CashBoxDialog::CTLNReaderTabDialog_CashBoxDialog(QWidget* pa
     }
     layout->addWidget(inputs);
     auto* row = new QHBoxLayout;
-    CSxGroupBox* multiplierBox = Box(this, kMultiplierBox, QColor(0, 255, 0), 2);
+    CSxGroupBox* multiplierBox =
+        ColouredGroupBox(this, kCashBoxTemplate, kMultiplierBox, QColor(0, 255, 0), 500, 2);
     auto* multiplierLayout = new QVBoxLayout(multiplierBox);
     multiplierLayout->setContentsMargins(6, 14, 6, 4);
     multiplierEdit_ = WithId(new QLineEdit(multiplierBox), kMultiplier);
     multiplierLayout->addWidget(multiplierEdit_);
-    CSxGroupBox* languageBox = Box(this, kLanguageBox, QColor(115, 115, 255), 2);
+    CSxGroupBox* languageBox =
+        ColouredGroupBox(this, kCashBoxTemplate, kLanguageBox, QColor(115, 115, 255), 500, 2);
     auto* languageLayout = new QVBoxLayout(languageBox);
     languageLayout->setContentsMargins(6, 14, 6, 4);
     language_ = WithId(new QComboBox(languageBox), kLanguage);
@@ -85,16 +71,8 @@ CTLNReaderTabDialog_CashBoxDialog::CTLNReaderTabDialog_CashBoxDialog(QWidget* pa
     row->addWidget(binary_);
     row->addWidget(languageBox);
     layout->addLayout(row);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = WithId(new QPushButton(this), 1);
-    auto* cancel = WithId(new QPushButton(this), 2);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddOkCancel(this, layout);
     KeySystemResources().ApplyDialogTexts(this, kCashBoxTemplate);
-    connect(ok, &QPushButton::clicked, this, &CTLNReaderTabDialog_CashBoxDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &CTLNReaderTabDialog_CashBoxDialog::reject);
 }
 
 void CTLNReaderTabDialog_CashBoxDialog::showEvent(QShowEvent* event) {

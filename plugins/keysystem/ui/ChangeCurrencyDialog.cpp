@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "model/KeySystemTextIds.h"
+#include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -18,15 +19,6 @@
 namespace tolvane {
 
 using namespace currency_dialog;
-
-namespace {
-
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
-
-} // namespace
 
 CTLNChangeCurrencyDialog::CTLNChangeCurrencyDialog(QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard),
@@ -63,16 +55,8 @@ CTLNChangeCurrencyDialog::CTLNChangeCurrencyDialog(QWidget* parent)
     layout->addWidget(factorBox);
     layout->addWidget(enableBox_);
     layout->addWidget(convertAllBox_);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = WithId(new QPushButton(this), 1);
-    auto* cancel = WithId(new QPushButton(this), 2);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddOkCancel(this, layout);
     KeySystemResources().ApplyDialogTexts(this, kChangeCurrencyTemplate);
-    connect(ok, &QPushButton::clicked, this, &CTLNChangeCurrencyDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &CTLNChangeCurrencyDialog::reject);
     connect(enableBox_, &QCheckBox::clicked, this, &CTLNChangeCurrencyDialog::OnEnableConversion);
 }
 

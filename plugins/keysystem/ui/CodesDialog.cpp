@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "model/KeySystemTextIds.h"
+#include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -58,20 +59,10 @@ CBackupRestoreCodesDialog::CBackupRestoreCodesDialog(QWidget* parent)
     groups->addLayout(copy);
     groups->addWidget(group(kOldBox, oldLabels, edits_[5], edits_[1], edits_[3]));
     layout->addLayout(groups);
-    auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton(this);
-    auto* cancel = new QPushButton(this);
-    uikit::SetControlId(ok, 1);
-    uikit::SetControlId(cancel, 2);
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddOkCancel(this, layout);
     KeySystemResources().ApplyDialogTexts(this, kBackupRestoreTemplate);
     connect(backup, &QPushButton::clicked, this, &CBackupRestoreCodesDialog::OnBackup);
     connect(restore, &QPushButton::clicked, this, &CBackupRestoreCodesDialog::OnRestore);
-    connect(ok, &QPushButton::clicked, this, &CBackupRestoreCodesDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &CBackupRestoreCodesDialog::reject);
 }
 
 void CBackupRestoreCodesDialog::DoDataExchange(uikit::CDataExchange& dx) {

@@ -21,6 +21,7 @@
 #include "ui/CashBoxDialog.h"
 #include "ui/ChangeCurrencyDialog.h"
 #include "ui/CodesDialog.h"
+#include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
 #include "ui/TolvaneNewDialog.h"
@@ -35,11 +36,6 @@ namespace {
 using namespace mode_page;
 
 constexpr const char* kModeFilter = "Tolvane Mode files (*.tlm)|*.tlm||";
-
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -270,18 +266,7 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
 CTLNReaderTabDialog_ModeDialog::~CTLNReaderTabDialog_ModeDialog() = default;
 
 CSxGroupBox* CTLNReaderTabDialog_ModeDialog::Box(int id, const QColor& color) {
-    auto* box = WithId(new CSxGroupBox(this), id);
-    const CSxGroupBox::FontDescription font{QStringLiteral("Arial"), 90, 700, false};
-    box->SetFont(&font);
-    box->SetLineWidth(2);
-    box->SetCaptionBoxHeight(11);
-    box->SetFrameColor(color);
-    box->SetHighlightColor(color);
-    box->SetCaptionColor(color);
-    // The resource module sets the texts of known widget kinds only; the caption is ours.
-    box->SetText(KeySystemResources().DialogText(kModePageTemplate, static_cast<std::uint32_t>(id)),
-                 false);
-    return box;
+    return ColouredGroupBox(this, kModePageTemplate, id, color, 700, 2);
 }
 
 CTolvaneNewDialog* CTLNReaderTabDialog_ModeDialog::Window() const {
