@@ -103,16 +103,24 @@ bool CSettingsFileWriter::Save(const std::string& path, std::string* error) cons
     return SaveSettingsText(path, Text(), error);
 }
 
-bool CSettingsFileReader::Open(const std::string& path) {
+std::optional<std::string> ReadSettingsFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return false;
+        return std::nullopt;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool CSettingsFileReader::Open(const std::string& path) {
+    const auto bytes = ReadSettingsFileBytes(path);
+    if (!bytes) {
         return false;
     }
-    Parse(bytes);
+    Parse(*bytes);
     return true;
 }
 

@@ -70,6 +70,9 @@ private:
     std::vector<std::string> missing_;
 };
 
+// The whole file's bytes; nothing when it cannot be opened or read.
+std::optional<std::string> ReadSettingsFileBytes(const std::string& path);
+
 // Writes a settings file's text whole or not at all; false with the file and the reason in
 // `error`.
 bool SaveSettingsText(const std::string& path, std::string_view text, std::string* error);

@@ -1,8 +1,6 @@
 #include "model/ModeModel.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "files/ModeFile.h"
 #include "files/SettingsFile.h"
@@ -438,16 +436,12 @@ bool CModeDialogModel::SaveSettingsFile(const std::string& path, std::string* er
 
 bool CModeDialogModel::LoadSettingsFile(const std::string& path) {
     lastLoad_ = {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
+    const auto bytes = ReadSettingsFileBytes(path);
+    if (!bytes) {
         return false;
     }
     lastLoad_.opened = true;
-    const ModeFileResult result = ApplyModeFile(bytes, Reader().deviceKind, Values());
+    const ModeFileResult result = ApplyModeFile(*bytes, Reader().deviceKind, Values());
     lastLoad_.incompatibleKind = result.incompatibleKind;
     lastLoad_.otherMode = result.otherMode;
     lastLoad_.missing = result.missing;
