@@ -166,6 +166,7 @@ bool CModeDialogModel::ReadFromDevice(CProtocolManager& m) {
 bool CModeDialogModel::ReadModBus(CProtocolManager& m, CModeValues& v) {
     bool ok = true;
     const std::uint16_t mode = v.operatingMode;
+    codesKeptAside_ = mode == kModBusModeOrvanta;
     if (mode == kModBusModeOrvanta) {
         v.savedLocationCode = v.locationCode;
         v.savedMachineCode = v.machineCode;
@@ -303,10 +304,12 @@ bool CModeDialogModel::WriteModBus(CProtocolManager& m, const CModeValues& v,
     bool ok = true;
     const std::uint16_t mode = v.operatingMode;
     std::uint16_t location = v.locationCode, machine = v.machineCode, op = v.operatorCode;
-    if (mode == kModBusModeOrvanta) {
+    if (mode == kModBusModeOrvanta && codesKeptAside_) {
         location = v.savedLocationCode;
         machine = v.savedMachineCode;
         op = v.savedOperatorCode;
+    }
+    if (mode == kModBusModeOrvanta) {
         ok = m.WriteCashBoxInputLevels(v.cashBoxInputLevels) != 0 && ok;
         ok = m.WriteCashBoxSettings(v.cashBoxMultiplier, v.cashBoxBinaryMode, v.cashBoxLanguage) !=
                  0 &&

@@ -155,6 +155,10 @@ private:
 
     std::vector<std::string> currencyNames_;
     ModeLoadReport lastLoad_;
+    // The identification codes were read in Orvanta mode and are kept aside while the page
+    // shows 0 for them. A page that reached Orvanta mode otherwise (a loaded file) writes the
+    // codes it shows: there are no others.
+    bool codesKeptAside_ = false;
 };
 
 } // namespace tolvane

@@ -185,7 +185,6 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
 
     CSxGroupBox* bailBox = Box(kBailBox, QColor(182, 146, 196));
     auto* bailLayout = new QGridLayout(bailBox);
-    bailLayout->setContentsMargins(6, 14, 6, 4);
     bailEnable_ = WithId(new QCheckBox(bailBox), kBailEnable);
     bailMode_[0] = WithId(new QRadioButton(bailBox), kBail);
     bailMode_[1] = WithId(new QRadioButton(bailBox), kPreCharge);
@@ -196,10 +195,12 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     bailValueLayout->setContentsMargins(6, 14, 6, 4);
     bailValue_->setParent(bailValueBox);
     bailValueLayout->addWidget(bailValue_);
+    bailLayout->setContentsMargins(8, 14, 6, 4);
+    bailLayout->setVerticalSpacing(0);
     bailLayout->addWidget(bailEnable_, 0, 0);
-    bailLayout->addWidget(bailMode_[0], 1, 0);
-    bailLayout->addWidget(bailMode_[1], 2, 0);
-    bailLayout->addWidget(bailValueBox, 0, 1, 3, 1);
+    bailLayout->addWidget(bailMode_[0], 0, 1);
+    bailLayout->addWidget(bailMode_[1], 1, 1);
+    bailLayout->addWidget(bailValueBox, 0, 2, 2, 1);
 
     CSxGroupBox* gorlundBox = Box(kGorlundBox, QColor(215, 119, 163));
     auto* gorlundLayout = new QVBoxLayout(gorlundBox);

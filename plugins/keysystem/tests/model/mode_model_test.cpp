@@ -618,3 +618,35 @@ TEST_F(LegacyMode, SimulatorOptionsSetTheReadersIdentityAndMode) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LegacyMode, AmountsRoundTripAndTheModeIsTheReadersOwn) {
+    Prepare(0);
+    ASSERT_TRUE(model.ReadFromDevice(recorder));
+    ASSERT_FALSE(model.SetAmountTexts({"12.30", "0.05", "0.50", "0"}));
+    ASSERT_TRUE(model.WriteToDevice(recorder));
+    CModeDialogModel back;
+    back.SetReader(Reader(0, 0, 2, 49));
+    ASSERT_TRUE(back.ReadFromDevice(recorder));
+    EXPECT_EQ(back.Values().operatingMode, 0);
+    EXPECT_EQ(back.Values().maxRecharge, 1230u);
+    EXPECT_EQ(back.Values().baseValue, 5u);
+    EXPECT_EQ(back.Values().rechargeUnit, 50u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModBusMode, APageSwitchedToOrvantaByAFileWritesTheCodesItShows) {
+    Prepare(0);
+    sim.SetRegister(reader_map::kLocationCode, 66);
+    ASSERT_TRUE(model.ReadFromDevice(recorder));
+    model.Values().operatingMode = tolvane::kModBusModeOrvanta; // as a loaded file sets it
+    ASSERT_TRUE(model.WriteToDevice(recorder));
+    EXPECT_EQ(sim.Register(reader_map::kLocationCode), 66);
+    EXPECT_EQ(sim.Register(reader_map::kOperatingMode), tolvane::kModBusModeOrvanta);
+}
+
+} // namespace
