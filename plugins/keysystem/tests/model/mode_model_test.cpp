@@ -5,6 +5,7 @@
 #include "modbus_fixture.h"
 #include "mode_recorder.h"
 #include "model/ModeModel.h"
+#include "model/ReaderInfo.h"
 #include "model/ReaderModels.h"
 #include "protocol/LegacyCommands.h"
 #include "protocol/ModBusReaderMap.h"
