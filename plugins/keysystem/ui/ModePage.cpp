@@ -432,11 +432,13 @@ bool CTLNReaderTabDialog_ModeDialog::CollectEdits() {
     // model as it was, so nothing of this page is written or saved.
     uikit::CDataExchange dx(this, true);
     std::uint32_t location = v.locationCode, machine = v.machineCode, op = v.operatorCode;
-    std::uint32_t machineSerial = v.machineSerial;
+    std::uint32_t machineSerial = v.machineSerial, readerSerial = v.readerSerial;
     std::uint32_t multiTime = v.multiTime, mdbTimeout = v.mdbTimeout, iso = v.isoCurrencyCode;
     uikit::DDX_Text(dx, location_, location, 0u, 65535u);
     uikit::DDX_Text(dx, machine_, machine, 0u, 255u);
     uikit::DDX_Text(dx, operator_, op, 0u, 65535u);
+    // Init Device sends the serial shown here back to the reader.
+    uikit::DDX_Text(dx, serial_, readerSerial);
     uikit::DDX_Text(dx, machineSerial_, machineSerial);
     uikit::DDX_Text(dx, time_, multiTime, 0u, 65535u);
     uikit::DDX_Text(dx, mdbTimeout_, mdbTimeout, 0u, 255u);
@@ -458,6 +460,7 @@ bool CTLNReaderTabDialog_ModeDialog::CollectEdits() {
     out.locationCode = static_cast<std::uint16_t>(location);
     out.machineCode = static_cast<std::uint16_t>(machine);
     out.operatorCode = static_cast<std::uint16_t>(op);
+    out.readerSerial = readerSerial;
     out.machineSerial = machineSerial;
     out.mdbTimeout = static_cast<std::uint8_t>(mdbTimeout);
     out.isoCurrencyCode = iso;
