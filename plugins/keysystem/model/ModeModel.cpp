@@ -439,17 +439,27 @@ bool CModeDialogModel::SaveSettingsFile(const std::string& path, std::string* er
 
 bool CModeDialogModel::LoadSettingsFile(const std::string& path) {
     lastLoad_ = {};
+    loadUnshown_ = false;
     const auto bytes = ReadSettingsFileBytes(path);
     if (!bytes) {
         return false;
     }
     lastLoad_.opened = true;
+    loadUnshown_ = true;
     const ModeFileResult result = ApplyModeFile(*bytes, Reader().deviceKind, Values());
     lastLoad_.incompatibleKind = result.incompatibleKind;
     lastLoad_.otherMode = result.otherMode;
     lastLoad_.missing = result.missing;
     DeriveAfterLoad();
     return lastLoad_.missing.empty();
+}
+
+std::optional<ModeLoadReport> CModeDialogModel::TakeUnshownLoad() {
+    if (!loadUnshown_) {
+        return std::nullopt;
+    }
+    loadUnshown_ = false;
+    return lastLoad_;
 }
 
 void CModeDialogModel::DeriveAfterLoad() {

@@ -101,6 +101,8 @@ public:
     // Writes the mode settings file whole or not at all; false with the reason.
     bool SaveSettingsFile(const std::string& path, std::string* error) const;
     const ModeLoadReport& LastLoad() const { return lastLoad_; }
+    // The report of a load nobody has shown yet (a production set-up loads on a worker), once.
+    std::optional<ModeLoadReport> TakeUnshownLoad();
     // After a load: the decimals from the base value, the base value to reader units.
     void DeriveAfterLoad();
 
@@ -155,6 +157,7 @@ private:
 
     std::vector<std::string> currencyNames_;
     ModeLoadReport lastLoad_;
+    bool loadUnshown_ = false;
     // The identification codes were read in Orvanta mode and are kept aside while the page
     // shows 0 for them. A page that reached Orvanta mode otherwise (a loaded file) writes the
     // codes it shows: there are no others.

@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 #include <pluginsupport/CurrencyList.h>
 #include <pluginsupport/SxGroupBox.h>
@@ -260,6 +263,17 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     connect(save_, &QPushButton::clicked, this, &CTLNReaderTabDialog_ModeDialog::SaveModeFile);
     connect(load_, &QPushButton::clicked, this, &CTLNReaderTabDialog_ModeDialog::OnLoad);
     connect(iso_, &QLineEdit::textChanged, this, [this] { isoWarningShown_ = false; });
+    // In Orvanta mode the codes typed here are checked as they are typed.
+    const std::tuple<QLineEdit*, std::uint32_t, std::uint32_t> typedCodes[] = {
+        {operator_, 65535, kIdsSetTo65535},
+        {location_, 65535, kIdsSetTo65535},
+        {machine_, 255, kIdsSetTo255}};
+    for (const auto& [field, maximum, warning] : typedCodes) {
+        connect(field, &QLineEdit::textEdited, this,
+                [this, maximum = maximum, warning = warning](const QString& text) {
+                    OnOrvantaCodeEdited(text, maximum, warning);
+                });
+    }
     iso_->installEventFilter(this);
     EnableControls(false);
 }
@@ -316,6 +330,10 @@ bool CTLNReaderTabDialog_ModeDialog::ShowPage() {
     }
     ShowModel();
     EnableControls(true);
+    // A file loaded by Init Device's production set-up: its warnings once the pages show.
+    if (auto report = ModeModel().TakeUnshownLoad()) {
+        QTimer::singleShot(0, this, [this, report = *report] { ShowLoadMessages(report); });
+    }
     return true;
 }
 
@@ -582,6 +600,19 @@ void CTLNReaderTabDialog_ModeDialog::OnBailEnable() {
     });
 }
 
+void CTLNReaderTabDialog_ModeDialog::OnOrvantaCodeEdited(const QString& text, std::uint32_t maximum,
+                                                         std::uint32_t warningId) {
+    const CModeDialogModel& m = ModeModel();
+    if (!m.IsModBusReader() || m.Values().operatingMode != kModBusModeOrvanta) {
+        return;
+    }
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    if (ok && value > maximum) {
+        uikit::MessageBox(this, KeySystemResources(), warningId);
+    }
+}
+
 void CTLNReaderTabDialog_ModeDialog::OnIsoCodeFocus() {
     if (!isoWarningShown_) {
         isoWarningShown_ = true;
@@ -687,7 +718,9 @@ void CTLNReaderTabDialog_ModeDialog::OnLoad() {
     WithModel([this, file = path->toStdString()] {
         CModeDialogModel& m = ModeModel();
         m.LoadSettingsFile(file);
-        ShowLoadMessages();
+        if (const auto report = m.TakeUnshownLoad()) {
+            ShowLoadMessages(*report);
+        }
         if (!m.LastLoad().opened) {
             return;
         }
@@ -703,8 +736,7 @@ void CTLNReaderTabDialog_ModeDialog::OnLoad() {
     });
 }
 
-void CTLNReaderTabDialog_ModeDialog::ShowLoadMessages() {
-    const ModeLoadReport& report = ModeModel().LastLoad();
+void CTLNReaderTabDialog_ModeDialog::ShowLoadMessages(const ModeLoadReport& report) {
     if (!report.opened) {
         return;
     }

@@ -52,6 +52,8 @@ public:
     void OnPriceManagement(int choice);
     void OnBailEnable();
     void OnIsoCodeFocus();
+    // ModBus Orvanta mode: a code typed beyond its maximum is warned about.
+    void OnOrvantaCodeEdited(const QString& text, std::uint32_t maximum, std::uint32_t warningId);
 
     // Where the currency list is read from, when no window gives it (tests).
     void SetCurrencyListPath(std::string path) { currencyListPath_ = std::move(path); }
@@ -64,7 +66,7 @@ private:
     CTolvaneNewDialog* Window() const;
     // Runs `work` with the window's bus token (at once without a window).
     void WithModel(std::function<void()> work);
-    void ShowLoadMessages();
+    void ShowLoadMessages(const ModeLoadReport& report);
     void ShowModel();
     void SetMaxRechargeCaption();
 

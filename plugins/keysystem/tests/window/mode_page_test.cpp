@@ -4,6 +4,7 @@
 #include "test_pages.h"
 #include "window_fixture.h"
 
+#include "files/ModeFile.h"
 #include "model/ModeModel.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gmock/gmock.h>
@@ -312,6 +314,48 @@ TEST_F(ModePageTest, SaveThenLoadBringsTheValuesBack) {
     ASSERT_TRUE(WaitFor([&] { return TextOf(page, kOperator) == "777"; }));
     EXPECT_EQ(asked.back().title, "Select file to load");
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+} // namespace
+} // namespace window_test
+
+namespace window_test {
+namespace {
+
+TEST_F(ModePageTest, InitDeviceInMassProductionSaysWhatItsModeFileLacks) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    // A file saved from a legacy reader: the exchange settings of a ModBus reader are missing.
+    tolvane::CModeValues legacy;
+    testsupport::WriteWholeFile(dir.File("legacy.tlm"), tolvane::FormatModeFile(legacy, 0, 0));
+    settings.production = {true, QString::fromStdString(dir.File("legacy.tlm")), {}, {}};
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    boxes.QueueAnswer(uikit::IDOK); // "this operation will ERASE your device"
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
+    ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() >= 4; }));
+    std::vector<std::string> texts;
+    for (const QString& text : boxes.Texts()) {
+        texts.push_back(text.toStdString());
+    }
+    EXPECT_THAT(texts, testing::ElementsAre(
+                           testing::HasSubstr("ERASE"),
+                           "Loading of Mode settings failed!\nInitialization not complete!",
+                           "Incompatible Mode File (Old/New devices)",
+                           testing::AllOf(testing::HasSubstr("Some element is missing"),
+                                          testing::HasSubstr("NewChangeLow"))));
+}
+
+TEST_F(ModePageTest, OrvantaCodesTypedBeyondTheirMaximumAreWarnedAbout) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim, tolvane::kModBusModeOrvanta);
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    auto* machine = Control<QLineEdit>(page, kMachine);
+    machine->setFocus();
+    QTest::keyClicks(machine, "300");
+    EXPECT_THAT(boxes.Texts(),
+                testing::Contains(QString("Warning: this value will be set to 255 (Max)")));
 }
 
 } // namespace
