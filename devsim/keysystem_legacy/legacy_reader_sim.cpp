@@ -1,5 +1,9 @@
 #include "keysystem_legacy/legacy_reader_sim.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
 #include <algorithm>
 
 namespace devsim {
@@ -153,6 +157,37 @@ void LegacyReaderSim::SetIdentity(std::uint8_t mode, std::uint8_t firmware, std:
                                   std::uint16_t releaseDate) {
     SetRecord(kIdentityCommand,
               {mode, firmware, bugfix, std::uint8_t(releaseDate >> 8), std::uint8_t(releaseDate)});
+}
+
+bool LegacyReaderSim::ApplyOption(std::string_view key, std::string_view value) {
+    const std::string text(value);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long number = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || errno != 0) {
+        return false;
+    }
+    if (key == "extended") {
+        if (number > 1) {
+            return false;
+        }
+        SetExtended(number == 1);
+        return true;
+    }
+    // The identity record: mode, firmware, bugfix, release date (high byte first).
+    Bytes identity = Record(kIdentityCommand);
+    identity.resize(5, 0);
+    const int index = key == "mode" ? 0 : key == "firmware" ? 1 : key == "bugfix" ? 2 : -1;
+    if (index >= 0 && number <= 0xFF) {
+        identity[static_cast<std::size_t>(index)] = static_cast<std::uint8_t>(number);
+    } else if (key == "release" && number <= 0xFFFF) {
+        identity[3] = static_cast<std::uint8_t>(number >> 8);
+        identity[4] = static_cast<std::uint8_t>(number);
+    } else {
+        return false;
+    }
+    SetRecord(kIdentityCommand, identity);
+    return true;
 }
 
 void LegacyReaderSim::SetExtended(bool extended) {

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace devsim {
@@ -54,6 +55,10 @@ public:
     void SetIdentity(std::uint8_t mode, std::uint8_t firmware, std::uint8_t bugfix,
                      std::uint16_t releaseDate);
     void SetExtended(bool extended);
+    // One option of the devsim command line ("keysystem-legacy:mode=5,firmware=2,bugfix=49,
+    // extended=0"): mode, firmware, bugfix (bytes), release (16 bits), extended (0 or 1);
+    // numbers decimal or 0x hexadecimal. False for an unknown key or a value out of range.
+    bool ApplyOption(std::string_view key, std::string_view value);
 
     // Memory by read command: records, 16- and 32-bit records, and table entries.
     Bytes Record(std::uint8_t readCommand) const;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 
 #include <fcntl.h>
@@ -375,6 +377,33 @@ void ModbusReaderSim::SetRegister(std::uint16_t address, std::uint16_t value) {
     if (std::uint16_t* slot = Slot(address)) {
         *slot = value;
     }
+}
+
+bool ModbusReaderSim::ApplyOption(std::string_view key, std::string_view value) {
+    // Where the reader keeps what the options set, as its register description gives it.
+    struct Option {
+        std::string_view key;
+        std::uint16_t address;
+    };
+    constexpr Option kOptions[] = {{"mode", 0x8101},
+                                   {"currency", 0x8110},
+                                   {"firmware", 0xC000},
+                                   {"release", 0xC001},
+                                   {"bugfix", 0xC002}};
+    const std::string text(value);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long number = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || errno != 0 || number > 0xFFFF) {
+        return false;
+    }
+    for (const Option& option : kOptions) {
+        if (option.key == key) {
+            SetRegister(option.address, static_cast<std::uint16_t>(number));
+            return true;
+        }
+    }
+    return false;
 }
 
 void ModbusReaderSim::SetRegisters(std::uint16_t first, const std::vector<std::uint16_t>& values) {

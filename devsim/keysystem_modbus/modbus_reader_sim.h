@@ -16,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -65,6 +66,10 @@ public:
     // 0x0000-0x0210. Addresses outside it read as 0 and are not stored.
     std::uint16_t Register(std::uint16_t address) const;
     void SetRegister(std::uint16_t address, std::uint16_t value);
+    // One option of the devsim command line ("keysystem-modbus:mode=3,firmware=0x0015"): mode,
+    // firmware, release, bugfix, currency; numbers decimal or 0x hexadecimal. False for an
+    // unknown key or a value that is no 16-bit number.
+    bool ApplyOption(std::string_view key, std::string_view value);
     void SetRegisters(std::uint16_t first, const std::vector<std::uint16_t>& values);
     bool Coil(std::uint16_t address) const;
     void SetCoil(std::uint16_t address, bool on);

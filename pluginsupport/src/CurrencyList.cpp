@@ -5,31 +5,39 @@
 #include <fstream>
 #include <iterator>
 
-std::vector<std::string> ReadCurrencyList(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> lines;
+std::vector<std::string> ParseCurrencyList(std::string_view bytes) {
+    std::vector<std::string> names;
     std::size_t start = 0;
     while (start < bytes.size()) {
         std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-        if (end == std::string::npos) {
+        const bool lastLine = end == std::string_view::npos;
+        if (lastLine) {
             end = bytes.size();
         }
-        std::string_view line(bytes.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r' && end != bytes.size()) {
+        std::string_view line = bytes.substr(start, end - start);
+        // Text mode turns CR LF into LF; a CR anywhere else belongs to the name.
+        if (!lastLine && !line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        lines.push_back(Windows1252ToUtf8(line));
-        start = next;
+        names.push_back(Windows1252ToUtf8(line));
+        start = end + 1;
     }
-    return lines;
+    return names;
+}
+
+std::optional<std::vector<std::string>> ReadCurrencyList(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) {
+        return std::nullopt;
+    }
+    return ParseCurrencyList(bytes);
 }
 
 std::string ReadTextLine(const std::string& path, std::size_t index) {
-    const std::vector<std::string> lines = ReadCurrencyList(path);
-    return index < lines.size() ? lines[index] : std::string();
+    const auto names = ReadCurrencyList(path);
+    return names && index < names->size() ? (*names)[index] : std::string();
 }

@@ -1,4 +1,3 @@
-// The currency list: line ends, empty lines, a last line without end, Windows-1252 bytes.
 #include "pluginsupport/CurrencyList.h"
 
 #include "testsupport/Files.h"
@@ -6,29 +5,43 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
-TEST(CurrencyList, LinesOfEveryEnding) {
-    testsupport::TempDir dir;
-    const std::string path = dir.File("currencies.txt");
-    testsupport::WriteWholeFile(path, "EUR\r\nCHF\n\r\nGBP \r\n\x80X\r\nUSD");
-    const std::vector<std::string> expected{"EUR",
-                                            "CHF",
-                                            "",
-                                            "GBP ",
-                                            "\xE2\x82\xAC"
-                                            "X",
-                                            "USD"};
-    EXPECT_EQ(ReadCurrencyList(path), expected);
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(ReadTextLine(path, i), expected[i]) << i;
-    }
-    EXPECT_EQ(ReadTextLine(path, expected.size()), "");
+struct ListCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> names;
+};
+
+class CurrencyListParse : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(CurrencyListParse, GivesOneNamePerLine) {
+    EXPECT_EQ(ParseCurrencyList(GetParam().bytes), GetParam().names);
 }
 
-TEST(CurrencyList, MissingFileGivesNothing) {
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CurrencyListParse,
+    ::testing::Values(ListCase{"CrLf", "EUR\r\nUSD\r\n\r\n", {"EUR", "USD", ""}},
+                      ListCase{"Lf", "EUR\nUSD\n", {"EUR", "USD"}},
+                      ListCase{"LastLineWithoutEnd", "EUR\r\nUSD", {"EUR", "USD"}},
+                      ListCase{"BlanksKept", " EUR\nEUR \nEUR\n", {" EUR", "EUR ", "EUR"}},
+                      ListCase{"LoneCrKept", "E\rUR\nUSD\r", {"E\rUR", "USD\r"}},
+                      ListCase{"EuroSign", "\x80\n", {"\xE2\x82\xAC"}}, ListCase{"Empty", "", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CurrencyList, ReadsTheFileAndReportsAMissingOne) {
     testsupport::TempDir dir;
-    EXPECT_TRUE(ReadCurrencyList(dir.File("none.txt")).empty());
+    const std::string path = dir.File("currencies.txt");
+    EXPECT_FALSE(ReadCurrencyList(path));
+    testsupport::WriteWholeFile(path, "EUR\r\nUSD\r\nGBP\r\nEURO");
+    const auto names = ReadCurrencyList(path);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(*names, (std::vector<std::string>{"EUR", "USD", "GBP", "EURO"}));
+    EXPECT_EQ(ReadTextLine(path, 3), "EURO");
+    EXPECT_EQ(ReadTextLine(path, 4), "") << "past the last line";
     EXPECT_EQ(ReadTextLine(dir.File("none.txt"), 0), "");
 }
 

@@ -1,6 +1,7 @@
 // The plug-in's settings for the key-system window.
 #include "entry/WindowSettings.h"
 
+#include "entry/TolvaneApp.h"
 #include "model/Config.h"
 #include "ui/ConfigDialog.h"
 
@@ -20,6 +21,10 @@ bool CWindowSettings::Ignore120Prices() const {
 void CWindowSettings::RunSettingsDialog(QWidget* owner) {
     CConfigDialog dialog(owner);
     dialog.DoModal();
+}
+
+std::string CWindowSettings::CurrencyListPath() const {
+    return tolvane::currencyListPath;
 }
 
 CWindowSettings& WindowSettings() {

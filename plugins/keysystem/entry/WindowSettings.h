@@ -12,6 +12,7 @@ public:
     ProductionSettings Production() const override;
     bool Ignore120Prices() const override;
     void RunSettingsDialog(QWidget* owner) override;
+    std::string CurrencyListPath() const override;
 };
 
 // The one instance every key-system window uses; it holds nothing itself.

@@ -112,4 +112,95 @@ inline constexpr int kIdValidatorFile = 1355;
 inline constexpr int kIdBrowseValidatorFile = 1356;
 inline constexpr int kIdValidatorFileGroup = 1357;
 
+// The mode page (template 118), its dialogs and the mode settings file.
+inline constexpr std::uint32_t kIdsModeNameMdb = 61224;
+inline constexpr std::uint32_t kIdsModeNameExecutive = 61225;
+inline constexpr std::uint32_t kIdsModeNameParallel = 61226;
+inline constexpr std::uint32_t kIdsModeNameUnknown = 61227;
+inline constexpr std::uint32_t kIdsModeNameParallelMulti = 61249;
+inline constexpr std::uint32_t kIdsModeNameParallelMono = 61250;
+inline constexpr std::uint32_t kIdsModeNameOrvanta = 61415;
+inline constexpr std::uint32_t kIdsCurrencyFileMissing = 61231;
+inline constexpr std::uint32_t kIdsSaveFileAs = 61292;
+inline constexpr std::uint32_t kIdsIsoCodeWarning = 61294;
+inline constexpr std::uint32_t kIdsIncompatibleModeFile = 61317;
+inline constexpr std::uint32_t kIdsElementMissing = 61325;
+inline constexpr std::uint32_t kIdsOtherModeFile = 61326;
+inline constexpr std::uint32_t kIdsMaxCashCashless = 61344;
+inline constexpr std::uint32_t kIdsMaxRecharge = 61380;
+inline constexpr std::uint32_t kIdsChangeCodesWarning = 61400;
+inline constexpr std::uint32_t kIdsParallelSettings = 61413;
+inline constexpr std::uint32_t kIdsOrvantaSettings = 61414;
+inline constexpr std::uint32_t kIdsSetTo65535 = 61420;
+inline constexpr std::uint32_t kIdsSetTo255 = 61421;
+inline constexpr std::uint32_t kIdsEnterInteger = 61714;
+inline constexpr std::uint32_t kIdsEnterNumber = 61715;
+// A save that could not be written says why (the file is left as it was).
+inline constexpr std::uint32_t kIdsModeFileSaveFailed = 62154;
+
+// The mode page's controls (template 118).
+namespace mode_page {
+inline constexpr int kIdentificationBox = 1101, kSerial = 1014, kOperator = 1024, kLocation = 1015,
+                     kMachine = 1022, kMachineSerial = 1026;
+inline constexpr int kSerialLabel = 1201, kOperatorLabel = 1202, kLocationLabel = 1203,
+                     kMachineLabel = 1204, kMachineSerialLabel = 1205;
+inline constexpr int kCodesChangeBox = 1102, kChangeCodes = 1043, kBackupRestore = 1046;
+inline constexpr int kModeBox = 1054, kExecutive = 1041, kMdb = 1040, kOrvanta = 1072,
+                     kParallelMono = 1038, kParallelMulti = 1039;
+inline constexpr int kCurrencyBox = 1103, kCurrency = 1018;
+inline constexpr int kMaxRechargeBox = 1104, kMaxRecharge = 1019;
+inline constexpr int kBaseValueBox = 1105, kBaseValue = 1020;
+inline constexpr int kRechargeUnitBox = 1084, kRechargeUnit = 1060;
+inline constexpr int kIsoBox = 1086, kIso = 1071;
+inline constexpr int kVendingBox = 1107, kSingle = 1048, kMultiple = 1049, kMultipleTime = 1050,
+                     kTimeBox = 1112, kTime = 1058;
+inline constexpr int kFailureBox = 1108, kKeepCredit = 1051, kFailure = 1052;
+inline constexpr int kKeysBox = 1106, kKeyConfiguration = 1037, kKeyRecharge = 1035,
+                     kKeyDiscount = 1044, kKeyVip = 1045, kKeyFree = 1034, kKeyBonus = 1047,
+                     kKeyMaintenance = 1036;
+inline constexpr int kMdbTimeoutBox = 1085, kMdbTimeout = 1067;
+inline constexpr int kPriceBox = 1109, kPriceExecutive = 1059, kPriceSerial = 1064,
+                     kPriceHolding = 1061, kPriceErrorBox = 1111, kRefuseVending = 1065,
+                     kUseLastPrice = 1066;
+inline constexpr int kBailBox = 1110, kBailEnable = 1214, kBail = 1057, kPreCharge = 1068,
+                     kBailValueBox = 1113, kBailValue = 1069;
+inline constexpr int kGorlundBox = 1234, kGorlund = 1235;
+inline constexpr int kMdbAddressBox = 1062, kMdbAddress = 1063;
+inline constexpr int kSignalEmptyKey = 1330;
+inline constexpr int kChangeCurrency = 1070, kParallelSettings = 1053, kSave = 1056, kLoad = 1055;
+} // namespace mode_page
+
+// The change-currency dialog (template 125).
+inline constexpr std::uint32_t kChangeCurrencyTemplate = 125;
+namespace currency_dialog {
+inline constexpr int kNewBox = 1216, kNewCurrency = 1217, kNewDecimals = 1219, kOldBox = 1220,
+                     kOldCurrency = 1222, kOldDecimals = 1233, kFactorBox = 1224, kFactor = 1225,
+                     kSpin = 1227, kExponentLabel = 1229, kExponent = 1230, kEnable = 1231,
+                     kConvertAll = 1232, kNewCurrencyLabel = 1218, kNewDecimalsLabel = 1221,
+                     kOldCurrencyLabel = 1223, kOldDecimalsLabel = 1226;
+} // namespace currency_dialog
+
+// The backup / restore codes dialog (template 122).
+inline constexpr std::uint32_t kBackupRestoreTemplate = 122;
+namespace codes_dialog {
+inline constexpr int kCurrentBox = 1100, kOldBox = 1101, kCurrentOperator = 1047,
+                     kCurrentLocation = 1049, kCurrentMachine = 1048, kOldOperator = 1052,
+                     kOldLocation = 1050, kOldMachine = 1051, kBackup = 1053, kRestore = 1054,
+                     kCurrentOperatorLabel = 1025, kCurrentLocationLabel = 1017,
+                     kCurrentMachineLabel = 1023, kOldOperatorLabel = 1026,
+                     kOldLocationLabel = 1018, kOldMachineLabel = 1024;
+} // namespace codes_dialog
+
+// The Orvanta settings dialog (template 145).
+inline constexpr std::uint32_t kCashBoxTemplate = 145;
+namespace cashbox_dialog {
+inline constexpr int kInputsBox = 1378, kMultiplierBox = 1386, kMultiplier = 1385,
+                     kBinaryMode = 1389, kLanguageBox = 1388, kLanguage = 1387;
+// Per input 1 to 8: its box, its "Low" and its "High" radio.
+inline constexpr int kInputBox[8] = {1379, 1382, 1403, 1406, 1409, 1412, 1415, 1418};
+inline constexpr int kLow[8] = {1381, 1384, 1405, 1408, 1411, 1414, 1417, 1420};
+inline constexpr int kHigh[8] = {1380, 1383, 1404, 1407, 1410, 1413, 1416, 1419};
+} // namespace cashbox_dialog
+inline constexpr std::uint32_t kIdsLanguageItalian = 61408;
+
 } // namespace tolvane

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "files/ModeValues.h"
+
 class CTransponderBanks;
 
 namespace tolvane {
@@ -62,28 +64,6 @@ public:
 private:
     const PageSlot slot_;
     ReaderContext reader_;
-};
-
-// The mode page's values that the reader page's operations read and change. Amounts are in
-// reader units (the currency's smallest unit, 10^-currencyDecimals).
-struct CModeValues {
-    std::uint32_t readerSerial = 0;
-    std::uint32_t machineSerial = 0;
-    std::uint16_t savedLocationCode = 0;
-    std::uint16_t savedMachineCode = 0;
-    std::uint16_t savedOperatorCode = 0;
-    std::uint8_t currencyDecimals = 0;
-    std::uint32_t maxRecharge = 0;
-    std::uint32_t baseValue = 0;
-    std::uint32_t rechargeUnit = 0;
-    std::uint32_t bailValue = 0;
-    // The base value as typed or loaded (decimal text in the C locale): a production set-up
-    // takes the currency's decimals from it.
-    std::string baseValueText;
-    std::uint32_t multiUse2Decimals = 0; // parallel multi-price: 2 decimals for currency values
-    std::uint16_t operatingMode = 0;     // the mode of operation chosen on the page
-    std::uint32_t priceManagement = 0;
-    std::uint32_t bailEnable = 0;
 };
 
 class CModeModel : public CPageModel {

@@ -46,8 +46,29 @@ bool CReaderModels::ReadAllFromDevice(CProtocolManager& manager) {
         if (model != nullptr && !model->ReadFromDevice(manager)) {
             ok = false;
         }
+        if (slot == PageSlot::Mode && model != nullptr) {
+            HandOverModeValues(false);
+        }
     }
     return ok;
+}
+
+void CReaderModels::HandOverModeValues(bool withOperatingMode) {
+    CModeModel* mode = Mode();
+    if (mode == nullptr) {
+        return;
+    }
+    const CModeValues& v = mode->Values();
+    SetCurrencyDecimals(v.currencyDecimals);
+    if (withOperatingMode) {
+        SetOperatingMode(v.operatingMode);
+    }
+    if (CPriceModel* price = Price()) {
+        price->SetPriceManagement(v.priceManagement);
+    }
+    if (CAuditModel* audit = Audit()) {
+        audit->SetReaderIdentity(v.readerSerial, v.machineSerial, v.bailEnable);
+    }
 }
 
 CTransponderBanks& CReaderModels::KeyImage() {

@@ -33,6 +33,11 @@ public:
     void SetCurrencyDecimals(std::uint8_t decimals);
     // A mode of operation into the price, audit and validator models.
     void SetOperatingMode(std::uint16_t mode);
+    // What the mode model hands to its siblings after a read or a load: the currency's
+    // decimals, the price management, the serials and the bail flag (and, after a load, the
+    // mode of operation). The price model reads by the price management, so this runs before
+    // it reads.
+    void HandOverModeValues(bool withOperatingMode);
     // The mode, price, validator and audit models read from the reader, always all four; true
     // when all succeeded. The black list is read on demand only.
     bool ReadAllFromDevice(CProtocolManager& manager);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "model/Config.h"
+#include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/data_exchange.h"
 #include "uikit/file_dialog.h"
@@ -34,11 +35,6 @@ constexpr const char* kModeFilter = "Tolvane Mode files (*.tlm)|*.tlm||";
 constexpr const char* kPriceFilter = "Tolvane Price files (*.tlp)|*.tlp||";
 constexpr const char* kValidatorFilter = "Tolvane Validator files (*.tlv)|*.tlv||";
 constexpr const char* kSerialFilter = "Tolvane Serial Number files (*.txt)|*.txt||";
-
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);

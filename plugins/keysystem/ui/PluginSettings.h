@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <string>
+
 class QWidget;
 
 namespace tolvane {
@@ -24,6 +26,8 @@ public:
     virtual bool Ignore120Prices() const = 0;
     // Runs the settings dialog modally over `owner`.
     virtual void RunSettingsDialog(QWidget* owner) = 0;
+    // The currency list beside the plug-in ("currencies.txt"); empty: none.
+    virtual std::string CurrencyListPath() const { return {}; }
 };
 
 } // namespace tolvane

@@ -107,7 +107,8 @@ void CTLNReaderTabDialog::EnableDeviceButtons(bool enable) {
 }
 
 void CTLNReaderTabDialog::InitPages() {
-    for (PageSlot slot : {PageSlot::Price, PageSlot::BlackList, PageSlot::Audit}) {
+    // The mode page reads its currency list here, before the pages are first read.
+    for (PageSlot slot : {PageSlot::Mode, PageSlot::Price, PageSlot::BlackList, PageSlot::Audit}) {
         if (CTLNPage* page = tabs_->Page(slot)) {
             page->InitPage();
         }

@@ -1,15 +1,21 @@
-// The currency list "currencies.txt" beside the plug-ins: one currency code per line, the
-// 0-based line number being the currency number that readers and data keys store. The file is
-// Windows-1252 text; lines may end in CR LF or LF and the last one need not end at all.
+// The currency list "currencies.txt" beside a plug-in: one currency name per line, the
+// 0-based line number being the currency number a reader or key stores. Windows-1252 on disk,
+// UTF-8 here. Lines end in CR LF or LF; nothing else is trimmed (blanks belong to the name),
+// an empty line is an empty name, and a last line without an end is a name too.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Every line of the file as UTF-8, without its line end (the CR of a CR LF is removed,
-// nothing else is trimmed). Empty when the file cannot be read.
-std::vector<std::string> ReadCurrencyList(const std::string& path);
+// The names in the file's bytes.
+std::vector<std::string> ParseCurrencyList(std::string_view bytes);
 
-// Line `index` of the file, or an empty text when the file cannot be read or is shorter.
+// The names in the file at `path`; nothing when it cannot be read.
+std::optional<std::vector<std::string>> ReadCurrencyList(const std::string& path);
+
+// Name `index` of the file at `path`; an empty text when the file cannot be read or has no
+// such line.
 std::string ReadTextLine(const std::string& path, std::size_t index);

@@ -155,7 +155,7 @@ TEST_F(ReaderPageTest, FirstGoodCycleReadsOnTheWorkerAndShowsInOrder) {
                     Contains(std::string("data lines 50 columns 5 firmware 519 ") + page));
     }
     EXPECT_THAT(pages.journal.Starting("init"),
-                ElementsAre("init price", "init blacklist", "init audit"));
+                ElementsAre("init mode", "init price", "init blacklist", "init audit"));
     ASSERT_TRUE(WaitFor([&] { return pages.priceModel->lastDecimals == 2; }));
     EXPECT_EQ(pages.auditModel->lastDecimals, 2);
     EXPECT_EQ(pages.keyModel->lastDecimals, 2);
@@ -317,9 +317,10 @@ TEST_F(ReaderPageTest, InitDeviceErasesALegacyExecutiveReaderUnlessTold) {
         // Init Device ends by rebuilding the pages for the reader it identified again; a
         // reload the poll cycle needed before it (a slow reader) may have rebuilt them too.
         const std::vector<std::string> inits = set.journal.Starting("init");
-        ASSERT_GE(inits.size(), 4u);
-        EXPECT_THAT(std::vector<std::string>(inits.end() - 4, inits.end()),
-                    ElementsAre("init price", "init blacklist", "init audit", "init key"));
+        ASSERT_GE(inits.size(), 5u);
+        EXPECT_THAT(
+            std::vector<std::string>(inits.end() - 5, inits.end()),
+            ElementsAre("init mode", "init price", "init blacklist", "init audit", "init key"));
         AwaitReload(window);
         window->CancelButton()->click();
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));

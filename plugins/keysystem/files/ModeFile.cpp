@@ -1,0 +1,179 @@
+#include "files/ModeFile.h"
+
+#include <cstdio>
+
+#include "files/SettingsFile.h"
+
+namespace tolvane {
+namespace {
+
+constexpr const char* kRoot = "PANTEGRA_MODE";
+constexpr std::uint32_t kWord = 0xFFFF;
+constexpr std::uint32_t kByte = 0xFF;
+constexpr std::uint32_t kFlag = 1;
+constexpr std::int32_t kIntMin = INT32_MIN;
+constexpr std::int32_t kIntMax = INT32_MAX;
+
+std::string LineTimeName(int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d", "ParallelMultiLineTime", i);
+    return name;
+}
+
+// Stores a value that was found and fits; a missing one leaves the field as it was.
+template <typename Field, typename Value>
+void Store(Field& field, const std::optional<Value>& value) {
+    if (value) {
+        field = static_cast<Field>(*value);
+    }
+}
+
+} // namespace
+
+std::string FormatModeFile(const CModeValues& v, std::uint8_t deviceKind,
+                           std::uint16_t currencyPosition) {
+    CSettingsFileWriter w(kRoot);
+    w.AddSigned("is_new", deviceKind != 0 ? 1 : 0);
+    w.AddUnsigned("Location", v.locationCode);
+    w.AddUnsigned("Machine", v.machineCode);
+    w.AddUnsigned("Operator", v.operatorCode);
+    w.AddUnsigned("ChangeCodes", v.changeCodes);
+    w.AddUnsigned("KeyType", v.operatingMode);
+    w.AddUnsigned("Currency", currencyPosition);
+    w.AddWholeAsFixed("MaxRecharge", v.maxRecharge);
+    w.AddScaledAsFixed("BaseValue", v.baseValue, v.currencyDecimals);
+    w.AddWholeAsFixed("RechargeUnit", v.rechargeUnit);
+    w.AddUnsigned("MDBAddressIdx", v.mdbAddress);
+    w.AddUnsigned("MDBTimeout", v.mdbTimeout);
+    w.AddUnsigned("ExeSellingMode", v.exeSellingMode);
+    w.AddUnsigned("MDBSellingMode", v.mdbSellingMode);
+    w.AddUnsigned("MultiTime", v.multiTime);
+    w.AddUnsigned("SellingFailure", v.vendingFailure);
+    w.AddUnsigned("EnabledKeysBitmap", v.enabledKeys);
+    w.AddUnsigned("PriceManagement", v.priceManagement);
+    w.AddUnsigned("PriceError", v.priceError);
+    w.AddUnsigned("BailEnable", v.bailEnable);
+    w.AddUnsigned("BailMode", v.bailMode);
+    w.AddWholeAsFixed("BailValue", v.bailValue);
+    w.AddUnsigned("GorlundCompatible", v.gorlundCompatible);
+    w.AddUnsigned("SignalEmptyKey", v.signalEmptyKey);
+    if (deviceKind != 0) {
+        w.AddUnsigned("NewChangeLow", v.factorLow);
+        w.AddUnsigned("NewChangeHigh", v.factorHigh);
+        w.AddUnsigned("NewChangeParameters",
+                      (v.oldCurrency & 0x7Fu) | (v.convertAllCurrencies & 1u) << 7 |
+                          (v.oldCurrencyDecimals & 0xFu) << 8 | (v.factorExponent & 0xFu) << 12);
+        w.AddUnsigned("NewChangeEnable", v.conversionEnabled);
+    } else {
+        w.AddUnsigned("OldChangeType", v.oldChangeType);
+        w.AddUnsigned("OldChangeMultiplier", v.oldChangeMultiplier);
+        w.AddUnsigned("OldChange", v.oldChange);
+        w.AddSigned("ParallelMonoMode", v.monoMode);
+        w.AddSigned("ParallelMonoResetType", v.monoResetType);
+        w.AddSigned("ParallelMonoEnabling", v.monoEnabling);
+        w.AddSigned("ParallelMonoResetLevel", v.monoResetLevel);
+        w.AddSigned("ParallelMonoEnableButton", v.monoEnableButton);
+        w.AddSigned("ParallelMonoCountDownType", v.monoCountDownType);
+        w.AddUnsigned("ParallelMonoTime10ResetDelay", v.monoResetDelay);
+        w.AddUnsigned("ParallelMonoTime20Impulseduration", v.monoImpulseDuration);
+        w.AddUnsigned("ParallelMonoTime30Timer", v.monoTimer);
+        w.AddUnsigned("ParallelMonoMaxCashWithoutKey", v.monoMaxCashWithoutKey);
+        w.AddSigned("ParallelMultiButtonLevel", v.multiButtonLevel);
+        w.AddSigned("ParallelMultiMode", v.multiMode);
+        w.AddSigned("ParallelMultiOutputLevel", v.multiOutputLevel);
+        w.AddSigned("ParallelMultiOutputTimer", v.multiOutputTimer);
+        w.AddSigned("ParallelMultiResetLevel", v.multiResetLevel);
+        w.AddSigned("ParallelMultiResetMode", v.multiResetMode);
+        w.AddUnsigned("ParallelMultiResetTime", v.multiResetTime);
+        w.AddUnsigned("ParallelMultiUse2DecimalDigits", v.multiUse2Decimals);
+        for (int i = 0; i < 8; ++i) {
+            w.AddUnsigned(LineTimeName(i), v.multiLineTimes[i]);
+        }
+    }
+    return w.Text();
+}
+
+ModeFileResult ApplyModeFile(std::string_view bytes, std::uint8_t deviceKind, CModeValues& v) {
+    CSettingsFileReader r;
+    r.Parse(bytes);
+    ModeFileResult result;
+
+    if (const auto isNew = r.Signed("is_new", kIntMin, kIntMax)) {
+        result.incompatibleKind = (*isNew != 0) != (deviceKind != 0);
+    }
+    Store(v.locationCode, r.Unsigned("Location", kWord));
+    Store(v.machineCode, r.Unsigned("Machine", kByte));
+    Store(v.operatorCode, r.Unsigned("Operator", kWord));
+    Store(v.changeCodes, r.Unsigned("ChangeCodes", kFlag));
+    if (const auto mode = r.Unsigned("KeyType", kWord)) {
+        result.otherMode = *mode != v.operatingMode;
+        v.operatingMode = static_cast<std::uint16_t>(*mode);
+    }
+    // 65535: no currency was selected; the page keeps its own.
+    if (const auto currency = r.Unsigned("Currency", kWord); currency && *currency != kWord) {
+        v.currencyIndex = static_cast<std::uint16_t>(*currency);
+    }
+    Store(v.maxRecharge, r.Scaled("MaxRecharge", 0, kWord));
+    // The base value stays a decimal text: its own decimals give the currency's decimals.
+    if (const auto base = r.Text("BaseValue")) {
+        if (r.Scaled("BaseValue", 3, 100000)) {
+            v.baseValueText = *base;
+        }
+    }
+    Store(v.rechargeUnit, r.Scaled("RechargeUnit", 0, kWord));
+    Store(v.mdbAddress, r.Unsigned("MDBAddressIdx", kWord));
+    Store(v.mdbTimeout, r.Unsigned("MDBTimeout", kByte));
+    Store(v.exeSellingMode, r.Unsigned("ExeSellingMode", kFlag));
+    Store(v.mdbSellingMode, r.Unsigned("MDBSellingMode", kFlag));
+    Store(v.multiTime, r.Unsigned("MultiTime", kWord));
+    Store(v.vendingFailure, r.Unsigned("SellingFailure", kFlag));
+    Store(v.enabledKeys, r.Unsigned("EnabledKeysBitmap", kWord));
+    Store(v.priceManagement, r.Unsigned("PriceManagement", 3));
+    Store(v.priceError, r.Unsigned("PriceError", kFlag));
+    Store(v.bailEnable, r.Unsigned("BailEnable", kFlag));
+    Store(v.bailMode, r.Unsigned("BailMode", kFlag));
+    Store(v.bailValue, r.Scaled("BailValue", 0, kWord));
+    Store(v.gorlundCompatible, r.Unsigned("GorlundCompatible", kFlag));
+    Store(v.signalEmptyKey, r.Unsigned("SignalEmptyKey", kFlag));
+
+    if (deviceKind != 0) {
+        Store(v.factorLow, r.Unsigned("NewChangeLow", kWord));
+        Store(v.factorHigh, r.Unsigned("NewChangeHigh", kWord));
+        if (const auto p = r.Unsigned("NewChangeParameters", kWord)) {
+            v.oldCurrency = *p & 0x7F;
+            v.convertAllCurrencies = (*p >> 7) & 1;
+            v.oldCurrencyDecimals = (*p >> 8) & 0xF;
+            v.factorExponent = (*p >> 12) & 0xF;
+        }
+        Store(v.conversionEnabled, r.Unsigned("NewChangeEnable", kByte));
+    } else {
+        Store(v.oldChangeType, r.Unsigned("OldChangeType", kByte));
+        Store(v.oldChangeMultiplier, r.Unsigned("OldChangeMultiplier", 15));
+        Store(v.oldChange, r.Unsigned("OldChange", 0xFFFFF));
+        Store(v.monoMode, r.Signed("ParallelMonoMode", kIntMin, kIntMax));
+        Store(v.monoResetType, r.Signed("ParallelMonoResetType", kIntMin, kIntMax));
+        Store(v.monoEnabling, r.Signed("ParallelMonoEnabling", kIntMin, kIntMax));
+        Store(v.monoResetLevel, r.Signed("ParallelMonoResetLevel", kIntMin, kIntMax));
+        Store(v.monoEnableButton, r.Signed("ParallelMonoEnableButton", kIntMin, kIntMax));
+        Store(v.monoCountDownType, r.Signed("ParallelMonoCountDownType", kIntMin, kIntMax));
+        Store(v.monoResetDelay, r.Unsigned("ParallelMonoTime10ResetDelay", kWord));
+        Store(v.monoImpulseDuration, r.Unsigned("ParallelMonoTime20Impulseduration", kWord));
+        Store(v.monoTimer, r.Unsigned("ParallelMonoTime30Timer", kWord));
+        Store(v.monoMaxCashWithoutKey, r.Unsigned("ParallelMonoMaxCashWithoutKey", kWord));
+        Store(v.multiButtonLevel, r.Signed("ParallelMultiButtonLevel", kIntMin, kIntMax));
+        Store(v.multiMode, r.Signed("ParallelMultiMode", kIntMin, kIntMax));
+        Store(v.multiOutputLevel, r.Signed("ParallelMultiOutputLevel", kIntMin, kIntMax));
+        Store(v.multiOutputTimer, r.Signed("ParallelMultiOutputTimer", kIntMin, kIntMax));
+        Store(v.multiResetLevel, r.Signed("ParallelMultiResetLevel", kIntMin, kIntMax));
+        Store(v.multiResetMode, r.Signed("ParallelMultiResetMode", kIntMin, kIntMax));
+        Store(v.multiResetTime, r.Unsigned("ParallelMultiResetTime", kWord));
+        Store(v.multiUse2Decimals, r.Unsigned("ParallelMultiUse2DecimalDigits", kFlag));
+        for (int i = 0; i < 8; ++i) {
+            Store(v.multiLineTimes[i], r.Unsigned(LineTimeName(i), kWord));
+        }
+    }
+    result.missing = r.Missing();
+    return result;
+}
+
+} // namespace tolvane

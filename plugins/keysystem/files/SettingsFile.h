@@ -1,0 +1,83 @@
+// The construction the key-system settings files (".tlm", ".tlp", ".tlv") share: an XML
+// document with one root and one child per setting, whose text is the value in decimal.
+// The writer's layout is fixed byte for byte (root start tag, one "<Name>value</Name>" line
+// per setting, root end tag, CR LF after each, no declaration, byte-order mark or indent);
+// numbers are written and read in the C locale. The reader looks each setting up by its exact
+// name, wherever it stands under the root, and collects the names it could not take. No Qt.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/markup.h"
+
+namespace tolvane {
+
+class CSettingsFileWriter {
+public:
+    explicit CSettingsFileWriter(std::string_view root);
+
+    void AddText(std::string_view name, std::string_view text);
+    // "%lu" / "%d".
+    void AddUnsigned(std::string_view name, std::uint32_t value);
+    void AddSigned(std::string_view name, std::int32_t value);
+    // "%f" of a whole number (amounts in reader units): 500 gives "500.000000".
+    void AddWholeAsFixed(std::string_view name, std::int64_t value);
+    // "%f" of value x 10^-decimals, exactly: 5 with 2 decimals gives "0.050000".
+    void AddScaledAsFixed(std::string_view name, std::int64_t scaled, unsigned decimals);
+
+    std::string Text() const { return xml_.GetDoc(); }
+    // Writes the document whole or not at all; false with the reason in `error`.
+    bool Save(const std::string& path, std::string* error) const;
+
+private:
+    platform::CMarkup xml_;
+};
+
+class CSettingsFileReader {
+public:
+    // Reads and parses the file; false when it cannot be opened (nothing is recorded
+    // missing). A text that is not XML, or has no element, opens with every setting missing.
+    bool Open(const std::string& path);
+    // The same from the file's bytes: UTF-16LE after the bytes 0xFF 0xFE, else narrow text.
+    void Parse(std::string_view bytes);
+
+    // The setting's text, or nothing (then the name counts as missing).
+    std::optional<std::string> Text(std::string_view name);
+    // A whole number from 0 to `maximum`; anything else counts as missing.
+    std::optional<std::uint32_t> Unsigned(std::string_view name, std::uint32_t maximum);
+    // A signed whole number from `minimum` to `maximum`; anything else counts as missing.
+    std::optional<std::int32_t> Signed(std::string_view name, std::int32_t minimum,
+                                       std::int32_t maximum);
+    // A "%f" value as an integer of 10^-decimals units, rounded half away from zero, from 0 to
+    // `maximum`; anything else counts as missing.
+    std::optional<std::uint32_t> Scaled(std::string_view name, unsigned decimals,
+                                        std::uint32_t maximum);
+
+    // Marks a setting as missing (a value a caller refused).
+    void MarkMissing(std::string_view name) { missing_.emplace_back(name); }
+    const std::vector<std::string>& Missing() const { return missing_; }
+    bool HasRoot() const { return hasRoot_; }
+
+private:
+    std::optional<std::int64_t> Signed64(std::string_view name);
+
+    platform::CMarkup xml_;
+    bool hasRoot_ = false;
+    std::vector<std::string> missing_;
+};
+
+// The whole file's bytes; nothing when it cannot be opened or read.
+std::optional<std::string> ReadSettingsFileBytes(const std::string& path);
+
+// Writes a settings file's text whole or not at all; false with the file and the reason in
+// `error`.
+bool SaveSettingsText(const std::string& path, std::string_view text, std::string* error);
+
+// Narrow (UTF-8) text from UTF-16LE bytes; an unpaired surrogate becomes U+FFFD.
+std::string Utf16LeToUtf8(std::string_view bytes);
+
+} // namespace tolvane

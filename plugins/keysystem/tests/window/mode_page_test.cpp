@@ -1,0 +1,362 @@
+// The mode page in a real key-system window against the reader simulators, offscreen: what it
+// shows and enables for each reader kind and mode, its dialogs, typed values written with
+// "Write M / P / V" and read back, refused entries, and saving and loading a mode file.
+#include "test_pages.h"
+#include "window_fixture.h"
+
+#include "files/ModeFile.h"
+#include "model/ModeModel.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "ui/CashBoxDialog.h"
+#include "ui/ChangeCurrencyDialog.h"
+#include "ui/CodesDialog.h"
+#include "ui/ModePage.h"
+#include "ui/TLNReaderTabCtrl.h"
+#include "ui/TLNReaderTabDialog.h"
+#include "ui/TLNTabCtrl.h"
+#include "uikit/file_dialog.h"
+#include "uikit/resources.h"
+#include "uikit/test/screenshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+namespace window_test {
+namespace {
+
+using tolvane::CTLNReaderTabDialog_ModeDialog;
+using namespace tolvane::mode_page;
+
+struct CurrencySettings : TestSettings {
+    std::string path;
+    std::string CurrencyListPath() const override { return path; }
+};
+
+template <class W> W* Control(QWidget* page, int id) {
+    return qobject_cast<W*>(uikit::FindControl(page, id));
+}
+
+bool Enabled(QWidget* page, int id) {
+    QWidget* w = uikit::FindControl(page, id);
+    return w != nullptr && w->isEnabled();
+}
+
+// Runs `answer` on the next modal dialog of type D once it shows.
+template <class D> void WhenDialogShows(std::function<void(D&)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            answer(*dialog);
+        }
+    });
+    timer->start();
+}
+
+class ModePageTest : public WindowTest {
+protected:
+    ModePageTest() {
+        settings.path = dir.File("currencies.txt");
+        testsupport::WriteWholeFile(settings.path, "EUR\r\nUSD\r\nGBP\r\nCHF\r\nJPY\r\nSEK\r\n");
+    }
+    ~ModePageTest() override { uikit::SetFileDialogHook({}); }
+
+    CTLNReaderTabDialog_ModeDialog* OpenPage(std::uint8_t kind) {
+        CRS232Handler* port = OpenReaderPort(kind);
+        EXPECT_NE(port, nullptr);
+        auto* w = new CTolvaneNewDialog(
+            std::make_unique<tolvane::CReaderSession>(kind, std::unique_ptr<CRS232Handler>(port)),
+            tolvane::LandedPages(), timing);
+        w->hostFrame = host.get();
+        w->instanceNumber = 1;
+        w->releaseCallback = &ReleaseCounter::Callback;
+        w->releaseArg = &released;
+        w->SetPluginSettings(&settings);
+        EXPECT_TRUE(w->ShowModeless());
+        window = w;
+        AwaitReload();
+        auto* page = dynamic_cast<CTLNReaderTabDialog_ModeDialog*>(
+            window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode));
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+    void AwaitReload() {
+        ASSERT_TRUE(WaitFor([&] {
+            return window->Poll().pagesLoaded &&
+                   window->ReaderPage()->WriteAllButton()->isEnabled();
+        }));
+    }
+    void WriteAll() {
+        ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->WriteAllButton()));
+        AwaitReload();
+    }
+    void Show(CTLNReaderTabDialog_ModeDialog* page, const char* name) {
+        window->ReaderPage()->Tabs()->setCurrentWidget(page);
+        window->PageTab()->setCurrentIndex(window->PageTab()->count() - 1);
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(window, name);
+    }
+    static QString TextOf(QWidget* page, int id) { return Control<QLineEdit>(page, id)->text(); }
+
+    testsupport::TempDir dir;
+    CurrencySettings settings;
+    CTolvaneNewDialog* window = nullptr;
+};
+
+TEST_F(ModePageTest, ModBusExecutiveShowsTheReaderAndEnablesItsGroups) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kMaxRecharge, 5000);
+    sim.SetRegister(reader_map::kBaseValue, 5);
+    sim.SetRegister(reader_map::kLocationCode, 321);
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    Show(page, "keysystem_mode_page_modbus_executive");
+
+    EXPECT_EQ(TextOf(page, kLocation), "321");
+    EXPECT_EQ(TextOf(page, kMaxRecharge), "50.00");
+    EXPECT_EQ(TextOf(page, kBaseValue), "0.05");
+    EXPECT_EQ(Control<QComboBox>(page, kCurrency)->currentText(), "SEK"); // currency 5
+    EXPECT_TRUE(Control<QRadioButton>(page, kExecutive)->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>(page, kExecutive)->isEnabled());
+    EXPECT_FALSE(Control<QRadioButton>(page, kMdb)->isEnabled());
+    EXPECT_FALSE(Enabled(page, kSerial));
+    EXPECT_FALSE(Enabled(page, kRechargeUnitBox)); // a ModBus reader has none on the page
+    EXPECT_FALSE(Enabled(page, kIsoBox));
+    EXPECT_FALSE(Enabled(page, kGorlundBox));
+    EXPECT_TRUE(Enabled(page, kPriceBox));
+    EXPECT_TRUE(Enabled(page, kSignalEmptyKey));
+    EXPECT_TRUE(Enabled(page, kChangeCurrency));
+    EXPECT_TRUE(Control<QPushButton>(page, kParallelSettings)->isHidden());
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(ModePageTest, TypedValuesAreWrittenAndReadBack) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    Control<QLineEdit>(page, kLocation)->setText("4321");
+    Control<QLineEdit>(page, kMaxRecharge)->setText("7.5");
+    Control<QLineEdit>(page, kBaseValue)->setText("0.05");
+    Control<QComboBox>(page, kCurrency)->setCurrentIndex(1);
+    Control<QCheckBox>(page, kKeyFree)->setChecked(true);
+    WriteAll();
+    EXPECT_EQ(sim.Register(reader_map::kLocationCode), 4321);
+    EXPECT_EQ(sim.Register(reader_map::kMaxRecharge), 750);
+    EXPECT_EQ(sim.Register(reader_map::kBaseValue), 5);
+    EXPECT_EQ(sim.Register(reader_map::kCurrency), 0x0201);
+    EXPECT_EQ(sim.Register(reader_map::kEnabledKeys) & 0x10, 0x10);
+    // Read back by the next poll cycle and shown.
+    EXPECT_EQ(TextOf(page, kMaxRecharge), "7.50");
+    EXPECT_EQ(Control<QComboBox>(page, kCurrency)->currentText(), "USD");
+    EXPECT_TRUE(Control<QCheckBox>(page, kKeyFree)->isChecked());
+}
+
+TEST_F(ModePageTest, ARefusedEntryWritesNothingOfThePage) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kLocationCode, 11);
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    Control<QLineEdit>(page, kLocation)->setText("99");
+    Control<QLineEdit>(page, kBaseValue)->setText("150");
+    WriteAll();
+    EXPECT_THAT(boxes.Texts(), testing::Contains(QString("Enter a number between 0 and 100.")));
+    EXPECT_EQ(sim.Register(reader_map::kLocationCode), 11);
+}
+
+TEST_F(ModePageTest, OrvantaShowsCodesZeroAndItsSettingsDialog) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim, tolvane::kModBusModeOrvanta);
+    sim.SetRegister(reader_map::kLocationCode, 11);
+    sim.SetRegister(reader_map::kCashBoxMultiplier, 3);
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    Show(page, "keysystem_mode_page_modbus_orvanta");
+    EXPECT_EQ(TextOf(page, kLocation), "0");
+    auto* settingsButton = Control<QPushButton>(page, kParallelSettings);
+    EXPECT_FALSE(settingsButton->isHidden());
+    EXPECT_EQ(settingsButton->text(), "Orvanta Settings");
+    EXPECT_FALSE(Enabled(page, kCurrencyBox));
+    EXPECT_FALSE(Enabled(page, kCodesChangeBox));
+
+    page->ModeModel().Values().cashBoxInputLevels = 0x81;
+    WhenDialogShows<tolvane::CTLNReaderTabDialog_CashBoxDialog>([](auto& dialog) {
+        uikit::test::SaveScreenshot(&dialog, "keysystem_orvanta_settings_dialog");
+        qobject_cast<QRadioButton*>(uikit::FindControl(&dialog, tolvane::cashbox_dialog::kHigh[1]))
+            ->setChecked(true);
+        dialog.LanguageBox()->setEditText("fr");
+        qobject_cast<QPushButton*>(uikit::FindControl(&dialog, 1))->click();
+    });
+    settingsButton->click();
+    ASSERT_TRUE(WaitFor([&] { return page->ModeModel().Values().cashBoxInputLevels == 0x83; }));
+    EXPECT_EQ(page->ModeModel().Values().cashBoxLanguage, 2);
+    EXPECT_EQ(page->ModeModel().Values().cashBoxMultiplier, 3);
+}
+
+TEST_F(ModePageTest, LegacyParallelMultiPriceAndMdb) {
+    for (std::uint8_t mode : {tolvane::kLegacyModeParallelMulti, tolvane::kLegacyModeMdb}) {
+        devsim::LegacyReaderSim sim(ports, "COM1");
+        SeedLegacyReader(sim, mode);
+        CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceLegacy);
+        ASSERT_NE(page, nullptr);
+        if (mode == tolvane::kLegacyModeParallelMulti) {
+            Show(page, "keysystem_mode_page_legacy_multi_price");
+            EXPECT_TRUE(Control<QRadioButton>(page, kParallelMulti)->isChecked());
+            EXPECT_FALSE(Enabled(page, kBaseValueBox));
+            EXPECT_TRUE(Enabled(page, kRechargeUnitBox));
+            EXPECT_FALSE(Control<QPushButton>(page, kParallelSettings)->isHidden());
+            EXPECT_FALSE(Enabled(page, kChangeCurrency));
+        } else {
+            Show(page, "keysystem_mode_page_legacy_mdb");
+            EXPECT_TRUE(Control<QRadioButton>(page, kMdb)->isChecked());
+            EXPECT_TRUE(Enabled(page, kMdbAddressBox));
+            EXPECT_TRUE(Enabled(page, kIsoBox));
+            EXPECT_FALSE(Enabled(page, kRechargeUnitBox));
+            EXPECT_FALSE(Enabled(page, kKeyConfiguration));
+        }
+        EXPECT_FALSE(Control<QCheckBox>(page, kKeyVip)->isChecked());
+        window->CancelButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return released.calls > 0; }));
+        released.calls = 0;
+    }
+}
+
+TEST_F(ModePageTest, ChangeCurrencyEncodesTheFactorFromItsText) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    WhenDialogShows<tolvane::CTLNChangeCurrencyDialog>([](auto& dialog) {
+        using namespace tolvane::currency_dialog;
+        qobject_cast<QLineEdit*>(uikit::FindControl(&dialog, kFactor))->setText("1.15");
+        qobject_cast<QLineEdit*>(uikit::FindControl(&dialog, kOldDecimals))->setText("2");
+        qobject_cast<QComboBox*>(uikit::FindControl(&dialog, kOldCurrency))->setCurrentIndex(2);
+        qobject_cast<QCheckBox*>(uikit::FindControl(&dialog, kEnable))->setChecked(true);
+        uikit::test::SaveScreenshot(&dialog, "keysystem_change_currency_dialog");
+        qobject_cast<QPushButton*>(uikit::FindControl(&dialog, 1))->click();
+    });
+    Control<QPushButton>(page, kChangeCurrency)->click();
+    const auto& v = page->ModeModel().Values();
+    ASSERT_TRUE(WaitFor([&] { return v.factorLow == 115; }));
+    EXPECT_EQ(v.factorExponent, 2);
+    EXPECT_EQ(v.oldCurrency, 2);
+    EXPECT_EQ(v.oldCurrencyDecimals, 2);
+    EXPECT_EQ(v.conversionEnabled, 1u);
+    WriteAll();
+    EXPECT_EQ(sim.Register(reader_map::kChangeLow), 115);
+}
+
+TEST_F(ModePageTest, BackupRestoreCodesAfterTheWarning) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kLocationCode, 21);
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    boxes.QueueAnswer(uikit::IDYES);
+    Control<QCheckBox>(page, kChangeCodes)->click();
+    EXPECT_TRUE(Control<QCheckBox>(page, kChangeCodes)->isChecked());
+    EXPECT_TRUE(Enabled(page, kBackupRestore));
+    WhenDialogShows<tolvane::CBackupRestoreCodesDialog>([](auto& dialog) {
+        uikit::test::SaveScreenshot(&dialog, "keysystem_backup_restore_codes_dialog");
+        // The current codes backed up, then a new location code.
+        qobject_cast<QPushButton*>(uikit::FindControl(&dialog, tolvane::codes_dialog::kBackup))
+            ->click();
+        qobject_cast<QLineEdit*>(
+            uikit::FindControl(&dialog, tolvane::codes_dialog::kCurrentLocation))
+            ->setText("22");
+        qobject_cast<QPushButton*>(uikit::FindControl(&dialog, 1))->click();
+    });
+    Control<QPushButton>(page, kBackupRestore)->click();
+    ASSERT_TRUE(WaitFor([&] { return page->ModeModel().Values().oldLocationCode == 21; }));
+    EXPECT_EQ(TextOf(page, kLocation), "22");
+    WriteAll();
+    EXPECT_EQ(sim.Register(reader_map::kChangeLocationCode), 21);
+    EXPECT_EQ(sim.Register(reader_map::kLocationCode), 22);
+}
+
+TEST_F(ModePageTest, SaveThenLoadBringsTheValuesBack) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    const QString file = QString::fromStdString(dir.File("saved"));
+    std::vector<uikit::FileDialogRequest> asked;
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest& r) -> std::optional<QString> {
+        asked.push_back(r);
+        return file + ".tlm"; // as the dialog gives it, with its default extension
+    });
+    Control<QLineEdit>(page, kOperator)->setText("777");
+    Control<QPushButton>(page, kSave)->click();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(file + ".tlm"); }));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].defaultName.startsWith("Executive-"));
+    EXPECT_EQ(asked[0].title, "Save file as...");
+    EXPECT_THAT(testsupport::ReadWholeFile(dir.File("saved.tlm")),
+                testing::HasSubstr("<Operator>777</Operator>\r\n"));
+
+    Control<QLineEdit>(page, kOperator)->setText("1");
+    page->CollectEdits();
+    Control<QPushButton>(page, kLoad)->click();
+    ASSERT_TRUE(WaitFor([&] { return TextOf(page, kOperator) == "777"; }));
+    EXPECT_EQ(asked.back().title, "Select file to load");
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+} // namespace
+} // namespace window_test
+
+namespace window_test {
+namespace {
+
+TEST_F(ModePageTest, InitDeviceInMassProductionSaysWhatItsModeFileLacks) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    // A file saved from a legacy reader: the exchange settings of a ModBus reader are missing.
+    tolvane::CModeValues legacy;
+    testsupport::WriteWholeFile(dir.File("legacy.tlm"), tolvane::FormatModeFile(legacy, 0, 0));
+    settings.production = {true, QString::fromStdString(dir.File("legacy.tlm")), {}, {}};
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    boxes.QueueAnswer(uikit::IDOK); // "this operation will ERASE your device"
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
+    ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() >= 4; }));
+    std::vector<std::string> texts;
+    for (const QString& text : boxes.Texts()) {
+        texts.push_back(text.toStdString());
+    }
+    EXPECT_THAT(texts, testing::ElementsAre(
+                           testing::HasSubstr("ERASE"),
+                           "Loading of Mode settings failed!\nInitialization not complete!",
+                           "Incompatible Mode File (Old/New devices)",
+                           testing::AllOf(testing::HasSubstr("Some element is missing"),
+                                          testing::HasSubstr("NewChangeLow"))));
+}
+
+TEST_F(ModePageTest, OrvantaCodesTypedBeyondTheirMaximumAreWarnedAbout) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim, tolvane::kModBusModeOrvanta);
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    auto* machine = Control<QLineEdit>(page, kMachine);
+    machine->setFocus();
+    QTest::keyClicks(machine, "300");
+    EXPECT_THAT(boxes.Texts(),
+                testing::Contains(QString("Warning: this value will be set to 255 (Max)")));
+}
+
+} // namespace
+} // namespace window_test

@@ -1,0 +1,42 @@
+#include "ui/DialogParts.h"
+
+#include <QBoxLayout>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+#include <pluginsupport/SxGroupBox.h>
+
+#include "ui/KeySystemTexts.h"
+#include "uikit/dialog.h"
+
+namespace tolvane {
+
+CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
+                              const QColor& color, int weight, int lineWidth) {
+    auto* box = WithId(new CSxGroupBox(parent), id);
+    const CSxGroupBox::FontDescription font{QStringLiteral("Arial"), 90, weight, false};
+    box->SetFont(&font);
+    box->SetCaptionBoxHeight(11);
+    box->SetLineWidth(lineWidth);
+    box->SetFrameColor(color);
+    box->SetHighlightColor(color);
+    box->SetCaptionColor(color);
+    // The resource module sets the texts of known widget kinds only; the caption is ours.
+    box->SetText(KeySystemResources().DialogText(templateId, static_cast<std::uint32_t>(id)),
+                 false);
+    return box;
+}
+
+void AddOkCancel(uikit::CDialog* dialog, QBoxLayout* layout) {
+    auto* row = new QHBoxLayout;
+    auto* ok = WithId(new QPushButton(dialog), 1);
+    auto* cancel = WithId(new QPushButton(dialog), 2);
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &uikit::CDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &uikit::CDialog::reject);
+}
+
+} // namespace tolvane

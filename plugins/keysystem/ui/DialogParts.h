@@ -1,0 +1,36 @@
+// Small pieces the key-system pages and dialogs build their controls from: a control with its
+// id, a coloured owner-drawn group box with its caption from the texts, and the OK / Cancel row.
+#pragma once
+
+#include <cstdint>
+
+#include <QColor>
+
+#include "uikit/resources.h"
+
+class CSxGroupBox;
+class QBoxLayout;
+class QWidget;
+
+namespace uikit {
+class CDialog;
+}
+
+namespace tolvane {
+
+template <class W> W* WithId(W* widget, int id) {
+    uikit::SetControlId(widget, id);
+    return widget;
+}
+
+// A group box `id` of dialog `templateId`: its caption from the plug-in's texts in 9-point
+// Arial of `weight`, a caption box 11 pixels high, and `color` as its frame, highlight and
+// caption colour.
+CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
+                              const QColor& color, int weight, int lineWidth);
+
+// "OK" (1) and "Cancel" (2) at the right of a new row of `layout`, wired to the dialog's
+// accept and reject.
+void AddOkCancel(uikit::CDialog* dialog, QBoxLayout* layout);
+
+} // namespace tolvane

@@ -1,0 +1,759 @@
+#include "ui/ModePage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+#include <pluginsupport/CurrencyList.h>
+#include <pluginsupport/SxGroupBox.h>
+
+#include "model/Config.h"
+#include "model/KeySystemTextIds.h"
+#include "model/ReaderModels.h"
+#include "ui/CashBoxDialog.h"
+#include "ui/ChangeCurrencyDialog.h"
+#include "ui/CodesDialog.h"
+#include "ui/DialogParts.h"
+#include "ui/KeySystemTexts.h"
+#include "ui/PluginSettings.h"
+#include "ui/TolvaneNewDialog.h"
+#include "uikit/data_exchange.h"
+#include "uikit/file_dialog.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace tolvane {
+namespace {
+
+using namespace mode_page;
+
+constexpr const char* kModeFilter = "Tolvane Mode files (*.tlm)|*.tlm||";
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+const CTLNPageRegistration kRegistration(PageSlot::Mode,
+                                         {[] { return std::make_unique<CModeDialogModel>(); },
+                                          [](CPageModel& m) {
+                                              return new CTLNReaderTabDialog_ModeDialog(
+                                                  static_cast<CModeDialogModel&>(m));
+                                          }});
+
+} // namespace
+
+CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel& model)
+    : CTLNPage(kModePageTemplate, &model) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(3);
+
+    // Identification.
+    CSxGroupBox* ident = Box(kIdentificationBox, QColor(0, 0, 255));
+    auto* identLayout = new QGridLayout(ident);
+    identLayout->setContentsMargins(6, 14, 6, 4);
+    identLayout->setVerticalSpacing(1);
+    auto edit = [this](int id) { return WithId(new QLineEdit(this), id); };
+    serial_ = edit(kSerial);
+    operator_ = edit(kOperator);
+    location_ = edit(kLocation);
+    machine_ = edit(kMachine);
+    machineSerial_ = edit(kMachineSerial);
+    const std::pair<int, QLineEdit*> identRows[] = {{kSerialLabel, serial_},
+                                                    {kOperatorLabel, operator_},
+                                                    {kLocationLabel, location_},
+                                                    {kMachineLabel, machine_},
+                                                    {kMachineSerialLabel, machineSerial_}};
+    int row = 0;
+    for (const auto& [label, field] : identRows) {
+        identLayout->addWidget(WithId(new QLabel(ident), label), row, 0);
+        identLayout->addWidget(field, row++, 1);
+    }
+    serial_->setEnabled(false); // shown, never edited
+    serial_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("4294967295")) + 12);
+
+    CSxGroupBox* codes = Box(kCodesChangeBox, QColor(115, 115, 255));
+    auto* codesLayout = new QVBoxLayout(codes);
+    codesLayout->setContentsMargins(6, 14, 6, 4);
+    changeCodes_ = WithId(new QCheckBox(codes), kChangeCodes);
+    backupRestore_ = WithId(new QPushButton(codes), kBackupRestore);
+    codesLayout->addWidget(changeCodes_);
+    codesLayout->addWidget(backupRestore_);
+
+    CSxGroupBox* modeBox = Box(kModeBox, QColor(255, 0, 0));
+    auto* modeLayout = new QVBoxLayout(modeBox);
+    modeLayout->setContentsMargins(6, 14, 6, 4);
+    modeLayout->setSpacing(0);
+    const int modeIds[] = {kExecutive, kMdb, kOrvanta, kParallelMono, kParallelMulti};
+    for (int i = 0; i < 5; ++i) {
+        modes_[i] = WithId(new QRadioButton(modeBox), modeIds[i]);
+        modeLayout->addWidget(modes_[i]);
+    }
+
+    auto single = [this](int boxId, const QColor& color, QWidget* control) {
+        CSxGroupBox* box = Box(boxId, color);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(6, 14, 6, 4);
+        control->setParent(box);
+        layout->addWidget(control);
+        return box;
+    };
+    currency_ = WithId(new QComboBox(this), kCurrency);
+    maxRecharge_ = edit(kMaxRecharge);
+    baseValue_ = edit(kBaseValue);
+    rechargeUnit_ = edit(kRechargeUnit);
+    iso_ = edit(kIso);
+    mdbTimeout_ = edit(kMdbTimeout);
+    mdbAddress_ = WithId(new QComboBox(this), kMdbAddress);
+    mdbAddress_->addItems({QStringLiteral("0x10"), QStringLiteral("0x60")});
+    CSxGroupBox* currencyBox = single(kCurrencyBox, QColor(0, 255, 0), currency_);
+    CSxGroupBox* maxBox = single(kMaxRechargeBox, QColor(0, 190, 0), maxRecharge_);
+    CSxGroupBox* baseBox = single(kBaseValueBox, QColor(0, 125, 0), baseValue_);
+    CSxGroupBox* unitBox = single(kRechargeUnitBox, QColor(0, 65, 0), rechargeUnit_);
+    CSxGroupBox* isoBox = single(kIsoBox, QColor(0, 30, 0), iso_);
+    CSxGroupBox* timeoutBox = single(kMdbTimeoutBox, QColor(252, 3, 152), mdbTimeout_);
+    CSxGroupBox* addressBox = single(kMdbAddressBox, QColor(252, 3, 152), mdbAddress_);
+
+    CSxGroupBox* vendingBox = Box(kVendingBox, QColor(163, 154, 1));
+    auto* vendingLayout = new QVBoxLayout(vendingBox);
+    vendingLayout->setContentsMargins(6, 14, 6, 4);
+    vendingLayout->setSpacing(0);
+    const int vendingIds[] = {kSingle, kMultiple, kMultipleTime};
+    for (int i = 0; i < 3; ++i) {
+        vending_[i] = WithId(new QRadioButton(vendingBox), vendingIds[i]);
+        vendingLayout->addWidget(vending_[i]);
+        connect(vending_[i], &QRadioButton::clicked, this, [this, i] { OnVendingRadio(i); });
+    }
+    time_ = edit(kTime);
+    CSxGroupBox* timeBox = Box(kTimeBox, QColor(163, 154, 1));
+    auto* timeLayout = new QVBoxLayout(timeBox);
+    timeLayout->setContentsMargins(6, 14, 6, 4);
+    time_->setParent(timeBox);
+    timeLayout->addWidget(time_);
+    timeBox->setParent(vendingBox);
+    vendingLayout->addWidget(timeBox);
+
+    CSxGroupBox* failureBox = Box(kFailureBox, QColor(238, 147, 11));
+    auto* failureLayout = new QVBoxLayout(failureBox);
+    failureLayout->setContentsMargins(6, 14, 6, 4);
+    failureLayout->setSpacing(0);
+    failure_[0] = WithId(new QRadioButton(failureBox), kKeepCredit);
+    failure_[1] = WithId(new QRadioButton(failureBox), kFailure);
+    failureLayout->addWidget(failure_[0]);
+    failureLayout->addWidget(failure_[1]);
+
+    CSxGroupBox* keysBox = Box(kKeysBox, QColor(203, 125, 10));
+    auto* keysLayout = new QVBoxLayout(keysBox);
+    keysLayout->setContentsMargins(6, 14, 6, 4);
+    keysLayout->setSpacing(0);
+    // In the order of KeyClass.
+    const int keyIds[] = {kKeyConfiguration, kKeyRecharge, kKeyDiscount,   kKeyVip,
+                          kKeyFree,          kKeyBonus,    kKeyMaintenance};
+    for (int i = 0; i < kKeyClassCount; ++i) {
+        keys_[i] = WithId(new QCheckBox(keysBox), keyIds[i]);
+        keysLayout->addWidget(keys_[i]);
+    }
+
+    CSxGroupBox* priceBox = Box(kPriceBox, QColor(184, 3, 21));
+    auto* priceLayout = new QVBoxLayout(priceBox);
+    priceLayout->setContentsMargins(6, 14, 6, 4);
+    priceLayout->setSpacing(0);
+    const int priceIds[] = {kPriceExecutive, kPriceSerial, kPriceHolding};
+    for (int i = 0; i < 3; ++i) {
+        price_[i] = WithId(new QRadioButton(priceBox), priceIds[i]);
+        priceLayout->addWidget(price_[i]);
+        connect(price_[i], &QRadioButton::clicked, this, [this, i] { OnPriceManagement(i); });
+    }
+    CSxGroupBox* errorBox = Box(kPriceErrorBox, QColor(184, 3, 21));
+    errorBox->setParent(priceBox);
+    auto* errorLayout = new QVBoxLayout(errorBox);
+    errorLayout->setContentsMargins(6, 14, 6, 4);
+    errorLayout->setSpacing(0);
+    priceError_[0] = WithId(new QRadioButton(errorBox), kRefuseVending);
+    priceError_[1] = WithId(new QRadioButton(errorBox), kUseLastPrice);
+    errorLayout->addWidget(priceError_[0]);
+    errorLayout->addWidget(priceError_[1]);
+    priceLayout->addWidget(errorBox);
+
+    CSxGroupBox* bailBox = Box(kBailBox, QColor(182, 146, 196));
+    auto* bailLayout = new QGridLayout(bailBox);
+    bailEnable_ = WithId(new QCheckBox(bailBox), kBailEnable);
+    bailMode_[0] = WithId(new QRadioButton(bailBox), kBail);
+    bailMode_[1] = WithId(new QRadioButton(bailBox), kPreCharge);
+    bailValue_ = edit(kBailValue);
+    CSxGroupBox* bailValueBox = Box(kBailValueBox, QColor(182, 146, 196));
+    bailValueBox->setParent(bailBox);
+    auto* bailValueLayout = new QVBoxLayout(bailValueBox);
+    bailValueLayout->setContentsMargins(6, 14, 6, 4);
+    bailValue_->setParent(bailValueBox);
+    bailValueLayout->addWidget(bailValue_);
+    bailLayout->setContentsMargins(8, 14, 6, 4);
+    bailLayout->setVerticalSpacing(0);
+    bailLayout->addWidget(bailEnable_, 0, 0);
+    bailLayout->addWidget(bailMode_[0], 0, 1);
+    bailLayout->addWidget(bailMode_[1], 1, 1);
+    bailLayout->addWidget(bailValueBox, 0, 2, 2, 1);
+
+    CSxGroupBox* gorlundBox = Box(kGorlundBox, QColor(215, 119, 163));
+    auto* gorlundLayout = new QVBoxLayout(gorlundBox);
+    gorlundLayout->setContentsMargins(6, 14, 6, 4);
+    gorlund_ = WithId(new QCheckBox(gorlundBox), kGorlund);
+    gorlundLayout->addWidget(gorlund_);
+
+    signalEmptyKey_ = WithId(new QCheckBox(this), kSignalEmptyKey);
+    changeCurrency_ = WithId(new QPushButton(this), kChangeCurrency);
+    parallelSettings_ = WithId(new QPushButton(this), kParallelSettings);
+    save_ = WithId(new QPushButton(this), kSave);
+    load_ = WithId(new QPushButton(this), kLoad);
+
+    // Four columns.
+    grid->addWidget(ident, 0, 0, 2, 1);
+    grid->addWidget(codes, 2, 0);
+    grid->addWidget(modeBox, 3, 0, 2, 1);
+    grid->addWidget(currencyBox, 0, 1);
+    grid->addWidget(maxBox, 1, 1);
+    grid->addWidget(baseBox, 2, 1);
+    grid->addWidget(unitBox, 3, 1);
+    grid->addWidget(isoBox, 4, 1);
+    grid->addWidget(vendingBox, 0, 2, 2, 1);
+    grid->addWidget(failureBox, 2, 2);
+    grid->addWidget(addressBox, 3, 2);
+    grid->addWidget(timeoutBox, 4, 2);
+    grid->addWidget(keysBox, 0, 3, 2, 1);
+    grid->addWidget(priceBox, 2, 3, 2, 1);
+    grid->addWidget(gorlundBox, 4, 3);
+    grid->addWidget(bailBox, 5, 0, 1, 2);
+    auto* buttons = new QGridLayout;
+    buttons->addWidget(signalEmptyKey_, 0, 0);
+    buttons->addWidget(changeCurrency_, 0, 1);
+    buttons->addWidget(parallelSettings_, 0, 2);
+    buttons->addWidget(save_, 1, 1);
+    buttons->addWidget(load_, 1, 2);
+    grid->addLayout(buttons, 5, 2, 1, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(2, 3);
+    grid->setColumnStretch(3, 3);
+
+    KeySystemResources().ApplyDialogTexts(this, kModePageTemplate);
+
+    connect(changeCodes_, &QCheckBox::clicked, this,
+            &CTLNReaderTabDialog_ModeDialog::OnChangeCodes);
+    connect(backupRestore_, &QPushButton::clicked, this,
+            &CTLNReaderTabDialog_ModeDialog::OnBackupRestoreCodes);
+    for (QRadioButton* radio : {modes_[0], modes_[1]}) {
+        connect(radio, &QRadioButton::clicked, this, &CTLNReaderTabDialog_ModeDialog::OnModeRadio);
+    }
+    connect(bailEnable_, &QCheckBox::clicked, this, &CTLNReaderTabDialog_ModeDialog::OnBailEnable);
+    connect(changeCurrency_, &QPushButton::clicked, this,
+            &CTLNReaderTabDialog_ModeDialog::OnChangeCurrency);
+    connect(parallelSettings_, &QPushButton::clicked, this,
+            &CTLNReaderTabDialog_ModeDialog::OnParallelSettings);
+    connect(save_, &QPushButton::clicked, this, &CTLNReaderTabDialog_ModeDialog::SaveModeFile);
+    connect(load_, &QPushButton::clicked, this, &CTLNReaderTabDialog_ModeDialog::OnLoad);
+    connect(iso_, &QLineEdit::textChanged, this, [this] { isoWarningShown_ = false; });
+    // In Orvanta mode the codes typed here are checked as they are typed.
+    const std::tuple<QLineEdit*, std::uint32_t, std::uint32_t> typedCodes[] = {
+        {operator_, 65535, kIdsSetTo65535},
+        {location_, 65535, kIdsSetTo65535},
+        {machine_, 255, kIdsSetTo255}};
+    for (const auto& [field, maximum, warning] : typedCodes) {
+        connect(field, &QLineEdit::textEdited, this,
+                [this, maximum = maximum, warning = warning](const QString& text) {
+                    OnOrvantaCodeEdited(text, maximum, warning);
+                });
+    }
+    iso_->installEventFilter(this);
+    EnableControls(false);
+}
+
+CTLNReaderTabDialog_ModeDialog::~CTLNReaderTabDialog_ModeDialog() = default;
+
+CSxGroupBox* CTLNReaderTabDialog_ModeDialog::Box(int id, const QColor& color) {
+    return ColouredGroupBox(this, kModePageTemplate, id, color, 700, 2);
+}
+
+CTolvaneNewDialog* CTLNReaderTabDialog_ModeDialog::Window() const {
+    for (QObject* p = parent(); p != nullptr; p = p->parent()) {
+        if (auto* window = qobject_cast<CTolvaneNewDialog*>(p)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void CTLNReaderTabDialog_ModeDialog::WithModel(std::function<void()> work) {
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        work();
+        return;
+    }
+    window->WhenBusTaken([window, work = std::move(work)] {
+        work();
+        window->ReleaseBus();
+    });
+}
+
+void CTLNReaderTabDialog_ModeDialog::InitPage() {
+    std::string path = currencyListPath_;
+    if (CTolvaneNewDialog* window = Window(); window != nullptr && window->PluginSettings()) {
+        path = window->PluginSettings()->CurrencyListPath();
+    }
+    auto names = ReadCurrencyList(path);
+    if (!names && !currencyListSaid_) {
+        currencyListSaid_ = true;
+        uikit::MessageBox(this, KeySystemResources(), kIdsCurrencyFileMissing);
+    }
+    ModeModel().SetCurrencyNames(names);
+    currency_->clear();
+    for (const std::string& name : ModeModel().CurrencyNames()) {
+        currency_->addItem(Q(name));
+    }
+}
+
+bool CTLNReaderTabDialog_ModeDialog::ShowPage() {
+    if (currency_->count() == 0 && !ModeModel().CurrencyNames().empty()) {
+        for (const std::string& name : ModeModel().CurrencyNames()) {
+            currency_->addItem(Q(name));
+        }
+    }
+    ShowModel();
+    EnableControls(true);
+    // A file loaded by Init Device's production set-up: its warnings once the pages show.
+    if (auto report = ModeModel().TakeUnshownLoad()) {
+        QTimer::singleShot(0, this, [this, report = *report] { ShowLoadMessages(report); });
+    }
+    return true;
+}
+
+void CTLNReaderTabDialog_ModeDialog::ShowModel() {
+    CModeDialogModel& m = ModeModel();
+    const CModeValues& v = m.Values();
+    const QSignalBlocker blockIso(iso_);
+    serial_->setText(QString::number(v.readerSerial));
+    if (tolvaneSettings.MassProduction != 0) {
+        // Mass production numbers readers on from the serial shown last (stored with the
+        // plug-in's settings the next time they are saved).
+        tolvaneSettings.TL_Serial = v.readerSerial;
+    }
+    operator_->setText(QString::number(v.operatorCode));
+    location_->setText(QString::number(v.locationCode));
+    machine_->setText(QString::number(v.machineCode));
+    machineSerial_->setText(QString::number(v.machineSerial));
+    changeCodes_->setChecked(v.changeCodes != 0);
+    const ModeAmountTexts amounts = m.AmountTexts();
+    maxRecharge_->setText(Q(amounts.maxRecharge));
+    baseValue_->setText(Q(amounts.baseValue));
+    rechargeUnit_->setText(Q(amounts.rechargeUnit));
+    bailValue_->setText(Q(amounts.bailValue));
+    iso_->setText(QString::number(v.isoCurrencyCode));
+    isoWarningShown_ = false;
+    time_->setText(QString::number(v.multiTime));
+    mdbTimeout_->setText(QString::number(v.mdbTimeout));
+    const int choice = m.VendingChoice();
+    for (int i = 0; i < 3; ++i) {
+        vending_[i]->setChecked(i == choice);
+    }
+    failure_[v.vendingFailure != 0 ? 1 : 0]->setChecked(true);
+    for (int i = 0; i < kKeyClassCount; ++i) {
+        keys_[i]->setChecked(m.KeyEnabled(static_cast<KeyClass>(i)));
+    }
+    if (v.priceManagement < 3) {
+        price_[v.priceManagement]->setChecked(true);
+    }
+    priceError_[v.priceError != 0 ? 1 : 0]->setChecked(true);
+    bailEnable_->setChecked(v.bailEnable != 0);
+    bailMode_[v.bailMode != 0 ? 1 : 0]->setChecked(true);
+    gorlund_->setChecked(v.gorlundCompatible != 0);
+    signalEmptyKey_->setChecked(v.signalEmptyKey != 0);
+    mdbAddress_->setCurrentIndex(m.MdbAddressHigh() ? 1 : 0);
+    currency_->setCurrentIndex(v.currencyIndex < currency_->count() ? v.currencyIndex : -1);
+    SetMaxRechargeCaption();
+}
+
+void CTLNReaderTabDialog_ModeDialog::SetMaxRechargeCaption() {
+    const bool cashless = ModeModel().Reader().extendedReader && price_[0]->isChecked();
+    if (auto* box = dynamic_cast<CSxGroupBox*>(uikit::FindControl(this, kMaxRechargeBox))) {
+        box->SetText(Text(cashless ? kIdsMaxCashCashless : kIdsMaxRecharge));
+    }
+}
+
+void CTLNReaderTabDialog_ModeDialog::DisableControls() {
+    EnableControls(false);
+}
+
+void CTLNReaderTabDialog_ModeDialog::EnableControls(bool e) {
+    const ModeEnabling r = ModeModel().Enabling(e);
+    auto box = [this](int id, bool on) {
+        if (QWidget* w = uikit::FindControl(this, id)) {
+            w->setEnabled(on);
+        }
+    };
+    box(kIdentificationBox, r.identification);
+    serial_->setEnabled(false);
+    box(kCodesChangeBox, r.codesChange);
+    backupRestore_->setEnabled(r.backupRestoreCodes);
+    box(kModeBox, e);
+    for (int i = 0; i < 5; ++i) {
+        modes_[i]->setAutoExclusive(false);
+        modes_[i]->setChecked(i == r.modeChoice);
+        modes_[i]->setAutoExclusive(true);
+        modes_[i]->setEnabled(i == r.modeChoice && r.modeRadio);
+    }
+    box(kCurrencyBox, r.currency);
+    box(kMaxRechargeBox, r.maxRecharge);
+    box(kBaseValueBox, r.baseValue);
+    box(kRechargeUnitBox, r.rechargeUnit);
+    box(kIsoBox, r.isoCode);
+    box(kMdbAddressBox, r.mdb);
+    box(kMdbTimeoutBox, r.mdb);
+    box(kVendingBox, r.vendingMode);
+    box(kTimeBox, r.vendingTime);
+    box(kFailureBox, r.vendingFailure);
+    box(kKeysBox, r.keysBox);
+    for (int i = 0; i < kKeyClassCount; ++i) {
+        keys_[i]->setEnabled(r.keys[i]);
+    }
+    box(kPriceBox, r.priceManagement);
+    box(kPriceErrorBox, r.priceError);
+    parallelSettings_->setVisible(r.settingsButtonShown);
+    parallelSettings_->setText(
+        Text(r.settingsButtonIsOrvanta ? kIdsOrvantaSettings : kIdsParallelSettings));
+    box(kBailBox, r.bail);
+    for (QWidget* w : {static_cast<QWidget*>(bailMode_[0]), static_cast<QWidget*>(bailMode_[1]),
+                       uikit::FindControl(this, kBailValueBox)}) {
+        w->setEnabled(r.bailDetails);
+    }
+    box(kGorlundBox, r.gorlund);
+    save_->setEnabled(r.saveLoad);
+    load_->setEnabled(r.saveLoad);
+    changeCurrency_->setEnabled(r.changeCurrency);
+    signalEmptyKey_->setEnabled(r.signalEmptyKey);
+}
+
+bool CTLNReaderTabDialog_ModeDialog::CollectEdits() {
+    CModeDialogModel& m = ModeModel();
+    const CModeValues before = m.Values();
+    CModeValues v = before;
+    // Every entry is checked before anything reaches the model: a refused one leaves the
+    // model as it was, so nothing of this page is written or saved.
+    uikit::CDataExchange dx(this, true);
+    std::uint32_t location = v.locationCode, machine = v.machineCode, op = v.operatorCode;
+    std::uint32_t machineSerial = v.machineSerial, readerSerial = v.readerSerial;
+    std::uint32_t multiTime = v.multiTime, mdbTimeout = v.mdbTimeout, iso = v.isoCurrencyCode;
+    uikit::DDX_Text(dx, location_, location, 0u, 65535u);
+    uikit::DDX_Text(dx, machine_, machine, 0u, 255u);
+    uikit::DDX_Text(dx, operator_, op, 0u, 65535u);
+    // Init Device sends the serial shown here back to the reader.
+    uikit::DDX_Text(dx, serial_, readerSerial);
+    uikit::DDX_Text(dx, machineSerial_, machineSerial);
+    uikit::DDX_Text(dx, time_, multiTime, 0u, 65535u);
+    uikit::DDX_Text(dx, mdbTimeout_, mdbTimeout, 0u, 255u);
+    uikit::DDX_Text(dx, iso_, iso, 1u, 999u);
+    if (dx.Failed()) {
+        return false;
+    }
+    const ModeAmountTexts texts{
+        maxRecharge_->text().trimmed().toStdString(), baseValue_->text().trimmed().toStdString(),
+        rechargeUnit_->text().trimmed().toStdString(), bailValue_->text().trimmed().toStdString()};
+    if (const auto refused = m.SetAmountTexts(texts)) {
+        QLineEdit* const fields[] = {maxRecharge_, baseValue_, rechargeUnit_, bailValue_};
+        dx.Fail(fields[refused->field],
+                Text(kIdsEnterNumber).arg(Q(refused->minimum), Q(refused->maximum)));
+        m.Values() = before;
+        return false;
+    }
+    CModeValues& out = m.Values();
+    out.locationCode = static_cast<std::uint16_t>(location);
+    out.machineCode = static_cast<std::uint16_t>(machine);
+    out.operatorCode = static_cast<std::uint16_t>(op);
+    out.readerSerial = readerSerial;
+    out.machineSerial = machineSerial;
+    out.mdbTimeout = static_cast<std::uint8_t>(mdbTimeout);
+    out.isoCurrencyCode = iso;
+    out.changeCodes = changeCodes_->isChecked() ? 1 : 0;
+    int choice = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (vending_[i]->isChecked()) {
+            choice = i;
+        }
+    }
+    m.SetVendingChoice(choice, static_cast<std::uint16_t>(multiTime));
+    out.vendingFailure = failure_[1]->isChecked() ? 1 : 0;
+    for (int i = 0; i < kKeyClassCount; ++i) {
+        if (keys_[i]->isEnabled() || keys_[i]->isChecked() != m.KeyEnabled(KeyClass(i))) {
+            m.SetKeyEnabled(static_cast<KeyClass>(i), keys_[i]->isChecked());
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (price_[i]->isChecked()) {
+            out.priceManagement = static_cast<std::uint32_t>(i);
+        }
+    }
+    out.priceError = priceError_[1]->isChecked() ? 1 : 0;
+    out.bailEnable = bailEnable_->isChecked() ? 1 : 0;
+    out.bailMode = bailMode_[1]->isChecked() ? 1 : 0;
+    out.gorlundCompatible = gorlund_->isChecked() ? 1 : 0;
+    out.signalEmptyKey = signalEmptyKey_->isChecked() ? 1 : 0;
+    m.SetMdbAddressHigh(mdbAddress_->currentIndex() == 1);
+    m.SetCurrencySelection(currency_->currentIndex());
+    return true;
+}
+
+// ---- Handlers ----
+
+void CTLNReaderTabDialog_ModeDialog::OnChangeCodes() {
+    if (changeCodes_->isChecked() &&
+        uikit::MessageBox(this, KeySystemResources(), kIdsChangeCodesWarning,
+                          uikit::MsgButtons::YesNo, uikit::MsgIcon::Information) != uikit::IDYES) {
+        changeCodes_->setChecked(false);
+    }
+    backupRestore_->setEnabled(changeCodes_->isChecked());
+}
+
+void CTLNReaderTabDialog_ModeDialog::OnBackupRestoreCodes() {
+    WithModel([this] {
+        if (!CollectEdits()) {
+            return;
+        }
+        CModeValues& v = ModeModel().Values();
+        CBackupRestoreCodesDialog dialog(this);
+        dialog.currentLocation = v.locationCode;
+        dialog.currentMachine = v.machineCode;
+        dialog.currentOperator = v.operatorCode;
+        dialog.oldLocation = v.oldLocationCode;
+        dialog.oldMachine = v.oldMachineCode;
+        dialog.oldOperator = v.oldOperatorCode;
+        if (dialog.DoModal() != uikit::IDOK) {
+            return;
+        }
+        v.locationCode = static_cast<std::uint16_t>(dialog.currentLocation);
+        v.machineCode = static_cast<std::uint16_t>(dialog.currentMachine);
+        v.operatorCode = static_cast<std::uint16_t>(dialog.currentOperator);
+        v.oldLocationCode = static_cast<std::uint16_t>(dialog.oldLocation);
+        v.oldMachineCode = static_cast<std::uint16_t>(dialog.oldMachine);
+        v.oldOperatorCode = static_cast<std::uint16_t>(dialog.oldOperator);
+        ShowModel();
+    });
+}
+
+void CTLNReaderTabDialog_ModeDialog::OnModeRadio() {
+    // Only the radio of the reader's own mode is enabled: the handlers re-run the enabling
+    // and hand the MDB or Executive mode to the sibling pages.
+    WithModel([this] {
+        if (CollectEdits()) {
+            ShowModel();
+            EnableControls(true);
+            if (CTolvaneNewDialog* window = Window()) {
+                window->Models().SetOperatingMode(ModeModel().Values().operatingMode);
+            }
+        }
+    });
+}
+
+void CTLNReaderTabDialog_ModeDialog::OnVendingRadio(int choice) {
+    if (choice == 2) {
+        time_->setText(QStringLiteral("1"));
+    } else {
+        time_->setText(QStringLiteral("0"));
+    }
+    if (QWidget* box = uikit::FindControl(this, kTimeBox)) {
+        box->setEnabled(choice == 2);
+    }
+}
+
+void CTLNReaderTabDialog_ModeDialog::OnPriceManagement(int choice) {
+    if (QWidget* box = uikit::FindControl(this, kPriceErrorBox)) {
+        box->setEnabled(choice == 1);
+    }
+    SetMaxRechargeCaption();
+    WithModel([this, choice] {
+        if (CTolvaneNewDialog* window = Window()) {
+            if (CPriceModel* price = window->Models().Price()) {
+                price->SetPriceManagement(static_cast<std::uint32_t>(choice));
+            }
+        }
+    });
+}
+
+void CTLNReaderTabDialog_ModeDialog::OnBailEnable() {
+    const bool on = bailEnable_->isChecked();
+    bailMode_[0]->setEnabled(on);
+    bailMode_[1]->setEnabled(on);
+    uikit::FindControl(this, kBailValueBox)->setEnabled(on);
+    WithModel([this, on] {
+        ModeModel().Values().bailEnable = on ? 1 : 0;
+        if (CTolvaneNewDialog* window = Window()) {
+            window->Models().HandOverModeValues(false);
+        }
+    });
+}
+
+void CTLNReaderTabDialog_ModeDialog::OnOrvantaCodeEdited(const QString& text, std::uint32_t maximum,
+                                                         std::uint32_t warningId) {
+    const CModeDialogModel& m = ModeModel();
+    if (!m.IsModBusReader() || m.Values().operatingMode != kModBusModeOrvanta) {
+        return;
+    }
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok);
+    if (ok && value > maximum) {
+        uikit::MessageBox(this, KeySystemResources(), warningId);
+    }
+}
+
+void CTLNReaderTabDialog_ModeDialog::OnIsoCodeFocus() {
+    if (!isoWarningShown_) {
+        isoWarningShown_ = true;
+        uikit::MessageBox(this, KeySystemResources(), kIdsIsoCodeWarning);
+    }
+}
+
+bool CTLNReaderTabDialog_ModeDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == iso_ && event->type() == QEvent::FocusIn) {
+        OnIsoCodeFocus();
+    }
+    return CTLNPage::eventFilter(watched, event);
+}
+
+void CTLNReaderTabDialog_ModeDialog::OnChangeCurrency() {
+    WithModel([this] {
+        if (!CollectEdits()) {
+            return;
+        }
+        CModeDialogModel& m = ModeModel();
+        const CurrencyExchangeDialogValues shown = m.ExchangeDialogValues();
+        CTLNChangeCurrencyDialog dialog(this);
+        dialog.SetValues(shown, currency_->currentText());
+        dialog.SetCurrencyNames(m.CurrencyNames());
+        if (dialog.DoModal() != uikit::IDOK) {
+            return;
+        }
+        if (!m.ApplyExchangeDialog(shown, dialog.Values())) {
+            uikit::MessageBox(
+                this,
+                Text(kIdsEnterNumber).arg(QStringLiteral("0"), QStringLiteral("4294967.295")));
+        }
+    });
+}
+
+void CTLNReaderTabDialog_ModeDialog::OnParallelSettings() {
+    WithModel([this] {
+        CModeDialogModel& m = ModeModel();
+        if (!m.IsModBusReader() || m.Values().operatingMode != kModBusModeOrvanta) {
+            return; // the parallel dialogs come with the price page
+        }
+        if (!CollectEdits()) {
+            return;
+        }
+        CModeValues& v = m.Values();
+        CTLNReaderTabDialog_CashBoxDialog dialog(this);
+        dialog.languageIndex = v.cashBoxLanguage;
+        dialog.binaryMode = v.cashBoxBinaryMode != 0 ? 1 : 0;
+        dialog.multiplier = static_cast<std::uint8_t>(v.cashBoxMultiplier & 0xFF);
+        for (int i = 0; i < 8; ++i) {
+            dialog.inputLevel[i] = (v.cashBoxInputLevels >> i) & 1;
+        }
+        if (dialog.DoModal() != uikit::IDOK) {
+            return;
+        }
+        v.cashBoxLanguage = dialog.languageIndex;
+        v.cashBoxBinaryMode = static_cast<std::uint32_t>(dialog.binaryMode);
+        v.cashBoxMultiplier = dialog.multiplier;
+        std::uint8_t levels = 0;
+        for (int i = 0; i < 8; ++i) {
+            levels |= static_cast<std::uint8_t>((dialog.inputLevel[i] == 1 ? 1 : 0) << i);
+        }
+        v.cashBoxInputLevels = levels;
+    });
+}
+
+void CTLNReaderTabDialog_ModeDialog::SaveModeFile() {
+    WithModel([this] {
+        if (!CollectEdits()) {
+            return; // a refused entry stops the save
+        }
+        CModeDialogModel& m = ModeModel();
+        uikit::FileDialogRequest request;
+        request.owner = this;
+        request.title = Text(kIdsSaveFileAs);
+        request.filter = QString::fromLatin1(kModeFilter);
+        request.defaultExtension = QStringLiteral("tlm");
+        request.defaultName =
+            Text(CModeDialogModel::ModeNameId(m.Reader().deviceKind, m.Values().operatingMode)) +
+            QDateTime::currentDateTime().toString(QStringLiteral("-dd-MM-yyyy-HHmm"));
+        const auto path = uikit::GetSaveFileName(request);
+        if (!path) {
+            return;
+        }
+        std::string error;
+        if (!m.SaveSettingsFile(path->toStdString(), &error)) {
+            uikit::MessageBox(this, Text(kIdsModeFileSaveFailed).arg(Q(error)),
+                              uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        }
+    });
+}
+
+void CTLNReaderTabDialog_ModeDialog::OnLoad() {
+    uikit::FileDialogRequest request;
+    request.owner = this;
+    request.title = Text(kIdsSelectFileToLoad);
+    request.filter = QString::fromLatin1(kModeFilter);
+    request.defaultExtension = QStringLiteral("tlm");
+    const auto path = uikit::GetOpenFileName(request);
+    if (!path) {
+        return;
+    }
+    WithModel([this, file = path->toStdString()] {
+        CModeDialogModel& m = ModeModel();
+        m.LoadSettingsFile(file);
+        if (const auto report = m.TakeUnshownLoad()) {
+            ShowLoadMessages(*report);
+        }
+        if (!m.LastLoad().opened) {
+            return;
+        }
+        if (tolvaneSettings.MassProduction != 0) {
+            tolvaneSettings.ProductionModeFile = file;
+            CConfig().Save();
+        }
+        ShowModel();
+        EnableControls(true);
+        if (CTolvaneNewDialog* window = Window()) {
+            window->Models().HandOverModeValues(true);
+        }
+    });
+}
+
+void CTLNReaderTabDialog_ModeDialog::ShowLoadMessages(const ModeLoadReport& report) {
+    if (!report.opened) {
+        return;
+    }
+    if (report.incompatibleKind) {
+        uikit::MessageBox(this, KeySystemResources(), kIdsIncompatibleModeFile);
+    }
+    if (report.otherMode) {
+        uikit::MessageBox(this, KeySystemResources(), kIdsOtherModeFile);
+    }
+    if (!report.missing.empty()) {
+        QStringList names;
+        for (const std::string& name : report.missing) {
+            names << Q(name);
+        }
+        uikit::MessageBox(this, Text(kIdsElementMissing) + QStringLiteral("\n\n") +
+                                    names.join(QStringLiteral(", ")));
+    }
+}
+
+} // namespace tolvane
