@@ -496,6 +496,12 @@ std::optional<std::string> NormalizeKeyPath(std::string_view key) {
     return std::string(key);
 }
 
+// A line that cannot continue a value: a key line ("[...") or a blank line.
+static bool EndsContinuation(std::string_view line) {
+    const std::string_view t = Trim(line);
+    return t.empty() || t.front() == '[';
+}
+
 ParsedHive ParseHive(std::string_view text, std::string_view rootName) {
     ParsedHive result;
     HiveDocument& doc = result.document;
@@ -593,17 +599,20 @@ ParsedHive ParseHive(std::string_view text, std::string_view rootName) {
         std::string logical = lines[i];
         if (dataStart &&
             StartsWithNoCase(Trim(std::string_view(lines[i]).substr(*dataStart)), "hex")) {
-            // Hex data continues on the next lines while a line ends with a backslash.
+            // Hex data continues on the next lines while a line ends with a backslash. A key
+            // line or a blank line is never data: a backslash before one (a hand edit) ends
+            // the value there, and the value is malformed.
             while (!Trim(logical).empty() && Trim(logical).back() == '\\' &&
-                   last + 1 < lines.size()) {
+                   last + 1 < lines.size() && !EndsContinuation(lines[last + 1])) {
                 logical = std::string(Trim(logical));
                 logical.pop_back();
                 logical += Trim(lines[++last]);
             }
         }
+        const bool dangling = !Trim(logical).empty() && Trim(logical).back() == '\\';
         bool deletion = false;
         std::optional<StoredData> data;
-        if (dataStart) {
+        if (dataStart && !dangling) {
             data = ParseData(std::string_view(logical).substr(*dataStart), deletion);
         }
         if (!data || target == Target::Preamble) {
