@@ -1,5 +1,6 @@
 #include "pluginsupport/RS232Handler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -141,6 +142,14 @@ bool CRS232Handler::Read(std::uint8_t* buffer, std::uint32_t& count) {
     }
     count = got;
     return false;
+}
+
+bool CRS232Handler::DrainLateReplies(std::uint32_t silenceMs) {
+    if (!handle_.IsOpen()) {
+        return false;
+    }
+    std::uint32_t discarded = 0;
+    return handle_.DrainUntilSilent(silenceMs, std::max(silenceMs, kLongestDrainMs), discarded);
 }
 
 bool CRS232Handler::SetReadTimeouts(std::uint32_t interval, std::uint32_t multiplier,

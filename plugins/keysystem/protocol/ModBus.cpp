@@ -189,6 +189,7 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
     }
     const std::uint8_t function = txBuffer[1];
     for (unsigned attempt = 0; attempt < attempts; ++attempt) {
+        DrainIfLateRepliesPossible(replyLimit);
         if (!port->Write(txBuffer.data(), static_cast<std::uint32_t>(length))) {
             ++failedAttemptCount;
             continue;
@@ -202,14 +203,35 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
             if (function != kReadCoils) {
                 ++successCount;
             }
+            // After a retry the valid reply may have answered an earlier attempt whose answer
+            // outlasted the drain, and the answer to this one is still to come.
+            lateReplyPossible_ = attempt > 0;
             return true;
         }
         if (check == ReplyCheck::FunctionMismatch) {
             ++functionMismatchCount;
         }
         ++failedAttemptCount;
+        lateReplyPossible_ = true;
     }
     return false;
+}
+
+void CModBus::DrainIfLateRepliesPossible(std::size_t replyLimit) {
+    if (!lateReplyPossible_) {
+        return;
+    }
+    // Quiet for one whole reply time-out: what a reader still sends for an earlier attempt has
+    // arrived and been dropped by then, or it comes later than any reply is waited for.
+    std::uint32_t interval = 0;
+    std::uint32_t multiplier = 0;
+    std::uint32_t constant = 0;
+    port->GetReadTimeouts(interval, multiplier, constant);
+    const std::uint64_t total = std::uint64_t(multiplier) * replyLimit + constant;
+    const auto silence = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(total, interval), 0xFFFFFFFFu));
+    port->DrainLateReplies(silence);
+    lateReplyPossible_ = false;
 }
 
 std::size_t CModBus::Receive(std::uint8_t functionSent, std::size_t limit) {

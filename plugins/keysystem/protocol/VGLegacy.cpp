@@ -23,13 +23,31 @@ bool CVGLegacy::SendByte(std::uint8_t byte) {
 
 bool CVGLegacy::ReadExactly(std::uint8_t* buffer, std::uint32_t count) {
     std::uint32_t got = count;
-    return port_->Read(buffer, got) && got == count;
+    if (port_->Read(buffer, got) && got == count) {
+        return true;
+    }
+    lateBytesPossible_ = true;
+    return false;
+}
+
+void CVGLegacy::DrainIfLateBytesPossible() {
+    if (!lateBytesPossible_) {
+        return;
+    }
+    std::uint32_t interval = 0;
+    std::uint32_t multiplier = 0;
+    std::uint32_t constant = 0;
+    port_->GetReadTimeouts(interval, multiplier, constant);
+    // Quiet for one reply time-out: an answer still on its way has come and gone by then.
+    port_->DrainLateReplies(std::max({constant + multiplier, interval, 1u}));
+    lateBytesPossible_ = false;
 }
 
 bool CVGLegacy::Request(std::uint8_t command, std::uint8_t count, const std::uint8_t* bytes) {
     if (port_ == nullptr || (count != 0 && bytes == nullptr)) {
         return false;
     }
+    DrainIfLateBytesPossible();
     std::uint8_t answer = 0xFF;
     if (!SendByte(kSync) || !ReadExactly(&answer, 1) || answer != kSync) {
         return false;
