@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     srecord python3 python3-crcmod
     xvfb xauth
+    xdg-utils
 )
 
 missing=()

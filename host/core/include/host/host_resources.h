@@ -22,6 +22,9 @@ inline constexpr std::uint32_t kIdsUpToDate = 129;
 inline constexpr std::uint32_t kIdsUpdateError = 131;
 inline constexpr std::uint32_t kIdsWindowsDialog = 132;
 inline constexpr std::uint32_t kIdsVersionFileAddress = 134;
+// "%1": an address the program refused or failed to open.
+inline constexpr std::uint32_t kIdsAddressNotWeb = 136;
+inline constexpr std::uint32_t kIdsOpenerFailed = 137;
 
 // The main menu (resource 128): an item's text is dialog text (kMainMenu, command id); the
 // popup titles and a few labels without an id are keyed texts. A command's status-bar prompt
