@@ -294,6 +294,23 @@ TEST_F(RegistryTest, DanglingHexContinuationStopsAtTheNextKey) {
         << twice;
 }
 
+// Found by the hive fuzz target: a dangling hex value ended by a blank line, then a lone
+// continuation line. Both are kept, and the rewrite keeps the blank line between them, or the
+// next read would join them into a value that was never there.
+TEST_F(RegistryTest, KeptDanglingValueIsNotJoinedToTheNextKeptLine) {
+    std::filesystem::create_directories(std::filesystem::path(hklm_).parent_path());
+    WriteFile(hklm_, "Windows Registry Editor Version 5.00\r\n"
+                     "[HKEY_LOCAL_MACHINE\\Key]\r\n"
+                     "\"Bin\"=hex:01,02,\\\r\n"
+                     "\r\n"
+                     "  03,04\r\n");
+    ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "Key", "New", "n"));
+    ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "Key", "New", "m"));
+    EXPECT_FALSE(Registry::QueryValue(Hive::LocalMachine, "Key", "Bin"));
+    EXPECT_NE(ReadFile(hklm_).find("\"Bin\"=hex:01,02,\\\r\n\r\n  03,04\r\n"), std::string::npos)
+        << ReadFile(hklm_);
+}
+
 // A writer killed between creating its temporary file and renaming it leaves that file
 // behind; the next writer (holding the hive's lock, so no writer is live) removes it.
 TEST_F(RegistryTest, KilledWritersTemporaryFileIsRemovedByTheNextWriter) {
