@@ -10,6 +10,7 @@ packages=(
     srecord python3 python3-crcmod
     xvfb xauth
     xdg-utils
+    clang libclang-rt-14-dev
 )
 
 missing=()
