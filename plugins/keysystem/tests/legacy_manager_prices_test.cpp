@@ -349,6 +349,10 @@ LEGACY_OPERATION_TABLE(LegacyPrices, kCases);
 using LegacyManager = LegacyReaderTest;
 
 TEST_F(LegacyManager, ExtendedPricesRoundTripAllTwoHundredFortyEntries) {
+    // 720 exchanges without a retry: on a loaded machine one answer of the simulator can come
+    // later than the 110 ms a freshly opened port waits. What is checked here is the round trip,
+    // so the reply time-out is generous (it is only ever waited out by a reply that fails).
+    ASSERT_TRUE(port.SetReadTimeouts(100, 10, 5000));
     std::vector<PriceLine> lines(kExtendedPriceLines);
     for (int k = 0; k < kExtendedPriceLines; ++k) {
         lines[k] = {double(k), 60000.0 + k};

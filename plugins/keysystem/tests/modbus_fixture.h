@@ -43,6 +43,19 @@ protected:
         return out;
     }
 
+    // The requests as the master meant them: a request sent again straight after itself is a
+    // retry (on a loaded machine a reply can miss its time-out), and counts once. For tests of
+    // what an operation sends; tests of retries look at Requests().
+    std::vector<Wire> RequestsWithoutRetries() const {
+        std::vector<Wire> out;
+        for (const Wire& w : Requests()) {
+            if (out.empty() || out.back() != w) {
+                out.push_back(w);
+            }
+        }
+        return out;
+    }
+
     // Waits (at most 2 s) until the reader has seen `count` requests; for requests that get no
     // reply, such as broadcasts.
     std::size_t AwaitRequests(std::size_t count) const {
