@@ -1,37 +1,15 @@
 // An older key-system reader's answers on the legacy byte protocol, through the real serial
 // layer: every answer the program writes a byte for comes from the input, in pieces.
-#include "scripted_device.h"
+#include "handler_line.h"
 
 #include "protocol/VGLegacy.h"
-
-#include <pluginsupport/RS232Handler.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-struct Line {
-    fuzzing::ScriptedDevice device{"COM1"};
-    CRS232Handler port;
-    Line() {
-        port.Reserve();
-        port.portIndex = 0;
-        port.baudIndex = 0; // 9600
-        port.readIntervalTimeout = 1;
-        port.readTotalTimeoutMultiplier = 0;
-        port.readTotalTimeoutConstant = 1;
-        if (!port.Open()) {
-            std::abort();
-        }
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Line* line = new Line;
+    static auto* line = new fuzzing::HandlerLine(0);
     if (size < 4) {
         return 0;
     }

@@ -1,38 +1,15 @@
 // A ModBus reader's replies, through the real serial layer: the master must take any bytes a
 // reader sends without harm, and never store what a refused reply carried.
-#include "scripted_device.h"
+#include "handler_line.h"
 
 #include "protocol/ModBus.h"
-
-#include <pluginsupport/RS232Handler.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-struct Line {
-    fuzzing::ScriptedDevice device{"COM1"};
-    CRS232Handler port;
-    Line() {
-        port.Reserve();
-        port.portIndex = 0;
-        port.baudIndex = 4;
-        // A short reply time-out keeps a run quick; a reply that is complete ends at once.
-        port.readIntervalTimeout = 1;
-        port.readTotalTimeoutMultiplier = 0;
-        port.readTotalTimeoutConstant = 1;
-        if (!port.Open()) {
-            std::abort();
-        }
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Line* line = new Line;
+    static auto* line = new fuzzing::HandlerLine(4);
     if (size < 1) {
         return 0;
     }

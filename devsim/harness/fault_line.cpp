@@ -1,5 +1,7 @@
 #include "harness/fault_line.h"
 
+#include "harness/line_io.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -65,16 +67,9 @@ void FaultLine::Wake() {
 }
 
 bool FaultLine::Connect() {
-    const std::string path = inside_.Path() + "/" + comName_;
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRawLine(inside_.Path() + "/" + comName_);
     if (fd < 0) {
         return false;
-    }
-    termios t{};
-    if (::tcgetattr(fd, &t) == 0) {
-        ::cfmakeraw(&t);
-        t.c_cflag |= CLOCAL | CREAD;
-        ::tcsetattr(fd, TCSANOW, &t);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -160,20 +155,7 @@ void FaultLine::OnHostBytes(PtyDevice& front, const std::uint8_t* data, std::siz
         return;
     }
     CopyLineSettings(front.SlaveFd(), inner);
-    std::size_t done = 0;
-    while (done < len) {
-        const ssize_t n = ::write(inner, data + done, len - done);
-        if (n > 0) {
-            done += std::size_t(n);
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        } else {
-            pollfd p{inner, POLLOUT, 0};
-            if (::poll(&p, 1, 100) <= 0) {
-                return; // the simulator does not read: drop the rest, as a line would
-            }
-        }
-    }
+    WriteOrDrop(inner, data, len);
 }
 
 void FaultLine::RelayAnswers() {

@@ -218,20 +218,10 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
 }
 
 void CModBus::DrainIfLateRepliesPossible(std::size_t replyLimit) {
-    if (!lateReplyPossible_) {
-        return;
+    if (lateReplyPossible_) {
+        port->DrainLateReplies(static_cast<std::uint32_t>(replyLimit));
+        lateReplyPossible_ = false;
     }
-    // Quiet for one whole reply time-out: what a reader still sends for an earlier attempt has
-    // arrived and been dropped by then, or it comes later than any reply is waited for.
-    std::uint32_t interval = 0;
-    std::uint32_t multiplier = 0;
-    std::uint32_t constant = 0;
-    port->GetReadTimeouts(interval, multiplier, constant);
-    const std::uint64_t total = std::uint64_t(multiplier) * replyLimit + constant;
-    const auto silence = static_cast<std::uint32_t>(
-        std::min<std::uint64_t>(std::max<std::uint64_t>(total, interval), 0xFFFFFFFFu));
-    port->DrainLateReplies(silence);
-    lateReplyPossible_ = false;
 }
 
 std::size_t CModBus::Receive(std::uint8_t functionSent, std::size_t limit) {

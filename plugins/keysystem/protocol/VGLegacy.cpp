@@ -31,16 +31,10 @@ bool CVGLegacy::ReadExactly(std::uint8_t* buffer, std::uint32_t count) {
 }
 
 void CVGLegacy::DrainIfLateBytesPossible() {
-    if (!lateBytesPossible_) {
-        return;
+    if (lateBytesPossible_) {
+        port_->DrainLateReplies(1);
+        lateBytesPossible_ = false;
     }
-    std::uint32_t interval = 0;
-    std::uint32_t multiplier = 0;
-    std::uint32_t constant = 0;
-    port_->GetReadTimeouts(interval, multiplier, constant);
-    // Quiet for one reply time-out: an answer still on its way has come and gone by then.
-    port_->DrainLateReplies(std::max({constant + multiplier, interval, 1u}));
-    lateBytesPossible_ = false;
 }
 
 bool CVGLegacy::Request(std::uint8_t command, std::uint8_t count, const std::uint8_t* bytes) {
