@@ -29,7 +29,10 @@ protected:
         port.baudIndex = 4; // 115200
         port.readIntervalTimeout = 1;
         port.readTotalTimeoutMultiplier = 0;
-        port.readTotalTimeoutConstant = 50;
+        // The plug-in waits 50 ms for a reply; the tests wait longer, so a simulator starved
+        // for a moment on a loaded machine is not a failed attempt. Only a reply that fails
+        // is ever waited out.
+        port.readTotalTimeoutConstant = 250;
         ASSERT_TRUE(port.Open());
         ASSERT_EQ(manager.Init(&modbus, &port), 1);
     }

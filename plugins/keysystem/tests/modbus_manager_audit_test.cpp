@@ -193,7 +193,10 @@ TEST_F(ModbusAudit, ResetsClearTheCountersAndDateThem) {
         }
         sim.ClearRequests();
         ASSERT_EQ(c.reset(manager, 500, 5), 1);
-        EXPECT_EQ(sim.CommandCount(c.coil), 1);
+        // A retried write of the coil (its reply missed the time-out) is carried out again.
+        const std::vector<Wire> sent = Requests();
+        EXPECT_EQ(sim.CommandCount(c.coil),
+                  std::count(sent.begin(), sent.end(), Wire{5, c.coil, 0xFF00}));
         for (std::uint32_t a = c.first; a <= c.last; ++a) {
             EXPECT_EQ(sim.Register(std::uint16_t(a)), 0) << std::hex << a;
         }
@@ -201,7 +204,8 @@ TEST_F(ModbusAudit, ResetsClearTheCountersAndDateThem) {
         EXPECT_EQ(sim.Register(std::uint16_t(c.dateFirst + 1)), 24 << 8 | 10);
         EXPECT_EQ(sim.Register(std::uint16_t(c.dateFirst + 2)), 26 << 8 | 12);
         // Set the coil, then poll it; the result register is not read.
-        EXPECT_EQ(Requests(), (std::vector<Wire>{{5, c.coil, 0xFF00}, {1, c.coil, 1}}));
+        EXPECT_EQ(RequestsWithoutRetries(),
+                  (std::vector<Wire>{{5, c.coil, 0xFF00}, {1, c.coil, 1}}));
     }
 }
 

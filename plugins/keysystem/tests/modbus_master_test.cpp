@@ -181,11 +181,12 @@ TEST_F(ModbusMaster, NoAttemptsOrWrongKindSendNothing) {
 // answer to one request must never be taken for the next one. Each read gives the right value
 // or fails and leaves the image as it was.
 TEST_F(ModbusMaster, LateRepliesNeverAnswerALaterRequest) {
+    ASSERT_TRUE(port.SetReadTimeouts(1, 0, 50)); // as the plug-in waits
     const std::uint16_t addresses[] = {0xC000, 0xC001, 0xC002};
     sim.SetRegisters(0xC000, {0x1111, 0x2222, 0x3333});
     {
         std::lock_guard<std::mutex> hold(sim.Device().Mutex());
-        sim.Device().GetFaults().delayMs = 70; // the reply time-out is 50 ms
+        sim.Device().GetFaults().delayMs = 70;
     }
     for (int round = 0; round < 2; ++round) {
         for (std::uint16_t address : addresses) {
