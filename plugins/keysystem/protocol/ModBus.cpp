@@ -203,24 +203,22 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
             if (function != kReadCoils) {
                 ++successCount;
             }
-            // After a retry the valid reply may have answered an earlier attempt whose answer
-            // outlasted the drain, and the answer to this one is still to come.
-            lateReplyPossible_ = attempt > 0;
+            quietWindowsDue_ = attempt > 0 ? 2 : 0;
             return true;
         }
         if (check == ReplyCheck::FunctionMismatch) {
             ++functionMismatchCount;
         }
         ++failedAttemptCount;
-        lateReplyPossible_ = true;
+        quietWindowsDue_ = 1;
     }
     return false;
 }
 
 void CModBus::DrainIfLateRepliesPossible(std::size_t replyLimit) {
-    if (lateReplyPossible_) {
-        port->DrainLateReplies(static_cast<std::uint32_t>(replyLimit));
-        lateReplyPossible_ = false;
+    if (quietWindowsDue_ != 0) {
+        port->DrainLateReplies(static_cast<std::uint32_t>(replyLimit), quietWindowsDue_);
+        quietWindowsDue_ = 0;
     }
 }
 

@@ -77,7 +77,10 @@ private:
     void StoreReply(std::uint8_t function, std::uint16_t address, std::uint16_t quantity);
     bool KindIs(std::uint16_t address, ModBusKind kind) const;
 
-    // Set when an attempt ended without a valid reply: the reader may still answer it, and a
-    // read reply names no address, so that answer could pass for the next request's.
-    bool lateReplyPossible_ = false;
+    // How many reply time-outs of quiet the next request waits for first: 1 after an attempt
+    // that ended without a valid reply (the reader may still answer it, and a read reply names
+    // no address, so that answer could pass for the next request's); 2 after a request that
+    // succeeded only on a retry (the reply taken may have been the earlier attempt's, late,
+    // and the answer to the retry is still on its way); 0 when the line is clean.
+    std::uint32_t quietWindowsDue_ = 0;
 };
