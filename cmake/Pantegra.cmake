@@ -1,20 +1,24 @@
 # Build helpers shared by every module.
 
-# pantegra_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [SERIAL])
+# pantegra_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [TIMEOUT <s>] [SERIAL]
+#                   [LABELS <label...>])
 # One GoogleTest program; each test case becomes its own CTest test so `ctest -j` spreads them.
 # SERIAL marks cases that must not run beside others (for example timing-sensitive ones).
+# LABELS become CTest labels. The label `tsan` marks a program whose threads are checked under
+# ThreadSanitizer (the tsan presets build and run only those): give it to Qt-free programs
+# that start threads.
 function(pantegra_add_test)
     if(NOT PANTEGRA_BUILD_TESTS)
         return()
     endif()
-    cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} pantegra_testsupport GTest::gtest_main GTest::gmock Threads::Threads)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set(env "QT_QPA_PLATFORM=offscreen;PANTEGRA_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;PANTEGRA_BIN_DIR=${PANTEGRA_OUT_DIR};PANTEGRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+    set(env "QT_QPA_PLATFORM=offscreen;PANTEGRA_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;PANTEGRA_BIN_DIR=${PANTEGRA_OUT_DIR};PANTEGRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp second_deadlock_stack=1")
     # ENVIRONMENT takes one list value, but gtest_discover_tests expands the property list
     # several times before it writes the tests (each expansion halves the backslashes); without
     # this many escapes each variable becomes a separate argument and only the first one
@@ -23,6 +27,14 @@ function(pantegra_add_test)
     set(props ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
     if(T_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
+    endif()
+    if(T_LABELS)
+        # One list value through the same expansions as ENVIRONMENT above.
+        string(REPLACE ";" "\\\\\\\\\\\\\\\\;" labels "${T_LABELS}")
+        list(APPEND props LABELS "${labels}")
+        if("tsan" IN_LIST T_LABELS)
+            set_property(GLOBAL APPEND PROPERTY PANTEGRA_TSAN_TESTS ${T_NAME})
+        endif()
     endif()
     gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
@@ -137,4 +149,23 @@ function(pantegra_write_hklm_hive)
             "\"Connection\"=dword:${zeros}${connhex}\r\n\r\n")
     endforeach()
     file(GENERATE OUTPUT ${H_OUTPUT} CONTENT "${text}")
+endfunction()
+
+# pantegra_add_fuzz(NAME <name> SOURCES <files...> [LIBS <targets...>] [INCLUDES <dirs...>])
+# A libFuzzer target <name>_fuzz (built only with PANTEGRA_FUZZ, by clang). Its seed corpus is
+# fuzz/corpus/<name>/; scripts/fuzz.sh runs every target a few seconds on it.
+function(pantegra_add_fuzz)
+    if(NOT PANTEGRA_FUZZ)
+        return()
+    endif()
+    cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;INCLUDES" ${ARGN})
+    if(NOT EXISTS ${CMAKE_SOURCE_DIR}/fuzz/corpus/${F_NAME})
+        message(FATAL_ERROR "pantegra_add_fuzz(${F_NAME}): no seed corpus fuzz/corpus/${F_NAME}")
+    endif()
+    add_executable(${F_NAME}_fuzz ${F_SOURCES})
+    target_link_libraries(${F_NAME}_fuzz PRIVATE ${F_LIBS} Threads::Threads)
+    target_include_directories(${F_NAME}_fuzz PRIVATE ${F_INCLUDES})
+    target_link_options(${F_NAME}_fuzz PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${F_NAME}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    set_property(GLOBAL APPEND PROPERTY PANTEGRA_FUZZ_TARGETS ${F_NAME}_fuzz)
 endfunction()

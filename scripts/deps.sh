@@ -12,6 +12,8 @@ packages=(
     # The change-giver's disk in tests: a FAT image (mkfs.vfat, mcopy) mounted with fusefat
     # where the kernel cannot mount it through a loop device.
     dosfstools mtools fusefat
+    xdg-utils
+    clang libclang-rt-14-dev
 )
 
 missing=()

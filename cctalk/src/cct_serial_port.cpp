@@ -1,5 +1,7 @@
 #include "cct_serial_port.h"
 
+#include <algorithm>
+
 namespace serilon {
 namespace {
 
@@ -52,6 +54,13 @@ bool CCTSerialPort::TimedRead(std::uint32_t& count, std::uint8_t* buffer) {
     }
     count = got;
     return true;
+}
+
+bool CCTSerialPort::DrainUntilSilent(std::uint32_t silenceMs) {
+    // A line that never goes quiet (a babbling slave) still lets the caller go on.
+    constexpr std::uint32_t kLongestDrainMs = 15000;
+    std::uint32_t discarded = 0;
+    return port_.DrainUntilSilent(silenceMs, std::max(silenceMs, kLongestDrainMs), discarded);
 }
 
 } // namespace serilon

@@ -28,6 +28,8 @@ public:
     // Reads up to `count` bytes with the current read time-outs; `count` receives the
     // number that arrived. False only when the read itself failed.
     bool TimedRead(std::uint32_t& count, std::uint8_t* buffer);
+    // Reads and drops input until the line has been quiet for `silenceMs`.
+    bool DrainUntilSilent(std::uint32_t silenceMs);
 
     std::uint32_t portIndex;
     std::uint32_t baudIndex;

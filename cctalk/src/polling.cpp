@@ -26,7 +26,6 @@ constexpr PolledCounter kPolledCounters[] = {
     {225, &AcquiredValues::acceptCounter},
     {226, &AcquiredValues::insertionCounter},
 };
-constexpr std::uint8_t kAllCountersTaken = (1u << std::size(kPolledCounters)) - 1;
 
 // Five transactions, each independent of the others' outcome; a failed one leaves its
 // value as it was. A session that is ending stops the cycle between transactions.
@@ -39,13 +38,15 @@ void CctPollCycle(CCTSession& session) {
         std::copy_n(reply.data.begin(), kCreditBufferSize, values.creditBuffer.begin());
         values.creditValid = true;
     }
-    for (std::size_t i = 0; i < std::size(kPolledCounters); ++i) {
-        const PolledCounter& counter = kPolledCounters[i];
+    for (const PolledCounter& counter : kPolledCounters) {
         if (CctTransact(session, {}, counter.header, kDefaultReplyTimeoutMs, reply, &abandon) &&
             reply.data.size() >= kCounterBytes) {
             values.*counter.value = FromLittleEndian(reply.data.first(kCounterBytes));
-            values.countersTaken |= static_cast<std::uint8_t>(1u << i);
         }
+    }
+    // A slave that refuses one counter (many have no fraud counter) still reports the others.
+    if (!abandon.load()) {
+        values.cycleCompleted = true;
     }
 }
 
@@ -98,7 +99,7 @@ int CCT_GetAcquiredCounters(std::uint8_t session, std::uint32_t* reject, std::ui
     }
     return serilon::WithLockedSession(session, [&](CCTSession& s) {
         const serilon::AcquiredValues& v = s.acquired;
-        if (v.countersTaken != serilon::kAllCountersTaken) {
+        if (!v.cycleCompleted) {
             return 0;
         }
         *reject = v.rejectCounter;

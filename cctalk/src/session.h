@@ -25,7 +25,8 @@ struct AcquiredValues {
     std::uint32_t acceptCounter = 0;
     std::uint32_t insertionCounter = 0;
     bool creditValid = false;
-    std::uint8_t countersTaken = 0; // one bit per counter that a cycle has read
+    // Set when a poll cycle has run all its transactions; a counter the slave refused keeps 0.
+    bool cycleCompleted = false;
 };
 
 struct CCTSession {
@@ -42,6 +43,10 @@ struct CCTSession {
     AcquiredValues acquired;
     platform::CSemaphore lock{1, 1};
     CCTSerialPort port;
+    // Nonzero after an attempt whose reply fell short: the reply time-out it waited, which the
+    // next attempt first lets pass in silence, so a slave's late reply (which names no
+    // command) is never read as the answer to the next request. Guarded by `lock`.
+    std::uint32_t lateReplyTimeoutMs = 0;
     SessionPoller poller;
 };
 

@@ -18,6 +18,10 @@ bool Attempt(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeoutM
     std::uint8_t* rx = s.rxArea.data();
     const std::size_t capacity = s.rxArea.size();
 
+    if (s.lateReplyTimeoutMs != 0) {
+        port.DrainUntilSilent(s.lateReplyTimeoutMs);
+        s.lateReplyTimeoutMs = 0;
+    }
     if (!port.Write(s.txFrame.data(), static_cast<std::uint32_t>(frameLength))) {
         return false;
     }
@@ -32,6 +36,7 @@ bool Attempt(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeoutM
     }
     std::uint32_t got = kReplyHead;
     if (!port.TimedRead(got, rx + echo) || got < kReplyHead) {
+        s.lateReplyTimeoutMs = replyTimeoutMs;
         return false;
     }
     const std::size_t rest = std::size_t{rx[echo + 1]} + kFrameOverhead - kReplyHead;
@@ -40,6 +45,7 @@ bool Attempt(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeoutM
     }
     got = static_cast<std::uint32_t>(rest);
     if (!port.TimedRead(got, rx + echo + kReplyHead) || got < rest) {
+        s.lateReplyTimeoutMs = replyTimeoutMs;
         return false;
     }
     const std::span<const std::uint8_t> frame(rx + echo, kReplyHead + rest);

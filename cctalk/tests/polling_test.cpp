@@ -87,6 +87,29 @@ TEST_F(Polling, ValuesFollowTheSlaveAndSurviveFailedReads) {
     EXPECT_EQ(5, credit[1]);
 }
 
+// A slave without a fraud counter refuses header 193; the other three are still reported as
+// soon as a cycle has completed, the refused one as 0.
+TEST_F(Polling, RefusedCounterLeavesTheOtherThreeReadable) {
+    {
+        std::lock_guard lock(Slave().Mutex());
+        auto& m = Slave().Model();
+        m.rejectCounter = 4;
+        m.fraudCounter = 99;
+        m.acceptCounter = 300;
+        m.insertionCounter = 304;
+        Slave().SetHandler(193, [](CcTalkSlave&, const Request&) { return Reply::Nak(); });
+    }
+    ASSERT_EQ(1, CCT_StartPolling(session_, 20));
+    ASSERT_TRUE(WaitForRequests(229, 2)); // one whole cycle lies before the second
+    ASSERT_EQ(1, CCT_StopPolling(session_));
+    Counters c;
+    ASSERT_EQ(1, GetCounters(session_, c));
+    EXPECT_EQ(4u, c.reject);
+    EXPECT_EQ(0u, c.fraud);
+    EXPECT_EQ(300u, c.accept);
+    EXPECT_EQ(304u, c.insertion);
+}
+
 TEST_F(Polling, CreditGetterFailsWhileTheCreditReplyIsTooShort) {
     Slave().SetHandler(229, [](CcTalkSlave&, const Request&) { return Reply::Ack({1, 2}); });
     ASSERT_EQ(1, CCT_StartPolling(session_, 20));

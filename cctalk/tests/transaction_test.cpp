@@ -47,6 +47,19 @@ TEST_F(Transaction, AttemptsEndOnTheFirstAcceptedReply) {
     }
 }
 
+// A reply names no command: one that comes after its time-out would be read as the reply to
+// the next request. The next transaction lets the line fall quiet first.
+TEST_F(Transaction, LateReplyIsNeverTakenForTheNextCommands) {
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    Slave().Script(242, {Reply::Ack({0x21, 0x22, 0x23}).After(1400)}); // waited for 1000 ms
+    Slave().Script(248, {Reply::Ack({7})});
+    std::uint32_t serial = kUnset32;
+    EXPECT_EQ(0, CCT_RequestSerialNumber(session_, &serial));
+    std::uint8_t status = kUnset;
+    ASSERT_EQ(1, CCT_RequestStatus(session_, &status));
+    EXPECT_EQ(7, status) << "the late reply to the serial number was taken for the status";
+}
+
 TEST_F(Transaction, SilentSlaveCostsOneAttemptPerRetry) {
     Slave().Script(254, {Reply::Silence(), Reply::Silence(), Reply::Silence()});
     EXPECT_EQ(0, CCT_SimplePoll(session_));

@@ -13,9 +13,26 @@
 
 #include <algorithm>
 #include <array>
+#include <stdexcept>
+#include <string>
 
 namespace devsim {
 namespace {
+
+// A simulator whose own options are applied one by one after it starts; a value it refuses
+// ends devsim with a message.
+template <class Sim> struct WithOwnOptions {
+    WithOwnOptions(const PortsDirectory& ports, const std::string& comName,
+                   const SimulatorOptions& options)
+        : sim(ports, comName) {
+        for (const auto& [key, value] : options) {
+            if (!sim.ApplyOption(key, value)) {
+                throw std::invalid_argument(comName + ": bad value for " + key + ": " + value);
+            }
+        }
+    }
+    Sim sim;
+};
 
 // One line per simulator: name on the command line, what it is, how it is made.
 constexpr std::array kSimulators{
@@ -27,9 +44,9 @@ constexpr std::array kSimulators{
                    Make<LegacyBootloaderSim>},
     SimulatorEntry{"cctalk", "ccTalk coin acceptor at address 2", Make<cctalk::RunningCcTalkSlave>},
     SimulatorEntry{"keysystem-modbus", "key-system ModBus reader, slave 5 (libmodbus)",
-                   Make<ModbusReaderSim>},
+                   Make<WithOwnOptions<ModbusReaderSim>>, "mode currency firmware release bugfix"},
     SimulatorEntry{"keysystem-legacy", "key-system reader on the legacy byte protocol at 9600 baud",
-                   Make<LegacyReaderSim>},
+                   Make<WithOwnOptions<LegacyReaderSim>>, "mode firmware bugfix release extended"},
     SimulatorEntry{"mdb-interface", "coin-validator-to-MDB interface on ccTalk at address 2",
                    Make<MdbInterfaceSim>},
     SimulatorEntry{"datakey", "data key with its audit memory at 115200 baud", Make<DataKeySim>},

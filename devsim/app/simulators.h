@@ -4,10 +4,12 @@
 
 #include "harness/pty_device.h"
 
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace devsim {
 
@@ -17,28 +19,55 @@ public:
     virtual ~RunningSimulator() = default;
 };
 
-using SimulatorFactory = std::unique_ptr<RunningSimulator> (*)(const PortsDirectory& ports,
-                                                               const std::string& comName);
+// A simulator's own options from the command line ("mode=5" gives {"mode", "5"}); only the
+// keys its table entry lists reach it.
+using SimulatorOptions = std::map<std::string, std::string>;
 
-// Holds any simulator class that starts answering in its constructor
-// `Sim(const PortsDirectory&, const std::string& comName)` and stops in its destructor.
+using SimulatorFactory = std::unique_ptr<RunningSimulator> (*)(const PortsDirectory& ports,
+                                                               const std::string& comName,
+                                                               const SimulatorOptions& options);
+
+// Holds any simulator class that starts answering in its constructor and stops in its
+// destructor. A simulator with options of its own has the constructor
+// `Sim(const PortsDirectory&, const std::string& comName, const SimulatorOptions&)`; one
+// without has `Sim(const PortsDirectory&, const std::string& comName)`.
 template <class Sim> class HeldSimulator final : public RunningSimulator {
 public:
-    HeldSimulator(const PortsDirectory& ports, const std::string& comName) : sim_(ports, comName) {}
+    HeldSimulator(const PortsDirectory& ports, const std::string& comName,
+                  const SimulatorOptions& options)
+        : sim_(Construct(ports, comName, options)) {}
 
 private:
-    Sim sim_;
+    struct Holder {
+        template <class... Args>
+        explicit Holder(Args&&... args) : sim(std::forward<Args>(args)...) {}
+        Sim sim;
+    };
+    static std::unique_ptr<Holder> Construct(const PortsDirectory& ports,
+                                             const std::string& comName,
+                                             const SimulatorOptions& options) {
+        if constexpr (std::is_constructible_v<Sim, const PortsDirectory&, const std::string&,
+                                              const SimulatorOptions&>) {
+            return std::make_unique<Holder>(ports, comName, options);
+        } else {
+            return std::make_unique<Holder>(ports, comName);
+        }
+    }
+    std::unique_ptr<Holder> sim_;
 };
 
 template <class Sim>
-std::unique_ptr<RunningSimulator> Make(const PortsDirectory& ports, const std::string& comName) {
-    return std::make_unique<HeldSimulator<Sim>>(ports, comName);
+std::unique_ptr<RunningSimulator> Make(const PortsDirectory& ports, const std::string& comName,
+                                       const SimulatorOptions& options) {
+    return std::make_unique<HeldSimulator<Sim>>(ports, comName, options);
 }
 
 struct SimulatorEntry {
     std::string_view name;
     std::string_view summary;
     SimulatorFactory create;
+    // The keys of the simulator's own options, separated by blanks ("" for none).
+    std::string_view options = {};
 };
 
 std::span<const SimulatorEntry> Simulators();

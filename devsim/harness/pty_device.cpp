@@ -196,6 +196,7 @@ void PtyDevice::Send(const std::uint8_t* data, std::size_t len) {
         if (faults_.silent) {
             return; // one-shot faults wait for a reply that is really sent
         }
+        ++faults_.repliesSent;
         f = faults_;
         faults_.dropBytes = 0;
         faults_.corruptIndex = -1;
@@ -208,8 +209,14 @@ void PtyDevice::Send(const std::uint8_t* data, std::size_t len) {
     if (f.corruptIndex >= 0 && std::size_t(f.corruptIndex) < reply.size()) {
         reply[std::size_t(f.corruptIndex)] ^= 0xFF;
     }
+    if (f.spoilLastEvery != 0 && f.repliesSent % f.spoilLastEvery == 0 && !reply.empty()) {
+        reply.back() ^= 0xFF;
+    }
     if (f.dropBytes > 0) {
         reply.resize(reply.size() - std::min(reply.size(), std::size_t(f.dropBytes)));
+    }
+    if (f.shortenBy > 0) {
+        reply.resize(reply.size() - std::min(reply.size(), f.shortenBy));
     }
     if (!f.noiseBefore.empty()) {
         Record(false, f.noiseBefore.data(), f.noiseBefore.size());
@@ -225,10 +232,36 @@ void PtyDevice::Send(const std::uint8_t* data, std::size_t len) {
         }
         const std::size_t n = std::min(piece, reply.size() - offset);
         Record(false, reply.data() + offset, n);
-        if (!WriteAll(reply.data() + offset, n)) {
+        if (!(f.atLineSpeed ? WritePaced(reply.data() + offset, n)
+                            : WriteAll(reply.data() + offset, n))) {
             return;
         }
     }
+}
+
+bool PtyDevice::WritePaced(const std::uint8_t* data, std::size_t len) {
+    // Start, eight data bits, parity where the host set one, stop: the time one character
+    // takes on the wire at the host's speed.
+    const std::uint32_t baud = std::max<std::uint32_t>(LineBaud(), 50);
+    const std::uint32_t bits = LineParity() != 0 ? 11 : 10;
+    const auto character = std::chrono::nanoseconds(1000000000ull * bits / baud);
+    auto due = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < len; ++i) {
+        due += character;
+        // Sleeps in short steps so Stop() is never kept waiting.
+        for (auto now = std::chrono::steady_clock::now(); now < due;
+             now = std::chrono::steady_clock::now()) {
+            if (!running_ && thread_.joinable()) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+                due - now, std::chrono::milliseconds(5)));
+        }
+        if (!WriteAll(data + i, 1)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void PtyDevice::SendRaw(const std::uint8_t* data, std::size_t len) {

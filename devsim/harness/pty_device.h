@@ -48,6 +48,12 @@ struct Faults {
     std::vector<std::uint8_t> noiseBefore; // send these bytes before the next reply (one-shot)
     std::size_t splitEvery = 0;            // send the reply in pieces of this size ... (persistent)
     std::uint32_t splitGapMs = 0;          // ... with this gap between the pieces
+    std::uint32_t spoilLastEvery = 0;      // XOR 0xFF into the last byte (where a checksum or
+                                           // CRC ends) of every n-th reply (persistent)
+    std::size_t shortenBy = 0;             // drop the last n bytes of every reply (persistent)
+    bool atLineSpeed = false;              // deliver bytes no faster than the host's line
+                                           // speed allows, as a real wire does (persistent)
+    std::uint32_t repliesSent = 0;         // replies so far (counts for spoilLastEvery)
 };
 
 class PtyDevice {
@@ -109,6 +115,8 @@ private:
     bool Pause(std::uint32_t ms);
     // Writes all bytes to the master side; false when stopped or the line failed.
     bool WriteAll(const std::uint8_t* data, std::size_t len);
+    // The same, one character time of the host's line setting per byte.
+    bool WritePaced(const std::uint8_t* data, std::size_t len);
     void CloseAll();
 
     int master_ = -1;

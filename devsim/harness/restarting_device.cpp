@@ -1,5 +1,7 @@
 #include "harness/restarting_device.h"
 
+#include "harness/line_io.h"
+
 #include "platform/termios_speed.h"
 
 #include <array>
@@ -61,16 +63,9 @@ void RestartingDevice::CloseInner() {
 }
 
 bool RestartingDevice::SwitchTo(const std::string& innerComName) {
-    const std::string path = inside_.Path() + "/" + innerComName;
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRawLine(inside_.Path() + "/" + innerComName);
     if (fd < 0) {
         return false;
-    }
-    termios t{};
-    if (::tcgetattr(fd, &t) == 0) {
-        ::cfmakeraw(&t);
-        t.c_cflag |= CLOCAL | CREAD;
-        ::tcsetattr(fd, TCSANOW, &t);
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -94,20 +89,7 @@ void RestartingDevice::OnHostBytes(const std::uint8_t* data, std::size_t len) {
         SetSpeed(inner_, baud);
         innerBaud_ = baud;
     }
-    std::size_t done = 0;
-    while (done < len) {
-        const ssize_t n = ::write(inner_, data + done, len - done);
-        if (n > 0) {
-            done += std::size_t(n);
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        } else {
-            pollfd p{inner_, POLLOUT, 0};
-            if (::poll(&p, 1, 100) <= 0) {
-                return; // the simulator does not read: drop the rest, as a line would
-            }
-        }
-    }
+    WriteOrDrop(inner_, data, len);
 }
 
 void RestartingDevice::RelayAnswers() {

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,8 +46,8 @@ TEST(SimulatorTable, NamesAreUniqueAndFound) {
 
 TEST(SimulatorTable, EchoAndSilentAnswerAsNamed) {
     devsim::PortsDirectory ports;
-    auto echo = devsim::FindSimulator("echo")->create(ports, "COM3");
-    auto silent = devsim::FindSimulator("silent")->create(ports, "COM4");
+    auto echo = devsim::FindSimulator("echo")->create(ports, "COM3", {});
+    auto silent = devsim::FindSimulator("silent")->create(ports, "COM4", {});
     SerialPort com3;
     SerialPort com4;
     ASSERT_TRUE(com3.Open("COM3")) << com3.LastError();
@@ -100,9 +102,142 @@ TEST(DevsimProgram, RefusesBadArguments) {
                                                  {"COM3"},
                                                  {},
                                                  {"COM3=echo", "COM3=echo"},
-                                                 {"tty1=echo"}}) {
+                                                 {"tty1=echo"},
+                                                 {"COM3=echo:no-such-option"},
+                                                 {"COM3=echo:mode=5"}, // echo has no own options
+                                                 {"COM3=echo:delay=soon"},
+                                                 {"COM3=echo:split=0"},
+                                                 {"COM3=echo:badcrc=0"},
+                                                 {"COM3=echo:replug-after=100"}}) {
         EXPECT_NE(WaitExit(Spawn(args)), 0) << (args.empty() ? "" : args[0]);
     }
+}
+
+// devsim with its standard input and output on pipes, for commands and their answers.
+class RunningDevsim {
+public:
+    explicit RunningDevsim(const std::vector<std::string>& args) {
+        int in[2];
+        int out[2];
+        EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        const std::string program = std::string(std::getenv("PANTEGRA_BIN_DIR")) + "/devsim";
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& a : args) {
+            argv.push_back(const_cast<char*>(a.c_str()));
+        }
+        argv.push_back(nullptr);
+        EXPECT_EQ(::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ),
+                  0);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        commands_ = in[1];
+        answers_ = out[0];
+    }
+    ~RunningDevsim() {
+        ::close(commands_);
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            WaitExit(pid_);
+        }
+        ::close(answers_);
+    }
+
+    // The next line devsim prints that contains `text` (skipping others), or "" when none
+    // comes within 30 s.
+    std::string AwaitLine(const std::string& text) {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+            for (std::size_t eol; (eol = buffer_.find('\n')) != std::string::npos;) {
+                const std::string line = buffer_.substr(0, eol);
+                buffer_.erase(0, eol + 1);
+                if (line.find(text) != std::string::npos) {
+                    return line;
+                }
+            }
+            pollfd p{answers_, POLLIN, 0};
+            if (::poll(&p, 1, 100) > 0) {
+                char chunk[256];
+                const ssize_t n = ::read(answers_, chunk, sizeof chunk);
+                if (n <= 0) {
+                    return {};
+                }
+                buffer_.append(chunk, std::size_t(n));
+            }
+        }
+        return {};
+    }
+    void Send(const std::string& command) {
+        const std::string line = command + "\n";
+        EXPECT_EQ(::write(commands_, line.data(), line.size()), ssize_t(line.size()));
+    }
+
+private:
+    pid_t pid_ = -1;
+    int commands_ = -1;
+    int answers_ = -1;
+    std::string buffer_;
+};
+
+// Line options spoil any simulator's replies: a spoiled last byte, a short reply, silence.
+TEST(DevsimProgram, LineOptionsSpoilAnySimulatorsReplies) {
+    devsim::PortsDirectory ports;
+    RunningDevsim devsim({"--ports", ports.Path(), "COM3=echo:badcrc", "COM4=echo:short=1",
+                          "COM5=echo:silent", "COM6=echo:split=1,gap=1,delay=5,pace"});
+    ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
+    SerialPort com3;
+    SerialPort com4;
+    SerialPort com5;
+    SerialPort com6;
+    ASSERT_TRUE(com3.Open("COM3")) << com3.LastError();
+    ASSERT_TRUE(com4.Open("COM4")) << com4.LastError();
+    ASSERT_TRUE(com5.Open("COM5")) << com5.LastError();
+    ASSERT_TRUE(com6.Open("COM6")) << com6.LastError();
+    EXPECT_EQ(Exchange(com3, {1, 2, 3}), (Bytes{1, 2, 0xFC}));
+    EXPECT_EQ(Exchange(com4, {1, 2, 3}), (Bytes{1, 2}));
+    EXPECT_TRUE(Exchange(com5, {1, 2, 3}).empty());
+    EXPECT_EQ(Exchange(com6, {1, 2, 3}), (Bytes{1, 2, 3})) << "pieces and pacing lose nothing";
+}
+
+// Commands on standard input: a device falls silent and answers again, is unplugged (the
+// open port hangs up and the name vanishes) and plugged in again under the same name.
+TEST(DevsimProgram, CommandsSilenceUnplugAndReplugADevice) {
+    devsim::PortsDirectory ports;
+    RunningDevsim devsim({"--ports", ports.Path(), "COM7=echo"});
+    ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
+    SerialPort com7;
+    ASSERT_TRUE(com7.Open("COM7")) << com7.LastError();
+    EXPECT_EQ(Exchange(com7, {0x11}), (Bytes{0x11}));
+
+    devsim.Send("silence COM7");
+    EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: silent");
+    EXPECT_TRUE(Exchange(com7, {0x22}).empty());
+    devsim.Send("answer COM7");
+    EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: answering");
+    EXPECT_EQ(Exchange(com7, {0x33}), (Bytes{0x33}));
+
+    devsim.Send("unplug COM7");
+    EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: unplugged");
+    Bytes buffer(1);
+    std::uint32_t got = 0;
+    ASSERT_TRUE(com7.SetTimeouts({0, 0, 2000, 0, 0}));
+    EXPECT_FALSE(com7.Read(buffer.data(), 1, got)) << "the open port did not hang up";
+    EXPECT_FALSE(std::filesystem::exists(ports.Path() + "/COM7"));
+    com7.Close();
+    EXPECT_FALSE(com7.Open("COM7"));
+
+    devsim.Send("replug COM7");
+    EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: plugged in");
+    ASSERT_TRUE(com7.Open("COM7")) << com7.LastError();
+    EXPECT_EQ(Exchange(com7, {0x44}), (Bytes{0x44}));
+
+    devsim.Send("unplug COM99");
+    EXPECT_NE(devsim.AwaitLine("unknown"), "");
 }
 
 } // namespace

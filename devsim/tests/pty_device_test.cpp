@@ -68,6 +68,39 @@ TEST_F(PtyDeviceTest, OneShotFaultsChangeOnlyTheNextReply) {
     }
 }
 
+TEST_F(PtyDeviceTest, PersistentSpoilingFaultsHitEveryChosenReply) {
+    Echo();
+    {
+        std::lock_guard<std::mutex> lock(device.Mutex());
+        device.GetFaults().spoilLastEvery = 2;
+        device.GetFaults().shortenBy = 1;
+    }
+    // The last byte is spoiled before the reply is shortened: every second reply ends wrong.
+    EXPECT_EQ(Exchange({1, 2, 3, 4}, 5), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Exchange({1, 2, 3, 4}, 5), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Exchange({1, 2, 3, 4, 5}, 5), (Bytes{1, 2, 3, 4}));
+    {
+        std::lock_guard<std::mutex> lock(device.Mutex());
+        device.GetFaults().shortenBy = 0;
+    }
+    EXPECT_EQ(Exchange({1, 2, 3, 4}, 5), (Bytes{1, 2, 3, 0xFB}));
+}
+
+// Paced replies take at least the wire time at the host's speed: 96 bytes of 10 bits at
+// 9600 baud are 100 ms.
+TEST_F(PtyDeviceTest, PacedRepliesTakeTheWireTime) {
+    Echo();
+    ASSERT_TRUE(port.Configure(9600));
+    {
+        std::lock_guard<std::mutex> lock(device.Mutex());
+        device.GetFaults().atLineSpeed = true;
+    }
+    const Bytes request(96, 0x5A);
+    const auto start = Clock::now();
+    EXPECT_EQ(Exchange(request, 96), request);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(99));
+}
+
 TEST_F(PtyDeviceTest, SilenceIsPersistentAndKeepsOneShotFaultsForLater) {
     device.GetFaults().silent = true;
     device.GetFaults().dropBytes = 1;

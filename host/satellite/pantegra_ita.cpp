@@ -49,6 +49,11 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsBuildColumn, "Build"},
     {kIdsStandardToolbar, "Standard"},
     {kIdsCustomize, "Personalizza..."},
+    {kIdsAddressNotWeb,
+     "L'indirizzo di download non \u00e8 un indirizzo web (http o https) e non \u00e8 stato "
+     "aperto:\n%1"},
+    {kIdsOpenerFailed, "Impossibile aprire l'indirizzo: nessun programma per aprirlo \u00e8 "
+                       "potuto partire (xdg-open, di xdg-utils). Aprirlo in un browser:\n%1"},
     {kIdsUpdateAvailable, "\u00c8 disponibile un aggiornamento per PanTegra, scaricarlo?"},
     {kIdsAppName, "Pantegra"},
     {kIdsUpToDate, "La versione di PanTegra \u00e8 aggiornata!"},

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include "fake_host_ui.h"
 #include "fixture_control.h"
@@ -120,6 +122,21 @@ TEST_F(AboutTest, WithoutPluginsOnlyTheHeaderRowAndTheLinkOpensTheMakersSite) {
     EXPECT_EQ(opened, std::vector<std::string>{pantegra::kMakerWebAddress});
 }
 
+// No opener could be started (no xdg-open on the machine): the link says so.
+TEST_F(AboutTest, LinkThatCannotBeOpenedSaysWhy) {
+    CAboutDlg about(texts);
+    about.CopyDeviceTable({});
+    about.OnInitDialog();
+    about.SetOpener([](const std::string&) { return false; });
+    uikit::test::MessageBoxRecorder boxes(uikit::IDOK);
+    auto* link = qobject_cast<QLabel*>(uikit::FindControl(&about, pantegra::kAboutLinkId));
+    ASSERT_NE(link, nullptr);
+    emit link->linkActivated(QString());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.startsWith("The address could not be opened"));
+    EXPECT_TRUE(boxes.Boxes()[0].text.endsWith(pantegra::kMakerWebAddress));
+}
+
 class SplashTest : public testing::Test {
 protected:
     void SetUp() override { uikit::test::EnsureApplication(); }
@@ -207,6 +224,41 @@ TEST_F(SplashTest, AShortcutKeyOnlyClosesTheSplash) {
     EXPECT_EQ(triggered.count(), 1);
 }
 
+// A message box during start-up: the splash steps aside when it appears, and one click on OK
+// closes the box (the splash must not take that click).
+TEST_F(SplashTest, OneClickClosesAStartUpMessageBox) {
+    QMainWindow frame;
+    ASSERT_TRUE(CSplashWnd::ShowSplashScreen({}, &frame));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Pantegra"),
+                    QStringLiteral("Not all registered devices have been linked correctly"),
+                    QMessageBox::Ok);
+    int clicks = 0;
+    bool splashGoneWhenShown = false;
+    // Clicks OK once when the box is up; should it stay open, closes it after 5 s so the test
+    // ends either way.
+    QTimer clicker;
+    clicker.setInterval(10);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        if (!box.isVisible()) {
+            return;
+        }
+        if (clicks == 0) {
+            splashGoneWhenShown = CSplashWnd::Instance() == nullptr;
+            uikit::test::SaveScreenshot(&box, "host_splash_message_box");
+            QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+            ++clicks;
+        } else if (clicks++ > 500) {
+            box.done(QMessageBox::Cancel);
+        }
+    });
+    clicker.start();
+    const int answer = box.exec();
+    clicker.stop();
+    EXPECT_EQ(answer, QMessageBox::Ok) << "the first click did not reach the box";
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(splashGoneWhenShown) << "the splash stayed up over the message box";
+}
+
 TEST_F(SplashTest, ClosesItselfWhenItsTimeIsUp) {
     ASSERT_TRUE(CSplashWnd::ShowSplashScreen({}, nullptr, {}, 50));
     QPointer<CSplashWnd> splash = CSplashWnd::Instance();
@@ -219,7 +271,7 @@ protected:
     void SetUp() override { uikit::test::EnsureApplication(); }
 
     // Runs the check against a server offering `file`, answering the question with `answer`.
-    std::vector<std::string> Run(const std::string& file, int answer) {
+    std::vector<std::string> Run(const std::string& file, int answer, bool openerStarts = true) {
         TinyHttpServer server([file](TinyHttpServer&, int fd, const std::string&) {
             TinyHttpServer::Send(fd, TinyHttpServer::Ok(file));
         });
@@ -228,7 +280,7 @@ protected:
         std::vector<std::string> opened;
         check.SetOpener([&](const std::string& address) {
             opened.push_back(address);
-            return true;
+            return openerStarts;
         });
         check.Check(server.Url("/ptver.txt"));
         shown = boxes.Boxes();
@@ -258,12 +310,34 @@ TEST_F(HostUpdateCheckTest, NewerReleaseOpensOnlyAWebAddressAndOnlyOnYes) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Run("25|10|2012|0|" + c.address, c.answer), c.opened) << c.address;
-        ASSERT_EQ(shown.size(), 1u);
+        ASSERT_GE(shown.size(), 1u);
         EXPECT_EQ(shown[0].text,
                   "An update is available for PanTegra, do you want to download it?");
         EXPECT_EQ(shown[0].buttons, uikit::MsgButtons::YesNo);
         EXPECT_EQ(shown[0].icon, uikit::MsgIcon::Information);
+        // "Yes" to an address that is not opened says why; "No" says nothing more.
+        const bool refused = c.answer == uikit::IDYES && c.opened.empty();
+        ASSERT_EQ(shown.size(), refused ? 2u : 1u) << c.address;
+        if (refused) {
+            EXPECT_TRUE(shown[1].text.startsWith(
+                "The download address is not a web address (http or https)"))
+                << shown[1].text.toStdString();
+            EXPECT_TRUE(shown[1].text.endsWith(
+                QString::fromStdString(c.address.substr(0, c.address.size() - 1))));
+        }
     }
+}
+
+// "Yes" to a web address when no opener can be started (no xdg-open): the user is told, with
+// the address to open by hand.
+TEST_F(HostUpdateCheckTest, YesWithoutAnOpenerSaysWhy) {
+    const std::string address = "https://www.velmora-group.example/get/pantegra.tar.gz";
+    EXPECT_EQ(Run("25|10|2012|0|" + address + "|", uikit::IDYES, false),
+              std::vector<std::string>{address});
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[1].text.startsWith("The address could not be opened"));
+    EXPECT_TRUE(shown[1].text.endsWith(QString::fromStdString(address)));
+    EXPECT_EQ(shown[1].icon, uikit::MsgIcon::Warning);
 }
 
 TEST_F(HostUpdateCheckTest, UpToDateAndUnreachableMessages) {

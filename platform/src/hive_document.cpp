@@ -496,6 +496,12 @@ std::optional<std::string> NormalizeKeyPath(std::string_view key) {
     return std::string(key);
 }
 
+// A line that cannot continue a value: a key line ("[...") or a blank line.
+static bool EndsContinuation(std::string_view line) {
+    const std::string_view t = Trim(line);
+    return t.empty() || t.front() == '[';
+}
+
 ParsedHive ParseHive(std::string_view text, std::string_view rootName) {
     ParsedHive result;
     HiveDocument& doc = result.document;
@@ -507,13 +513,18 @@ ParsedHive ParseHive(std::string_view text, std::string_view rootName) {
     std::size_t current = 0;
     bool headerSeen = false;
 
+    // A value with its continuation lines is kept as one entry, so a rewrite knows which
+    // lines belonged together.
     const auto keep = [&](std::size_t first, std::size_t last) {
-        for (std::size_t k = first; k <= last; ++k) {
-            if (target == Target::Section) {
-                doc.sections[current].verbatim.push_back(lines[k]);
-            } else if (target == Target::Preamble) {
-                doc.preamble.push_back(lines[k]);
-            }
+        std::string kept = lines[first];
+        for (std::size_t k = first + 1; k <= last; ++k) {
+            kept += kEol;
+            kept += lines[k];
+        }
+        if (target == Target::Section) {
+            doc.sections[current].verbatim.push_back(std::move(kept));
+        } else if (target == Target::Preamble) {
+            doc.preamble.push_back(std::move(kept));
         }
     };
     const auto bad = [&](std::size_t lineIndex) {
@@ -593,17 +604,20 @@ ParsedHive ParseHive(std::string_view text, std::string_view rootName) {
         std::string logical = lines[i];
         if (dataStart &&
             StartsWithNoCase(Trim(std::string_view(lines[i]).substr(*dataStart)), "hex")) {
-            // Hex data continues on the next lines while a line ends with a backslash.
+            // Hex data continues on the next lines while a line ends with a backslash. A key
+            // line or a blank line is never data: a backslash before one (a hand edit) ends
+            // the value there, and the value is malformed.
             while (!Trim(logical).empty() && Trim(logical).back() == '\\' &&
-                   last + 1 < lines.size()) {
+                   last + 1 < lines.size() && !EndsContinuation(lines[last + 1])) {
                 logical = std::string(Trim(logical));
                 logical.pop_back();
                 logical += Trim(lines[++last]);
             }
         }
+        const bool dangling = !Trim(logical).empty() && Trim(logical).back() == '\\';
         bool deletion = false;
         std::optional<StoredData> data;
-        if (dataStart) {
+        if (dataStart && !dangling) {
             data = ParseData(std::string_view(logical).substr(*dataStart), deletion);
         }
         if (!data || target == Target::Preamble) {
@@ -628,14 +642,28 @@ ParsedHive ParseHive(std::string_view text, std::string_view rootName) {
     return result;
 }
 
+// Writes entries kept as they were (an entry may hold a value's continuation lines). An entry
+// whose last line ends in a backslash would take the next entry as its continuation when the
+// file is read again; a blank line keeps them apart, as they were read.
+static void AppendVerbatim(std::string& out, const std::vector<std::string>& lines) {
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        out += lines[k];
+        out += kEol;
+        const std::size_t lastLine = lines[k].rfind('\n');
+        const std::string_view trimmed = Trim(
+            std::string_view(lines[k]).substr(lastLine == std::string::npos ? 0 : lastLine + 1));
+        if (!trimmed.empty() && trimmed.back() == '\\' && k + 1 < lines.size() &&
+            !EndsContinuation(lines[k + 1])) {
+            out += kEol;
+        }
+    }
+}
+
 std::string SerializeHive(const HiveDocument& document, std::string_view rootName) {
     std::string out(kHeader);
     out += kEol;
     out += kEol;
-    for (const std::string& line : document.preamble) {
-        out += line;
-        out += kEol;
-    }
+    AppendVerbatim(out, document.preamble);
     if (!document.preamble.empty()) {
         out += kEol;
     }
@@ -654,10 +682,7 @@ std::string SerializeHive(const HiveDocument& document, std::string_view rootNam
                 out += kEol;
             }
         }
-        for (const std::string& line : s.verbatim) {
-            out += line;
-            out += kEol;
-        }
+        AppendVerbatim(out, s.verbatim);
         out += kEol;
     }
     return out;

@@ -34,10 +34,11 @@ struct StoredValue {
 };
 
 struct HiveSection {
-    bool valid = true;                 // false: a key line we could not read
-    std::string path;                  // below the hive root, original case; "" = the root
-    std::vector<StoredValue> values;   // in file order
-    std::vector<std::string> verbatim; // lines kept as they were (malformed ones)
+    bool valid = true;               // false: a key line we could not read
+    std::string path;                // below the hive root, original case; "" = the root
+    std::vector<StoredValue> values; // in file order
+    // Malformed lines kept as they were; a value with its continuation lines is one entry.
+    std::vector<std::string> verbatim;
 };
 
 struct HiveDocument {

@@ -213,11 +213,11 @@ std::uint32_t SerialPort::EffectiveIntervalMicros() const {
     }
     const std::uint64_t requested = std::uint64_t(timeouts_.readInterval) * 1000;
     const std::uint64_t bits = 2ull * BitsPerCharacter(parity_) * 1000000ull;
-    const std::uint64_t twoCharacters = (bits + baud_ - 1) / baud_;
-    if (requested < twoCharacters) {
-        return static_cast<std::uint32_t>(twoCharacters + 1000);
-    }
-    return static_cast<std::uint32_t>(std::min<std::uint64_t>(requested, 0xFFFFFFFFu));
+    const std::uint64_t twoCharacters = (bits + baud_ - 1) / baud_ + 1000;
+    const std::uint64_t floor =
+        std::max<std::uint64_t>(twoCharacters, kMinimumIntervalMs * 1000ull);
+    return static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::max(requested, floor), 0xFFFFFFFFu));
 }
 
 bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
@@ -261,6 +261,45 @@ bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& 
         }
     }
     got = n;
+    return true;
+}
+
+bool SerialPort::DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs,
+                                  std::uint32_t& discarded) {
+    if (fd_ < 0) {
+        return Fail(EBADF);
+    }
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point limit = DeadlineAfter(start, limitMs);
+    Clock::time_point quietUntil = DeadlineAfter(start, silenceMs);
+    std::uint8_t scratch[256];
+    std::uint32_t n = 0;
+    for (;;) {
+        const ssize_t r = ::read(fd_, scratch, sizeof scratch);
+        if (r > 0) {
+            n += static_cast<std::uint32_t>(r);
+            quietUntil = DeadlineAfter(Clock::now(), silenceMs);
+            continue;
+        }
+        if (r < 0 && errno != EAGAIN && errno != EINTR) {
+            discarded = n;
+            return Fail(errno);
+        }
+        const Clock::time_point deadline = std::min(quietUntil, limit);
+        if (Clock::now() >= deadline) {
+            break;
+        }
+        const int events = WaitFor(fd_, POLLIN, true, deadline);
+        if (events < 0) {
+            discarded = n;
+            return Fail(errno);
+        }
+        if ((events & (POLLERR | POLLNVAL)) != 0 || (events & (POLLIN | POLLHUP)) == POLLHUP) {
+            discarded = n;
+            return Fail("the line was hung up");
+        }
+    }
+    discarded = n;
     return true;
 }
 

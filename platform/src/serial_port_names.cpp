@@ -2,6 +2,9 @@
 // the ports directory when it exists, else the machine's serial ttys numbered in a stable order.
 #include "platform/serial_port.h"
 
+#include "platform/com_numbers.h"
+#include "platform/registry.h"
+
 #include "text_codec.h"
 
 #include <algorithm>
@@ -19,6 +22,9 @@ namespace platform {
 namespace {
 
 using detail::EqualsNoCase;
+
+// The largest number a COM name may carry here (ParsePortNumber reads six digits).
+constexpr unsigned kLargestComNumber = 999999;
 
 // Parses a decimal number of 1 to 6 digits without a leading zero; nullopt otherwise.
 std::optional<unsigned> ParsePortNumber(std::string_view digits) {
@@ -100,32 +106,15 @@ bool UartPresent(const std::string& ttyName) {
     return value != 0;
 }
 
-// The machine's serial ttys: ttyS by number, then ttyUSB, then ttyACM.
-std::vector<std::string> MachinePorts() {
-    static constexpr std::string_view kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
-    std::vector<std::pair<std::pair<std::size_t, unsigned>, std::string>> found;
-    std::error_code ec;
-    for (fs::directory_iterator it("/dev", ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        for (std::size_t f = 0; f < std::size(kFamilies); ++f) {
-            const std::string_view family = kFamilies[f];
-            if (name.size() <= family.size() || name.compare(0, family.size(), family) != 0) {
-                continue;
-            }
-            const std::string_view digits = std::string_view(name).substr(family.size());
-            std::optional<unsigned> number =
-                digits == "0" ? std::optional<unsigned>(0) : ParsePortNumber(digits);
-            if (number && (f != 0 || UartPresent(name))) {
-                found.push_back({{f, *number}, "/dev/" + name});
-            }
-        }
+// The machine's ports with their lasting numbers.
+std::vector<std::pair<unsigned, std::string>> NumberedMachinePorts() {
+    const std::vector<MachinePort> ports = ScanMachinePorts("/dev", "/dev/serial/by-id");
+    const std::vector<unsigned> numbers = AssignComNumbers(ports);
+    std::vector<std::pair<unsigned, std::string>> out;
+    for (std::size_t i = 0; i < ports.size() && i < numbers.size(); ++i) {
+        out.emplace_back(numbers[i], ports[i].path);
     }
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> paths;
-    for (auto& entry : found) {
-        paths.push_back(std::move(entry.second));
-    }
-    return paths;
+    return out;
 }
 
 } // namespace
@@ -144,8 +133,12 @@ std::string SerialPort::ResolveDevicePath(const std::string& name) {
         std::error_code ec;
         return fs::exists(fs::symlink_status(link, ec)) ? link.string() : std::string();
     }
-    const std::vector<std::string> ports = MachinePorts();
-    return *number <= ports.size() ? ports[*number - 1] : std::string();
+    for (const auto& [n, path] : NumberedMachinePorts()) {
+        if (n == *number) {
+            return path;
+        }
+    }
+    return {};
 }
 
 std::vector<std::string> SerialPort::ListPorts() {
@@ -164,9 +157,8 @@ std::vector<std::string> SerialPort::ListPorts() {
             }
         }
     } else {
-        const std::size_t count = MachinePorts().size();
-        for (std::size_t i = 1; i <= count; ++i) {
-            numbers.push_back(unsigned(i));
+        for (const auto& entry : NumberedMachinePorts()) {
+            numbers.push_back(entry.first);
         }
     }
     std::sort(numbers.begin(), numbers.end());
@@ -180,6 +172,86 @@ std::vector<std::string> SerialPort::ListPorts() {
 
 std::string SerialPort::NameForIndex(int portIndex) {
     return "\\\\.\\COM" + std::to_string(static_cast<long long>(portIndex) + 1);
+}
+
+std::vector<MachinePort> ScanMachinePorts(const std::string& devDir, const std::string& byIdDir) {
+    static constexpr std::string_view kFamilies[] = {"ttyS", "ttyUSB", "ttyACM"};
+    std::vector<std::pair<std::pair<std::size_t, unsigned>, std::string>> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(devDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (std::size_t f = 0; f < std::size(kFamilies); ++f) {
+            const std::string_view family = kFamilies[f];
+            if (name.size() <= family.size() || name.compare(0, family.size(), family) != 0) {
+                continue;
+            }
+            const std::string_view digits = std::string_view(name).substr(family.size());
+            std::optional<unsigned> number =
+                digits == "0" ? std::optional<unsigned>(0) : ParsePortNumber(digits);
+            if (number && (f != 0 || UartPresent(name))) {
+                found.push_back({{f, *number}, (fs::path(devDir) / name).string()});
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+
+    // by-id links name the device they stand for; several links to one device (an adapter
+    // with several interfaces lists each) give the first name in sorted order.
+    std::vector<std::pair<std::string, std::string>> byId; // canonical target, link name
+    for (fs::directory_iterator it(byIdDir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code linkEc;
+        const fs::path target = fs::canonical(it->path(), linkEc);
+        if (!linkEc) {
+            byId.emplace_back(target.string(), it->path().filename().string());
+        }
+    }
+    std::sort(byId.begin(), byId.end());
+
+    std::vector<MachinePort> ports;
+    for (auto& entry : found) {
+        MachinePort port{std::move(entry.second), {}};
+        std::error_code canonEc;
+        const std::string canonical = fs::canonical(port.path, canonEc).string();
+        const auto it =
+            std::lower_bound(byId.begin(), byId.end(), std::make_pair(canonical, std::string()));
+        port.stableId =
+            !canonEc && it != byId.end() && it->first == canonical ? it->second : port.path;
+        ports.push_back(std::move(port));
+    }
+    return ports;
+}
+
+std::vector<unsigned> AssignComNumbers(const std::vector<MachinePort>& ports) {
+    std::vector<unsigned> numbers(ports.size(), 0);
+    std::vector<unsigned> taken;
+    for (const std::string& id : Registry::EnumValues(Hive::CurrentUser, kComNumbersKey)) {
+        const std::optional<std::uint32_t> n =
+            Registry::QueryDword(Hive::CurrentUser, kComNumbersKey, id);
+        if (n && *n >= 1 && *n <= kLargestComNumber) {
+            taken.push_back(*n);
+            for (std::size_t i = 0; i < ports.size(); ++i) {
+                // Value names compare without case, as the hive's names do.
+                if (numbers[i] == 0 && EqualsNoCase(ports[i].stableId, id)) {
+                    numbers[i] = *n;
+                }
+            }
+        }
+    }
+    std::sort(taken.begin(), taken.end());
+    unsigned candidate = 1;
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (numbers[i] != 0) {
+            continue;
+        }
+        while (std::binary_search(taken.begin(), taken.end(), candidate)) {
+            ++candidate;
+        }
+        numbers[i] = candidate;
+        taken.insert(std::upper_bound(taken.begin(), taken.end(), candidate), candidate);
+        // A failed write keeps the number for this call; the next call tries again.
+        (void)Registry::SetDword(Hive::CurrentUser, kComNumbersKey, ports[i].stableId, candidate);
+    }
+    return numbers;
 }
 
 } // namespace platform

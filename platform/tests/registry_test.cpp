@@ -257,6 +257,74 @@ TEST_F(RegistryTest, MalformedLinesAreSkippedReportedOnceAndKept) {
     }
 }
 
+// A hand-edited hex value whose last line still ends in a backslash: the next key line ends
+// the value, keeps its own values, and a rewrite neither moves them nor adds blank lines.
+TEST_F(RegistryTest, DanglingHexContinuationStopsAtTheNextKey) {
+    std::filesystem::create_directories(std::filesystem::path(hklm_).parent_path());
+    WriteFile(hklm_, "Windows Registry Editor Version 5.00\r\n"
+                     "\r\n"
+                     "[HKEY_LOCAL_MACHINE\\First]\r\n"
+                     "\"Bin\"=hex:01,02,\\\r\n"
+                     "  03,04,\\\r\n"
+                     "[HKEY_LOCAL_MACHINE\\Second]\r\n"
+                     "\"Name\"=\"second\"\r\n"
+                     "\"Count\"=dword:00000002\r\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Registry::QueryString(Hive::LocalMachine, "Second", "Name"), "second");
+    EXPECT_EQ(Registry::QueryDword(Hive::LocalMachine, "Second", "Count"), 2u);
+    EXPECT_FALSE(Registry::QueryValue(Hive::LocalMachine, "First", "Name"));
+    EXPECT_FALSE(Registry::QueryValue(Hive::LocalMachine, "First", "Bin"));
+    const std::string report = testing::internal::GetCapturedStderr();
+    EXPECT_NE(report.find("skipped malformed line(s) 4"), std::string::npos) << report;
+
+    ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "First", "New", "n"));
+    ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "Second", "Other", "o"));
+    EXPECT_EQ(Registry::QueryString(Hive::LocalMachine, "Second", "Name"), "second");
+    EXPECT_FALSE(Registry::QueryValue(Hive::LocalMachine, "First", "Name"));
+    const std::string once = ReadFile(hklm_);
+    EXPECT_NE(once.find("\"Bin\"=hex:01,02,\\\r\n  03,04,\\\r\n"), std::string::npos)
+        << "the malformed value is kept as it was\n"
+        << once;
+    EXPECT_EQ(once.find("\r\n\r\n\r\n"), std::string::npos) << once;
+    ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "Second", "Other", "p"));
+    const std::string twice = ReadFile(hklm_);
+    EXPECT_EQ(std::count(twice.begin(), twice.end(), '\n'),
+              std::count(once.begin(), once.end(), '\n'))
+        << "a rewrite added lines\n"
+        << twice;
+}
+
+// Found by the hive fuzz target: a dangling hex value ended by a blank line, then a lone
+// continuation line. Both are kept, and the rewrite keeps the blank line between them, or the
+// next read would join them into a value that was never there.
+TEST_F(RegistryTest, KeptDanglingValueIsNotJoinedToTheNextKeptLine) {
+    std::filesystem::create_directories(std::filesystem::path(hklm_).parent_path());
+    WriteFile(hklm_, "Windows Registry Editor Version 5.00\r\n"
+                     "[HKEY_LOCAL_MACHINE\\Key]\r\n"
+                     "\"Bin\"=hex:01,02,\\\r\n"
+                     "\r\n"
+                     "  03,04\r\n");
+    ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "Key", "New", "n"));
+    ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "Key", "New", "m"));
+    EXPECT_FALSE(Registry::QueryValue(Hive::LocalMachine, "Key", "Bin"));
+    EXPECT_NE(ReadFile(hklm_).find("\"Bin\"=hex:01,02,\\\r\n\r\n  03,04\r\n"), std::string::npos)
+        << ReadFile(hklm_);
+}
+
+// A writer killed between creating its temporary file and renaming it leaves that file
+// behind; the next writer (holding the hive's lock, so no writer is live) removes it.
+TEST_F(RegistryTest, KilledWritersTemporaryFileIsRemovedByTheNextWriter) {
+    ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "Key", "A", "a"));
+    const std::string stale = hklm_ + ".tmp0badf00d";
+    WriteFile(stale, "Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\Half");
+    const std::string unrelated = hklm_ + ".tmpnotours";
+    WriteFile(unrelated, "x");
+    ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "Key", "B", "b"));
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(unrelated)) << "only the writer's own pattern is removed";
+    EXPECT_EQ(Registry::QueryString(Hive::LocalMachine, "Key", "A"), "a");
+}
+
 TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
     constexpr int kPerProcess = 40;
     ASSERT_TRUE(Registry::SetString(Hive::CurrentUser, "Base", "Keep", "me"));

@@ -1,6 +1,11 @@
 // The serial port against a real pseudo-terminal with a simulator on the other side.
 #include "platform/serial_port.h"
 
+#include "platform/com_numbers.h"
+#include "platform/registry.h"
+#include "testsupport/TempDir.h"
+#include "testsupport/TestHive.h"
+
 #include "harness/pty_device.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -159,8 +165,32 @@ TEST_F(SerialPortTest, GapLongerThanTheIntervalEndsTheRead) {
     EXPECT_EQ(TimedRead(4).bytes, (Bytes{1, 2}));
 }
 
+// A USB-serial adapter delivers a reply in packets a few milliseconds apart; a 1 ms interval
+// time-out (what the key-system plug-in sets) must not cut the reply at a packet boundary.
+TEST_F(SerialPortTest, ReplyInUsbPacketsIsReadWholeWithAOneMillisecondInterval) {
+    struct Case {
+        std::uint32_t baud;
+        std::uint32_t gapMs;
+    };
+    const Bytes reply{1, 2, 3, 4, 5, 6, 7, 8, 9};
+    AnswerWith(reply);
+    for (const Case c : {Case{115200, 2}, Case{115200, 5}, Case{9600, 2}, Case{9600, 5}}) {
+        SCOPED_TRACE(testing::Message() << c.baud << " baud, " << c.gapMs << " ms gaps");
+        {
+            std::lock_guard<std::mutex> hold(device.Mutex());
+            device.GetFaults().splitEvery = 4;
+            device.GetFaults().splitGapMs = c.gapMs;
+        }
+        ASSERT_TRUE(port.Configure(c.baud, Parity::None)) << port.LastError();
+        ASSERT_TRUE(port.SetTimeouts({1, 0, 2000, 0, 0}));
+        WriteAll({0x01});
+        EXPECT_EQ(TimedRead(std::uint32_t(reply.size())).bytes, reply);
+    }
+}
+
 // An interval shorter than two character times would end reads inside a frame at low
-// speeds; it is raised to two character times plus 1 ms.
+// speeds; it is raised to two character times plus 1 ms, and never below the floor that
+// USB packet gaps need.
 TEST_F(SerialPortTest, ShortIntervalIsRaisedToTwoCharacterTimes) {
     struct Case {
         std::uint32_t baud;
@@ -172,6 +202,7 @@ TEST_F(SerialPortTest, ShortIntervalIsRaisedToTwoCharacterTimes) {
         {300, Parity::None, 1, 67},    // 2 x 10 bits at 300 baud = 66.7 ms, + 1 ms
         {300, Parity::Even, 1, 74},    // 2 x 11 bits = 73.3 ms, + 1 ms
         {300, Parity::None, 120, 120}, // long enough already: kept
+        {115200, Parity::None, 1, SerialPort::kMinimumIntervalMs}, // the USB packet-gap floor
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(port.Configure(c.baud, c.parity)) << port.LastError();
@@ -182,6 +213,30 @@ TEST_F(SerialPortTest, ShortIntervalIsRaisedToTwoCharacterTimes) {
         EXPECT_EQ(r.bytes.size(), 1u);
         EXPECT_GE(r.ms, c.atLeastMs) << c.baud << " baud, interval " << c.intervalMs;
     }
+}
+
+// Late bytes keep a drain going until the line has been quiet for the silence time; a
+// quiet line costs exactly that time.
+TEST_F(SerialPortTest, DrainDiscardsLateBytesUntilTheLineIsQuiet) {
+    {
+        std::lock_guard<std::mutex> hold(device.Mutex());
+        device.GetFaults().delayMs = 40;
+        device.GetFaults().splitEvery = 1;
+        device.GetFaults().splitGapMs = 30;
+    }
+    AnswerWith({1, 2, 3});
+    WriteAll({0x01});
+    std::uint32_t discarded = 0;
+    const auto start = Clock::now();
+    ASSERT_TRUE(port.DrainUntilSilent(100, 10000, discarded)) << port.LastError();
+    EXPECT_EQ(discarded, 3u);
+    EXPECT_GE(MsSince(start), 40 + 2 * 30 + 100);
+    EXPECT_EQ(port.InputQueued(), 0);
+
+    const auto quiet = Clock::now();
+    ASSERT_TRUE(port.DrainUntilSilent(60, 10000, discarded));
+    EXPECT_EQ(discarded, 0u);
+    EXPECT_GE(MsSince(quiet), 60);
 }
 
 TEST_F(SerialPortTest, PurgeBeforeWriteKeepsAnImmediateReply) {
@@ -312,6 +367,63 @@ TEST(SerialPortNames, PortsDirectoryFromTheUserConfiguration) {
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     EXPECT_EQ(SerialPort::ListPorts(), (std::vector<std::string>{"COM4"}));
     EXPECT_EQ(SerialPort::ResolveDevicePath("COM4"), config + "/pantegra/ports/COM4");
+}
+
+// Without a ports folder an adapter keeps its COM number across unplugging, as on Windows:
+// the numbers live in the user's hive, keyed by the adapter's /dev/serial/by-id name (its
+// path where it has none), and a new adapter never takes a number an absent one holds.
+TEST(SerialPortNames, AdaptersKeepTheirComNumbersAcrossUnplugging) {
+    testsupport::TempDir dir;
+    testsupport::TestHive hkcu(testsupport::TestHive::Root::CurrentUser);
+    const std::string dev = dir.File("dev");
+    const std::string byId = dir.File("by-id");
+    std::filesystem::create_directories(dev);
+    std::filesystem::create_directories(byId);
+    const auto plug = [&](const std::string& tty, const std::string& id) {
+        std::ofstream(dev + "/" + tty) << "";
+        if (!id.empty()) {
+            std::filesystem::create_symlink("../dev/" + tty, byId + "/" + id);
+        }
+    };
+    const auto unplug = [&](const std::string& tty, const std::string& id) {
+        std::filesystem::remove(dev + "/" + tty);
+        if (!id.empty()) {
+            std::filesystem::remove(byId + "/" + id);
+        }
+    };
+    // tty name and the COM number of each present port, in scan order
+    const auto numbers = [&] {
+        const std::vector<platform::MachinePort> ports = platform::ScanMachinePorts(dev, byId);
+        const std::vector<unsigned> n = platform::AssignComNumbers(ports);
+        std::vector<std::pair<std::string, unsigned>> out;
+        for (std::size_t i = 0; i < ports.size(); ++i) {
+            out.emplace_back(std::filesystem::path(ports[i].path).filename().string(), n.at(i));
+        }
+        return out;
+    };
+    using Numbers = std::vector<std::pair<std::string, unsigned>>;
+
+    plug("ttyUSB0", "usb-FTDI_A-if00-port0");
+    plug("ttyUSB1", "usb-Prolific_B-if00-port0");
+    plug("ttyACM0", "");
+    EXPECT_EQ(numbers(), (Numbers{{"ttyUSB0", 1}, {"ttyUSB1", 2}, {"ttyACM0", 3}}));
+
+    // Adapter A goes; B is renamed ttyUSB0 by the kernel but stays COM2.
+    unplug("ttyUSB0", "usb-FTDI_A-if00-port0");
+    unplug("ttyUSB1", "usb-Prolific_B-if00-port0");
+    plug("ttyUSB0", "usb-Prolific_B-if00-port0");
+    EXPECT_EQ(numbers(), (Numbers{{"ttyUSB0", 2}, {"ttyACM0", 3}}));
+
+    // A new adapter C takes the lowest number nobody holds: COM4, not A's COM1.
+    plug("ttyUSB1", "usb-CH340_C-if00-port0");
+    EXPECT_EQ(numbers(), (Numbers{{"ttyUSB0", 2}, {"ttyUSB1", 4}, {"ttyACM0", 3}}));
+
+    // A comes back under yet another tty name and is COM1 again.
+    plug("ttyUSB2", "usb-FTDI_A-if00-port0");
+    EXPECT_EQ(numbers(), (Numbers{{"ttyUSB0", 2}, {"ttyUSB1", 4}, {"ttyUSB2", 1}, {"ttyACM0", 3}}));
+    EXPECT_EQ(platform::Registry::QueryDword(platform::Hive::CurrentUser, platform::kComNumbersKey,
+                                             "usb-FTDI_A-if00-port0"),
+              1u);
 }
 
 } // namespace

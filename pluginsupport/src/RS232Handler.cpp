@@ -1,5 +1,6 @@
 #include "pluginsupport/RS232Handler.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 
@@ -141,6 +142,21 @@ bool CRS232Handler::Read(std::uint8_t* buffer, std::uint32_t& count) {
     }
     count = got;
     return false;
+}
+
+bool CRS232Handler::DrainLateReplies(std::uint32_t replyBytes, std::uint32_t windows) {
+    if (!handle_.IsOpen()) {
+        return false;
+    }
+    // Quiet for one whole reply time-out: what a device still sends for an earlier request
+    // has arrived and been dropped by then, or it comes later than any reply is waited for.
+    const std::uint64_t total =
+        (std::uint64_t(readTotalTimeoutMultiplier) * replyBytes + readTotalTimeoutConstant) *
+        std::max<std::uint32_t>(windows, 1);
+    const auto silenceMs = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+        std::max<std::uint64_t>({total, readIntervalTimeout, 1}), kLongestDrainMs));
+    std::uint32_t discarded = 0;
+    return handle_.DrainUntilSilent(silenceMs, std::max(silenceMs, kLongestDrainMs), discarded);
 }
 
 bool CRS232Handler::SetReadTimeouts(std::uint32_t interval, std::uint32_t multiplier,

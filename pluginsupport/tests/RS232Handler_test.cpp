@@ -220,8 +220,10 @@ TEST_F(RS232HandlerTest, StaleInputIsDroppedBeforeTheWriteAndTheReplyKept) {
     EXPECT_TRUE(handler.Read(reply.data(), count));
     EXPECT_EQ(reply, request);
 
-    // With the flag clear, earlier input stays and comes first.
+    // With the flag clear, earlier input stays and comes first. The stale byte is there when
+    // the read starts; no interval time-out, so the echo may come as late as it likes.
     handler.purgeAfterWrite = 0;
+    ASSERT_TRUE(handler.SetReadTimeouts(0, 0, 2000));
     device.Stop();
     device.Send(Bytes{0xEE});
     AwaitQueued(1);

@@ -49,6 +49,11 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsAppName, "Pantegra"},
     {kIdsUpToDate, "You version of PanTegra is up to date!"},
     {kIdsUpdateError, "Cannot check for update, check your internet connection"},
+    {kIdsAddressNotWeb,
+     "The download address is not a web address (http or https), so it was not opened:\n%1"},
+    {kIdsOpenerFailed,
+     "The address could not be opened, because no program to open it could be "
+     "started (xdg-open, from xdg-utils). Open it in a web browser yourself:\n%1"},
     {kIdsWindowsDialog, "&Windows..."},
     {kIdsVersionFileAddress,
      "https://www.velmora-group.example/download/areadownload/Pantegra/ptver.txt"},

@@ -15,6 +15,7 @@
 #include "host/host_resources.h"
 #include "platform/shell_open.h"
 #include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
 #include "uikit/resources.h"
 
 namespace pantegra {
@@ -93,8 +94,10 @@ int CAboutDlg::Run() {
 }
 
 void CAboutDlg::OnLinkClick() {
-    if (opener_) {
-        opener_(kMakerWebAddress);
+    if (!opener_ || !opener_(kMakerWebAddress)) {
+        uikit::MessageBox(this,
+                          texts_.String(kIdsOpenerFailed).arg(QString::fromUtf8(kMakerWebAddress)),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
     }
 }
 

@@ -13,6 +13,16 @@ bool OpenInBrowser(const std::string& address) {
     return platform::ShellOpen(address);
 }
 
+// An address from outside, fit to be shown: at most 200 characters.
+QString ShownAddress(const std::string& address) {
+    constexpr int kLongest = 200;
+    QString text = QString::fromStdString(address);
+    if (text.size() > kLongest) {
+        text = text.left(kLongest) + QStringLiteral("...");
+    }
+    return text;
+}
+
 } // namespace
 
 CHostUpdateCheck::CHostUpdateCheck(QWidget* owner, const uikit::CResourceModule& texts)
@@ -38,9 +48,18 @@ void CHostUpdateCheck::OnUpdateAvailable(const std::string& downloadAddress) {
                           uikit::MsgIcon::Information) != uikit::IDYES) {
         return;
     }
-    // Whatever the server names, only a web address reaches the browser.
-    if (const auto address = WebAddress(downloadAddress); address && opener_) {
-        opener_(*address);
+    // Whatever the server names, only a web address reaches the browser; a refusal or an
+    // opener that cannot start is said, never silent.
+    const auto address = WebAddress(downloadAddress);
+    if (!address) {
+        uikit::MessageBox(nullptr,
+                          texts_.String(kIdsAddressNotWeb).arg(ShownAddress(downloadAddress)),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        return;
+    }
+    if (!opener_ || !opener_(*address)) {
+        uikit::MessageBox(nullptr, texts_.String(kIdsOpenerFailed).arg(ShownAddress(*address)),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
     }
 }
 

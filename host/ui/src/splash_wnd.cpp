@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,7 +20,21 @@ namespace {
 class SplashInputFilter : public QObject {
 public:
     using QObject::QObject;
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // A dialog that comes up during start-up (a message box) is meant to be answered:
+        // the splash steps aside before it shows, so it is never behind the splash and its
+        // first click or key is its own.
+        if (event->type() == QEvent::Show && CSplashWnd::Instance() != nullptr) {
+            const auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && widget->isWindow() && widget != CSplashWnd::Instance() &&
+                (widget->isModal() || qobject_cast<const QDialog*>(widget) != nullptr)) {
+                CSplashWnd::HideSplashScreen();
+            }
+            return false;
+        }
+        if (QApplication::activeModalWidget() != nullptr) {
+            return false; // input for a modal window is never the splash's
+        }
         return CSplashWnd::PreTranslateAppMessage(event);
     }
 };

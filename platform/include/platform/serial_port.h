@@ -52,9 +52,25 @@ public:
     // Reads up to `count` bytes within the read time-outs. `got` receives the number read.
     // Returns false only when the system call fails (then `got` is left unchanged);
     // a time-out is not a failure: the caller compares `got` with `count`.
-    // An interval time-out shorter than two character times at the port's speed is
-    // raised to two character times plus 1 ms.
+    // An interval time-out is never shorter than kMinimumIntervalMs, nor than two character
+    // times plus 1 ms at the port's speed.
     bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got);
+
+    // The shortest interval time-out a read uses. A USB-serial adapter hands a reply over in
+    // USB packets: the kernel collects a bulk-in transfer only at the adapter's next poll, and
+    // adapters flush their receive buffer on a latency timer (FTDI: 16 ms by default, 1 ms once
+    // low latency is granted; CP210x and CH34x: a few ms). Gaps of 2 to 16 ms inside one reply
+    // are therefore normal, and an interval time-out below them cuts replies apart. 20 ms
+    // covers the default FTDI timer with USB frame jitter on top. Protocols that know their
+    // frame length finish a complete reply at once, so the floor only delays reads that fall
+    // short.
+    static constexpr std::uint32_t kMinimumIntervalMs = 20;
+
+    // Reads and discards input until the line has been silent for `silenceMs`, or for at most
+    // `limitMs` in all (a line that never goes quiet). Used after a reply time-out, so a late
+    // reply to an earlier request is never taken as the answer to the next one. Returns the
+    // number of bytes discarded; false only when the system call fails.
+    bool DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs, std::uint32_t& discarded);
 
     // Writes all bytes within the write time-out. `written` receives the number written.
     // As with Read, a time-out is not a failure: the caller compares `written` with `count`.

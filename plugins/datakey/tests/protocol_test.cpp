@@ -276,11 +276,12 @@ TEST_F(DataKeyProtocol, RepeatedPacketIsNotCountedTwice) {
     EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 500), image);
 }
 
-// Bytes that trickle in: each read ends at the first gap, so a reply needs one read per byte.
-// A 4-byte status reply fits in the six reads, a 7-byte length reply does not (the request is
-// sent six times and the read fails); a reply late as a whole is waited for.
+// Bytes that trickle in, each further apart than a USB adapter's packet gap: each read ends
+// at the first gap, so a reply needs one read per byte. A 4-byte status reply fits in the six
+// reads, a 7-byte length reply does not (the request is sent six times and the read fails); a
+// reply late as a whole is waited for.
 TEST_F(DataKeyProtocol, SlowBytesAndLateReplies) {
-    key->SetByteGap(20);
+    key->SetByteGap(3 * platform::SerialPort::kMinimumIntervalMs);
     EXPECT_TRUE(Write(kEraseAuditData, {}, kEraseParameter));
     Bytes none;
     std::uint32_t length = 0;

@@ -191,6 +191,7 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
     }
     const std::uint8_t function = txBuffer[1];
     for (unsigned attempt = 0; attempt < attempts; ++attempt) {
+        DrainIfLateRepliesPossible(replyLimit);
         if (!port->Write(txBuffer.data(), static_cast<std::uint32_t>(length))) {
             ++failedAttemptCount;
             continue;
@@ -204,14 +205,23 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
             if (function != kReadCoils) {
                 ++successCount;
             }
+            quietWindowsDue_ = attempt > 0 ? 2 : 0;
             return true;
         }
         if (check == ReplyCheck::FunctionMismatch) {
             ++functionMismatchCount;
         }
         ++failedAttemptCount;
+        quietWindowsDue_ = 1;
     }
     return false;
+}
+
+void CModBus::DrainIfLateRepliesPossible(std::size_t replyLimit) {
+    if (quietWindowsDue_ != 0) {
+        port->DrainLateReplies(static_cast<std::uint32_t>(replyLimit), quietWindowsDue_);
+        quietWindowsDue_ = 0;
+    }
 }
 
 std::size_t CModBus::Receive(std::uint8_t functionSent, std::size_t limit) {

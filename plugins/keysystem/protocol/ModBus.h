@@ -74,8 +74,17 @@ private:
     // Reads one reply into rxBuffer, finishing as soon as the frame its header announces is in;
     // returns the number of bytes received.
     std::size_t Receive(std::uint8_t functionSent, std::size_t limit);
+    // Waits for the line to be quiet when an earlier attempt ended without a valid reply.
+    void DrainIfLateRepliesPossible(std::size_t replyLimit);
     void StoreReply(std::uint8_t function, std::uint16_t address, std::uint16_t quantity);
     bool KindIs(std::uint16_t address, ModBusKind kind) const;
+
+    // How many reply time-outs of quiet the next request waits for first: 1 after an attempt
+    // that ended without a valid reply (the reader may still answer it, and a read reply names
+    // no address, so that answer could pass for the next request's); 2 after a request that
+    // succeeded only on a retry (the reply taken may have been the earlier attempt's, late,
+    // and the answer to the retry is still on its way); 0 when the line is clean.
+    std::uint32_t quietWindowsDue_ = 0;
 };
 
 } // namespace tolvane

@@ -25,13 +25,25 @@ bool CVGLegacy::SendByte(std::uint8_t byte) {
 
 bool CVGLegacy::ReadExactly(std::uint8_t* buffer, std::uint32_t count) {
     std::uint32_t got = count;
-    return port_->Read(buffer, got) && got == count;
+    if (port_->Read(buffer, got) && got == count) {
+        return true;
+    }
+    lateBytesPossible_ = true;
+    return false;
+}
+
+void CVGLegacy::DrainIfLateBytesPossible() {
+    if (lateBytesPossible_) {
+        port_->DrainLateReplies(1);
+        lateBytesPossible_ = false;
+    }
 }
 
 bool CVGLegacy::Request(std::uint8_t command, std::uint8_t count, const std::uint8_t* bytes) {
     if (port_ == nullptr || (count != 0 && bytes == nullptr)) {
         return false;
     }
+    DrainIfLateBytesPossible();
     std::uint8_t answer = 0xFF;
     if (!SendByte(kSync) || !ReadExactly(&answer, 1) || answer != kSync) {
         return false;

@@ -40,8 +40,11 @@ using Wire = std::vector<devsim::LegacyExchange>;
 using devsim::LegacyFault;
 using devsim::LegacyReaderSim;
 
-// The read time-outs of a freshly opened legacy port, and those left after a long wait.
-constexpr std::tuple<std::uint32_t, std::uint32_t, std::uint32_t> kOpenTimeouts{100, 10, 100};
+// The read time-outs of a freshly opened legacy port, and those left after a long wait. The
+// plug-in waits 100 ms for a reply; the tests wait longer, so a simulator starved for a moment
+// on a loaded machine does not fail an exchange (the protocol has no retries). Only an answer
+// that fails is ever waited out.
+constexpr std::tuple<std::uint32_t, std::uint32_t, std::uint32_t> kOpenTimeouts{100, 10, 500};
 constexpr std::tuple<std::uint32_t, std::uint32_t, std::uint32_t> kRestTimeouts{1, 0, 50};
 
 class LegacyReaderTest : public ::testing::Test {

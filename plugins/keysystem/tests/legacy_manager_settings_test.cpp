@@ -397,7 +397,7 @@ TEST_F(LegacyManager, ClockReadBackMayDifferByTwoMinutesAtMost) {
 
 TEST_F(LegacyManager, EraseDeviceWaitsLongForTheReaderAndRestoresTheTimeouts) {
     // Longer than the port's usual wait: only the operation's own time-outs allow it.
-    sim.SetReplyDelay(400);
+    sim.SetReplyDelay(800);
     EXPECT_EQ(manager.EraseDevice(), 1);
     EXPECT_EQ(sim.Initialisations(), 1);
     EXPECT_EQ(sim.Exchanges(), (Wire{X{3, {}}}));

@@ -89,6 +89,21 @@ TEST_F(LegacyTransport, SilentReaderFailsAndTheNextExchangeResynchronises) {
     EXPECT_TRUE(legacy.Transact(reply, kReadCurrency, 0, nullptr, 2, 0, 0, 0));
 }
 
+// A reply that comes after the time-out must not be read as the echo or the reply of the next
+// exchange: the next exchange waits for the line to be quiet first.
+TEST_F(LegacyTransport, LateReplyIsDroppedBeforeTheNextExchange) {
+    ASSERT_TRUE(port.SetReadTimeouts(100, 10, 300)); // a 3-byte reply is waited for 330 ms
+    sim.SetRecord(kReadCurrency, {7, 2});
+    sim.SetReplyDelay(500);
+    std::uint8_t reply[2] = {};
+    EXPECT_FALSE(legacy.Transact(reply, kReadCurrency, 0, nullptr, 2, 0, 0, 0));
+    sim.SetReplyDelay(0);
+    sim.SetRecord(kReadCurrency, {9, 3});
+    ASSERT_TRUE(legacy.Transact(reply, kReadCurrency, 0, nullptr, 2, 0, 0, 0));
+    EXPECT_EQ(reply[0], 9);
+    EXPECT_EQ(reply[1], 3);
+}
+
 TEST_F(LegacyTransport, VerifiedWriteIsRepeatedUntilTheReadBackMatches) {
     sim.InjectFault(LegacyFault::ReadBackMismatch, 1, kReadCurrency);
     const std::uint8_t params[2] = {9, 3};

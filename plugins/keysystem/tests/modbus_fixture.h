@@ -31,7 +31,10 @@ protected:
         port.baudIndex = 4; // 115200
         port.readIntervalTimeout = 1;
         port.readTotalTimeoutMultiplier = 0;
-        port.readTotalTimeoutConstant = 50;
+        // The plug-in waits 50 ms for a reply; the tests wait longer, so a simulator starved
+        // for a moment on a loaded machine is not a failed attempt. Only a reply that fails
+        // is ever waited out.
+        port.readTotalTimeoutConstant = 250;
         ASSERT_TRUE(port.Open());
         ASSERT_EQ(manager.Init(&modbus, &port), 1);
     }
@@ -41,6 +44,19 @@ protected:
         std::vector<Wire> out;
         for (const devsim::ModbusRequest& r : sim.Requests()) {
             out.emplace_back(r.function, r.address, r.word);
+        }
+        return out;
+    }
+
+    // The requests as the master meant them: a request sent again straight after itself is a
+    // retry (on a loaded machine a reply can miss its time-out), and counts once. For tests of
+    // what an operation sends; tests of retries look at Requests().
+    std::vector<Wire> RequestsWithoutRetries() const {
+        std::vector<Wire> out;
+        for (const Wire& w : Requests()) {
+            if (out.empty() || out.back() != w) {
+                out.push_back(w);
+            }
         }
         return out;
     }

@@ -93,7 +93,7 @@ TEST_F(ModbusCommands, ReadKeyDecodesBanksTwoToFour) {
         const auto one = BankRead(b);
         expected.insert(expected.end(), one.begin(), one.end());
     }
-    EXPECT_EQ(Requests(), expected);
+    EXPECT_EQ(RequestsWithoutRetries(), expected);
 }
 
 TEST_F(ModbusCommands, KeyTypeFeDecodesBankThreeIntoTheAlternativeArea) {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 
 using namespace tolvane;
 
@@ -176,6 +177,70 @@ TEST_F(ModbusMaster, NoAttemptsOrWrongKindSendNothing) {
     EXPECT_FALSE(modbus.WriteRegister(0xC000, 1));
     EXPECT_EQ(modbus.Value(0xC000), 0x1000); // a refused write stores nothing
     EXPECT_TRUE(sim.Requests().empty());
+}
+
+// A reader that answers after the reply time-out: a read reply names no address, so a late
+// answer to one request must never be taken for the next one. Each read gives the right value
+// or fails and leaves the image as it was.
+TEST_F(ModbusMaster, LateRepliesNeverAnswerALaterRequest) {
+    // Replies 50 ms later than the time-out: a drain (100 ms of quiet) catches them with
+    // 50 ms to spare either way for a simulator that is slow at times on a loaded machine.
+    ASSERT_TRUE(port.SetReadTimeouts(1, 0, 100));
+    const std::uint16_t addresses[] = {0xC000, 0xC001, 0xC002};
+    sim.SetRegisters(0xC000, {0x1111, 0x2222, 0x3333});
+    {
+        std::lock_guard<std::mutex> hold(sim.Device().Mutex());
+        sim.Device().GetFaults().delayMs = 150;
+    }
+    for (std::uint16_t address : addresses) {
+        SCOPED_TRACE(testing::Message() << std::hex << address);
+        modbus.SetValue(address, 0);
+        if (modbus.ReadInputRegisters(address, 1)) {
+            EXPECT_EQ(modbus.Value(address), sim.Register(address));
+        } else {
+            EXPECT_EQ(modbus.Value(address), 0);
+        }
+    }
+    // Once the reader is quick again, the next read gets its own reply.
+    {
+        std::lock_guard<std::mutex> hold(sim.Device().Mutex());
+        sim.Device().GetFaults().delayMs = 0;
+    }
+    modbus.SetValue(0xC002, 0);
+    ASSERT_TRUE(modbus.ReadInputRegisters(0xC002, 1));
+    EXPECT_EQ(modbus.Value(0xC002), 0x3333);
+}
+
+// USB-serial adapters hand a reply over in packets a few milliseconds apart; the plug-in's
+// 1 ms interval time-out must not cut it apart (Device_Ping would then find no reader).
+TEST_F(ModbusMaster, RepliesInUsbPacketsComplete) {
+    struct Case {
+        std::int32_t baudIndex;
+        std::uint32_t gapMs;
+    };
+    std::uint16_t value = 0x0100;
+    for (const Case c : {Case{4, 2}, Case{4, 5}, Case{0, 2}, Case{0, 5}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "baud index " << c.baudIndex << ", " << c.gapMs << " ms");
+        port.Release();
+        ASSERT_TRUE(port.Reserve());
+        port.baudIndex = c.baudIndex;
+        ASSERT_TRUE(port.Open());
+        {
+            std::lock_guard<std::mutex> hold(sim.Device().Mutex());
+            sim.Device().GetFaults().splitEvery = 3;
+            sim.Device().GetFaults().splitGapMs = c.gapMs;
+        }
+        sim.SetRegisters(0x8112, {value, std::uint16_t(value + 1)});
+        ASSERT_TRUE(modbus.ReadHoldingRegisters(0x8112, 2));
+        EXPECT_EQ(modbus.Value(0x8112), value);
+        EXPECT_EQ(modbus.Value(0x8113), value + 1);
+        sim.SetCoil(0x0010, true);
+        EXPECT_TRUE(modbus.ReadRegister(0x0010));
+        EXPECT_TRUE(modbus.WriteRegister(0x8101, value));
+        EXPECT_EQ(sim.Register(0x8101), value);
+        ++value;
+    }
 }
 
 // With read time-outs that wait for every requested byte, only a master that asks for exactly

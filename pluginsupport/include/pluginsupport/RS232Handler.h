@@ -48,6 +48,13 @@ public:
     // is not open), false with `count` left as it was.
     bool Read(std::uint8_t* buffer, std::uint32_t& count);
 
+    // Reads and drops input until the line has been silent for `windows` times as long as a
+    // reply of `replyBytes` is waited for (the read time-outs; at most kLongestDrainMs in all).
+    // A protocol whose replies carry no reference to their request calls it after a reply
+    // time-out, so a late reply is not taken for the next request's.
+    bool DrainLateReplies(std::uint32_t replyBytes, std::uint32_t windows = 1);
+    static constexpr std::uint32_t kLongestDrainMs = 5000;
+
     void SetPortIndex(std::int32_t index) { portIndex = index; }
     void SetBaudIndex(std::int32_t index) { baudIndex = index; }
     void SetParity(std::int32_t code) { parity = code; }

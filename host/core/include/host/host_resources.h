@@ -24,6 +24,9 @@ inline constexpr std::uint32_t kIdsWindowsDialog = 132;
 inline constexpr std::uint32_t kIdsVersionFileAddress = 134;
 // Help asked for while no help file is installed.
 inline constexpr std::uint32_t kIdsNoHelpInstalled = 136;
+// "%1": an address the program refused or failed to open.
+inline constexpr std::uint32_t kIdsAddressNotWeb = 137;
+inline constexpr std::uint32_t kIdsOpenerFailed = 138;
 
 // The main menu (resource 128): an item's text is dialog text (kMainMenu, command id); the
 // popup titles and a few labels without an id are keyed texts. A command's status-bar prompt

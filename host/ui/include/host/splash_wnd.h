@@ -1,6 +1,7 @@
 // The splash window shown while the program starts: the drawn picture with the program's
 // version text and legal notice over it. It closes by itself after 10 seconds, or at the first
-// key press or mouse click anywhere in the program, which it swallows.
+// key press or mouse click anywhere in the program, which it swallows. A dialog that opens
+// meanwhile (a start-up message box) closes it first, so its input is never taken.
 #pragma once
 
 #include <optional>

@@ -1,0 +1,205 @@
+#include "harness/fault_line.h"
+
+#include "harness/line_io.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <system_error>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace devsim {
+namespace {
+
+// Gives the simulator's line the speed and parity the host set on the front line, so a
+// simulator that listens only at its own settings hears what a real device would.
+void CopyLineSettings(int from, int to) {
+    termios host{};
+    termios inner{};
+    if (::tcgetattr(from, &host) != 0 || ::tcgetattr(to, &inner) != 0) {
+        return;
+    }
+    constexpr tcflag_t kParity = PARENB | PARODD | CMSPAR;
+    inner.c_cflag = (inner.c_cflag & ~kParity) | (host.c_cflag & kParity);
+    ::cfsetispeed(&inner, ::cfgetospeed(&host));
+    ::cfsetospeed(&inner, ::cfgetospeed(&host));
+    ::tcsetattr(to, TCSANOW, &inner);
+}
+
+} // namespace
+
+FaultLine::FaultLine(const PortsDirectory& ports, const std::string& comName)
+    : ports_(ports), comName_(comName), inside_(ports.Path() + "/line-" + comName, false) {
+    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot create the wake pipe");
+    }
+    Replug();
+    relay_ = std::thread([this] { RelayAnswers(); });
+}
+
+FaultLine::~FaultLine() {
+    std::shared_ptr<PtyDevice> front;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+        front = std::move(front_);
+    }
+    if (front) {
+        front->Stop(); // also cuts short a reply the relay is sending
+    }
+    Wake();
+    relay_.join();
+    front.reset();
+    if (inner_ >= 0) {
+        ::close(inner_);
+    }
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+}
+
+void FaultLine::Wake() {
+    const char wake = 1;
+    (void)!::write(wakePipe_[1], &wake, 1);
+}
+
+bool FaultLine::Connect() {
+    const int fd = OpenRawLine(inside_.Path() + "/" + comName_);
+    if (fd < 0) {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (inner_ >= 0) {
+            ::close(inner_);
+        }
+        inner_ = fd;
+    }
+    Wake(); // the relay picks up the new line
+    return true;
+}
+
+void FaultLine::SetFaults(const Faults& faults) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_ = faults;
+    if (front_) {
+        std::lock_guard<std::mutex> hold(front_->Mutex());
+        front_->GetFaults() = faults;
+    }
+}
+
+Faults FaultLine::GetFaults() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (front_) {
+        std::lock_guard<std::mutex> hold(front_->Mutex());
+        return front_->GetFaults();
+    }
+    return faults_;
+}
+
+void FaultLine::SetSilent(bool silent) {
+    Faults f = GetFaults();
+    f.silent = silent;
+    SetFaults(f);
+}
+
+bool FaultLine::Unplug() {
+    std::shared_ptr<PtyDevice> front;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!front_) {
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> hold(front_->Mutex());
+            faults_ = front_->GetFaults();
+        }
+        front = std::move(front_);
+    }
+    // Closing both sides of the pseudo-terminal hangs up a port the host holds open, and the
+    // link leaves the ports folder with it (when the relay lets go of a reply it is sending).
+    front->Stop();
+    front.reset();
+    return true;
+}
+
+bool FaultLine::Replug() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (front_ || stopping_) {
+        return false;
+    }
+    auto front = std::make_shared<PtyDevice>(ports_, comName_);
+    front->GetFaults() = faults_;
+    front->Start([this](PtyDevice& dev, const std::uint8_t* data, std::size_t len) {
+        OnHostBytes(dev, data, len);
+    });
+    front_ = std::move(front);
+    return true;
+}
+
+bool FaultLine::Plugged() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return front_ != nullptr;
+}
+
+void FaultLine::OnHostBytes(PtyDevice& front, const std::uint8_t* data, std::size_t len) {
+    int inner = -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        inner = inner_;
+    }
+    if (inner < 0) {
+        return;
+    }
+    CopyLineSettings(front.SlaveFd(), inner);
+    WriteOrDrop(inner, data, len);
+}
+
+void FaultLine::RelayAnswers() {
+    std::array<std::uint8_t, 4096> buffer{};
+    for (;;) {
+        int fd = -1;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_) {
+                return;
+            }
+            fd = inner_;
+        }
+        pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {fd, POLLIN, 0}};
+        const int r = ::poll(fds, fd >= 0 ? 2 : 1, -1);
+        if (r < 0 && errno != EINTR) {
+            return;
+        }
+        if ((fds[0].revents & POLLIN) != 0) {
+            char drain[16];
+            while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
+            }
+            continue;
+        }
+        if (fd < 0) {
+            continue;
+        }
+        if ((fds[1].revents & POLLIN) != 0) {
+            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            if (n <= 0) {
+                continue;
+            }
+            std::shared_ptr<PtyDevice> front;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                front = front_;
+            }
+            if (front) {
+                front->Send(buffer.data(), std::size_t(n)); // an unplugged line loses it
+            }
+        } else if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5)); // no simulator behind
+        }
+    }
+}
+
+} // namespace devsim

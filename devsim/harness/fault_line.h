@@ -1,0 +1,63 @@
+// One COM port in front of any simulator, with the faults of a real line: the simulator runs on
+// a pseudo-terminal of its own in a private folder, and the line relays what the host writes to
+// it (with the host's line settings) and its answers back through the front's faults (silence,
+// delay, split replies, spoiled checksums, short replies, line-speed pacing). The port can also
+// be unplugged, as an adapter pulled from its socket: it vanishes from the ports folder and a
+// port the host holds open hangs up; plugged in again it is a new line under the same name.
+#pragma once
+
+#include "harness/pty_device.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace devsim {
+
+class FaultLine {
+public:
+    // Links <ports>/<comName> at once; nothing answers until Connect.
+    FaultLine(const PortsDirectory& ports, const std::string& comName);
+    ~FaultLine();
+    FaultLine(const FaultLine&) = delete;
+    FaultLine& operator=(const FaultLine&) = delete;
+
+    // Where the simulator behind the line is made, under ComName().
+    const PortsDirectory& Inside() const { return inside_; }
+    const std::string& ComName() const { return comName_; }
+    // Relays to the simulator on <Inside()>/<ComName()>; false when there is none.
+    bool Connect();
+
+    // The faults in force (kept across unplugging).
+    void SetFaults(const Faults& faults);
+    Faults GetFaults() const;
+    // Silence on or off, leaving the other faults as they are.
+    void SetSilent(bool silent);
+
+    // Removes the port: false when it was not plugged in.
+    bool Unplug();
+    // Brings it back under the same name on a new line: false when it was plugged in.
+    bool Replug();
+    bool Plugged() const;
+
+private:
+    void OnHostBytes(PtyDevice& front, const std::uint8_t* data, std::size_t len);
+    void RelayAnswers();
+    void Wake();
+
+    const PortsDirectory& ports_;
+    std::string comName_;
+    PortsDirectory inside_;
+    mutable std::mutex mutex_; // guards front_, faults_, inner_, stopping_
+    // Null while unplugged. Shared with the relay while it sends, so a delayed or paced reply
+    // holds no lock; an unplug then takes effect when that send ends.
+    std::shared_ptr<PtyDevice> front_;
+    Faults faults_;
+    int inner_ = -1; // our end of the simulator's line (its slave side)
+    int wakePipe_[2] = {-1, -1};
+    bool stopping_ = false;
+    std::thread relay_;
+};
+
+} // namespace devsim

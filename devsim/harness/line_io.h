@@ -1,0 +1,17 @@
+// Small pieces shared by the devices that relay a line to a simulator behind them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace devsim {
+
+// Opens a simulator's pseudo-terminal by path, raw and non-blocking; -1 when it cannot.
+int OpenRawLine(const std::string& path);
+
+// Writes all bytes to a non-blocking line. A simulator that takes nothing for 100 ms loses the
+// rest, as bytes on a wire nobody reads would be lost.
+void WriteOrDrop(int fd, const std::uint8_t* data, std::size_t len);
+
+} // namespace devsim
