@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace tolvane;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static auto* line = new fuzzing::HandlerLine(0);
     if (size < 4) {
