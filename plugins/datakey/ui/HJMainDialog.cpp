@@ -278,7 +278,8 @@ bool CHJMainDialog::ShowModeless() {
     }
     modeless_ = true;
     // A user who never confirmed the settings sees the operator code plainly.
-    revealed_ = tallivonSettings.PwdFields == 0;
+    maskCodes_ = tallivonSettings.PwdFields != 0;
+    revealed_ = !maskCodes_;
     MaskOperatorCode(!revealed_);
     DisableAll();
     Group(kIdKeyCodeGroup)->hide();
@@ -438,15 +439,13 @@ bool CHJMainDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CHJMainDialog::OnOperatorCodeKillFocus() {
+    if (!maskCodes_) {
+        return; // shown plainly all along
+    }
     bool ok = false;
     const unsigned typed = operator_->text().trimmed().toUInt(&ok);
-    if (ok && typed == key_.operatorCode) {
-        revealed_ = true;
-        MaskOperatorCode(false);
-    } else if (tallivonSettings.PwdFields != 0 || !revealed_) {
-        revealed_ = false;
-        MaskOperatorCode(true);
-    }
+    revealed_ = ok && typed == key_.operatorCode;
+    MaskOperatorCode(!revealed_);
 }
 
 bool CHJMainDialog::BeginCommand() {
@@ -611,15 +610,14 @@ void CHJMainDialog::OnResetKey() {
 }
 
 void CHJMainDialog::OnExportAudit() {
-    ExportToChosenFolder(grid_->GetFocusCell().row);
+    ExportToChosenFolder(false, grid_->GetFocusCell().row);
 }
 
 void CHJMainDialog::OnExportAll() {
-    ExportToChosenFolder(0);
+    ExportToChosenFolder(true, 0);
 }
 
-void CHJMainDialog::ExportToChosenFolder(int row) {
-    const bool all = row == 0;
+void CHJMainDialog::ExportToChosenFolder(bool all, int row) {
     CPathDialog chooser(this, Text(kIdsSelectDirectory), Text(kIdsSelectDirectoryText),
                         QString::fromStdString(tallivonSettings.DownloadPath));
     if (!all && row < 1) {

@@ -137,8 +137,9 @@ private:
     void FillGrid();
     void FreeAuditRecords();
     void SaveRawDump(const std::vector<std::uint8_t>& image);
-    // Exports the records to a folder the user chooses; `row` 0 exports every record.
-    void ExportToChosenFolder(int row);
+    // Exports the record of grid row `row` (from 1), or every record, to a folder the user
+    // chooses.
+    void ExportToChosenFolder(bool all, int row);
     // Takes the idle token for a command; false (nothing to do) when it is taken.
     bool BeginCommand();
     void EndCommand();
@@ -155,6 +156,7 @@ private:
     std::uint32_t operatorField_ = 0;
     std::uint32_t keyCodeField_ = 0;
     bool controlsEnabled_ = false;
+    bool maskCodes_ = true; // the "PwdFields" setting when the window opened
     bool revealed_ = false;
     // The user typed into the operator code since it was last masked.
     bool operatorEdited_ = false;

@@ -4,6 +4,7 @@
 // Reset Key, the exports and closing.
 #include "window/dk_window_fixture.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStatusBar>
@@ -230,6 +231,37 @@ TEST_F(MainDialogTest, DownloadListsTheAuditsSortedAndOpensTheirReport) {
     const std::string report = testsupport::ReadWholeFile(opened[0]);
     EXPECT_NE(report.find("45"), std::string::npos);
     EXPECT_EQ(opened[0], home.Path() + "/AuditReportTemplate.htm");
+    // The header row is no audit: a double click there opens nothing.
+    const QRect header = window->Grid()->visualRect(window->Grid()->model()->index(0, 1));
+    QTest::mouseDClick(window->Grid()->horizontalHeader(), Qt::LeftButton, {}, header.center());
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneLeavesNoStaleRows) {
+    key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+    Open();
+    Command(kIdDownloadAudit);
+    ASSERT_EQ(window->Grid()->GetRowCount(), 4);
+
+    // Slow bytes: the window keeps painting and shows what it does meanwhile.
+    key.SetByteGap(1);
+    key.InjectFault(devsim::DataKeyFault::BadPacket, devsim::DataKeySim::kAlways);
+    QString shown;
+    ASSERT_TRUE(WaitFor([&] {
+        if (!window->CommandRunning() && window->IdleToken().IsFree()) {
+            window->Button(kIdDownloadAudit)->click();
+        }
+        shown = window->Progress()->text();
+        return window->CommandRunning() && !shown.isEmpty();
+    }));
+    EXPECT_EQ(shown, "Downloading Audit data, please wait");
+    EXPECT_EQ(window->RecordCount(), 0u);
+    EXPECT_EQ(window->Grid()->GetRowCount(), 1); // the freed records' rows are gone at once
+    EXPECT_FALSE(window->Button(kIdCancel)->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Download Failed!"}));
+    EXPECT_TRUE(window->Progress()->text().isEmpty());
+    EXPECT_EQ(window->Grid()->GetRowCount(), 1);
 }
 
 TEST_F(MainDialogTest, DownloadWithoutAuditsSaysSoAndLeavesTheExportsOff) {
@@ -361,4 +393,32 @@ TEST_F(MainDialogTest, SilentKeyAtTheStartClosesTheWindowAndReleasesOnce) {
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error reading from device!"}));
     EXPECT_EQ(released.calls, 1);
+}
+
+TEST(AuditGrid, OnlyAuditCellsOfAGridWithACallbackCallBack) {
+    uikit::test::ApplicationScope app;
+    CGridCtrlDblClick grid;
+    grid.SetRowCount(3);
+    grid.SetColumnCount(2);
+    grid.SetFixedRowCount(1);
+    grid.SetCellType<CGridCellDblClick>(1, 0)->SetText("a");
+    grid.SetCellType<CGridCellDblClick>(1, 1)->SetText("b");
+    grid.SetItemText(2, 0, "plain");
+    grid.resize(300, 200);
+    grid.show();
+    auto click = [&](int row, int col) {
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                           grid.GetCellRect(row, col).center());
+    };
+    click(1, 1); // no callback yet: nothing to call, nothing happens
+
+    std::vector<std::pair<int, int>> calls;
+    grid.userData = &calls;
+    grid.callback = [](void* data, int row, int col) {
+        static_cast<std::vector<std::pair<int, int>>*>(data)->emplace_back(row, col);
+    };
+    click(1, 1);
+    click(1, 0);
+    click(2, 0); // a plain cell
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 1}, {1, 0}}));
 }
