@@ -93,19 +93,6 @@ std::string LoginName() {
     return {};
 }
 
-// The audit moment as a local time, for sorting.
-std::time_t AuditMoment(const AuditDate& d) {
-    std::tm t{};
-    t.tm_sec = d[kSecond];
-    t.tm_min = d[kMinute];
-    t.tm_hour = d[kHour];
-    t.tm_mday = d[kDay];
-    t.tm_mon = d[kMonth] - 1;
-    t.tm_year = 100 + d[kYear];
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
 std::uint64_t NumberOf(const QString& text) {
     bool ok = false;
     const std::uint64_t n = text.trimmed().toULongLong(&ok);
@@ -126,7 +113,8 @@ int CompareAuditCells(const uikit::CGridCell& a, const uikit::CGridCell& b) {
         if (ra == nullptr || rb == nullptr || ra->record == nullptr || rb->record == nullptr) {
             return 0;
         }
-        return Order(AuditMoment(ra->record->auditDate), AuditMoment(rb->record->auditDate));
+        return Order(AuditLocalMoment(ra->record->auditDate),
+                     AuditLocalMoment(rb->record->auditDate));
     }
     return Order(NumberOf(a.GetText()), NumberOf(b.GetText()));
 }
