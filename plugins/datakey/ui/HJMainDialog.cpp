@@ -283,6 +283,7 @@ void CHJMainDialog::StartOnWorker() {
         return;
     }
     panes_[kPaneType]->setText(Text(kIdsPortPane).arg(int{portIndex} + 1));
+    Button(kIdCancel)->setEnabled(false); // usable again once the key has answered
     RunCommand([this]() -> Continuation {
         HJKeyInfo info;
         const bool read = manager_->ReadKeyInfo(info);
@@ -298,6 +299,7 @@ void CHJMainDialog::StartOnWorker() {
             }
             key_ = info;
             ShowKeyStatus(true);
+            Button(kIdCancel)->setEnabled(true);
             link_ = std::make_unique<KeyStatusLink>(*this, bridge_);
             cycle_ = std::make_unique<CPollCycle>(*port_, *manager_, token_, *link_);
             worker_ = std::make_unique<pluginsupport::CPollWorker>(

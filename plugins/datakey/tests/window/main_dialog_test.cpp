@@ -422,3 +422,18 @@ TEST(AuditGrid, OnlyAuditCellsOfAGridWithACallbackCallBack) {
     click(2, 0); // a plain cell
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 1}, {1, 0}}));
 }
+
+TEST_F(MainDialogTest, HostClosingTheAreaStopsTheWorkerAndReleasesOnce) {
+    Open();
+    key.SetPresent(false); // the worker is likely inside a long, failing cycle
+    ASSERT_TRUE(key.WaitHostFrames(1, 5000));
+    delete frame.centralWidget(); // the host's exit: the MDI area and its windows go
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(released.calls, 1);
+    // The port was given back: it opens again at once.
+    CRS232Handler port;
+    ConfigureKeyPort(port, 4);
+    ASSERT_TRUE(port.Reserve());
+    EXPECT_TRUE(port.Open());
+    port.Release();
+}
