@@ -24,19 +24,6 @@ std::string TimeDigits(const AuditDate& d) {
     return text;
 }
 
-// The record date as a moment of local time.
-std::int64_t LocalMoment(const AuditDate& d) {
-    std::tm t{};
-    t.tm_sec = d[kSecond];
-    t.tm_min = d[kMinute];
-    t.tm_hour = d[kHour];
-    t.tm_mday = d[kDay];
-    t.tm_mon = d[kMonth] - 1;
-    t.tm_year = 100 + d[kYear];
-    t.tm_isdst = -1;
-    return static_cast<std::int64_t>(std::mktime(&t));
-}
-
 struct Totals {
     std::int64_t cashVends = 0;
     std::int64_t keyVends = 0;
@@ -151,7 +138,7 @@ bool ExportAuditRecord(const HJAuditRecord& r, const AuditExportContext& context
         w.WritePA1(std::to_string(id), r.keyPrices[i], "", -1, -1, -1, 0);
         w.WritePA2(r.keySalesByProduct[i], std::int64_t{r.keySalesByProduct[i]} * r.keyPrices[i]);
     }
-    w.WriteEA3(LocalMoment(r.auditDate), "Tallivon", DateDigits(r.partialResetDate),
+    w.WriteEA3(AuditLocalMoment(r.auditDate), "Tallivon", DateDigits(r.partialResetDate),
                TimeDigits(r.partialResetDate));
     for (std::size_t i = 0; i < lines; ++i) {
         w.WriteLA1(0, std::to_string(i + 1), r.cashPrices[i], r.cashSalesByProduct[i], -1);

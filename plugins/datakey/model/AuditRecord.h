@@ -14,6 +14,9 @@ using AuditDate = std::array<std::uint8_t, 6>;
 
 enum DateByte : std::size_t { kSecond = 0, kMinute, kHour, kDay, kMonth, kYear };
 
+// A record date as a moment of local time (seconds since the epoch).
+std::int64_t AuditLocalMoment(const AuditDate& date);
+
 // Positions of the eleven partial and total counters.
 enum Counter : std::size_t {
     kNotes = 0,

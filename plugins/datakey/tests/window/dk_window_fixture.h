@@ -1,0 +1,117 @@
+// A host frame with its MDI area, the data-key simulator on COM5, recorded message boxes, a
+// counting release callback, a clean settings hive, and waiting with the event loop running.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+
+#include "datakey/audit_block_builder.h"
+#include "datakey/datakey_sim.h"
+#include "event_wait.h" // the key-system tests' WaitFor
+#include "model/Config.h"
+#include "pluginsupport/PortReservation.h"
+#include "pluginsupport/RS232Handler.h"
+#include "protocol/HJKeyInfo.h"
+#include "protocol/KeyPort.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempDir.h"
+#include "ui/HJMainDialog.h"
+#include "ui/TallivonTexts.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+
+namespace dktest {
+
+// Long enough for a silent key: every frame is sent several times.
+inline bool WaitFor(const std::function<bool()>& done) {
+    return window_test::WaitFor(done, 30000);
+}
+
+struct ReleaseCounter {
+    static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
+    int calls = 0;
+};
+
+inline constexpr std::uint32_t kKeySerial = 3000123;
+inline constexpr std::uint16_t kOperator = 4321;
+
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest() {
+        key.SetKeyInfo(kKeySerial, kOperator, tallivon::PackKeyDate(14, 3, 2012), 7);
+        frame.setCentralWidget(new QMdiArea);
+        frame.resize(900, 700);
+        frame.show();
+        tallivon::tallivonSettings = {};
+        tallivon::tallivonSettings.PwdFields = 1;
+    }
+    ~WindowTest() override {
+        if (window) {
+            window->DestroyWindow();
+            WaitFor([this] { return window.isNull(); });
+        }
+    }
+
+    // Opens a window on COM5 as Device_StartDialog does, and waits until the first poll has
+    // enabled its controls.
+    tallivon::CHJMainDialog* Open(bool waitForPoll = true) {
+        auto port = std::make_unique<CRS232Handler>();
+        tallivon::ConfigureKeyPort(*port, 4);
+        EXPECT_TRUE(port->Reserve());
+        EXPECT_TRUE(pluginsupport::OpenWithRetries(*port));
+        auto* w = new tallivon::CHJMainDialog(std::move(port));
+        w->hostFrame = &frame;
+        w->portIndex = 4;
+        w->releaseCallback = &ReleaseCounter::Callback;
+        w->releaseArg = &released;
+        w->instanceNumber = 1;
+        w->currencyFile = DATAKEY_SOURCE_DIR "/currencies.txt";
+        w->reportTemplate = home.Path() + "/AuditReportTemplate.html";
+        window = w;
+        EXPECT_TRUE(w->ShowModeless());
+        if (waitForPoll) {
+            EXPECT_TRUE(WaitFor([w] { return Enabled(w, tallivon::kIdDownloadAudit); }));
+        }
+        return w;
+    }
+
+    static bool Enabled(tallivon::CHJMainDialog* w, int id) { return w->Button(id)->isEnabled(); }
+
+    // Clicks `id` once the idle token is free (a click that finds the poll using the key does
+    // nothing), and waits until the command has run and given the token back.
+    void Command(int id) {
+        ASSERT_TRUE(WaitFor([&] {
+            if (window->CommandRunning()) {
+                return true;
+            }
+            if (window->IdleToken().IsFree()) {
+                window->Button(id)->click();
+            }
+            return window->CommandRunning();
+        }));
+        ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
+    }
+
+    void Close() {
+        window->Button(tallivon::kIdCancel)->click();
+        ASSERT_TRUE(WaitFor([this] { return window.isNull(); }));
+    }
+
+    uikit::test::ApplicationScope app;
+    testsupport::TempDir home;
+    testsupport::ScopedEnv hkcu{"PANTEGRA_HKCU", home.Path() + "/HKCU.reg"};
+    devsim::PortsDirectory ports;
+    devsim::DataKeySim key{ports, "COM5"};
+    QMainWindow frame;
+    uikit::test::MessageBoxRecorder boxes;
+    ReleaseCounter released;
+    QPointer<tallivon::CHJMainDialog> window;
+};
+
+} // namespace dktest

@@ -1,0 +1,439 @@
+// The data-key window against the key simulator through the real serial layer: start, status
+// bar, polling a key pulled out and put back, the operator code's masking, Write Settings,
+// Download Audit (with audits, none, corrupt blocks), the grid's sorting and double click,
+// Reset Key, the exports and closing.
+#include "window/dk_window_fixture.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+
+#include <filesystem>
+
+#include <pluginsupport/SxGroupBox.h>
+
+#include "testsupport/Files.h"
+#include "ui/GridCtrlDblClick.h"
+#include "ui/PathDialog.h"
+#include "uikit/file_dialog.h"
+#include "uikit/test/screenshot.h"
+
+using namespace tallivon;
+using dktest::kKeySerial;
+using dktest::kOperator;
+using dktest::WaitFor;
+
+namespace {
+
+devsim::SimAudit Audit(std::uint32_t serial, std::uint32_t machine, devsim::KeyDate date) {
+    devsim::SimAudit a = devsim::SampleAudit(serial, 3);
+    a.machineSerial = machine;
+    a.auditDate = date;
+    return a;
+}
+
+// Three audits whose date order differs from their text order and from their serial order.
+std::vector<devsim::SimAudit> ThreeAudits() {
+    return {Audit(20, 3000000000u, {5, 4, 3, 2, 11, 12}), Audit(3, 9, {0, 0, 10, 9, 1, 13}),
+            Audit(100, 45, {0, 30, 8, 15, 6, 12})};
+}
+
+std::uint16_t OperatorOnKey(const devsim::DataKeySim& key) {
+    const std::vector<std::uint8_t> info = key.KeyInfoBytes();
+    return static_cast<std::uint16_t>(info.at(4) << 8 | info.at(5));
+}
+
+class MainDialogTest : public dktest::WindowTest {
+protected:
+    QString Cell(int row, int col) const { return window->Grid()->GetItemText(row, col); }
+    void TypeOperator(const QString& text) {
+        window->OperatorEdit()->setFocus();
+        window->OperatorEdit()->selectAll();
+        QTest::keyClicks(window->OperatorEdit(), text);
+        window->Button(kIdWriteSettings)->setFocus(); // the focus leaves the field
+        QCoreApplication::processEvents();
+    }
+};
+
+// Answers every save-file dialog with `path` and records the request.
+class SaveChoice {
+public:
+    explicit SaveChoice(std::optional<QString> path)
+        : previous_(uikit::SetFileDialogHook([this, path](const uikit::FileDialogRequest& r) {
+              requests.push_back(r);
+              return path;
+          })) {}
+    ~SaveChoice() { uikit::SetFileDialogHook(previous_); }
+    std::vector<uikit::FileDialogRequest> requests;
+
+private:
+    uikit::FileDialogHook previous_;
+};
+
+// Types `path` into every folder chooser and presses OK.
+class FolderChoice {
+public:
+    explicit FolderChoice(QString path)
+        : previous_(CPathDialog::SetHook([this, path](CPathDialog& d) {
+              ++shown;
+              d.PathEdit()->setText(path);
+              d.OkButton()->click();
+          })) {}
+    ~FolderChoice() { CPathDialog::SetHook(previous_); }
+    int shown = 0;
+
+private:
+    CPathDialog::Hook previous_;
+};
+
+} // namespace
+
+TEST_F(MainDialogTest, PollingKeyShowsItsStatusAndMaskedCode) {
+    Open();
+    EXPECT_EQ(window->windowTitle(), "Tallivon");
+    EXPECT_EQ(window->StatusPane(CHJMainDialog::kPaneType)->text(), "Tallivon @ COM5");
+    EXPECT_EQ(window->StatusPane(CHJMainDialog::kPaneDate)->text(), "Date: 14/3/2012");
+    EXPECT_EQ(window->StatusPane(CHJMainDialog::kPaneConnection)->text(), "Ping: OK");
+    EXPECT_EQ(window->Bar()->palette().color(QPalette::Window), QColor(190, 190, 190));
+    EXPECT_EQ(window->SerialEdit()->text(), "3000123");
+    EXPECT_FALSE(window->SerialEdit()->isEnabled());
+    EXPECT_EQ(window->OperatorEdit()->text(), "0");
+    EXPECT_EQ(window->OperatorEdit()->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(window->OperatorEdit()->isEnabled());
+    // No audits yet: both exports off, the grid only its header.
+    EXPECT_FALSE(window->Button(kIdExportAudit)->isEnabled());
+    EXPECT_FALSE(window->Button(kIdExportAll)->isEnabled());
+    EXPECT_EQ(window->Grid()->GetRowCount(), 1);
+    EXPECT_EQ(window->Grid()->GetItemText(0, 1), "Machine Serial");
+    EXPECT_TRUE(window->Button(kIdOk)->isHidden());
+    EXPECT_TRUE(window->Group(kIdKeyCodeGroup)->isHidden());
+    const CSxGroupBox* audit = window->Group(kIdAuditGroup);
+    EXPECT_EQ(audit->Caption(), "Audit Data");
+    EXPECT_EQ(audit->LineWidth(), 2);
+    EXPECT_TRUE(audit->CaptionFont().bold());
+    uikit::test::SaveScreenshot(window, "datakey_window_polling");
+    EXPECT_TRUE(boxes.Texts().empty());
+
+    // Enter and Escape close nothing.
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+
+    Close();
+    EXPECT_EQ(released.calls, 1);
+}
+
+TEST_F(MainDialogTest, KeyPulledOutTurnsRedAndBackGrey) {
+    Open();
+    key.SetPresent(false);
+    ASSERT_TRUE(WaitFor([&] {
+        return window->StatusPane(CHJMainDialog::kPaneConnection)->text() == "Ping: KO!!!";
+    }));
+    EXPECT_EQ(window->Bar()->palette().color(QPalette::Window), QColor(255, 0, 0));
+    for (const int id : {kIdWriteSettings, kIdDownloadAudit, kIdResetKey, kIdConfiguration}) {
+        EXPECT_FALSE(window->Button(id)->isEnabled()) << id;
+    }
+    EXPECT_FALSE(window->OperatorEdit()->isEnabled());
+    EXPECT_TRUE(window->Button(kIdCancel)->isEnabled()); // the window can always be closed
+    uikit::test::SaveScreenshot(window, "datakey_window_key_absent");
+
+    // Back with other values: the next poll shows them and enables everything again.
+    key.SetKeyInfo(777, kOperator, PackKeyDate(1, 12, 2013), 7);
+    key.SetPresent(true);
+    ASSERT_TRUE(WaitFor([&] { return window->Button(kIdDownloadAudit)->isEnabled(); }));
+    EXPECT_EQ(window->StatusPane(CHJMainDialog::kPaneConnection)->text(), "Ping: OK");
+    EXPECT_EQ(window->Bar()->palette().color(QPalette::Window), QColor(190, 190, 190));
+    EXPECT_EQ(window->SerialEdit()->text(), "777");
+    EXPECT_EQ(window->StatusPane(CHJMainDialog::kPaneDate)->text(), "Date: 1/12/2013");
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(MainDialogTest, CancelWhileTheKeyIsAwayClosesTheWindow) {
+    Open();
+    key.SetPresent(false);
+    ASSERT_TRUE(WaitFor([&] { return !window->Button(kIdDownloadAudit)->isEnabled(); }));
+    Close();
+    EXPECT_EQ(released.calls, 1);
+}
+
+TEST_F(MainDialogTest, UntouchedMaskedCodeWritesTheKeysOwnCode) {
+    Open();
+    Command(kIdWriteSettings);
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Tallivon settings changed"}));
+    EXPECT_EQ(key.SettingsWrites(), 1);
+    EXPECT_EQ(OperatorOnKey(key), kOperator);
+    // The next poll enables the controls again, the code still masked.
+    ASSERT_TRUE(WaitFor([&] { return window->Button(kIdWriteSettings)->isEnabled(); }));
+    EXPECT_EQ(window->OperatorEdit()->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(MainDialogTest, TypingTheKeysCodeRevealsItAndANewCodeIsWritten) {
+    Open();
+    TypeOperator("1234");
+    EXPECT_FALSE(window->OperatorRevealed());
+    EXPECT_EQ(window->OperatorEdit()->echoMode(), QLineEdit::Password);
+    TypeOperator("4321");
+    EXPECT_TRUE(window->OperatorRevealed());
+    EXPECT_EQ(window->OperatorEdit()->echoMode(), QLineEdit::Normal);
+
+    TypeOperator("77");
+    Command(kIdWriteSettings);
+    EXPECT_EQ(OperatorOnKey(key), 77);
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Tallivon settings changed"}));
+}
+
+TEST_F(MainDialogTest, FailedWriteSaysSo) {
+    Open();
+    key.InjectFault(devsim::DataKeyFault::Refuse, devsim::DataKeySim::kAlways);
+    Command(kIdWriteSettings);
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Tallivon settings could not be written!"}));
+    EXPECT_TRUE(window->Button(kIdCancel)->isEnabled());
+}
+
+TEST_F(MainDialogTest, DownloadListsTheAuditsSortedAndOpensTheirReport) {
+    key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+    testsupport::WriteWholeFile(
+        home.Path() + "/AuditReportTemplate.html",
+        testsupport::ReadWholeFile(DATAKEY_SOURCE_DIR "/AuditReportTemplate.html"));
+    Open();
+    std::vector<std::string> opened;
+    window->openReport = [&](const std::string& path) { opened.push_back(path); };
+    Command(kIdDownloadAudit);
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(window->Progress()->text().isEmpty());
+    ASSERT_EQ(window->RecordCount(), 3u);
+    ASSERT_EQ(window->Grid()->GetRowCount(), 4);
+    EXPECT_EQ(Cell(1, 0), " 2-11-2012   3:04:05");
+    EXPECT_EQ(Cell(1, 1), "3000000000"); // unsigned
+    EXPECT_EQ(Cell(1, 2), "20");
+    EXPECT_TRUE(window->Button(kIdExportAudit)->isEnabled());
+    EXPECT_TRUE(window->Button(kIdExportAll)->isEnabled());
+    uikit::test::SaveScreenshot(window, "datakey_window_audits");
+
+    window->Grid()->SortItems(0, true); // by the audit moment, not the text
+    EXPECT_EQ((std::vector<QString>{Cell(1, 2), Cell(2, 2), Cell(3, 2)}),
+              (std::vector<QString>{"100", "20", "3"}));
+    window->Grid()->SortItems(2, true); // numerically
+    EXPECT_EQ((std::vector<QString>{Cell(1, 2), Cell(2, 2), Cell(3, 2)}),
+              (std::vector<QString>{"3", "20", "100"}));
+    window->Grid()->SortItems(1, false);
+    EXPECT_EQ((std::vector<QString>{Cell(1, 1), Cell(2, 1), Cell(3, 1)}),
+              (std::vector<QString>{"3000000000", "45", "9"}));
+
+    // A double click on the second row's serial opens that row's record's report.
+    const QRect at = window->Grid()->GetCellRect(2, 2);
+    QTest::mouseDClick(window->Grid()->viewport(), Qt::LeftButton, {}, at.center());
+    ASSERT_EQ(opened.size(), 1u);
+    const std::string report = testsupport::ReadWholeFile(opened[0]);
+    EXPECT_NE(report.find("45"), std::string::npos);
+    EXPECT_EQ(opened[0], home.Path() + "/AuditReportTemplate.htm");
+    // The header row is no audit: a double click there opens nothing.
+    const QRect header = window->Grid()->visualRect(window->Grid()->model()->index(0, 1));
+    QTest::mouseDClick(window->Grid()->horizontalHeader(), Qt::LeftButton, {}, header.center());
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneLeavesNoStaleRows) {
+    key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+    Open();
+    Command(kIdDownloadAudit);
+    ASSERT_EQ(window->Grid()->GetRowCount(), 4);
+
+    // Slow bytes: the window keeps painting and shows what it does meanwhile.
+    key.SetByteGap(1);
+    key.InjectFault(devsim::DataKeyFault::BadPacket, devsim::DataKeySim::kAlways);
+    QString shown;
+    ASSERT_TRUE(WaitFor([&] {
+        if (!window->CommandRunning() && window->IdleToken().IsFree()) {
+            window->Button(kIdDownloadAudit)->click();
+        }
+        shown = window->Progress()->text();
+        return window->CommandRunning() && !shown.isEmpty();
+    }));
+    EXPECT_EQ(shown, "Downloading Audit data, please wait");
+    EXPECT_EQ(window->RecordCount(), 0u);
+    EXPECT_EQ(window->Grid()->GetRowCount(), 1); // the freed records' rows are gone at once
+    EXPECT_FALSE(window->Button(kIdCancel)->isEnabled());
+    ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Download Failed!"}));
+    EXPECT_TRUE(window->Progress()->text().isEmpty());
+    EXPECT_EQ(window->Grid()->GetRowCount(), 1);
+}
+
+TEST_F(MainDialogTest, DownloadWithoutAuditsSaysSoAndLeavesTheExportsOff) {
+    key.SetAuditMemory({});
+    Open();
+    Command(kIdDownloadAudit);
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"No audit data available"}));
+    EXPECT_EQ(window->Grid()->GetRowCount(), 1);
+    EXPECT_FALSE(window->Button(kIdExportAudit)->isEnabled());
+    EXPECT_FALSE(window->Button(kIdExportAll)->isEnabled());
+    EXPECT_TRUE(window->Button(kIdDownloadAudit)->isEnabled());
+}
+
+TEST_F(MainDialogTest, CorruptBlockKeepsTheGoodOnesAndOffersTheDump) {
+    std::vector<std::uint8_t> image = devsim::BuildBlock(ThreeAudits()[0], {.badCheckBytes = true});
+    const std::vector<std::uint8_t> good = devsim::BuildBlock(ThreeAudits()[1]);
+    image.insert(image.end(), good.begin(), good.end());
+    key.SetAuditMemory(image);
+    Open();
+    const std::string dump = home.Path() + "/key.dmp";
+    SaveChoice save(QString::fromStdString(dump));
+    Command(kIdDownloadAudit);
+    EXPECT_EQ(
+        boxes.Texts(),
+        (std::vector<QString>{"Corrupted Audit block(s) found, raw data will be saved on disk"}));
+    ASSERT_EQ(save.requests.size(), 1u);
+    EXPECT_EQ(save.requests[0].filter, "Tallivon Dumps (*.dmp)|*.dmp||");
+    EXPECT_TRUE(save.requests[0].defaultName.startsWith("TALLIVON_3000123_DUMP_"));
+    const std::string written = testsupport::ReadWholeFile(dump);
+    EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), image);
+    EXPECT_EQ(window->RecordCount(), 1u);
+    EXPECT_EQ(Cell(1, 2), "3");
+}
+
+TEST_F(MainDialogTest, FailedDownloadSaysSo) {
+    key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+    Open();
+    key.InjectFault(devsim::DataKeyFault::BadPacket, devsim::DataKeySim::kAlways);
+    Command(kIdDownloadAudit);
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Download Failed!"}));
+    EXPECT_EQ(window->Grid()->GetRowCount(), 1);
+    key.ClearFaults();
+    ASSERT_TRUE(WaitFor([&] { return window->Button(kIdDownloadAudit)->isEnabled(); }));
+}
+
+TEST_F(MainDialogTest, ResetKeyErasesOnlyWhenConfirmed) {
+    key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+    Open();
+    boxes.QueueAnswer(uikit::IDCANCEL);
+    window->Button(kIdResetKey)->click();
+    EXPECT_EQ(key.Erasures(), 0);
+    EXPECT_FALSE(window->CommandRunning());
+
+    boxes.Clear();
+    Command(kIdResetKey);
+    EXPECT_EQ(key.Erasures(), 1);
+    EXPECT_EQ(boxes.Texts().at(0).left(40), "Warning, this command will erase ALL aud");
+    ASSERT_TRUE(WaitFor([&] { return window->Button(kIdResetKey)->isEnabled(); }));
+}
+
+TEST_F(MainDialogTest, ExportsGoToTheChosenFolder) {
+    key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+    Open();
+    Command(kIdDownloadAudit);
+
+    // No row chosen: the message, no chooser.
+    FolderChoice choice(QString::fromStdString(home.Path() + "/out/2012"));
+    window->Button(kIdExportAudit)->click();
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Select and audit report to export"}));
+    EXPECT_EQ(choice.shown, 0);
+
+    // Export All into a folder that does not exist: asked once, created, three files.
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDYES);
+    window->Button(kIdExportAll)->click();
+    EXPECT_EQ(choice.shown, 1);
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_TRUE(boxes.Texts()[0].contains("does not exist"));
+    EXPECT_EQ(boxes.Texts()[1], "EVA-DTS file generated, please remember to erase all audit data "
+                                "before collecting more.");
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home.Path() + "/out/2012")) {
+        EXPECT_EQ(entry.path().extension(), ".txt");
+        ++files;
+    }
+    EXPECT_EQ(files, 3u);
+
+    // One row: its own record, also after sorting.
+    window->Grid()->SortItems(2, true);
+    window->Grid()->SetFocusCell(1, 0);
+    FolderChoice single(QString::fromStdString(home.Path() + "/one"));
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDYES);
+    window->Button(kIdExportAudit)->click();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(home.Path() + "/one")) {
+        names.push_back(entry.path().filename().string());
+    }
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].rfind("Tolvane_3_9_", 0), 0u) << names[0];
+}
+
+TEST_F(MainDialogTest, ExportThatCannotBeWrittenNamesTheFile) {
+    key.SetAuditMemory(devsim::BuildAuditMemory({ThreeAudits()[0]}));
+    Open();
+    Command(kIdDownloadAudit);
+    const std::string folder = home.Path() + "/out";
+    FolderChoice choice(QString::fromStdString(folder));
+    boxes.QueueAnswer(uikit::IDYES);
+    window->Button(kIdExportAll)->click();
+    // A folder in the place of the file: the next export cannot replace it.
+    std::string name;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        name = entry.path().filename().string();
+        std::filesystem::remove(entry.path());
+        std::filesystem::create_directory(entry.path());
+    }
+    ASSERT_FALSE(name.empty());
+    boxes.Clear();
+    window->Button(kIdExportAll)->click();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].startsWith("The EVA-DTS file could not be written:"));
+    EXPECT_TRUE(boxes.Texts()[0].contains(QString::fromStdString(name))) << name;
+}
+
+TEST_F(MainDialogTest, SilentKeyAtTheStartClosesTheWindowAndReleasesOnce) {
+    key.SetPresent(false);
+    Open(false);
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error reading from device!"}));
+    EXPECT_EQ(released.calls, 1);
+}
+
+TEST(AuditGrid, OnlyAuditCellsOfAGridWithACallbackCallBack) {
+    uikit::test::ApplicationScope app;
+    CGridCtrlDblClick grid;
+    grid.SetRowCount(3);
+    grid.SetColumnCount(2);
+    grid.SetFixedRowCount(1);
+    grid.SetCellType<CGridCellDblClick>(1, 0)->SetText("a");
+    grid.SetCellType<CGridCellDblClick>(1, 1)->SetText("b");
+    grid.SetItemText(2, 0, "plain");
+    grid.resize(300, 200);
+    grid.show();
+    auto click = [&](int row, int col) {
+        QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {},
+                           grid.GetCellRect(row, col).center());
+    };
+    click(1, 1); // no callback yet: nothing to call, nothing happens
+
+    std::vector<std::pair<int, int>> calls;
+    grid.userData = &calls;
+    grid.callback = [](void* data, int row, int col) {
+        static_cast<std::vector<std::pair<int, int>>*>(data)->emplace_back(row, col);
+    };
+    click(1, 1);
+    click(1, 0);
+    click(2, 0); // a plain cell
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{1, 1}, {1, 0}}));
+}
+
+TEST_F(MainDialogTest, HostClosingTheAreaStopsTheWorkerAndReleasesOnce) {
+    Open();
+    key.SetPresent(false); // the worker is likely inside a long, failing cycle
+    ASSERT_TRUE(key.WaitHostFrames(1, 5000));
+    delete frame.centralWidget(); // the host's exit: the MDI area and its windows go
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(released.calls, 1);
+    // The port was given back: it opens again at once.
+    CRS232Handler port;
+    ConfigureKeyPort(port, 4);
+    ASSERT_TRUE(port.Reserve());
+    EXPECT_TRUE(port.Open());
+    port.Release();
+}

@@ -1,0 +1,108 @@
+#include "ui/CfgDialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/Config.h"
+#include "ui/PathDialog.h"
+#include "ui/TallivonTexts.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace tallivon {
+namespace {
+
+template <class W> W* WithId(W* widget, int id) {
+    uikit::SetControlId(widget, id);
+    return widget;
+}
+
+} // namespace
+
+CCfgDialog::CCfgDialog(QWidget* parent)
+    : uikit::CDialog(parent, uikit::DialogKeys::Standard),
+      maskCodesBox_(WithId(new QCheckBox(this), kIdMaskCodes)),
+      productionBox_(WithId(new QCheckBox(this), kIdProductionSupport)),
+      extendedEvaBox_(WithId(new QCheckBox(this), kIdExtendedEva)),
+      pathEdit_(WithId(new QLineEdit(this), kIdDownloadPath)),
+      browse_(WithId(new QPushButton(this), kIdBrowse)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(maskCodesBox_);
+    layout->addWidget(productionBox_);
+    layout->addWidget(extendedEvaBox_);
+    auto* group = WithId(new QGroupBox(this), kIdDownloadGroup);
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(pathEdit_);
+    row->addWidget(browse_);
+    browse_->setFixedWidth(32);
+    layout->addWidget(group);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = WithId(new QPushButton(this), uikit::IDOK);
+    auto* cancel = WithId(new QPushButton(this), uikit::IDCANCEL);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &CCfgDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &CCfgDialog::reject);
+    connect(browse_, &QPushButton::clicked, this, &CCfgDialog::OnBrowse);
+    TallivonResources().ApplyDialogTexts(this, kCfgDialog);
+    SetTemplateSize(220, 120);
+}
+
+CCfgDialog::~CCfgDialog() = default;
+
+void CCfgDialog::showEvent(QShowEvent* event) {
+    if (!initialised_) {
+        initialised_ = true;
+        OnInitDialog();
+    }
+    uikit::CDialog::showEvent(event);
+}
+
+void CCfgDialog::OnInitDialog() {
+    maskCodesBox_->setEnabled(false);
+    productionBox_->setEnabled(false);
+    CConfig().Load(); // a failed load leaves the settings as they are, which is what to show
+    const TallivonSettings& s = tallivonSettings;
+    maskCodes_ = static_cast<int>(s.PwdFields);
+    production_ = static_cast<int>(s.MassProduction);
+    extendedEva_ = static_cast<int>(s.ExtendedEVA);
+    downloadPath_ = QString::fromStdString(s.DownloadPath);
+    UpdateData(false);
+}
+
+void CCfgDialog::DoDataExchange(uikit::CDataExchange& dx) {
+    uikit::DDX_Check(dx, maskCodesBox_, maskCodes_);
+    uikit::DDX_Check(dx, productionBox_, production_);
+    uikit::DDX_Check(dx, extendedEvaBox_, extendedEva_);
+    uikit::DDX_Text(dx, pathEdit_, downloadPath_);
+}
+
+void CCfgDialog::OnBrowse() {
+    CPathDialog chooser(this, Text(kIdsSelectDirectory), Text(kIdsSelectDirectoryText));
+    if (chooser.DoModal() != uikit::IDOK) {
+        return;
+    }
+    EnsureFolderExists(this, chooser.GetPathName());
+    pathEdit_->setText(chooser.GetPathName());
+}
+
+void CCfgDialog::OnOK() {
+    if (!UpdateData(true)) {
+        return;
+    }
+    TallivonSettings& s = tallivonSettings;
+    s.ExtendedEVA = extendedEva_ != 0 ? 1 : 0;
+    s.PwdFields = 1;
+    s.MassProduction = production_ != 0 ? 1 : 0;
+    s.DownloadPath = downloadPath_.toStdString();
+    CConfig().Save(); // a failed save is not reported: the settings stay for this session
+    EndDialog(uikit::IDOK);
+}
+
+} // namespace tallivon

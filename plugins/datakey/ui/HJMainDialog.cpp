@@ -1,0 +1,725 @@
+#include "ui/HJMainDialog.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QEvent>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <pluginsupport/SxGroupBox.h>
+
+#include "files/AuditExport.h"
+#include "files/AuditReport.h"
+#include "files/RawDump.h"
+#include "model/AuditImage.h"
+#include "model/Config.h"
+#include "model/PollCycle.h"
+#include "platform/shell_open.h"
+#include "pluginsupport/RS232Handler.h"
+#include "protocol/FrameBytes.h"
+#include "protocol/HJProtocol.h"
+#include "protocol/HJProtocolManager.h"
+#include "ui/CfgDialog.h"
+#include "ui/GridCtrlDblClick.h"
+#include "ui/PathDialog.h"
+#include "ui/TallivonTexts.h"
+#include "uikit/file_dialog.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+#include "uikit/status_panes.h"
+
+namespace tallivon {
+
+// The worker's results, handed to the window's thread; dropped once the window is closing.
+class KeyStatusLink : public IKeyStatusSink {
+public:
+    KeyStatusLink(CHJMainDialog& window, uikit::CUiBridge bridge)
+        : window_(window), bridge_(std::move(bridge)) {}
+    void KeyAnswered(const HJKeyInfo& info) override {
+        bridge_.Post([w = &window_, info] { w->ApplyKeyAnswered(info); });
+    }
+    void KeyLost() override {
+        bridge_.Post([w = &window_] { w->ApplyKeyLost(); });
+    }
+
+private:
+    CHJMainDialog& window_;
+    uikit::CUiBridge bridge_;
+};
+
+struct CHJMainDialog::DownloadResult {
+    enum class Status { NoData, Failed, Read } status = Status::Failed;
+    std::vector<std::uint8_t> image;
+    AuditParseResult parsed;
+};
+
+namespace {
+
+constexpr std::chrono::milliseconds kStopCheck{20};
+constexpr int kGridColumnWidth = 150;
+constexpr int kGridRowHeight = 20;
+
+struct GroupLook {
+    int id;
+    QColor colour;
+};
+constexpr int kGroupCount = 4;
+const GroupLook kGroups[kGroupCount] = {{kIdSerialGroup, QColor(0, 0, 255)},
+                                        {kIdOperatorGroup, QColor(98, 98, 255)},
+                                        {kIdKeyCodeGroup, QColor(176, 176, 255)},
+                                        {kIdAuditGroup, QColor(52, 200, 2)}};
+
+void Message(QWidget* owner, std::uint32_t id) {
+    uikit::MessageBox(owner, TallivonResources(), id);
+}
+
+std::string LoginName() {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_name != nullptr) {
+        return pw->pw_name;
+    }
+    return {};
+}
+
+std::uint64_t NumberOf(const QString& text) {
+    bool ok = false;
+    const std::uint64_t n = text.trimmed().toULongLong(&ok);
+    return ok ? n : 0;
+}
+
+template <class T> int Order(const T& a, const T& b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+} // namespace
+
+int CompareAuditCells(const uikit::CGridCell& a, const uikit::CGridCell& b) {
+    const QString& text = a.GetText();
+    if (text.contains(QLatin1Char('-')) || text.contains(QLatin1Char(':'))) {
+        const auto* ra = dynamic_cast<const CGridCellDblClick*>(&a);
+        const auto* rb = dynamic_cast<const CGridCellDblClick*>(&b);
+        if (ra == nullptr || rb == nullptr || ra->record == nullptr || rb->record == nullptr) {
+            return 0;
+        }
+        return Order(AuditLocalMoment(ra->record->auditDate),
+                     AuditLocalMoment(rb->record->auditDate));
+    }
+    return Order(NumberOf(a.GetText()), NumberOf(b.GetText()));
+}
+
+void ShowAuditReport(void* window, int row, int /*col*/) {
+    static_cast<CHJMainDialog*>(window)->ShowAuditReport(row);
+}
+
+CHJMainDialog::CHJMainDialog(std::unique_ptr<CRS232Handler> port)
+    : port_(std::move(port)), protocol_(std::make_unique<CHJProtocol>(*port_)),
+      manager_(std::make_unique<CHJProtocolManager>(*port_, *protocol_)), bridge_(this) {
+    openReport = [](const std::string& path) { platform::ShellOpen(path); };
+    BuildControls();
+    std::vector<uikit::StatusPane> wanted{
+        {Text(kIdsPaneType), 150}, {Text(kIdsPaneDate), 100}, {Text(kIdsPaneConnection), 0}};
+    statusBar_ = uikit::CreatePaneStatusBar(this, wanted, panes_);
+    SetStatusBar(statusBar_);
+    SetUpGrid();
+    TallivonResources().ApplyDialogTexts(this, kMainDialog);
+    SetTemplateSize(330, 262);
+}
+
+CHJMainDialog::~CHJMainDialog() {
+    bridge_.Detach();
+    if (stopper_.joinable()) {
+        stopper_.join();
+    } else {
+        StopWorkers(); // the host is closing: no Cancel ran
+    }
+    FreeAuditRecords();
+    if (port_) {
+        port_->Release();
+    }
+    if (modeless_ && releaseCallback != nullptr && !released_) {
+        released_ = true;
+        releaseCallback(releaseArg);
+    }
+}
+
+void CHJMainDialog::BuildControls() {
+    auto place = [this](QWidget* w, int id, const QRect& at) {
+        uikit::SetControlId(w, id);
+        PlaceControl(w, at);
+        return w;
+    };
+    const QRect groupAt[kGroupCount] = {
+        {7, 7, 100, 30}, {114, 7, 100, 30}, {221, 7, 100, 30}, {7, 62, 314, 170}};
+    for (int i = 0; i < kGroupCount; ++i) {
+        auto* box = new CSxGroupBox(this);
+        place(box, kGroups[i].id, groupAt[i]);
+        const CSxGroupBox::FontDescription font{QStringLiteral("Arial"), 90, 700, false};
+        box->SetFont(&font);
+        box->SetLineWidth(2);
+        box->SetFrameStyle(CSxGroupBox::kDefaultFrameStyle);
+        box->SetFrameColor(kGroups[i].colour);
+        box->SetHighlightColor(kGroups[i].colour);
+        box->SetCaptionColor(kGroups[i].colour);
+        // The resource module sets the texts of known widget kinds only; the caption is ours.
+        box->SetText(
+            TallivonResources().DialogText(kMainDialog, static_cast<std::uint32_t>(kGroups[i].id)),
+            false);
+        if (i == 0) {
+            serialGroup_ = box;
+        }
+    }
+    serial_ = new QLineEdit(this);
+    place(serial_, kIdSerial, {13, 19, 88, 12});
+    operator_ = new QLineEdit(this);
+    place(operator_, kIdOperatorCode, {120, 19, 88, 12});
+    operator_->installEventFilter(this);
+    connect(operator_, &QLineEdit::textEdited, this, [this] { operatorEdited_ = true; });
+    keyCode_ = new QLineEdit(this);
+    place(keyCode_, kIdKeyCode, {227, 19, 88, 12});
+
+    progress_ = new QLabel(this);
+    progress_->setAlignment(Qt::AlignCenter);
+    QFont font;
+    font.setFamilies({QStringLiteral("KervFont"), QStringLiteral("Arial")});
+    font.setPixelSize(24);
+    font.setWeight(QFont::ExtraBold);
+    progress_->setFont(font);
+    place(progress_, kIdProgress, {7, 40, 314, 18});
+
+    grid_ = new CGridCtrlDblClick(this);
+    place(grid_, kIdAuditGrid, {13, 74, 228, 150});
+
+    struct ButtonEntry {
+        int id;
+        QRect at;
+        void (CHJMainDialog::*handler)();
+    };
+    const ButtonEntry buttons[] = {
+        {kIdWriteSettings, {221, 40, 100, 16}, &CHJMainDialog::OnWriteSettings},
+        {kIdDownloadAudit, {248, 74, 66, 18}, &CHJMainDialog::OnDownloadAudit},
+        {kIdResetKey, {248, 98, 66, 18}, &CHJMainDialog::OnResetKey},
+        {kIdExportAudit, {248, 122, 66, 18}, &CHJMainDialog::OnExportAudit},
+        {kIdExportAll, {248, 146, 66, 18}, &CHJMainDialog::OnExportAll},
+        {kIdOk, {150, 238, 50, 16}, &CHJMainDialog::OnOK},
+        {kIdConfiguration, {7, 238, 66, 16}, &CHJMainDialog::OnConfiguration},
+        {kIdCancel, {264, 238, 57, 16}, &CHJMainDialog::OnCancel},
+    };
+    for (const ButtonEntry& b : buttons) {
+        auto* button = new QPushButton(this);
+        place(button, b.id, b.at);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, b.handler);
+    }
+    Button(kIdOk)->hide();
+    Button(kIdOk)->setEnabled(false);
+}
+
+void CHJMainDialog::SetUpGrid() {
+    grid_->userData = this;
+    grid_->callback = &tallivon::ShowAuditReport;
+    grid_->SetColumnCount(3);
+    grid_->SetRowCount(1);
+    grid_->SetFixedRowCount(1);
+    grid_->SetEditable(false);
+    grid_->SetListMode(true);
+    grid_->SetDefaultBkColour(kCellBack);
+    grid_->SetCompareFunction(&CompareAuditCells);
+    grid_->SetHeaderSort(true);
+    const std::uint32_t headers[] = {kIdsGridDate, kIdsGridMachineSerial, kIdsGridSerial};
+    for (int c = 0; c < 3; ++c) {
+        grid_->SetColumnWidth(c, kGridColumnWidth);
+        grid_->SetItemText(0, c, Text(headers[c]));
+    }
+    grid_->SetRowHeight(0, kGridRowHeight);
+}
+
+CSxGroupBox* CHJMainDialog::Group(int id) const {
+    return dynamic_cast<CSxGroupBox*>(uikit::FindControl(this, id));
+}
+
+QPushButton* CHJMainDialog::Button(int id) const {
+    return qobject_cast<QPushButton*>(uikit::FindControl(this, id));
+}
+
+void CHJMainDialog::DoDataExchange(uikit::CDataExchange& dx) {
+    uikit::DDX_Text(dx, serial_, serialField_, 0u, 4294967295u);
+    uikit::DDX_Text(dx, operator_, operatorField_, 0u, 65535u);
+    uikit::DDX_Text(dx, keyCode_, keyCodeField_, 0u, 255u);
+}
+
+bool CHJMainDialog::ShowModeless() {
+    QMdiArea* area = uikit::MdiAreaOf(hostFrame);
+    if (area == nullptr) {
+        return false;
+    }
+    modeless_ = true;
+    // A user who never confirmed the settings sees the operator code plainly.
+    maskCodes_ = tallivonSettings.PwdFields != 0;
+    revealed_ = !maskCodes_;
+    MaskOperatorCode(!revealed_);
+    DisableAll();
+    Group(kIdKeyCodeGroup)->hide();
+    keyCode_->hide();
+    ShowInMdiArea(area, instanceNumber);
+    setWindowTitle(Text(kIdsCaption));
+    StartOnWorker();
+    return true;
+}
+
+void CHJMainDialog::StartOnWorker() {
+    if (!BeginCommand()) {
+        return;
+    }
+    panes_[kPaneType]->setText(Text(kIdsPortPane).arg(int{portIndex} + 1));
+    Button(kIdCancel)->setEnabled(false); // usable again once the key has answered
+    RunCommand([this]() -> Continuation {
+        HJKeyInfo info;
+        const bool read = manager_->ReadKeyInfo(info);
+        return [this, read, info] {
+            if (!read) {
+                ShowKeyStatus(false);
+                Message(hostFrame, kIdsErrorReading);
+                // The window goes once this call is over; its destruction releases the port
+                // and gives the connection back.
+                closing_ = true;
+                QTimer::singleShot(0, this, [this] { DestroyWindow(); });
+                return;
+            }
+            key_ = info;
+            ShowKeyStatus(true);
+            Button(kIdCancel)->setEnabled(true);
+            link_ = std::make_unique<KeyStatusLink>(*this, bridge_);
+            cycle_ = std::make_unique<CPollCycle>(*port_, *manager_, token_, *link_);
+            worker_ = std::make_unique<pluginsupport::CPollWorker>(
+                [cycle = cycle_.get()] { return cycle->RunOnce(); });
+            worker_->Start();
+        };
+    });
+}
+
+void CHJMainDialog::ShowKeyStatus(bool answered) {
+    panes_[kPaneType]->setText(Text(kIdsPortPane).arg(int{portIndex} + 1));
+    if (answered) {
+        panes_[kPaneDate]->setText(
+            Text(kIdsDatePane).arg(key_.Day()).arg(key_.Month()).arg(key_.Year()));
+        panes_[kPaneConnection]->setText(Text(kIdsPingOk));
+    } else {
+        panes_[kPaneConnection]->setText(Text(kIdsPingKo));
+    }
+    uikit::SetStatusBarColour(statusBar_, answered ? kPingOkBar : kPingKoBar);
+    statusBar_->update();
+}
+
+void CHJMainDialog::ApplyKeyAnswered(const HJKeyInfo& info) {
+    if (commandRunning_ || closing_) {
+        return; // a command started after this read; the next poll shows the key again
+    }
+    key_ = info;
+    ShowKeyStatus(true);
+    if (!controlsEnabled_) {
+        controlsEnabled_ = true;
+        EnableAll();
+    }
+}
+
+void CHJMainDialog::ApplyKeyLost() {
+    ShowKeyStatus(false);
+    if (commandRunning_ || closing_) {
+        return;
+    }
+    DisableAll();
+    controlsEnabled_ = false;
+}
+
+void CHJMainDialog::MaskOperatorCode(bool masked) {
+    operator_->setEchoMode(masked ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void CHJMainDialog::ShowKeyFields(bool on) {
+    if (on) {
+        serialField_ = key_.serialNumber;
+        operatorField_ = key_.operatorCode;
+        keyCodeField_ = key_.keyCode;
+    }
+    serialGroup_->setEnabled(false);
+    serial_->setEnabled(false);
+    Group(kIdOperatorGroup)->setEnabled(on);
+    operator_->setEnabled(on);
+    Button(kIdWriteSettings)->setEnabled(on);
+    Group(kIdKeyCodeGroup)->setEnabled(false);
+    keyCode_->setEnabled(false);
+}
+
+void CHJMainDialog::EnableAuditControls(bool on) {
+    for (const int id : {kIdDownloadAudit, kIdResetKey}) {
+        Button(id)->setEnabled(on);
+    }
+    Group(kIdAuditGroup)->setEnabled(on);
+    const bool any = !records_.empty();
+    Button(kIdExportAudit)->setEnabled(on && any);
+    Button(kIdExportAll)->setEnabled(on && any);
+    if (any) {
+        FillGrid();
+    } else {
+        grid_->SetRowCount(1);
+    }
+    grid_->setEnabled(on && any);
+}
+
+void CHJMainDialog::FillGrid() {
+    grid_->SetRedraw(false);
+    grid_->SetRowCount(static_cast<int>(records_.size()) + 1);
+    for (std::size_t i = 0; i < records_.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        const HJAuditRecord& r = *records_[i];
+        const AuditDate& d = r.auditDate;
+        const QString texts[3] = {
+            QString::asprintf("%2d-%02d-%4d  %2d:%02d:%02d", d[kDay], d[kMonth], 2000 + d[kYear],
+                              d[kHour], d[kMinute], d[kSecond]),
+            QString::number(r.machineSerial), QString::number(r.serialNumber)};
+        grid_->SetRowHeight(row, kGridRowHeight);
+        for (int c = 0; c < 3; ++c) {
+            auto* cell = grid_->SetCellType<CGridCellDblClick>(row, c);
+            cell->SetText(texts[c]);
+            cell->record = &r;
+            cell->SetData(reinterpret_cast<std::uintptr_t>(&r));
+        }
+    }
+    grid_->SetRedraw(true);
+}
+
+void CHJMainDialog::EnableAll() {
+    ShowKeyFields(true);
+    EnableAuditControls(true);
+    Button(kIdCancel)->setEnabled(true);
+    Button(kIdConfiguration)->setEnabled(true);
+    UpdateData(false);
+    if (!revealed_) {
+        operator_->setText(QStringLiteral("0"));
+        MaskOperatorCode(true);
+        operatorEdited_ = false;
+    }
+}
+
+void CHJMainDialog::DisableAll() {
+    ShowKeyFields(false);
+    EnableAuditControls(false);
+    // Cancel stays usable while the key is away: the window can always be closed.
+    Button(kIdCancel)->setEnabled(!commandRunning_ && !closing_);
+    Button(kIdConfiguration)->setEnabled(false);
+}
+
+bool CHJMainDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == operator_ && event->type() == QEvent::FocusOut) {
+        OnOperatorCodeKillFocus();
+    }
+    return uikit::CMdiChild::eventFilter(watched, event);
+}
+
+void CHJMainDialog::OnOperatorCodeKillFocus() {
+    if (!maskCodes_) {
+        return; // shown plainly all along
+    }
+    bool ok = false;
+    const unsigned typed = operator_->text().trimmed().toUInt(&ok);
+    revealed_ = ok && typed == key_.operatorCode;
+    MaskOperatorCode(!revealed_);
+}
+
+bool CHJMainDialog::BeginCommand() {
+    if (closing_ || commandRunning_ || !token_.TryTake()) {
+        return false;
+    }
+    commandRunning_ = true;
+    return true;
+}
+
+void CHJMainDialog::EndCommand() {
+    commandRunning_ = false;
+    token_.Release();
+}
+
+void CHJMainDialog::RunCommand(std::function<Continuation()> work) {
+    const uikit::CUiBridge bridge = bridge_;
+    const bool started = commands_.Run([this, bridge, work = std::move(work)] {
+        Continuation next = work();
+        bridge.Post([this, next = std::move(next)] {
+            next();
+            EndCommand();
+        });
+    });
+    if (!started) {
+        EndCommand();
+    }
+}
+
+void CHJMainDialog::OnWriteSettings() {
+    if (!BeginCommand()) {
+        return;
+    }
+    UpdateData(true); // a value out of range is reported; the write goes on with the others
+    // A code masked since the key showed it and not typed over is the key's own.
+    const std::uint16_t code = !revealed_ && !operatorEdited_
+                                   ? key_.operatorCode
+                                   : static_cast<std::uint16_t>(operatorField_ & 0xFFFF);
+    const std::uint32_t serial = serialField_;
+    const auto keyCode = static_cast<std::uint8_t>(keyCodeField_);
+    const std::uint16_t date = key_.keyDate;
+    ShowKeyFields(false);
+    EnableAuditControls(false);
+    Button(kIdCancel)->setEnabled(false);
+    Button(kIdConfiguration)->setEnabled(false);
+    RunCommand([this, serial, code, date, keyCode]() -> Continuation {
+        const bool written = manager_->WriteKeySettings(serial, code, date, keyCode);
+        return [this, written] {
+            Message(this, written ? kIdsSettingsChanged : kIdsSettingsNotChanged);
+            Button(kIdCancel)->setEnabled(true);
+            controlsEnabled_ = false; // the next poll shows the key's new values
+        };
+    });
+}
+
+void CHJMainDialog::FreeAuditRecords() {
+    // The grid's cells point at the records: it is emptied first.
+    if (grid_ != nullptr) {
+        grid_->SetRowCount(1);
+    }
+    records_.clear();
+}
+
+void CHJMainDialog::OnDownloadAudit() {
+    if (!BeginCommand()) {
+        return;
+    }
+    UpdateData(true);
+    ShowKeyFields(false);
+    EnableAuditControls(false);
+    Button(kIdCancel)->setEnabled(false);
+    Button(kIdConfiguration)->setEnabled(false);
+    FreeAuditRecords();
+    progress_->setText(Text(kIdsDownloading));
+    const uikit::CUiBridge bridge = bridge_;
+    RunCommand([this, bridge]() -> Continuation {
+        auto result = std::make_shared<DownloadResult>();
+        std::uint32_t length = 0;
+        if (!manager_->ReadAuditImageLength(length) || length == 0) {
+            result->status = DownloadResult::Status::NoData;
+        } else {
+            result->image.assign(static_cast<std::size_t>(length) + 1, 0);
+            std::uint32_t got = 0;
+            if (manager_->ReadAuditImage(result->image.data(), length + 1, got)) {
+                result->status = DownloadResult::Status::Read;
+                result->image.resize(got);
+                bridge.Post([this] { progress_->setText(Text(kIdsParsing)); });
+                result->parsed = ParseAuditImage(result->image.data(), result->image.size());
+            }
+        }
+        return [this, result] {
+            switch (result->status) {
+            case DownloadResult::Status::NoData:
+                Message(this, kIdsNoAuditData);
+                break;
+            case DownloadResult::Status::Failed:
+                Message(this, kIdsDownloadFailed);
+                progress_->clear();
+                Button(kIdCancel)->setEnabled(true);
+                controlsEnabled_ = false;
+                return;
+            case DownloadResult::Status::Read:
+                for (const HJAuditRecord& r : result->parsed.records) {
+                    records_.push_back(std::make_unique<HJAuditRecord>(r));
+                }
+                if (result->parsed.corrupt) {
+                    Message(this, kIdsCorruptBlocks);
+                    SaveRawDump(result->image);
+                }
+                EnableAuditControls(true);
+                break;
+            }
+            progress_->clear();
+            EnableAll();
+        };
+    });
+}
+
+void CHJMainDialog::SaveRawDump(const std::vector<std::uint8_t>& image) {
+    uikit::FileDialogRequest request;
+    request.owner = this;
+    request.title = Text(kIdsSaveFileAs);
+    request.filter = QString::fromLatin1(kDumpFilter);
+    request.defaultExtension = QStringLiteral("txt");
+    request.defaultName =
+        QString::fromStdString(ProposedDumpName(key_.serialNumber, std::time(nullptr)));
+    request.confirmOverwrite = true;
+    const std::optional<QString> path = uikit::GetSaveFileName(request);
+    if (!path) {
+        return;
+    }
+    if (!WriteRawDump(path->toStdString(), image.data(), image.size())) {
+        uikit::MessageBox(this, Text(kIdsDumpNotWritten).arg(*path));
+    }
+}
+
+void CHJMainDialog::OnResetKey() {
+    if (uikit::MessageBox(this, TallivonResources(), kIdsEraseQuestion,
+                          uikit::MsgButtons::OkCancel) != uikit::IDOK) {
+        return;
+    }
+    if (!BeginCommand()) {
+        return;
+    }
+    UpdateData(true);
+    DisableAll();
+    Button(kIdCancel)->setEnabled(false);
+    RunCommand([this]() -> Continuation {
+        bool erased = false;
+        {
+            std::lock_guard<platform::CCriticalSection> hold(port_->lock);
+            erased = protocol_->WriteCommand(kEraseAuditData, nullptr, 0, kEraseParameter);
+        }
+        return [this, erased] {
+            if (!erased) {
+                Message(this, kIdsEraseFailed);
+            }
+            Button(kIdCancel)->setEnabled(true);
+            controlsEnabled_ = false;
+        };
+    });
+}
+
+void CHJMainDialog::OnExportAudit() {
+    ExportToChosenFolder(false, grid_->GetFocusCell().row);
+}
+
+void CHJMainDialog::OnExportAll() {
+    ExportToChosenFolder(true, 0);
+}
+
+void CHJMainDialog::ExportToChosenFolder(bool all, int row) {
+    CPathDialog chooser(this, Text(kIdsSelectDirectory), Text(kIdsSelectDirectoryText),
+                        QString::fromStdString(tallivonSettings.DownloadPath));
+    if (!all && row < 1) {
+        Message(this, kIdsSelectAudit);
+        return;
+    }
+    if (chooser.DoModal() != uikit::IDOK) {
+        return;
+    }
+    const QString folder = chooser.GetPathName();
+    EnsureFolderExists(this, folder);
+
+    std::vector<const HJAuditRecord*> chosen;
+    if (all) {
+        for (const auto& r : records_) {
+            chosen.push_back(r.get());
+        }
+    } else if (const auto* cell = dynamic_cast<const CGridCellDblClick*>(grid_->GetCell(row, 0));
+               cell != nullptr && cell->record != nullptr) {
+        // The row's own record: the rows may have been sorted.
+        chosen.push_back(cell->record);
+    }
+    AuditExportContext context;
+    context.keySerial = key_.serialNumber;
+    context.keyDay = key_.Day();
+    context.keyMonth = key_.Month();
+    context.keyYear = key_.Year();
+    context.extendedEva = tallivonSettings.ExtendedEVA != 0;
+    context.currencyFile = currencyFile;
+    context.userName = LoginName();
+    context.auditReportName = TextUtf8(kIdsAuditReportName);
+    context.productName = TextUtf8(kIdsProductName);
+    const std::string target = folder.toStdString();
+    for (const HJAuditRecord* record : chosen) {
+        errno = 0;
+        if (!ExportAuditRecord(*record, context, target)) {
+            const int error = errno;
+            QString what = QString::fromStdString(
+                target + "/" + AuditExportFileName(*record, context.auditReportName));
+            if (error != 0) {
+                what += QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(error));
+            }
+            uikit::MessageBox(this, Text(kIdsEvaNotWritten).arg(what));
+            return;
+        }
+    }
+    Message(this, kIdsEvaGenerated);
+}
+
+void CHJMainDialog::ShowAuditReport(int row) {
+    const auto* cell = dynamic_cast<const CGridCellDblClick*>(grid_->GetCell(row, 0));
+    if (row < 1 || cell == nullptr || cell->record == nullptr) {
+        return;
+    }
+    const AuditReportOutcome outcome =
+        WriteAuditReport(reportTemplate, *cell->record, key_.serialNumber,
+                         [](std::uint32_t id) { return TextUtf8(id); });
+    switch (outcome.status) {
+    case AuditReportOutcome::Status::TemplateMissing:
+        Message(this, kIdsReportTemplateMissing);
+        return;
+    case AuditReportOutcome::Status::WriteFailed:
+        uikit::MessageBox(this,
+                          Text(kIdsReportNotWritten).arg(QString::fromStdString(outcome.path)));
+        return;
+    case AuditReportOutcome::Status::Written:
+        if (openReport) {
+            openReport(outcome.path);
+        }
+        return;
+    }
+}
+
+void CHJMainDialog::OnConfiguration() {
+    CCfgDialog settings(this);
+    settings.DoModal();
+}
+
+void CHJMainDialog::StopWorkers() {
+    if (worker_) {
+        worker_->Stop();
+    }
+    commands_.Join();
+}
+
+void CHJMainDialog::OnOK() {
+    // The hidden OK closes like Cancel; Enter never reaches it.
+    OnCancel();
+}
+
+void CHJMainDialog::OnCancel() {
+    if (closing_ || commandRunning_) {
+        return;
+    }
+    closing_ = true;
+    DisableAll();
+    Button(kIdCancel)->setEnabled(false);
+    // The worker is stopped on a helper thread: a cycle may be waiting on a silent line, and
+    // the window keeps painting meanwhile.
+    bridge_.Detach();
+    stopper_ = std::thread([this] {
+        StopWorkers();
+        stopped_ = true;
+    });
+    auto* check = new QTimer(this);
+    connect(check, &QTimer::timeout, this, [this, check] {
+        if (stopped_) {
+            check->stop();
+            DestroyWindow();
+        }
+    });
+    check->start(kStopCheck);
+}
+
+} // namespace tallivon

@@ -1,0 +1,188 @@
+// The data key's device window: one key on one serial port, inside the host's MDI area. It owns
+// the port handler, the key's protocol objects, a worker that reads the key information every
+// second (reopening the port after a failure), a command worker for Write Settings, Download
+// Audit and Reset Key, and the list of audit records that its grid shows.
+//
+// Threads: widgets, the key values and the records are touched on the user-interface thread
+// only, which never waits on the wire. The idle token makes the worker and the commands
+// exclusive: a click that finds it taken does nothing, a cycle that finds it taken skips. Both
+// hand their results back through a CUiBridge. Every closing path stops both workers before
+// the window's objects go; the release callback runs exactly once.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/plugin_interface.h"
+#include "model/AuditRecord.h"
+#include "pluginsupport/BusToken.h"
+#include "pluginsupport/CommandWorker.h"
+#include "pluginsupport/PollWorker.h"
+#include "protocol/HJKeyInfo.h"
+#include "uikit/mdi_child.h"
+#include "uikit/ui_bridge.h"
+
+class CRS232Handler;
+class CSxGroupBox;
+class QLabel;
+class QLineEdit;
+class QMainWindow;
+class QPushButton;
+class QStatusBar;
+
+namespace uikit {
+class CGridCell;
+}
+
+namespace tallivon {
+
+class CGridCtrlDblClick;
+class CHJProtocol;
+class CHJProtocolManager;
+class CPollCycle;
+class KeyStatusLink;
+
+// The grid's compare function: records' audit moments for the date column, else the texts as
+// unsigned decimal numbers. -1, 0 or 1.
+int CompareAuditCells(const uikit::CGridCell& a, const uikit::CGridCell& b);
+
+// The grid's double-click callback: `window` is the CHJMainDialog.
+void ShowAuditReport(void* window, int row, int col);
+
+class CHJMainDialog : public uikit::CMdiChild {
+    Q_OBJECT
+public:
+    enum Pane { kPaneType, kPaneDate, kPaneConnection };
+    static inline const QColor kPingOkBar{190, 190, 190};
+    static inline const QColor kPingKoBar{255, 0, 0};
+    static inline const QColor kCellBack{255, 255, 224};
+
+    using Continuation = std::function<void()>;
+
+    // `port` is reserved and open.
+    explicit CHJMainDialog(std::unique_ptr<CRS232Handler> port);
+    // Stops both workers first, then releases the port and, for a window that was shown, calls
+    // the release callback once.
+    ~CHJMainDialog() override;
+
+    // ---- set by Device_StartDialog before ShowModeless ----
+    QMainWindow* hostFrame = nullptr;
+    std::uint8_t portIndex = 0;
+    ReleaseCallback releaseCallback = nullptr;
+    void* releaseArg = nullptr;
+    std::uint16_t instanceNumber = 0;
+    std::string currencyFile;
+    std::string reportTemplate;
+    // Opens a written report; the shell's "open" unless a test records it.
+    std::function<void(const std::string&)> openReport;
+
+    // Puts the window into the host's MDI area and reads the key once on the command worker:
+    // then the poll worker starts, or "Error reading from device!" and the window closes
+    // itself. False when the host frame has no MDI area (nothing shown).
+    bool ShowModeless();
+
+    // The buttons.
+    void OnWriteSettings();
+    void OnDownloadAudit();
+    void OnResetKey();
+    void OnExportAudit();
+    void OnExportAll();
+    void OnConfiguration();
+    void OnOperatorCodeKillFocus();
+    // The report of the record in grid row `row` (from 1), written and opened.
+    void ShowAuditReport(int row);
+
+    // ---- the worker's results (user-interface thread) ----
+    void ApplyKeyAnswered(const HJKeyInfo& info);
+    void ApplyKeyLost();
+
+    // ---- what the window shows and holds ----
+    QLabel* StatusPane(int pane) const { return panes_.at(static_cast<std::size_t>(pane)); }
+    QStatusBar* Bar() const { return statusBar_; }
+    QLineEdit* SerialEdit() const { return serial_; }
+    QLineEdit* OperatorEdit() const { return operator_; }
+    QLabel* Progress() const { return progress_; }
+    CGridCtrlDblClick* Grid() const { return grid_; }
+    CSxGroupBox* Group(int id) const;
+    QPushButton* Button(int id) const;
+    std::size_t RecordCount() const { return records_.size(); }
+    const HJKeyInfo& KeyValues() const { return key_; }
+    bool CommandRunning() const { return commandRunning_; }
+    bool OperatorRevealed() const { return revealed_; }
+    pluginsupport::CBusToken& IdleToken() { return token_; }
+
+protected:
+    void DoDataExchange(uikit::CDataExchange& dx) override;
+    void OnOK() override;
+    void OnCancel() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct DownloadResult;
+
+    void BuildControls();
+    void SetUpGrid();
+    void StartOnWorker();
+    void ShowKeyStatus(bool answered);
+    void ShowKeyFields(bool on);
+    void EnableAuditControls(bool on);
+    void EnableAll();
+    void DisableAll();
+    void MaskOperatorCode(bool masked);
+    void FillGrid();
+    void FreeAuditRecords();
+    void SaveRawDump(const std::vector<std::uint8_t>& image);
+    // Exports the record of grid row `row` (from 1), or every record, to a folder the user
+    // chooses.
+    void ExportToChosenFolder(bool all, int row);
+    // Takes the idle token for a command; false (nothing to do) when it is taken.
+    bool BeginCommand();
+    void EndCommand();
+    void RunCommand(std::function<Continuation()> work);
+    void StopWorkers();
+
+    std::unique_ptr<CRS232Handler> port_;
+    std::unique_ptr<CHJProtocol> protocol_;
+    std::unique_ptr<CHJProtocolManager> manager_;
+
+    HJKeyInfo key_; // from the last successful read
+    // Field values exchanged with the controls.
+    std::uint32_t serialField_ = 0;
+    std::uint32_t operatorField_ = 0;
+    std::uint32_t keyCodeField_ = 0;
+    bool controlsEnabled_ = false;
+    bool maskCodes_ = true; // the "PwdFields" setting when the window opened
+    bool revealed_ = false;
+    // The user typed into the operator code since it was last masked.
+    bool operatorEdited_ = false;
+    bool commandRunning_ = false;
+    bool modeless_ = false;
+    bool released_ = false;
+    bool closing_ = false;
+    std::vector<std::unique_ptr<HJAuditRecord>> records_;
+
+    CSxGroupBox* serialGroup_ = nullptr;
+    QLineEdit* serial_ = nullptr;
+    QLineEdit* operator_ = nullptr;
+    QLineEdit* keyCode_ = nullptr;
+    QLabel* progress_ = nullptr;
+    CGridCtrlDblClick* grid_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    std::vector<QLabel*> panes_;
+
+    pluginsupport::CBusToken token_;
+    uikit::CUiBridge bridge_;
+    std::unique_ptr<KeyStatusLink> link_;
+    std::unique_ptr<CPollCycle> cycle_;
+    std::unique_ptr<pluginsupport::CPollWorker> worker_;
+    pluginsupport::CCommandWorker commands_;
+    std::thread stopper_;
+    std::atomic<bool> stopped_{false};
+};
+
+} // namespace tallivon

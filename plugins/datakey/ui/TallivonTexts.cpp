@@ -1,0 +1,98 @@
+// The built-in English texts of the data-key plug-in.
+#include "ui/TallivonTexts.h"
+
+#include "files/ReportTexts.h"
+#include "platform/resource_tables.h"
+#include "uikit/resources.h"
+
+namespace tallivon {
+namespace {
+
+constexpr uikit::StringEntry kStrings[] = {
+    {kIdsCaption, "Tallivon"},
+    {kIdsPaneType, "Type"},
+    {kIdsPaneDate, "Date"},
+    {kIdsPaneConnection, "Connection status"},
+    {kIdsPortPane, "Tallivon @ COM%1"},
+    {kIdsDatePane, "Date: %1/%2/%3"},
+    {kIdsPingOk, "Ping: OK"},
+    {kIdsPingKo, "Ping: KO!!!"},
+    {kIdsGridDate, "Date"},
+    {kIdsGridMachineSerial, "Machine Serial"},
+    {kIdsGridSerial, "Serial"},
+    {kIdsRegistryDefaults, "Failed to load some registry values, default assigned"},
+    {kIdsCannotOpenPort, "Cannot Open serial Port"},
+    {kIdsNoFirmwareUpdate, "Tallivon firmware cannot be updated!"},
+    {kIdsErrorReading, "Error reading from device!"},
+    {kIdsNoAuditData, "No audit data available"},
+    {kIdsDownloadFailed, "Download Failed!"},
+    {kIdsSettingsChanged, "Tallivon settings changed"},
+    {kIdsSettingsNotChanged, "Tallivon settings could not be written!"},
+    {kIdsEraseQuestion, "Warning, this command will erase ALL audit data collected on the key and "
+                        "not saved onto PC. Do you want to continue?"},
+    {kIdsEraseFailed, "The audit data could not be erased!"},
+    {kIdsSelectAudit, "Select and audit report to export"},
+    {kIdsEvaGenerated, "EVA-DTS file generated, please remember to erase all audit data before "
+                       "collecting more."},
+    {kIdsEvaNotWritten, "The EVA-DTS file could not be written:\n\n%1"},
+    {kIdsDownloading, "Downloading Audit data, please wait"},
+    {kIdsParsing, "Parsing Audit Data, please wait"},
+    {kIdsCorruptBlocks, "Corrupted Audit block(s) found, raw data will be saved on disk"},
+    {kIdsSaveFileAs, "Save file as..."},
+    {kIdsDumpNotWritten, "The raw data could not be written:\n\n%1"},
+    {kIdsSelectDirectory, "Select directory"},
+    {kIdsSelectDirectoryText, "Please select directory to save files in"},
+    {kIdsFolderInvalid, "The folder:\n\n%1\n\nis invalid. Please reenter."},
+    {kIdsFolderNotCreated, "The folder:\n\n%1\n\ncan not be created. Please double check."},
+    {kIdsFolderMissing,
+     "The folder:\n\n%1\n\ndoes not exist. Do you want the folder to be created?"},
+    {kIdsReportNotWritten, "The report could not be written:\n\n%1"},
+};
+
+constexpr uikit::DialogEntry kDialogTexts[] = {
+    {kMainDialog, 0, "Tallivon"},
+    {kMainDialog, kIdSerialGroup, "Operator / Serial:"},
+    {kMainDialog, kIdOperatorGroup, "Operator Code:"},
+    {kMainDialog, kIdKeyCodeGroup, "Key Code:"},
+    {kMainDialog, kIdWriteSettings, "Write Settings"},
+    {kMainDialog, kIdAuditGroup, "Audit Data"},
+    {kMainDialog, kIdDownloadAudit, "Download Audit"},
+    {kMainDialog, kIdResetKey, "Reset Key"},
+    {kMainDialog, kIdExportAudit, "Export Audit"},
+    {kMainDialog, kIdExportAll, "Export All"},
+    {kMainDialog, kIdAuditGrid, "AuditGrid"},
+    {kMainDialog, kIdOk, "OK"},
+    {kMainDialog, kIdCancel, "Cancel"},
+    {kMainDialog, kIdConfiguration, "Configuration"},
+    {kCfgDialog, 0, "Configuration"},
+    {kCfgDialog, kIdMaskCodes, "Mask Codes"},
+    {kCfgDialog, kIdProductionSupport, "Production support"},
+    {kCfgDialog, kIdExtendedEva, "Use Extended EVA DTS file"},
+    {kCfgDialog, kIdDownloadGroup, "Deafult directory for EVA-DTS download"},
+    {kCfgDialog, kIdBrowse, "..."},
+    {kCfgDialog, 1, "OK"},
+    {kCfgDialog, 2, "Cancel"},
+};
+
+constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
+
+} // namespace
+
+uikit::CResourceModule& TallivonResources() {
+    static uikit::CResourceModule resources(kTables);
+    return resources;
+}
+
+QString Text(std::uint32_t id) {
+    QString text = TallivonResources().String(id);
+    if (text.isEmpty()) {
+        text = QString::fromStdString(EnglishReportText(id));
+    }
+    return text;
+}
+
+std::string TextUtf8(std::uint32_t id) {
+    return Text(id).toStdString();
+}
+
+} // namespace tallivon
