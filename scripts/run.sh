@@ -28,15 +28,18 @@ if [ "$demo" -eq 0 ]; then
     exec "$bin/pantegra" "$@"
 fi
 
-# The simulators of each device family, by the plug-in that drives it.
-declare -A family_simulators=(
-    [PanTegra-Tolvane.so]="keysystem-modbus keysystem-legacy"
-    [PanTegra-QV4HD.so]="validator validator-kg"
+# The simulators of each device family, by the plug-in that drives it, in the order their
+# ports are numbered from COM3.
+family_simulators=(
+    "PanTegra-Tolvane.so:keysystem-modbus keysystem-legacy"
+    "PanTegra-QV4HD.so:validator validator-kg"
+    "PanTegra-TQ3-MDB.so:mdb-interface"
+    "PanTegra-Tallivon.so:datakey"
 )
 simulators=()
-for plugin in "${!family_simulators[@]}"; do
-    if [ -e "$bin/$plugin" ]; then
-        read -r -a names <<<"${family_simulators[$plugin]}"
+for family in "${family_simulators[@]}"; do
+    if [ -e "$bin/${family%%:*}" ]; then
+        read -r -a names <<<"${family#*:}"
         simulators+=("${names[@]}")
     fi
 done
@@ -81,5 +84,12 @@ for ((i = 0; i < 100; i++)); do
     sleep 0.1
 done
 
+# The change-giver is a removable disk: a folder labelled as its disk, holding a new image.
+volumes=$ports/volumes
+if [ -e "$bin/PanTegra-Cambiora.so" ]; then
+    mkdir -p "$volumes/Velmora"
+    python3 plugins/changegiver/tests/scripts/new_image.py "$volumes/Velmora/Config.KG6"
+fi
+
 echo "Simulated devices in $ports; use File > New with \"Autodetect\"."
-PANTEGRA_PORTS="$ports" "$bin/pantegra" "$@" </dev/null
+PANTEGRA_PORTS="$ports" PANTEGRA_VOLUMES="$volumes" "$bin/pantegra" "$@" </dev/null
