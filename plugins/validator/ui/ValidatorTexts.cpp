@@ -24,6 +24,23 @@ constexpr uikit::StringEntry kStrings[] = {
     {125, "Tuning"},
     {126, "Channels"},
     {kIdsErrorExecuting, "Error executing Command"},
+    // Clone, channel and normalisation files.
+    {kIdsDataBlockSize, "DataBlock dimension wrong!"},
+    {kIdsErrorOpeningFile, "Error opening file"},
+    {kIdsConfigurationDownloaded, "Configuration Downloaded"},
+    {kIdsErrorReadingFile, "Error reading from file."},
+    {kIdsWrongChecksum, "Wrong Checksum!"},
+    {kIdsOtherFirmware, "Warning: file generated from a different Firmware,  proceed anyway ?"},
+    {kIdsOtherProduct, "Warning: file generated from a differend product, proceed anyway ?"},
+    {kIdsErrorWritingBlock, "Error writing DataBlock, aborting"},
+    {kIdsOtherLength, "Warning: configuration data lenght does not match receiving device "
+                      "storage, proceed anyway ?"},
+    {kIdsDeviceReferencesMeaningless,
+     "Warning! Reference channels meaningless on this device, computation aborted."},
+    {kIdsFileReferencesMeaningless,
+     "Warning! Reference channels meaningless in chosen file, computation aborted."},
+    {kIdsOtherChannelType,
+     "Warning, channles are from a wider or narrower conduct, do you want to proceed ?"},
     {kIdsReading, "Reading"},
     {kIdsWriting, "Writing"},
     {kIdsWordStatus, "status..."},
@@ -55,10 +72,20 @@ constexpr uikit::StringEntry kStrings[] = {
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {
-    {kWindowTemplate, 0, "Pantegra"},        {kWindowTemplate, kIdProgress, "Static"},
-    {kWindowTemplate, kIdClone, "Clo&ne"},   {kWindowTemplate, kIdRead, "&Read"},
-    {kWindowTemplate, kIdReset, "Re&set"},   {kWindowTemplate, kIdWrite, "&Write"},
-    {kWindowTemplate, kIdCancel, "&Cancel"}, {7026, 0, "Updating Firmware, please WAIT"},
+    {kWindowTemplate, 0, "Pantegra"},
+    {kWindowTemplate, kIdProgress, "Static"},
+    {kWindowTemplate, kIdClone, "Clo&ne"},
+    {kWindowTemplate, kIdRead, "&Read"},
+    {kWindowTemplate, kIdReset, "Re&set"},
+    {kWindowTemplate, kIdWrite, "&Write"},
+    {kWindowTemplate, kIdCancel, "&Cancel"},
+    {7026, 0, "Updating Firmware, please WAIT"},
+    {kCloneTemplate, 0, "Cloning"},
+    {kCloneTemplate, kIdCloneGroup, "Clone file"},
+    {kCloneTemplate, kIdCloneBrowse, "..."},
+    {kCloneTemplate, kIdCloneToFile, "Clone To File"},
+    {kCloneTemplate, kIdCloneFromFile, "Clone From File"},
+    {kCloneTemplate, kIdCloneBack, "Back"},
 };
 
 constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
