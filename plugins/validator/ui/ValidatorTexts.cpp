@@ -71,15 +71,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {276, "Press OK and WAIT for other messages!"},
 };
 
+// clang-format off
 constexpr uikit::DialogEntry kDialogTexts[] = {
-    {kWindowTemplate, 0, "Pantegra"},
-    {kWindowTemplate, kIdProgress, "Static"},
-    {kWindowTemplate, kIdClone, "Clo&ne"},
-    {kWindowTemplate, kIdRead, "&Read"},
-    {kWindowTemplate, kIdReset, "Re&set"},
-    {kWindowTemplate, kIdWrite, "&Write"},
-    {kWindowTemplate, kIdCancel, "&Cancel"},
-    {7026, 0, "Updating Firmware, please WAIT"},
+    {kWindowTemplate, 0, "Pantegra"},        {kWindowTemplate, kIdProgress, "Static"},
+    {kWindowTemplate, kIdClone, "Clo&ne"},   {kWindowTemplate, kIdRead, "&Read"},
+    {kWindowTemplate, kIdReset, "Re&set"},   {kWindowTemplate, kIdWrite, "&Write"},
+    {kWindowTemplate, kIdCancel, "&Cancel"}, {7026, 0, "Updating Firmware, please WAIT"},
     {kCloneTemplate, 0, "Cloning"},
     {kCloneTemplate, kIdCloneGroup, "Clone file"},
     {kCloneTemplate, kIdCloneBrowse, "..."},
@@ -87,6 +84,7 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {kCloneTemplate, kIdCloneFromFile, "Clone From File"},
     {kCloneTemplate, kIdCloneBack, "Back"},
 };
+// clang-format on
 
 constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
 
