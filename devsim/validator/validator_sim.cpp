@@ -200,6 +200,7 @@ void ValidatorSim::InstallHandlers() {
             for (std::size_t c = 0; c < 62; ++c) {
                 ++state_.channels[c][1];
             }
+            return Reply::Ack().After(state_.computeDelayMs);
         }
         return Reply::Ack();
     });

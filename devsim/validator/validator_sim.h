@@ -47,6 +47,7 @@ struct ValidatorState {
     bool normalising = false; // from a normalisation start to its computation
     std::map<std::uint8_t, std::vector<std::uint8_t>> normalisationBlocks; // since the start
     std::uint32_t normalisations = 0; // computations (mode 1) done
+    std::uint32_t computeDelayMs = 0; // before the reply to a computation
     std::uint32_t resets = 0;
 };
 

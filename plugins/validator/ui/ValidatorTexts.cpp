@@ -39,6 +39,12 @@ constexpr uikit::StringEntry kStrings[] = {
      "Warning! Reference channels meaningless on this device, computation aborted."},
     {kIdsFileReferencesMeaningless,
      "Warning! Reference channels meaningless in chosen file, computation aborted."},
+    {kIdsRecomputeChannels, "Warning! Loaded channels are form a different Coin Recognizer and "
+                            "will not work on this device, unless re-computation. Re-compute "
+                            "them ?"},
+    {kIdsLoadAnyway, "Load channels anyway ?"},
+    {kIdsNormalisationStartFailed, "Normalization start failed!"},
+    {kIdsNormalisationComputeFailed, "Normalizaton Compute failed!"},
     {kIdsOtherChannelType,
      "Warning, channles are from a wider or narrower conduct, do you want to proceed ?"},
     {kIdsReading, "Reading"},
