@@ -191,10 +191,49 @@ void ValidatorSim::InstallHandlers() {
     });
     slave_->SetHandler(96, [this](CcTalkSlave&, const Request& r) {
         state_.normalisationMode = r.data.empty() ? 0 : r.data[0];
+        state_.normalising = state_.normalisationMode == 0;
+        if (state_.normalisationMode == 0) {
+            state_.normalisationBlocks.clear();
+        } else if (state_.normalisationMode == 1) {
+            // Computing a normalisation moves the coin channels' windows.
+            ++state_.normalisations;
+            for (std::size_t c = 0; c < 62; ++c) {
+                ++state_.channels[c][1];
+            }
+            return Reply::Ack().After(state_.computeDelayMs);
+        }
         return Reply::Ack();
     });
     slave_->SetHandler(183, [this](CcTalkSlave&, const Request& r) {
         state_.windowData = r.data;
+        // A whole channel record: a zero byte, the channel number, its 42 bytes.
+        if (r.data.size() == 44 && r.data[1] >= 1 && r.data[1] <= 64) {
+            std::copy(r.data.begin() + 2, r.data.end(), state_.channels[r.data[1] - 1].begin());
+        }
+        return Reply::Ack();
+    });
+    // Data blocks within the storage the device reports (readable and writable block counts
+    // and sizes, settable in the model); a block never written reads as zeros.
+    slave_->SetHandler(215, [](CcTalkSlave& s, const Request& r) {
+        const auto& storage = s.Model().dataStorage;
+        if (r.data.size() != 1 || r.data[0] >= storage[1]) {
+            return Reply::Nak();
+        }
+        std::vector<std::uint8_t> block = s.Model().dataBlocks[r.data[0]];
+        block.resize(storage[2], 0);
+        return Reply::Ack(block);
+    });
+    slave_->SetHandler(214, [this](CcTalkSlave& s, const Request& r) {
+        // After a normalisation start the device takes 64-byte normalisation blocks.
+        if (state_.normalising && r.data.size() == 65) {
+            state_.normalisationBlocks[r.data[0]].assign(r.data.begin() + 1, r.data.end());
+            return Reply::Ack();
+        }
+        const auto& storage = s.Model().dataStorage;
+        if (r.data.empty() || r.data[0] >= storage[3] || r.data.size() - 1 != storage[4]) {
+            return Reply::Nak();
+        }
+        s.Model().dataBlocks[r.data[0]].assign(r.data.begin() + 1, r.data.end());
         return Reply::Ack();
     });
     slave_->SetHandler(1, [this](CcTalkSlave&, const Request&) {

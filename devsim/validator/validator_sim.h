@@ -41,9 +41,13 @@ const ValidatorPreset* FindValidatorPreset(std::string_view name);
 struct ValidatorState {
     std::map<std::string, std::vector<std::uint8_t>> fields;
     std::array<std::array<std::uint8_t, 42>, 64> channels{};
-    std::vector<std::uint8_t> windowData; // last upload
+    std::vector<std::uint8_t> windowData; // last upload; a whole record also sets its channel
     std::uint8_t measureFlag = 0;
     std::uint8_t normalisationMode = 0;
+    bool normalising = false; // from a normalisation start to its computation
+    std::map<std::uint8_t, std::vector<std::uint8_t>> normalisationBlocks; // since the start
+    std::uint32_t normalisations = 0; // computations (mode 1) done
+    std::uint32_t computeDelayMs = 0; // before the reply to a computation
     std::uint32_t resets = 0;
 };
 

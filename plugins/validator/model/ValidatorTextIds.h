@@ -19,6 +19,23 @@ inline constexpr std::uint32_t kIdsMemoryError = 118;
 inline constexpr std::uint32_t kIdsError = 119;
 inline constexpr std::uint32_t kIdsTabFirst = 121; // 121..126 in tab order
 inline constexpr std::uint32_t kIdsErrorExecuting = 141;
+// Clone, channel and normalisation files.
+inline constexpr std::uint32_t kIdsDataBlockSize = 143;
+inline constexpr std::uint32_t kIdsErrorOpeningFile = 144;
+inline constexpr std::uint32_t kIdsConfigurationDownloaded = 145;
+inline constexpr std::uint32_t kIdsErrorReadingFile = 157;
+inline constexpr std::uint32_t kIdsWrongChecksum = 158;
+inline constexpr std::uint32_t kIdsOtherFirmware = 159;
+inline constexpr std::uint32_t kIdsOtherProduct = 160;
+inline constexpr std::uint32_t kIdsErrorWritingBlock = 161;
+inline constexpr std::uint32_t kIdsOtherLength = 162;
+inline constexpr std::uint32_t kIdsDeviceReferencesMeaningless = 234;
+inline constexpr std::uint32_t kIdsFileReferencesMeaningless = 235;
+inline constexpr std::uint32_t kIdsRecomputeChannels = 233;
+inline constexpr std::uint32_t kIdsLoadAnyway = 238;
+inline constexpr std::uint32_t kIdsNormalisationStartFailed = 242;
+inline constexpr std::uint32_t kIdsNormalisationComputeFailed = 243;
+inline constexpr std::uint32_t kIdsOtherChannelType = 254;
 inline constexpr std::uint32_t kIdsReading = 194;
 inline constexpr std::uint32_t kIdsWriting = 195;
 inline constexpr std::uint32_t kIdsWordStatus = 196;
@@ -42,5 +59,14 @@ inline constexpr int kIdRead = 7017;
 inline constexpr int kIdClone = 7018;
 inline constexpr int kIdProgress = 7050;
 inline constexpr int kIdCancel = 2;
+// The clone dialog.
+inline constexpr std::uint32_t kCloneTemplate = 7027;
+inline constexpr int kIdCloneToFile = 3;
+inline constexpr int kIdCloneFromFile = 4;
+inline constexpr int kIdCloneBack = 2;
+inline constexpr int kIdCloneProgress = 7317;
+inline constexpr int kIdCloneGroup = 7318;
+inline constexpr int kIdClonePath = 7319;
+inline constexpr int kIdCloneBrowse = 7320;
 
 } // namespace qv4hd

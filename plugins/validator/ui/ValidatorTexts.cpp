@@ -24,6 +24,29 @@ constexpr uikit::StringEntry kStrings[] = {
     {125, "Tuning"},
     {126, "Channels"},
     {kIdsErrorExecuting, "Error executing Command"},
+    // Clone, channel and normalisation files.
+    {kIdsDataBlockSize, "DataBlock dimension wrong!"},
+    {kIdsErrorOpeningFile, "Error opening file"},
+    {kIdsConfigurationDownloaded, "Configuration Downloaded"},
+    {kIdsErrorReadingFile, "Error reading from file."},
+    {kIdsWrongChecksum, "Wrong Checksum!"},
+    {kIdsOtherFirmware, "Warning: file generated from a different Firmware,  proceed anyway ?"},
+    {kIdsOtherProduct, "Warning: file generated from a differend product, proceed anyway ?"},
+    {kIdsErrorWritingBlock, "Error writing DataBlock, aborting"},
+    {kIdsOtherLength, "Warning: configuration data lenght does not match receiving device "
+                      "storage, proceed anyway ?"},
+    {kIdsDeviceReferencesMeaningless,
+     "Warning! Reference channels meaningless on this device, computation aborted."},
+    {kIdsFileReferencesMeaningless,
+     "Warning! Reference channels meaningless in chosen file, computation aborted."},
+    {kIdsRecomputeChannels, "Warning! Loaded channels are form a different Coin Recognizer and "
+                            "will not work on this device, unless re-computation. Re-compute "
+                            "them ?"},
+    {kIdsLoadAnyway, "Load channels anyway ?"},
+    {kIdsNormalisationStartFailed, "Normalization start failed!"},
+    {kIdsNormalisationComputeFailed, "Normalizaton Compute failed!"},
+    {kIdsOtherChannelType,
+     "Warning, channles are from a wider or narrower conduct, do you want to proceed ?"},
     {kIdsReading, "Reading"},
     {kIdsWriting, "Writing"},
     {kIdsWordStatus, "status..."},
@@ -54,12 +77,20 @@ constexpr uikit::StringEntry kStrings[] = {
     {276, "Press OK and WAIT for other messages!"},
 };
 
+// clang-format off
 constexpr uikit::DialogEntry kDialogTexts[] = {
     {kWindowTemplate, 0, "Pantegra"},        {kWindowTemplate, kIdProgress, "Static"},
     {kWindowTemplate, kIdClone, "Clo&ne"},   {kWindowTemplate, kIdRead, "&Read"},
     {kWindowTemplate, kIdReset, "Re&set"},   {kWindowTemplate, kIdWrite, "&Write"},
     {kWindowTemplate, kIdCancel, "&Cancel"}, {7026, 0, "Updating Firmware, please WAIT"},
+    {kCloneTemplate, 0, "Cloning"},
+    {kCloneTemplate, kIdCloneGroup, "Clone file"},
+    {kCloneTemplate, kIdCloneBrowse, "..."},
+    {kCloneTemplate, kIdCloneToFile, "Clone To File"},
+    {kCloneTemplate, kIdCloneFromFile, "Clone From File"},
+    {kCloneTemplate, kIdCloneBack, "Back"},
 };
+// clang-format on
 
 constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
 

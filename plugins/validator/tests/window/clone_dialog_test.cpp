@@ -1,0 +1,317 @@
+// The clone dialog offscreen, through Serilon and the real serial layer against the validator
+// simulator: its buttons, a transfer running on its worker, the file checks and questions, and
+// the window's Clone command that runs it and resets the validator afterwards.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "common/plugin_interface.h"
+#include "files/CloneFile.h"
+#include "files/FileIo.h"
+#include "model/ValidatorTextIds.h"
+#include "serilon/Serilon.h"
+#include "testsupport/TempDir.h"
+#include "ui/QV7CloneDialog.h"
+#include "ui/QV7MainDialog.h"
+#include "uikit/file_dialog.h"
+#include "uikit/resources.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+#include "uikit/test/screenshot.h"
+#include "validator/validator_sim.h"
+#include "validator_test_util.h"
+
+namespace qv4hd {
+namespace {
+
+constexpr std::uint8_t kCom3 = 2;
+constexpr std::uint16_t kBaseYear = 2000;
+
+using validator_test::WaitFor;
+
+template <class W> W* Control(QWidget* dialog, int id) {
+    for (W* w : dialog->findChildren<W*>()) {
+        if (uikit::ControlId(w) == id) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+// The headers that change a validator's configuration.
+std::size_t Writes(devsim::validator::ValidatorSim& sim) {
+    return sim.Slave().RequestCount(214) + sim.Slave().RequestCount(183) +
+           sim.Slave().RequestCount(185) + sim.Slave().RequestCount(70) +
+           sim.Slave().RequestCount(24);
+}
+
+class CloneDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            std::lock_guard lock(sim.Slave().Mutex());
+            sim.Slave().Model().dataStorage = {2, 8, 32, 8, 32};
+            for (std::uint8_t c = 1; c <= 64; ++c) {
+                sim.Slave().Model().coinIds[c] = {'E', 'U', '0', '0', '1', 'A'};
+            }
+            for (auto& c : sim.State().channels) {
+                for (std::size_t i = 0; i < 40; i += 2) {
+                    c[i] = 0x10;
+                    c[i + 1] = static_cast<std::uint8_t>(i);
+                }
+            }
+        }
+        sim.SetField("first-cfg", {2});
+        ASSERT_EQ(CCT_StartSession(kCom3, 0, 3, &session, 2), 1);
+        dialog = std::make_unique<CQV7_CloneDialog>(session, 1, kBaseYear);
+        dialog->ShowModeless();
+        path = Control<QLineEdit>(dialog.get(), kIdClonePath);
+        toFile = Control<QPushButton>(dialog.get(), kIdCloneToFile);
+        fromFile = Control<QPushButton>(dialog.get(), kIdCloneFromFile);
+        back = Control<QPushButton>(dialog.get(), kIdCloneBack);
+        progress = Control<QProgressBar>(dialog.get(), kIdCloneProgress);
+        ASSERT_TRUE(path && toFile && fromFile && back && progress);
+    }
+    void TearDown() override {
+        dialog.reset();
+        CCT_EndSession(session);
+    }
+
+    void Choose(const std::string& file) {
+        const auto previous = uikit::SetFileDialogHook(
+            [file](const uikit::FileDialogRequest& r) -> std::optional<QString> {
+                EXPECT_EQ(r.filter, "QV4-HD cloning files (*.qvd)|*.qvd||");
+                EXPECT_EQ(r.defaultExtension, "qvd");
+                return QString::fromStdString(file);
+            });
+        dialog->OnBrowse();
+        uikit::SetFileDialogHook(previous);
+    }
+    void Run(QPushButton* button) {
+        button->click();
+        EXPECT_TRUE(dialog->Transferring() || boxes.Boxes().size() > 0);
+        WaitFor([&] { return !dialog->Transferring(); });
+    }
+    // A good clone file of this simulator, written by the dialog.
+    std::vector<std::uint8_t> MakeFile(const std::string& file) {
+        Choose(file);
+        Run(toFile);
+        EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Configuration Downloaded"}));
+        boxes.Clear();
+        return *ReadFileBytes(file, 100000);
+    }
+
+    uikit::test::ApplicationScope app;
+    uikit::test::MessageBoxRecorder boxes;
+    devsim::PortsDirectory ports;
+    devsim::validator::ValidatorSim sim{ports, "COM3"};
+    std::uint8_t session = 0xFF;
+    std::unique_ptr<CQV7_CloneDialog> dialog;
+    QLineEdit* path = nullptr;
+    QPushButton* toFile = nullptr;
+    QPushButton* fromFile = nullptr;
+    QPushButton* back = nullptr;
+    QProgressBar* progress = nullptr;
+    testsupport::TempDir dir;
+};
+
+TEST_F(CloneDialog, IdleButtonsFollowThePath) {
+    EXPECT_EQ(dialog->windowTitle(), "Cloning");
+    EXPECT_FALSE(toFile->isEnabled());
+    EXPECT_FALSE(fromFile->isEnabled());
+    EXPECT_FALSE(progress->isEnabled());
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_TRUE(path->isEnabled());
+    uikit::test::SaveScreenshot(dialog.get(), "validator_clone_dialog_idle");
+    Choose(dir.File("new.qvd"));
+    EXPECT_EQ(path->text().toStdString(), dir.File("new.qvd"));
+    EXPECT_TRUE(toFile->isEnabled());
+    EXPECT_FALSE(fromFile->isEnabled()); // no such file yet
+    ASSERT_TRUE(WriteFileWhole(dir.File("new.qvd"), std::vector<std::uint8_t>{1}));
+    dialog->UpdateButtons();
+    EXPECT_TRUE(fromFile->isEnabled());
+}
+
+TEST_F(CloneDialog, TransferRunsOnItsWorkerWithOnlyTheProgressBarEnabled) {
+    Choose(dir.File("a.qvd"));
+    sim.Slave().SetHeaderDelay(22, 20); // channels come slowly
+    toFile->click();
+    ASSERT_TRUE(dialog->Transferring());
+    // The dialog's thread goes on while the channels are read.
+    WaitFor([&] { return dialog->ProgressCount() > 21 + 192; });
+    EXPECT_TRUE(progress->isEnabled());
+    EXPECT_FALSE(toFile->isEnabled());
+    EXPECT_FALSE(fromFile->isEnabled());
+    EXPECT_FALSE(back->isEnabled());
+    EXPECT_FALSE(path->isEnabled());
+    EXPECT_EQ(progress->maximum(), 4888);
+    uikit::test::SaveScreenshot(dialog.get(), "validator_clone_dialog_transferring");
+    back->click();    // disabled: nothing
+    dialog->reject(); // closing the window while transferring: nothing
+    EXPECT_TRUE(dialog->isVisible());
+    WaitFor([&] { return !dialog->Transferring(); });
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Configuration Downloaded"}));
+    EXPECT_EQ(dialog->ProgressCount(), 3096u + 6 * 32);
+    EXPECT_TRUE(back->isEnabled());
+    EXPECT_TRUE(fromFile->isEnabled());
+}
+
+TEST_F(CloneDialog, FileFaultsAndCancelledQuestionsWriteNothing) {
+    const std::string good = dir.File("good.qvd");
+    const std::vector<std::uint8_t> bytes = MakeFile(good);
+    ASSERT_EQ(bytes.size(), 3096u + 6 * 32);
+
+    auto changed = bytes;
+    changed[100] ^= 1;
+    auto truncated = bytes;
+    truncated.pop_back();
+    auto otherProduct = bytes;
+    otherProduct[8] = 'X';
+    auto otherFirmware = bytes;
+    otherFirmware[0] = '9';
+    auto otherType = bytes;
+    otherType[bytes.size() - 3] ^= 1;
+    auto longer = bytes; // L says 32 bytes more, and the file holds them
+    longer[19] = static_cast<std::uint8_t>(longer[19] + 32);
+    longer.insert(longer.begin() + 21, 32, 0xAB);
+    for (auto* f : {&otherProduct, &otherFirmware, &otherType, &longer}) {
+        f->resize(f->size() - 2);
+        std::uint16_t sum = 0;
+        for (std::uint8_t b : *f) {
+            sum = static_cast<std::uint16_t>(sum + b);
+        }
+        f->push_back(static_cast<std::uint8_t>(sum));
+        f->push_back(static_cast<std::uint8_t>(sum >> 8));
+    }
+    const QString k254 =
+        "Warning, channles are from a wider or narrower conduct, do you want to proceed ?";
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::vector<QString> texts; // every question answered with Cancel
+    };
+    const Case cases[] = {
+        {"one changed byte", changed, {"Wrong Checksum!"}},
+        {"truncated", truncated, {"Error reading from file."}},
+        {"empty", {}, {"Error reading from file."}},
+        {"other product",
+         otherProduct,
+         {"Warning: file generated from a differend product, proceed anyway ?"}},
+        {"other firmware",
+         otherFirmware,
+         {"Warning: file generated from a different Firmware,  proceed anyway ?"}},
+        {"other channel type", otherType, {k254}},
+        {"configuration of another length",
+         longer,
+         {"Warning: configuration data lenght does not match receiving device storage, proceed "
+          "anyway ?"}},
+    };
+    const std::string file = dir.File("case.qvd");
+    Choose(file);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileWhole(file, c.file));
+        dialog->UpdateButtons();
+        boxes.Clear();
+        sim.Slave().ClearRequests();
+        boxes.QueueAnswer(uikit::IDCANCEL);
+        Run(fromFile);
+        EXPECT_EQ(boxes.Texts(), c.texts) << c.name;
+        EXPECT_EQ(Writes(sim), 0u) << c.name;
+    }
+    // A changed byte with another channel type: the type question comes first.
+    auto both = otherType;
+    both[100] ^= 1;
+    ASSERT_TRUE(WriteFileWhole(file, both));
+    boxes.Clear();
+    Run(fromFile);
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{k254, "Wrong Checksum!"}));
+    EXPECT_EQ(Writes(sim), 0u);
+}
+
+TEST_F(CloneDialog, AcceptedQuestionsWriteTheFileAndARefusedBlockStopsIt) {
+    const std::string file = dir.File("other.qvd");
+    auto bytes = MakeFile(file);
+    bytes[8] = 'X'; // another product
+    bytes.resize(bytes.size() - 2);
+    std::uint16_t sum = 0;
+    for (std::uint8_t b : bytes) {
+        sum = static_cast<std::uint16_t>(sum + b);
+    }
+    bytes.push_back(static_cast<std::uint8_t>(sum));
+    bytes.push_back(static_cast<std::uint8_t>(sum >> 8));
+    ASSERT_TRUE(WriteFileWhole(file, bytes));
+    sim.Slave().ClearRequests();
+    Run(fromFile); // OK to the question
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{
+                  "Warning: file generated from a differend product, proceed anyway ?"}));
+    EXPECT_EQ(sim.Slave().RequestCount(214), 6u);
+    EXPECT_EQ(sim.Slave().RequestCount(183), 62u);
+    EXPECT_EQ(sim.Slave().RequestCount(185), 64u);
+
+    boxes.Clear();
+    sim.Slave().ClearRequests();
+    sim.Slave().Script(214, std::vector<devsim::cctalk::Reply>(3, devsim::cctalk::Reply::Nak()));
+    Run(fromFile);
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"Warning: file generated from a differend product, proceed "
+                                    "anyway ?",
+                                    "Error writing DataBlock, aborting"}));
+    EXPECT_EQ(sim.Slave().RequestCount(183), 0u);
+    EXPECT_TRUE(fromFile->isEnabled());
+}
+
+// The window's Clone command: the dialog runs modally under the device lock, the validator is
+// reset afterwards.
+TEST(CloneCommand, RunsTheDialogAndResetsTheValidator) {
+    uikit::test::ApplicationScope app;
+    uikit::test::MessageBoxRecorder boxes;
+    devsim::PortsDirectory ports;
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.show();
+    validator_test::ReleaseCounter released;
+    ASSERT_EQ(
+        Device_StartDialog(&frame, kCom3, &validator_test::ReleaseCounter::Callback, &released, 1),
+        1);
+    CQV7MainDialog* w = area->findChildren<CQV7MainDialog*>().last();
+    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    auto resets = [&] {
+        std::lock_guard lock(sim.Slave().Mutex());
+        return sim.State().resets;
+    };
+    const std::uint32_t before = resets();
+    // The window takes the device lock first (with events going on), then runs the dialog.
+    bool seen = false;
+    QTimer finder;
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
+                seen = true;
+                finder.stop();
+                Control<QPushButton>(d, kIdCloneBack)->click();
+            }
+        }
+    });
+    finder.start(10);
+    Control<QPushButton>(w, kIdClone)->click();
+    EXPECT_TRUE(seen);
+    WaitFor([&] { return resets() > before; });
+    WaitFor([&] { return w->ButtonEnabled(kIdWrite); }); // read again after the reset
+    QPointer<CQV7MainDialog> alive(w);
+    w->RequestClose();
+    WaitFor([&] { return alive.isNull(); });
+    EXPECT_EQ(released.calls, 1);
+}
+
+} // namespace
+} // namespace qv4hd

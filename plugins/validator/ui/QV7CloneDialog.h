@@ -1,0 +1,70 @@
+// The clone dialog: copies a validator's whole configuration into a clone file and from a
+// clone file into a validator. It runs modally while the window holds the device lock; every
+// exchange runs on the dialog's own worker, so the dialog's thread never waits on the wire.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+#include "model/CloneTransfer.h"
+#include "uikit/dialog.h"
+#include "uikit/ui_bridge.h"
+
+class QGroupBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace pluginsupport {
+class CCommandWorker;
+}
+
+namespace qv4hd {
+
+class CQV7_CloneDialog : public uikit::CDialog {
+    Q_OBJECT
+public:
+    CQV7_CloneDialog(std::uint8_t session, std::uint8_t modelClass, std::uint16_t baseYear);
+    ~CQV7_CloneDialog() override;
+
+    void UpdateButtons();
+    void OnBrowse();
+    void BeginTransfer();
+    void AdvanceProgress(unsigned count);
+    void OnCloneToFile();
+    void OnCloneFromFile();
+
+    // True from the start of a transfer until the dialog is idle again.
+    bool Transferring() const { return transferring_; }
+    unsigned ProgressCount() const { return progressCount_; }
+
+protected:
+    void OnCancel() override; // "Back"; nothing while a transfer runs
+
+private:
+    void RunOnWorker(std::function<void()> work);
+    // Shows `message` (none for 0) and returns to idle.
+    void EndTransfer(std::uint32_t message);
+    void CheckFileAndWrite(const CloneReceiver& receiver);
+    bool Ask(std::uint32_t question);
+    CloneProgress ProgressPoster();
+
+    std::uint8_t session_;
+    std::uint8_t modelClass_;
+    std::uint16_t baseYear_;
+    unsigned progressCount_ = 0;
+    bool transferring_ = false;
+    QGroupBox* group_ = nullptr;
+    QLineEdit* path_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    QPushButton* toFile_ = nullptr;
+    QPushButton* fromFile_ = nullptr;
+    QPushButton* back_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    uikit::CUiBridge bridge_;
+    std::unique_ptr<pluginsupport::CCommandWorker> worker_;
+};
+
+} // namespace qv4hd
