@@ -30,6 +30,15 @@ inline constexpr std::uint32_t kIdsIndicatorFirmware = 112;
 inline constexpr std::uint32_t kIdsIndicatorPath = 113;
 inline constexpr std::uint32_t kIdsFirmwareWord = 114;
 inline constexpr std::uint32_t kIdsTabStatus = 115; // the six tabs: 115 to 120 in tab order
+// The pages: grid heads and the token types.
+inline constexpr std::uint32_t kIdsHeadToken = 126;
+inline constexpr std::uint32_t kIdsHeadType = 127;
+inline constexpr std::uint32_t kIdsHeadLine = 128;
+inline constexpr std::uint32_t kIdsHeadValue = 129;
+inline constexpr std::uint32_t kIdsTokenVend = 130;
+inline constexpr std::uint32_t kIdsTokenValue = 131;
+inline constexpr std::uint32_t kIdsTokenFalse = 132;
+inline constexpr std::uint32_t kIdsTokenNone = 155;
 inline constexpr std::uint32_t kIdsChangeGiverOnFile = 14002;
 inline constexpr std::uint32_t kIdsConfigurationFile = 14003;
 inline constexpr std::uint32_t kIdsSerialWord = 14004;

@@ -14,6 +14,23 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {kWindowTemplate, kWindowRead, "Read from KG6HD"},
     {kWindowTemplate, kWindowWrite, "Write to KG6HD"},
     {kWindowTemplate, kWindowCancel, "Cancel"},
+    {14003, kLabelIdOffset + kStatusSerial, "Serial number : "},
+    {14003, kLabelIdOffset + kStatusDescription, "Description : "},
+    {14003, kLabelIdOffset + kStatusLocation, "Location : "},
+    {14003, kLabelIdOffset + kStatusAsset, "Asset number : "},
+    {14003, kLabelIdOffset + kStatusFirmware, "Firmware : "},
+    {14003, kLabelIdOffset + kStatusFactorySerial, "Factory validator serial : "},
+    {14003, kLabelIdOffset + kStatusActualSerial, "Actual validator serial : "},
+    {14003, kStatusLanguageGroup, "Language"},
+    {14003, kStatusBaseValueGroup, "Base Value:"},
+    {14003, kLabelIdOffset + kStatusScaleFactor, "Scale factor : "},
+    {14003, kLabelIdOffset + kStatusDecimals, "Decimals : "},
+    {14003, kStatusOptionsGroup, "Options"},
+    {14003, kStatusDantrix, "Dantrix"},
+    {14003, kStatusPriorityGroup, "Payout priority"},
+    {14003, kStatusPriorityLow, "Low value coins"},
+    {14003, kStatusPriorityHigh, "High value coins"},
+    {14003, kStatusTokensGroup, "Tokens - to be tuned in coin validator"},
 };
 
 } // namespace

@@ -15,3 +15,29 @@ inline constexpr int kWindowWrite = 14000;
 inline constexpr int kWindowCancel = 2;
 
 } // namespace cambiora
+
+namespace cambiora {
+
+// The Status page's controls; a label's id is its control's id plus kLabelIdOffset.
+inline constexpr int kLabelIdOffset = 100000;
+inline constexpr int kStatusSerial = 14005;
+inline constexpr int kStatusDescription = 14007;
+inline constexpr int kStatusLocation = 14034;
+inline constexpr int kStatusAsset = 14009;
+inline constexpr int kStatusFirmware = 14011; // 14011, 14012, 14013
+inline constexpr int kStatusFactorySerial = 14030;
+inline constexpr int kStatusActualSerial = 14032;
+inline constexpr int kStatusLanguageGroup = 14016;
+inline constexpr int kStatusLanguage = 14017;
+inline constexpr int kStatusBaseValueGroup = 14018;
+inline constexpr int kStatusScaleFactor = 14019;
+inline constexpr int kStatusDecimals = 14021;
+inline constexpr int kStatusOptionsGroup = 14014;
+inline constexpr int kStatusDantrix = 14015;
+inline constexpr int kStatusPriorityGroup = 14025;
+inline constexpr int kStatusPriorityLow = 14026;
+inline constexpr int kStatusPriorityHigh = 14027;
+inline constexpr int kStatusTokensGroup = 14028;
+inline constexpr int kStatusTokens = 14029;
+
+} // namespace cambiora
