@@ -155,8 +155,4 @@ bool StoreToken(CKGImage& image, int token, TokenType type, std::string_view lin
     return true;
 }
 
-std::string Money16Max(unsigned decimals) {
-    return FormatMoney(0xFFFF, decimals);
-}
-
 } // namespace cambiora

@@ -90,7 +90,4 @@ TokenEdit ApplyTokenType(CKGImage& image, int token, TokenType type, std::string
 bool StoreToken(CKGImage& image, int token, TokenType type, std::string_view lineText,
                 std::string_view valueText);
 
-// The largest count of a 16-bit money field shown as an amount, for the refusal message.
-std::string Money16Max(unsigned decimals);
-
 } // namespace cambiora

@@ -138,7 +138,6 @@ TEST(StatusModel, AValueTooLargeForItsFieldIsRefusedAndChangesNothing) {
     EXPECT_EQ(image, before);
     EXPECT_FALSE(StoreToken(image, 2, TokenType::Value, "1", "1000"));
     EXPECT_EQ(image, before);
-    EXPECT_EQ(Money16Max(2), "655.35");
 }
 
 TEST(StatusModel, StoreTokenCapsTheLineAndKeepsAnUnknownType) {

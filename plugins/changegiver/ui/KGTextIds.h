@@ -41,3 +41,29 @@ inline constexpr int kStatusTokensGroup = 14028;
 inline constexpr int kStatusTokens = 14029;
 
 } // namespace cambiora
+
+namespace cambiora {
+
+// The Protocols page's controls.
+inline constexpr int kProtocolsExecutiveGroup = 14030;
+inline constexpr int kProtocolsDisplayPrice = 14031;
+inline constexpr int kProtocolsEscrow = 14032;
+inline constexpr int kProtocolsOverpayGroup = 14041;
+inline constexpr int kProtocolsOverpayHeld = 14042;
+inline constexpr int kProtocolsOverpayDelete = 14049;
+inline constexpr int kProtocolsMaxCredit = 14040;
+inline constexpr int kProtocolsPriceGroup = 14043;
+inline constexpr int kProtocolsPrice = 14044;
+inline constexpr int kProtocolsVendGroup = 14045;
+inline constexpr int kProtocolsVend = 14046;
+inline constexpr int kProtocolsMultiDelay = 14048;
+inline constexpr int kProtocolsTimeVendLimit = 14051;
+inline constexpr int kProtocolsMdbGroup = 14034;
+inline constexpr int kProtocolsChangeOptimization = 14033;
+inline constexpr int kProtocolsReportLevel = 14035;
+inline constexpr int kProtocolsLevelGroup = 14052;
+inline constexpr int kProtocolsLevel2 = 14053;
+inline constexpr int kProtocolsLevel3 = 14054;
+inline constexpr int kProtocolsCurrencyCode = 14056;
+
+} // namespace cambiora

@@ -14,8 +14,10 @@
 #include "model/Money.h"
 #include "pluginsupport/GridCellDouble.h"
 #include "ui/KGMainDialog.h"
+#include "ui/KGMoneyExchange.h"
 #include "ui/KGResources.h"
 #include "ui/KGTextIds.h"
+#include "ui/ProtocolsPage.h"
 #include "uikit/color_controls.h"
 #include "uikit/data_exchange.h"
 #include "uikit/grid_ctrl.h"
@@ -284,15 +286,18 @@ TokenType CKG_StatusDialog::TypeShown(int token) const {
 }
 
 std::uint8_t CKG_StatusDialog::PriceModeShown() const {
+    // The Protocols page's list, so that a price mode chosen there counts before the store.
+    if (auto* protocols =
+            dynamic_cast<const CKG_ProtocolsDialog*>(MainWindow()->Page(KGPageSlot::Protocols))) {
+        if (protocols->PriceModeShown() >= 0) {
+            return static_cast<std::uint8_t>(protocols->PriceModeShown());
+        }
+    }
     return MainWindow()->Image().U8(image::kPriceMode);
 }
 
 void CKG_StatusDialog::RefuseTokenValue() {
-    const unsigned decimals = MainWindow()->Image().Decimals();
-    uikit::MessageBox(this,
-                      QString::fromLatin1(uikit::ddx_text::kEnterNumberBetween)
-                          .arg(QString::fromStdString(FormatMoney(0, decimals)),
-                               QString::fromStdString(Money16Max(decimals))),
+    uikit::MessageBox(this, MoneyRangeMessage(16, MainWindow()->Image().Decimals()),
                       uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
 }
 
