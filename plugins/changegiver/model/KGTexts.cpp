@@ -25,6 +25,8 @@ constexpr TextEntry kTexts[] = {
     {kIdsTokenVend, "Vend"},
     {kIdsTokenValue, "Value"},
     {kIdsTokenFalse, "False"},
+    {kIdsHeadNote, "Note"},
+    {kIdsHeadEnable, "Enable"},
     {kIdsTokenNone, "None"},
     {158, "Changegiver"},
     {kIdsAuditCannotAccessFile, "Cannot access file"},

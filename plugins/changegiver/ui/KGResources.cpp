@@ -49,6 +49,13 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {14004, kProtocolsLevel2, "Level 2"},
     {14004, kProtocolsLevel3, "Level 3"},
     {14004, kLabelIdOffset + kProtocolsCurrencyCode, "Currency Code : "},
+    {14005, kNotesReaderGroup, "Note Reader"},
+    {14005, kNotesTypeGroup, "Type"},
+    {14005, kNotesKeyNeeded, "Key needed to enable"},
+    {14005, kNotesGridGroup, "Static"},
+    {14005, kNotesCashlessGroup, "Cashless"},
+    {14005, kLabelIdOffset + kNotesBonus, "Bonus Amount : "},
+    {14005, kLabelIdOffset + kNotesMinCharge, "Min Charge : "},
 };
 
 } // namespace

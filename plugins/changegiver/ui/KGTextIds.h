@@ -67,3 +67,18 @@ inline constexpr int kProtocolsLevel3 = 14054;
 inline constexpr int kProtocolsCurrencyCode = 14056;
 
 } // namespace cambiora
+
+namespace cambiora {
+
+// The Notes/CashLess page's controls.
+inline constexpr int kNotesReaderGroup = 14053;
+inline constexpr int kNotesTypeGroup = 14054;
+inline constexpr int kNotesType = 14055;
+inline constexpr int kNotesKeyNeeded = 14056;
+inline constexpr int kNotesGridGroup = 14059;
+inline constexpr int kNotesGrid = 14060;
+inline constexpr int kNotesCashlessGroup = 14063;
+inline constexpr int kNotesBonus = 14064;
+inline constexpr int kNotesMinCharge = 14042;
+
+} // namespace cambiora
