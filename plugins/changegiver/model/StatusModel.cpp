@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "model/CellNumber.h"
 #include "model/Money.h"
 
 namespace cambiora {
@@ -11,19 +12,6 @@ using namespace image;
 
 std::size_t CoinAt(int token) {
     return Coin(static_cast<std::size_t>(TokenCoin(token)));
-}
-
-// The whole number a numeric cell holds (digits only; anything after them is ignored), held
-// at `cap` so that a long run of digits cannot wrap.
-std::uint32_t CappedNumber(std::string_view text, std::uint32_t cap) {
-    std::uint32_t value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') {
-            break;
-        }
-        value = std::min<std::uint32_t>(cap, value * 10 + static_cast<std::uint32_t>(ch - '0'));
-    }
-    return value;
 }
 
 } // namespace
@@ -147,7 +135,7 @@ bool StoreToken(CKGImage& image, int token, TokenType type, std::string_view lin
         return false;
     }
     const std::size_t at = Token(static_cast<std::size_t>(token));
-    image.SetU8(at + kTokenLine, static_cast<std::uint8_t>(CappedNumber(lineText, kTokenLineMax)));
+    image.SetU8(at + kTokenLine, static_cast<std::uint8_t>(CellNumber(lineText, kTokenLineMax)));
     image.SetU16(at + kTokenValue, *value);
     if (type != TokenType::False) {
         image.SetU8(at + kTokenType, static_cast<std::uint8_t>(type));

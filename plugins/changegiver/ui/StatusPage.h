@@ -39,6 +39,8 @@ public:
     static void OnTokenEdited(void* page, int row, int col);
 
     uikit::CGridCtrl* TokenGrid() const { return tokens_; }
+    // The type a token's row shows now.
+    TokenType TokenTypeShown(int token) const { return TypeShown(token); }
     uikit::CColorEdit* FactorySerialBox() const { return factorySerial_; }
     uikit::CColorEdit* ActualSerialBox() const { return actualSerial_; }
 
