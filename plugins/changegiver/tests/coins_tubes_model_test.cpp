@@ -2,6 +2,8 @@
 // table, Enable, the max-level and value rules, and the tubes' level corrections.
 #include <gtest/gtest.h>
 
+#include "image_files.h"
+
 #include "model/CoinsModel.h"
 #include "model/TubesModel.h"
 
@@ -10,18 +12,12 @@ namespace {
 using namespace cambiora;
 using namespace cambiora::image;
 
-CKGImage NewImage() {
-    CKGImage image;
-    image.SetDefaults();
-    return image;
-}
-
 std::size_t TubeField(int t, std::size_t field) {
     return Tube(static_cast<std::size_t>(t)) + field;
 }
 
 TEST(CoinsModel, ANewImageRoutesCoinsOneAndTwoToTheCashBoxAndThreeToEightToTubes) {
-    const CoinRows rows = ReadCoinRows(NewImage());
+    const CoinRows rows = ReadCoinRows(cgtest::MakeImage(1));
     EXPECT_TRUE(rows[0].Route(kCoinColCashBox));
     EXPECT_FALSE(rows[0].enable);
     EXPECT_TRUE(rows[1].Route(kCoinColCashBox));
@@ -30,14 +26,14 @@ TEST(CoinsModel, ANewImageRoutesCoinsOneAndTwoToTheCashBoxAndThreeToEightToTubes
         EXPECT_TRUE(rows[static_cast<std::size_t>(2 + i)].Route(4 + tubes[i])) << i + 3;
     }
     EXPECT_EQ(rows[0].number, " 1");
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     const CKGImage before = image;
     ASSERT_TRUE(StoreCoinRows(image, rows));
     EXPECT_EQ(image, before);
 }
 
 TEST(CoinsModel, CheckingTubeThreeOfCoinFour) {
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     CoinRows rows = ReadCoinRows(image);
     rows[3].Route(kCoinColTube1 + 2) = true; // coin 4, "Tube 3"
     const KGChangedFields changed = OnRouteClicked(rows, image, 4, kCoinColTube1 + 2);
@@ -59,7 +55,7 @@ TEST(CoinsModel, CheckingTubeThreeOfCoinFour) {
 }
 
 TEST(CoinsModel, RoutesWriteTheRecordNumberedTAndLevelsTheTthRecord) {
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     // Tube records in reverse order: record k holds tube 7 - k.
     for (int k = 1; k <= 6; ++k) {
         image.SetU8(TubeField(k, kTubeNumber), static_cast<std::uint8_t>(7 - k));
@@ -92,7 +88,7 @@ TEST(CoinsModel, RoutesWriteTheRecordNumberedTAndLevelsTheTthRecord) {
 }
 
 TEST(CoinsModel, CashBoxOfACoinInTwoTubesAndEnableOnTheFirstAndLastRows) {
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     CoinRows rows = ReadCoinRows(image);
     rows[9].Route(kCoinColTube1) = rows[9].Route(kCoinColTube1 + 1) = true; // coin 10
     rows[9].Route(kCoinColCashBox) = true;
@@ -126,7 +122,7 @@ TEST(CoinsModel, CashBoxOfACoinInTwoTubesAndEnableOnTheFirstAndLastRows) {
 }
 
 TEST(CoinsModel, ValueOfATokenCoinGoesToTheTokenOnlyWhenItIsAValueToken) {
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     CoinRows rows = ReadCoinRows(image);
     rows[14].value = "0.75";
     auto changed = OnValueEdited(rows, image, 15, false);
@@ -166,7 +162,7 @@ TEST(TubesModel, LevelCorrections) {
 }
 
 TEST(TubesModel, RowsStoredAsBytesAndANewImageIsUnchanged) {
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     std::array<TubeRow, kTubeCount> rows;
     for (int k = 1; k <= 6; ++k) {
         rows[static_cast<std::size_t>(k - 1)] = ReadTubeRow(image, k);

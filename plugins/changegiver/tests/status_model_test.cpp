@@ -2,18 +2,14 @@
 // the location store, and the tokens with the coin entries they rewrite.
 #include <gtest/gtest.h>
 
+#include "image_files.h"
+
 #include "model/StatusModel.h"
 
 namespace {
 
 using namespace cambiora;
 using namespace cambiora::image;
-
-CKGImage NewImage() {
-    CKGImage image;
-    image.SetDefaults();
-    return image;
-}
 
 void PutText(CKGImage& image, std::size_t at, const std::string& text) {
     for (std::size_t i = 0; i < kTextFieldSize; ++i) {
@@ -22,7 +18,7 @@ void PutText(CKGImage& image, std::size_t at, const std::string& text) {
 }
 
 TEST(StatusModel, TextsAreCutAtNineteenAndNineteenBlanksReadEmpty) {
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     const std::pair<std::string, std::string> cases[] = {
         {std::string(19, ' '), ""},
         {std::string(18, ' '), std::string(18, ' ')},
@@ -36,7 +32,7 @@ TEST(StatusModel, TextsAreCutAtNineteenAndNineteenBlanksReadEmpty) {
 }
 
 TEST(StatusModel, StoreIdentificationWritesOnlyLocationAndAsset) {
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     image.SetU32(kSerialNumber, 4711);
     image.SetU8(kFirmwareVersion, 150); // the device's, never range-checked or rewritten
     PutText(image, kLocation, std::string(20, 'z'));
@@ -62,7 +58,7 @@ TEST(StatusModel, ActualSerialIsGreenWhenItIsTheFactorysValidator) {
 }
 
 TEST(StatusModel, TokenTypeBytesAndTheCellsTheyMakeEditable) {
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     struct Case {
         std::uint8_t byte;
         TokenType type;
@@ -103,7 +99,7 @@ TEST(StatusModel, TokenTypesRewriteTheirCoinUnderEachPriceMode) {
         {TokenType::None, 1, TokenType::None, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        CKGImage image = NewImage();
+        CKGImage image = cgtest::MakeImage(1);
         const std::size_t at = Coin(15);
         // A coin 15 that was in tube 2 with a max level.
         image.SetU8(at + kCoinNumber, 15);
@@ -130,7 +126,7 @@ TEST(StatusModel, TokenTypesRewriteTheirCoinUnderEachPriceMode) {
 }
 
 TEST(StatusModel, AValueTooLargeForItsFieldIsRefusedAndChangesNothing) {
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     const CKGImage before = image;
     const TokenEdit edit = ApplyTokenType(image, 2, TokenType::Value, "655.36", 1);
     EXPECT_TRUE(edit.valueRefused);
@@ -144,13 +140,13 @@ TEST(StatusModel, StoreTokenCapsTheLineAndKeepsAnUnknownType) {
     const std::pair<const char*, int> lines[] = {
         {"250", 100}, {"100", 100}, {"99", 99}, {"", 0}, {"99999999999999999999", 100}};
     for (const auto& [text, stored] : lines) {
-        CKGImage image = NewImage();
+        CKGImage image = cgtest::MakeImage(1);
         ASSERT_TRUE(StoreToken(image, 1, TokenType::Vend, text, "0.25"));
         EXPECT_EQ(image.U8(Token(1) + kTokenLine), stored) << text;
         EXPECT_EQ(image.U8(Token(1) + kTokenType), 1);
         EXPECT_EQ(image.U16(Token(1) + kTokenValue), 25);
     }
-    CKGImage image = NewImage();
+    CKGImage image = cgtest::MakeImage(1);
     image.SetU8(Token(2) + kTokenType, 3);
     ASSERT_TRUE(StoreToken(image, 2, TokenType::False, "5", "0"));
     EXPECT_EQ(image.U8(Token(2) + kTokenType), 3);

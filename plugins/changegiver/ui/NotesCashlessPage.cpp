@@ -12,6 +12,7 @@
 #include "pluginsupport/GridCellDouble.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGMoneyExchange.h"
+#include "ui/KGPageParts.h"
 #include "ui/KGResources.h"
 #include "ui/KGTextIds.h"
 #include "uikit/data_exchange.h"
@@ -28,11 +29,6 @@ constexpr int kRows = static_cast<int>(image::kNoteCount) + 1;
 const CKGPageRegistration kRegistration(KGPageSlot::NotesCashless, [](CKGMainDialog&) {
     return new CKG_NotesCashlessDialog();
 });
-
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
 
 } // namespace
 
@@ -58,9 +54,9 @@ CKG_NotesCashlessDialog::CKG_NotesCashlessDialog() : CKGPage(KGPageSlot::NotesCa
     auto* cashlessLayout = new QGridLayout(cashless);
     bonus_ = WithId(new QLineEdit(cashless), kNotesBonus);
     minCharge_ = WithId(new QLineEdit(cashless), kNotesMinCharge);
-    cashlessLayout->addWidget(WithId(new QLabel(cashless), kLabelIdOffset + kNotesBonus), 0, 0);
+    cashlessLayout->addWidget(ControlLabel(cashless, kNotesBonus), 0, 0);
     cashlessLayout->addWidget(bonus_, 0, 1);
-    cashlessLayout->addWidget(WithId(new QLabel(cashless), kLabelIdOffset + kNotesMinCharge), 1, 0);
+    cashlessLayout->addWidget(ControlLabel(cashless, kNotesMinCharge), 1, 0);
     cashlessLayout->addWidget(minCharge_, 1, 1);
     cashlessLayout->setRowStretch(2, 1);
 

@@ -11,6 +11,7 @@
 
 #include "ui/KGMainDialog.h"
 #include "ui/KGMoneyExchange.h"
+#include "ui/KGPageParts.h"
 #include "ui/KGResources.h"
 #include "ui/KGTextIds.h"
 #include "uikit/data_exchange.h"
@@ -23,15 +24,6 @@ constexpr std::uint32_t kTemplate = 14004;
 
 const CKGPageRegistration kRegistration(KGPageSlot::Protocols,
                                         [](CKGMainDialog&) { return new CKG_ProtocolsDialog(); });
-
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
-
-QLabel* Label(QWidget* parent, int control) {
-    return WithId(new QLabel(parent), kLabelIdOffset + control);
-}
 
 } // namespace
 
@@ -64,13 +56,13 @@ CKG_ProtocolsDialog::CKG_ProtocolsDialog() : CKGPage(KGPageSlot::Protocols) {
     exLayout->addWidget(displayPrice_, 0, 0);
     exLayout->addWidget(escrow_, 1, 0);
     exLayout->addWidget(overpayBox, 0, 1, 2, 1);
-    exLayout->addWidget(Label(executive, kProtocolsMaxCredit), 2, 0);
+    exLayout->addWidget(ControlLabel(executive, kProtocolsMaxCredit), 2, 0);
     exLayout->addWidget(maxCredit_, 2, 1);
     exLayout->addWidget(priceBox, 3, 0);
     exLayout->addWidget(vendBox, 3, 1);
-    exLayout->addWidget(Label(executive, kProtocolsMultiDelay), 4, 0);
+    exLayout->addWidget(ControlLabel(executive, kProtocolsMultiDelay), 4, 0);
     exLayout->addWidget(multiDelay_, 4, 1);
-    exLayout->addWidget(Label(executive, kProtocolsTimeVendLimit), 5, 0);
+    exLayout->addWidget(ControlLabel(executive, kProtocolsTimeVendLimit), 5, 0);
     exLayout->addWidget(timeVendLimit_, 5, 1);
     exLayout->setRowStretch(6, 1);
 
@@ -91,7 +83,7 @@ CKG_ProtocolsDialog::CKG_ProtocolsDialog() : CKGPage(KGPageSlot::Protocols) {
     levelLayout->addWidget(level_[1]);
     currencyCode_ = WithId(new QLineEdit(mdb), kProtocolsCurrencyCode);
     mdbLayout->addWidget(levelBox, 0, 0, 1, 2);
-    mdbLayout->addWidget(Label(mdb, kProtocolsCurrencyCode), 1, 0);
+    mdbLayout->addWidget(ControlLabel(mdb, kProtocolsCurrencyCode), 1, 0);
     mdbLayout->addWidget(currencyCode_, 1, 1);
     mdbLayout->setRowStretch(2, 1);
 

@@ -15,6 +15,7 @@
 #include "pluginsupport/GridCellDouble.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGMoneyExchange.h"
+#include "ui/KGPageParts.h"
 #include "ui/KGResources.h"
 #include "ui/KGTextIds.h"
 #include "ui/ProtocolsPage.h"
@@ -37,15 +38,6 @@ const QColor kCellBackground(255, 255, 224);
 
 const CKGPageRegistration kRegistration(KGPageSlot::Status,
                                         [](CKGMainDialog&) { return new CKG_StatusDialog(); });
-
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
-
-QLabel* Label(QWidget* parent, int control) {
-    return WithId(new QLabel(parent), kLabelIdOffset + control);
-}
 
 QString FromLatin(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -73,17 +65,17 @@ CKG_StatusDialog::CKG_StatusDialog() : CKGPage(KGPageSlot::Status) {
     firmwareRow->addStretch();
     factorySerial_ = WithId(new uikit::CColorEdit(this), kStatusFactorySerial);
     actualSerial_ = WithId(new uikit::CColorEdit(this), kStatusActualSerial);
-    factorySerialLabel_ = Label(this, kStatusFactorySerial);
-    actualSerialLabel_ = Label(this, kStatusActualSerial);
+    factorySerialLabel_ = ControlLabel(this, kStatusFactorySerial);
+    actualSerialLabel_ = ControlLabel(this, kStatusActualSerial);
     int row = 0;
     for (auto [control, id] : {std::pair<QWidget*, int>{serial_, kStatusSerial},
                                {description_, kStatusDescription},
                                {location_, kStatusLocation},
                                {asset_, kStatusAsset}}) {
-        ident->addWidget(Label(this, id), row, 0);
+        ident->addWidget(ControlLabel(this, id), row, 0);
         ident->addWidget(control, row++, 1);
     }
-    ident->addWidget(Label(this, kStatusFirmware), row, 0);
+    ident->addWidget(ControlLabel(this, kStatusFirmware), row, 0);
     ident->addLayout(firmwareRow, row++, 1);
     ident->addWidget(factorySerialLabel_, row, 0);
     ident->addWidget(factorySerial_, row++, 1);
@@ -101,9 +93,9 @@ CKG_StatusDialog::CKG_StatusDialog() : CKGPage(KGPageSlot::Status) {
     auto* baseLayout = new QGridLayout(baseBox);
     scaleFactor_ = WithId(new QLineEdit(baseBox), kStatusScaleFactor);
     decimals_ = WithId(new QSpinBox(baseBox), kStatusDecimals);
-    baseLayout->addWidget(Label(baseBox, kStatusScaleFactor), 0, 0);
+    baseLayout->addWidget(ControlLabel(baseBox, kStatusScaleFactor), 0, 0);
     baseLayout->addWidget(scaleFactor_, 0, 1);
-    baseLayout->addWidget(Label(baseBox, kStatusDecimals), 1, 0);
+    baseLayout->addWidget(ControlLabel(baseBox, kStatusDecimals), 1, 0);
     baseLayout->addWidget(decimals_, 1, 1);
 
     auto* optionsBox = WithId(new QGroupBox(this), kStatusOptionsGroup);

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "grid_input.h"
 #include "ui/CoinsPage.h"
 #include "ui/KGTabCtrl.h"
 #include "ui/StatusPage.h"
@@ -36,21 +37,6 @@ protected:
     }
     void Show(CKGPage* page) {
         window->Tab()->setCurrentIndex(window->Tab()->indexOf(page));
-        QApplication::processEvents();
-    }
-    void ClickBox(uikit::CGridCtrl* grid, int row, int col) {
-        grid->EnsureVisible(row, col);
-        QApplication::processEvents();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->GetCheckBoxRect(row, col).center());
-        QApplication::processEvents();
-    }
-    void TypeInCell(uikit::CGridCtrl* grid, int row, int col, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(grid->EditCell(row, col));
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
         QApplication::processEvents();
     }
     CKGMainDialog* window = nullptr;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "grid_input.h"
 #include "ui/NotesCashlessPage.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/resources.h"
@@ -32,14 +33,6 @@ protected:
                    ? static_cast<CKG_NotesCashlessDialog*>(window->Page(KGPageSlot::NotesCashless))
                    : nullptr;
     }
-    void TypeInCell(uikit::CGridCtrl* grid, int row, int col, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(grid->EditCell(row, col));
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        QApplication::processEvents();
-    }
     CKGMainDialog* window = nullptr;
 };
 
@@ -61,7 +54,7 @@ TEST_F(NotesPageTest, NotesAndCashlessAmountsEditedAndStored) {
     TypeInCell(grid, 5, 1, "5x.0"); // a cell of digits and points: refused, the text stays
     EXPECT_EQ(grid->GetItemText(5, 1), "0.00");
     TypeInCell(grid, 5, 1, "5");
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->GetCheckBoxRect(5, 2).center());
+    ClickBox(grid, 5, 2);
     EXPECT_TRUE(grid->GetCheck(5, 2));
     bonus->setText("1");
     ASSERT_TRUE(page->ControlsToImage());

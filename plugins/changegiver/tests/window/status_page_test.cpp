@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "grid_input.h"
 #include "ui/KGTabCtrl.h"
 #include "ui/StatusPage.h"
 #include "uikit/color_controls.h"
@@ -49,14 +50,6 @@ protected:
         ASSERT_NE(box, nullptr);
         box->setCurrentIndex(index);
         emit box->activated(index);
-        QApplication::processEvents();
-    }
-    void TypeValue(CKG_StatusDialog* page, int token, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(page->TokenGrid()->EditCell(token, 3));
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
         QApplication::processEvents();
     }
 
@@ -191,7 +184,7 @@ TEST_F(StatusPageTest, TokenTypesChosenInPlaceRewriteTheirCoins) {
     ChooseType(page, 2, 2); // "Value"
     EXPECT_TRUE(grid->IsItemReadOnly(2, 2));
     EXPECT_FALSE(grid->IsItemReadOnly(2, 3));
-    TypeValue(page, 2, "0.50");
+    TypeInCell(page->TokenGrid(), 2, 3, "0.50");
     EXPECT_EQ(grid->GetItemText(2, 3), "0.50");
     EXPECT_EQ(window->Image().U32(Coin(16) + kCoinValue), 50u);
     EXPECT_EQ(window->Image().U16(Coin(16) + kCoinChangeValue), 50u);
@@ -199,18 +192,14 @@ TEST_F(StatusPageTest, TokenTypesChosenInPlaceRewriteTheirCoins) {
     EXPECT_EQ(window->Image().U8(Coin(16) + kCoinRouteToCashBox), 7);
 
     // Too large for the 16-bit field: refused, the coin keeps its value.
-    TypeValue(page, 2, "700");
+    TypeInCell(page->TokenGrid(), 2, 3, "700");
     ASSERT_EQ(boxes.Texts().size(), 1);
     EXPECT_EQ(boxes.Texts().front(), "Enter a number between 0.00 and 655.35.");
     EXPECT_EQ(window->Image().U32(Coin(16) + kCoinValue), 50u);
-    TypeValue(page, 2, "0.50");
+    TypeInCell(page->TokenGrid(), 2, 3, "0.50");
 
     // The token records follow at the store; the line is capped at 100.
-    auto* line = qobject_cast<QLineEdit*>(grid->EditCell(1, 2));
-    ASSERT_NE(line, nullptr);
-    QTest::keyClicks(line, "250");
-    QTest::keyClick(line, Qt::Key_Return);
-    QApplication::processEvents();
+    TypeInCell(grid, 1, 2, "250");
     EXPECT_EQ(grid->GetItemText(1, 2), "250");
     ASSERT_TRUE(page->ControlsToImage());
     EXPECT_EQ(window->Image().U8(Token(1) + kTokenType), 1);
