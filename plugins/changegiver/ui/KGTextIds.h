@@ -82,3 +82,43 @@ inline constexpr int kNotesBonus = 14064;
 inline constexpr int kNotesMinCharge = 14042;
 
 } // namespace cambiora
+
+namespace cambiora {
+
+// The Prices page's controls.
+inline constexpr int kPricesGridA = 14067;
+inline constexpr int kPricesGridB = 14068;
+inline constexpr int kPricesLineAGroup = 14069;
+inline constexpr int kPricesLineBGroup = 14070;
+inline constexpr int kPricesDiscountAGroup = 14071;
+inline constexpr int kPricesFixedA = 14072;
+inline constexpr int kPricesPercentA = 14073;
+inline constexpr int kPricesFixedEditA = 14074;
+inline constexpr int kPricesPercentEditA = 14075;
+inline constexpr int kPricesApplyA = 14076;
+inline constexpr int kPricesPeriodGroup = 14077;
+inline constexpr int kPricesDiscountBGroup = 14079;
+inline constexpr int kPricesFixedB = 14080;
+inline constexpr int kPricesPercentB = 14081;
+inline constexpr int kPricesFixedEditB = 14082;
+inline constexpr int kPricesPercentEditB = 14083;
+inline constexpr int kPricesApplyB = 14084;
+inline constexpr int kPricesAllEditA = 14087;
+inline constexpr int kPricesSetA = 14088;
+inline constexpr int kPricesAllAGroup = 14089;
+inline constexpr int kPricesAllEditB = 14090;
+inline constexpr int kPricesSetB = 14091;
+inline constexpr int kPricesAllBGroup = 14092;
+inline constexpr int kPricesEnableLineB = 14093;
+inline constexpr int kPricesFromDay = 14095;
+inline constexpr int kPricesToMonth = 14096;
+inline constexpr int kPricesToDay = 14097;
+inline constexpr int kPricesFromMonth = 14098;
+inline constexpr int kPricesFromGroup = 14099;
+inline constexpr int kPricesToGroup = 14100;
+inline constexpr int kPricesPeriod1Group = 14102;
+inline constexpr int kPricesPeriod2Group = 14103;
+inline constexpr int kPricesPeriod1 = 14104;
+inline constexpr int kPricesPeriod2 = 14105;
+
+} // namespace cambiora
