@@ -14,6 +14,7 @@
 #include "ui/StatusPage.h"
 #include "ui/TubesPage.h"
 #include "uikit/grid_ctrl.h"
+#include "uikit/resources.h"
 #include "uikit/test/screenshot.h"
 #include "window_fixture.h"
 
@@ -89,6 +90,29 @@ TEST_F(CoinsTubesTest, CheckingATubeOnTheCoinsPageShowsOnTheTubesPageAtOnce) {
     EXPECT_EQ(window->Image().U8(Coin(4) + CoinRouteToTube(3)), 3);
     EXPECT_EQ(window->Image().U8(Coin(3) + kCoinRouteToCashBox), 7);
     EXPECT_EQ(window->Image().U8(Tube(2) + kTubeChargeLevel), 12);
+}
+
+TEST_F(CoinsTubesTest, ATokenChosenOnTheStatusPageShowsOnTheCoinsPageAndItsValueFlowsBack) {
+    OpenNew();
+    auto* status = static_cast<CKG_StatusDialog*>(window->Page(KGPageSlot::Status));
+    uikit::CGridCtrl* tokens = status->TokenGrid();
+    auto* location = qobject_cast<QLineEdit*>(uikit::FindControl(status, 14034));
+    location->setText("typed, not stored");
+    auto* box = qobject_cast<QComboBox*>(tokens->EditCell(2, 1));
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(2); // token 2 "Value"
+    emit box->activated(2);
+    QApplication::processEvents();
+    uikit::CGridCtrl* grid = coins->CoinsGrid();
+    EXPECT_EQ(grid->GetItemText(16, 0), "16");
+    EXPECT_TRUE(grid->GetCheck(16, 1));
+    EXPECT_TRUE(grid->GetCheck(16, 11));
+
+    Show(coins);
+    TypeInCell(grid, 16, 2, "0.40");
+    EXPECT_EQ(window->Image().U16(Token(2) + kTokenValue), 40);
+    EXPECT_EQ(tokens->GetItemText(2, 3), "0.40");
+    EXPECT_EQ(location->text(), "typed, not stored");
 }
 
 TEST_F(CoinsTubesTest, TubesCorrectTypedLevelsOnRed) {
