@@ -1,4 +1,4 @@
-// Small pieces the change-giver pages build their controls with.
+// Small helpers the change-giver pages build their controls with.
 #pragma once
 
 #include <QLabel>
