@@ -230,7 +230,13 @@ void DDX_Check(CDataExchange& dx, QAbstractButton* box, int& state) {
         return;
     auto* check = qobject_cast<QCheckBox*>(box);
     if (dx.SaveAndValidate()) {
-        state = check ? static_cast<int>(check->checkState()) : (box->isChecked() ? 1 : 0);
+        // Qt numbers the states unchecked 0, partially checked 1, checked 2.
+        if (check)
+            state = check->checkState() == Qt::Checked            ? 1
+                    : check->checkState() == Qt::PartiallyChecked ? 2
+                                                                  : 0;
+        else
+            state = box->isChecked() ? 1 : 0;
         return;
     }
     if (check) {

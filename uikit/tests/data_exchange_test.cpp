@@ -252,6 +252,21 @@ TEST_F(DataExchangeTest, ChecksRadiosAndCombosGoBothWays) {
     EXPECT_EQ(radio, 1);
     EXPECT_EQ(index, 0);
     EXPECT_EQ(editText, "COM3");
+
+    // Saved as an int, the three states read back as they were loaded: 0, 1 and 2.
+    for (int loaded : {0, 1, 2}) {
+        int shown = loaded;
+        {
+            CDataExchange dx(&dialog, false);
+            DDX_Check(dx, &check, shown);
+        }
+        int saved = -1;
+        {
+            CDataExchange dx(&dialog, true);
+            DDX_Check(dx, &check, saved);
+        }
+        EXPECT_EQ(saved, loaded);
+    }
 }
 
 TEST(DecimalText, ParsesExactlyAndRoundsAsAsked) {

@@ -59,6 +59,8 @@ bool CKGPage::ControlsToImage() {
     return true;
 }
 
+void CKGPage::ShowChangedFields(const KGChangedFields&) {}
+
 bool CKGPage::HoldsChanges() const {
     return CaptureControlState(this) != shown_;
 }

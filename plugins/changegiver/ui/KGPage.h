@@ -17,6 +17,8 @@
 
 #include <QStringList>
 
+#include "model/PageChanges.h"
+
 #include "uikit/dialog.h"
 
 namespace cambiora {
@@ -54,6 +56,9 @@ public:
     // the page stops there (that value and the ones after it keep what the image had) and the
     // result is false. True when every value was taken.
     virtual bool ControlsToImage();
+    // Shows again the fields another page's rule just rewrote in the image, and nothing else:
+    // what the user typed elsewhere on this page stays.
+    virtual void ShowChangedFields(const KGChangedFields& changed);
 
     // True when a control no longer shows what it showed after the window last filled the
     // pages: the page holds changes that are not in the image yet.

@@ -1,0 +1,147 @@
+// The Coins and Tubes pages in the change-giver window offscreen, with real clicks and edits:
+// routes rewriting the tube table shown on the Tubes page at once, the tubes' corrections,
+// and every landed page showing and storing a new image unchanged.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include "grid_input.h"
+#include "ui/CoinsPage.h"
+#include "ui/KGTabCtrl.h"
+#include "ui/StatusPage.h"
+#include "ui/TubesPage.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/resources.h"
+#include "uikit/test/screenshot.h"
+#include "window_fixture.h"
+
+using namespace cgtest;
+
+namespace {
+
+using namespace cambiora::image;
+
+class CoinsTubesTest : public WindowFixture {
+protected:
+    void OpenNew(const CKGPageSet& pages = LandedPages()) {
+        const std::string path = dir.File("coins.kg6");
+        WriteImage(path, 3);
+        window = Open(path, false, pages);
+        ASSERT_NE(window, nullptr);
+        coins = dynamic_cast<CKG_CoinsDialog*>(window->Page(KGPageSlot::Coins));
+        tubes = dynamic_cast<CKG_TubesDialog*>(window->Page(KGPageSlot::Tubes));
+        ASSERT_NE(coins, nullptr);
+        ASSERT_NE(tubes, nullptr);
+    }
+    void Show(CKGPage* page) {
+        window->Tab()->setCurrentIndex(window->Tab()->indexOf(page));
+        QApplication::processEvents();
+    }
+    CKGMainDialog* window = nullptr;
+    CKG_CoinsDialog* coins = nullptr;
+    CKG_TubesDialog* tubes = nullptr;
+};
+
+TEST_F(CoinsTubesTest, ANewImageShownOnEveryPageAndStoredIsTheSameImage) {
+    OpenNew();
+    const std::string shown = Bytes(window->Image());
+    ASSERT_TRUE(window->PagesToImage());
+    EXPECT_EQ(Bytes(window->Image()), shown);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(CoinsTubesTest, CheckingATubeOnTheCoinsPageShowsOnTheTubesPageAtOnce) {
+    OpenNew();
+    Show(coins);
+    uikit::CGridCtrl* grid = coins->CoinsGrid();
+    EXPECT_EQ(grid->GetItemText(0, 5), "Tube 1");
+    EXPECT_EQ(grid->GetItemText(0, 11), "Cashbox");
+    EXPECT_TRUE(grid->IsItemReadOnly(4, 0));
+    EXPECT_TRUE(grid->GetCheck(3, 7)); // coin 3 in tube 3
+    uikit::test::SaveScreenshot(&frame, "changegiver_coins_page");
+
+    // The user types a max level for coin 4 elsewhere on the Tubes page first: it stays.
+    uikit::CGridCtrl* tubeGrid = tubes->TubesGrid();
+    TypeInCell(tubeGrid, 2, 7, "12"); // charge level of the second record
+
+    ClickBox(grid, 4, 7); // coin 4 into tube 3
+    EXPECT_TRUE(grid->GetCheck(4, 7));
+    EXPECT_FALSE(grid->GetCheck(3, 7));
+    EXPECT_TRUE(grid->GetCheck(3, 11));
+    EXPECT_FALSE(grid->GetCheck(4, 11));
+    EXPECT_TRUE(grid->GetCheck(4, 1));
+    EXPECT_EQ(window->Image().U8(Tube(3) + kTubeCoin), 4); // the record numbered 3
+    EXPECT_EQ(tubeGrid->GetItemText(3, 1), " 4");
+    EXPECT_EQ(tubeGrid->GetItemText(2, 7), "12");
+
+    // A value edit of a coin in a tube reaches the tube at once.
+    TypeInCell(grid, 4, 2, "0.30");
+    EXPECT_EQ(window->Image().U16(Tube(3) + kTubeValue), 30); // the third record
+    // Clicking beside a box changes nothing.
+    const QRect cell = grid->GetCellRect(5, 11);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.right() - 2, cell.center().y()));
+    EXPECT_TRUE(grid->GetCheck(5, 9)); // coin 5 still in tube 5
+    EXPECT_FALSE(grid->GetCheck(5, 11));
+    ASSERT_TRUE(window->PagesToImage());
+    EXPECT_EQ(window->Image().U8(Coin(4) + CoinRouteToTube(3)), 3);
+    EXPECT_EQ(window->Image().U8(Coin(3) + kCoinRouteToCashBox), 7);
+    EXPECT_EQ(window->Image().U8(Tube(2) + kTubeChargeLevel), 12);
+}
+
+TEST_F(CoinsTubesTest, ATokenChosenOnTheStatusPageShowsOnTheCoinsPageAndItsValueFlowsBack) {
+    OpenNew();
+    auto* status = static_cast<CKG_StatusDialog*>(window->Page(KGPageSlot::Status));
+    uikit::CGridCtrl* tokens = status->TokenGrid();
+    auto* location = qobject_cast<QLineEdit*>(uikit::FindControl(status, 14034));
+    location->setText("typed, not stored");
+    auto* box = qobject_cast<QComboBox*>(tokens->EditCell(2, 1));
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(2); // token 2 "Value"
+    emit box->activated(2);
+    QApplication::processEvents();
+    uikit::CGridCtrl* grid = coins->CoinsGrid();
+    EXPECT_EQ(grid->GetItemText(16, 0), "16");
+    EXPECT_TRUE(grid->GetCheck(16, 1));
+    EXPECT_TRUE(grid->GetCheck(16, 11));
+
+    Show(coins);
+    TypeInCell(grid, 16, 2, "0.40");
+    EXPECT_EQ(window->Image().U16(Token(2) + kTokenValue), 40);
+    EXPECT_EQ(tokens->GetItemText(2, 3), "0.40");
+    EXPECT_EQ(location->text(), "typed, not stored");
+}
+
+TEST_F(CoinsTubesTest, TubesCorrectTypedLevelsOnRed) {
+    OpenNew();
+    Show(tubes);
+    uikit::CGridCtrl* grid = tubes->TubesGrid();
+    EXPECT_EQ(grid->GetItemText(0, 4), "Max User LEvel");
+    for (int k = 1; k <= 6; ++k) {
+        EXPECT_EQ(grid->GetItemBkColour(k, 5), QColor(255, 0, 0)) << k; // min level 3
+        EXPECT_TRUE(grid->IsItemReadOnly(k, 6));
+    }
+    EXPECT_EQ(grid->GetItemBkColour(1, 1), QColor(236, 233, 216));
+    const QRect last = grid->GetCellRect(6, 7);
+    EXPECT_TRUE(grid->viewport()->rect().contains(last)); // all seven rows in view
+    uikit::test::SaveScreenshot(&frame, "changegiver_tubes_page");
+
+    const int maxUser = grid->GetItemText(1, 4).trimmed().toInt();
+    TypeInCell(grid, 1, 5, "10");
+    EXPECT_EQ(grid->GetItemText(1, 5), "10");
+    EXPECT_EQ(grid->GetItemBkColour(1, 5), QColor(255, 255, 224));
+    TypeInCell(grid, 1, 5, QString::number(maxUser + 5));
+    EXPECT_EQ(grid->GetItemText(1, 5).trimmed().toInt(), maxUser);
+    EXPECT_EQ(grid->GetItemBkColour(1, 5), QColor(255, 0, 0));
+    TypeInCell(grid, 1, 4, "250");
+    EXPECT_EQ(grid->GetItemText(1, 4).trimmed(), grid->GetItemText(1, 3).trimmed());
+    EXPECT_EQ(grid->GetItemBkColour(1, 4), QColor(255, 0, 0));
+    ASSERT_TRUE(window->PagesToImage());
+    EXPECT_EQ(window->Image().U8(Tube(1) + kTubeMaxUserLevel),
+              window->Image().U8(Tube(1) + kTubeMaxLevel));
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+// The Prices page in the change-giver window offscreen: a new image, Apply and Set through
+// their buttons, the period lists and "Enable Line B", with line B's prices kept while it is
+// off.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "grid_input.h"
+#include "ui/KGTabCtrl.h"
+#include "ui/PricesPage.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/test/screenshot.h"
+#include "window_fixture.h"
+
+using namespace cgtest;
+
+namespace {
+
+using namespace cambiora::image;
+
+class PricesPageTest : public WindowFixture {
+protected:
+    CKG_PricesDialog* OpenWith(CKGImage image) {
+        CKGPageSet set;
+        set.pages[KGPageSlot::Prices] = LandedPages().pages.at(KGPageSlot::Prices);
+        const std::string path = dir.File("prices.kg6");
+        image.StoreChecksum();
+        testsupport::WriteWholeFile(path, Bytes(image));
+        window = Open(path, false, set);
+        EXPECT_NE(window, nullptr);
+        return window ? static_cast<CKG_PricesDialog*>(window->Page(KGPageSlot::Prices)) : nullptr;
+    }
+    static void Choose(QComboBox* list, int index) {
+        list->setCurrentIndex(index);
+        emit list->activated(index);
+        QApplication::processEvents();
+    }
+    std::uint32_t Price(std::size_t line, std::size_t field) const {
+        return window->Image().U32(line + field);
+    }
+    CKGMainDialog* window = nullptr;
+};
+
+TEST_F(PricesPageTest, ANewImage) {
+    CKG_PricesDialog* page = OpenWith(MakeImage(1));
+    ASSERT_NE(page, nullptr);
+    const auto& a = page->Line(PriceLine::A);
+    const auto& b = page->Line(PriceLine::B);
+    EXPECT_EQ(a.grid->GetItemText(0, 0), "N.");
+    EXPECT_EQ(a.grid->GetItemText(100, 0), "100");
+    EXPECT_EQ(a.grid->GetItemText(1, 0), "  1");
+    EXPECT_EQ(a.grid->GetItemText(1, 1), "1.00");
+    EXPECT_EQ(b.grid->GetItemText(100, 2), "2.00");
+    EXPECT_TRUE(a.percent->isChecked());
+    EXPECT_EQ(a.fixedEdit->text(), "0.00");
+    EXPECT_FALSE(a.fixedEdit->isEnabled());
+    EXPECT_EQ(page->FromMonth()->currentText(), "April");
+    EXPECT_EQ(page->ToDay()->currentText(), "1");
+    EXPECT_TRUE(page->EnableLineBBox()->isChecked());
+    EXPECT_EQ(page->PeriodText(1)->text(), "1 January -> 31 March");
+    EXPECT_EQ(page->PeriodText(2)->text(), "2 September -> 31 December");
+    uikit::test::SaveScreenshot(&frame, "changegiver_prices_page");
+    const std::string shown = Bytes(window->Image());
+    ASSERT_TRUE(page->ControlsToImage());
+    EXPECT_EQ(Bytes(window->Image()), shown);
+}
+
+TEST_F(PricesPageTest, ApplyAndSetStoreThePageFirst) {
+    CKG_PricesDialog* page = OpenWith(MakeImage(1));
+    ASSERT_NE(page, nullptr);
+    const auto& a = page->Line(PriceLine::A);
+    const auto& b = page->Line(PriceLine::B);
+    TypeInCell(a.grid, 2, 1, "0.20");
+    a.fixed->click();
+    EXPECT_TRUE(a.fixedEdit->isEnabled());
+    a.fixedEdit->setText("0.30");
+    TypeInCell(b.grid, 5, 1, "3.33"); // an unsaved edit of the other line
+    a.apply->click();
+    EXPECT_EQ(a.grid->GetItemText(1, 2), "0.70");
+    EXPECT_EQ(a.grid->GetItemText(2, 2), "0.00");
+    EXPECT_EQ(Price(kPriceLineA, kDiscountAmount), 30u);
+    EXPECT_EQ(b.grid->GetItemText(5, 1), "3.33");
+
+    b.percent->click();
+    b.percentEdit->setText("15");
+    TypeInCell(b.grid, 1, 1, "1.99");
+    b.apply->click();
+    EXPECT_EQ(b.grid->GetItemText(1, 2), "1.69");
+
+    b.percentEdit->setText("101");
+    a.allEdit->setText("2.5");
+    a.set->click();
+    ASSERT_EQ(boxes.Texts().size(), 1);
+    EXPECT_EQ(boxes.Texts().front(), "Enter an integer between 0 and 100.");
+    EXPECT_EQ(Price(kPriceLineA, CashPrice(1)), 100u); // refused: nothing set
+    b.percentEdit->setText("15");
+    a.set->click();
+    EXPECT_EQ(Price(kPriceLineA, CashPrice(7)), 250u);
+    EXPECT_EQ(Price(kPriceLineA, CashlessPrice(100)), 250u);
+    EXPECT_EQ(Price(kPriceLineB, CashPrice(5)), 333u); // stored, not dropped
+    EXPECT_EQ(a.grid->GetItemText(3, 1), "2.50");
+
+    a.allEdit->setText("-1");
+    a.set->click();
+    EXPECT_EQ(boxes.Texts().back(), "Enter a number between 0.00 and 42949672.95.");
+    EXPECT_EQ(Price(kPriceLineA, CashPrice(7)), 250u);
+}
+
+TEST_F(PricesPageTest, PeriodListsAndLineB) {
+    CKG_PricesDialog* page = OpenWith(MakeImage(1));
+    ASSERT_NE(page, nullptr);
+    const auto& b = page->Line(PriceLine::B);
+
+    page->EnableLineBBox()->click(); // off: the whole year
+    EXPECT_FALSE(page->EnableLineBBox()->isChecked());
+    EXPECT_EQ(window->Image().U8(kPriceLineB + kPeriodDay), 31);
+    EXPECT_EQ(window->Image().U8(kPriceLineB + kPeriodMonth), 12);
+    EXPECT_EQ(b.grid->GetItemText(1, 1), "0.00");
+    EXPECT_FALSE(b.grid->isEnabled());
+    EXPECT_EQ(b.grid->GetDefaultBkColour(), QColor(160, 160, 160));
+    EXPECT_EQ(page->PeriodText(1)->text(), "");
+    ASSERT_TRUE(page->ControlsToImage());
+    EXPECT_EQ(Price(kPriceLineB, CashPrice(1)), 100u); // kept while off
+
+    page->EnableLineBBox()->click(); // on: 1 January to 1 June
+    EXPECT_EQ(page->PeriodText(1)->text(), "2 June -> 31 December");
+    EXPECT_EQ(b.grid->GetItemText(1, 1), "1.00"); // the stored prices again
+
+    // To 31 May, then To month April: the day becomes 30.
+    Choose(page->ToMonth(), 4);
+    Choose(page->ToDay(), 30);
+    Choose(page->ToMonth(), 3);
+    EXPECT_EQ(page->ToDay()->currentText(), "30");
+    EXPECT_EQ(page->ToDay()->count(), 30);
+    EXPECT_EQ(window->Image().U8(kPriceLineB + kPeriodDay), 30);
+    EXPECT_EQ(window->Image().U8(kPriceLineB + kPeriodMonth), 4);
+
+    // From after To: refused, the lists return to the stored period.
+    Choose(page->FromMonth(), 6);
+    EXPECT_EQ(page->FromMonth()->currentText(), "January");
+    EXPECT_EQ(window->Image().U8(kPriceLineA + kPeriodMonth), 1);
+}
+
+TEST_F(PricesPageTest, PeriodBytesOutsideTheirRangeAreShownAsNoChoice) {
+    CKGImage image = MakeImage(1);
+    image.SetU8(kPriceLineA + kPeriodDay, 0);
+    image.SetU8(kPriceLineB + kPeriodMonth, 13);
+    CKG_PricesDialog* page = OpenWith(image);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->FromDay()->currentIndex(), -1);
+    EXPECT_EQ(page->ToMonth()->currentIndex(), -1);
+    EXPECT_EQ(page->PeriodText(1)->text(), "");
+    ASSERT_TRUE(page->ControlsToImage());
+    EXPECT_EQ(window->Image().U8(kPriceLineA + kPeriodDay), 0);
+    EXPECT_EQ(window->Image().U8(kPriceLineB + kPeriodMonth), 13);
+}
+
+} // namespace

@@ -1,0 +1,26 @@
+// Money in a page's data exchange: a count of the smallest unit shown as an amount with the
+// image's decimals, and an entered amount that is negative or too large for its field refused
+// with the framework's message ("Enter a number between %1 and %2.").
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+class QWidget;
+
+namespace uikit {
+class CDataExchange;
+}
+
+namespace cambiora {
+
+// The refusal text for a field of `bits` (16 or 32) at `decimals`.
+QString MoneyRangeMessage(unsigned bits, unsigned decimals);
+
+void DDX_Money32(uikit::CDataExchange& dx, QWidget* control, std::uint32_t& count,
+                 unsigned decimals);
+void DDX_Money16(uikit::CDataExchange& dx, QWidget* control, std::uint16_t& count,
+                 unsigned decimals);
+
+} // namespace cambiora

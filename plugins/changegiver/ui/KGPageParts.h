@@ -1,0 +1,22 @@
+// Small helpers the change-giver pages build their controls with.
+#pragma once
+
+#include <QLabel>
+
+#include "ui/KGTextIds.h"
+#include "uikit/resources.h"
+
+namespace cambiora {
+
+// `widget` known under control id `id` in its page's texts.
+template <class W> W* WithId(W* widget, int id) {
+    uikit::SetControlId(widget, id);
+    return widget;
+}
+
+// The label in front of control `control`: its text is the page's text of the label's id.
+inline QLabel* ControlLabel(QWidget* parent, int control) {
+    return WithId(new QLabel(parent), kLabelIdOffset + control);
+}
+
+} // namespace cambiora
