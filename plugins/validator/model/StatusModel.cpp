@@ -174,6 +174,7 @@ bool CQV7StatusModel::WriteToDevice(const PageContext& c) {
     const std::uint8_t s = c.session;
     const std::uint8_t cls = c.modelClass;
     StatusValues& v = values;
+    refreshWanted = false;
     ApplyForcedValues(v, c);
     const ComposedOptions words = ComposeOptions(v, c);
     inconsistent = words.inconsistent;
