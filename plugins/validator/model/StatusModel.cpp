@@ -217,6 +217,14 @@ bool CQV7StatusModel::WriteToDevice(const PageContext& c) {
     return ok;
 }
 
+void CQV7StatusModel::ShareSettings(PageContext& c) const {
+    c.operatingMode = values.operatingMode;
+    c.dutyCycle = int((values.word2 >> 2) & 3u);
+    c.sixtyFourCoins = values.Box(StatusBox::SixtyFourCoins);
+    c.sorterPreset = values.sorterIndex;
+    c.tot2xMode = values.Tot20() || values.Tot22();
+}
+
 bool CQV7StatusModel::UpdateCommsStatus(std::uint8_t session) {
     return ReadThree(CCT_RequestCommsStatus, session, values.commsStatus);
 }

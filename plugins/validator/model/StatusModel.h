@@ -17,6 +17,8 @@ public:
     std::unique_ptr<CQV7PageModel> Clone() const override {
         return std::make_unique<CQV7StatusModel>(*this);
     }
+    // Operating mode, duty cycle, "64 Coins / 8 Paths", sorter preset and the Tot 2x state.
+    void ShareSettings(PageContext& context) const override;
 
     StatusValues values;
     // Set by a write that changed the operating mode (everything is to be read anew); a read

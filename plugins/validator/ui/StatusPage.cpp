@@ -15,7 +15,6 @@
 
 #include "model/ModelClass.h"
 #include "model/ValidatorTextIds.h"
-#include "pluginsupport/CommandWorker.h"
 #include "ui/ParallelKeyDialog.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/ValidatorTexts.h"
@@ -104,15 +103,12 @@ const char* const kInconsistent = "Internal inconsistency!!";
 
 } // namespace
 
-CQV7_StatusDialog::CQV7_StatusDialog(QWidget* parent)
-    : CQV7Page(parent), worker_(std::make_unique<pluginsupport::CCommandWorker>()) {
+CQV7_StatusDialog::CQV7_StatusDialog(QWidget* parent) : CQV7Page(parent) {
     Build();
     EnableControls(false);
 }
 
-CQV7_StatusDialog::~CQV7_StatusDialog() {
-    worker_->Join();
-}
+CQV7_StatusDialog::~CQV7_StatusDialog() = default;
 
 void CQV7_StatusDialog::Build() {
     auto id = [this](QWidget* w, int controlId) {
@@ -555,36 +551,20 @@ void CQV7_StatusDialog::OnKeyChange() {
 void CQV7_StatusDialog::RunDeviceCommand(
     std::function<bool(CQV7StatusModel&, std::uint8_t)> command,
     std::function<void(const StatusValues&)> done) {
-    CQV7MainDialog* window = Window();
-    if (window == nullptr || worker_->Busy()) {
-        return;
-    }
-    window->LockDevice();
     UpdateData(true);
     auto model = std::make_shared<CQV7StatusModel>();
     model->values = values_;
-    const std::uint8_t session = Context().session;
-    const uikit::CUiBridge bridge(this);
-    worker_->Run([this, model, session, command, done, bridge, window] {
-        const bool ok = command(*model, session);
-        bridge.Post([this, model, ok, done, window] {
-            worker_->Join();
-            if (ok) {
-                done(model->values);
-            } else {
-                uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-            }
-            window->UnlockDevice();
-        });
-    });
+    command_.Run(
+        *this, [model, command](std::uint8_t session) { return command(*model, session); },
+        [model, done] { done(model->values); });
 }
 
 bool CQV7_StatusDialog::CommandBusy() const {
-    return worker_->Busy();
+    return command_.Busy();
 }
 
 void CQV7_StatusDialog::StopActivities() {
-    worker_->Join();
+    command_.Join();
 }
 
 void CQV7_StatusDialog::ShowCommsStatus(bool enable) {

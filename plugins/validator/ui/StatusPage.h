@@ -8,6 +8,7 @@
 #include <QList>
 
 #include "model/StatusModel.h"
+#include "ui/PageCommand.h"
 #include "ui/QV7Page.h"
 
 class QAbstractButton;
@@ -19,10 +20,6 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-
-namespace pluginsupport {
-class CCommandWorker;
-}
 
 namespace qv4hd {
 
@@ -61,8 +58,8 @@ private:
     void ApplyEnabling();
     void OnSorterSelected(int entry);
     void OnKeyChange();
-    // Runs `command` on the page's worker under the window's device lock; a failure shows
-    // "Error executing Command". `done` runs on this thread with the lock still held.
+    // Runs `command` on a copy of the page's values as the page's device command; `done`
+    // takes what it read.
     void RunDeviceCommand(std::function<bool(CQV7StatusModel&, std::uint8_t)> command,
                           std::function<void(const StatusValues&)> done);
 
@@ -91,7 +88,7 @@ private:
     QList<QWidget*> all_; // every control that can be enabled
     std::map<int, QWidget*> byId_;
     QGroupBox* commsGroup_ = nullptr;
-    std::unique_ptr<pluginsupport::CCommandWorker> worker_;
+    CPageCommand command_;
 };
 
 } // namespace qv4hd
