@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -138,6 +139,38 @@ TEST_F(CoinsWindow, CoinIdFileSavedWithCrLfAndLoadedFromLf) {
     page->LoadCoinIds();
     EXPECT_EQ(page->Grid(0)->GetItemText(1, 1), "GB010A");
     EXPECT_EQ(page->Grid(0)->GetItemText(2, 1), "AB    ");
+}
+
+TEST_F(CoinsWindow, OutputListsFollowTheSorterPresetAndAvoidEachOther) {
+    CQV7_CoinsDialog* page = Open();
+    auto* credit = qobject_cast<QComboBox*>(page->Control(7004));
+    auto* counter = qobject_cast<QComboBox*>(page->Control(7003));
+    EXPECT_EQ(credit->currentIndex(), 1); // code 1: Ch2
+    EXPECT_EQ(counter->currentIndex(), 0);
+    credit->setCurrentIndex(0); // the counter's output: moves on to Ch2
+    emit credit->activated(0);
+    EXPECT_EQ(credit->currentIndex(), 1);
+    credit->setCurrentIndex(4); // Ch5 without a sorter preset: kept
+    emit credit->activated(4);
+    EXPECT_EQ(credit->currentIndex(), 4);
+    window_->SetSorterPreset(3); // a preset: Ch5 moves to Ch3
+    EXPECT_EQ(credit->currentIndex(), 2);
+    counter->setCurrentIndex(5); // Ch6 with a preset gives Ch1
+    emit counter->activated(5);
+    EXPECT_EQ(counter->currentIndex(), 0);
+    // "Duty cycle" needs firmware 2.01.30 or later; this one has 0.00.97.
+    EXPECT_FALSE(page->Control(7348)->isEnabled());
+}
+
+TEST_F(CoinsWindow, ChangeGiverShowsCoins17To64ReadOnlyAndNoDipSwitchView) {
+    sim.ApplyPreset(*devsim::validator::FindValidatorPreset("validator-kg"));
+    CQV7_CoinsDialog* page = Open(); // 16 coins: "64 Coins / 8 Paths" is off
+    EXPECT_TRUE(page->Grid(3)->isEnabled());
+    EXPECT_FALSE(page->Grid(3)->IsEditable());
+    EXPECT_TRUE(page->Grid(0)->IsEditable());
+    EXPECT_FALSE(page->Control(7313)->isEnabled());
+    EXPECT_TRUE(page->Control(7290)->isEnabled()); // base value, always on a change-giver
+    EXPECT_EQ(sim.Slave().RequestCount(184), 16u);
 }
 
 TEST(TDialog, MinutesWarningServiceTwoAndTimers) {
