@@ -31,7 +31,8 @@ bool CPageSet::ReadAll(const PageContext& windowContext, const PageProgress& pro
     return all;
 }
 
-bool CPageSet::WriteAll(const PageContext& context, const PageProgress& progress) {
+bool CPageSet::WriteAll(const PageContext& windowContext, const PageProgress& progress) {
+    PageContext context = windowContext; // takes what each page written shares with the next
     bool all = true;
     for (PageSlot slot : kWriteOrder) {
         if (progress) {
@@ -43,6 +44,7 @@ bool CPageSet::WriteAll(const PageContext& context, const PageProgress& progress
         }
         const bool ok = slot == PageSlot::Tuning ? model->ReadFromDevice(context)
                                                  : model->WriteToDevice(context);
+        model->ShareSettings(context);
         all = all && ok;
     }
     return all;

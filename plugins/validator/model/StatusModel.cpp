@@ -221,7 +221,6 @@ void CQV7StatusModel::ShareSettings(PageContext& c) const {
     c.operatingMode = values.operatingMode;
     c.dutyCycle = int((values.word2 >> 2) & 3u);
     c.sixtyFourCoins = values.Box(StatusBox::SixtyFourCoins);
-    c.sorterPreset = values.sorterIndex;
     c.tot2xMode = values.Tot20() || values.Tot22();
 }
 

@@ -17,7 +17,7 @@ public:
     std::unique_ptr<CQV7PageModel> Clone() const override {
         return std::make_unique<CQV7StatusModel>(*this);
     }
-    // Operating mode, duty cycle, "64 Coins / 8 Paths", sorter preset and the Tot 2x state.
+    // Operating mode, duty cycle, "64 Coins / 8 Paths" and the Tot 2x state.
     void ShareSettings(PageContext& context) const override;
 
     StatusValues values;

@@ -489,7 +489,6 @@ void CQV7_StatusDialog::ShowValues(const CQV7PageModel& model) {
         window->SetOperatingMode(values_.operatingMode);
         window->SetSixtyFourCoins(values_.Box(StatusBox::SixtyFourCoins));
         window->SetTot2xMode(values_.Tot20() || values_.Tot22());
-        window->SetSorterPreset(values_.sorterIndex);
         if (status.refreshWanted) {
             // After the write's own ending: the monitor reads everything anew.
             QTimer::singleShot(0, window, [window] { window->RequestRefresh(); });
