@@ -11,6 +11,7 @@
 #include "model/CoinsModel.h"
 #include "model/Identification.h"
 #include "model/MonitorCycle.h"
+#include "model/StatusModel.h"
 #include "serilon/Serilon.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
@@ -200,6 +201,31 @@ TEST_F(Coins, RefusedMoneyLeavesTheTotalizerBlocksUnwrittenAndFails) {
     EXPECT_EQ(sim.Slave().RequestCount(74), 0u);
     EXPECT_EQ(sim.Slave().RequestCount(78), 0u);
     EXPECT_EQ(sim.Slave().RequestCount(231), 1u); // the rest of the page is written
+}
+
+TEST_F(Coins, StatusSettingsReachTheCoinsPageWithinOneReadAndOneWrite) {
+    Start("validator-full", {0xFB, 0xFE, 0xFF, 0xFF}); // Totalizer, "64 Coins / 8 Paths"
+    sim.SetField("base-values", {0x00, 0x05, 2, 0, 1, 2, 0, 1, 0});
+    PageModels models;
+    models[std::size_t(PageSlot::Status)] = std::make_unique<CQV7StatusModel>();
+    models[std::size_t(PageSlot::Coins)] = std::make_unique<CQV7CoinsModel>();
+    CPageSet pages(std::move(models));
+    ASSERT_TRUE(pages.ReadAll(context, {})); // the window's context still says ccTalk, 16
+    const auto& coins = static_cast<CQV7CoinsModel&>(*pages.Model(PageSlot::Coins));
+    EXPECT_EQ(coins.values.base.factor[0], 5);
+    EXPECT_EQ(sim.Slave().RequestCount(184), 64u);
+
+    // "64 Coins / 8 Paths" turned off and written: the Coins page writes a 2-byte mask.
+    auto& status = static_cast<CQV7StatusModel&>(*pages.Model(PageSlot::Status));
+    status.values.operatingMode = 0;
+    status.values.Box(StatusBox::SixtyFourCoins) = 0;
+    context.operatingMode = 2;
+    context.sixtyFourCoins = 1;
+    sim.Slave().ClearRequests();
+    pages.WriteAll(context, {});
+    ASSERT_EQ(Sent(231).size(), 1u);
+    EXPECT_EQ(Sent(231)[0].data.size(), 2u);
+    EXPECT_EQ(sim.Slave().RequestCount(74), 0u); // no longer in Totalizer mode
 }
 
 // Units of `amount` at base value `base`, truncated, as Python's decimal module computes them.
