@@ -13,7 +13,7 @@ using cctalk::Request;
 constexpr std::array kPresets{
     ValidatorPreset{"validator",
                     "coin validator, professional model (ccTalk 9600, bootloader 38400)", "QV7PRO",
-                    "QV4 HD PRO", "02.01.30", "QV4HD-2.13", 8},
+                    "QV4 HD PRO", "02.01.30", "QV4HD-2.13", 8, 64},
     ValidatorPreset{"validator-full", "coin validator, full model, oldest firmware with option 2",
                     "QV4HDC", "QV4 HD FLL", "00.00.97", "QV4HD-0.97", 4},
     ValidatorPreset{"validator-restricted", "coin validator, restricted model, older firmware",
@@ -124,6 +124,10 @@ void ValidatorSim::ApplyPreset(const ValidatorPreset& preset) {
     m.buildCode = std::string(preset.buildCode);
     m.softwareRevision = std::string(preset.softwareRevision);
     state_.fields["firmware"] = Text(preset.firmwareRevision);
+    coinChannels_ = preset.coinChannels;
+    for (std::uint8_t coin = 1; coin <= 64; ++coin) {
+        m.coinIds[coin] = Text("      ");
+    }
     m.sorterPaths.clear();
     for (std::uint8_t coin = 1; coin <= 64; ++coin) {
         std::vector<std::uint8_t> paths(preset.sorterPathBytes);
@@ -243,6 +247,45 @@ void ValidatorSim::InstallHandlers() {
     for (std::uint8_t header : {56, 45, 33, 30, 23}) {
         slave_->SetHandler(header, [](CcTalkSlave&, const Request&) { return Reply::Ack(); });
     }
+    InstallCoinHandlers();
+}
+
+// ---- Coins: the inhibit mask has a bit per coin channel (2 or 8 bytes); the credit counter
+// is read (0) or reset and read (255); the country scaling factor can be written.
+void ValidatorSim::InstallCoinHandlers() {
+    const auto maskBytes = [this]() -> std::size_t {
+        const auto& option = state_.fields["option"];
+        const bool sixtyFour = option.size() == 4 && (option[0] & 0x04) == 0; // bit 26
+        return coinChannels_ == 64 || sixtyFour ? 8 : 2;
+    };
+    slave_->SetHandler(230, [maskBytes](CcTalkSlave& s, const Request&) {
+        auto mask = s.Model().inhibitMask;
+        mask.resize(maskBytes(), 0xFF);
+        return Reply::Ack(mask);
+    });
+    slave_->SetHandler(231, [maskBytes](CcTalkSlave& s, const Request& r) {
+        if (r.data.size() != maskBytes()) {
+            return Reply::Nak();
+        }
+        s.Model().inhibitMask = r.data;
+        return Reply::Ack();
+    });
+    slave_->SetHandler(79, [this](CcTalkSlave&, const Request& r) {
+        if (failing_["credit-counter"]) {
+            return Reply::Nak();
+        }
+        if (!r.data.empty() && r.data[0] == 255) {
+            state_.fields["credit-counter"] = {0, 0, 0, 0};
+        }
+        return Reply::Ack(state_.fields["credit-counter"]);
+    });
+    slave_->SetHandler(89, [](CcTalkSlave& s, const Request& r) {
+        if (r.data.size() != 3) {
+            return Reply::Nak();
+        }
+        std::copy(r.data.begin(), r.data.end(), s.Model().countryScalingFactor.begin());
+        return Reply::Ack();
+    });
 }
 
 void ValidatorSim::Unplug() {

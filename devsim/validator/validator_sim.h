@@ -30,6 +30,9 @@ struct ValidatorPreset {
     std::string_view firmwareRevision; // "MM.mm.bb"
     std::string_view softwareRevision;
     std::uint8_t sorterPathBytes; // 4, or 8 on the models with 8 paths
+    // Coin channels with an inhibit bit: 64 on the professional model, else 16 unless the
+    // option word's "64 coins" bit (26) is 0.
+    std::uint8_t coinChannels = 16;
 };
 
 // Professional (class 1), full (2), restricted (3), change-giver (4), T variant; each firmware
@@ -89,12 +92,14 @@ public:
 
 private:
     void InstallHandlers();
+    void InstallCoinHandlers(); // inhibit mask by model, credit counter, country scaling
 
     RestartingDevice device_;
     std::unique_ptr<cctalk::CcTalkSlave> slave_;
     std::unique_ptr<FramedBootloaderSim> bootloader_;
     ValidatorState state_;
     std::map<std::string, bool> failing_;
+    std::uint8_t coinChannels_ = 16;
 };
 
 // Preset number N from construction to destruction (for the devsim program's table).

@@ -42,7 +42,7 @@ std::vector<std::uint8_t> EncodeCloneFile(const CloneImage& image) {
         EncodeChannel(c, ByteOrder::Little, record);
         out.insert(out.end(), std::begin(record), std::end(record));
     }
-    for (const CoinId& id : image.coinIds) {
+    for (const CloneCoinId& id : image.coinIds) {
         out.insert(out.end(), id.begin(), id.end());
     }
     out.push_back(image.channelType);
@@ -73,7 +73,7 @@ std::optional<DecodedClone> DecodeCloneFile(std::span<const std::uint8_t> bytes)
         c = DecodeChannel(p, ByteOrder::Little);
         p += kChannelRecordSize;
     }
-    for (CoinId& id : image.coinIds) {
+    for (CloneCoinId& id : image.coinIds) {
         std::copy_n(p, kCloneCoinIdSize, id.begin());
         p += kCloneCoinIdSize;
     }

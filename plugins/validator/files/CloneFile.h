@@ -26,7 +26,7 @@ inline constexpr std::size_t kCloneFixedSize =
 
 using CloneRevision = std::array<std::uint8_t, kCloneRevisionSize>;
 using CloneProduct = std::array<std::uint8_t, kCloneProductSize>;
-using CoinId = std::array<std::uint8_t, kCloneCoinIdSize>;
+using CloneCoinId = std::array<std::uint8_t, kCloneCoinIdSize>;
 
 struct CloneImage {
     CloneRevision revision{};
@@ -34,7 +34,7 @@ struct CloneImage {
     std::uint8_t firstBlock = 0;
     std::vector<std::uint8_t> configuration; // L bytes
     ChannelSet channels{};
-    std::array<CoinId, kChannelCount> coinIds{};
+    std::array<CloneCoinId, kChannelCount> coinIds{};
     std::uint8_t channelType = 0;
 };
 

@@ -4,7 +4,8 @@
 
 namespace qv4hd {
 
-bool CPageSet::ReadAll(const PageContext& context, const PageProgress& progress) {
+bool CPageSet::ReadAll(const PageContext& windowContext, const PageProgress& progress) {
+    PageContext context = windowContext; // takes what each page read shares with the next
     bool all = true;
     for (PageSlot slot : kReadOrder) {
         if (context.StopRequested()) {
@@ -14,7 +15,12 @@ bool CPageSet::ReadAll(const PageContext& context, const PageProgress& progress)
             progress(slot);
         }
         CQV7PageModel* model = Model(slot);
-        if (model == nullptr || model->ReadFromDevice(context)) {
+        if (model == nullptr) {
+            continue;
+        }
+        const bool ok = model->ReadFromDevice(context);
+        model->ShareSettings(context);
+        if (ok) {
             continue;
         }
         all = false;
@@ -25,7 +31,8 @@ bool CPageSet::ReadAll(const PageContext& context, const PageProgress& progress)
     return all;
 }
 
-bool CPageSet::WriteAll(const PageContext& context, const PageProgress& progress) {
+bool CPageSet::WriteAll(const PageContext& windowContext, const PageProgress& progress) {
+    PageContext context = windowContext; // takes what each page written shares with the next
     bool all = true;
     for (PageSlot slot : kWriteOrder) {
         if (progress) {
@@ -37,6 +44,7 @@ bool CPageSet::WriteAll(const PageContext& context, const PageProgress& progress
         }
         const bool ok = slot == PageSlot::Tuning ? model->ReadFromDevice(context)
                                                  : model->WriteToDevice(context);
+        model->ShareSettings(context);
         all = all && ok;
     }
     return all;

@@ -48,6 +48,10 @@ public:
     virtual bool WriteToDevice(const PageContext& context) = 0;
     // A copy of the values, handed to the page's widget for showing.
     virtual std::unique_ptr<CQV7PageModel> Clone() const = 0;
+    // After its read or write: the settings this page hands to the pages that come after it
+    // in the same read or write of all pages (the window hands them on for good once the
+    // values are shown).
+    virtual void ShareSettings(PageContext&) const {}
 };
 
 using PageModels = std::array<std::unique_ptr<CQV7PageModel>, kPageCount>;

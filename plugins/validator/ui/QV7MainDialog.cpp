@@ -200,12 +200,17 @@ QString CQV7MainDialog::ProgressText() const {
 }
 
 bool CQV7MainDialog::ButtonEnabled(int id) const {
+    const QPushButton* b = Button(id);
+    return b != nullptr && b->isEnabled();
+}
+
+QPushButton* CQV7MainDialog::Button(int id) const {
     for (QPushButton* b : {clone_, read_, reset_, write_, cancel_}) {
         if (uikit::ControlId(b) == id) {
-            return b->isEnabled();
+            return b;
         }
     }
-    return false;
+    return nullptr;
 }
 
 bool CQV7MainDialog::Monitoring() const {

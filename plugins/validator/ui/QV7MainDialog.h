@@ -95,6 +95,8 @@ public:
     QColor StatusColour() const { return statusColour_; }
     QString ProgressText() const;
     bool ButtonEnabled(int id) const;
+    // The window's own button `id` (pages have buttons of the same ids); null for another id.
+    QPushButton* Button(int id) const;
     CQV7TabCtrl* Tabs() const { return tabs_; }
     std::uint8_t Session() const { return session_; }
     std::uint8_t ModelClass() const { return uiContext_.modelClass; }

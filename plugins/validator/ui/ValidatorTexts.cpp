@@ -75,6 +75,28 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsDecryptFailed, "Error decrypting file"},
     {275, "Turn OFF and ON the device in the next 5 seconds, then press OK"},
     {276, "Press OK and WAIT for other messages!"},
+    // Status page: the sorter presets, the device status, the third mode button.
+    {128, "None"},
+    {129, "3 Ch. Velmora Group"},
+    {131, "4 Ch. Velmora Group"},
+    {132, "4 Ch. Fenmaro"},
+    {133, "5 Ch. Azkoyen"},
+    {135, "5 Ch. Jofemar Inverted"},
+    {136, "3 Ch. Orbetan Velmora Group"},
+    {137, "OK"},
+    {138, "Flight Deck Open"},
+    {139, "Coin on String"},
+    {140, "Unknown"},
+    {236, "5 Ch. Azkoyen Game Front traditional"},
+    {237, "Custom sorter"},
+    {245, "5 Ch. Fenmaro"},
+    {246, "5 Ch. Azkoyen Game Front new"},
+    {247, "5 Ch. Azkoyen Inverted"},
+    {248, "5 Ch. Alberici Variant"},
+    {280, "5 Ch. Zezavizirozi"},
+    {286, "Timer"},
+    {287, "Totalizer"},
+    {290, "5 Ch. Special  Alberici"},
 };
 
 // clang-format off

@@ -285,6 +285,8 @@ TEST(CloneCommand, RunsTheDialogAndResetsTheValidator) {
         1);
     CQV7MainDialog* w = area->findChildren<CQV7MainDialog*>().last();
     WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(w->ButtonEnabled(kIdWrite)) << "the pages were read";
+    ASSERT_TRUE(w->ButtonEnabled(kIdClone));
     auto resets = [&] {
         std::lock_guard lock(sim.Slave().Mutex());
         return sim.State().resets;
@@ -303,7 +305,7 @@ TEST(CloneCommand, RunsTheDialogAndResetsTheValidator) {
         }
     });
     finder.start(10);
-    Control<QPushButton>(w, kIdClone)->click();
+    w->Button(kIdClone)->click();
     EXPECT_TRUE(seen);
     WaitFor([&] { return resets() > before; });
     WaitFor([&] { return w->ButtonEnabled(kIdWrite); }); // read again after the reset

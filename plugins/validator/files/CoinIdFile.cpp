@@ -1,0 +1,42 @@
+#include "files/CoinIdFile.h"
+
+namespace qv4hd {
+
+std::string FormatCoinIdFile(const std::array<CoinId, kCoinCount>& ids) {
+    std::string out;
+    out.reserve(kCoinCount * (kCoinIdSize + 2));
+    for (const CoinId& id : ids) {
+        for (char c : id) {
+            if (c == '\0') {
+                break;
+            }
+            out.push_back(c);
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+void ParseCoinIdFile(std::string_view bytes, std::array<CoinId, kCoinCount>& ids) {
+    std::size_t pos = 0;
+    for (std::size_t coin = 0; coin < kCoinCount && pos < bytes.size(); ++coin) {
+        std::size_t end = bytes.find('\n', pos);
+        std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
+        if (end == std::string_view::npos) {
+            end = bytes.size();
+        }
+        std::string_view line = bytes.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        CoinId id;
+        id.fill(' ');
+        for (std::size_t i = 0; i < kCoinIdSize && i < line.size(); ++i) {
+            id[i] = line[i];
+        }
+        ids[coin] = id;
+        pos = next;
+    }
+}
+
+} // namespace qv4hd

@@ -1,0 +1,204 @@
+// The Status page inside the validator window, offscreen, against the validator simulator:
+// what a technician sees of the option words on each model, the rules that lock controls, a
+// mode change written and read anew, the page's own device buttons, and the parallel key.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "common/plugin_interface.h"
+#include "model/ValidatorTextIds.h"
+#include "ui/ParallelKeyDialog.h"
+#include "ui/QV7MainDialog.h"
+#include "ui/QV7TabCtrl.h"
+#include "ui/StatusPage.h"
+#include "uikit/resources.h"
+#include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
+#include "uikit/test/screenshot.h"
+#include "validator/validator_sim.h"
+#include "validator_test_util.h"
+
+namespace qv4hd {
+namespace {
+
+constexpr std::uint8_t kCom3 = 2;
+constexpr std::uint32_t kOnes = 0xFFFFFFFFu;
+using validator_test::WaitFor;
+
+std::vector<std::uint8_t> Be(std::uint32_t w) {
+    return {std::uint8_t(w >> 24), std::uint8_t(w >> 16), std::uint8_t(w >> 8), std::uint8_t(w)};
+}
+std::uint32_t FromBe(const std::vector<std::uint8_t>& b) {
+    return b.size() == 4 ? (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) |
+                               (std::uint32_t(b[2]) << 8) | b[3]
+                         : 0;
+}
+
+class StatusWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame.setCentralWidget(area = new QMdiArea(&frame));
+        frame.resize(1200, 860);
+        frame.show();
+    }
+    void TearDown() override {
+        if (window_) {
+            QPointer<CQV7MainDialog> alive(window_);
+            window_->RequestClose();
+            WaitFor([&] { return alive.isNull(); });
+        }
+    }
+    CQV7_StatusDialog* Open(const char* preset, std::uint32_t w1, std::uint32_t w2) {
+        sim = std::make_unique<devsim::validator::ValidatorSim>(
+            ports, "COM3", *devsim::validator::FindValidatorPreset(preset));
+        sim->SetField("option", Be(w1));
+        sim->SetField("option2", Be(w2));
+        EXPECT_EQ(Device_StartDialog(&frame, kCom3, nullptr, nullptr, 1), 1);
+        window_ = area->findChildren<CQV7MainDialog*>().last();
+        window_->showMaximized();
+        WaitFor([&] { return window_->ButtonEnabled(kIdWrite); });
+        return static_cast<CQV7_StatusDialog*>(window_->Tabs()->Page(PageSlot::Status));
+    }
+    template <class W = QWidget> W* Control(CQV7_StatusDialog* page, int id) {
+        return qobject_cast<W*>(uikit::FindControl(page, id));
+    }
+    void WriteAndWaitForReadAgain() {
+        const std::size_t reads = sim->Slave().RequestCount(29);
+        window_->OnWrite();
+        WaitFor([&] { return sim->Slave().RequestCount(29) > reads; });
+        WaitFor([&] { return window_->ButtonEnabled(kIdWrite); });
+    }
+
+    uikit::test::ApplicationScope app;
+    uikit::test::MessageBoxRecorder boxes;
+    QMainWindow frame;
+    QMdiArea* area = nullptr;
+    devsim::PortsDirectory ports;
+    std::unique_ptr<devsim::validator::ValidatorSim> sim;
+    QPointer<CQV7MainDialog> window_;
+};
+
+TEST_F(StatusWindow, ProfessionalValidatorTurnedToValidatorModeIsWrittenAndReadAgain) {
+    CQV7_StatusDialog* page = Open("validator", kOnes, kOnes);
+    EXPECT_TRUE(page->ModeButton(kModeCcTalk)->isChecked());
+    EXPECT_TRUE(page->Box(StatusBox::InputGate)->isChecked());
+    EXPECT_FALSE(page->Box(StatusBox::InputGate)->isEnabled());
+    EXPECT_TRUE(page->Box(StatusBox::CosBlock)->isEnabled()); // with "Input Gate" checked
+    EXPECT_TRUE(Control<QLineEdit>(page, 7056)->isEnabled()); // polling priority in ccTalk
+    EXPECT_FALSE(Control<QRadioButton>(page, 7256)->isEnabled());
+    EXPECT_EQ(Control<QLineEdit>(page, 7055)->text(), "2");
+    EXPECT_EQ(Control<QGroupBox>(page, 7017)->title(), "Communication Status (ccTalk v.1.4.6)");
+    EXPECT_EQ(Control<QLineEdit>(page, 7042)->text(), "OK");
+    EXPECT_EQ(window_->GetDutyCycle(), 3); // "1:1" from the second word
+    uikit::test::SaveScreenshot(window_, "validator_status_class1");
+
+    page->ModeButton(kModeValidator)->click();
+    EXPECT_TRUE(Control<QRadioButton>(page, 7256)->isEnabled());
+    EXPECT_TRUE(page->Box(StatusBox::BinaryOutput)->isEnabled());
+    EXPECT_FALSE(Control<QLineEdit>(page, 7056)->isEnabled());
+    Control<QRadioButton>(page, 7259)->click(); // Warning
+    EXPECT_TRUE(page->Box(StatusBox::ReTrigger)->isEnabled());
+    page->Box(StatusBox::ReTrigger)->click();
+
+    WriteAndWaitForReadAgain();
+    const std::uint32_t w1 = FromBe(sim->Field("option"));
+    EXPECT_EQ((w1 >> 15) & 3u, 2u); // Validator
+    EXPECT_EQ((w1 >> 18) & 1u, 0u); // Warning
+    EXPECT_EQ((w1 >> 19) & 1u, 0u); // Re-trigger
+    EXPECT_EQ((w1 >> 23) & 3u, 3u); // key mode Off, written in Validator mode
+    EXPECT_TRUE(page->ModeButton(kModeValidator)->isChecked());
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(StatusWindow, ChangeGiverValidatorShowsItsFixedOptionsLocked) {
+    CQV7_StatusDialog* page = Open("validator-kg", kOnes, kOnes);
+    EXPECT_FALSE(page->SorterList()->isEnabled());
+    EXPECT_FALSE(page->Box(StatusBox::LowInhibit)->isEnabled());
+    EXPECT_FALSE(page->ModeButton(kModeValidator)->isEnabled());
+    EXPECT_FALSE(Control<QRadioButton>(page, 7028)->isEnabled()); // checksum type
+    EXPECT_TRUE(page->Box(StatusBox::HoleCoins)->isEnabled());
+    uikit::test::SaveScreenshot(window_, "validator_status_class4");
+}
+
+TEST_F(StatusWindow, TVariantInTot22ShowsTot22AloneAndAWriteAsksForARead) {
+    CQV7_StatusDialog* page = Open("validator-t", kOnes, kOnes & ~(1u << 1));
+    EXPECT_TRUE(page->ModeButton(kModeTot22)->isChecked());
+    for (int mode : {kModeCcTalk, kModeValidator, kModeTotalizer, kModeTot20}) {
+        EXPECT_FALSE(page->ModeButton(mode)->isChecked()) << mode;
+    }
+    EXPECT_FALSE(page->ModeButton(kModeCcTalk)->isEnabled());
+    EXPECT_EQ(page->ModeButton(kModeTotalizer)->text(), "Timer");
+    EXPECT_TRUE(window_->UiContext().tot2xMode);
+    uikit::test::SaveScreenshot(window_, "validator_status_tvariant");
+
+    WriteAndWaitForReadAgain(); // the mode read (ccTalk) differs from the one shown
+    EXPECT_EQ(FromBe(sim->Field("option2")) & 6u, 4u);
+    EXPECT_TRUE(page->ModeButton(kModeTot22)->isChecked());
+}
+
+TEST_F(StatusWindow, SorterListKeepsTheLastPresetApartAndShowsCode2AsSpecialAlberici) {
+    CQV7_StatusDialog* page = Open("validator-full", (kOnes & ~(15u << 2)) | (2u << 2), kOnes);
+    QComboBox* list = page->SorterList();
+    EXPECT_EQ(list->currentText(), "5 Ch. Special  Alberici");
+    list->setCurrentIndex(14);
+    emit list->activated(14);
+    EXPECT_EQ(list->currentIndex(), 12); // refused, back to the remembered entry
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    EXPECT_EQ(page->Values().sorterIndex, 0);
+    EXPECT_EQ(window_->UiContext().sorterPreset, 0);
+}
+
+TEST_F(StatusWindow, CommsButtonsRunUnderTheLockAndReportAFailure) {
+    CQV7_StatusDialog* page = Open("validator", kOnes, kOnes);
+    {
+        std::lock_guard lock(sim->Slave().Mutex());
+        sim->Slave().Model().commsStatus = {3, 2, 1};
+    }
+    Control<QPushButton>(page, 7025)->click();
+    WaitFor([&] { return !page->CommandBusy() && window_->DeviceLock().IsFree(); });
+    EXPECT_EQ(Control<QLineEdit>(page, 7020)->text(), "3");
+    EXPECT_EQ(Control<QLineEdit>(page, 7024)->text(), "1");
+
+    Control<QPushButton>(page, 7018)->click(); // Reset: cleared, then read again
+    WaitFor([&] { return !page->CommandBusy() && window_->DeviceLock().IsFree(); });
+    EXPECT_EQ(Control<QLineEdit>(page, 7020)->text(), "0");
+
+    sim->Slave().Script(248, {devsim::cctalk::Reply::Nak(), devsim::cctalk::Reply::Nak(),
+                              devsim::cctalk::Reply::Nak(), devsim::cctalk::Reply::Nak()});
+    Control<QPushButton>(page, 7041)->click();
+    WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); });
+    EXPECT_EQ(boxes.Texts().back(), "Error executing Command");
+}
+
+TEST_F(StatusWindow, ParallelKeyDialogKeepsBitsZeroToFive) {
+    CQV7_ParallelKeyDialog dialog;
+    dialog.bytes = {0xC1, 0x80, 0x00};
+    QTimer::singleShot(0, &dialog, [&] {
+        EXPECT_TRUE(dialog.Box(0, 0)->isChecked());
+        EXPECT_FALSE(dialog.Box(0, 6)->isChecked());
+        EXPECT_FALSE(dialog.Box(0, 7)->isChecked());
+        EXPECT_FALSE(dialog.Box(1, 7)->isEnabled());
+        for (int row = 0; row < 3; ++row) {
+            for (int bit = 0; bit < 6; ++bit) {
+                dialog.Box(row, bit)->setChecked(true);
+            }
+        }
+        uikit::test::SaveScreenshot(&dialog, "validator_parallel_key");
+        static_cast<QPushButton*>(uikit::FindControl(&dialog, 1))->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), uikit::IDOK);
+    EXPECT_EQ(dialog.bytes, (std::array<std::uint8_t, 3>{0x3F, 0x3F, 0x3F}));
+}
+
+} // namespace
+} // namespace qv4hd

@@ -1,0 +1,594 @@
+#include "ui/CoinsPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "files/CoinIdFile.h"
+#include "model/ModelClass.h"
+#include "model/ValidatorTextIds.h"
+#include "platform/file_replace.h"
+#include "pluginsupport/AnsiText.h"
+#include "pluginsupport/GridCellDouble.h"
+#include "ui/QV7MainDialog.h"
+#include "ui/TDialog.h"
+#include "ui/ValidatorTexts.h"
+#include "uikit/data_exchange.h"
+#include "uikit/file_dialog.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+#include "uikit/ui_bridge.h"
+
+namespace qv4hd {
+namespace {
+
+const CQV7PageRegistration
+    kRegistration(PageSlot::Coins, {[] { return std::make_unique<CQV7CoinsModel>(); },
+                                    [](QWidget* parent) { return new CQV7_CoinsDialog(parent); }});
+
+const QColor kCellBack(255, 255, 224);
+const QColor kDisabledBack(236, 233, 216);
+const QColor kRed(255, 0, 0);
+
+constexpr int kGridIds[4] = {7122, 7125, 7128, 7131};
+constexpr int kAllNoneIds[4] = {7123, 7127, 7130, 7133};
+constexpr int kGridGroupIds[4] = {7124, 7126, 7129, 7132};
+enum : int {
+    kAllCoins = 7135,
+    kAllCoinsGroup = 7134,
+    kSaveIds = 7137,
+    kLoadIds = 7136,
+    kViewCcTalk = 7310,
+    kViewDip = 7313,
+    kViewGroup = 7316,
+    kTParameters = 7142,
+    kBaseGroup = 7290,
+    kBaseEdit = 7291,
+    kCreditGroup = 7292,
+    kPriceEdit = 7293,
+    kPulseEdit = 7305,
+    kDutyCycle = 7348,
+    kCreditOutput = 7004,
+    kBonusLowGroup = 7306,
+    kBonusLowValue = 7307,
+    kBonusLowCredits = 7311,
+    kBonusHighGroup = 7308,
+    kBonusHighValue = 7309,
+    kBonusHighCredits = 7312,
+    kBonusTimeGroup = 7302,
+    kBonusTime = 7303,
+    kStoreCounter = 7139,
+    kAllowReset = 7140,
+    kCounterReset = 7138,
+    kCounterRead = 7141,
+    kCounterValue = 7314,
+    kCounterOutput = 7003,
+    kCounterGroup = 7315,
+    kTotalizerFrame = 7289,
+};
+const char* const kOutputs[kOutputCount] = {"Ch1 (pin 7)",  "Ch2 (pin 8)", "Ch3 (pin 9)",
+                                            "Ch4 (pin 10)", "Ch5 (pin 3)", "Ch6 (pin 4)"};
+const char* const kFileFilter = "Coin IDs text file (*.txt)|*.txt||";
+
+QString IdText(const CoinId& id) {
+    std::string bytes(id.begin(), id.end());
+    const auto zero = bytes.find('\0');
+    if (zero != std::string::npos) {
+        bytes.resize(zero);
+    }
+    return QString::fromStdString(Windows1252ToUtf8(bytes));
+}
+
+CoinId IdFromText(const QString& text) {
+    const std::string bytes = Utf8ToWindows1252(text.toStdString());
+    CoinId id;
+    id.fill(' ');
+    for (std::size_t i = 0; i < kCoinIdSize && i < bytes.size(); ++i) {
+        id[i] = bytes[i];
+    }
+    return id;
+}
+
+} // namespace
+
+CQV7_CoinsDialog::CQV7_CoinsDialog(QWidget* parent) : CQV7Page(parent) {
+    Build();
+    EnableControls(false);
+}
+
+CQV7_CoinsDialog::~CQV7_CoinsDialog() = default;
+
+QWidget* CQV7_CoinsDialog::Control(int id) const {
+    const auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : it->second;
+}
+
+void CQV7_CoinsDialog::Build() {
+    auto id = [this](auto* w, int controlId) {
+        uikit::SetControlId(w, controlId);
+        byId_[controlId] = w;
+        return w;
+    };
+    auto edit = [&](QWidget* parent, int controlId) {
+        auto* e = id(new QLineEdit(parent), controlId);
+        e->setMaximumWidth(70);
+        e->setMinimumWidth(45);
+        return e;
+    };
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(3);
+
+    const char* const titles[4] = {"Coins 1-16", "Coins 17-32", "Coins 33-48", "Coins 49-64"};
+    for (int g = 0; g < 4; ++g) {
+        auto* group = id(new QGroupBox(QString::fromLatin1(titles[g]), this), kGridGroupIds[g]);
+        gridGroups_[std::size_t(g)] = group;
+        auto* layout = new QVBoxLayout(group);
+        auto* table = id(new uikit::CGridCtrl(group), kGridIds[g]);
+        const int cols = g == 0 ? 4 : 3;
+        table->SetRowCount(17);
+        table->SetColumnCount(cols);
+        table->SetFixedRowCount(1);
+        table->SetFixedColumnCount(1);
+        table->SetDefaultBkColour(kCellBack);
+        table->SetListMode(false);
+        table->EnableSelection(false);
+        table->SetColumnResize(false);
+        table->EnableTitleTips(false);
+        const int widths[4] = {40, 55, 27, 55};
+        const char* const heads[4] = {"Coin", "Coin ID", "En.", "Value"};
+        for (int c = 0; c < cols; ++c) {
+            table->SetColumnWidth(c, widths[c]);
+            table->SetItemText(0, c, QString::fromLatin1(heads[c]));
+        }
+        for (int r = 0; r < 17; ++r) {
+            table->SetRowHeight(r, 20);
+        }
+        for (int r = 1; r <= 16; ++r) {
+            table->SetItemText(r, 0, QString::asprintf("%3u", unsigned(16 * g + r)));
+            table->SetCellType<uikit::CGridCellCheck>(r, 2);
+            if (g == 0) {
+                table->SetCellType<CGridCellDouble>(r, 3);
+            }
+        }
+        table->setMinimumSize(g == 0 ? 200 : 145, 345);
+        layout->addWidget(table);
+        auto* allNone =
+            id(new QCheckBox(QStringLiteral("All / None (%1)").arg(titles[g] + 6), group),
+               kAllNoneIds[g]);
+        allNone_[std::size_t(g)] = allNone;
+        connect(allNone, &QCheckBox::clicked, this, [this, g](bool on) {
+            for (int r = 1; r <= 16; ++r) {
+                grids_[std::size_t(g)]->SetCheck(r, 2, on);
+            }
+        });
+        layout->addWidget(allNone);
+        grids_[std::size_t(g)] = table;
+        grid->addWidget(group, 0, g, 2, 1);
+    }
+
+    // Right column: all coins, file, view, totalizer.
+    auto* right = new QVBoxLayout;
+    auto* allGroup = id(new QGroupBox(QStringLiteral("All coins:"), this), kAllCoinsGroup);
+    auto* allLayout = new QVBoxLayout(allGroup);
+    allCoins_ = id(new QCheckBox(QStringLiteral("All / None (1-64)"), allGroup), kAllCoins);
+    connect(allCoins_, &QCheckBox::clicked, this, [this](bool on) {
+        for (QCheckBox* box : allNone_) {
+            if (box->isEnabled()) {
+                box->setChecked(on);
+                emit box->clicked(on);
+            }
+        }
+    });
+    allLayout->addWidget(allCoins_);
+    auto* save = id(new QPushButton(QStringLiteral("Save Coins IDs"), allGroup), kSaveIds);
+    auto* load = id(new QPushButton(QStringLiteral("Load Coins IDs"), allGroup), kLoadIds);
+    connect(save, &QPushButton::clicked, this, [this] { SaveCoinIds(); });
+    connect(load, &QPushButton::clicked, this, [this] { LoadCoinIds(); });
+    allLayout->addWidget(save);
+    allLayout->addWidget(load);
+    auto* top = new QHBoxLayout;
+    top->addWidget(allGroup);
+    right->addLayout(top);
+
+    auto* viewGroup = id(new QGroupBox(QStringLiteral("View enabling for:"), this), kViewGroup);
+    auto* viewLayout = new QVBoxLayout(viewGroup);
+    view_ = {id(new QRadioButton(QStringLiteral("ccTalk  /"), viewGroup), kViewCcTalk),
+             id(new QRadioButton(QStringLiteral("Virtual Dip Switch"), viewGroup), kViewDip)};
+    for (QRadioButton* r : view_) {
+        viewLayout->addWidget(r);
+        connect(r, &QRadioButton::clicked, this, [this] {
+            GridsToData();
+            UpdateData(true);
+            FillCoinGrids(enabled_);
+        });
+    }
+    top->addWidget(viewGroup);
+
+    auto* frame = id(new QGroupBox(QStringLiteral("Totalizer Properties"), this), kTotalizerFrame);
+    auto* fl = new QGridLayout(frame);
+    fl->setContentsMargins(4, 2, 4, 2);
+    fl->setVerticalSpacing(2);
+    auto* tButton = id(new QPushButton(QStringLiteral("T - parameters"), frame), kTParameters);
+    connect(tButton, &QPushButton::clicked, this, [this] {
+        CQV7_TDialog dialog(this);
+        dialog.block = values_.tParameters;
+        dialog.scaling = values_.CurrentScaling();
+        dialog.modelClass = Context().modelClass;
+        if (dialog.DoModal() == uikit::IDOK) {
+            values_.tParameters = dialog.block;
+        }
+    });
+    fl->addWidget(tButton, 0, 0, 1, 2);
+    auto* baseGroup = id(new QGroupBox(QStringLiteral("Base Value:"), frame), kBaseGroup);
+    auto* bl = new QHBoxLayout(baseGroup);
+    bl->addWidget(baseValue_ = edit(baseGroup, kBaseEdit));
+    fl->addWidget(baseGroup, 1, 0);
+
+    auto* credit = id(new QGroupBox(QStringLiteral("Credit:"), frame), kCreditGroup);
+    auto* cl = new QGridLayout(credit);
+    cl->setContentsMargins(6, 2, 6, 2);
+    cl->setVerticalSpacing(2);
+    cl->addWidget(new QLabel(QStringLiteral("Price : "), credit), 0, 0);
+    cl->addWidget(price_ = edit(credit, kPriceEdit), 0, 1);
+    cl->addWidget(new QLabel(QStringLiteral("T x 10ms : "), credit), 0, 2);
+    cl->addWidget(pulse_ = edit(credit, kPulseEdit), 0, 3);
+    cl->addWidget(new QLabel(QStringLiteral("Duty cycle :"), credit), 1, 0);
+    dutyCycle_ = id(new QComboBox(credit), kDutyCycle);
+    dutyCycle_->addItems({QStringLiteral("1:4"), QStringLiteral("1:3"), QStringLiteral("1:2"),
+                          QStringLiteral("1:1")});
+    connect(dutyCycle_, &QComboBox::activated, this, [this](int index) {
+        if (Window() != nullptr) {
+            Window()->SetDutyCycle(index);
+        }
+    });
+    cl->addWidget(dutyCycle_, 1, 1);
+    creditOutput_ = id(new QComboBox(credit), kCreditOutput);
+    cl->addWidget(creditOutput_, 1, 2, 1, 2);
+    fl->addWidget(credit, 2, 0, 1, 2);
+
+    auto bonus = [&](int groupId, const char* title, int valueId, int creditsId) {
+        auto* g = id(new QGroupBox(QString::fromLatin1(title), frame), groupId);
+        auto* l = new QGridLayout(g);
+        l->addWidget(new QLabel(QStringLiteral("Value : "), g), 0, 0);
+        QLineEdit* value = edit(g, valueId);
+        l->addWidget(value, 0, 1);
+        l->addWidget(new QLabel(QStringLiteral("Credits : "), g), 1, 0);
+        QLineEdit* credits = edit(g, creditsId);
+        l->addWidget(credits, 1, 1);
+        return std::make_tuple(g, value, credits);
+    };
+    auto [lowGroup, low, lowCredits] =
+        bonus(kBonusLowGroup, "Bonus Low:", kBonusLowValue, kBonusLowCredits);
+    auto [highGroup, high, highCredits] =
+        bonus(kBonusHighGroup, "Bonus High:", kBonusHighValue, kBonusHighCredits);
+    bonusLow_ = low;
+    bonusLowCredits_ = lowCredits;
+    bonusHigh_ = high;
+    bonusHighCredits_ = highCredits;
+    fl->addWidget(lowGroup, 3, 0);
+    fl->addWidget(highGroup, 3, 1);
+    auto* timeGroup =
+        id(new QGroupBox(QStringLiteral("Time for Bonus (s)"), frame), kBonusTimeGroup);
+    auto* tl = new QHBoxLayout(timeGroup);
+    bonusTime_ = id(new QSpinBox(timeGroup), kBonusTime);
+    bonusTime_->setRange(1, 255);
+    tl->addWidget(bonusTime_);
+    fl->addWidget(timeGroup, 1, 1);
+
+    auto* counter = id(new QGroupBox(QStringLiteral("Counter:"), frame), kCounterGroup);
+    auto* kl = new QGridLayout(counter);
+    storeCounter_ = id(new QCheckBox(QStringLiteral("Store counter"), counter), kStoreCounter);
+    allowReset_ = id(new QCheckBox(QStringLiteral("Allow Counter Reset"), counter), kAllowReset);
+    connect(allowReset_, &QCheckBox::clicked, this, [this] {
+        UpdateData(true);
+        EnableTotalizerControls(true);
+    });
+    counter_ = edit(counter, kCounterValue);
+    counter_->setReadOnly(true);
+    auto* reset = id(new QPushButton(QStringLiteral("Reset"), counter), kCounterReset);
+    auto* read = id(new QPushButton(QStringLiteral("Read"), counter), kCounterRead);
+    connect(reset, &QPushButton::clicked, this, [this] { RunCounter(true); });
+    connect(read, &QPushButton::clicked, this, [this] { RunCounter(false); });
+    counterOutput_ = id(new QComboBox(counter), kCounterOutput);
+    kl->addWidget(storeCounter_, 0, 0);
+    kl->addWidget(allowReset_, 0, 1, 1, 2);
+    kl->addWidget(counter_, 1, 0);
+    kl->addWidget(reset, 1, 1);
+    kl->addWidget(read, 1, 2);
+    kl->addWidget(counterOutput_, 2, 0, 1, 3);
+    fl->addWidget(counter, 4, 0, 1, 2);
+    for (QComboBox* list : {creditOutput_, counterOutput_}) {
+        for (const char* text : kOutputs) {
+            list->addItem(QString::fromLatin1(text));
+        }
+    }
+    connect(creditOutput_, &QComboBox::activated, this, [this] { OnOutputSelected(true); });
+    connect(counterOutput_, &QComboBox::activated, this, [this] { OnOutputSelected(false); });
+    right->addWidget(frame);
+    grid->addLayout(right, 0, 4, 2, 1);
+}
+
+void CQV7_CoinsDialog::DoDataExchange(uikit::CDataExchange& dx) {
+    Totalizer& t = values_.totalizer;
+    uikit::DDX_Text(dx, pulse_, t.pulseTime);
+    uikit::DDX_Text(dx, bonusLowCredits_, t.bonusLowCredits);
+    uikit::DDX_Text(dx, bonusHighCredits_, t.bonusHighCredits);
+    uikit::DDX_Radio(dx, {view_.begin(), view_.end()}, values_.viewedMask);
+    uikit::DDX_CBIndex(dx, creditOutput_, creditIndex_);
+    uikit::DDX_CBIndex(dx, counterOutput_, counterIndex_);
+    int store = (t.flags >> 7) & 1;
+    int allow = (t.flags >> 6) & 1;
+    uikit::DDX_Check(dx, storeCounter_, store);
+    uikit::DDX_Check(dx, allowReset_, allow);
+    if (dx.SaveAndValidate()) {
+        t.bonusTime = std::uint8_t(bonusTime_->value());
+        t.flags =
+            std::uint8_t((store ? 0x80 : 0) | (allow ? 0x40 : 0) |
+                         (OutputCodeOfIndex(creditIndex_) << 3) | OutputCodeOfIndex(counterIndex_));
+    } else {
+        bonusTime_->setValue(t.bonusTime);
+        counter_->setText(QString::number(values_.creditCounter));
+    }
+}
+
+void CQV7_CoinsDialog::ShowMoney() {
+    const Scaling s = values_.CurrentScaling();
+    const auto text = [&s](std::uint64_t units) { return QString::fromStdString(s.Format(units)); };
+    baseValue_->setText(text(1));
+    price_->setText(text(values_.totalizer.priceUnits));
+    bonusLow_->setText(text(values_.totalizer.bonusLowUnits));
+    bonusHigh_->setText(text(values_.totalizer.bonusHighUnits));
+}
+
+void CQV7_CoinsDialog::ShowValues(const CQV7PageModel& model) {
+    values_ = static_cast<const CQV7CoinsModel&>(model).values;
+    creditIndex_ = OutputIndexOfCode((values_.totalizer.flags >> 3) & 7u);
+    counterIndex_ = OutputIndexOfCode(values_.totalizer.flags & 7u);
+    ShowMoney();
+    UpdateData(false);
+    EnableControls(true);
+}
+
+void CQV7_CoinsDialog::ContextChanged() {
+    dutyCycle_->setCurrentIndex(Context().dutyCycle & 3);
+    ApplySorterPreset();
+    EnableControls(enabled_);
+}
+
+void CQV7_CoinsDialog::EnableControls(bool enable) {
+    enabled_ = enable;
+    FillCoinGrids(enable);
+    EnableTotalizerControls(enable);
+    EnableViewChoice(enable);
+    const PageContext& c = Context();
+    Control(kTParameters)->setEnabled(enable && c.tVariant && !c.tot2xMode);
+}
+
+void CQV7_CoinsDialog::FillCoinGrids(bool enable) {
+    const PageContext& c = Context();
+    const bool all = c.modelClass == kClassProfessional || c.modelClass == kClassChangeGiver ||
+                     c.sixtyFourCoins == 1;
+    // A change-giver's validator without 64 coins shows coins 17-64 but neither reads nor
+    // writes them: they cannot be edited.
+    const bool othersEditable = CoinCountFor(c) == 64;
+    const auto& shown = values_.viewedMask == 1 ? values_.dip : values_.inhibit;
+    const Scaling scaling = values_.CurrentScaling();
+    for (int g = 0; g < 4; ++g) {
+        const bool on = enable && (g == 0 || all);
+        uikit::CGridCtrl* table = grids_[std::size_t(g)];
+        table->setEnabled(on);
+        gridGroups_[std::size_t(g)]->setEnabled(on);
+        allNone_[std::size_t(g)]->setEnabled(on && (g == 0 || othersEditable));
+        table->SetDefaultBkColour(on ? kCellBack : kDisabledBack);
+        table->SetEditable(on && (g == 0 || othersEditable));
+        if (!on) {
+            continue;
+        }
+        for (int r = 1; r <= 16; ++r) {
+            const std::size_t coin = std::size_t(16 * g + r);
+            table->SetItemText(r, 1, IdText(values_.idsEdited[coin - 1]));
+            table->SetItemReadOnly(r, 1, c.modelClass == kClassRestricted);
+            table->SetCheck(r, 2, CoinsValues::Enabled(shown, coin));
+            const bool both = CoinsValues::Enabled(values_.inhibit, coin) &&
+                              CoinsValues::Enabled(values_.dip, coin);
+            table->SetItemBkColour(r, 1, both ? kCellBack : kRed);
+            if (g == 0) {
+                table->SetItemText(
+                    r, 3, QString::fromStdString(scaling.Format(values_.coinUnits[r - 1])));
+                table->SetItemFormat(r, 3, Qt::AlignLeft | Qt::AlignVCenter);
+                table->SetItemBkColour(r, 3, c.operatingMode == 2 ? kCellBack : kDisabledBack);
+                table->SetItemReadOnly(r, 3, c.operatingMode != 2);
+            }
+        }
+    }
+    for (int id : {kAllCoinsGroup, kAllCoins, kSaveIds}) {
+        Control(id)->setEnabled(enable);
+    }
+    Control(kLoadIds)->setEnabled(enable && c.modelClass != kClassRestricted);
+}
+
+void CQV7_CoinsDialog::EnableTotalizerControls(bool flag) {
+    const PageContext& c = Context();
+    const bool t = c.operatingMode == 2 && c.modelClass != kClassRestricted;
+    Control(kTotalizerFrame)->setEnabled(true); // a frame: its controls follow their own rules
+    const bool base = (t && flag) || (flag && c.modelClass == kClassChangeGiver);
+    Control(kBaseGroup)->setEnabled(base);
+    const bool credit = t && flag && (!c.tVariant || c.tot2xMode);
+    for (int id : {kPriceEdit, kPulseEdit, kBonusLowValue, kBonusLowCredits, kBonusHighValue,
+                   kBonusHighCredits, kBonusTime}) {
+        Control(id)->setEnabled(credit);
+    }
+    const bool counter = t && flag && !c.tVariant;
+    for (int id : {kStoreCounter, kAllowReset, kCounterValue, kCreditOutput, kCounterOutput}) {
+        Control(id)->setEnabled(counter);
+    }
+    Control(kCounterReset)->setEnabled(counter && allowReset_->isChecked());
+    Control(kCounterRead)->setEnabled(flag && c.operatingMode == 2 && !c.tVariant);
+    Control(kDutyCycle)->setEnabled(flag && c.operatingMode == 2 && c.firmwareVersion >= 20130);
+}
+
+void CQV7_CoinsDialog::EnableViewChoice(bool enable) {
+    Control(kViewGroup)->setEnabled(true);
+    view_[0]->setEnabled(enable);
+    view_[1]->setEnabled(enable && Context().modelClass != kClassChangeGiver);
+}
+
+void CQV7_CoinsDialog::GridsToData() {
+    // The grids of coins the device reads and writes (whether shown enabled or not: a write
+    // clears the page before it takes the edits).
+    auto& shown = values_.viewedMask == 1 ? values_.dip : values_.inhibit;
+    const bool all = CoinCountFor(Context()) == 64;
+    for (int g = 0; g < 4; ++g) {
+        uikit::CGridCtrl* table = grids_[std::size_t(g)];
+        if (g > 0 && !all) {
+            continue;
+        }
+        for (int r = 1; r <= 16; ++r) {
+            const std::size_t coin = std::size_t(16 * g + r);
+            values_.idsEdited[coin - 1] = IdFromText(table->GetItemText(r, 1));
+            CoinsValues::SetEnabled(shown, coin, table->GetCheck(r, 2));
+        }
+    }
+}
+
+bool CQV7_CoinsDialog::CollectEdits(CQV7PageModel& model) {
+    if (!UpdateData(true)) {
+        return false;
+    }
+    GridsToData();
+    auto& coins = static_cast<CQV7CoinsModel&>(model);
+    coins.moneyRefused = false;
+    const PageContext& c = Context();
+    if (c.operatingMode == 2 || c.modelClass == kClassChangeGiver) {
+        MoneyTexts texts;
+        texts.baseValue = baseValue_->text().toStdString();
+        texts.price = price_->text().toStdString();
+        texts.bonusLow = bonusLow_->text().toStdString();
+        texts.bonusHigh = bonusHigh_->text().toStdString();
+        for (int r = 1; r <= 16; ++r) {
+            texts.coinValues[std::size_t(r - 1)] = grids_[0]->GetItemText(r, 3).toStdString();
+        }
+        const MoneyResult result = ApplyMoneyTexts(values_, texts);
+        if (!result.refused.empty()) {
+            coins.moneyRefused = true;
+            uikit::MessageBox(this, QStringLiteral("\"%1\" is not a value the validator can hold: "
+                                                   "the totalizer values are not written")
+                                        .arg(QString::fromStdString(result.refused)));
+        }
+        if (result.bonusesSwapped) {
+            uikit::MessageBox(
+                this, QStringLiteral("Bonus High shall be greater than Bonus Low, bonuses have "
+                                     "been swapped!"));
+        }
+        if (result.priceNotBelowBonuses) {
+            uikit::MessageBox(this, QStringLiteral("Warning: the condition ''Price < Bonus Low < "
+                                                   "Bonus High'' is not verified, the Coinmech "
+                                                   "will not work properly!"));
+        }
+    }
+    coins.values = values_;
+    return true;
+}
+
+void CQV7_CoinsDialog::OnOutputSelected(bool credit) {
+    UpdateData(true);
+    int& mine = credit ? creditIndex_ : counterIndex_;
+    const int other = credit ? counterIndex_ : creditIndex_;
+    if (Context().sorterPreset != 0 && (mine == 4 || mine == 5)) {
+        mine = 0;
+    }
+    if (mine == other) {
+        mine = (mine + 1) % 3;
+    }
+    UpdateData(false);
+}
+
+void CQV7_CoinsDialog::ApplySorterPreset() {
+    if (Context().sorterPreset == 0) {
+        return;
+    }
+    if (counterIndex_ == 4 || counterIndex_ == 5) {
+        counterIndex_ = 1;
+    }
+    if (creditIndex_ == 4 || creditIndex_ == 5) {
+        creditIndex_ = 2;
+    }
+    creditOutput_->setCurrentIndex(creditIndex_);
+    counterOutput_->setCurrentIndex(counterIndex_);
+}
+
+void CQV7_CoinsDialog::RunCounter(bool reset) {
+    UpdateData(true);
+    auto model = std::make_shared<CQV7CoinsModel>();
+    command_.Run(
+        *this,
+        [model, reset](std::uint8_t session) { return model->ReadCreditCounter(session, reset); },
+        [this, model] {
+            values_.creditCounter = model->values.creditCounter;
+            counter_->setText(QString::number(values_.creditCounter));
+        });
+}
+
+bool CQV7_CoinsDialog::CommandBusy() const {
+    return command_.Busy();
+}
+
+void CQV7_CoinsDialog::StopActivities() {
+    command_.Join();
+}
+
+QString CQV7_CoinsDialog::GetCoinId(int coin) const {
+    if (coin < 1 || coin > int(kCoinCount)) {
+        return {};
+    }
+    return IdText(values_.idsRead[std::size_t(coin - 1)]);
+}
+
+void CQV7_CoinsDialog::SaveCoinIds() {
+    GridsToData();
+    uikit::FileDialogRequest request;
+    request.owner = this;
+    request.filter = QString::fromLatin1(kFileFilter);
+    request.defaultExtension = QStringLiteral("txt");
+    const auto path = uikit::GetSaveFileName(request);
+    if (!path) {
+        return;
+    }
+    if (!platform::ReplaceFileContents(path->toStdString(), FormatCoinIdFile(values_.idsEdited))) {
+        uikit::MessageBox(this, QStringLiteral("Error opening file"));
+    }
+}
+
+void CQV7_CoinsDialog::LoadCoinIds() {
+    uikit::FileDialogRequest request;
+    request.owner = this;
+    request.filter = QString::fromLatin1(kFileFilter);
+    request.defaultExtension = QStringLiteral("txt");
+    const auto path = uikit::GetOpenFileName(request);
+    if (!path) {
+        return;
+    }
+    QFile file(*path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        uikit::MessageBox(this, QStringLiteral("Error opening file"));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    ParseCoinIdFile(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                    values_.idsEdited);
+    FillCoinGrids(true);
+    update();
+}
+
+} // namespace qv4hd

@@ -1,0 +1,239 @@
+#include "ui/TDialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/ModelClass.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace qv4hd {
+namespace {
+
+enum : int {
+    kService1 = 7324,
+    kPrice1 = 7326,
+    kTime1 = 7328,
+    kService2 = 7329,
+    kPrice2 = 7330,
+    kTime2 = 7331,
+    kOptions = 7336,
+    kMinimumAdd = 7337,
+    kWarningSignal = 7339,
+    kWarningTime = 7334,
+    kMinutes = 7340,
+    kExternal = 7341,
+    kWarningLabel = 7333,
+    kTime1Label = 7327,
+    kTime2Label = 7332,
+    kPrice2Label = 7335,
+};
+
+constexpr std::uint8_t kBitMinutes = 1;
+constexpr std::uint8_t kBitWarning = 2;
+constexpr std::uint8_t kBitExternal = 4;
+
+// A time typed in the shown unit, in seconds; nullopt for no number or more than `max` s.
+std::optional<std::uint32_t> Seconds(const QString& text, bool minutes, std::uint64_t max) {
+    bool ok = false;
+    const qulonglong shown = text.trimmed().toULongLong(&ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    const std::uint64_t seconds = minutes ? std::uint64_t(shown) * 60 : std::uint64_t(shown);
+    if (shown > 0xFFFFFFFFull || seconds > max) {
+        return std::nullopt;
+    }
+    return std::uint32_t(seconds);
+}
+
+} // namespace
+
+CQV7_TDialog::CQV7_TDialog(QWidget* parent) : uikit::CDialog(parent, uikit::DialogKeys::Standard) {
+    setWindowTitle(QStringLiteral("QV4 DH T-parameters"));
+    auto id = [this](auto* w, int controlId) {
+        uikit::SetControlId(w, controlId);
+        byId_[controlId] = w;
+        return w;
+    };
+    auto edit = [&](QWidget* parent, int controlId) {
+        auto* e = id(new QLineEdit(parent), controlId);
+        e->setMaximumWidth(80);
+        return e;
+    };
+    auto* layout = new QVBoxLayout(this);
+    auto service = [&](int groupId, const char* title, int priceId, int timeId, int timeLabelId,
+                       QLineEdit*& price, QLineEdit*& time) {
+        auto* g = id(new QGroupBox(QString::fromLatin1(title), this), groupId);
+        auto* l = new QGridLayout(g);
+        l->addWidget(new QLabel(QStringLiteral("Price : "), g), 0, 0);
+        l->addWidget(price = edit(g, priceId), 0, 1);
+        auto* label = id(new QLabel(QStringLiteral("T (s) : "), g), timeLabelId);
+        l->addWidget(label, 1, 0);
+        l->addWidget(time = edit(g, timeId), 1, 1);
+        layout->addWidget(g);
+        return label;
+    };
+    timeLabels_[0] =
+        service(kService1, "Service 1 (Pin 1-3)", kPrice1, kTime1, kTime1Label, price1_, time1_);
+    timeLabels_[1] =
+        service(kService2, "Service 2 (Pin 4-6)", kPrice2, kTime2, kTime2Label, price2_, time2_);
+    auto* options = id(new QGroupBox(QStringLiteral("Options"), this), kOptions);
+    auto* ol = new QGridLayout(options);
+    ol->addWidget(new QLabel(QStringLiteral("Minimum add for service in progress : "), options), 0,
+                  0);
+    ol->addWidget(minimumAdd_ = edit(options, kMinimumAdd), 0, 1);
+    warning_ = id(new QCheckBox(QStringLiteral("Warning signal"), options), kWarningSignal);
+    ol->addWidget(warning_, 1, 0);
+    timeLabels_[2] = id(new QLabel(QStringLiteral("Warning time (s) : "), options), kWarningLabel);
+    ol->addWidget(timeLabels_[2], 2, 0);
+    ol->addWidget(warningTime_ = edit(options, kWarningTime), 2, 1);
+    minutes_ = id(new QCheckBox(QStringLiteral("Time in Minutes"), options), kMinutes);
+    external_ = id(new QCheckBox(QStringLiteral("External Activation"), options), kExternal);
+    ol->addWidget(minutes_, 3, 0);
+    ol->addWidget(external_, 4, 0);
+    layout->addWidget(options);
+    connect(warning_, &QCheckBox::clicked, this, [this] { OnOptionChanged(); });
+    connect(external_, &QCheckBox::clicked, this, [this] { OnOptionChanged(); });
+    connect(minutes_, &QCheckBox::clicked, this, [this] { OnTimeInMinutes(); });
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = id(new QPushButton(QStringLiteral("OK"), this), 1);
+    auto* cancel = id(new QPushButton(QStringLiteral("Cancel"), this), 2);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+}
+
+void CQV7_TDialog::showEvent(QShowEvent* event) {
+    BlockToDisplay();
+    uikit::CDialog::showEvent(event);
+}
+
+void CQV7_TDialog::BlockToDisplay() {
+    const auto money = [this](std::uint16_t units) {
+        return QString::fromStdString(scaling.Format(units));
+    };
+    price1_->setText(money(block.price1));
+    price2_->setText(money(block.price2));
+    minimumAdd_->setText(money(block.minimumAdd));
+    const bool minutes = (block.flags & kBitMinutes) != 0;
+    const bool warning = (block.flags & kBitWarning) != 0;
+    const bool external = (block.flags & kBitExternal) != 0;
+    warning_->setChecked(warning);
+    minutes_->setChecked(minutes);
+    external_->setChecked(external);
+    const auto shown = [minutes](std::uint32_t s) { return QString::number(minutes ? s / 60 : s); };
+    time1_->setText(shown(block.time1));
+    time2_->setText(shown(block.time2));
+    warningTime_->setText(shown(block.warningTime));
+    const QString unit = minutes ? QStringLiteral("min") : QStringLiteral("s");
+    timeLabels_[0]->setText(QStringLiteral("T (%1) : ").arg(unit));
+    timeLabels_[1]->setText(QStringLiteral("T (%1) : ").arg(unit));
+    timeLabels_[2]->setText(QStringLiteral("Warning time (%1) : ").arg(unit));
+
+    const bool service2 = external && !warning;
+    for (QWidget* w : byId_.at(kService2)->findChildren<QWidget*>()) {
+        w->setEnabled(service2);
+    }
+    byId_.at(kService2)->setEnabled(service2);
+    timeLabels_[2]->setEnabled(warning);
+    warningTime_->setEnabled(warning);
+    if (modelClass == kClassRestricted) {
+        for (auto& [controlId, w] : byId_) {
+            w->setEnabled(controlId == 2);
+        }
+    }
+    update();
+}
+
+bool CQV7_TDialog::DisplayToBlock() {
+    const bool minutes = (block.flags & kBitMinutes) != 0;
+    const auto refuse = [this](QLineEdit* field, const QString& name) {
+        uikit::MessageBox(this, QStringLiteral("\"%1\": the value cannot be stored").arg(name));
+        field->setFocus();
+        return false;
+    };
+    const auto p1 = AmountToUnits(price1_->text().toStdString(), scaling);
+    if (!p1) {
+        return refuse(price1_, QStringLiteral("Service 1 Price"));
+    }
+    const auto p2 = AmountToUnits(price2_->text().toStdString(), scaling);
+    if (!p2) {
+        return refuse(price2_, QStringLiteral("Service 2 Price"));
+    }
+    const auto add = AmountToUnits(minimumAdd_->text().toStdString(), scaling);
+    if (!add) {
+        return refuse(minimumAdd_, QStringLiteral("Minimum add for service in progress"));
+    }
+    const auto t1 = Seconds(time1_->text(), minutes, 0xFFFFFFFFull);
+    if (!t1) {
+        return refuse(time1_, QStringLiteral("Service 1 T"));
+    }
+    const auto t2 = Seconds(time2_->text(), minutes, 0xFFFFFFFFull);
+    if (!t2) {
+        return refuse(time2_, QStringLiteral("Service 2 T"));
+    }
+    const auto tw = Seconds(warningTime_->text(), minutes, 0xFFFF);
+    if (!tw) {
+        return refuse(warningTime_, QStringLiteral("Warning time"));
+    }
+    block.price1 = *p1;
+    block.price2 = *p2;
+    block.minimumAdd = *add;
+    block.time1 = *t1;
+    block.time2 = *t2;
+    block.warningTime = std::uint16_t(*tw);
+    std::uint8_t flags = block.flags & std::uint8_t(~(kBitMinutes | kBitWarning | kBitExternal));
+    flags |= minutes ? kBitMinutes : 0;
+    flags |= warning_->isChecked() ? kBitWarning : 0;
+    flags |= external_->isChecked() ? kBitExternal : 0;
+    block.flags = flags;
+    return true;
+}
+
+bool CQV7_TDialog::CheckTimers() {
+    if (block.time1 == 0) {
+        uikit::MessageBox(
+            this, QStringLiteral("The value for timer 1 is set to zero, please correct it"));
+        return false;
+    }
+    if (block.time2 == 0 && (block.flags & kBitExternal) != 0) {
+        uikit::MessageBox(
+            this, QStringLiteral("The value for timer 2 is set to zero, please correct it"));
+        return false;
+    }
+    return true;
+}
+
+void CQV7_TDialog::OnOptionChanged() {
+    DisplayToBlock();
+    BlockToDisplay();
+}
+
+void CQV7_TDialog::OnTimeInMinutes() {
+    // The shown numbers are taken in the unit they were shown in, so they keep their duration.
+    const bool nowMinutes = minutes_->isChecked();
+    if (DisplayToBlock()) {
+        block.flags = std::uint8_t((block.flags & ~kBitMinutes) | (nowMinutes ? kBitMinutes : 0));
+    }
+    BlockToDisplay();
+}
+
+void CQV7_TDialog::OnOK() {
+    if (DisplayToBlock() && CheckTimers()) {
+        EndDialog(uikit::IDOK);
+    }
+}
+
+} // namespace qv4hd
