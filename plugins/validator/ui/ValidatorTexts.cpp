@@ -1,6 +1,7 @@
 // The built-in English texts of the validator plug-in.
 #include "ui/ValidatorTexts.h"
 
+#include "model/SorterPageIds.h"
 #include "uikit/resources.h"
 
 namespace qv4hd {
@@ -55,10 +56,20 @@ constexpr uikit::StringEntry kStrings[] = {
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {
-    {kWindowTemplate, 0, "Pantegra"},        {kWindowTemplate, kIdProgress, "Static"},
-    {kWindowTemplate, kIdClone, "Clo&ne"},   {kWindowTemplate, kIdRead, "&Read"},
-    {kWindowTemplate, kIdReset, "Re&set"},   {kWindowTemplate, kIdWrite, "&Write"},
-    {kWindowTemplate, kIdCancel, "&Cancel"}, {7026, 0, "Updating Firmware, please WAIT"},
+    {kWindowTemplate, 0, "Pantegra"},
+    {kWindowTemplate, kIdProgress, "Static"},
+    {kWindowTemplate, kIdClone, "Clo&ne"},
+    {kWindowTemplate, kIdRead, "&Read"},
+    {kWindowTemplate, kIdReset, "Re&set"},
+    {kWindowTemplate, kIdWrite, "&Write"},
+    {kWindowTemplate, kIdCancel, "&Cancel"},
+    {7026, 0, "Updating Firmware, please WAIT"},
+
+    // Sorting page.
+    {kSorterTemplate, kIdSorterPathsGroup, "Sorter paths"},
+    {kSorterTemplate, kIdSorterOverrideGroup, "Sorter Override"},
+    {kSorterTemplate, kIdDefaultSorterPathGroup, "Default sorter path"},
+    {kSorterTemplate, kIdCustomSorterGroup, "Custom Sorter"},
 };
 
 constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
