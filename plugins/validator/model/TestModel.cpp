@@ -69,6 +69,10 @@ bool ReadCounters(std::uint8_t session, Counters& counters, bool stopAtFailure) 
     return all;
 }
 
+bool StoreCounters(std::uint8_t session) {
+    return CCT_CountersToEEPROM(session) != 0;
+}
+
 OptoLeds OptoLedsFor(std::uint8_t bits, std::uint8_t modelClass) {
     auto lamp = [](bool set) { return set ? Led::Bad : Led::Good; };
     if (modelClass == kClassChangeGiver) {

@@ -38,6 +38,8 @@ bool WriteReferenceValues(std::uint8_t session, const SensorValues& values);
 bool ReadEvents(std::uint8_t session, EventBuffer& events);
 // The four counters; `stopAtFailure` ends at the first failed read, else every one is tried.
 bool ReadCounters(std::uint8_t session, Counters& counters, bool stopAtFailure);
+// Keeps the counters in the device's EEPROM.
+bool StoreCounters(std::uint8_t session);
 
 // The opto bits as lamps: on a change-giver's validator bit 0 is the upper opto and any of
 // bits 1-7 the lower; elsewhere bit 0 the lower and bit 1 the upper.
