@@ -26,6 +26,37 @@ bool HasCustomSorter(const PageContext& context) {
     return context.modelClass != kClassRestricted && context.modelClass != kClassChangeGiver;
 }
 
+std::optional<SorterPath> DecodeSorterPathReply(const std::uint8_t* reply, std::uint32_t length) {
+    if (length == 0 || length > kSorterPositions) {
+        return std::nullopt;
+    }
+    SorterPath path{};
+    std::copy(reply, reply + length, path.begin());
+    return path;
+}
+
+std::optional<std::array<std::uint8_t, 8>> DecodeActuationReply(const std::uint8_t* reply,
+                                                                std::uint32_t length) {
+    if (length != kSorterExits) {
+        return std::nullopt;
+    }
+    std::array<std::uint8_t, 8> actuation{};
+    std::copy(reply, reply + kSorterExits, actuation.begin());
+    return actuation;
+}
+
+std::optional<std::array<std::uint16_t, 8>> DecodeSepTimesReply(const std::uint8_t* reply,
+                                                                std::uint32_t length) {
+    if (length != 2 * kSorterExits) {
+        return std::nullopt;
+    }
+    std::array<std::uint16_t, 8> times{};
+    for (std::size_t i = 0; i < kSorterExits; ++i) {
+        times[i] = std::uint16_t(reply[2 * i] << 8 | reply[2 * i + 1]);
+    }
+    return times;
+}
+
 std::array<SortCell, kSorterPositions> SortCells(const SorterPath& path,
                                                  std::uint8_t overrideStatus) {
     std::array<SortCell, kSorterPositions> cells{};
@@ -54,16 +85,19 @@ bool CSorterModel::ReadFromDevice(const PageContext& context) {
     const std::size_t coins = SorterReadCount(context);
     for (std::size_t n = 1; n <= coins && !context.StopRequested(); ++n) {
         // A coin has one to eight exits; any other reply leaves its path as it was.
-        if (CCT_RequestSorterPaths(s, std::uint8_t(n), reply, &length) == 0 || length == 0 ||
-            length > kSorterPositions) {
+        const auto path = CCT_RequestSorterPaths(s, std::uint8_t(n), reply, &length) != 0
+                              ? DecodeSorterPathReply(reply, length)
+                              : std::nullopt;
+        if (!path) {
             all = false;
             continue;
         }
-        SorterPath path{};
-        std::copy(reply, reply + length, path.begin());
-        readPaths[n - 1] = path;
+        readPaths[n - 1] = *path;
     }
     paths = readPaths;
+    if (context.StopRequested()) {
+        return false;
+    }
 
     std::uint8_t value = 0;
     if (CCT_RequestSorterOverrideStatus(s, &value) != 0) {
@@ -80,16 +114,20 @@ bool CSorterModel::ReadFromDevice(const PageContext& context) {
     if (context.modelClass == kClassChangeGiver) {
         return all;
     }
-    if (CCT_CustomReadCustomSepActuation(s, reply, &length) != 0 && length == kSorterExits) {
-        std::copy(reply, reply + kSorterExits, readActuation.begin());
+    const auto readActuationReply = CCT_CustomReadCustomSepActuation(s, reply, &length) != 0
+                                        ? DecodeActuationReply(reply, length)
+                                        : std::nullopt;
+    if (readActuationReply) {
+        readActuation = *readActuationReply;
         actuation = readActuation;
     } else {
         all = false;
     }
-    if (CCT_CustomReadCustomSepTimes(s, reply, &length) != 0 && length == 2 * kSorterExits) {
-        for (std::size_t i = 0; i < kSorterExits; ++i) {
-            readTimes[i] = std::uint16_t(reply[2 * i] << 8 | reply[2 * i + 1]);
-        }
+    const auto readTimesReply = CCT_CustomReadCustomSepTimes(s, reply, &length) != 0
+                                    ? DecodeSepTimesReply(reply, length)
+                                    : std::nullopt;
+    if (readTimesReply) {
+        readTimes = *readTimesReply;
         times = readTimes;
     } else {
         all = false;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "model/PageModel.h"
 
@@ -23,6 +24,14 @@ std::size_t SorterWriteCount(const PageContext& context);
 std::size_t SorterPathLength(const PageContext& context);
 // The custom sorter exists on professional and full validators only.
 bool HasCustomSorter(const PageContext& context);
+
+// Reply decoders: a coin's path (one to eight exits, the rest 0), the custom sorter's
+// actuation (8 bytes) and times (8 big-endian words); nothing for any other length.
+std::optional<SorterPath> DecodeSorterPathReply(const std::uint8_t* reply, std::uint32_t length);
+std::optional<std::array<std::uint8_t, 8>> DecodeActuationReply(const std::uint8_t* reply,
+                                                                std::uint32_t length);
+std::optional<std::array<std::uint16_t, 8>> DecodeSepTimesReply(const std::uint8_t* reply,
+                                                                std::uint32_t length);
 
 // How a path cell shows which exit its coin really takes.
 enum class SortCell : std::uint8_t {

@@ -12,16 +12,54 @@ bool ReadSensors(int (*read)(std::uint8_t, std::uint8_t*, std::uint32_t*), std::
                  SensorValues& values) {
     std::uint8_t reply[255];
     std::uint32_t length = 0;
-    if (read(session, reply, &length) == 0 || length != 2 * kSensorCount) {
+    if (read(session, reply, &length) == 0) {
         return false;
     }
-    for (std::size_t i = 0; i < kSensorCount; ++i) {
-        values[i] = std::uint16_t(reply[2 * i] << 8 | reply[2 * i + 1]);
+    const auto decoded = DecodeSensorReply(reply, length);
+    if (decoded) {
+        values = *decoded;
     }
-    return true;
+    return decoded.has_value();
 }
 
 } // namespace
+
+std::optional<SensorValues> DecodeSensorReply(const std::uint8_t* reply, std::uint32_t length) {
+    if (length != 2 * kSensorCount) {
+        return std::nullopt;
+    }
+    SensorValues values{};
+    for (std::size_t i = 0; i < kSensorCount; ++i) {
+        values[i] = std::uint16_t(reply[2 * i] << 8 | reply[2 * i + 1]);
+    }
+    return values;
+}
+
+std::optional<EventBuffer> DecodeEventsReply(const std::uint8_t* reply, std::uint32_t length) {
+    if (length != kEventBytes) {
+        return std::nullopt;
+    }
+    EventBuffer events{};
+    std::copy(reply, reply + kEventBytes, events.begin());
+    return events;
+}
+
+std::optional<SelfCheckReply> DecodeSelfCheckReply(const std::uint8_t* reply,
+                                                   std::uint32_t length) {
+    if (length == 0) {
+        return std::nullopt;
+    }
+    return SelfCheckReply{reply[0], length >= 2 ? reply[1] : std::uint8_t(0)};
+}
+
+std::optional<RomChecksum> DecodeChecksumReply(const std::uint8_t* reply, std::uint32_t length) {
+    RomChecksum sum{};
+    if (length != sum.size()) {
+        return std::nullopt;
+    }
+    std::copy(reply, reply + sum.size(), sum.begin());
+    return sum;
+}
 
 bool ReadReferenceValues(std::uint8_t session, SensorValues& values) {
     return ReadSensors(&CCT_CustomReadReferenceValues, session, values);
@@ -43,11 +81,14 @@ bool WriteReferenceValues(std::uint8_t session, const SensorValues& values) {
 bool ReadEvents(std::uint8_t session, EventBuffer& events) {
     std::uint8_t reply[255];
     std::uint32_t length = 0;
-    if (CCT_ReadBufferedCredit(session, reply, &length) == 0 || length != kEventBytes) {
+    if (CCT_ReadBufferedCredit(session, reply, &length) == 0) {
         return false;
     }
-    std::copy(reply, reply + kEventBytes, events.begin());
-    return true;
+    const auto decoded = DecodeEventsReply(reply, length);
+    if (decoded) {
+        events = *decoded;
+    }
+    return decoded.has_value();
 }
 
 bool ReadCounters(std::uint8_t session, Counters& counters, bool stopAtFailure) {
@@ -183,11 +224,14 @@ bool CTestModel::ReadOptos(const PageContext& context) {
 bool CTestModel::ReadChecksum(std::uint8_t session) {
     std::uint8_t reply[255];
     std::uint32_t length = 0;
-    if (CCT_RequestROMChecksum(session, reply, &length) == 0 || length != romChecksum.size()) {
+    const auto sum = CCT_RequestROMChecksum(session, reply, &length) != 0
+                         ? DecodeChecksumReply(reply, length)
+                         : std::nullopt;
+    if (!sum) {
         checksumLed = Led::Off;
         return false;
     }
-    std::copy(reply, reply + romChecksum.size(), romChecksum.begin());
+    romChecksum = *sum;
     checksumLed = romChecksum[0] != 0 ? Led::Bad : Led::Good;
     return true;
 }
@@ -195,13 +239,15 @@ bool CTestModel::ReadChecksum(std::uint8_t session) {
 bool CTestModel::RunSelfCheck(std::uint8_t session) {
     std::uint8_t reply[255];
     std::uint32_t length = 0;
-    if (CCT_PerformSelfCheck(session, reply, &length) == 0 || length == 0) {
+    const auto result = CCT_PerformSelfCheck(session, reply, &length) != 0
+                            ? DecodeSelfCheckReply(reply, length)
+                            : std::nullopt;
+    if (!result) {
         selfCheckLed = Led::Off;
         return false;
     }
-    // A fault code alone carries no detail bits.
-    faultCode = reply[0];
-    faultDetail = length >= 2 ? reply[1] : 0;
+    faultCode = result->code;
+    faultDetail = result->detail;
     selfCheckLed = faultCode != 0 ? Led::Bad : Led::Good;
     return true;
 }

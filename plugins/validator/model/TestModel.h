@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "model/PageModel.h"
@@ -28,6 +29,18 @@ struct OptoLeds {
     Led high = Led::Off;
     Led low = Led::Off;
 };
+
+// Reply decoders (a reply as the device sent it); nothing for a reply of another length. A
+// self-check reply of one byte is a fault code without detail bits; of more, the first two.
+std::optional<SensorValues> DecodeSensorReply(const std::uint8_t* reply, std::uint32_t length);
+std::optional<EventBuffer> DecodeEventsReply(const std::uint8_t* reply, std::uint32_t length);
+struct SelfCheckReply {
+    std::uint8_t code = 0;
+    std::uint8_t detail = 0;
+};
+std::optional<SelfCheckReply> DecodeSelfCheckReply(const std::uint8_t* reply, std::uint32_t length);
+using RomChecksum = std::array<std::uint8_t, 5>; // status, firmware checksum (2), config CRC (2)
+std::optional<RomChecksum> DecodeChecksumReply(const std::uint8_t* reply, std::uint32_t length);
 
 // The sensor words of a reference or idle reply (14 bytes, big-endian words); a reply of any
 // other length fails and leaves `values`.
@@ -89,7 +102,7 @@ public:
     OptoLeds optos;
     Led checksumLed = Led::Off;
     Led selfCheckLed = Led::Off;
-    std::array<std::uint8_t, 5> romChecksum{}; // status, firmware checksum (2), config CRC (2)
+    RomChecksum romChecksum{};
     std::uint8_t faultCode = 0;
     std::uint8_t faultDetail = 0;
     // Whether the sensor values came whole from the device (idle polls keep `currentValid`).
