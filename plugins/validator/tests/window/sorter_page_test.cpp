@@ -4,7 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
 #include <QTest>
+
+#include "common/plugin_interface.h"
+#include "model/ValidatorTextIds.h"
+#include "ui/QV7TabCtrl.h"
+#include "uikit/test/message_box_recorder.h"
+#include "validator/validator_sim.h"
+#include "validator_test_util.h"
 
 #include "model/ModelClass.h"
 #include "model/SorterModel.h"
@@ -171,6 +181,54 @@ TEST_F(SorterPage, CollectEditsTakesGridsChecksAndDefaultPath) {
     EXPECT_EQ(collected.actuation[3], 7);
     EXPECT_EQ(collected.overrideStatus, 0x7F);
     EXPECT_EQ(collected.defaultPath, 7);
+}
+
+// The page in the window, read from and written to the simulator by the window's Read and
+// Write: a typed exit and an override click reach the device.
+TEST(SorterPageInWindow, EditsAreWrittenByTheWindow) {
+    uikit::test::ApplicationScope app;
+    uikit::test::MessageBoxRecorder boxes;
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1100, 850);
+    frame.show();
+    devsim::PortsDirectory ports;
+    devsim::validator::ValidatorSim sim(ports, "COM3",
+                                        *devsim::validator::FindValidatorPreset("validator-full"));
+    validator_test::ReleaseCounter released;
+    ASSERT_EQ(
+        Device_StartDialog(&frame, 2, &validator_test::ReleaseCounter::Callback, &released, 1), 1);
+    QPointer<CQV7MainDialog> window = area->findChildren<CQV7MainDialog*>().last();
+    validator_test::WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    auto* page = static_cast<CQV7_SorterDialog*>(window->Tabs()->Page(PageSlot::Sorting));
+    window->Tabs()->setCurrentIndex(int(PageSlot::Sorting));
+    // Coin 1 of this model goes 2, 3, 4, 5.
+    EXPECT_EQ(page->SorterGrid()->GetItemText(1, 1), "2");
+    EXPECT_EQ(page->SorterGrid()->GetItemText(1, 5), "0");
+    EXPECT_TRUE(page->SorterGrid()->IsItemReadOnly(17, 1)) << "a 16-coin device";
+    auto* editor = qobject_cast<QLineEdit*>(page->SorterGrid()->EditCell(1, 1));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "7");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    uikit::CGridCtrl* override = page->OverrideGrid();
+    QTest::mouseClick(override->viewport(), Qt::LeftButton, {},
+                      override->GetCheckBoxRect(1, 7).center());
+    EXPECT_EQ(page->SorterGrid()->GetItemBkColour(1, 1), QColor(255, 0, 0)) << "exit 7 disabled";
+    uikit::test::SaveScreenshot(window, "validator_sorter_page_in_window");
+    window->OnWrite();
+    validator_test::WaitFor([&] { return !window->CommandRunning(); });
+    {
+        std::lock_guard lock(sim.Slave().Mutex());
+        EXPECT_EQ(sim.Slave().Model().sorterPaths[1], (std::vector<std::uint8_t>{7, 3, 4, 5}));
+        EXPECT_EQ(sim.Slave().Model().sorterOverride, 0xBF);
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+    window->RequestClose();
+    validator_test::WaitFor([&] { return window.isNull(); });
+    EXPECT_EQ(released.calls, 1);
 }
 
 } // namespace
