@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "model/SorterPageIds.h"
@@ -76,6 +77,10 @@ CQV7_SorterDialog::CQV7_SorterDialog(QWidget* parent) : CQV7Page(parent) {
     customGrid_ = MakeGrid(this, kIdCustomSorterGrid, 1 + int(kSorterExits), 5);
     defaultPath_ = new uikit::CColorEdit(this);
     uikit::SetControlId(defaultPath_, kIdDefaultSorterPath);
+    // Only a byte can be typed: a path the device cannot hold never reaches the write.
+    defaultPath_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("25[0-5]|2[0-4][0-9]|1[0-9]{0,2}|[2-9][0-9]?|0")),
+        defaultPath_));
     SetupSorterGrid();
     SetupOverrideGrid();
     SetupCustomGrid();

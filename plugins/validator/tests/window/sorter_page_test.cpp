@@ -171,6 +171,9 @@ TEST_F(SorterPage, CollectEditsTakesGridsChecksAndDefaultPath) {
                       page.CustomGrid()->GetCheckBoxRect(2, 3).center());
     QTest::mouseClick(page.OverrideGrid()->viewport(), Qt::LeftButton, {},
                       page.OverrideGrid()->GetCheckBoxRect(1, 8).center());
+    page.DefaultPathEdit()->clear();
+    QTest::keyClicks(page.DefaultPathEdit(), "300");
+    EXPECT_EQ(page.DefaultPathEdit()->text(), "30") << "no path beyond a byte can be typed";
     page.DefaultPathEdit()->setText("7");
     CSorterModel collected = values;
     ASSERT_TRUE(page.CollectEdits(collected));
