@@ -106,16 +106,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {279, "Reject Sensor Blocked"},
 };
 
+// clang-format off
 constexpr uikit::DialogEntry kDialogTexts[] = {
-    {kWindowTemplate, 0, "Pantegra"},
-    {kWindowTemplate, kIdProgress, "Static"},
-    {kWindowTemplate, kIdClone, "Clo&ne"},
-    {kWindowTemplate, kIdRead, "&Read"},
-    {kWindowTemplate, kIdReset, "Re&set"},
-    {kWindowTemplate, kIdWrite, "&Write"},
-    {kWindowTemplate, kIdCancel, "&Cancel"},
-    {7026, 0, "Updating Firmware, please WAIT"},
-
     // Sorting page.
     {kSorterTemplate, kIdSorterPathsGroup, "Sorter paths"},
     {kSorterTemplate, kIdSorterOverrideGroup, "Sorter Override"},
@@ -167,7 +159,13 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {kTestTemplate, test_page::kSelfCheckGroup, "Self Check"},
     {kTestTemplate, test_page::kSelfCheckTest, "Test"},
     {kTestTemplate, test_page::kSelfCheckLed, "SelfCheck Result"},
+
+    {kWindowTemplate, 0, "Pantegra"},        {kWindowTemplate, kIdProgress, "Static"},
+    {kWindowTemplate, kIdClone, "Clo&ne"},   {kWindowTemplate, kIdRead, "&Read"},
+    {kWindowTemplate, kIdReset, "Re&set"},   {kWindowTemplate, kIdWrite, "&Write"},
+    {kWindowTemplate, kIdCancel, "&Cancel"}, {7026, 0, "Updating Firmware, please WAIT"},
 };
+// clang-format on
 
 constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
 
