@@ -109,6 +109,7 @@ ValidatorSim::ValidatorSim(const PortsDirectory& ports, const std::string& comNa
     SetAuxiliaryData(12, 3, 13, 5, 2, 12, 1234567);
     slave_->SetCheckLineSpeed(true); // a ccTalk UART at 9600 hears nothing at 38400
     InstallHandlers();
+    InstallTestBenchHandlers();
     slave_->Start();
     device_.SwitchTo("COM1");
 }
@@ -286,6 +287,79 @@ void ValidatorSim::InstallCoinHandlers() {
         std::copy(r.data.begin(), r.data.end(), s.Model().countryScalingFactor.begin());
         return Reply::Ack();
     });
+}
+
+void ValidatorSim::InstallTestBenchHandlers() {
+    // Idle values: the stored words, each drifting by 0..3 with the reads.
+    slave_->SetHandler(21, [this](CcTalkSlave&, const Request&) {
+        if (failing_["rest"]) {
+            return Reply::Nak();
+        }
+        std::vector<std::uint8_t> out = state_.fields["rest"];
+        const std::uint8_t drift = std::uint8_t(state_.idleReads++ % 4);
+        for (std::size_t i = 1; i < out.size(); i += 2) {
+            const unsigned word = (unsigned(out[i - 1]) << 8 | out[i]) + drift;
+            out[i - 1] = std::uint8_t(word >> 8);
+            out[i] = std::uint8_t(word);
+        }
+        return Reply::Ack(out);
+    });
+    slave_->SetHandler(232, [this](CcTalkSlave& s, const Request&) {
+        if (failing_["self-check"]) {
+            return Reply::Nak();
+        }
+        if (state_.selfCheckReply) {
+            return Reply::Ack(*state_.selfCheckReply);
+        }
+        return Reply::Ack({s.Model().selfCheckFault, state_.selfCheckDetail});
+    });
+    slave_->SetHandler(197, [this](CcTalkSlave&, const Request&) {
+        if (failing_["rom-checksum"]) {
+            return Reply::Nak();
+        }
+        return Reply::Ack({state_.romChecksum.begin(), state_.romChecksum.end()});
+    });
+    slave_->SetHandler(229, [this](CcTalkSlave& s, const Request&) {
+        if (failing_["events"]) {
+            return Reply::Nak();
+        }
+        return Reply::Ack(state_.eventsReply ? *state_.eventsReply : s.Model().BufferedCredit());
+    });
+    const std::pair<std::uint8_t, std::vector<std::uint8_t> ValidatorState::*> tests[] = {
+        {238, &ValidatorState::outputLineTests},
+        {233, &ValidatorState::latchTests},
+        {240, &ValidatorState::solenoidTests}};
+    for (const auto& [header, record] : tests) {
+        slave_->SetHandler(header, [this, record](CcTalkSlave& s, const Request& r) {
+            if (r.data.size() != 1) {
+                return Reply::Nak();
+            }
+            (state_.*record).push_back(r.data[0]);
+            s.Model().lastOutputs = r.data[0];
+            return Reply::Ack();
+        });
+    }
+}
+
+void ValidatorSim::InsertCoin(std::uint8_t credit, std::uint8_t sorterPath) {
+    std::lock_guard lock(slave_->Mutex());
+    slave_->Model().AcceptCoin(credit, sorterPath);
+}
+
+void ValidatorSim::RejectCoin(std::uint8_t errorCode) {
+    std::lock_guard lock(slave_->Mutex());
+    slave_->Model().RejectCoin(errorCode);
+}
+
+void ValidatorSim::SetOptoStates(std::uint8_t bits) {
+    std::lock_guard lock(slave_->Mutex());
+    slave_->Model().optoStates = bits;
+}
+
+void ValidatorSim::SetSelfCheck(std::uint8_t faultCode, std::uint8_t detail) {
+    std::lock_guard lock(slave_->Mutex());
+    slave_->Model().selfCheckFault = faultCode;
+    state_.selfCheckDetail = detail;
 }
 
 void ValidatorSim::Unplug() {

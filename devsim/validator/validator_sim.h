@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,6 +53,20 @@ struct ValidatorState {
     std::uint32_t normalisations = 0; // computations (mode 1) done
     std::uint32_t computeDelayMs = 0; // before the reply to a computation
     std::uint32_t resets = 0;
+
+    // What a technician's test bench sees: self-check detail bits beside the fault code, the
+    // ROM checksum with its status byte, the bytes of the last output, latch and solenoid
+    // tests (each kept apart), and how many idle-value reads have been made (the idle values
+    // drift with every read, as a real sensor's do).
+    std::uint8_t selfCheckDetail = 0;
+    std::array<std::uint8_t, 5> romChecksum{0, 0x12, 0x34, 0xAB, 0xCD};
+    std::vector<std::uint8_t> outputLineTests;
+    std::vector<std::uint8_t> latchTests;
+    std::vector<std::uint8_t> solenoidTests;
+    std::uint32_t idleReads = 0;
+    // Replies of the self check and the buffered events replaced whole while set (odd lengths).
+    std::optional<std::vector<std::uint8_t>> selfCheckReply;
+    std::optional<std::vector<std::uint8_t>> eventsReply;
 };
 
 class ValidatorSim {
@@ -82,6 +97,13 @@ public:
     // Requests for the named field are refused (NAK) while set.
     void FailField(const std::string& name, bool fail = true);
 
+    // Test bench: a coin accepted (its credit code and the exit it took) or rejected with a
+    // ccTalk error code, into the event buffer and the counters; the opto bits; the self check.
+    void InsertCoin(std::uint8_t credit, std::uint8_t sorterPath);
+    void RejectCoin(std::uint8_t errorCode);
+    void SetOptoStates(std::uint8_t bits);
+    void SetSelfCheck(std::uint8_t faultCode, std::uint8_t detail);
+
     // Pulling the cable: nothing reaches the host (neither echo nor replies) until Replug.
     void Unplug();
     void Replug();
@@ -93,6 +115,7 @@ public:
 private:
     void InstallHandlers();
     void InstallCoinHandlers(); // inhibit mask by model, credit counter, country scaling
+    void InstallTestBenchHandlers();
 
     RestartingDevice device_;
     std::unique_ptr<cctalk::CcTalkSlave> slave_;

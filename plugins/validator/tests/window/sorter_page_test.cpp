@@ -1,0 +1,241 @@
+// The Sorting page offscreen: colours from the paths and the override checks (also after a
+// click on an override box), typed values refused outside their range, the enabling rules per
+// model class, the edits collected, and the page inside the window against the simulator.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QPointer>
+#include <QTest>
+
+#include "common/plugin_interface.h"
+#include "model/ValidatorTextIds.h"
+#include "ui/QV7TabCtrl.h"
+#include "uikit/test/message_box_recorder.h"
+#include "validator/validator_sim.h"
+#include "validator_test_util.h"
+
+#include "model/ModelClass.h"
+#include "model/SorterModel.h"
+#include "serilon/Serilon.h"
+#include "ui/QV7MainDialog.h"
+#include "ui/QV7SorterDialog.h"
+#include "uikit/color_controls.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/test/application.h"
+#include "uikit/test/screenshot.h"
+
+namespace qv4hd {
+namespace {
+
+const QColor kCell(255, 255, 224);
+const QColor kGrey(236, 233, 216);
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+
+class SorterPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (std::size_t n = 0; n < kSorterCoins; ++n) {
+            for (std::size_t k = 0; k < kSorterPositions; ++k) {
+                values.paths[n][k] = std::uint8_t(1 + (n + k) % 8);
+            }
+        }
+        values.readPaths = values.paths;
+        values.overrideStatus = 0xFF;
+        values.defaultPath = 2;
+        values.actuation = {1, 2, 4, 7, 0, 0, 0, 0};
+        values.times = {100, 200, 300, 400, 500, 600, 700, 65535};
+        values.readActuation = values.actuation;
+        values.readTimes = values.times;
+        page.resize(900, 700);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    }
+    void Show(std::uint8_t modelClass, int sixtyFour = 0) {
+        PageContext context;
+        context.modelClass = modelClass;
+        context.sixtyFourCoins = sixtyFour;
+        page.SetContext(context);
+        page.ShowPage(values);
+    }
+    QColor Colour(int coin, int position) const {
+        return page.SorterGrid()->GetItemBkColour(coin, position);
+    }
+    // Types `text` into a cell's in-place editor and ends the edit with Enter.
+    void Type(uikit::CGridCtrl* grid, int row, int col, const QString& text) {
+        auto* editor = qobject_cast<QLineEdit*>(grid->EditCell(row, col));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    uikit::test::ApplicationScope app;
+    CSorterModel values;
+    CQV7_SorterDialog page;
+};
+
+TEST_F(SorterPage, ColoursShowTheExitEachCoinTakes) {
+    values.overrideStatus = 0xFE; // exit 1 disabled
+    Show(kClassProfessional);
+    // Coin 1 goes 1, 2, ...: its first exit is disabled, the second takes it.
+    EXPECT_EQ(Colour(1, 1), kRed);
+    EXPECT_EQ(Colour(1, 2), kGreen);
+    EXPECT_EQ(Colour(1, 3), kCell);
+    // Coin 2 goes 2, ..., 8, 1: exit 1 at position 8.
+    EXPECT_EQ(Colour(2, 1), kGreen);
+    EXPECT_EQ(Colour(2, 8), kRed);
+    EXPECT_EQ(page.DefaultPathEdit()->BkColor(), kCell);
+    uikit::test::SaveScreenshot(&page, "validator_sorter_page");
+}
+
+TEST_F(SorterPage, EveryExitDisabledMakesAllCellsRedAndTheDefaultPathGreen) {
+    values.overrideStatus = 0;
+    Show(kClassFull);
+    for (int n = 1; n <= 64; ++n) {
+        for (int k = 1; k <= 8; ++k) {
+            ASSERT_EQ(Colour(n, k), kRed) << n << "," << k;
+        }
+    }
+    EXPECT_EQ(page.DefaultPathEdit()->BkColor(), kGreen);
+    uikit::test::SaveScreenshot(&page, "validator_sorter_page_all_disabled");
+}
+
+TEST_F(SorterPage, ClickingAnOverrideBoxRecolours) {
+    Show(kClassProfessional);
+    ASSERT_EQ(Colour(1, 1), kGreen); // coin 1: exit 1 first
+    uikit::CGridCtrl* grid = page.OverrideGrid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->GetCheckBoxRect(1, 1).center());
+    EXPECT_FALSE(grid->GetCheck(1, 1));
+    EXPECT_EQ(Colour(1, 1), kRed);
+    EXPECT_EQ(Colour(1, 2), kGreen);
+    // A path cell edited is coloured only at the next click.
+    Type(page.SorterGrid(), 3, 1, "1");
+    EXPECT_EQ(page.SorterGrid()->GetItemText(3, 1), "1");
+    EXPECT_EQ(Colour(3, 1), kGreen);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->GetCheckBoxRect(1, 5).center());
+    EXPECT_EQ(Colour(3, 1), kRed);
+}
+
+TEST_F(SorterPage, ValuesOutsideTheirRangeAreRefused) {
+    Show(kClassProfessional);
+    const struct {
+        uikit::CGridCtrl* grid;
+        int row, col;
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        {page.SorterGrid(), 1, 1, "9", "1"},
+        {page.SorterGrid(), 1, 1, "0", "1"},
+        {page.SorterGrid(), 1, 1, "8", "8"},
+        {page.CustomGrid(), 1, 4, "70000", "  100"},
+        {page.CustomGrid(), 1, 4, "99999999999999999999999", "  100"},
+        {page.CustomGrid(), 1, 4, "65535", "65535"},
+    };
+    for (const auto& c : cases) {
+        Type(c.grid, c.row, c.col, c.typed);
+        EXPECT_EQ(c.grid->GetItemText(c.row, c.col), c.kept) << c.typed;
+    }
+}
+
+TEST_F(SorterPage, EnablingFollowsTheModelClass) {
+    Show(kClassRestricted);
+    EXPECT_FALSE(page.CustomGrid()->isEnabled());
+    EXPECT_EQ(page.CustomGrid()->GetItemBkColour(1, 4), kGrey);
+    EXPECT_TRUE(page.SorterGrid()->isEnabled());
+    // A 16-coin device never takes coins 17..64: their rows are read-only.
+    EXPECT_FALSE(page.SorterGrid()->IsItemReadOnly(16, 1));
+    EXPECT_TRUE(page.SorterGrid()->IsItemReadOnly(17, 1));
+    EXPECT_EQ(page.SorterGrid()->EditCell(17, 1), nullptr);
+
+    Show(kClassProfessional);
+    EXPECT_TRUE(page.CustomGrid()->isEnabled());
+    EXPECT_EQ(page.CustomGrid()->GetItemBkColour(1, 4), kCell);
+    EXPECT_FALSE(page.SorterGrid()->IsItemReadOnly(64, 8));
+
+    page.ClearPage();
+    EXPECT_FALSE(page.SorterGrid()->isEnabled());
+    EXPECT_FALSE(page.DefaultPathEdit()->isEnabled());
+    EXPECT_EQ(Colour(1, 1), kGrey);
+    uikit::test::SaveScreenshot(&page, "validator_sorter_page_cleared");
+}
+
+TEST_F(SorterPage, CollectEditsTakesGridsChecksAndDefaultPath) {
+    Show(kClassProfessional);
+    Type(page.SorterGrid(), 17, 3, "5");
+    Type(page.CustomGrid(), 2, 4, "1234");
+    QTest::mouseClick(page.CustomGrid()->viewport(), Qt::LeftButton, {},
+                      page.CustomGrid()->GetCheckBoxRect(2, 3).center());
+    QTest::mouseClick(page.OverrideGrid()->viewport(), Qt::LeftButton, {},
+                      page.OverrideGrid()->GetCheckBoxRect(1, 8).center());
+    page.DefaultPathEdit()->clear();
+    QTest::keyClicks(page.DefaultPathEdit(), "300");
+    EXPECT_EQ(page.DefaultPathEdit()->text(), "30") << "no path beyond a byte can be typed";
+    page.DefaultPathEdit()->setText("7");
+    CSorterModel collected = values;
+    ASSERT_TRUE(page.CollectEdits(collected));
+    EXPECT_EQ(collected.paths[16][2], 5);
+    EXPECT_EQ(collected.readPaths, values.readPaths);
+    EXPECT_EQ(collected.times[1], 1234);
+    EXPECT_EQ(collected.actuation[1], 2 | 4);
+    EXPECT_EQ(collected.actuation[3], 7);
+    EXPECT_EQ(collected.overrideStatus, 0x7F);
+    EXPECT_EQ(collected.defaultPath, 7);
+}
+
+// The page in the window, read from and written to the simulator by the window's Read and
+// Write: a typed exit and an override click reach the device.
+TEST(SorterPageInWindow, EditsAreWrittenByTheWindow) {
+    uikit::test::ApplicationScope app;
+    uikit::test::MessageBoxRecorder boxes;
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1100, 850);
+    frame.show();
+    devsim::PortsDirectory ports;
+    devsim::validator::ValidatorSim sim(ports, "COM3",
+                                        *devsim::validator::FindValidatorPreset("validator-full"));
+    // Option bit 26 set: the device is set up for 16 coins and 4 paths (the Status page reads
+    // it and shares it with this page).
+    sim.SetField("option", {0x04, 0x00, 0x00, 0x00});
+    validator_test::ReleaseCounter released;
+    ASSERT_EQ(
+        Device_StartDialog(&frame, 2, &validator_test::ReleaseCounter::Callback, &released, 1), 1);
+    QPointer<CQV7MainDialog> window = area->findChildren<CQV7MainDialog*>().last();
+    validator_test::WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    auto* page = static_cast<CQV7_SorterDialog*>(window->Tabs()->Page(PageSlot::Sorting));
+    window->Tabs()->setCurrentIndex(int(PageSlot::Sorting));
+    // Coin 1 of this model goes 2, 3, 4, 5.
+    EXPECT_EQ(page->SorterGrid()->GetItemText(1, 1), "2");
+    EXPECT_EQ(page->SorterGrid()->GetItemText(1, 5), "0");
+    EXPECT_TRUE(page->SorterGrid()->IsItemReadOnly(17, 1)) << "a 16-coin device";
+    auto* editor = qobject_cast<QLineEdit*>(page->SorterGrid()->EditCell(1, 1));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "7");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    uikit::CGridCtrl* override = page->OverrideGrid();
+    QTest::mouseClick(override->viewport(), Qt::LeftButton, {},
+                      override->GetCheckBoxRect(1, 7).center());
+    EXPECT_EQ(page->SorterGrid()->GetItemBkColour(1, 1), QColor(255, 0, 0)) << "exit 7 disabled";
+    uikit::test::SaveScreenshot(window, "validator_sorter_page_in_window");
+    window->OnWrite();
+    validator_test::WaitFor([&] { return !window->CommandRunning(); });
+    {
+        std::lock_guard lock(sim.Slave().Mutex());
+        EXPECT_EQ(sim.Slave().Model().sorterPaths[1], (std::vector<std::uint8_t>{7, 3, 4, 5}));
+        EXPECT_EQ(sim.Slave().Model().sorterOverride, 0xBF);
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+    window->RequestClose();
+    validator_test::WaitFor([&] { return window.isNull(); });
+    EXPECT_EQ(released.calls, 1);
+}
+
+} // namespace
+} // namespace qv4hd

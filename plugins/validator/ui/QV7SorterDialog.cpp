@@ -1,0 +1,267 @@
+#include "ui/QV7SorterDialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "model/SorterPageIds.h"
+#include "ui/GridCellNumericRange.h"
+#include "ui/ValidatorTexts.h"
+#include "uikit/color_controls.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/resources.h"
+
+namespace qv4hd {
+namespace {
+
+const CQV7PageRegistration
+    kRegistration(PageSlot::Sorting,
+                  {[] { return std::make_unique<CSorterModel>(); },
+                   [](QWidget* parent) { return new CQV7_SorterDialog(parent); }});
+
+const QColor kCellColour(255, 255, 224);
+const QColor kGreyColour(236, 233, 216);
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 255, 0);
+
+uikit::CGridCtrl* MakeGrid(QWidget* parent, int id, int rows, int cols) {
+    auto* grid = new uikit::CGridCtrl(parent);
+    uikit::SetControlId(grid, id);
+    grid->SetRowCount(rows);
+    grid->SetColumnCount(cols);
+    grid->SetFixedRowCount(1);
+    grid->SetFixedColumnCount(1);
+    for (int r = 0; r < rows; ++r) {
+        grid->SetRowHeight(r, 20);
+    }
+    for (int c = 0; c < cols; ++c) {
+        grid->SetColumnWidth(c, 45);
+    }
+    grid->SetDefaultBkColour(kCellColour);
+    grid->SetEditable(true);
+    return grid;
+}
+
+QGroupBox* Group(QWidget* parent, int id, QWidget* content) {
+    auto* box = new QGroupBox(parent);
+    uikit::SetControlId(box, id);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(content);
+    return box;
+}
+
+void FitWhole(uikit::CGridCtrl* grid, int rows, int cols) {
+    const int frame = 2 * grid->frameWidth() + 2;
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setFixedSize(cols * 45 + frame, rows * 20 + frame);
+}
+
+// A cell's text read as a decimal number; anything else reads as 0.
+unsigned long Number(const QString& text) {
+    bool ok = false;
+    const unsigned long value = text.trimmed().toULong(&ok);
+    return ok ? value : 0;
+}
+
+void OverrideClicked(void* page, int, int) {
+    static_cast<CQV7_SorterDialog*>(page)->RefreshColours();
+}
+
+} // namespace
+
+CQV7_SorterDialog::CQV7_SorterDialog(QWidget* parent) : CQV7Page(parent) {
+    sorterGrid_ = MakeGrid(this, kIdSorterGrid, 1 + int(kSorterCoins), 1 + int(kSorterPositions));
+    overrideGrid_ = MakeGrid(this, kIdSorterOverrideGrid, 2, 1 + int(kSorterExits));
+    customGrid_ = MakeGrid(this, kIdCustomSorterGrid, 1 + int(kSorterExits), 5);
+    defaultPath_ = new uikit::CColorEdit(this);
+    uikit::SetControlId(defaultPath_, kIdDefaultSorterPath);
+    // Only a byte can be typed: a path the device cannot hold never reaches the write.
+    defaultPath_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("25[0-5]|2[0-4][0-9]|1[0-9]{0,2}|[2-9][0-9]?|0")),
+        defaultPath_));
+    SetupSorterGrid();
+    SetupOverrideGrid();
+    SetupCustomGrid();
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(Group(this, kIdSorterPathsGroup, sorterGrid_), 0, 0, 4, 1);
+    layout->addWidget(Group(this, kIdSorterOverrideGroup, overrideGrid_), 0, 1);
+    defaultGroup_ = Group(this, kIdDefaultSorterPathGroup, defaultPath_);
+    layout->addWidget(defaultGroup_, 1, 1);
+    customGroup_ = Group(this, kIdCustomSorterGroup, customGrid_);
+    layout->addWidget(customGroup_, 2, 1);
+    // The small grids show whole; the sorter grid scrolls in what is left.
+    FitWhole(overrideGrid_, 2, 1 + int(kSorterExits));
+    FitWhole(customGrid_, 1 + int(kSorterExits), 5);
+    layout->setColumnStretch(0, 1);
+    layout->setRowStretch(3, 1);
+    ValidatorResources().ApplyDialogTexts(this, kSorterTemplate);
+}
+
+void CQV7_SorterDialog::SetupSorterGrid() {
+    sorterGrid_->SetItemText(0, 0, QStringLiteral("Coin"));
+    for (int k = 1; k <= int(kSorterPositions); ++k) {
+        sorterGrid_->SetItemText(0, k, QStringLiteral("%1 %2").arg(QStringLiteral("Sort")).arg(k));
+    }
+    for (int n = 1; n <= int(kSorterCoins); ++n) {
+        sorterGrid_->SetItemText(n, 0, QStringLiteral("%1").arg(n, 2));
+        for (int k = 1; k <= int(kSorterPositions); ++k) {
+            sorterGrid_->SetCellType<CGridCellNumericRange>(n, k)->SetRange(1, 8);
+        }
+    }
+}
+
+void CQV7_SorterDialog::SetupOverrideGrid() {
+    overrideGrid_->SetItemText(0, 0, QStringLiteral("Exit"));
+    overrideGrid_->SetItemText(1, 0, QStringLiteral("Enabled"));
+    for (int e = 1; e <= int(kSorterExits); ++e) {
+        overrideGrid_->SetItemText(0, e,
+                                   QStringLiteral("%1 %2").arg(QStringLiteral("Exit")).arg(e));
+        overrideGrid_->SetCellType<uikit::CGridCellCheckCallback>(1, e)->SetCallback(
+            &OverrideClicked, this);
+    }
+}
+
+void CQV7_SorterDialog::SetupCustomGrid() {
+    const char* headers[] = {"Exit", "Ch 5", "Ch 6", "Ch 7", "T (ms)"};
+    for (int c = 0; c < 5; ++c) {
+        customGrid_->SetItemText(0, c, QString::fromLatin1(headers[c]));
+    }
+    for (int e = 1; e <= int(kSorterExits); ++e) {
+        customGrid_->SetItemText(e, 0, QStringLiteral("%1").arg(e, 2));
+        for (int c = 1; c <= 3; ++c) {
+            customGrid_->SetCellType<uikit::CGridCellCheck>(e, c);
+        }
+        customGrid_->SetCellType<CGridCellNumericRange>(e, 4)->SetRange(0, 65535);
+    }
+}
+
+void CQV7_SorterDialog::ShowValues(const CQV7PageModel& values) {
+    shown_ = static_cast<const CSorterModel&>(values);
+    defaultPath_->setText(QString::number(shown_.defaultPath));
+    FillSorterGrid(enabled_);
+    FillOverrideGrid(enabled_);
+    FillCustomGrid();
+    EnableCustomSorter(enabled_);
+    RefreshColours();
+}
+
+void CQV7_SorterDialog::ContextChanged() {
+    EnableControls(enabled_);
+}
+
+void CQV7_SorterDialog::EnableControls(bool enable) {
+    enabled_ = enable;
+    FillSorterGrid(enable);
+    FillOverrideGrid(enable);
+    EnableCustomSorter(enable);
+    defaultGroup_->setEnabled(enable);
+    defaultPath_->setEnabled(enable);
+}
+
+void CQV7_SorterDialog::FillSorterGrid(bool enable) {
+    sorterGrid_->setEnabled(enable);
+    // Coins beyond what the page writes (a 16-coin device) are shown, never edited.
+    const int writable = int(SorterWriteCount(Context()));
+    for (int n = 1; n <= int(kSorterCoins); ++n) {
+        for (int k = 1; k <= int(kSorterPositions); ++k) {
+            if (enable) {
+                sorterGrid_->SetItemText(n, k, QString::number(shown_.paths[n - 1][k - 1]));
+                sorterGrid_->SetItemBkColour(n, k, kCellColour);
+            } else {
+                sorterGrid_->SetItemBkColour(n, k, kGreyColour);
+            }
+            sorterGrid_->SetItemReadOnly(n, k, n > writable);
+        }
+    }
+}
+
+void CQV7_SorterDialog::FillOverrideGrid(bool enable) {
+    overrideGrid_->setEnabled(enable);
+    for (int e = 1; e <= int(kSorterExits); ++e) {
+        if (enable) {
+            overrideGrid_->SetCheck(1, e, (shown_.overrideStatus >> (e - 1) & 1) != 0);
+        }
+        overrideGrid_->SetItemBkColour(1, e, enable ? kCellColour : kGreyColour);
+    }
+}
+
+void CQV7_SorterDialog::FillCustomGrid() {
+    for (int e = 1; e <= int(kSorterExits); ++e) {
+        for (int c = 1; c <= 3; ++c) {
+            customGrid_->SetCheck(e, c, (shown_.actuation[e - 1] >> (c - 1) & 1) != 0);
+        }
+        customGrid_->SetItemText(e, 4, QStringLiteral("%1").arg(shown_.times[e - 1], 5));
+    }
+}
+
+void CQV7_SorterDialog::EnableCustomSorter(bool enable) {
+    const bool on = enable && HasCustomSorter(Context());
+    customGroup_->setEnabled(on);
+    customGrid_->setEnabled(on);
+    for (int e = 1; e <= int(kSorterExits); ++e) {
+        for (int c = 1; c <= 4; ++c) {
+            customGrid_->SetItemBkColour(e, c, on ? kCellColour : kGreyColour);
+        }
+    }
+}
+
+SorterPath CQV7_SorterDialog::GridPath(int coin) const {
+    SorterPath path{};
+    for (int k = 1; k <= int(kSorterPositions); ++k) {
+        path[k - 1] = std::uint8_t(Number(sorterGrid_->GetItemText(coin, k)));
+    }
+    return path;
+}
+
+std::uint8_t CQV7_SorterDialog::GridOverride() const {
+    std::uint8_t status = 0;
+    for (int e = 1; e <= int(kSorterExits); ++e) {
+        if (overrideGrid_->GetCheck(1, e)) {
+            status |= std::uint8_t(1u << (e - 1));
+        }
+    }
+    return status;
+}
+
+bool CQV7_SorterDialog::CollectEdits(CQV7PageModel& model) {
+    auto& m = static_cast<CSorterModel&>(model);
+    const unsigned long defaultPath = Number(defaultPath_->text());
+    m.defaultPath = std::uint8_t(defaultPath > 255 ? 255 : defaultPath);
+    m.overrideStatus = GridOverride();
+    for (int n = 1; n <= int(kSorterCoins); ++n) {
+        m.paths[n - 1] = GridPath(n);
+    }
+    for (int e = 1; e <= int(kSorterExits); ++e) {
+        std::uint8_t bits = 0;
+        for (int c = 1; c <= 3; ++c) {
+            if (customGrid_->GetCheck(e, c)) {
+                bits |= std::uint8_t(1u << (c - 1));
+            }
+        }
+        m.actuation[e - 1] = bits;
+        const unsigned long time = Number(customGrid_->GetItemText(e, 4));
+        m.times[e - 1] = std::uint16_t(time > 65535 ? 65535 : time);
+    }
+    return true;
+}
+
+void CQV7_SorterDialog::RefreshColours() {
+    const std::uint8_t status = GridOverride();
+    for (int n = 1; n <= int(kSorterCoins); ++n) {
+        const auto cells = SortCells(GridPath(n), status);
+        for (int k = 1; k <= int(kSorterPositions); ++k) {
+            const SortCell cell = cells[k - 1];
+            sorterGrid_->SetItemBkColour(n, k,
+                                         cell == SortCell::Blocked ? kRed
+                                         : cell == SortCell::Taken ? kGreen
+                                                                   : kCellColour);
+        }
+    }
+    defaultPath_->SetBkColor(DefaultPathTaken(status) ? kGreen : kCellColour);
+    sorterGrid_->viewport()->update();
+}
+
+} // namespace qv4hd
