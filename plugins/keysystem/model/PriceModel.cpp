@@ -543,6 +543,80 @@ bool CPriceDialogModel::WriteToDevice(CProtocolManager& m) {
     return IsModBusReader() ? WriteModBus(m) : WriteLegacy(m);
 }
 
+// ---- Enabling ----
+
+PriceEnabling CPriceDialogModel::Enabling(bool e, int discountClass, int bonusClass) const {
+    PriceEnabling x;
+    const bool modbus = IsModBusReader();
+    const std::uint16_t mode = Reader().operatingMode;
+    const bool executive = mode == 0;
+    const bool orvanta = modbus && mode == kModBusModeOrvanta;
+    const bool mdb = modbus ? mode == kModBusModeMdb : mode == kLegacyModeMdb;
+    const CPriceValues& v = values_;
+
+    // Discount: G, C, F, P, A.
+    bool g = e, c = e, f = e, p = e, a = e;
+    if ((modbus && executive && priceManagement_ == 0) || (!modbus && mdb)) {
+        g = c = f = p = a = false;
+    } else if (orvanta) {
+        c = false;
+    } else if (modbus) {
+        if (BugfixNumber() > 200) {
+            f = false;
+        } else {
+            g = c = f = p = a = false;
+        }
+    } else if (executive && priceManagement_ == 0) {
+        a = false;
+    }
+    const int cls = EffectiveDiscountClass(discountClass);
+    const DiscountClass& d = v.discount[std::clamp(cls, 0, 2)];
+    x.discountBox = g;
+    x.discountCombo = c;
+    x.fixedRadio = f;
+    x.percentRadio = p;
+    x.discountEnabled = cls == kDiscountKey ? c : cls == kVipKey ? a : false;
+    x.manualRadio = cls == kAllKeys ? a : false;
+    x.fixedEdit = g && d.type == kDiscountFixed;
+    x.percentEdit = g && d.type == kDiscountPercent;
+    x.apply = cls == kAllKeys && a && (d.type == kDiscountFixed || d.type == kDiscountPercent);
+
+    // Price grid.
+    const bool withPrices = priceManagement_ != 0;
+    x.grid = e && (modbus ? (mode == kModBusModeParallel || ((executive || orvanta) && withPrices))
+                          : ((executive && withPrices) || mode == kLegacyModeParallelMono ||
+                             mode == kLegacyModeParallelMulti));
+    x.cashColumn = x.grid;
+    x.keyColumn = x.grid && v.discount[kAllKeys].type == kDiscountManual;
+
+    // Happy hours.
+    const bool noHappy = mdb || orvanta;
+    const bool h1 = v.happyHour[0].enabled != 0;
+    const bool h2 = v.happyHour[1].enabled != 0;
+    if (!noHappy) {
+        x.happyBox[0] = e;
+        x.happyControls[0] = e && h1;
+        x.happyFixed[0] = x.happyControls[0] && v.happyHour[0].type == kDiscountFixed;
+        x.happyPercent[0] = x.happyControls[0] && v.happyHour[0].type == kDiscountPercent;
+        x.happyBox[1] = e && h1;
+        x.happyControls[1] = e && h1 && h2;
+        x.happyFixed[1] = x.happyControls[1] && v.happyHour[1].type == kDiscountFixed;
+        x.happyPercent[1] = x.happyControls[1] && v.happyHour[1].type == kDiscountPercent;
+        x.all1 = x.all2 = e && h1 && (!executive || withPrices);
+    }
+    x.period1Column = e && h1;
+    x.period2Column = e && h2;
+
+    // Bonus.
+    if (!noHappy) {
+        x.bonus = e;
+        x.bonusModBusOnly = e && modbus;
+        x.bonusMax = e && v.bonus[std::clamp(bonusClass, 0, 1)].cumulate != 0;
+    }
+    x.saveLoad = !mdb;
+    return x;
+}
+
 // ---- The page's actions ----
 
 void CPriceDialogModel::ApplyAllKeysDiscount() {

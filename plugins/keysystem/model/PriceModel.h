@@ -56,6 +56,38 @@ struct PriceLoadReport {
     std::vector<std::string> missing;
 };
 
+// What the page shows enabled (true) for the selected discount and bonus classes.
+struct PriceEnabling {
+    // Discount group.
+    bool discountBox = false;
+    bool discountCombo = false;
+    bool discountEnabled = false; // "Enabled" of the selected class
+    bool fixedRadio = false;
+    bool percentRadio = false;
+    bool manualRadio = false;
+    bool fixedEdit = false;
+    bool percentEdit = false;
+    bool apply = false;
+    // Price grid.
+    bool grid = false;
+    bool cashColumn = false;
+    bool keyColumn = false;
+    bool period1Column = false;
+    bool period2Column = false;
+    bool all1 = false;
+    bool all2 = false;
+    // Happy hours: group and "Enabled", the other controls, the fixed and percentage edits.
+    std::array<bool, 2> happyBox{};
+    std::array<bool, 2> happyControls{};
+    std::array<bool, 2> happyFixed{};
+    std::array<bool, 2> happyPercent{};
+    // Bonus.
+    bool bonus = false;
+    bool bonusModBusOnly = false; // "After Recharge" and "Week"
+    bool bonusMax = false;
+    bool saveLoad = false;
+};
+
 // The kinds of amount a user types on the page, each with the reader field it goes into.
 enum class PriceAmount { Price, DiscountFixed, HappyHourFixed, Bonus };
 
@@ -91,6 +123,10 @@ public:
     // Checks the periods, then writes the file whole or not at all; false with the reason in
     // `error` (empty when the checks refused: their messages are in `LastValidation`).
     bool SaveSettingsFile(const std::string& path, std::string* error);
+
+    // The page's enabling rules for the reader's kind, mode and bugfix, with the discount
+    // class and bonus class shown.
+    PriceEnabling Enabling(bool enable, int discountClass, int bonusClass) const;
 
     // ---- Typed amounts ----
 
