@@ -637,15 +637,9 @@ void CTLNReaderTabDialog_PriceDialog::OnCumulate() {
 void CTLNReaderTabDialog_PriceDialog::SavePriceFile() {
     WithModel([this] {
         CPriceDialogModel& m = PriceModel();
-        uikit::FileDialogRequest request;
-        request.owner = this;
-        request.title = Text(kIdsSaveFileAs);
-        request.filter = QString::fromLatin1(kPriceFilter);
-        request.defaultExtension = QStringLiteral("tlp");
-        request.defaultName =
-            Text(CModeDialogModel::ModeNameId(m.Reader().deviceKind, m.Reader().operatingMode)) +
-            QDateTime::currentDateTime().toString(QStringLiteral("-dd-MM-yyyy-HHmm"));
-        const auto path = uikit::GetSaveFileName(request);
+        const auto path = AskSettingsFileToSave(
+            this, kPriceFilter, "tlp",
+            CModeDialogModel::ModeNameId(m.Reader().deviceKind, m.Reader().operatingMode));
         if (!path) {
             return;
         }
@@ -653,11 +647,10 @@ void CTLNReaderTabDialog_PriceDialog::SavePriceFile() {
             return; // a refused entry stops the save
         }
         std::string error;
-        if (!m.SaveSettingsFile(path->toStdString(), &error)) {
+        if (!m.SaveSettingsFile(*path, &error)) {
             ShowValidation(m.LastValidation());
             if (!error.empty()) {
-                uikit::MessageBox(this, Text(kIdsModeFileSaveFailed).arg(Q(error)),
-                                  uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+                ShowSaveFailure(this, error);
             }
             return;
         }
@@ -667,16 +660,11 @@ void CTLNReaderTabDialog_PriceDialog::SavePriceFile() {
 }
 
 void CTLNReaderTabDialog_PriceDialog::OnLoad() {
-    uikit::FileDialogRequest request;
-    request.owner = this;
-    request.title = Text(kIdsSelectFileToLoad);
-    request.filter = QString::fromLatin1(kPriceFilter);
-    request.defaultExtension = QStringLiteral("tlp");
-    const auto path = uikit::GetOpenFileName(request);
+    const auto path = AskSettingsFileToLoad(this, kPriceFilter, "tlp");
     if (!path) {
         return;
     }
-    WithModel([this, file = path->toStdString()] {
+    WithModel([this, file = *path] {
         CPriceDialogModel& m = PriceModel();
         m.LoadSettingsFile(file);
         const PriceLoadReport& report = m.LastLoad();
@@ -686,14 +674,7 @@ void CTLNReaderTabDialog_PriceDialog::OnLoad() {
         if (report.incompatibleKind) {
             uikit::MessageBox(this, KeySystemResources(), kIdsIncompatibleModeFile);
         }
-        if (!report.missing.empty()) {
-            QStringList names;
-            for (const std::string& name : report.missing) {
-                names << Q(name);
-            }
-            uikit::MessageBox(this, Text(kIdsElementMissing) + QStringLiteral("\n\n") +
-                                        names.join(QStringLiteral(", ")));
-        }
+        ShowMissingElements(this, report.missing);
         if (tolvaneSettings.MassProduction != 0) {
             tolvaneSettings.ProductionPriceFile = file;
             CConfig().Save();
