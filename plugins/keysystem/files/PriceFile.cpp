@@ -30,13 +30,6 @@ std::string HappyName(int period, const char* what) {
     return "HappyHour" + std::to_string(period + 1) + what;
 }
 
-template <typename Field, typename Value>
-void Store(Field& field, const std::optional<Value>& value) {
-    if (value) {
-        field = static_cast<Field>(*value);
-    }
-}
-
 } // namespace
 
 std::string FormatPriceFile(const CPriceValues& v, std::uint8_t deviceKind, unsigned decimals,
@@ -96,42 +89,42 @@ PriceFileResult ApplyPriceFile(std::string_view bytes, std::uint8_t deviceKind, 
     }
     for (int c = 0; c < 3; ++c) {
         DiscountClass& d = v.discount[c];
-        Store(d.type, r.Unsigned(Name("DiscountPolicy", kClassSuffix[c]), kInt));
-        Store(d.fixed, r.Scaled(Name("DiscountFixed", kClassSuffix[c]), decimals, kWord));
-        Store(d.percentage, r.Unsigned(Name("DiscountPercentage", kClassSuffix[c]), kInt));
-        Store(d.enabled, r.Unsigned(Name("DiscountKeyEnabled", kClassSuffix[c]), kInt));
+        StoreFound(d.type, r.Unsigned(Name("DiscountPolicy", kClassSuffix[c]), kInt));
+        StoreFound(d.fixed, r.Scaled(Name("DiscountFixed", kClassSuffix[c]), decimals, kWord));
+        StoreFound(d.percentage, r.Unsigned(Name("DiscountPercentage", kClassSuffix[c]), kInt));
+        StoreFound(d.enabled, r.Unsigned(Name("DiscountKeyEnabled", kClassSuffix[c]), kInt));
     }
     for (int p = 0; p < 2; ++p) {
         HappyHour& h = v.happyHour[p];
-        Store(h.enabled, r.Unsigned(HappyName(p, "Enabled"), kInt));
-        Store(h.startHour, r.Unsigned(HappyName(p, "HourStart"), kByte));
-        Store(h.startMinute, r.Unsigned(HappyName(p, "MinuteStart"), kByte));
-        Store(h.endHour, r.Unsigned(HappyName(p, "HourEnd"), kByte));
-        Store(h.endMinute, r.Unsigned(HappyName(p, "MinuteEnd"), kByte));
-        Store(h.type, r.Unsigned(HappyName(p, "DiscountPolicy"), kInt));
-        Store(h.fixed, r.Scaled(HappyName(p, "DiscountFixed"), decimals, kWord));
-        Store(h.percentage, r.Unsigned(HappyName(p, "DiscountPercentage"), kInt));
-        Store(h.keyOnly, r.Unsigned(HappyName(p, "KeyOnly"), kInt));
+        StoreFound(h.enabled, r.Unsigned(HappyName(p, "Enabled"), kInt));
+        StoreFound(h.startHour, r.Unsigned(HappyName(p, "HourStart"), kByte));
+        StoreFound(h.startMinute, r.Unsigned(HappyName(p, "MinuteStart"), kByte));
+        StoreFound(h.endHour, r.Unsigned(HappyName(p, "HourEnd"), kByte));
+        StoreFound(h.endMinute, r.Unsigned(HappyName(p, "MinuteEnd"), kByte));
+        StoreFound(h.type, r.Unsigned(HappyName(p, "DiscountPolicy"), kInt));
+        StoreFound(h.fixed, r.Scaled(HappyName(p, "DiscountFixed"), decimals, kWord));
+        StoreFound(h.percentage, r.Unsigned(HappyName(p, "DiscountPercentage"), kInt));
+        StoreFound(h.keyOnly, r.Unsigned(HappyName(p, "KeyOnly"), kInt));
     }
     BonusClass& all = v.bonus[kBonusAllKeys];
-    Store(all.cumulate, r.Unsigned("BonusCumulate", kInt));
-    Store(all.value, r.Scaled("BonusValueAll", decimals, kWord));
-    Store(all.maximum, r.Scaled("BonusMaxAll", decimals, kWord));
-    Store(all.enabling, r.Unsigned("BonusEnableAll", kInt));
-    Store(all.frequency, r.Unsigned("BonusFrequencyAll", kInt));
+    StoreFound(all.cumulate, r.Unsigned("BonusCumulate", kInt));
+    StoreFound(all.value, r.Scaled("BonusValueAll", decimals, kWord));
+    StoreFound(all.maximum, r.Scaled("BonusMaxAll", decimals, kWord));
+    StoreFound(all.enabling, r.Unsigned("BonusEnableAll", kInt));
+    StoreFound(all.frequency, r.Unsigned("BonusFrequencyAll", kInt));
     BonusClass& key = v.bonus[kBonusKey];
-    Store(key.cumulate, r.Unsigned("BonusCumulateBonusKey", kInt));
-    Store(key.value, r.Scaled("BonusValueBonusKey", decimals, kWord));
-    Store(key.maximum, r.Scaled("BonusMaxBonusKey", decimals, kWord));
-    Store(key.enabling, r.Unsigned("BonusEnableBonusKey", kInt));
-    Store(key.frequency, r.Unsigned("BonusFrequencyBonusKey", kInt));
+    StoreFound(key.cumulate, r.Unsigned("BonusCumulateBonusKey", kInt));
+    StoreFound(key.value, r.Scaled("BonusValueBonusKey", decimals, kWord));
+    StoreFound(key.maximum, r.Scaled("BonusMaxBonusKey", decimals, kWord));
+    StoreFound(key.enabling, r.Unsigned("BonusEnableBonusKey", kInt));
+    StoreFound(key.frequency, r.Unsigned("BonusFrequencyBonusKey", kInt));
     for (int i = 0; i < lines && i < kMaxPriceLines; ++i) {
-        Store(v.cash[i], r.Scaled(LineName("Price_", i + 1, 1), 0, kWord));
-        Store(v.key[i], r.Scaled(LineName("Price_", i + 1, 2), 0, kWord));
+        StoreFound(v.cash[i], r.Scaled(LineName("Price_", i + 1, 1), 0, kWord));
+        StoreFound(v.key[i], r.Scaled(LineName("Price_", i + 1, 2), 0, kWord));
     }
     for (int i = 0; i < lines && i < kMaxPriceLines; ++i) {
-        Store(v.lineFlags[2 * i], r.Unsigned(LineName("Period_", i + 1, 1), 1));
-        Store(v.lineFlags[2 * i + 1], r.Unsigned(LineName("Period_", i + 1, 2), 1));
+        StoreFound(v.lineFlags[2 * i], r.Unsigned(LineName("Period_", i + 1, 1), 1));
+        StoreFound(v.lineFlags[2 * i + 1], r.Unsigned(LineName("Period_", i + 1, 2), 1));
     }
     for (HappyHour& h : v.happyHour) {
         h.startText = FormatTime(h.startHour, h.startMinute);

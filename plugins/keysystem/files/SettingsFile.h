@@ -75,6 +75,15 @@ private:
     std::vector<std::string> missing_;
 };
 
+// Stores a setting that was found and fits into its field; a missing one leaves the field as
+// it was.
+template <typename Field, typename Value>
+void StoreFound(Field& field, const std::optional<Value>& value) {
+    if (value) {
+        field = static_cast<Field>(*value);
+    }
+}
+
 // The whole file's bytes; nothing when it cannot be opened or read.
 std::optional<std::string> ReadSettingsFileBytes(const std::string& path);
 

@@ -10,6 +10,7 @@
 #include "files/SettingsFile.h"
 #include "model/KeySystemTextIds.h"
 #include "model/ReaderInfo.h"
+#include "model/ReaderUnits.h"
 #include "protocol/ProtocolManager.h"
 
 namespace tolvane {
@@ -18,24 +19,6 @@ namespace {
 constexpr std::uint32_t kWord = 0xFFFF;
 // A legacy reader keeps a fixed discount in 14 bits.
 constexpr std::uint32_t kLegacyDiscount = 0x3FFF;
-
-// Reader units of one number of decimals in another, rounded half away from zero; saturated
-// where they no longer fit (the checks before a write refuse them).
-std::uint32_t Rescale(std::uint32_t units, unsigned from, unsigned to) {
-    if (to >= from) {
-        if (to - from > 9) {
-            return units == 0 ? 0 : UINT32_MAX;
-        }
-        const std::uint64_t scaled = static_cast<std::uint64_t>(units) *
-                                     static_cast<std::uint64_t>(platform::PowerOfTen(to - from));
-        return scaled > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(scaled);
-    }
-    if (from - to > 18) {
-        return 0;
-    }
-    const auto divisor = static_cast<std::uint64_t>(platform::PowerOfTen(from - to));
-    return static_cast<std::uint32_t>((units + divisor / 2) / divisor);
-}
 
 // A reader amount exchanged as a floating-point number, back to its whole reader units.
 std::uint32_t WholeUnits(double value) {
@@ -90,18 +73,18 @@ void CPriceDialogModel::SetCurrencyDecimals(std::uint8_t decimals) {
     if (decimals != from) {
         CPriceValues& v = values_;
         for (DiscountClass& d : v.discount) {
-            d.fixed = Rescale(d.fixed, from, decimals);
+            d.fixed = RescaleUnits(d.fixed, from, decimals);
         }
         for (HappyHour& h : v.happyHour) {
-            h.fixed = Rescale(h.fixed, from, decimals);
+            h.fixed = RescaleUnits(h.fixed, from, decimals);
         }
         for (BonusClass& b : v.bonus) {
-            b.value = Rescale(b.value, from, decimals);
-            b.maximum = Rescale(b.maximum, from, decimals);
+            b.value = RescaleUnits(b.value, from, decimals);
+            b.maximum = RescaleUnits(b.maximum, from, decimals);
         }
         for (int i = 0; i < kMaxPriceLines; ++i) {
-            v.cash[i] = Rescale(v.cash[i], from, decimals);
-            v.key[i] = Rescale(v.key[i], from, decimals);
+            v.cash[i] = RescaleUnits(v.cash[i], from, decimals);
+            v.key[i] = RescaleUnits(v.key[i], from, decimals);
         }
     }
     CPriceModel::SetCurrencyDecimals(decimals);

@@ -1,6 +1,6 @@
-// A protocol manager that runs every mode-page and price-page operation on the real manager (and so
-// over the serial line to a simulator) and records its name, so a test can compare the model's
-// operation list with the reader's transcript of the same run.
+// A protocol manager that runs every mode-, price- and validator-page operation on the real manager
+// (and so over the serial line to a simulator) and records its name, so a test can compare the
+// model's operation list with the reader's transcript of the same run.
 #pragma once
 
 #include <cstdint>
@@ -143,6 +143,20 @@ public:
     MODE_OP(WriteParallelMonoPrice, (const tolvane::PriceLine* a), (a))
     MODE_OP(ReadCashBoxPrices, (tolvane::PriceLine * a), (a))
     MODE_OP(WriteCashBoxPrices, (const tolvane::PriceLine* a), (a))
+    // The validator page's operations.
+    MODE_OP(ReadValidatorSettings,
+            (std::uint32_t * a, std::uint32_t* b, std::uint32_t* c, std::uint32_t* d,
+             std::uint32_t* e),
+            (a, b, c, d, e))
+    MODE_OP(WriteValidatorSettings,
+            (std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t e),
+            (a, b, c, d, e))
+    MODE_OP(ReadCoinValues, (std::uint16_t * a), (a))
+    MODE_OP(WriteCoinValues, (const std::uint16_t* a), (a))
+    MODE_OP(ReadNoteValues, (std::uint16_t * a), (a))
+    MODE_OP(WriteNoteValues, (const std::uint16_t* a), (a))
+    MODE_OP(ReadCoinValidatorSettings, (std::uint32_t * a, std::uint32_t* b), (a, b))
+    MODE_OP(WriteCoinValidatorSettings, (std::uint32_t a, std::uint32_t b), (a, b))
 #undef MODE_OP
 
 private:

@@ -1,9 +1,6 @@
 // The price page's model against both reader simulators, through the real serial layer: which
 // operations it runs for each reader kind and mode, that the values typed arrive in the reader
 // and come back, and the checks and conversions before a write.
-#include "legacy_fixture.h"
-#include "modbus_fixture.h"
-#include "mode_recorder.h"
 #include "model/KeySystemTextIds.h"
 #include "model/ModeModel.h"
 #include "model/PriceModel.h"
@@ -11,6 +8,7 @@
 #include "model/ReaderModels.h"
 #include "model/ReaderOperations.h"
 #include "protocol/ModBusReaderMap.h"
+#include "recording_readers.h"
 
 #include <gtest/gtest.h>
 
@@ -69,14 +67,9 @@ struct SequenceCase {
     Calls writes;
 };
 
-class ModBusPrice : public modbus_test::ModbusReaderTest,
+class ModBusPrice : public mode_test::ModBusRecordingTest,
                     public ::testing::WithParamInterface<SequenceCase> {
 protected:
-    void SetUp() override {
-        modbus_test::ModbusReaderTest::SetUp();
-        ASSERT_EQ(recorder.Init(&modbus, &port), 1);
-    }
-    mode_test::Recording<CModBusManager> recorder;
     CPriceDialogModel model;
 };
 
@@ -120,18 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SequenceCase{"Orvanta", 3, 1, {"ReadCashBoxPrices"}, {"WriteCashBoxPrices"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class LegacyPrice : public legacy_test::LegacyReaderTest {
+class LegacyPrice : public mode_test::LegacyRecordingTest {
 protected:
-    void SetUp() override {
-        legacy_test::LegacyReaderTest::SetUp();
-        ASSERT_EQ(recorder.Init(&legacy, &port), 1);
-    }
     void Prepare(std::uint8_t mode, std::uint32_t lines, bool extended) {
         sim.SetIdentity(mode, 2, 49, 0x3E6F);
         sim.SetExtended(extended);
         model.SetReader(Reader(0, mode, lines, extended));
     }
-    mode_test::Recording<CVGLegacyManagerTL> recorder;
     CPriceDialogModel model;
 };
 
