@@ -192,6 +192,17 @@ inline constexpr int kGrid = 1110, kSave = 1242, kLoad = 1243, kAll[2] = {1375, 
 inline constexpr int kStartLabel[2] = {1380, 1382}, kEndLabel[2] = {1381, 1383},
                      kBonusValueLabel = 1384;
 } // namespace price_page
+// The validator page's controls (template 121).
+namespace validator_page {
+inline constexpr int kCoinBox = 1244, kCoinOutputBox = 1246, kCoinEnableBox = 1256,
+                     kCoinOutput[4] = {1247, 1248, 1249, 1251}, kCoinEnable[2] = {1257, 1258},
+                     kCoinGrid = 1260;
+inline constexpr int kNoteBox = 1245, kNoteOutputBox = 1250, kNoteEnableBox = 1261,
+                     kNoteOutput[3] = {1252, 1253, 1254}, kNoteEnable[2] = {1262, 1263},
+                     kKeyRequired = 1255, kNoteGrid = 1265;
+inline constexpr int kSave = 1264, kLoad = 1259;
+} // namespace validator_page
+inline constexpr std::uint32_t kIdsGridValue = 61297;
 inline constexpr std::uint32_t kIdsAllKeys = 61254;
 inline constexpr std::uint32_t kIdsDiscountKey = 61233;
 inline constexpr std::uint32_t kIdsVipDiscountKey = 61234;
