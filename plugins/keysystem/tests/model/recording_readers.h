@@ -21,6 +21,9 @@ class LegacyRecordingTest : public legacy_test::LegacyReaderTest {
 protected:
     void SetUp() override {
         legacy_test::LegacyReaderTest::SetUp();
+        // These tests move whole price tables over the slow legacy line: time-outs generous
+        // enough that a machine busy with other work does not fail a reply.
+        ASSERT_TRUE(port.SetReadTimeouts(500, 10, 1000));
         ASSERT_EQ(recorder.Init(&legacy, &port), 1);
     }
     Recording<CVGLegacyManagerTL> recorder;
