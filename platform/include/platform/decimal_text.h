@@ -21,6 +21,15 @@ enum class DecimalRounding {
 std::optional<std::int64_t> ParseScaledDecimal(std::string_view text, unsigned decimals,
                                                DecimalRounding rounding);
 
+// 10^n for n from 0 to 18 (the scale of n decimals).
+constexpr std::int64_t PowerOfTen(unsigned n) {
+    std::int64_t p = 1;
+    while (n-- > 0) {
+        p *= 10;
+    }
+    return p;
+}
+
 // The scaled value as decimal text with exactly `decimals` digits after the point
 // (12345 with 2 decimals is "123.45", -5 is "-0.05", 7 with 0 decimals is "7").
 std::string FormatScaledDecimal(std::int64_t scaled, unsigned decimals);

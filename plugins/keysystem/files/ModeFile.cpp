@@ -20,14 +20,6 @@ std::string LineTimeName(int i) {
     return name;
 }
 
-// Stores a value that was found and fits; a missing one leaves the field as it was.
-template <typename Field, typename Value>
-void Store(Field& field, const std::optional<Value>& value) {
-    if (value) {
-        field = static_cast<Field>(*value);
-    }
-}
-
 } // namespace
 
 std::string FormatModeFile(const CModeValues& v, std::uint8_t deviceKind,
@@ -101,10 +93,10 @@ ModeFileResult ApplyModeFile(std::string_view bytes, std::uint8_t deviceKind, CM
     if (const auto isNew = r.Signed("is_new", kIntMin, kIntMax)) {
         result.incompatibleKind = (*isNew != 0) != (deviceKind != 0);
     }
-    Store(v.locationCode, r.Unsigned("Location", kWord));
-    Store(v.machineCode, r.Unsigned("Machine", kByte));
-    Store(v.operatorCode, r.Unsigned("Operator", kWord));
-    Store(v.changeCodes, r.Unsigned("ChangeCodes", kFlag));
+    StoreFound(v.locationCode, r.Unsigned("Location", kWord));
+    StoreFound(v.machineCode, r.Unsigned("Machine", kByte));
+    StoreFound(v.operatorCode, r.Unsigned("Operator", kWord));
+    StoreFound(v.changeCodes, r.Unsigned("ChangeCodes", kFlag));
     if (const auto mode = r.Unsigned("KeyType", kWord)) {
         result.otherMode = *mode != v.operatingMode;
         v.operatingMode = static_cast<std::uint16_t>(*mode);
@@ -113,63 +105,63 @@ ModeFileResult ApplyModeFile(std::string_view bytes, std::uint8_t deviceKind, CM
     if (const auto currency = r.Unsigned("Currency", kWord); currency && *currency != kWord) {
         v.currencyIndex = static_cast<std::uint16_t>(*currency);
     }
-    Store(v.maxRecharge, r.Scaled("MaxRecharge", 0, kWord));
+    StoreFound(v.maxRecharge, r.Scaled("MaxRecharge", 0, kWord));
     // The base value stays a decimal text: its own decimals give the currency's decimals.
     if (const auto base = r.Text("BaseValue")) {
         if (r.Scaled("BaseValue", 3, 100000)) {
             v.baseValueText = *base;
         }
     }
-    Store(v.rechargeUnit, r.Scaled("RechargeUnit", 0, kWord));
-    Store(v.mdbAddress, r.Unsigned("MDBAddressIdx", kWord));
-    Store(v.mdbTimeout, r.Unsigned("MDBTimeout", kByte));
-    Store(v.exeSellingMode, r.Unsigned("ExeSellingMode", kFlag));
-    Store(v.mdbSellingMode, r.Unsigned("MDBSellingMode", kFlag));
-    Store(v.multiTime, r.Unsigned("MultiTime", kWord));
-    Store(v.vendingFailure, r.Unsigned("SellingFailure", kFlag));
-    Store(v.enabledKeys, r.Unsigned("EnabledKeysBitmap", kWord));
-    Store(v.priceManagement, r.Unsigned("PriceManagement", 3));
-    Store(v.priceError, r.Unsigned("PriceError", kFlag));
-    Store(v.bailEnable, r.Unsigned("BailEnable", kFlag));
-    Store(v.bailMode, r.Unsigned("BailMode", kFlag));
-    Store(v.bailValue, r.Scaled("BailValue", 0, kWord));
-    Store(v.gorlundCompatible, r.Unsigned("GorlundCompatible", kFlag));
-    Store(v.signalEmptyKey, r.Unsigned("SignalEmptyKey", kFlag));
+    StoreFound(v.rechargeUnit, r.Scaled("RechargeUnit", 0, kWord));
+    StoreFound(v.mdbAddress, r.Unsigned("MDBAddressIdx", kWord));
+    StoreFound(v.mdbTimeout, r.Unsigned("MDBTimeout", kByte));
+    StoreFound(v.exeSellingMode, r.Unsigned("ExeSellingMode", kFlag));
+    StoreFound(v.mdbSellingMode, r.Unsigned("MDBSellingMode", kFlag));
+    StoreFound(v.multiTime, r.Unsigned("MultiTime", kWord));
+    StoreFound(v.vendingFailure, r.Unsigned("SellingFailure", kFlag));
+    StoreFound(v.enabledKeys, r.Unsigned("EnabledKeysBitmap", kWord));
+    StoreFound(v.priceManagement, r.Unsigned("PriceManagement", 3));
+    StoreFound(v.priceError, r.Unsigned("PriceError", kFlag));
+    StoreFound(v.bailEnable, r.Unsigned("BailEnable", kFlag));
+    StoreFound(v.bailMode, r.Unsigned("BailMode", kFlag));
+    StoreFound(v.bailValue, r.Scaled("BailValue", 0, kWord));
+    StoreFound(v.gorlundCompatible, r.Unsigned("GorlundCompatible", kFlag));
+    StoreFound(v.signalEmptyKey, r.Unsigned("SignalEmptyKey", kFlag));
 
     if (deviceKind != 0) {
-        Store(v.factorLow, r.Unsigned("NewChangeLow", kWord));
-        Store(v.factorHigh, r.Unsigned("NewChangeHigh", kWord));
+        StoreFound(v.factorLow, r.Unsigned("NewChangeLow", kWord));
+        StoreFound(v.factorHigh, r.Unsigned("NewChangeHigh", kWord));
         if (const auto p = r.Unsigned("NewChangeParameters", kWord)) {
             v.oldCurrency = *p & 0x7F;
             v.convertAllCurrencies = (*p >> 7) & 1;
             v.oldCurrencyDecimals = (*p >> 8) & 0xF;
             v.factorExponent = (*p >> 12) & 0xF;
         }
-        Store(v.conversionEnabled, r.Unsigned("NewChangeEnable", kByte));
+        StoreFound(v.conversionEnabled, r.Unsigned("NewChangeEnable", kByte));
     } else {
-        Store(v.oldChangeType, r.Unsigned("OldChangeType", kByte));
-        Store(v.oldChangeMultiplier, r.Unsigned("OldChangeMultiplier", 15));
-        Store(v.oldChange, r.Unsigned("OldChange", 0xFFFFF));
-        Store(v.monoMode, r.Signed("ParallelMonoMode", kIntMin, kIntMax));
-        Store(v.monoResetType, r.Signed("ParallelMonoResetType", kIntMin, kIntMax));
-        Store(v.monoEnabling, r.Signed("ParallelMonoEnabling", kIntMin, kIntMax));
-        Store(v.monoResetLevel, r.Signed("ParallelMonoResetLevel", kIntMin, kIntMax));
-        Store(v.monoEnableButton, r.Signed("ParallelMonoEnableButton", kIntMin, kIntMax));
-        Store(v.monoCountDownType, r.Signed("ParallelMonoCountDownType", kIntMin, kIntMax));
-        Store(v.monoResetDelay, r.Unsigned("ParallelMonoTime10ResetDelay", kWord));
-        Store(v.monoImpulseDuration, r.Unsigned("ParallelMonoTime20Impulseduration", kWord));
-        Store(v.monoTimer, r.Unsigned("ParallelMonoTime30Timer", kWord));
-        Store(v.monoMaxCashWithoutKey, r.Unsigned("ParallelMonoMaxCashWithoutKey", kWord));
-        Store(v.multiButtonLevel, r.Signed("ParallelMultiButtonLevel", kIntMin, kIntMax));
-        Store(v.multiMode, r.Signed("ParallelMultiMode", kIntMin, kIntMax));
-        Store(v.multiOutputLevel, r.Signed("ParallelMultiOutputLevel", kIntMin, kIntMax));
-        Store(v.multiOutputTimer, r.Signed("ParallelMultiOutputTimer", kIntMin, kIntMax));
-        Store(v.multiResetLevel, r.Signed("ParallelMultiResetLevel", kIntMin, kIntMax));
-        Store(v.multiResetMode, r.Signed("ParallelMultiResetMode", kIntMin, kIntMax));
-        Store(v.multiResetTime, r.Unsigned("ParallelMultiResetTime", kWord));
-        Store(v.multiUse2Decimals, r.Unsigned("ParallelMultiUse2DecimalDigits", kFlag));
+        StoreFound(v.oldChangeType, r.Unsigned("OldChangeType", kByte));
+        StoreFound(v.oldChangeMultiplier, r.Unsigned("OldChangeMultiplier", 15));
+        StoreFound(v.oldChange, r.Unsigned("OldChange", 0xFFFFF));
+        StoreFound(v.monoMode, r.Signed("ParallelMonoMode", kIntMin, kIntMax));
+        StoreFound(v.monoResetType, r.Signed("ParallelMonoResetType", kIntMin, kIntMax));
+        StoreFound(v.monoEnabling, r.Signed("ParallelMonoEnabling", kIntMin, kIntMax));
+        StoreFound(v.monoResetLevel, r.Signed("ParallelMonoResetLevel", kIntMin, kIntMax));
+        StoreFound(v.monoEnableButton, r.Signed("ParallelMonoEnableButton", kIntMin, kIntMax));
+        StoreFound(v.monoCountDownType, r.Signed("ParallelMonoCountDownType", kIntMin, kIntMax));
+        StoreFound(v.monoResetDelay, r.Unsigned("ParallelMonoTime10ResetDelay", kWord));
+        StoreFound(v.monoImpulseDuration, r.Unsigned("ParallelMonoTime20Impulseduration", kWord));
+        StoreFound(v.monoTimer, r.Unsigned("ParallelMonoTime30Timer", kWord));
+        StoreFound(v.monoMaxCashWithoutKey, r.Unsigned("ParallelMonoMaxCashWithoutKey", kWord));
+        StoreFound(v.multiButtonLevel, r.Signed("ParallelMultiButtonLevel", kIntMin, kIntMax));
+        StoreFound(v.multiMode, r.Signed("ParallelMultiMode", kIntMin, kIntMax));
+        StoreFound(v.multiOutputLevel, r.Signed("ParallelMultiOutputLevel", kIntMin, kIntMax));
+        StoreFound(v.multiOutputTimer, r.Signed("ParallelMultiOutputTimer", kIntMin, kIntMax));
+        StoreFound(v.multiResetLevel, r.Signed("ParallelMultiResetLevel", kIntMin, kIntMax));
+        StoreFound(v.multiResetMode, r.Signed("ParallelMultiResetMode", kIntMin, kIntMax));
+        StoreFound(v.multiResetTime, r.Unsigned("ParallelMultiResetTime", kWord));
+        StoreFound(v.multiUse2Decimals, r.Unsigned("ParallelMultiUse2DecimalDigits", kFlag));
         for (int i = 0; i < 8; ++i) {
-            Store(v.multiLineTimes[i], r.Unsigned(LineTimeName(i), kWord));
+            StoreFound(v.multiLineTimes[i], r.Unsigned(LineTimeName(i), kWord));
         }
     }
     result.missing = r.Missing();

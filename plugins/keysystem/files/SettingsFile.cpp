@@ -124,7 +124,7 @@ bool CSettingsFileReader::Open(const std::string& path) {
     return true;
 }
 
-void CSettingsFileReader::Parse(std::string_view bytes) {
+void CSettingsFileReader::Parse(std::string_view bytes, std::string_view root) {
     missing_.clear();
     std::string text;
     if (bytes.size() >= 2 && static_cast<std::uint8_t>(bytes[0]) == 0xFF &&
@@ -137,12 +137,14 @@ void CSettingsFileReader::Parse(std::string_view bytes) {
     if (const auto zero = text.find('\0'); zero != std::string::npos) {
         text.resize(zero);
     }
-    hasRoot_ = xml_.SetDoc(text) && xml_.FindElem();
+    hasRoot_ = xml_.SetDoc(text) && xml_.FindElem(root);
 }
 
 std::optional<std::string> CSettingsFileReader::Text(std::string_view name) {
     if (hasRoot_) {
-        xml_.ResetChildPos();
+        if (!inOrder_) {
+            xml_.ResetChildPos();
+        }
         if (xml_.FindChildElem(name)) {
             return xml_.GetChildData();
         }

@@ -43,7 +43,11 @@ public:
     // missing). A text that is not XML, or has no element, opens with every setting missing.
     bool Open(const std::string& path);
     // The same from the file's bytes: UTF-16LE after the bytes 0xFF 0xFE, else narrow text.
-    void Parse(std::string_view bytes);
+    // The root is the first top-level element named `root` (any name when empty).
+    void Parse(std::string_view bytes, std::string_view root = {});
+    // In order (true), each setting is looked up after the one found last, so one that stands
+    // before it counts as missing; otherwise (the default) among all the root's children.
+    void SetInOrder(bool inOrder) { inOrder_ = inOrder; }
 
     // The setting's text, or nothing (then the name counts as missing).
     std::optional<std::string> Text(std::string_view name);
@@ -67,8 +71,18 @@ private:
 
     platform::CMarkup xml_;
     bool hasRoot_ = false;
+    bool inOrder_ = false;
     std::vector<std::string> missing_;
 };
+
+// Stores a setting that was found and fits into its field; a missing one leaves the field as
+// it was.
+template <typename Field, typename Value>
+void StoreFound(Field& field, const std::optional<Value>& value) {
+    if (value) {
+        field = static_cast<Field>(*value);
+    }
+}
 
 // The whole file's bytes; nothing when it cannot be opened or read.
 std::optional<std::string> ReadSettingsFileBytes(const std::string& path);

@@ -125,6 +125,10 @@ inline constexpr std::uint32_t kIdsSaveFileAs = 61292;
 inline constexpr std::uint32_t kIdsIsoCodeWarning = 61294;
 inline constexpr std::uint32_t kIdsIncompatibleModeFile = 61317;
 inline constexpr std::uint32_t kIdsElementMissing = 61325;
+inline constexpr std::uint32_t kIdsPeriodNotValid = 61370;
+inline constexpr std::uint32_t kIdsPeriodsOverlapping = 61371;
+inline constexpr std::uint32_t kIdsBonusAllExceedsMax = 61398;
+inline constexpr std::uint32_t kIdsBonusKeyExceedsMax = 61399;
 inline constexpr std::uint32_t kIdsOtherModeFile = 61326;
 inline constexpr std::uint32_t kIdsMaxCashCashless = 61344;
 inline constexpr std::uint32_t kIdsMaxRecharge = 61380;
@@ -169,6 +173,46 @@ inline constexpr int kMdbAddressBox = 1062, kMdbAddress = 1063;
 inline constexpr int kSignalEmptyKey = 1330;
 inline constexpr int kChangeCurrency = 1070, kParallelSettings = 1053, kSave = 1056, kLoad = 1055;
 } // namespace mode_page
+
+// The price page's controls (template 119).
+namespace price_page {
+inline constexpr int kDiscountBox = 1117, kDiscountClass = 1118, kDiscountEnabled = 1128,
+                     kFixed = 1119, kPercent = 1123, kManual = 1125, kFixedValue = 1122,
+                     kPercentValue = 1124, kApply = 1129;
+inline constexpr int kHappyBox[2] = {1121, 1139}, kHappyEnabled[2] = {1131, 1140},
+                     kHappyStart[2] = {1127, 1141}, kHappyEnd[2] = {1130, 1142},
+                     kHappyFixed[2] = {1120, 1145}, kHappyPercent[2] = {1134, 1146},
+                     kHappyFixedValue[2] = {1135, 1147}, kHappyPercentValue[2] = {1136, 1148},
+                     kHappyKeyOnly[2] = {1138, 1150};
+inline constexpr int kBonusBox = 1116, kBonusClass = 1240, kCumulate = 1241, kBonusValue = 1153,
+                     kBonusMaxLabel = 1160, kBonusMax = 1161, kDisabled = 1154,
+                     kAfterRecharge = 1155, kAlways = 1156, kDay = 1157, kWeek = 1158,
+                     kMonth = 1159;
+inline constexpr int kGrid = 1110, kSave = 1242, kLoad = 1243, kAll[2] = {1375, 1376};
+inline constexpr int kStartLabel[2] = {1380, 1382}, kEndLabel[2] = {1381, 1383},
+                     kBonusValueLabel = 1384;
+} // namespace price_page
+// The validator page's controls (template 121).
+namespace validator_page {
+inline constexpr int kCoinBox = 1244, kCoinOutputBox = 1246, kCoinEnableBox = 1256,
+                     kCoinOutput[4] = {1247, 1248, 1249, 1251}, kCoinEnable[2] = {1257, 1258},
+                     kCoinGrid = 1260;
+inline constexpr int kNoteBox = 1245, kNoteOutputBox = 1250, kNoteEnableBox = 1261,
+                     kNoteOutput[3] = {1252, 1253, 1254}, kNoteEnable[2] = {1262, 1263},
+                     kKeyRequired = 1255, kNoteGrid = 1265;
+inline constexpr int kSave = 1264, kLoad = 1259;
+} // namespace validator_page
+inline constexpr std::uint32_t kIdsGridValue = 61297;
+inline constexpr std::uint32_t kIdsAllKeys = 61254;
+inline constexpr std::uint32_t kIdsDiscountKey = 61233;
+inline constexpr std::uint32_t kIdsVipDiscountKey = 61234;
+inline constexpr std::uint32_t kIdsBonusKey = 61237;
+inline constexpr std::uint32_t kIdsBonusIndexWrong = 61295;
+inline constexpr std::uint32_t kIdsGridChannel = 61296;
+inline constexpr std::uint32_t kIdsGridCash = 61255;
+inline constexpr std::uint32_t kIdsGridKey = 61256;
+inline constexpr std::uint32_t kIdsGridP1 = 61257;
+inline constexpr std::uint32_t kIdsGridP2 = 61258;
 
 // The change-currency dialog (template 125).
 inline constexpr std::uint32_t kChangeCurrencyTemplate = 125;

@@ -26,19 +26,6 @@ constexpr std::uint32_t kBailAmountMax = 32767;  // the field's range as an amou
 constexpr std::uint32_t kLegacyFactorMax = 0xFFFFF;
 constexpr std::uint16_t kOrvantaKeyMask = 0xFF81;
 
-std::int64_t Pow10(unsigned n) {
-    std::int64_t p = 1;
-    while (n-- > 0) {
-        p *= 10;
-    }
-    return p;
-}
-
-unsigned BcdNumber(std::uint16_t word) {
-    return ((word >> 12) & 0xF) * 1000 + ((word >> 8) & 0xF) * 100 + ((word >> 4) & 0xF) * 10 +
-           (word & 0xF);
-}
-
 // Bit of each key class in the enabled-keys map; -1: the reader kind has none.
 int KeyBit(bool modbus, KeyClass key) {
     switch (key) {
@@ -505,7 +492,7 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
         baseText = "0.001";
     }
     const std::uint8_t d = DecimalsForBase(baseText);
-    const std::int64_t scale = Pow10(d);
+    const std::int64_t scale = platform::PowerOfTen(d);
     const auto base = ParseScaledDecimal(baseText, d, DecimalRounding::HalfAwayFromZero);
     // The reader takes the base value in reader units as 16 bits.
     if (!base || *base > kWord) {
@@ -682,7 +669,8 @@ CurrencyExchangeDialogValues CModeDialogModel::ExchangeDialogValues() const {
     if (IsModBusReader()) {
         const std::int64_t factor = std::int64_t(v.factorHigh) << 16 | v.factorLow;
         const unsigned exponent = std::min<unsigned>(v.factorExponent, kMaxFactorDecimals);
-        d.factorText = FixedText(factor * Pow10(kMaxFactorDecimals - exponent), kMaxFactorDecimals);
+        d.factorText = FixedText(factor * platform::PowerOfTen(kMaxFactorDecimals - exponent),
+                                 kMaxFactorDecimals);
         d.convertAll = v.convertAllCurrencies != 0;
         d.conversionEnabled = v.conversionEnabled != 0;
         d.oldCurrencyIndex = v.oldCurrency;

@@ -13,6 +13,12 @@ namespace tolvane {
 // Device kinds: a ModBus reader, else the legacy byte protocol (every value but 1).
 inline constexpr std::uint8_t kDeviceLegacy = 0;
 inline constexpr std::uint8_t kDeviceModBus = 1;
+// A word as four BCD digits read as a decimal number (0x0201 is 201).
+constexpr unsigned BcdNumber(std::uint16_t word) {
+    return ((word >> 12) & 0xF) * 1000 + ((word >> 8) & 0xF) * 100 + ((word >> 4) & 0xF) * 10 +
+           (word & 0xF);
+}
+
 constexpr bool IsModBus(std::uint8_t deviceKind) {
     return deviceKind == kDeviceModBus;
 }

@@ -65,6 +65,9 @@ std::optional<OperationOutcome> RunProductionSequence(CProtocolManager& manager,
     }
 
     models.SetOperatingMode(v.operatingMode);
+    // The price and validator files hold amounts in the currency: they are read with the
+    // decimals this set-up writes.
+    models.SetCurrencyDecimals(v.currencyDecimals);
     if (CPriceModel* price = models.Price()) {
         price->SetPriceManagement(v.priceManagement);
     }
@@ -98,8 +101,8 @@ std::optional<OperationOutcome> RunProductionSequence(CProtocolManager& manager,
 
 unsigned DecimalsOfText(const std::string& text, unsigned maximum) {
     const std::size_t point = text.find('.');
-    if (point == std::string::npos || !platform::ParseScaledDecimal(
-                                          text, 0, platform::DecimalRounding::TowardZero)) {
+    if (point == std::string::npos ||
+        !platform::ParseScaledDecimal(text, 0, platform::DecimalRounding::TowardZero)) {
         return 0;
     }
     std::size_t end = point + 1;
@@ -119,6 +122,10 @@ void WriteAll(CProtocolManager& manager, CReaderModels& models,
     for (PageSlot slot : pageSlots) {
         if (CPageModel* model = models.Get(slot)) {
             model->WriteToDevice(manager);
+            // The amounts typed on the other pages go out in the decimals just written.
+            if (slot == PageSlot::Mode) {
+                models.SetCurrencyDecimals(models.Mode()->Values().currencyDecimals);
+            }
         }
     }
     StoreSettings(manager);
@@ -162,8 +169,8 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
         return Failure(kIdsErrorReadingDevice);
     }
     outcome.reidentified = true;
-    reader.extendedReader = IsExtendedReader(deviceKind, reader.identity.firmware,
-                                             reader.identity.bugfix);
+    reader.extendedReader =
+        IsExtendedReader(deviceKind, reader.identity.firmware, reader.identity.bugfix);
     reader.sizes = DecideReaderSizes(deviceKind, reader.extendedReader,
                                      reader.identity.operatingMode, manager);
     models.SetReader(MakeReaderContext(deviceKind, reader));
@@ -180,8 +187,8 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
         StoreSettings(manager);
     }
     if (settings.massProduction) {
-        if (auto failure = RunProductionSequence(manager, deviceKind,
-                                                 reader.identity.operatingMode, models, settings)) {
+        if (auto failure = RunProductionSequence(manager, deviceKind, reader.identity.operatingMode,
+                                                 models, settings)) {
             failure->reidentified = true;
             failure->reader = reader;
             return *failure;

@@ -1,13 +1,17 @@
 #include "ui/DialogParts.h"
 
 #include <QBoxLayout>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStringList>
 
 #include <pluginsupport/SxGroupBox.h>
 
 #include "ui/KeySystemTexts.h"
 #include "uikit/dialog.h"
+#include "uikit/file_dialog.h"
+#include "uikit/message_box.h"
 
 namespace tolvane {
 
@@ -37,6 +41,53 @@ void AddOkCancel(uikit::CDialog* dialog, QBoxLayout* layout) {
     layout->addLayout(row);
     QObject::connect(ok, &QPushButton::clicked, dialog, &uikit::CDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &uikit::CDialog::reject);
+}
+
+std::optional<std::string> AskSettingsFileToSave(QWidget* owner, const char* filter,
+                                                 const char* extension, std::uint32_t modeNameId) {
+    uikit::FileDialogRequest request;
+    request.owner = owner;
+    request.title = Text(kIdsSaveFileAs);
+    request.filter = QString::fromLatin1(filter);
+    request.defaultExtension = QString::fromLatin1(extension);
+    request.defaultName = Text(modeNameId) +
+                          QDateTime::currentDateTime().toString(QStringLiteral("-dd-MM-yyyy-HHmm"));
+    const auto path = uikit::GetSaveFileName(request);
+    if (!path) {
+        return std::nullopt;
+    }
+    return path->toStdString();
+}
+
+std::optional<std::string> AskSettingsFileToLoad(QWidget* owner, const char* filter,
+                                                 const char* extension) {
+    uikit::FileDialogRequest request;
+    request.owner = owner;
+    request.title = Text(kIdsSelectFileToLoad);
+    request.filter = QString::fromLatin1(filter);
+    request.defaultExtension = QString::fromLatin1(extension);
+    const auto path = uikit::GetOpenFileName(request);
+    if (!path) {
+        return std::nullopt;
+    }
+    return path->toStdString();
+}
+
+void ShowMissingElements(QWidget* owner, const std::vector<std::string>& missing) {
+    if (missing.empty()) {
+        return;
+    }
+    QStringList names;
+    for (const std::string& name : missing) {
+        names << QString::fromStdString(name);
+    }
+    uikit::MessageBox(owner, Text(kIdsElementMissing) + QStringLiteral("\n\n") +
+                                 names.join(QStringLiteral(", ")));
+}
+
+void ShowSaveFailure(QWidget* owner, const std::string& reason) {
+    uikit::MessageBox(owner, Text(kIdsModeFileSaveFailed).arg(QString::fromStdString(reason)),
+                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
 }
 
 } // namespace tolvane

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include <QColor>
 
@@ -28,6 +31,19 @@ template <class W> W* WithId(W* widget, int id) {
 // caption colour.
 CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
                               const QColor& color, int weight, int lineWidth);
+
+// The save-file dialog of a settings file: "Save file as...", `filter` (in the form
+// "Description (*.x)|*.x||"), `extension`, and the name of the mode `modeNameId` followed by
+// the local date and time. Nothing when cancelled.
+std::optional<std::string> AskSettingsFileToSave(QWidget* owner, const char* filter,
+                                                 const char* extension, std::uint32_t modeNameId);
+// The open-file dialog of a settings file: "Select file to load". Nothing when cancelled.
+std::optional<std::string> AskSettingsFileToLoad(QWidget* owner, const char* filter,
+                                                 const char* extension);
+// "Warning! Some element is missing ..." with the names of the elements; nothing when none.
+void ShowMissingElements(QWidget* owner, const std::vector<std::string>& missing);
+// The save failure with its reason.
+void ShowSaveFailure(QWidget* owner, const std::string& reason);
 
 // "OK" (1) and "Cancel" (2) at the right of a new row of `layout`, wired to the dialog's
 // accept and reject.

@@ -284,27 +284,6 @@ CSxGroupBox* CTLNReaderTabDialog_ModeDialog::Box(int id, const QColor& color) {
     return ColouredGroupBox(this, kModePageTemplate, id, color, 700, 2);
 }
 
-CTolvaneNewDialog* CTLNReaderTabDialog_ModeDialog::Window() const {
-    for (QObject* p = parent(); p != nullptr; p = p->parent()) {
-        if (auto* window = qobject_cast<CTolvaneNewDialog*>(p)) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
-void CTLNReaderTabDialog_ModeDialog::WithModel(std::function<void()> work) {
-    CTolvaneNewDialog* window = Window();
-    if (window == nullptr) {
-        work();
-        return;
-    }
-    window->WhenBusTaken([window, work = std::move(work)] {
-        work();
-        window->ReleaseBus();
-    });
-}
-
 void CTLNReaderTabDialog_ModeDialog::InitPage() {
     std::string path = currencyListPath_;
     if (CTolvaneNewDialog* window = Window(); window != nullptr && window->PluginSettings()) {
@@ -685,37 +664,25 @@ void CTLNReaderTabDialog_ModeDialog::SaveModeFile() {
             return; // a refused entry stops the save
         }
         CModeDialogModel& m = ModeModel();
-        uikit::FileDialogRequest request;
-        request.owner = this;
-        request.title = Text(kIdsSaveFileAs);
-        request.filter = QString::fromLatin1(kModeFilter);
-        request.defaultExtension = QStringLiteral("tlm");
-        request.defaultName =
-            Text(CModeDialogModel::ModeNameId(m.Reader().deviceKind, m.Values().operatingMode)) +
-            QDateTime::currentDateTime().toString(QStringLiteral("-dd-MM-yyyy-HHmm"));
-        const auto path = uikit::GetSaveFileName(request);
+        const auto path = AskSettingsFileToSave(
+            this, kModeFilter, "tlm",
+            CModeDialogModel::ModeNameId(m.Reader().deviceKind, m.Values().operatingMode));
         if (!path) {
             return;
         }
         std::string error;
-        if (!m.SaveSettingsFile(path->toStdString(), &error)) {
-            uikit::MessageBox(this, Text(kIdsModeFileSaveFailed).arg(Q(error)),
-                              uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        if (!m.SaveSettingsFile(*path, &error)) {
+            ShowSaveFailure(this, error);
         }
     });
 }
 
 void CTLNReaderTabDialog_ModeDialog::OnLoad() {
-    uikit::FileDialogRequest request;
-    request.owner = this;
-    request.title = Text(kIdsSelectFileToLoad);
-    request.filter = QString::fromLatin1(kModeFilter);
-    request.defaultExtension = QStringLiteral("tlm");
-    const auto path = uikit::GetOpenFileName(request);
+    const auto path = AskSettingsFileToLoad(this, kModeFilter, "tlm");
     if (!path) {
         return;
     }
-    WithModel([this, file = path->toStdString()] {
+    WithModel([this, file = *path] {
         CModeDialogModel& m = ModeModel();
         m.LoadSettingsFile(file);
         if (const auto report = m.TakeUnshownLoad()) {
@@ -746,14 +713,7 @@ void CTLNReaderTabDialog_ModeDialog::ShowLoadMessages(const ModeLoadReport& repo
     if (report.otherMode) {
         uikit::MessageBox(this, KeySystemResources(), kIdsOtherModeFile);
     }
-    if (!report.missing.empty()) {
-        QStringList names;
-        for (const std::string& name : report.missing) {
-            names << Q(name);
-        }
-        uikit::MessageBox(this, Text(kIdsElementMissing) + QStringLiteral("\n\n") +
-                                    names.join(QStringLiteral(", ")));
-    }
+    ShowMissingElements(this, report.missing);
 }
 
 } // namespace tolvane

@@ -22,6 +22,8 @@
 
 namespace tolvane {
 
+class CTolvaneNewDialog;
+
 class CTLNPage : public uikit::CDialog {
     Q_OBJECT
 public:
@@ -47,6 +49,13 @@ public:
     // Disables (false) or enables again (true) the buttons that act on the reader while the
     // poll cycle reads a key (black-list and audit pages).
     virtual void EnableDeviceButtons(bool enable);
+
+protected:
+    // The key-system window the page is in (none in a test without one).
+    CTolvaneNewDialog* Window() const;
+    // Runs `work` on this thread with the window's bus token, so no worker touches the model
+    // meanwhile (at once without a window).
+    void WithModel(std::function<void()> work);
 
 private:
     std::uint32_t templateId_;

@@ -1,11 +1,14 @@
-// A protocol manager that runs every mode-page operation on the real manager (and so over the
-// serial line to a simulator) and records its name, so a test can compare the model's
-// operation list with the reader's transcript of the same run.
+// A protocol manager that runs every mode-, price- and validator-page operation on the real manager
+// (and so over the serial line to a simulator) and records its name, so a test can compare the
+// model's operation list with the reader's transcript of the same run.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "protocol/ProtocolManager.h"
 
 namespace mode_test {
 
@@ -98,6 +101,62 @@ public:
     MODE_OP(WriteCashBoxInputLevels, (std::uint8_t a), (a))
     MODE_OP(ReadCashBoxSettings, (std::uint16_t * a, std::uint32_t* b, std::uint16_t* c), (a, b, c))
     MODE_OP(WriteCashBoxSettings, (std::uint16_t a, std::uint32_t b, std::uint16_t c), (a, b, c))
+    // The price page's operations.
+    MODE_OP(ReadDiscountKeyDiscount, (std::uint32_t * a, std::uint32_t* b, std::uint16_t* c),
+            (a, b, c))
+    MODE_OP(WriteDiscountKeyDiscount, (std::uint32_t a, std::uint32_t b, std::uint16_t c),
+            (a, b, c))
+    MODE_OP(ReadVipDiscount, (std::uint32_t * a, std::uint32_t* b, std::uint16_t* c), (a, b, c))
+    MODE_OP(WriteVipDiscount, (std::uint32_t a, std::uint32_t b, std::uint16_t c), (a, b, c))
+    MODE_OP(ReadPrices, (tolvane::PriceLine * a), (a))
+    MODE_OP(WritePrices, (const tolvane::PriceLine* a), (a))
+    MODE_OP(ReadDiscountAll, (std::uint32_t * a, std::uint16_t* b, std::uint8_t c), (a, b, c))
+    MODE_OP(WriteDiscountAll, (std::uint32_t a, std::uint16_t b, std::uint8_t c), (a, b, c))
+    MODE_OP(ReadHappyHour,
+            (std::uint32_t a, std::uint32_t* b, std::uint32_t* c, std::uint32_t* d,
+             std::uint16_t* e, std::uint8_t* f, std::uint8_t* g, std::uint8_t* h, std::uint8_t* i,
+             std::uint32_t* j),
+            (a, b, c, d, e, f, g, h, i, j))
+    MODE_OP(WriteHappyHour,
+            (std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint16_t e,
+             std::uint8_t f, std::uint8_t g, std::uint8_t h, std::uint8_t i,
+             const std::uint32_t* j),
+            (a, b, c, d, e, f, g, h, i, j))
+    MODE_OP(ReadBonusPolicy,
+            (std::uint32_t * a, std::uint32_t* b, std::uint32_t* c, float* d, float* e,
+             std::uint32_t* f, std::uint32_t* g, float* h, float* i),
+            (a, b, c, d, e, f, g, h, i))
+    MODE_OP(WriteBonusPolicy,
+            (std::uint32_t a, std::uint32_t b, std::uint32_t c, float d, float e, std::uint32_t f,
+             std::uint32_t g, float h, float i),
+            (a, b, c, d, e, f, g, h, i))
+    MODE_OP(ReadExtendedPrices, (tolvane::PriceLine * a), (a))
+    MODE_OP(WriteExtendedPrices, (const tolvane::PriceLine* a), (a))
+    MODE_OP(ReadPricePeriods, (std::uint32_t * a), (a))
+    MODE_OP(WritePricePeriods, (const std::uint32_t* a), (a))
+    MODE_OP(ReadBonusKeyPolicy,
+            (std::uint32_t * a, std::uint32_t* b, std::uint32_t* c, float* d, float* e),
+            (a, b, c, d, e))
+    MODE_OP(WriteBonusKeyPolicy,
+            (std::uint32_t a, std::uint32_t b, std::uint32_t c, float d, float e), (a, b, c, d, e))
+    MODE_OP(ReadParallelMonoPrice, (tolvane::PriceLine * a), (a))
+    MODE_OP(WriteParallelMonoPrice, (const tolvane::PriceLine* a), (a))
+    MODE_OP(ReadCashBoxPrices, (tolvane::PriceLine * a), (a))
+    MODE_OP(WriteCashBoxPrices, (const tolvane::PriceLine* a), (a))
+    // The validator page's operations.
+    MODE_OP(ReadValidatorSettings,
+            (std::uint32_t * a, std::uint32_t* b, std::uint32_t* c, std::uint32_t* d,
+             std::uint32_t* e),
+            (a, b, c, d, e))
+    MODE_OP(WriteValidatorSettings,
+            (std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d, std::uint32_t e),
+            (a, b, c, d, e))
+    MODE_OP(ReadCoinValues, (std::uint16_t * a), (a))
+    MODE_OP(WriteCoinValues, (const std::uint16_t* a), (a))
+    MODE_OP(ReadNoteValues, (std::uint16_t * a), (a))
+    MODE_OP(WriteNoteValues, (const std::uint16_t* a), (a))
+    MODE_OP(ReadCoinValidatorSettings, (std::uint32_t * a, std::uint32_t* b), (a, b))
+    MODE_OP(WriteCoinValidatorSettings, (std::uint32_t a, std::uint32_t b), (a, b))
 #undef MODE_OP
 
 private:

@@ -92,21 +92,10 @@ protected:
         EXPECT_NE(page, nullptr);
         return page;
     }
-    void AwaitReload() {
-        ASSERT_TRUE(WaitFor([&] {
-            return window->Poll().pagesLoaded &&
-                   window->ReaderPage()->WriteAllButton()->isEnabled();
-        }));
-    }
-    void WriteAll() {
-        ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->WriteAllButton()));
-        AwaitReload();
-    }
+    void AwaitReload() { AwaitPagesReloaded(window); }
+    void WriteAll() { WriteAllAndReload(window); }
     void Show(CTLNReaderTabDialog_ModeDialog* page, const char* name) {
-        window->ReaderPage()->Tabs()->setCurrentWidget(page);
-        window->PageTab()->setCurrentIndex(window->PageTab()->count() - 1);
-        QApplication::processEvents();
-        uikit::test::SaveScreenshot(window, name);
+        ShowReaderTab(window, page, name);
     }
     static QString TextOf(QWidget* page, int id) { return Control<QLineEdit>(page, id)->text(); }
 

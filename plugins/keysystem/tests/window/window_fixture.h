@@ -6,18 +6,23 @@
 #include "event_wait.h"
 #include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
+#include "model/ReaderSession.h"
 #include "protocol/LegacyCommands.h"
 #include "protocol/ModBusReaderMap.h"
-#include "model/ReaderSession.h"
 #include "ui/KeySystemTexts.h"
+#include "ui/TLNReaderTabCtrl.h"
+#include "ui/TLNReaderTabDialog.h"
+#include "ui/TLNTabCtrl.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
+#include "uikit/test/screenshot.h"
 
 #include <pluginsupport/RS232Handler.h>
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -160,6 +165,26 @@ protected:
         const std::uint32_t done = window->CommandsDone();
         button->click();
         return WaitFor([&] { return window->CommandsDone() > done; });
+    }
+
+    // Waits until the pages show what the poll cycle read and "Write M / P / V" is enabled.
+    void AwaitPagesReloaded(CTolvaneNewDialog* window) {
+        ASSERT_TRUE(WaitFor([&] {
+            return window->Poll().pagesLoaded &&
+                   window->ReaderPage()->WriteAllButton()->isEnabled();
+        }));
+    }
+    // Presses "Write M / P / V" and waits until the pages show what was read back.
+    void WriteAllAndReload(CTolvaneNewDialog* window) {
+        ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->WriteAllButton()));
+        AwaitPagesReloaded(window);
+    }
+    // Selects the reader page's tab `page` and saves a screenshot of the window.
+    void ShowReaderTab(CTolvaneNewDialog* window, QWidget* page, const char* name) {
+        window->ReaderPage()->Tabs()->setCurrentWidget(page);
+        window->PageTab()->setCurrentIndex(window->PageTab()->count() - 1);
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(window, name);
     }
 
     bool WaitForPing(const CTolvaneNewDialog* window, const QString& text) {

@@ -1,0 +1,510 @@
+// The price page's model against both reader simulators, through the real serial layer: which
+// operations it runs for each reader kind and mode, that the values typed arrive in the reader
+// and come back, and the checks and conversions before a write.
+#include "model/KeySystemTextIds.h"
+#include "model/ModeModel.h"
+#include "model/PriceModel.h"
+#include "model/ReaderInfo.h"
+#include "model/ReaderModels.h"
+#include "model/ReaderOperations.h"
+#include "protocol/ModBusReaderMap.h"
+#include "recording_readers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::string>;
+using tolvane::CPriceDialogModel;
+using tolvane::PriceAmount;
+using tolvane::ReaderContext;
+
+ReaderContext Reader(std::uint8_t kind, std::uint16_t mode, std::uint32_t lines,
+                     bool extended = false, std::uint8_t decimals = 2) {
+    ReaderContext r;
+    r.deviceKind = kind;
+    r.operatingMode = mode;
+    r.priceLines = lines;
+    r.extendedReader = extended;
+    r.currencyDecimals = decimals;
+    r.bugfix = 0x0201;
+    return r;
+}
+
+// Values a user could type on the page, in reader units at 2 decimals.
+void TypeValues(CPriceDialogModel& model) {
+    tolvane::CPriceValues& v = model.Values();
+    for (int i = 0; i < model.PriceLineCount(); ++i) {
+        v.cash[i] = 100 + i;
+        v.key[i] = 90 + i;
+        v.lineFlags[2 * i] = i % 2;
+        v.lineFlags[2 * i + 1] = (i + 1) % 2;
+    }
+    v.discount[tolvane::kDiscountKey] = {tolvane::kDiscountPercent, 1, 15, 0};
+    v.happyHour[0].enabled = 1;
+    v.happyHour[0].type = tolvane::kDiscountFixed;
+    v.happyHour[0].fixed = 20;
+    v.happyHour[0].startText = "07:05";
+    v.happyHour[0].endText = "08:30";
+    v.happyHour[1].enabled = 1;
+    v.happyHour[1].type = tolvane::kDiscountPercent;
+    v.happyHour[1].percentage = 25;
+    v.happyHour[1].startText = "12:00";
+    v.happyHour[1].endText = "13:00";
+    v.bonus[tolvane::kBonusAllKeys] = {1, 2, 2, 57, 300};
+}
+
+// ---- Sequences of operations ----
+
+struct SequenceCase {
+    const char* name;
+    std::uint16_t mode;
+    std::uint32_t priceManagement;
+    Calls reads;
+    Calls writes;
+};
+
+class ModBusPrice : public mode_test::ModBusRecordingTest,
+                    public ::testing::WithParamInterface<SequenceCase> {
+protected:
+    CPriceDialogModel model;
+};
+
+TEST_P(ModBusPrice, RunsTheOperationsOfTheMode) {
+    model.SetReader(Reader(1, GetParam().mode, 0));
+    model.SetPriceManagement(GetParam().priceManagement);
+    EXPECT_TRUE(model.ReadFromDevice(recorder));
+    EXPECT_EQ(recorder.Calls(), GetParam().reads);
+    recorder.ClearCalls();
+    EXPECT_TRUE(model.WriteToDevice(recorder));
+    EXPECT_EQ(recorder.Calls(), GetParam().writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, ModBusPrice,
+    ::testing::Values(SequenceCase{"ExecutiveWithPrices",
+                                   0,
+                                   1,
+                                   {"ReadVipDiscount", "ReadDiscountKeyDiscount", "ReadPrices",
+                                    "ReadHappyHour", "ReadHappyHour", "ReadBonusPolicy"},
+                                   {"WriteDiscountKeyDiscount", "WriteVipDiscount", "WritePrices",
+                                    "WriteHappyHour", "WriteHappyHour", "WriteBonusPolicy"}},
+                      SequenceCase{
+                          "ExecutiveWithoutPrices",
+                          0,
+                          0,
+                          {"ReadVipDiscount", "ReadDiscountKeyDiscount", "ReadBonusPolicy"},
+                          {"WriteDiscountKeyDiscount", "WriteVipDiscount", "WriteBonusPolicy"}},
+                      SequenceCase{"Mdb",
+                                   1,
+                                   1,
+                                   {"ReadVipDiscount", "ReadDiscountKeyDiscount"},
+                                   {"WriteDiscountKeyDiscount", "WriteVipDiscount"}},
+                      SequenceCase{"Parallel",
+                                   2,
+                                   0,
+                                   {"ReadVipDiscount", "ReadDiscountKeyDiscount", "ReadPrices",
+                                    "ReadHappyHour", "ReadHappyHour"},
+                                   {"WriteDiscountKeyDiscount", "WriteVipDiscount", "WritePrices",
+                                    "WriteHappyHour", "WriteHappyHour"}},
+                      SequenceCase{"Orvanta", 3, 1, {"ReadCashBoxPrices"}, {"WriteCashBoxPrices"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class LegacyPrice : public mode_test::LegacyRecordingTest {
+protected:
+    void Prepare(std::uint8_t mode, std::uint32_t lines, bool extended) {
+        sim.SetIdentity(mode, 2, 49, 0x3E6F);
+        sim.SetExtended(extended);
+        model.SetReader(Reader(0, mode, lines, extended));
+    }
+    CPriceDialogModel model;
+};
+
+struct LegacyCase {
+    SequenceCase sequence;
+    std::uint32_t lines;
+    bool extended;
+    bool ok;
+};
+
+class LegacyPriceModes : public LegacyPrice, public ::testing::WithParamInterface<LegacyCase> {};
+
+TEST_P(LegacyPriceModes, RunTheOperationsOfTheMode) {
+    const SequenceCase& c = GetParam().sequence;
+    Prepare(static_cast<std::uint8_t>(c.mode), GetParam().lines, GetParam().extended);
+    model.SetPriceManagement(c.priceManagement);
+    EXPECT_EQ(model.ReadFromDevice(recorder), GetParam().ok);
+    EXPECT_EQ(recorder.Calls(), c.reads);
+    recorder.ClearCalls();
+    EXPECT_EQ(model.WriteToDevice(recorder), GetParam().ok);
+    EXPECT_EQ(recorder.Calls(), c.writes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, LegacyPriceModes,
+    ::testing::Values(
+        LegacyCase{{"ExecutiveWithPrices",
+                    0,
+                    1,
+                    {"ReadDiscountKeyDiscount", "ReadBonusPolicy", "ReadPrices", "ReadHappyHour",
+                     "ReadHappyHour"},
+                    {"WriteDiscountKeyDiscount", "WritePrices", "WriteHappyHour", "WriteHappyHour",
+                     "WriteBonusPolicy"}},
+                   10,
+                   false,
+                   true},
+        LegacyCase{{"ExecutiveWithoutPrices",
+                    0,
+                    0,
+                    {"ReadDiscountKeyDiscount", "ReadBonusPolicy", "ReadDiscountAll",
+                     "ReadHappyHour", "ReadHappyHour"},
+                    {"WriteDiscountKeyDiscount", "WriteDiscountAll", "WriteHappyHour",
+                     "WriteHappyHour", "WriteBonusPolicy"}},
+                   10,
+                   false,
+                   true},
+        LegacyCase{
+            {"Executive120Lines",
+             0,
+             1,
+             {"ReadDiscountKeyDiscount", "ReadBonusPolicy", "ReadBonusKeyPolicy",
+              "ReadExtendedPrices", "ReadHappyHour", "ReadHappyHour", "ReadPricePeriods"},
+             {"WriteDiscountKeyDiscount", "WriteExtendedPrices", "WriteHappyHour", "WriteHappyHour",
+              "WritePricePeriods", "WriteBonusPolicy", "WriteBonusKeyPolicy"}},
+            120,
+            true,
+            true},
+        LegacyCase{{"ParallelMono",
+                    3,
+                    1,
+                    {"ReadDiscountKeyDiscount", "ReadParallelMonoPrice", "ReadHappyHour",
+                     "ReadHappyHour", "ReadBonusPolicy"},
+                    {"WriteDiscountKeyDiscount", "WriteParallelMonoPrice", "WriteHappyHour",
+                     "WriteHappyHour", "WriteBonusPolicy"}},
+                   1,
+                   false,
+                   true},
+        LegacyCase{{"Mdb", 4, 1, {}, {"WriteDiscountKeyDiscount"}}, 10, false, true},
+        LegacyCase{{"ParallelMulti",
+                    5,
+                    1,
+                    {"ReadDiscountKeyDiscount", "ReadPrices", "ReadHappyHour", "ReadHappyHour",
+                     "ReadBonusPolicy"},
+                    {"WriteDiscountKeyDiscount", "WritePrices", "WriteHappyHour", "WriteHappyHour",
+                     "WriteBonusPolicy"}},
+                   8,
+                   false,
+                   true},
+        LegacyCase{{"Unknown", 1, 1, {}, {"WriteDiscountKeyDiscount"}}, 10, false, false}),
+    [](const auto& info) { return std::string(info.param.sequence.name); });
+
+// ---- Values typed on the page arrive in the reader ----
+
+void ExpectSameValues(const CPriceDialogModel& read, const CPriceDialogModel& typed, bool bonus) {
+    const tolvane::CPriceValues& a = read.Values();
+    const tolvane::CPriceValues& b = typed.Values();
+    for (int i = 0; i < typed.PriceLineCount(); ++i) {
+        EXPECT_EQ(a.cash[i], b.cash[i]) << "line " << i;
+        EXPECT_EQ(a.key[i], b.key[i]) << "line " << i;
+        EXPECT_EQ(a.lineFlags[2 * i], b.lineFlags[2 * i]) << "line " << i;
+        EXPECT_EQ(a.lineFlags[2 * i + 1], b.lineFlags[2 * i + 1]) << "line " << i;
+    }
+    EXPECT_EQ(a.discount[tolvane::kDiscountKey].percentage, 15u);
+    EXPECT_EQ(a.discount[tolvane::kDiscountKey].enabled, 1u);
+    EXPECT_EQ(a.happyHour[0].startText, "07:05");
+    EXPECT_EQ(a.happyHour[0].endText, "08:30");
+    EXPECT_EQ(a.happyHour[0].fixed, 20u);
+    EXPECT_EQ(a.happyHour[1].percentage, 25u);
+    EXPECT_EQ(a.happyHour[1].startText, "12:00");
+    if (bonus) {
+        // 0.57 stays 57 units: no float product truncated on the way.
+        EXPECT_EQ(a.bonus[tolvane::kBonusAllKeys].value, 57u);
+        EXPECT_EQ(a.bonus[tolvane::kBonusAllKeys].maximum, 300u);
+        EXPECT_EQ(a.bonus[tolvane::kBonusAllKeys].enabling, 2u);
+    }
+}
+
+TEST_F(ModBusPrice, ExecutiveValuesRoundTripThroughTheReader) {
+    model.SetReader(Reader(1, 0, 0));
+    model.SetPriceManagement(1);
+    TypeValues(model);
+    ASSERT_TRUE(model.WriteToDevice(recorder));
+    CPriceDialogModel back;
+    back.SetReader(Reader(1, 0, 0));
+    back.SetPriceManagement(1);
+    ASSERT_TRUE(back.ReadFromDevice(recorder));
+    EXPECT_EQ(back.PriceLineCount(), 50);
+    ExpectSameValues(back, model, true);
+}
+
+TEST_F(LegacyPrice, ExtendedReaderValuesRoundTripThroughTheReader) {
+    Prepare(0, 120, true);
+    model.SetPriceManagement(1);
+    TypeValues(model);
+    model.Values().bonus[tolvane::kBonusKey] = {1, 1, 2, 44, 120};
+    ASSERT_TRUE(model.WriteToDevice(recorder));
+    CPriceDialogModel back;
+    back.SetReader(Reader(0, 0, 120, true));
+    back.SetPriceManagement(1);
+    ASSERT_TRUE(back.ReadFromDevice(recorder));
+    ExpectSameValues(back, model, true);
+    EXPECT_EQ(back.Values().bonus[tolvane::kBonusKey].value, 44u);
+    EXPECT_EQ(back.Values().bonus[tolvane::kBonusKey].maximum, 120u);
+}
+
+TEST_F(LegacyPrice, MultiPriceValuesRoundTripThroughTheReader) {
+    Prepare(5, 8, false);
+    TypeValues(model);
+    ASSERT_TRUE(model.WriteToDevice(recorder));
+    CPriceDialogModel back;
+    back.SetReader(Reader(0, 5, 8));
+    ASSERT_TRUE(back.ReadFromDevice(recorder));
+    ExpectSameValues(back, model, true);
+}
+
+TEST_F(LegacyPrice, ExecutiveWithoutPricesKeepsTheAllKeysDiscount) {
+    Prepare(0, 10, false);
+    model.Values().discount[tolvane::kAllKeys] = {tolvane::kDiscountFixed, 0, 0, 35};
+    ASSERT_TRUE(model.WriteToDevice(recorder));
+    CPriceDialogModel back;
+    back.SetReader(Reader(0, 0, 10));
+    ASSERT_TRUE(back.ReadFromDevice(recorder));
+    EXPECT_EQ(back.Values().discount[tolvane::kAllKeys].type, tolvane::kDiscountFixed);
+    EXPECT_EQ(back.Values().discount[tolvane::kAllKeys].fixed, 35u);
+    EXPECT_EQ(back.Values().cash[0], 0u);
+}
+
+TEST_F(LegacyPrice, WriteAllSendsTypedPricesInTheDecimalsTheModePageWrote) {
+    Prepare(0, 10, false);
+    tolvane::CReaderModels models;
+    auto mode = std::make_unique<tolvane::CModeDialogModel>();
+    auto price = std::make_unique<CPriceDialogModel>();
+    mode->SetReader(Reader(0, 0, 10));
+    mode->Values().currencyDecimals = 1; // the base value typed now has one decimal
+    mode->Values().priceManagement = 1;
+    price->SetReader(Reader(0, 0, 10));
+    price->SetPriceManagement(1);
+    price->Values().cash[0] = 150; // 1.50 typed while the page had 2 decimals
+    price->Values().key[0] = 125;  // 1.25
+    models.Add(std::move(mode));
+    models.Add(std::move(price));
+    tolvane::WriteAll(recorder, models, {tolvane::PageSlot::Mode, tolvane::PageSlot::Price});
+    CPriceDialogModel back;
+    back.SetReader(Reader(0, 0, 10, false, 1));
+    back.SetPriceManagement(1);
+    ASSERT_TRUE(back.ReadFromDevice(recorder));
+    EXPECT_EQ(back.Values().cash[0], 15u); // 1.5
+    EXPECT_EQ(back.Values().key[0], 13u);  // 1.3, half away from zero
+}
+
+TEST_F(LegacyPrice, AFailedPeriodCheckWritesNothing) {
+    Prepare(0, 10, false);
+    model.Values().happyHour[0].enabled = 1;
+    model.Values().happyHour[0].startText = "10:00";
+    model.Values().happyHour[0].endText = "09:59";
+    EXPECT_FALSE(model.WriteToDevice(recorder));
+    EXPECT_TRUE(recorder.Calls().empty());
+}
+
+// ---- Checks and conversions, without a reader ----
+
+struct PeriodCase {
+    const char* name;
+    bool enabled1;
+    const char* start1;
+    const char* end1;
+    bool enabled2;
+    const char* start2;
+    const char* end2;
+    std::vector<std::uint32_t> messages;
+};
+
+class Periods : public ::testing::TestWithParam<PeriodCase> {};
+
+TEST_P(Periods, AreCheckedBeforeAWrite) {
+    CPriceDialogModel model;
+    model.SetReader(Reader(1, 0, 0));
+    auto& h = model.Values().happyHour;
+    h[0].enabled = GetParam().enabled1;
+    h[0].startText = GetParam().start1;
+    h[0].endText = GetParam().end1;
+    h[1].enabled = GetParam().enabled2;
+    h[1].startText = GetParam().start2;
+    h[1].endText = GetParam().end2;
+    const tolvane::PriceValidation result = model.ValidatePeriods();
+    EXPECT_EQ(result.messages, GetParam().messages);
+    EXPECT_EQ(result.ok, GetParam().messages.empty());
+}
+
+using tolvane::kIdsPeriodNotValid;
+using tolvane::kIdsPeriodsOverlapping;
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Periods,
+    ::testing::Values(
+        PeriodCase{"EndEqualToStart", true, "10:00", "10:00", false, "00:00", "00:00", {}},
+        PeriodCase{"EndBeforeStart",
+                   true,
+                   "10:00",
+                   "09:59",
+                   false,
+                   "00:00",
+                   "00:00",
+                   {kIdsPeriodNotValid}},
+        PeriodCase{
+            "Minute60", true, "10:00", "10:60", true, "12:00", "13:00", {kIdsPeriodNotValid}},
+        PeriodCase{"Hour24", false, "00:00", "00:00", true, "24:00", "24:10", {kIdsPeriodNotValid}},
+        PeriodCase{"SecondStartsAtFirstEnd",
+                   true,
+                   "08:00",
+                   "09:00",
+                   true,
+                   "09:00",
+                   "10:00",
+                   {kIdsPeriodsOverlapping}},
+        PeriodCase{"SecondStartsAMinuteLater", true, "08:00", "09:00", true, "09:01", "10:00", {}},
+        PeriodCase{"BothMessages",
+                   true,
+                   "08:00",
+                   "09:00",
+                   true,
+                   "08:30",
+                   "08:00",
+                   {kIdsPeriodNotValid, kIdsPeriodsOverlapping}},
+        PeriodCase{
+            "OverlapIgnoredWithFirstDisabled", false, "08:00", "23:00", true, "09:00", "10:00", {}},
+        PeriodCase{
+            "DisabledPeriodsAreNotChecked", false, "25:00", "00:00", false, "10:00", "09:00", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PriceEntries, TypedAmountsAreExactAndMustFitTheReader) {
+    CPriceDialogModel modbus;
+    modbus.SetReader(Reader(1, 0, 0));
+    EXPECT_EQ(modbus.ParseAmount(PriceAmount::Price, "0.125"), 13u);
+    EXPECT_EQ(modbus.ParseAmount(PriceAmount::Price, "0.57"), 57u);
+    EXPECT_EQ(modbus.ParseAmount(PriceAmount::Price, "655.35"), 65535u);
+    EXPECT_EQ(modbus.ParseAmount(PriceAmount::Price, "655.36"), std::nullopt);
+    EXPECT_EQ(modbus.ParseAmount(PriceAmount::Price, "-0.01"), std::nullopt);
+    EXPECT_EQ(modbus.ParseAmount(PriceAmount::Price, "x"), std::nullopt);
+    EXPECT_EQ(modbus.ParseAmount(PriceAmount::DiscountFixed, "200.00"), 20000u);
+    EXPECT_EQ(modbus.AmountText(13), "0.13");
+
+    CPriceDialogModel legacy;
+    legacy.SetReader(Reader(0, 0, 10));
+    EXPECT_EQ(legacy.ParseAmount(PriceAmount::DiscountFixed, "163.83"), 16383u);
+    EXPECT_EQ(legacy.ParseAmount(PriceAmount::DiscountFixed, "163.84"), std::nullopt);
+    const tolvane::PriceAmountRefusal range = legacy.RangeOf(PriceAmount::DiscountFixed);
+    EXPECT_EQ(range.minimum, "0.00");
+    EXPECT_EQ(range.maximum, "163.83");
+}
+
+TEST(PriceEntries, ApplyDerivesTheKeyPrices) {
+    CPriceDialogModel model;
+    model.SetReader(Reader(0, 0, 10));
+    auto& v = model.Values();
+    v.cash[0] = 100;
+    v.cash[1] = 5;
+    v.cash[2] = 30;
+    v.discount[tolvane::kAllKeys] = {tolvane::kDiscountPercent, 0, 10, 0};
+    model.ApplyAllKeysDiscount();
+    EXPECT_EQ(v.key[0], 90u); // 10 % of 1.00 gives 0.90
+    EXPECT_EQ(v.key[1], 5u);  // 0.045 rounds half away from zero
+    v.discount[tolvane::kAllKeys] = {tolvane::kDiscountFixed, 0, 0, 50};
+    model.ApplyAllKeysDiscount();
+    EXPECT_EQ(v.key[0], 50u);
+    EXPECT_EQ(v.key[2], 0u); // a discount larger than the price gives 0
+    v.discount[tolvane::kAllKeys].type = tolvane::kDiscountManual;
+    v.key[0] = 77;
+    model.ApplyAllKeysDiscount();
+    EXPECT_EQ(v.key[0], 77u);
+}
+
+TEST(PriceEntries, BonusIsCappedByItsMaximum) {
+    CPriceDialogModel model;
+    model.SetReader(Reader(1, 0, 0));
+    auto& b = model.Values().bonus;
+    b[tolvane::kBonusAllKeys] = {1, 2, 0, 500, 300};
+    b[tolvane::kBonusKey] = {0, 2, 0, 120, 999};
+    const tolvane::PriceValidation result = model.ValidatePeriods();
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.messages, std::vector<std::uint32_t>{tolvane::kIdsBonusAllExceedsMax});
+    EXPECT_EQ(b[tolvane::kBonusAllKeys].value, 300u);
+    EXPECT_EQ(b[tolvane::kBonusKey].maximum, 120u); // cumulate clear: max follows the value
+}
+
+TEST(PriceEntries, DiscountsConvertPerReaderKind) {
+    CPriceDialogModel modbus;
+    modbus.SetReader(Reader(1, 0, 0));
+    modbus.Values().discount[tolvane::kDiscountKey] = {tolvane::kDiscountPercent, 1, 12, 500};
+    modbus.Values().discount[tolvane::kVipKey] = {tolvane::kDiscountFixed, 1, 30, 250};
+    ASSERT_TRUE(modbus.ValidatePeriods().ok);
+    EXPECT_EQ(modbus.DeviceValues().discountKeyType, tolvane::kDiscountPercent);
+    EXPECT_EQ(modbus.DeviceValues().discountKeyValue, 12u);
+    EXPECT_EQ(modbus.DeviceValues().vipValue, 250u);
+
+    CPriceDialogModel legacy;
+    legacy.SetReader(Reader(0, 0, 10));
+    legacy.Values().discount[tolvane::kAllKeys] = {tolvane::kDiscountManual, 0, 40, 70};
+    legacy.Values().discount[tolvane::kDiscountKey] = {tolvane::kDiscountFixed, 1, 12, 125};
+    ASSERT_TRUE(legacy.ValidatePeriods().ok);
+    EXPECT_EQ(legacy.DeviceValues().allPolicy, 1u);
+    EXPECT_EQ(legacy.DeviceValues().allValue, 0u);
+    EXPECT_EQ(legacy.DeviceValues().discountKeyPolicy, 1u);
+    EXPECT_EQ(legacy.DeviceValues().discountKeyValue, 125u);
+    legacy.Values().discount[tolvane::kAllKeys].type = tolvane::kDiscountPercent;
+    ASSERT_TRUE(legacy.ValidatePeriods().ok);
+    EXPECT_EQ(legacy.DeviceValues().allPolicy, 0u);
+    EXPECT_EQ(legacy.DeviceValues().allValue, 40u);
+}
+
+TEST(PriceEntries, NewDecimalsKeepTheAmountsShown) {
+    CPriceDialogModel model;
+    model.SetReader(Reader(0, 0, 10));
+    model.Values().cash[0] = 150; // 1.50
+    model.Values().cash[1] = 155; // 1.55
+    model.Values().bonus[0].value = 57;
+    model.SetCurrencyDecimals(1);
+    EXPECT_EQ(model.Values().cash[0], 15u);
+    EXPECT_EQ(model.Values().cash[1], 16u);
+    EXPECT_EQ(model.Values().bonus[0].value, 6u);
+    model.SetCurrencyDecimals(3);
+    EXPECT_EQ(model.Values().cash[0], 1500u);
+    // 65.535 at 3 decimals no longer fits a price field: the write is refused, not cut.
+    model.Values().cash[2] = 6600;
+    model.SetCurrencyDecimals(4);
+    EXPECT_FALSE(model.ValidatePeriods().ok);
+    ASSERT_TRUE(model.LastValidation().refusal);
+}
+
+TEST(PriceEntries, ClassesAndClampsFollowTheReader) {
+    CPriceDialogModel modbus;
+    modbus.SetReader(Reader(1, 0, 0));
+    EXPECT_EQ(modbus.EffectiveDiscountClass(tolvane::kAllKeys), tolvane::kDiscountKey);
+    EXPECT_EQ(modbus.BugfixNumber(), 201u);
+    modbus.SetOperatingMode(tolvane::kModBusModeOrvanta);
+    EXPECT_EQ(modbus.PriceLineCount(), 10);
+    EXPECT_EQ(modbus.EffectiveDiscountClass(tolvane::kVipKey), tolvane::kAllKeys);
+    CPriceDialogModel legacy;
+    legacy.SetReader(Reader(0, 0, 10));
+    EXPECT_EQ(legacy.EffectiveDiscountClass(tolvane::kAllKeys), tolvane::kAllKeys);
+    EXPECT_EQ(CPriceDialogModel::ClampDiscountPercentage(100), 99u);
+    EXPECT_EQ(CPriceDialogModel::ClampDiscountPercentage(-3), 0u);
+    EXPECT_EQ(CPriceDialogModel::ClampHappyHourPercentage(101), 100u);
+}
+
+TEST(PriceEntries, AllTogglesFlipEveryLine) {
+    CPriceDialogModel model;
+    model.SetReader(Reader(0, 0, 10));
+    model.ToggleAllLines(0);
+    EXPECT_EQ(model.Values().lineFlags[0], 1u);
+    EXPECT_EQ(model.Values().lineFlags[18], 1u);
+    EXPECT_EQ(model.Values().lineFlags[20], 0u); // line 11 is not on a 10-line page
+    EXPECT_EQ(model.Values().lineFlags[1], 0u);
+    model.ToggleAllLines(0);
+    EXPECT_EQ(model.Values().lineFlags[18], 0u);
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+// The price page in a real key-system window against the reader simulators, offscreen: the
+// grid for each reader size, what the page enables for the reader's kind, mode and bugfix,
+// prices typed in the grid written with "Write M / P / V" and read back, and the period check.
+#include "window_fixture.h"
+
+#include "model/PriceModel.h"
+#include "ui/PricePage.h"
+#include "ui/TLNReaderTabCtrl.h"
+#include "ui/TLNReaderTabDialog.h"
+#include "ui/TLNTabCtrl.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/resources.h"
+#include "uikit/test/screenshot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gmock/gmock.h>
+
+namespace window_test {
+namespace {
+
+using tolvane::CTLNReaderTabDialog_PriceDialog;
+using namespace tolvane::price_page;
+
+bool Enabled(QWidget* page, int id) {
+    QWidget* w = uikit::FindControl(page, id);
+    return w != nullptr && w->isEnabled();
+}
+
+template <class W> W* Control(QWidget* page, int id) {
+    return qobject_cast<W*>(uikit::FindControl(page, id));
+}
+
+class PricePageTest : public WindowTest {
+protected:
+    CTLNReaderTabDialog_PriceDialog* OpenPage(std::uint8_t kind) {
+        window = Open(kind, tolvane::LandedPages());
+        if (window == nullptr) {
+            return nullptr;
+        }
+        AwaitReload();
+        auto* page = dynamic_cast<CTLNReaderTabDialog_PriceDialog*>(
+            window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Price));
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+    void AwaitReload() { AwaitPagesReloaded(window); }
+    void WriteAll() { WriteAllAndReload(window); }
+    void Show(CTLNReaderTabDialog_PriceDialog* page, const char* name) {
+        ShowReaderTab(window, page, name);
+    }
+
+    CTolvaneNewDialog* window = nullptr;
+};
+
+TEST_F(PricePageTest, ModBusExecutiveTypedPricesAreWrittenAndReadBack) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kPriceManagement, 1);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    Show(page, "keysystem_price_page_modbus_executive");
+    uikit::CGridCtrl& grid = page->Grid();
+    EXPECT_EQ(grid.GetRowCount(), 51);
+    EXPECT_EQ(grid.GetItemText(0, 1), "Cash");
+    EXPECT_EQ(grid.GetItemText(50, 0), "50");
+    EXPECT_TRUE(grid.isEnabled());
+    // Bugfix 0105: a ModBus reader of that age keeps its discounts to itself.
+    EXPECT_FALSE(Enabled(page, kDiscountClass));
+    EXPECT_TRUE(Enabled(page, kHappyEnabled[0]));
+
+    grid.SetItemText(1, 1, "1.5");
+    grid.SetItemText(2, 1, "0.125");
+    grid.SetCheck(3, 3, true);
+    Control<QCheckBox>(page, kHappyEnabled[0])->setChecked(true);
+    Control<QLineEdit>(page, kHappyStart[0])->setText("7:05");
+    Control<QLineEdit>(page, kHappyEnd[0])->setText("08:00");
+    WriteAll();
+    // Only the mode page's word about its currency list (none in this test) was said.
+    EXPECT_THAT(boxes.Texts(), testing::Each(QString("Currency File not found or damaged!")));
+    // Read back by the next poll cycle and shown.
+    EXPECT_EQ(grid.GetItemText(1, 1), "1.50");
+    EXPECT_EQ(grid.GetItemText(2, 1), "0.13");
+    EXPECT_TRUE(grid.GetCheck(3, 3));
+    EXPECT_EQ(Control<QLineEdit>(page, kHappyStart[0])->text(), "07:05");
+}
+
+TEST_F(PricePageTest, OverlappingPeriodsWriteNothingOfThePage) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kPriceManagement, 1);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    page->Grid().SetItemText(1, 1, "2.00");
+    for (int p = 0; p < 2; ++p) {
+        Control<QCheckBox>(page, kHappyEnabled[p])->setChecked(true);
+    }
+    Control<QLineEdit>(page, kHappyStart[0])->setText("08:00");
+    Control<QLineEdit>(page, kHappyEnd[0])->setText("09:00");
+    Control<QLineEdit>(page, kHappyStart[1])->setText("09:00");
+    Control<QLineEdit>(page, kHappyEnd[1])->setText("10:00");
+    WriteAll();
+    EXPECT_THAT(boxes.Texts(), testing::Contains(QString("Periods overlapping!")));
+    EXPECT_EQ(page->Grid().GetItemText(1, 1), "0.00");
+}
+
+TEST_F(PricePageTest, APriceBeyondTheReaderIsRefusedWhereTyped) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kPriceManagement, 1);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    page->Grid().SetItemText(4, 1, "655.36");
+    WriteAll();
+    EXPECT_THAT(boxes.Texts(),
+                testing::Contains(QString("Enter a number between 0.00 and 655.35.")));
+    EXPECT_EQ(page->Grid().GetItemText(4, 1), "0.00");
+}
+
+struct BugfixCase {
+    std::uint16_t bugfix;
+    bool group;
+    bool fixed;
+};
+
+class PriceBugfix : public PricePageTest, public ::testing::WithParamInterface<BugfixCase> {};
+
+TEST_P(PriceBugfix, DecidesTheModBusMdbDiscountGroup) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim, tolvane::kModBusModeMdb);
+    sim.SetRegister(reader_map::kBugfix, GetParam().bugfix);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Enabled(page, kDiscountClass), GetParam().group);
+    EXPECT_EQ(Enabled(page, kPercent), GetParam().group);
+    EXPECT_EQ(Enabled(page, kFixed), GetParam().fixed);
+    EXPECT_FALSE(Enabled(page, kSave)); // MDB mode
+    // "All Keys" is no class of its own here.
+    EXPECT_EQ(Control<QComboBox>(page, kDiscountClass)->currentText(), "Discount Key");
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, PriceBugfix,
+                         ::testing::Values(BugfixCase{0x0200, false, false},
+                                           BugfixCase{0x0201, true, false}));
+
+TEST_F(PricePageTest, ALegacy120LineReaderShowsAllItsLines) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetIdentity(0, 2, 50, 0x3E6F);
+    sim.SetExtended(true);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    Show(page, "keysystem_price_page_legacy_120_lines");
+    EXPECT_EQ(page->Grid().GetRowCount(), 121);
+    EXPECT_EQ(page->Grid().GetItemText(120, 0), "120");
+    EXPECT_EQ(Control<QComboBox>(page, kBonusClass)->count(), 2);
+    EXPECT_EQ(Control<QComboBox>(page, kDiscountClass)->count(), 2);
+    EXPECT_TRUE(Enabled(page, kSave));
+}
+
+} // namespace
+} // namespace window_test
