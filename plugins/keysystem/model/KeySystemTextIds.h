@@ -204,3 +204,42 @@ inline constexpr int kHigh[8] = {1380, 1383, 1404, 1407, 1410, 1413, 1416, 1419}
 inline constexpr std::uint32_t kIdsLanguageItalian = 61408;
 
 } // namespace tolvane
+
+namespace tolvane {
+
+// The black-list page (template 120), its entry dialog (template 124) and its file.
+inline constexpr std::uint32_t kIdsBlackListFull = 61284;
+inline constexpr std::uint32_t kIdsBlackListEmpty = 61285;
+inline constexpr std::uint32_t kIdsSelectSerialFirst = 61305;
+inline constexpr std::uint32_t kIdsRowColumn = 61276;
+inline constexpr std::uint32_t kIdsSerialIsEndMark = 62160;
+inline constexpr std::uint32_t kIdsBlackListBadCount = 62161;
+inline constexpr std::uint32_t kIdsBlackListBadSerial = 62162;
+inline constexpr std::uint32_t kIdsBlackListLeftOut = 62163;
+inline constexpr std::uint32_t kIdsBlackListCannotOpen = 62164;
+inline constexpr std::uint32_t kIdsBlackListSaveFailed = 62165;
+
+namespace black_list_page {
+inline constexpr int kGrid = 1134;
+inline constexpr int kAdd = 1135;
+inline constexpr int kDelete = 1136;
+inline constexpr int kRead = 1137;
+inline constexpr int kEmpty = 1138;
+inline constexpr int kLoad = 1140;
+inline constexpr int kSave = 1141;
+inline constexpr int kWrite = 1142;
+inline constexpr int kStatus = 1332;
+} // namespace black_list_page
+
+inline constexpr std::uint32_t kBlackListEntryTemplate = 124;
+namespace black_list_entry {
+inline constexpr int kCoordinatesBox = 1136;
+inline constexpr int kSerialBox = 1137;
+inline constexpr int kRowBox = 1138;
+inline constexpr int kRow = 1139;
+inline constexpr int kColumnBox = 1140;
+inline constexpr int kColumn = 1141;
+inline constexpr int kSerial = 1142;
+} // namespace black_list_entry
+
+} // namespace tolvane
