@@ -284,27 +284,6 @@ CSxGroupBox* CTLNReaderTabDialog_ModeDialog::Box(int id, const QColor& color) {
     return ColouredGroupBox(this, kModePageTemplate, id, color, 700, 2);
 }
 
-CTolvaneNewDialog* CTLNReaderTabDialog_ModeDialog::Window() const {
-    for (QObject* p = parent(); p != nullptr; p = p->parent()) {
-        if (auto* window = qobject_cast<CTolvaneNewDialog*>(p)) {
-            return window;
-        }
-    }
-    return nullptr;
-}
-
-void CTLNReaderTabDialog_ModeDialog::WithModel(std::function<void()> work) {
-    CTolvaneNewDialog* window = Window();
-    if (window == nullptr) {
-        work();
-        return;
-    }
-    window->WhenBusTaken([window, work = std::move(work)] {
-        work();
-        window->ReleaseBus();
-    });
-}
-
 void CTLNReaderTabDialog_ModeDialog::InitPage() {
     std::string path = currencyListPath_;
     if (CTolvaneNewDialog* window = Window(); window != nullptr && window->PluginSettings()) {

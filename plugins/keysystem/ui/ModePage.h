@@ -63,9 +63,6 @@ protected:
 
 private:
     CSxGroupBox* Box(int id, const QColor& color);
-    CTolvaneNewDialog* Window() const;
-    // Runs `work` with the window's bus token (at once without a window).
-    void WithModel(std::function<void()> work);
     void ShowLoadMessages(const ModeLoadReport& report);
     void ShowModel();
     void SetMaxRechargeCaption();

@@ -2,6 +2,7 @@
 #include "ui/TLNPage.h"
 
 #include "model/KeySystemTextIds.h"
+#include "ui/TolvaneNewDialog.h"
 
 namespace tolvane {
 namespace {
@@ -34,6 +35,27 @@ bool CTLNPage::CollectEdits() {
 void CTLNPage::DisableControls() {}
 void CTLNPage::OnSelected() {}
 void CTLNPage::EnableDeviceButtons(bool) {}
+
+CTolvaneNewDialog* CTLNPage::Window() const {
+    for (QObject* p = parent(); p != nullptr; p = p->parent()) {
+        if (auto* window = qobject_cast<CTolvaneNewDialog*>(p)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void CTLNPage::WithModel(std::function<void()> work) {
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        work();
+        return;
+    }
+    window->WhenBusTaken([window, work = std::move(work)] {
+        work();
+        window->ReleaseBus();
+    });
+}
 
 CTLNKeyPage::CTLNKeyPage(CKeyModel& model) : CTLNPage(kKeyPageTemplate, &model) {}
 void CTLNKeyPage::ShowKey() {}

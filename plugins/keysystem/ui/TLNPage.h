@@ -22,6 +22,8 @@
 
 namespace tolvane {
 
+class CTolvaneNewDialog;
+
 class CTLNPage : public uikit::CDialog {
     Q_OBJECT
 public:
@@ -47,6 +49,13 @@ public:
     // Disables (false) or enables again (true) the buttons that act on the reader while the
     // poll cycle reads a key (black-list and audit pages).
     virtual void EnableDeviceButtons(bool enable);
+
+protected:
+    // The key-system window the page is in; null for a page on its own.
+    CTolvaneNewDialog* Window() const;
+    // Runs `work` with the window's bus token, given back afterwards (at once without a
+    // window): the model is touched only by whoever holds the token.
+    void WithModel(std::function<void()> work);
 
 private:
     std::uint32_t templateId_;

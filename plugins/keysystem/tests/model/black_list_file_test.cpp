@@ -51,21 +51,36 @@ TEST(BlackListFile, LoaderCases) {
     };
     const Case cases[] = {
         {"plain", "2\r\n11\r\n22\r\n", 20, BlackListFileError::None, 0, {11, 22}, 0},
-        {"LF only and blanks", " 2 entries\n 11 \n22\n", 20, BlackListFileError::None, 0,
-         {11, 22}, 0},
-        {"lines after the count ignored", "1\r\n11\r\n22\r\n", 20, BlackListFileError::None, 0,
-         {11}, 0},
+        {"LF only and blanks",
+         " 2 entries\n 11 \n22\n",
+         20,
+         BlackListFileError::None,
+         0,
+         {11, 22},
+         0},
+        {"lines after the count ignored",
+         "1\r\n11\r\n22\r\n",
+         20,
+         BlackListFileError::None,
+         0,
+         {11},
+         0},
         {"empty list", "0\r\n", 20, BlackListFileError::None, 0, {}, 0},
         // 300 is no longer taken modulo 256: 20 load, 280 are said to be left out.
-        {"count above capacity", "300\r\n" + [] {
-             std::string s;
-             for (int i = 1; i <= 300; ++i) {
-                 s += std::to_string(i) + "\r\n";
-             }
-             return s;
-         }(),
-         20, BlackListFileError::None, 0,
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}, 280},
+        {"count above capacity",
+         "300\r\n" +
+             [] {
+                 std::string s;
+                 for (int i = 1; i <= 300; ++i) {
+                     s += std::to_string(i) + "\r\n";
+                 }
+                 return s;
+             }(),
+         20,
+         BlackListFileError::None,
+         0,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20},
+         280},
         {"no count", "\r\n11\r\n", 20, BlackListFileError::BadCount, 1, {}, 0},
         {"empty file", "", 20, BlackListFileError::BadCount, 1, {}, 0},
         {"count too large", "99999999999\r\n", 20, BlackListFileError::BadCount, 1, {}, 0},
@@ -73,8 +88,13 @@ TEST(BlackListFile, LoaderCases) {
         {"not a number", "2\r\n11\r\nabc\r\n", 20, BlackListFileError::BadSerial, 3, {}, 0},
         {"trailing text", "2\r\n11x\r\n22\r\n", 20, BlackListFileError::BadSerial, 2, {}, 0},
         {"empty serial line", "2\r\n\r\n22\r\n", 20, BlackListFileError::BadSerial, 2, {}, 0},
-        {"serial beyond 32 bits", "1\r\n4294967296\r\n", 20, BlackListFileError::BadSerial, 2,
-         {}, 0},
+        {"serial beyond 32 bits",
+         "1\r\n4294967296\r\n",
+         20,
+         BlackListFileError::BadSerial,
+         2,
+         {},
+         0},
         {"legacy end mark", "2\r\n11\r\n0\r\n", 20, BlackListFileError::BadSerial, 3, {}, 0},
         {"ModBus end mark", "1\r\n4294967295\r\n", 20, BlackListFileError::BadSerial, 2, {}, 0},
     };

@@ -33,8 +33,7 @@ ReaderContext Context(std::uint8_t kind, std::uint32_t columns) {
 }
 
 // Add, delete and empty, the same on both readers: the reader's list follows each step.
-template <class Sim>
-void AddDeleteEmpty(CProtocolManager& manager, Sim& sim, std::uint8_t kind) {
+template <class Sim> void AddDeleteEmpty(CProtocolManager& manager, Sim& sim, std::uint8_t kind) {
     CBlackListModel model;
     model.SetReader(Context(kind, 1));
     sim.SetBlackList({});
