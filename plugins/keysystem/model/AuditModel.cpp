@@ -28,16 +28,16 @@ constexpr int kBonusKeys = 14;
 
 } // namespace
 
-std::string MoneyText(double amount, std::uint8_t decimals) {
+std::string ScaledMoneyText(double value, std::uint8_t decimals) {
     // The format is made of the decimals as the page always made it.
     const std::string format = Printf("%%11.%df", static_cast<int>(decimals));
     char text[512];
-    std::snprintf(text, sizeof text, format.c_str(), amount / std::pow(10.0, decimals));
+    std::snprintf(text, sizeof text, format.c_str(), value);
     return text;
 }
 
 std::string MoneyText(std::uint32_t amount, std::uint8_t decimals) {
-    return MoneyText(static_cast<double>(amount), decimals);
+    return ScaledMoneyText(static_cast<double>(amount) / std::pow(10.0, decimals), decimals);
 }
 
 std::string ResetDateText(const DateRecord& d) {

@@ -21,8 +21,9 @@ namespace tolvane {
 
 // Money as the pages show it: the amount divided by 10^decimals, in the format "%%11.%df"
 // makes of the decimals (right-aligned in 11 characters).
-std::string MoneyText(double amount, std::uint8_t decimals);
 std::string MoneyText(std::uint32_t amount, std::uint8_t decimals);
+// A value already divided by 10^decimals, in the same format.
+std::string ScaledMoneyText(double value, std::uint8_t decimals);
 // A reset date: "%2d-%02d-%4d   %2d:%02d:%02d" of day, month, 2000 + year, hour, minute,
 // second.
 std::string ResetDateText(const DateRecord& date);

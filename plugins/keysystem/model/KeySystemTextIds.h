@@ -243,3 +243,45 @@ inline constexpr int kSerial = 1142;
 } // namespace black_list_entry
 
 } // namespace tolvane
+
+namespace tolvane {
+
+// The audit page (template 132).
+namespace audit_page {
+inline constexpr int kPartialBox = 1186;
+inline constexpr int kTotalsBox = 1187;
+inline constexpr int kDepositBox = 1212;
+inline constexpr int kHappyHourBox = 1228;
+// Caption and value of each counter row, in the order of the counters.
+inline constexpr int kPartialCaption[14] = {1188, 1189, 1190, 1191, 1192, 1148, 1193,
+                                            1194, 1195, 1196, 1149, 1197, 1198, 1150};
+inline constexpr int kPartialValue[14] = {1151, 1152, 1153, 1154, 1155, 1156, 1157,
+                                          1158, 1159, 1160, 1161, 1162, 1163, 1164};
+inline constexpr int kTotalsCaption[14] = {1200, 1201, 1202, 1203, 1204, 1166, 1205,
+                                           1206, 1207, 1208, 1167, 1209, 1210, 1168};
+inline constexpr int kTotalsValue[14] = {1170, 1171, 1172, 1173, 1174, 1175, 1176,
+                                         1177, 1178, 1179, 1180, 1181, 1182, 1183};
+inline constexpr int kPartialResetCaption = 1199;
+inline constexpr int kPartialResetDate = 1165;
+inline constexpr int kResetPartial = 1147;
+inline constexpr int kTotalsResetCaption = 1211;
+inline constexpr int kTotalsResetDate = 1184;
+inline constexpr int kResetTotals = 1169;
+inline constexpr int kDepositTotalCaption = 1213;
+inline constexpr int kDepositKeysCaption = 1214;
+inline constexpr int kDepositTotal = 1215;
+inline constexpr int kDepositKeys = 1216;
+inline constexpr int kDepositResetCaption = 1217;
+inline constexpr int kDepositResetDate = 1218;
+inline constexpr int kResetDeposit = 1219;
+inline constexpr int kPeriod1Caption = 1229;
+inline constexpr int kPeriod2Caption = 1230;
+inline constexpr int kPeriod1 = 1231;
+inline constexpr int kPeriod2 = 1232;
+inline constexpr int kHappyHourResetCaption = 1233;
+inline constexpr int kHappyHourResetDate = 1234;
+inline constexpr int kResetHappyHour = 1235;
+inline constexpr int kDetails = 1185;
+} // namespace audit_page
+
+} // namespace tolvane
