@@ -285,3 +285,46 @@ inline constexpr int kDetails = 1185;
 } // namespace audit_page
 
 } // namespace tolvane
+
+namespace tolvane {
+
+// The detailed accounting window (template 127).
+inline constexpr std::uint32_t kAuditDetailTemplate = 127;
+inline constexpr std::uint32_t kIdsGridNumber = 61299;
+inline constexpr std::uint32_t kIdsGridValue = 61300;
+inline constexpr std::uint32_t kIdsGridCount = 61301;
+inline constexpr std::uint32_t kIdsGridTotal = 61302;
+inline constexpr std::uint32_t kIdsDataMayBeCorrupted = 61374;
+namespace audit_detail {
+inline constexpr int kCoinGrid = 1270;
+inline constexpr int kNoteGrid = 1276;
+inline constexpr int kCashGrid = 1290;
+inline constexpr int kKeyGrid = 1292;
+inline constexpr int kCoinTotal = 1279;
+inline constexpr int kNoteTotal = 1280;
+inline constexpr int kCashTotal = 1295;
+inline constexpr int kKeyTotal = 1296;
+inline constexpr int kGrandTotal = 1281;
+inline constexpr int kCoinTotalCaption = 1282;
+inline constexpr int kNoteTotalCaption = 1283;
+inline constexpr int kCashTotalCaption = 1287;
+inline constexpr int kKeyTotalCaption = 1288;
+inline constexpr int kGrandTotalCaption = 1289;
+inline constexpr int kCoinResetDate = 1271;
+inline constexpr int kResetCoins = 1272;
+inline constexpr int kNoteResetDate = 1277;
+inline constexpr int kResetNotes = 1278;
+inline constexpr int kProductResetDate = 1268;
+inline constexpr int kResetProducts = 1269;
+inline constexpr int kProductResetCaption = 1291;
+inline constexpr int kEvaDts = 1261;
+inline constexpr int kHtml = 1262;
+inline constexpr int kIncomeByValuesBox = 1273;
+inline constexpr int kCoinBox = 1274;
+inline constexpr int kNotesBox = 1275;
+inline constexpr int kIncomeByProductsBox = 1284;
+inline constexpr int kCashBox = 1285;
+inline constexpr int kKeyBox = 1286;
+} // namespace audit_detail
+
+} // namespace tolvane

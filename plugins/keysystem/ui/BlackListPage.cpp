@@ -150,6 +150,7 @@ bool CTLNReaderTabDialog_BlackListDialog::FillGrid() {
                            static_cast<int>(CBlackListModel::ColumnOf(i)),
                            QString::number(serials[i]));
     }
+    FitGridColumns(grid_);
     grid_->SetRedraw(true);
     grid_->setEnabled(true);
     ApplyButtons();

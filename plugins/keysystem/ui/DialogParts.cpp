@@ -1,6 +1,9 @@
 #include "ui/DialogParts.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 
@@ -8,6 +11,7 @@
 
 #include "ui/KeySystemTexts.h"
 #include "uikit/dialog.h"
+#include "uikit/grid_ctrl.h"
 
 namespace tolvane {
 
@@ -37,6 +41,17 @@ void AddOkCancel(uikit::CDialog* dialog, QBoxLayout* layout) {
     layout->addLayout(row);
     QObject::connect(ok, &QPushButton::clicked, dialog, &uikit::CDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &uikit::CDialog::reject);
+}
+
+void FitGridColumns(uikit::CGridCtrl* grid) {
+    const QFontMetrics metrics(grid->font());
+    for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c) {
+        int widest = grid->GetColumnWidth(c);
+        for (int r = 0; r < grid->GetRowCount(); ++r) {
+            widest = std::max(widest, metrics.horizontalAdvance(grid->GetItemText(r, c)) + 8);
+        }
+        grid->SetColumnWidth(c, widest);
+    }
 }
 
 } // namespace tolvane

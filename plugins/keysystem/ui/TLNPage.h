@@ -50,9 +50,10 @@ public:
     // poll cycle reads a key (black-list and audit pages).
     virtual void EnableDeviceButtons(bool enable);
 
-protected:
     // The key-system window the page is in; null for a page on its own.
     CTolvaneNewDialog* Window() const;
+
+protected:
     // Runs `work` with the window's bus token, given back afterwards (at once without a
     // window): the model is touched only by whoever holds the token.
     void WithModel(std::function<void()> work);

@@ -33,20 +33,9 @@ protected:
     ~BlackListPageTest() override { uikit::SetFileDialogHook({}); }
 
     CTLNReaderTabDialog_BlackListDialog* OpenPage(std::uint8_t kind) {
-        window = Open(kind, tolvane::LandedPages());
-        EXPECT_NE(window, nullptr);
-        if (window == nullptr) {
-            return nullptr;
-        }
-        EXPECT_TRUE(WaitForPagesShown(window));
-        boxes.Clear(); // the mode page's word on the missing currency list
-        auto* page = dynamic_cast<CTLNReaderTabDialog_BlackListDialog*>(
-            window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::BlackList));
-        EXPECT_NE(page, nullptr);
-        if (page != nullptr) {
-            window->ReaderPage()->Tabs()->setCurrentWidget(page);
-            window->PageTab()->setCurrentIndex(window->PageTab()->count() - 1);
-        }
+        auto* page =
+            OpenOnPage<CTLNReaderTabDialog_BlackListDialog>(kind, tolvane::PageSlot::BlackList);
+        window = page != nullptr ? page->Window() : nullptr;
         return page;
     }
     bool Click(CTLNReaderTabDialog_BlackListDialog* page, int id) {

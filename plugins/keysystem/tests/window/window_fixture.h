@@ -6,10 +6,13 @@
 #include "event_wait.h"
 #include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
+#include "model/ReaderSession.h"
 #include "protocol/LegacyCommands.h"
 #include "protocol/ModBusReaderMap.h"
-#include "model/ReaderSession.h"
 #include "ui/KeySystemTexts.h"
+#include "ui/TLNReaderTabCtrl.h"
+#include "ui/TLNReaderTabDialog.h"
+#include "ui/TLNTabCtrl.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
@@ -153,6 +156,24 @@ protected:
         }
         EXPECT_TRUE(WaitFor([&] { return shown.isNull() || shown->CommandsDone() >= 1; }));
         return shown;
+    }
+
+    // Opens a window with the plug-in's pages on a reader of `kind`, waits until they show,
+    // forgets the messages that showing them caused, and makes `slot` the current tab; that
+    // page (null when the window or the page is missing).
+    template <class Page> Page* OpenOnPage(std::uint8_t kind, tolvane::PageSlot slot) {
+        CTolvaneNewDialog* window = Open(kind, tolvane::LandedPages());
+        if (window == nullptr || !WaitForPagesShown(window)) {
+            ADD_FAILURE() << "the window did not show its pages";
+            return nullptr;
+        }
+        boxes.Clear();
+        auto* page = dynamic_cast<Page*>(window->ReaderPage()->Tabs()->Page(slot));
+        if (page != nullptr) {
+            window->ReaderPage()->Tabs()->setCurrentWidget(page);
+            window->PageTab()->setCurrentIndex(window->PageTab()->count() - 1);
+        }
+        return page;
     }
 
     // Clicks `button` and waits until the command it starts has ended and given the token back.
