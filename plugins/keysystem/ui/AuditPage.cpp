@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -194,6 +195,14 @@ bool CTLNReaderTabDialog_AuditDialog::ShowCounters() {
 }
 
 void CTLNReaderTabDialog_AuditDialog::EnableButtons(const AuditEnabling& e) {
+    if (detailsOpen_) {
+        // A reload while the detail window is open leaves the five buttons grey.
+        for (QPushButton* b :
+             {details_, resetPartial_, resetDeposit_, resetHappyHour_, resetTotals_}) {
+            b->setEnabled(false);
+        }
+        return;
+    }
     resetPartial_->setEnabled(true);
     resetTotals_->setEnabled(true);
     resetHappyHour_->setEnabled(e.happyHour);
@@ -254,9 +263,8 @@ void CTLNReaderTabDialog_AuditDialog::OnDetails() {
         return;
     }
     window->SetStatusText(Text(kIdsPleaseWait));
-    for (QPushButton* b : {details_, resetPartial_, resetDeposit_, resetHappyHour_, resetTotals_}) {
-        b->setEnabled(false);
-    }
+    detailsOpen_ = true;
+    EnableButtons(AuditEnabling{});
     WithModel([this, window] {
         const AuditDetailHandOver handOver = AuditModel().DetailHandOver();
         // The window is opened once the token is given back: it takes none (its reads hold
@@ -264,10 +272,17 @@ void CTLNReaderTabDialog_AuditDialog::OnDetails() {
         QMetaObject::invokeMethod(
             this,
             [this, window, handOver] {
-                {
-                    CTLNReaderTabDialog_AuditDialog_DetailDialog detail(handOver, *window, this);
-                    detail.DoModal();
+                // Made on the heap and watched: should the page go while the window runs, its
+                // children go with it and nothing here is freed twice.
+                QPointer<CTLNReaderTabDialog_AuditDialog> self(this);
+                QPointer<CTLNReaderTabDialog_AuditDialog_DetailDialog> detail(
+                    new CTLNReaderTabDialog_AuditDialog_DetailDialog(handOver, *window, this));
+                detail->DoModal();
+                delete detail.data();
+                if (self.isNull()) {
+                    return;
                 }
+                detailsOpen_ = false;
                 // The buttons follow the page's rules again, not all five at once; where the
                 // rules leave "Details" as it was, it was enabled before it was pressed.
                 WithModel([this] {

@@ -51,6 +51,7 @@ private:
     QPushButton* resetHappyHour_;
     QPushButton* details_;
     bool detailsBeforeKey_ = false;
+    bool detailsOpen_ = false;
 };
 
 } // namespace tolvane

@@ -199,6 +199,31 @@ TEST_F(ModbusAuditModel, ResetTotalsClearsTheReadersTotals) {
     EXPECT_EQ(tolvane::ResetDateText(model.totalReset), " 1-02-2027   12:30:00");
 }
 
+TEST_F(LegacyAudit, DemoReaderShowsFigures) {
+    ASSERT_TRUE(sim.ApplyOption("demo", "1"));
+    CAuditDialogModel model;
+    SetKind(model, kDeviceLegacy, 0);
+    ASSERT_TRUE(model.ReadFromDevice(manager));
+    EXPECT_EQ(model.partialCounters[0], 12500u);
+    EXPECT_EQ(model.bailTotal, 25000u);
+    EXPECT_EQ(model.bailKeys, 12u);
+    EXPECT_EQ(model.happyHour2, 1290u);
+    EXPECT_EQ(sim.BlackList().size(), 4u);
+}
+
+TEST_F(ModbusAuditModel, DemoReaderShowsFigures) {
+    ASSERT_TRUE(sim.ApplyOption("demo", "1"));
+    EXPECT_FALSE(sim.ApplyOption("demo", "2"));
+    CAuditDialogModel model;
+    SetKind(model, kDeviceModBus, 0);
+    ASSERT_TRUE(model.ReadFromDevice(manager));
+    EXPECT_EQ(model.totalCounters[4], 723120u);
+    EXPECT_EQ(model.bailTotal, 25000u);
+    EXPECT_EQ(model.bailKeys, 12u);
+    EXPECT_EQ(model.happyHour1, 3450u);
+    EXPECT_EQ(sim.BlackList().size(), 4u);
+}
+
 TEST(AuditHandOver, DetailsGetsTheTextsAndFigures) {
     CAuditDialogModel model;
     SetKind(model, kDeviceLegacy, 0, 2, 120);

@@ -99,6 +99,18 @@ TEST_F(AuditPageTest, ResetTotalsClearsTheReaderAndShowsItsDate) {
     EXPECT_TRUE(page->Button(kResetTotals)->isEnabled());
 }
 
+TEST_F(AuditPageTest, DemoReaderShowsItsFigures) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    ASSERT_TRUE(sim.ApplyOption("demo", "1"));
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    Screenshot("keysystem_audit_page_modbus_demo");
+    EXPECT_EQ(LabelText(page, kTotalsValue[4]), "    7231.20");
+    EXPECT_EQ(LabelText(page, kDepositKeys), "12");
+    EXPECT_EQ(LabelText(page, kPeriod1), "      34.50");
+}
+
 TEST_F(AuditPageTest, LegacyMdbGreysHappyHourAndDetails) {
     devsim::LegacyReaderSim sim(ports, "COM1");
     SeedLegacyReader(sim, tolvane::kLegacyModeMdb);
