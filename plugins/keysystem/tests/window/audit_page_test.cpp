@@ -17,6 +17,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
 
 namespace window_test {
 namespace {
@@ -198,7 +201,8 @@ TEST_F(AuditDetailTest, AFailedReadWarnsAndAResetReadsAgain) {
         EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "0");
         EXPECT_EQ(boxes.Texts().size(), 1u);
         checked = true;
-        detail.reject();
+        sim.ClearExchanges();
+        QTest::keyClick(&detail, Qt::Key_Escape);
     });
     page->Button(kDetails)->click();
     ASSERT_TRUE(
