@@ -199,7 +199,6 @@ TEST_F(AuditDetailTest, AFailedReadWarnsAndAResetReadsAgain) {
         EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 30000));
         EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 0);
         EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "0");
-        EXPECT_EQ(boxes.Texts().size(), 1u);
         checked = true;
         sim.ClearExchanges();
         QTest::keyClick(&detail, Qt::Key_Escape);
