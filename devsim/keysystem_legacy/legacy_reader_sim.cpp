@@ -167,6 +167,15 @@ bool LegacyReaderSim::ApplyOption(std::string_view key, std::string_view value) 
     if (text.empty() || *end != '\0' || errno != 0) {
         return false;
     }
+    if (key == "demo") {
+        if (number > 1) {
+            return false;
+        }
+        if (number == 1) {
+            SeedDemo();
+        }
+        return true;
+    }
     if (key == "extended") {
         if (number > 1) {
             return false;

@@ -56,7 +56,8 @@ public:
                      std::uint16_t releaseDate);
     void SetExtended(bool extended);
     // One option of the devsim command line ("keysystem-legacy:mode=5,firmware=2,bugfix=49,
-    // extended=0"): mode, firmware, bugfix (bytes), release (16 bits), extended (0 or 1);
+    // extended=0"): mode, firmware, bugfix (bytes), release (16 bits), extended and
+    // demo (0 or 1; demo=1 runs SeedDemo);
     // numbers decimal or 0x hexadecimal. False for an unknown key or a value out of range.
     bool ApplyOption(std::string_view key, std::string_view value);
 
@@ -72,6 +73,10 @@ public:
     std::uint32_t EntryLong(std::uint8_t readCommand, int index) const;
     void SetEntryLong(std::uint8_t readCommand, int index, std::uint32_t value);
 
+    // A reader in service for a while: partial and total counters, bail and happy-hour
+    // figures, coin and note counts, sales per price line, reset dates at the clock's time and
+    // a few black-listed serials (the "demo" option, value 1).
+    void SeedDemo();
     // The black list up to its end (the first 0), and a whole new list.
     std::vector<std::uint32_t> BlackList() const;
     void SetBlackList(const std::vector<std::uint32_t>& serials);

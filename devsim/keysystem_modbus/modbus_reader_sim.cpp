@@ -397,6 +397,15 @@ bool ModbusReaderSim::ApplyOption(std::string_view key, std::string_view value) 
     if (text.empty() || *end != '\0' || errno != 0 || number > 0xFFFF) {
         return false;
     }
+    if (key == "demo") {
+        if (number > 1) {
+            return false;
+        }
+        if (number == 1) {
+            SeedDemo();
+        }
+        return true;
+    }
     for (const Option& option : kOptions) {
         if (option.key == key) {
             SetRegister(option.address, static_cast<std::uint16_t>(number));

@@ -67,8 +67,8 @@ public:
     std::uint16_t Register(std::uint16_t address) const;
     void SetRegister(std::uint16_t address, std::uint16_t value);
     // One option of the devsim command line ("keysystem-modbus:mode=3,firmware=0x0015"): mode,
-    // firmware, release, bugfix, currency; numbers decimal or 0x hexadecimal. False for an
-    // unknown key or a value that is no 16-bit number.
+    // firmware, release, bugfix, currency, demo (1: SeedDemo); numbers decimal or 0x hexadecimal.
+    // False for an unknown key or a value that is no 16-bit number.
     bool ApplyOption(std::string_view key, std::string_view value);
     void SetRegisters(std::uint16_t first, const std::vector<std::uint16_t>& values);
     bool Coil(std::uint16_t address) const;
@@ -86,6 +86,10 @@ public:
     void RemoveKey();
     std::optional<std::array<Bank, 8>> Key() const;
 
+    // A reader in service for a while: partial and total counters, bail and happy-hour
+    // figures, coin and note counts, sales per price line, reset dates at the clock's time and
+    // a few black-listed serials (the "demo" option, value 1).
+    void SeedDemo();
     std::vector<std::uint32_t> BlackList() const;
     void SetBlackList(const std::vector<std::uint32_t>& serials);
 

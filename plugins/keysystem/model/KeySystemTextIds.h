@@ -248,3 +248,127 @@ inline constexpr int kHigh[8] = {1380, 1383, 1404, 1407, 1410, 1413, 1416, 1419}
 inline constexpr std::uint32_t kIdsLanguageItalian = 61408;
 
 } // namespace tolvane
+
+namespace tolvane {
+
+// The black-list page (template 120), its entry dialog (template 124) and its file.
+inline constexpr std::uint32_t kIdsBlackListFull = 61284;
+inline constexpr std::uint32_t kIdsBlackListEmpty = 61285;
+inline constexpr std::uint32_t kIdsSelectSerialFirst = 61305;
+inline constexpr std::uint32_t kIdsRowColumn = 61276;
+inline constexpr std::uint32_t kIdsSerialIsEndMark = 62160;
+inline constexpr std::uint32_t kIdsBlackListBadCount = 62161;
+inline constexpr std::uint32_t kIdsBlackListBadSerial = 62162;
+inline constexpr std::uint32_t kIdsBlackListLeftOut = 62163;
+inline constexpr std::uint32_t kIdsBlackListCannotOpen = 62164;
+inline constexpr std::uint32_t kIdsBlackListSaveFailed = 62165;
+
+namespace black_list_page {
+inline constexpr int kGrid = 1134;
+inline constexpr int kAdd = 1135;
+inline constexpr int kDelete = 1136;
+inline constexpr int kRead = 1137;
+inline constexpr int kEmpty = 1138;
+inline constexpr int kLoad = 1140;
+inline constexpr int kSave = 1141;
+inline constexpr int kWrite = 1142;
+inline constexpr int kStatus = 1332;
+} // namespace black_list_page
+
+inline constexpr std::uint32_t kBlackListEntryTemplate = 124;
+namespace black_list_entry {
+inline constexpr int kCoordinatesBox = 1136;
+inline constexpr int kSerialBox = 1137;
+inline constexpr int kRowBox = 1138;
+inline constexpr int kRow = 1139;
+inline constexpr int kColumnBox = 1140;
+inline constexpr int kColumn = 1141;
+inline constexpr int kSerial = 1142;
+} // namespace black_list_entry
+
+} // namespace tolvane
+
+namespace tolvane {
+
+// The audit page (template 132).
+namespace audit_page {
+inline constexpr int kPartialBox = 1186;
+inline constexpr int kTotalsBox = 1187;
+inline constexpr int kDepositBox = 1212;
+inline constexpr int kHappyHourBox = 1228;
+// Caption and value of each counter row, in the order of the counters.
+inline constexpr int kPartialCaption[14] = {1188, 1189, 1190, 1191, 1192, 1148, 1193,
+                                            1194, 1195, 1196, 1149, 1197, 1198, 1150};
+inline constexpr int kPartialValue[14] = {1151, 1152, 1153, 1154, 1155, 1156, 1157,
+                                          1158, 1159, 1160, 1161, 1162, 1163, 1164};
+inline constexpr int kTotalsCaption[14] = {1200, 1201, 1202, 1203, 1204, 1166, 1205,
+                                           1206, 1207, 1208, 1167, 1209, 1210, 1168};
+inline constexpr int kTotalsValue[14] = {1170, 1171, 1172, 1173, 1174, 1175, 1176,
+                                         1177, 1178, 1179, 1180, 1181, 1182, 1183};
+inline constexpr int kPartialResetCaption = 1199;
+inline constexpr int kPartialResetDate = 1165;
+inline constexpr int kResetPartial = 1147;
+inline constexpr int kTotalsResetCaption = 1211;
+inline constexpr int kTotalsResetDate = 1184;
+inline constexpr int kResetTotals = 1169;
+inline constexpr int kDepositTotalCaption = 1213;
+inline constexpr int kDepositKeysCaption = 1214;
+inline constexpr int kDepositTotal = 1215;
+inline constexpr int kDepositKeys = 1216;
+inline constexpr int kDepositResetCaption = 1217;
+inline constexpr int kDepositResetDate = 1218;
+inline constexpr int kResetDeposit = 1219;
+inline constexpr int kPeriod1Caption = 1229;
+inline constexpr int kPeriod2Caption = 1230;
+inline constexpr int kPeriod1 = 1231;
+inline constexpr int kPeriod2 = 1232;
+inline constexpr int kHappyHourResetCaption = 1233;
+inline constexpr int kHappyHourResetDate = 1234;
+inline constexpr int kResetHappyHour = 1235;
+inline constexpr int kDetails = 1185;
+} // namespace audit_page
+
+} // namespace tolvane
+
+namespace tolvane {
+
+// The detailed accounting window (template 127).
+inline constexpr std::uint32_t kAuditDetailTemplate = 127;
+inline constexpr std::uint32_t kIdsGridNumber = 61299;
+inline constexpr std::uint32_t kIdsDetailGridValue = 61300;
+inline constexpr std::uint32_t kIdsGridCount = 61301;
+inline constexpr std::uint32_t kIdsGridTotal = 61302;
+inline constexpr std::uint32_t kIdsDataMayBeCorrupted = 61374;
+namespace audit_detail {
+inline constexpr int kCoinGrid = 1270;
+inline constexpr int kNoteGrid = 1276;
+inline constexpr int kCashGrid = 1290;
+inline constexpr int kKeyGrid = 1292;
+inline constexpr int kCoinTotal = 1279;
+inline constexpr int kNoteTotal = 1280;
+inline constexpr int kCashTotal = 1295;
+inline constexpr int kKeyTotal = 1296;
+inline constexpr int kGrandTotal = 1281;
+inline constexpr int kCoinTotalCaption = 1282;
+inline constexpr int kNoteTotalCaption = 1283;
+inline constexpr int kCashTotalCaption = 1287;
+inline constexpr int kKeyTotalCaption = 1288;
+inline constexpr int kGrandTotalCaption = 1289;
+inline constexpr int kCoinResetDate = 1271;
+inline constexpr int kResetCoins = 1272;
+inline constexpr int kNoteResetDate = 1277;
+inline constexpr int kResetNotes = 1278;
+inline constexpr int kProductResetDate = 1268;
+inline constexpr int kResetProducts = 1269;
+inline constexpr int kProductResetCaption = 1291;
+inline constexpr int kEvaDts = 1261;
+inline constexpr int kHtml = 1262;
+inline constexpr int kIncomeByValuesBox = 1273;
+inline constexpr int kCoinBox = 1274;
+inline constexpr int kNotesBox = 1275;
+inline constexpr int kIncomeByProductsBox = 1284;
+inline constexpr int kCashBox = 1285;
+inline constexpr int kKeyBox = 1286;
+} // namespace audit_detail
+
+} // namespace tolvane

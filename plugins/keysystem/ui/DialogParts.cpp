@@ -1,7 +1,10 @@
 #include "ui/DialogParts.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStringList>
@@ -12,6 +15,7 @@
 #include "uikit/dialog.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
+#include "uikit/grid_ctrl.h"
 
 namespace tolvane {
 
@@ -88,6 +92,17 @@ void ShowMissingElements(QWidget* owner, const std::vector<std::string>& missing
 void ShowSaveFailure(QWidget* owner, const std::string& reason) {
     uikit::MessageBox(owner, Text(kIdsModeFileSaveFailed).arg(QString::fromStdString(reason)),
                       uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+}
+
+void FitGridColumns(uikit::CGridCtrl* grid) {
+    const QFontMetrics metrics(grid->font());
+    for (int c = grid->GetFixedColumnCount(); c < grid->GetColumnCount(); ++c) {
+        int widest = grid->GetColumnWidth(c);
+        for (int r = 0; r < grid->GetRowCount(); ++r) {
+            widest = std::max(widest, metrics.horizontalAdvance(grid->GetItemText(r, c)) + 8);
+        }
+        grid->SetColumnWidth(c, widest);
+    }
 }
 
 } // namespace tolvane

@@ -17,7 +17,8 @@ class QWidget;
 
 namespace uikit {
 class CDialog;
-}
+class CGridCtrl;
+} // namespace uikit
 
 namespace tolvane {
 
@@ -48,5 +49,8 @@ void ShowSaveFailure(QWidget* owner, const std::string& reason);
 // "OK" (1) and "Cancel" (2) at the right of a new row of `layout`, wired to the dialog's
 // accept and reject.
 void AddOkCancel(uikit::CDialog* dialog, QBoxLayout* layout);
+
+// Widens the scrolling columns of `grid` whose texts their widths would cut (never narrows).
+void FitGridColumns(uikit::CGridCtrl* grid);
 
 } // namespace tolvane

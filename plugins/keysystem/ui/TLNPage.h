@@ -50,9 +50,10 @@ public:
     // poll cycle reads a key (black-list and audit pages).
     virtual void EnableDeviceButtons(bool enable);
 
-protected:
     // The key-system window the page is in (none in a test without one).
     CTolvaneNewDialog* Window() const;
+
+protected:
     // Runs `work` on this thread with the window's bus token, so no worker touches the model
     // meanwhile (at once without a window).
     void WithModel(std::function<void()> work);

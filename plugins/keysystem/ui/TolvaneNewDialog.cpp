@@ -265,6 +265,10 @@ void CTolvaneNewDialog::RunOnReader(ReaderWork work, bool keepPages) {
     }
 }
 
+CProtocolManager& CTolvaneNewDialog::Manager() {
+    return session_->Manager();
+}
+
 void CTolvaneNewDialog::ReleaseBus() {
     session_->Token().Release();
 }

@@ -85,6 +85,9 @@ public:
     // `keepPages`.
     void RunOnReader(ReaderWork work, bool keepPages = false);
     void ReleaseBus();
+    // The reader's protocol manager, for work that takes no bus token (each of its operations
+    // holds the port lock): on a worker only, and never after this window is gone.
+    CProtocolManager& Manager();
     // True while a command runs.
     bool CommandRunning() const { return commands_.Busy(); }
     // Commands whose continuation has run and whose token was given back, since the window

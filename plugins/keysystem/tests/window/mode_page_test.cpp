@@ -51,20 +51,6 @@ bool Enabled(QWidget* page, int id) {
     return w != nullptr && w->isEnabled();
 }
 
-// Runs `answer` on the next modal dialog of type D once it shows.
-template <class D> void WhenDialogShows(std::function<void(D&)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            answer(*dialog);
-        }
-    });
-    timer->start();
-}
-
 class ModePageTest : public WindowTest {
 protected:
     ModePageTest() {

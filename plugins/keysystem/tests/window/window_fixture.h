@@ -160,6 +160,24 @@ protected:
         return shown;
     }
 
+    // Opens a window with the plug-in's pages on a reader of `kind`, waits until they show,
+    // forgets the messages that showing them caused, and makes `slot` the current tab; that
+    // page (null when the window or the page is missing).
+    template <class Page> Page* OpenOnPage(std::uint8_t kind, tolvane::PageSlot slot) {
+        CTolvaneNewDialog* window = Open(kind, tolvane::LandedPages());
+        if (window == nullptr || !WaitForPagesShown(window)) {
+            ADD_FAILURE() << "the window did not show its pages";
+            return nullptr;
+        }
+        boxes.Clear();
+        auto* page = dynamic_cast<Page*>(window->ReaderPage()->Tabs()->Page(slot));
+        if (page != nullptr) {
+            window->ReaderPage()->Tabs()->setCurrentWidget(page);
+            window->PageTab()->setCurrentIndex(window->PageTab()->count() - 1);
+        }
+        return page;
+    }
+
     // Clicks `button` and waits until the command it starts has ended and given the token back.
     bool ClickAndWait(CTolvaneNewDialog* window, QAbstractButton* button) {
         const std::uint32_t done = window->CommandsDone();

@@ -1,0 +1,17 @@
+// The black-list text file reader on arbitrary bytes, at every capacity the page can have.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "files/BlackListFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    for (std::size_t capacity : {20u, 100u}) {
+        const auto content = tolvane::ParseBlackListFile(text, capacity);
+        if (content.serials.size() > capacity) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,80 @@
+// The "Detailed Accounting" window without its widgets: the audit figures the audit page
+// handed over (a snapshot), and what the window reads itself: income by coin and by note,
+// sales by price line for cash and for keys, and the reset dates of those three counter
+// groups; the rows and totals it shows, and its three resets.
+//
+// Threads: ReadFromDevice and the resets run on the window's own worker. They take no bus
+// token: each protocol operation holds the port lock, so the poll cycle's exchanges may fall
+// between them. Everything else runs on the user-interface thread while no read runs. No Qt.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/AuditModel.h"
+#include "protocol/ProtocolManager.h"
+
+namespace tolvane {
+
+enum class DetailReset { Coins, Notes, Products };
+
+// One grid row: value (or price), count, and count x value, as shown.
+struct DetailRow {
+    std::string value;
+    std::string count;
+    std::string total;
+};
+
+class CAuditDetailModel {
+public:
+    static constexpr std::chrono::milliseconds kResetPause{1000};
+    static constexpr std::uint32_t kModBusPriceLines = 50;
+
+    explicit CAuditDetailModel(const AuditDetailHandOver& handOver);
+
+    const AuditDetailHandOver& HandOver() const { return handOver_; }
+    // Price lines shown: 50 on every ModBus reader, else the audit page's count (at most 120).
+    std::uint32_t PriceLineCount() const { return priceLineCount_; }
+
+    // The ten reads, each whatever the others returned; true when all succeeded.
+    bool ReadFromDevice(CProtocolManager& manager);
+    // The reset, the pause, then ReadFromDevice's result.
+    bool Reset(CProtocolManager& manager, DetailReset which,
+               std::chrono::milliseconds pause = kResetPause);
+
+    // Rows and totals; count x value / 10^d in double precision, totals their sums.
+    std::vector<DetailRow> CoinRows() const;
+    std::vector<DetailRow> NoteRows() const;
+    std::vector<DetailRow> CashRows() const;
+    std::vector<DetailRow> KeyRows() const;
+    double CoinTotal() const;
+    double NoteTotal() const;
+    double CashTotal() const;
+    double KeyTotal() const;
+    double GrandTotal() const { return CashTotal() + KeyTotal(); }
+    std::uint32_t CashSalesCount() const;
+    std::uint32_t KeySalesCount() const;
+    std::string Money(double scaled) const;
+
+    std::array<PriceLine, kExtendedPriceLines> priceLines{};
+    std::array<std::uint16_t, kCoinCount> coinValues{};
+    std::array<std::uint16_t, kCoinCount> coinCounts{};
+    std::array<std::uint16_t, kNoteCount> noteValues{};
+    std::array<std::uint16_t, kNoteCount> noteCounts{};
+    std::array<std::uint16_t, kExtendedPriceLines> cashSales{};
+    std::array<std::uint16_t, kExtendedPriceLines> keySales{};
+    DateRecord coinResetDate;
+    DateRecord noteResetDate;
+    DateRecord productResetDate;
+
+private:
+    double Divisor() const; // 10^decimals
+
+    AuditDetailHandOver handOver_;
+    std::uint32_t priceLineCount_;
+};
+
+} // namespace tolvane

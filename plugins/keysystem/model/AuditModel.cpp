@@ -1,0 +1,157 @@
+#include "model/AuditModel.h"
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+#include "model/ReaderInfo.h"
+
+namespace tolvane {
+namespace {
+
+template <class... A> std::string Printf(const char* format, A... args) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, args...);
+    return text;
+}
+
+bool ReadDate(CProtocolManager& manager, DateRecord& d,
+              int (CProtocolManager::*read)(std::uint8_t*, std::uint8_t*, std::uint8_t*,
+                                            std::uint8_t*, std::uint8_t*, std::uint8_t*)) {
+    return (manager.*read)(&d.second, &d.minute, &d.hour, &d.day, &d.month, &d.year) != 0;
+}
+
+// Rows by number (1-based) in the reader kind's and mode's table.
+constexpr int kNegativeVend = 6;
+constexpr int kVipDiscount = 11;
+constexpr int kBonusKeys = 14;
+
+} // namespace
+
+std::string ScaledMoneyText(double value, std::uint8_t decimals) {
+    // The format is made of the decimals as the page always made it.
+    const std::string format = Printf("%%11.%df", static_cast<int>(decimals));
+    char text[512];
+    std::snprintf(text, sizeof text, format.c_str(), value);
+    return text;
+}
+
+std::string MoneyText(std::uint32_t amount, std::uint8_t decimals) {
+    return ScaledMoneyText(static_cast<double>(amount) / std::pow(10.0, decimals), decimals);
+}
+
+std::string ResetDateText(const DateRecord& d) {
+    return Printf("%2d-%02d-%4d   %2d:%02d:%02d", d.day, d.month, 2000 + d.year, d.hour, d.minute,
+                  d.second);
+}
+
+CAuditDialogModel::CAuditDialogModel() = default;
+
+void CAuditDialogModel::SetReader(const ReaderContext& reader) {
+    CPageModel::SetReader(reader);
+    operatingMode_ = reader.operatingMode;
+}
+
+void CAuditDialogModel::SetReaderIdentity(std::uint32_t, std::uint32_t, std::uint32_t bailEnable) {
+    bailEnabled_ = bailEnable;
+}
+
+bool CAuditDialogModel::ReadFromDevice(CProtocolManager& manager) {
+    bool ok = manager.ReadPartialCounters(partialCounters.data()) != 0;
+    ok = ReadDate(manager, partialReset, &CProtocolManager::ReadPartialResetDate) && ok;
+    ok = manager.ReadTotalCounters(totalCounters.data()) != 0 && ok;
+    ok = ReadDate(manager, totalReset, &CProtocolManager::ReadTotalResetDate) && ok;
+    if (manager.ReadBailCounters(&bailTotal, &bailKeys) == 0) {
+        bailTotal = 0;
+        bailKeys = 0;
+    }
+    if (!ReadDate(manager, bailReset, &CProtocolManager::ReadBailResetDate)) {
+        bailReset = kNoBailReset;
+    }
+    if (IsModBus(Reader().deviceKind) || operatingMode_ != kLegacyModeMdb) {
+        ok = manager.ReadHappyHourCounters(&happyHour1, &happyHour2) != 0 && ok;
+        ok = ReadDate(manager, happyHourReset, &CProtocolManager::ReadHappyHourResetDate) && ok;
+    }
+    return ok;
+}
+
+void CAuditDialogModel::Reset(CProtocolManager& manager, AuditReset which,
+                              std::chrono::milliseconds pause) {
+    constexpr std::uint32_t kTimeout = 500;
+    constexpr std::uint32_t kStep = 10;
+    switch (which) {
+    case AuditReset::Partial:
+        manager.ResetPartialCounters(kTimeout, kStep);
+        break;
+    case AuditReset::Totals:
+        manager.ResetTotalCounters(kTimeout, kStep);
+        break;
+    case AuditReset::Bail:
+        manager.ResetBailCounters(kTimeout, kStep);
+        break;
+    case AuditReset::HappyHour:
+        manager.ResetHappyHourCounters(kTimeout, kStep);
+        break;
+    }
+    std::this_thread::sleep_for(pause);
+    ReadFromDevice(manager);
+}
+
+AuditEnabling CAuditDialogModel::Enabling() const {
+    AuditEnabling e;
+    e.rows.fill(true);
+    const bool modbus = IsModBus(Reader().deviceKind);
+    const std::uint16_t mode = operatingMode_;
+    const bool executiveOrParallel =
+        modbus ? (mode == kModeExecutive || mode == kModBusModeParallel)
+               : (mode == kModeExecutive || mode == kLegacyModeParallelMono ||
+                  mode == kLegacyModeParallelMulti);
+    const bool mdb = modbus ? mode == kModBusModeMdb : mode == kLegacyModeMdb;
+    if (executiveOrParallel) {
+        e.rows[kNegativeVend - 1] = false;
+        e.rows[kVipDiscount - 1] = modbus;
+        e.rows[kBonusKeys - 1] = modbus;
+        e.happyHourResetCaption = false;
+        e.details = true;
+    } else if (mdb) {
+        e.rows.fill(false);
+        for (int row : {3, 4, 10, 12, 13}) {
+            e.rows[row - 1] = true;
+        }
+        e.rows[kNegativeVend - 1] = modbus;
+        e.rows[kVipDiscount - 1] = modbus;
+        e.happyHour = false;
+        e.happyHourResetCaption = false;
+        e.details = false;
+    }
+    e.deposit = bailEnabled_ != 0;
+    return e;
+}
+
+AuditDetailHandOver CAuditDialogModel::DetailHandOver() const {
+    AuditDetailHandOver h;
+    const DateRecord& p = partialReset;
+    h.partialResetText = Printf("%2d-%2d-%4d - %2d:%2d:%2d", p.day, p.month, 2000 + p.year, p.hour,
+                                p.minute, p.second);
+    h.partialResetDate = Printf("%02d%02d%02d", p.year, p.month, p.day);
+    h.partialResetTime = Printf("%02d%02d%02d", p.hour, p.minute, p.second);
+    h.priceLineCount = Reader().priceLines;
+    h.bailTotal = bailTotal;
+    h.bailKeys = bailKeys;
+    h.bailResetDate = Printf("%02d%02d%02d", bailReset.year, bailReset.month, bailReset.day);
+    for (std::size_t i = 0; i < h.partialCounters.size(); ++i) {
+        h.partialCounters[i] = partialCounters[i];
+        h.totalCounters[i] = totalCounters[i];
+    }
+    h.happyHour1 = happyHour1;
+    h.happyHour2 = happyHour2;
+    h.happyHourTotal = happyHour1 + happyHour2;
+    h.happyHourResetDay = happyHourReset.day;
+    h.happyHourResetMonth = happyHourReset.month;
+    h.happyHourResetYear = happyHourReset.year;
+    h.currencyDecimals = Reader().currencyDecimals;
+    h.deviceKind = Reader().deviceKind;
+    return h;
+}
+
+} // namespace tolvane

@@ -1,0 +1,199 @@
+#include "model/BlackListModel.h"
+
+#include <thread>
+
+#include "model/KeySystemTextIds.h"
+#include "model/ReaderInfo.h"
+#include "protocol/ProtocolManager.h"
+
+namespace tolvane {
+namespace {
+
+constexpr std::uint32_t kModBusEndMark = 0xFFFFFFFFu;
+constexpr std::uint32_t kLegacyEndMark = 0;
+constexpr std::size_t kModBusColumns = 5;
+constexpr std::size_t kMaxColumns = 5;
+
+} // namespace
+
+CBlackListModel::CBlackListModel() : CPageModel(PageSlot::BlackList) {
+    AfterInit();
+}
+
+bool CBlackListModel::IsModBus() const {
+    return tolvane::IsModBus(Reader().deviceKind);
+}
+
+void CBlackListModel::SetReader(const ReaderContext& reader) {
+    CPageModel::SetReader(reader);
+    std::size_t columns = reader.blackListColumns;
+    if (IsModBus()) {
+        columns = kModBusColumns;
+    }
+    columns_ = columns < 1 ? 1 : (columns > kMaxColumns ? kMaxColumns : columns);
+    // A reader that lost capacity: what no longer fits the grid leaves the list.
+    if (serials_.size() > Capacity()) {
+        serials_.resize(Capacity());
+    }
+}
+
+std::uint32_t CBlackListModel::CheckAdd() const {
+    return EntryCount() >= Capacity() ? kIdsBlackListFull : 0;
+}
+
+std::uint32_t CBlackListModel::CheckSerial(std::uint32_t serial) const {
+    // A ModBus reader ends its list at 0xFFFFFFFF: such an entry would hide every one after it.
+    if (serial == 0 || (IsModBus() && serial == kModBusEndMark)) {
+        return kIdsSerialIsEndMark;
+    }
+    return 0;
+}
+
+BlackListDeleteChoice CBlackListModel::ChooseDelete(int row, int column) const {
+    if (serials_.empty()) {
+        return {kIdsBlackListEmpty, 0};
+    }
+    if (row < 1 || column < 1) {
+        return {kIdsSelectSerialFirst, 0};
+    }
+    const std::size_t position =
+        (static_cast<std::size_t>(column) - 1) * kRows + static_cast<std::size_t>(row);
+    if (position > serials_.size()) {
+        return {0, 0}; // an empty cell
+    }
+    return {0, static_cast<std::uint8_t>(position)};
+}
+
+std::uint32_t CBlackListModel::CheckEmpty() const {
+    return serials_.empty() ? kIdsBlackListEmpty : 0;
+}
+
+void CBlackListModel::ReadList(CProtocolManager& manager, std::chrono::milliseconds pause) {
+    serials_.clear();
+    const std::uint32_t endMark = IsModBus() ? kModBusEndMark : kLegacyEndMark;
+    while (serials_.size() < Capacity()) {
+        std::uint32_t serial = 0;
+        if (manager.ReadBlackListEntry(static_cast<std::uint8_t>(serials_.size()), &serial,
+                                       kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0 ||
+            serial == endMark) {
+            break;
+        }
+        serials_.push_back(serial);
+        std::this_thread::sleep_for(pause);
+    }
+    ReadButtons();
+}
+
+void CBlackListModel::ReadButtons() {
+    const bool any = !serials_.empty();
+    buttons_.read = true;
+    buttons_.add = true;
+    buttons_.load = true;
+    buttons_.save = true;
+    buttons_.empty = any;
+    buttons_.del = any;
+    buttons_.write = false;
+}
+
+void CBlackListModel::AddSerial(CProtocolManager& manager, std::uint32_t serial) {
+    manager.WriteBlackListEntry(static_cast<std::uint8_t>(serials_.size() + 1), serial,
+                                kWaitBlackList.timeoutMs, kWaitBlackList.stepMs);
+    ReadList(manager);
+    AfterAddOrDelete();
+}
+
+void CBlackListModel::DeleteSerial(CProtocolManager& manager, std::uint8_t position) {
+    if (position >= 1 && position <= serials_.size()) {
+        const auto last = static_cast<std::uint8_t>(serials_.size());
+        if (IsModBus()) {
+            manager.DeleteBlackListEntry(position, &serials_[position - 1], last,
+                                         kWaitBlackList.timeoutMs, kWaitBlackList.stepMs);
+        } else {
+            manager.DeleteBlackListEntry(position, serials_.data(), last, 0, 0);
+        }
+    }
+    ReadList(manager);
+    AfterAddOrDelete();
+}
+
+void CBlackListModel::EmptyList(CProtocolManager& manager) {
+    const auto last = static_cast<std::uint8_t>(serials_.size());
+    for (std::size_t n = serials_.size(); n >= 1; --n) {
+        const auto entry = static_cast<std::uint8_t>(n);
+        if (IsModBus()) {
+            manager.DeleteBlackListEntry(entry, &serials_[n - 1], last, kWaitBlackList.timeoutMs,
+                                         kWaitBlackList.stepMs);
+        } else {
+            manager.DeleteBlackListEntry(entry, serials_.data(), entry, 0, 0);
+        }
+    }
+    ReadList(manager);
+    AfterEmpty();
+}
+
+void CBlackListModel::WriteWholeList(CProtocolManager& manager) {
+    for (std::size_t i = 0; i < serials_.size(); ++i) {
+        manager.WriteBlackListEntry(static_cast<std::uint8_t>(i + 1), serials_[i],
+                                    kWaitBlackList.timeoutMs, kWaitBlackList.stepMs);
+    }
+    ReadList(manager);
+    AfterWriteWholeList();
+}
+
+void CBlackListModel::AfterInit() {
+    buttons_ = BlackListButtons{};
+    buttons_.read = true;
+    buttons_.load = true;
+    buttons_.save = true;
+}
+
+void CBlackListModel::AfterAddOrDelete() {
+    buttons_.load = true;
+    buttons_.save = true;
+    buttons_.write = false;
+}
+
+void CBlackListModel::AfterEmpty() {
+    buttons_.load = true;
+    buttons_.save = false;
+    buttons_.write = false;
+}
+
+void CBlackListModel::AfterSave() {
+    buttons_.load = true;
+    buttons_.save = false;
+    buttons_.write = false;
+}
+
+void CBlackListModel::AfterWriteWholeList() {
+    const bool any = !serials_.empty();
+    buttons_.read = true;
+    buttons_.load = true;
+    buttons_.empty = any;
+    buttons_.del = any;
+    buttons_.add = serials_.size() < Capacity();
+    buttons_.save = false;
+    buttons_.write = false;
+}
+
+bool CBlackListModel::SaveFile(const std::string& path, std::string* error) const {
+    return SaveBlackListFile(path, serials_, error);
+}
+
+BlackListFileContent CBlackListModel::LoadFile(const std::string& path) {
+    BlackListFileContent content = LoadBlackListFile(path, Capacity());
+    if (!content.Ok()) {
+        return content;
+    }
+    serials_ = content.serials;
+    buttons_.read = true;
+    buttons_.load = true;
+    buttons_.empty = false;
+    buttons_.add = false;
+    buttons_.del = false;
+    buttons_.save = false;
+    buttons_.write = true;
+    return content;
+}
+
+} // namespace tolvane

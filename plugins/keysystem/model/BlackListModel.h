@@ -1,0 +1,115 @@
+// The "Black List" page without its widgets: the reader's list of refused key serials as the
+// page last read it (or loaded it from a file), the grid's size, which buttons the page
+// enables after each step, and the device work of its buttons. The reader's own list is the
+// reference: every change on the reader is followed by reading the whole list back.
+//
+// Threads: the device functions run on the window's command worker with the bus token held;
+// everything else runs on the user-interface thread while it holds the token (or no worker
+// runs). No Qt.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "files/BlackListFile.h"
+#include "model/PageModel.h"
+
+namespace tolvane {
+
+class CProtocolManager;
+
+// The page's seven buttons, enabled or not.
+struct BlackListButtons {
+    bool add = false;
+    bool del = false;
+    bool read = false;
+    bool empty = false;
+    bool load = false;
+    bool save = false;
+    bool write = false;
+    bool operator==(const BlackListButtons&) const = default;
+};
+
+// What Delete Serial does with the grid's focus cell.
+struct BlackListDeleteChoice {
+    std::uint32_t messageId = 0; // a message instead of a deletion
+    std::uint8_t position = 0;   // 1-based entry to delete; 0: nothing to do
+};
+
+class CBlackListModel : public CPageModel {
+public:
+    static constexpr std::size_t kRows = 20;
+    static constexpr std::size_t kMaxEntries = 100;
+    static constexpr std::chrono::milliseconds kReadPause{20};
+
+    CBlackListModel();
+
+    // The grid's columns: 5 on every ModBus reader, else what the window decided (1 to 5).
+    // Entries beyond a capacity that shrank leave the list.
+    void SetReader(const ReaderContext& reader) override;
+
+    std::size_t Columns() const { return columns_; }
+    std::size_t Capacity() const { return kRows * columns_; }
+    const std::vector<std::uint32_t>& Serials() const { return serials_; }
+    std::size_t EntryCount() const { return serials_.size(); }
+    bool IsModBus() const;
+    // Grid place of entry i (0-based): row i mod 20 + 1, column i div 20 + 1.
+    static std::size_t RowOf(std::size_t index) { return index % kRows + 1; }
+    static std::size_t ColumnOf(std::size_t index) { return index / kRows + 1; }
+
+    const BlackListButtons& Buttons() const { return buttons_; }
+
+    // ---- checks before a button's work (user-interface thread) ----
+    // Add: 61284 when full, else 0 (the entry dialog may run).
+    std::uint32_t CheckAdd() const;
+    // A serial typed in the entry dialog: 0 when it may be written, else the message id.
+    std::uint32_t CheckSerial(std::uint32_t serial) const;
+    // Delete: the grid's focus cell (row and column of the grid, 0 for the headers, -1 none).
+    BlackListDeleteChoice ChooseDelete(int row, int column) const;
+    // Empty: 61285 for an empty list, else 0.
+    std::uint32_t CheckEmpty() const;
+
+    // ---- device work (command worker) ----
+    // Reads the reader's list: stops at a failed read, at the reader's end mark or at capacity,
+    // `pause` apart. Buttons as after Read List.
+    void ReadList(CProtocolManager& manager, std::chrono::milliseconds pause = kReadPause);
+    // Writes `serial` after the last entry, then reads back.
+    void AddSerial(CProtocolManager& manager, std::uint32_t serial);
+    // Deletes entry `position` (1-based), then reads back.
+    void DeleteSerial(CProtocolManager& manager, std::uint8_t position);
+    // Deletes every entry from the last down, then reads back.
+    void EmptyList(CProtocolManager& manager);
+    // Writes every entry at its position, then reads back.
+    void WriteWholeList(CProtocolManager& manager);
+
+    // ---- enabling after a button's work ----
+    // After the page is built.
+    void AfterInit();
+    // After Add or Delete (done or refused with a message).
+    void AfterAddOrDelete();
+    // After Empty (done or refused).
+    void AfterEmpty();
+    // After Save (written, failed or cancelled).
+    void AfterSave();
+    // After Write Whole List's read-back.
+    void AfterWriteWholeList();
+
+    // ---- files (user-interface thread) ----
+    // Saves the list; false with the reason in `error`.
+    bool SaveFile(const std::string& path, std::string* error) const;
+    // Loads a file: on success the list becomes the file's and the buttons allow Write Whole
+    // List; on an error nothing changes.
+    BlackListFileContent LoadFile(const std::string& path);
+
+private:
+    void ReadButtons();
+
+    std::size_t columns_ = 1;
+    std::vector<std::uint32_t> serials_;
+    BlackListButtons buttons_;
+};
+
+} // namespace tolvane

@@ -1,0 +1,188 @@
+// The black-list page's model against both reader simulators: Read List's stop rules, and
+// Add, Delete, Empty and Write Whole List leaving the reader's list as the page says; the
+// buttons each step leaves enabled; a capacity that shrinks.
+#include "legacy_fixture.h"
+#include "modbus_fixture.h"
+
+#include "model/BlackListModel.h"
+#include "model/KeySystemTextIds.h"
+#include "model/ReaderInfo.h"
+#include "protocol/LegacyCommands.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using tolvane::BlackListButtons;
+using tolvane::CBlackListModel;
+using Serials = std::vector<std::uint32_t>;
+
+constexpr std::chrono::milliseconds kNoPause{0};
+
+ReaderContext Context(std::uint8_t kind, std::uint32_t columns) {
+    ReaderContext context;
+    context.deviceKind = kind;
+    context.blackListColumns = columns;
+    return context;
+}
+
+// Add, delete and empty, the same on both readers: the reader's list follows each step.
+template <class Sim> void AddDeleteEmpty(CProtocolManager& manager, Sim& sim, std::uint8_t kind) {
+    CBlackListModel model;
+    model.SetReader(Context(kind, 1));
+    sim.SetBlackList({});
+    model.ReadList(manager, kNoPause);
+    EXPECT_EQ(model.EntryCount(), 0u);
+    EXPECT_FALSE(model.Buttons().del);
+    EXPECT_FALSE(model.Buttons().empty);
+    EXPECT_EQ(model.ChooseDelete(1, 1).messageId, tolvane::kIdsBlackListEmpty);
+    EXPECT_EQ(model.CheckEmpty(), tolvane::kIdsBlackListEmpty);
+
+    for (std::uint32_t serial : {0x80000001u, 42u, 77u}) {
+        ASSERT_EQ(model.CheckAdd(), 0u);
+        model.AddSerial(manager, serial);
+    }
+    EXPECT_EQ(sim.BlackList(), (Serials{0x80000001u, 42, 77}));
+    EXPECT_EQ(model.Serials(), sim.BlackList());
+    EXPECT_TRUE(model.Buttons().del);
+    EXPECT_TRUE(model.Buttons().empty);
+    EXPECT_FALSE(model.Buttons().write);
+
+    // The focus on an empty cell, on a header, then on the second serial.
+    EXPECT_EQ(model.ChooseDelete(4, 1).position, 0u);
+    EXPECT_EQ(model.ChooseDelete(4, 1).messageId, 0u);
+    EXPECT_EQ(model.ChooseDelete(0, 1).messageId, tolvane::kIdsSelectSerialFirst);
+    EXPECT_EQ(model.ChooseDelete(2, -1).messageId, tolvane::kIdsSelectSerialFirst);
+    const auto choice = model.ChooseDelete(2, 1);
+    ASSERT_EQ(choice.position, 2u);
+    model.DeleteSerial(manager, choice.position);
+    EXPECT_EQ(sim.BlackList(), (Serials{0x80000001u, 77}));
+    EXPECT_EQ(model.Serials(), sim.BlackList());
+
+    model.EmptyList(manager);
+    EXPECT_EQ(sim.BlackList(), Serials{});
+    EXPECT_EQ(model.EntryCount(), 0u);
+    BlackListButtons afterEmpty{/*add*/ true, false, true, false, true, false, false};
+    EXPECT_EQ(model.Buttons(), afterEmpty);
+}
+
+class ModbusBlackList : public modbus_test::ModbusReaderTest {};
+class LegacyBlackList : public legacy_test::LegacyReaderTest {};
+
+TEST_F(ModbusBlackList, AddDeleteEmpty) {
+    AddDeleteEmpty(manager, sim, kDeviceModBus);
+}
+
+TEST_F(LegacyBlackList, AddDeleteEmpty) {
+    AddDeleteEmpty(manager, sim, kDeviceLegacy);
+}
+
+TEST_F(ModbusBlackList, FiveColumnsWhateverTheWindowSaysAndEndMarkStopsTheRead) {
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceModBus, 10));
+    EXPECT_EQ(model.Columns(), 5u);
+    EXPECT_EQ(model.Capacity(), 100u);
+    sim.SetBlackList({5, 0, 6});
+    model.ReadList(manager, kNoPause);
+    // 0 is a serial on a ModBus reader; its list ends at 0xFFFFFFFF.
+    EXPECT_EQ(model.Serials(), (Serials{5, 0, 6}));
+    EXPECT_EQ(model.CheckSerial(0xFFFFFFFFu), tolvane::kIdsSerialIsEndMark);
+    EXPECT_EQ(model.CheckSerial(0xFFFFFFFEu), 0u);
+}
+
+TEST_F(LegacyBlackList, ReadStopsAtZeroAndAtCapacity) {
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceLegacy, 1));
+    sim.SetBlackList({0xFFFFFFFFu, 9});
+    model.ReadList(manager, kNoPause);
+    EXPECT_EQ(model.Serials(), (Serials{0xFFFFFFFFu, 9})); // stops at the 0 after them
+    EXPECT_EQ(model.CheckSerial(0xFFFFFFFFu), 0u);
+
+    Serials many;
+    for (std::uint32_t i = 1; i <= 25; ++i) {
+        many.push_back(1000 + i);
+    }
+    sim.SetBlackList(many);
+    sim.ClearExchanges();
+    model.ReadList(manager, kNoPause);
+    EXPECT_EQ(model.Serials(), Serials(many.begin(), many.begin() + 20));
+    EXPECT_EQ(sim.Commands(), std::vector<std::uint8_t>(20, tolvane::legacy_cmd::kReadBlackList));
+    // A one-column reader refuses the 21st serial.
+    EXPECT_EQ(model.CheckAdd(), tolvane::kIdsBlackListFull);
+    EXPECT_FALSE(model.Buttons().write);
+}
+
+TEST_F(LegacyBlackList, ReadStopsAtAFailedRead) {
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceLegacy, 1));
+    sim.SetBlackList({11, 22, 33, 44});
+    sim.InjectFault(legacy_test::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                    tolvane::legacy_cmd::kReadBlackList, 2);
+    model.ReadList(manager, kNoPause);
+    EXPECT_EQ(model.Serials(), (Serials{11, 22}));
+}
+
+TEST_F(LegacyBlackList, LoadedListWrittenWholeKeepsTheReadersLaterEntries) {
+    testsupport::TempDir dir;
+    testsupport::WriteWholeFile(dir.File("list.txt"), "2\r\n7\r\n8\r\n");
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceLegacy, 1));
+    sim.SetBlackList({1, 2, 3, 4});
+    ASSERT_TRUE(model.LoadFile(dir.File("list.txt")).Ok());
+    EXPECT_EQ(model.Buttons(), (BlackListButtons{false, false, true, false, true, false, true}));
+    model.WriteWholeList(manager);
+    EXPECT_EQ(sim.BlackList(), (Serials{7, 8, 3, 4}));
+    EXPECT_EQ(model.Serials(), sim.BlackList());
+    EXPECT_EQ(model.Buttons(), (BlackListButtons{true, true, true, true, true, false, false}));
+}
+
+TEST_F(ModbusBlackList, LoadedListWrittenWholeIsAdded) {
+    testsupport::TempDir dir;
+    testsupport::WriteWholeFile(dir.File("list.txt"), "2\r\n7\r\n2147483648\r\n");
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceModBus, 5));
+    sim.SetBlackList({1});
+    ASSERT_TRUE(model.LoadFile(dir.File("list.txt")).Ok());
+    model.WriteWholeList(manager);
+    EXPECT_EQ(sim.BlackList(), (Serials{1, 7, 2147483648u}));
+    EXPECT_EQ(model.Serials(), sim.BlackList());
+}
+
+TEST(BlackListModel, RefusedFileChangesNothing) {
+    testsupport::TempDir dir;
+    testsupport::WriteWholeFile(dir.File("bad.txt"), "2\r\n7\r\nseven\r\n");
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceLegacy, 1));
+    const BlackListButtons before = model.Buttons();
+    const auto content = model.LoadFile(dir.File("bad.txt"));
+    EXPECT_EQ(content.error, tolvane::BlackListFileError::BadSerial);
+    EXPECT_EQ(content.line, 3u);
+    EXPECT_EQ(model.EntryCount(), 0u);
+    EXPECT_EQ(model.Buttons(), before);
+}
+
+TEST(BlackListModel, ShrinkingCapacityDropsEntriesBeyondTheGrid) {
+    testsupport::TempDir dir;
+    std::string text = "30\r\n";
+    for (int i = 1; i <= 30; ++i) {
+        text += std::to_string(i) + "\r\n";
+    }
+    testsupport::WriteWholeFile(dir.File("list.txt"), text);
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceModBus, 5));
+    ASSERT_EQ(model.LoadFile(dir.File("list.txt")).serials.size(), 30u);
+    model.SetReader(Context(kDeviceLegacy, 1));
+    EXPECT_EQ(model.EntryCount(), 20u);
+    EXPECT_EQ(model.Serials().back(), 20u);
+    EXPECT_EQ(CBlackListModel::RowOf(20), 1u);
+    EXPECT_EQ(CBlackListModel::ColumnOf(20), 2u);
+    EXPECT_EQ(CBlackListModel::RowOf(19), 20u);
+}
+
+} // namespace

@@ -1,0 +1,212 @@
+// The audit page and its detailed accounting window in a real key-system window against the
+// reader simulators, offscreen: counters and row activation for a ModBus and a legacy MDB
+// reader, a reset through the button, and "Details" on a 120-line reader with its grids, the
+// warning after a failed read, and the page's buttons once the window closes.
+#include "window_fixture.h"
+
+#include "model/AuditModel.h"
+#include "ui/AuditDetailDialog.h"
+#include "ui/AuditPage.h"
+#include "ui/TLNReaderTabCtrl.h"
+#include "ui/TLNReaderTabDialog.h"
+#include "ui/TLNTabCtrl.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/resources.h"
+#include "uikit/test/screenshot.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+
+namespace window_test {
+namespace {
+
+using tolvane::CTLNReaderTabDialog_AuditDialog;
+using tolvane::CTLNReaderTabDialog_AuditDialog_DetailDialog;
+using namespace tolvane::audit_page;
+namespace ad = tolvane::audit_detail;
+
+bool Enabled(QWidget* page, int id) {
+    QWidget* w = uikit::FindControl(page, id);
+    return w != nullptr && w->isEnabled();
+}
+
+QString LabelText(QWidget* page, int id) {
+    auto* label = qobject_cast<QLabel*>(uikit::FindControl(page, id));
+    return label != nullptr ? label->text() : QString("<none>");
+}
+
+std::vector<int> RowsOn(QWidget* page) {
+    std::vector<int> on;
+    for (int i = 0; i < 14; ++i) {
+        if (Enabled(page, kPartialValue[i]) && Enabled(page, kTotalsCaption[i])) {
+            on.push_back(i + 1);
+        }
+    }
+    return on;
+}
+
+class AuditPageTest : public WindowTest {
+protected:
+    CTLNReaderTabDialog_AuditDialog* OpenPage(std::uint8_t kind) {
+        auto* page = OpenOnPage<CTLNReaderTabDialog_AuditDialog>(kind, tolvane::PageSlot::Audit);
+        window = page != nullptr ? page->Window() : nullptr;
+        return page;
+    }
+    void Screenshot(const char* name) {
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(window, name);
+    }
+
+    CTolvaneNewDialog* window = nullptr;
+};
+
+TEST_F(AuditPageTest, ModBusExecutiveShowsMoneyAndItsRows) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kPartialCounters + 2 * 4 + 1, 12345); // sale, low word
+    sim.SetRegister(reader_map::kTotalCounters + 2 * 0, 1);           // notes, high word
+    sim.SetRegisters(reader_map::kPartialResetDate, {0x0507, 0x0913, 0x001A});
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    Screenshot("keysystem_audit_page_modbus");
+    EXPECT_EQ(LabelText(page, kPartialValue[4]), "     123.45");
+    EXPECT_EQ(LabelText(page, kTotalsValue[0]), "     655.36");
+    EXPECT_EQ(RowsOn(page), (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14}));
+    EXPECT_TRUE(Enabled(page, kHappyHourBox));
+    EXPECT_FALSE(Enabled(page, kHappyHourResetCaption));
+    EXPECT_TRUE(Enabled(page, kHappyHourResetDate));
+    EXPECT_TRUE(Enabled(page, kDetails));
+    // Bail is off in the reader's settings: the whole deposit group stays grey.
+    EXPECT_FALSE(Enabled(page, kDepositBox));
+    EXPECT_FALSE(Enabled(page, kResetDeposit));
+    EXPECT_TRUE(uikit::FindControl(page, kPartialValue[13])->isHidden());
+}
+
+TEST_F(AuditPageTest, ResetTotalsClearsTheReaderAndShowsItsDate) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kTotalCounters + 1, 700);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(LabelText(page, kTotalsValue[0]), "       7.00");
+    sim.SetClock({0, 30, 12, 1, 2, 27});
+    ASSERT_TRUE(ClickAndWait(window, page->Button(kResetTotals)));
+    EXPECT_EQ(sim.Register(reader_map::kTotalCounters + 1), 0);
+    EXPECT_EQ(LabelText(page, kTotalsValue[0]), "       0.00");
+    EXPECT_EQ(LabelText(page, kTotalsResetDate), " 1-02-2027   12:30:00");
+    EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+    EXPECT_TRUE(page->Button(kResetTotals)->isEnabled());
+}
+
+TEST_F(AuditPageTest, DemoReaderShowsItsFigures) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    ASSERT_TRUE(sim.ApplyOption("demo", "1"));
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    Screenshot("keysystem_audit_page_modbus_demo");
+    EXPECT_EQ(LabelText(page, kTotalsValue[4]), "    7231.20");
+    EXPECT_EQ(LabelText(page, kDepositKeys), "12");
+    EXPECT_EQ(LabelText(page, kPeriod1), "      34.50");
+}
+
+TEST_F(AuditPageTest, LegacyMdbGreysHappyHourAndDetails) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim, tolvane::kLegacyModeMdb);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    Screenshot("keysystem_audit_page_legacy_mdb");
+    EXPECT_EQ(RowsOn(page), (std::vector<int>{3, 4, 10, 12, 13}));
+    EXPECT_FALSE(Enabled(page, kHappyHourBox));
+    EXPECT_FALSE(Enabled(page, kResetHappyHour));
+    EXPECT_FALSE(Enabled(page, kDetails));
+    EXPECT_TRUE(Enabled(page, kResetPartial));
+}
+
+class AuditDetailTest : public AuditPageTest {
+protected:
+    // A legacy reader with 120 price lines (firmware 2, bugfix 50).
+    void SeedExtended(devsim::LegacyReaderSim& sim) {
+        SeedLegacyReader(sim);
+        sim.SetIdentity(0, 2, 50, 0x3E6F);
+        sim.SetExtended(true);
+        sim.SetEntryWord(tolvane::legacy_cmd::kReadExtendedPrice, 119, 250);
+        sim.SetEntryWord(tolvane::legacy_cmd::kReadExtendedSales, 119, 4);
+        sim.SetEntryWord(tolvane::legacy_cmd::kReadCoinValue, 0, 50);
+        sim.SetEntryWord(tolvane::legacy_cmd::kReadCoinCounter, 0, 3);
+    }
+};
+
+TEST_F(AuditDetailTest, DetailsOnA120LineReader) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedExtended(sim);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(window->PriceLineCount(), 120);
+    bool checked = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_EQ(window->StatusTextLabel()->text(), "Please wait...");
+        EXPECT_FALSE(page->Button(kDetails)->isEnabled());
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        uikit::CGridCtrl* cash = detail.Grid(ad::kCashGrid);
+        EXPECT_EQ(cash->GetRowCount(), 121);
+        EXPECT_EQ(cash->GetItemText(120, 0), "120");
+        EXPECT_EQ(cash->GetItemText(120, 1), "       2.50");
+        EXPECT_EQ(cash->GetItemText(120, 2), "4");
+        EXPECT_EQ(cash->GetItemText(120, 3), "      10.00");
+        EXPECT_EQ(detail.Grid(ad::kCoinGrid)->GetItemText(1, 3), "       1.50");
+        EXPECT_EQ(detail.FieldText(ad::kCashTotal), "      10.00");
+        EXPECT_EQ(detail.FieldText(ad::kCoinTotal), "       1.50");
+        EXPECT_EQ(detail.FieldText(ad::kGrandTotal), "      10.00");
+        EXPECT_TRUE(uikit::FindControl(&detail, ad::kResetCoins)->isEnabled());
+        detail.resize(1000, 700);
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(&detail, "keysystem_audit_detail_120_lines");
+        checked = true;
+        detail.reject(); // Back
+    });
+    page->Button(kDetails)->click();
+    ASSERT_TRUE(
+        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+    EXPECT_TRUE(boxes.Texts().empty());
+    // The buttons follow the page's rules again: bail is off, so its reset stays grey.
+    EXPECT_TRUE(page->Button(kDetails)->isEnabled());
+    EXPECT_TRUE(page->Button(kResetPartial)->isEnabled());
+    EXPECT_TRUE(page->Button(kResetHappyHour)->isEnabled());
+    EXPECT_FALSE(page->Button(kResetDeposit)->isEnabled());
+}
+
+TEST_F(AuditDetailTest, AFailedReadWarnsAndAResetReadsAgain) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetEntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0, 9);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    sim.InjectFault(devsim::LegacyFault::Silence, 1, tolvane::legacy_cmd::kReadCoinValue);
+    bool checked = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        EXPECT_EQ(boxes.Texts(),
+                  (std::vector<QString>{
+                      "Warning: data may be corrupted! Try closing window and read again."}));
+        EXPECT_EQ(detail.Grid(ad::kCashGrid)->GetRowCount(), 11);
+        EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "9");
+        qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes))->click();
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 30000));
+        EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 0);
+        EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "0");
+        checked = true;
+        sim.ClearExchanges();
+        QTest::keyClick(&detail, Qt::Key_Escape);
+    });
+    page->Button(kDetails)->click();
+    ASSERT_TRUE(
+        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+}
+
+} // namespace
+} // namespace window_test

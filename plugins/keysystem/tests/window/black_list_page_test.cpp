@@ -1,0 +1,223 @@
+// The black-list page in a real key-system window against the reader simulators, offscreen:
+// the grid after Read List, Add through the entry dialog, the refusals and their messages,
+// Delete on an empty cell, and saving and loading the list file.
+#include "window_fixture.h"
+
+#include "model/BlackListModel.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "ui/BlackListEntryDialog.h"
+#include "ui/BlackListPage.h"
+#include "ui/TLNReaderTabCtrl.h"
+#include "ui/TLNReaderTabDialog.h"
+#include "ui/TLNTabCtrl.h"
+#include "uikit/file_dialog.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/test/screenshot.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gmock/gmock.h>
+
+namespace window_test {
+namespace {
+
+using tolvane::CTLNReaderTabDialog_BlackListDialog;
+using namespace tolvane::black_list_page;
+using Serials = std::vector<std::uint32_t>;
+
+class BlackListPageTest : public WindowTest {
+protected:
+    ~BlackListPageTest() override { uikit::SetFileDialogHook({}); }
+
+    CTLNReaderTabDialog_BlackListDialog* OpenPage(std::uint8_t kind) {
+        auto* page =
+            OpenOnPage<CTLNReaderTabDialog_BlackListDialog>(kind, tolvane::PageSlot::BlackList);
+        window = page != nullptr ? page->Window() : nullptr;
+        return page;
+    }
+    bool Click(CTLNReaderTabDialog_BlackListDialog* page, int id) {
+        return ClickAndWait(window, page->Button(id));
+    }
+    // Types `serial` into the entry dialog of the next Add and presses OK.
+    bool AddSerial(CTLNReaderTabDialog_BlackListDialog* page, const QString& serial) {
+        WhenDialogShows<tolvane::CBlackListEntryDialog>([serial](auto& dialog) {
+            dialog.SerialEdit()->setText(serial);
+            dialog.accept();
+        });
+        return Click(page, kAdd);
+    }
+    static std::vector<bool> ButtonStates(CTLNReaderTabDialog_BlackListDialog* page) {
+        std::vector<bool> states;
+        for (int id : {kAdd, kDelete, kRead, kEmpty, kLoad, kSave, kWrite}) {
+            states.push_back(page->Button(id)->isEnabled());
+        }
+        return states;
+    }
+
+    testsupport::TempDir dir;
+    CTolvaneNewDialog* window = nullptr;
+};
+
+TEST_F(BlackListPageTest, ModBusListOf25FillsTwoColumns) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    Serials serials;
+    for (std::uint32_t i = 1; i <= 25; ++i) {
+        serials.push_back(i == 3 ? 0x80000000u + i : 70000 + i);
+    }
+    sim.SetBlackList(serials);
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    // Before any read: Read, Load and Save only.
+    EXPECT_EQ(ButtonStates(page),
+              (std::vector<bool>{false, false, true, false, true, true, false}));
+    ASSERT_TRUE(Click(page, kRead));
+    uikit::CGridCtrl* grid = page->Grid();
+    EXPECT_EQ(grid->GetColumnCount(), 6);
+    EXPECT_EQ(grid->GetRowCount(), 21);
+    EXPECT_EQ(grid->GetItemText(0, 0), "Row / Column");
+    EXPECT_EQ(grid->GetItemText(1, 1), "70001");
+    EXPECT_EQ(grid->GetItemText(3, 1), "2147483651");
+    EXPECT_EQ(grid->GetItemText(20, 1), "70020");
+    EXPECT_EQ(grid->GetItemText(1, 2), "70021");
+    EXPECT_EQ(grid->GetItemText(5, 2), "70025");
+    EXPECT_EQ(grid->GetItemText(6, 2), "");
+    EXPECT_EQ(ButtonStates(page), (std::vector<bool>{true, true, true, true, true, true, false}));
+    EXPECT_TRUE(page->StatusLabel()->text().isEmpty());
+    QApplication::processEvents();
+    uikit::test::SaveScreenshot(window, "keysystem_black_list_page_25_serials");
+
+    // 0xFFFFFFFF would end the reader's list: refused, nothing written.
+    const std::uint32_t done = window->CommandsDone();
+    WhenDialogShows<tolvane::CBlackListEntryDialog>([](auto& dialog) {
+        dialog.SerialEdit()->setText("4294967295");
+        dialog.accept();
+    });
+    page->Button(kAdd)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(window->CommandsDone(), done);
+    EXPECT_THAT(boxes.Texts().back().toStdString(), testing::HasSubstr("end of the reader"));
+    EXPECT_EQ(sim.BlackList(), serials);
+
+    // Delete the focus cell's serial: row 2 of column 2 is entry 22.
+    grid->SetFocusCell(2, 2);
+    ASSERT_TRUE(Click(page, kDelete));
+    serials.erase(serials.begin() + 21);
+    EXPECT_EQ(sim.BlackList(), serials);
+    EXPECT_EQ(grid->GetItemText(2, 2), "70023");
+}
+
+TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    Serials serials;
+    for (std::uint32_t i = 1; i <= 19; ++i) {
+        serials.push_back(500 + i);
+    }
+    sim.SetBlackList(serials);
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, kRead));
+    EXPECT_EQ(page->Grid()->GetColumnCount(), 2);
+    ASSERT_TRUE(AddSerial(page, "9999"));
+    serials.push_back(9999);
+    EXPECT_EQ(sim.BlackList(), serials);
+    EXPECT_EQ(page->Grid()->GetItemText(20, 1), "9999");
+    EXPECT_TRUE(boxes.Texts().empty());
+
+    page->Button(kAdd)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"Black List already FULL! Delete some item first."}));
+
+    // No focus cell: a message; the header: a message.
+    boxes.Clear();
+    page->Button(kDelete)->click();
+    ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() == 1; }));
+    EXPECT_EQ(boxes.Texts().back(), "Select the serial on the grid first!");
+    EXPECT_EQ(sim.BlackList(), serials);
+
+    ASSERT_TRUE(Click(page, kEmpty));
+    EXPECT_EQ(sim.BlackList(), Serials{});
+    EXPECT_EQ(ButtonStates(page),
+              (std::vector<bool>{true, false, true, false, true, false, false}));
+    boxes.Clear();
+    page->OnEmptyList(); // the button is grey now; the handler still refuses
+    ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() == 1; }));
+    EXPECT_EQ(boxes.Texts().back(), "Black List is empty!");
+}
+
+TEST_F(BlackListPageTest, DeleteOnAnEmptyCellDoesNothing) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetBlackList({11, 22});
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, kRead));
+    page->Grid()->SetFocusCell(5, 1);
+    const std::uint32_t done = window->CommandsDone();
+    sim.ClearExchanges();
+    page->Button(kDelete)->click();
+    // The handler ran (Load and Save enabled, Write disabled) without a command or a message.
+    ASSERT_TRUE(WaitFor([&] { return page->Button(kSave)->isEnabled(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(window->CommandsDone(), done);
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(sim.BlackList(), (Serials{11, 22}));
+}
+
+TEST_F(BlackListPageTest, SaveLoadAndWriteWholeList) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetBlackList({0xFFFFFFFEu, 12});
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, kRead));
+
+    std::vector<uikit::FileDialogRequest> requests;
+    const std::string saved = dir.File("BlackList.txt");
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest& r) {
+        requests.push_back(r);
+        return std::optional<QString>(QString::fromStdString(saved));
+    });
+    page->Button(kSave)->click();
+    ASSERT_TRUE(WaitFor([&] { return !page->Button(kSave)->isEnabled(); }));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].defaultExtension, "txt");
+    EXPECT_EQ(requests[0].defaultName, "BlackList");
+    EXPECT_EQ(requests[0].title, "Save file as...");
+    EXPECT_EQ(testsupport::ReadWholeFile(saved), "2\r\n4294967294\r\n12\r\n");
+
+    // A file with a bad line is refused whole, naming the line.
+    const std::string bad = dir.File("bad.txt");
+    testsupport::WriteWholeFile(bad, "3\r\n5\r\n6\r\n0\r\n");
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
+        return std::optional<QString>(QString::fromStdString(bad));
+    });
+    page->Button(kLoad)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_THAT(boxes.Texts().back().toStdString(), testing::StartsWith("Line 4 of"));
+    EXPECT_FALSE(page->Button(kWrite)->isEnabled());
+    EXPECT_EQ(page->Grid()->GetItemText(1, 1), "4294967294");
+
+    const std::string good = dir.File("good.txt");
+    testsupport::WriteWholeFile(good, "2\r\n5\r\n6\r\n");
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
+        return std::optional<QString>(QString::fromStdString(good));
+    });
+    page->Button(kLoad)->click();
+    ASSERT_TRUE(WaitFor([&] { return page->Button(kWrite)->isEnabled(); }));
+    EXPECT_EQ(page->Grid()->GetItemText(1, 1), "5");
+    EXPECT_EQ(ButtonStates(page),
+              (std::vector<bool>{false, false, true, false, true, false, true}));
+    ASSERT_TRUE(Click(page, kWrite));
+    EXPECT_EQ(sim.BlackList(), (Serials{0xFFFFFFFEu, 12, 5, 6}));
+    EXPECT_EQ(page->Grid()->GetItemText(4, 1), "6");
+    EXPECT_EQ(ButtonStates(page), (std::vector<bool>{true, true, true, true, true, false, false}));
+}
+
+} // namespace
+} // namespace window_test

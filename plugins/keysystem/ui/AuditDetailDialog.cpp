@@ -1,0 +1,333 @@
+#include "ui/AuditDetailDialog.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <pluginsupport/SxGroupBox.h>
+
+#include "model/KeySystemTextIds.h"
+#include "ui/DialogParts.h"
+#include "ui/KeySystemTexts.h"
+#include "ui/TolvaneNewDialog.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace tolvane {
+
+using namespace audit_detail;
+
+namespace {
+
+CSxGroupBox* Box(QWidget* parent, int id) {
+    auto* box = WithId(new CSxGroupBox(parent), id);
+    box->SetText(
+        KeySystemResources().DialogText(kAuditDetailTemplate, static_cast<std::uint32_t>(id)),
+        false);
+    return box;
+}
+
+QLineEdit* ReadOnlyEdit(QWidget* parent, int id) {
+    auto* edit = WithId(new QLineEdit(parent), id);
+    edit->setReadOnly(true);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+constexpr int kCoinWidths[4] = {25, 50, 30, 55};
+constexpr int kNoteWidths[4] = {25, 54, 26, 55};
+constexpr int kLineWidths[4] = {25, 50, 30, 55};
+
+// Every control EnableControls switches ("Back" is not among them).
+constexpr int kSwitched[] = {kCoinGrid,
+                             kNoteGrid,
+                             kCashGrid,
+                             kKeyGrid,
+                             kCoinTotal,
+                             kNoteTotal,
+                             kCashTotal,
+                             kKeyTotal,
+                             kGrandTotal,
+                             kCoinTotalCaption,
+                             kNoteTotalCaption,
+                             kCashTotalCaption,
+                             kKeyTotalCaption,
+                             kGrandTotalCaption,
+                             kCoinResetDate,
+                             kResetCoins,
+                             kNoteResetDate,
+                             kResetNotes,
+                             kProductResetDate,
+                             kResetProducts,
+                             kProductResetCaption,
+                             kEvaDts,
+                             kHtml,
+                             kIncomeByValuesBox,
+                             kCoinBox,
+                             kNotesBox,
+                             kIncomeByProductsBox,
+                             kCashBox,
+                             kKeyBox};
+
+} // namespace
+
+CTLNReaderTabDialog_AuditDialog_DetailDialog::CTLNReaderTabDialog_AuditDialog_DetailDialog(
+    const AuditDetailHandOver& handOver, CTolvaneNewDialog& window, QWidget* parent)
+    : uikit::CDialog(parent, uikit::DialogKeys::Standard), model_(handOver), window_(window),
+      bridge_(this) {
+    auto* layout = new QVBoxLayout(this);
+    auto* boxes = new QHBoxLayout;
+    layout->addLayout(boxes, 1);
+
+    auto totalRow = [](QWidget* parent, QGridLayout* grid, int row, int caption, int edit) {
+        grid->addWidget(WithId(new QLabel(parent), caption), row, 0);
+        grid->addWidget(ReadOnlyEdit(parent, edit), row, 1);
+    };
+    auto resetRow = [this](QWidget* parent, QGridLayout* grid, int row, int date, int button) {
+        grid->addWidget(DateEdit(parent, date), row, 0);
+        grid->addWidget(WithId(new QPushButton(parent), button), row, 1);
+    };
+
+    // A frame with its grid and its total below (and, for coins and notes, the reset).
+    struct GridBox {
+        int box, grid, rows;
+        const int (&widths)[4];
+        int totalCaption, total, date, reset;
+    };
+    auto gridBox = [&](QWidget* parent, const GridBox& g) {
+        CSxGroupBox* box = Box(parent, g.box);
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(6, 16, 6, 6);
+        grid->addWidget(MakeGrid(g.grid, g.rows, g.widths), 0, 0, 1, 2);
+        totalRow(box, grid, 1, g.totalCaption, g.total);
+        if (g.reset != 0) {
+            resetRow(box, grid, 2, g.date, g.reset);
+        }
+        return box;
+    };
+
+    CSxGroupBox* values = Box(this, kIncomeByValuesBox);
+    auto* valuesLayout = new QHBoxLayout(values);
+    valuesLayout->setContentsMargins(6, 16, 6, 6);
+    valuesLayout->addWidget(
+        gridBox(values, {kCoinBox, kCoinGrid, kCoinCount + 1, kCoinWidths, kCoinTotalCaption,
+                         kCoinTotal, kCoinResetDate, kResetCoins}));
+    valuesLayout->addWidget(
+        gridBox(values, {kNotesBox, kNoteGrid, kNoteCount + 1, kNoteWidths, kNoteTotalCaption,
+                         kNoteTotal, kNoteResetDate, kResetNotes}));
+
+    const int lines = static_cast<int>(model_.PriceLineCount()) + 1;
+    CSxGroupBox* products = Box(this, kIncomeByProductsBox);
+    auto* productsLayout = new QGridLayout(products);
+    productsLayout->setContentsMargins(6, 16, 6, 6);
+    CSxGroupBox* cash = gridBox(
+        products, {kCashBox, kCashGrid, lines, kLineWidths, kCashTotalCaption, kCashTotal, 0, 0});
+    CSxGroupBox* key = gridBox(
+        products, {kKeyBox, kKeyGrid, lines, kLineWidths, kKeyTotalCaption, kKeyTotal, 0, 0});
+    productsLayout->addWidget(cash, 0, 0);
+    productsLayout->addWidget(key, 0, 1);
+    totalRow(products, productsLayout, 1, kGrandTotalCaption, kGrandTotal);
+    productsLayout->addWidget(WithId(new QLabel(products), kProductResetCaption), 2, 0);
+    auto* productReset = new QHBoxLayout;
+    productReset->addWidget(DateEdit(products, kProductResetDate));
+    productReset->addWidget(WithId(new QPushButton(products), kResetProducts));
+    productsLayout->addLayout(productReset, 2, 1);
+
+    boxes->addWidget(values);
+    boxes->addWidget(products);
+
+    auto* buttons = new QHBoxLayout;
+    auto* eva = WithId(new QPushButton(this), kEvaDts);
+    auto* html = WithId(new QPushButton(this), kHtml);
+    auto* ok = WithId(new QPushButton(this), 1);
+    auto* back = WithId(new QPushButton(this), 2);
+    ok->hide();
+    buttons->addWidget(eva);
+    buttons->addWidget(html);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(back);
+    layout->addLayout(buttons);
+    KeySystemResources().ApplyDialogTexts(this, kAuditDetailTemplate);
+    setWindowTitle(KeySystemResources().DialogText(kAuditDetailTemplate, 0));
+
+    connect(ok, &QPushButton::clicked, this, &uikit::CDialog::accept);
+    connect(back, &QPushButton::clicked, this, &uikit::CDialog::reject);
+    connect(qobject_cast<QPushButton*>(uikit::FindControl(this, kResetCoins)),
+            &QPushButton::clicked, this, [this] { OnReset(DetailReset::Coins); });
+    connect(qobject_cast<QPushButton*>(uikit::FindControl(this, kResetNotes)),
+            &QPushButton::clicked, this, [this] { OnReset(DetailReset::Notes); });
+    connect(qobject_cast<QPushButton*>(uikit::FindControl(this, kResetProducts)),
+            &QPushButton::clicked, this, [this] { OnReset(DetailReset::Products); });
+    resize(1000, 640);
+}
+
+CTLNReaderTabDialog_AuditDialog_DetailDialog::~CTLNReaderTabDialog_AuditDialog_DetailDialog() {
+    bridge_.Detach();
+    worker_.Join();
+}
+
+uikit::CGridCtrl* CTLNReaderTabDialog_AuditDialog_DetailDialog::MakeGrid(int id, int rows,
+                                                                         const int (&widths)[4]) {
+    auto* grid = WithId(new uikit::CGridCtrl(this), id);
+    grid->SetEditable(false);
+    grid->SetRowCount(rows);
+    grid->SetColumnCount(4);
+    grid->SetFixedRowCount(1);
+    grid->SetFixedColumnCount(1);
+    grid->SetDefaultBkColour(QColor(255, 255, 224));
+    for (int r = 0; r < rows; ++r) {
+        grid->SetRowHeight(r, 20);
+    }
+    for (int c = 0; c < 4; ++c) {
+        grid->SetColumnWidth(c, widths[c]);
+    }
+    const std::uint32_t headers[] = {kIdsGridNumber, kIdsDetailGridValue, kIdsGridCount, kIdsGridTotal};
+    for (int c = 0; c < 4; ++c) {
+        grid->SetItemText(0, c, Text(headers[c]));
+    }
+    for (int r = 1; r < rows; ++r) {
+        grid->SetItemText(r, 0, QString::asprintf("%02d", r));
+    }
+    return grid;
+}
+
+QLineEdit* CTLNReaderTabDialog_AuditDialog_DetailDialog::DateEdit(QWidget* parent, int id) {
+    QLineEdit* edit = ReadOnlyEdit(parent, id);
+    edit->setAlignment(Qt::AlignLeft);
+    edit->setMinimumWidth(
+        fontMetrics().horizontalAdvance(QString::fromStdString(ResetDateText({}))) + 12);
+    return edit;
+}
+
+uikit::CGridCtrl* CTLNReaderTabDialog_AuditDialog_DetailDialog::Grid(int id) const {
+    return qobject_cast<uikit::CGridCtrl*>(uikit::FindControl(this, id));
+}
+
+QString CTLNReaderTabDialog_AuditDialog_DetailDialog::FieldText(int id) const {
+    auto* edit = qobject_cast<QLineEdit*>(uikit::FindControl(this, id));
+    return edit != nullptr ? edit->text() : QString();
+}
+
+void CTLNReaderTabDialog_AuditDialog_DetailDialog::ShowValues() {
+    auto fill = [this](int id, const std::vector<DetailRow>& rows) {
+        uikit::CGridCtrl* grid = Grid(id);
+        grid->SetRedraw(false);
+        for (std::size_t i = 0; i < rows.size() && static_cast<int>(i) + 1 < grid->GetRowCount();
+             ++i) {
+            const int r = static_cast<int>(i) + 1;
+            grid->SetItemText(r, 1, Q(rows[i].value));
+            grid->SetItemText(r, 2, Q(rows[i].count));
+            grid->SetItemText(r, 3, Q(rows[i].total));
+            for (int c = 1; c < 4; ++c) {
+                grid->SetItemFormat(r, c, Qt::AlignRight | Qt::AlignVCenter);
+            }
+        }
+        FitGridColumns(grid);
+        int width = 0;
+        for (int c = 0; c < grid->GetColumnCount(); ++c) {
+            width += grid->GetColumnWidth(c);
+        }
+        grid->setMinimumWidth(width + 24); // and the vertical scroll bar
+        grid->SetRedraw(true);
+    };
+    auto set = [this](int id, const std::string& text) {
+        if (auto* edit = qobject_cast<QLineEdit*>(uikit::FindControl(this, id))) {
+            edit->setText(Q(text));
+        }
+    };
+    fill(kCoinGrid, model_.CoinRows());
+    fill(kNoteGrid, model_.NoteRows());
+    fill(kCashGrid, model_.CashRows());
+    fill(kKeyGrid, model_.KeyRows());
+    set(kCoinTotal, model_.Money(model_.CoinTotal()));
+    set(kNoteTotal, model_.Money(model_.NoteTotal()));
+    set(kCashTotal, model_.Money(model_.CashTotal()));
+    set(kKeyTotal, model_.Money(model_.KeyTotal()));
+    set(kGrandTotal, model_.Money(model_.GrandTotal()));
+    set(kCoinResetDate, ResetDateText(model_.coinResetDate));
+    set(kNoteResetDate, ResetDateText(model_.noteResetDate));
+    set(kProductResetDate, ResetDateText(model_.productResetDate));
+}
+
+void CTLNReaderTabDialog_AuditDialog_DetailDialog::EnableControls(bool enable) {
+    for (int id : kSwitched) {
+        if (QWidget* w = uikit::FindControl(this, id)) {
+            w->setEnabled(enable);
+        }
+    }
+    // The two exports are not part of this window yet.
+    for (int id : {kEvaDts, kHtml}) {
+        if (QWidget* w = uikit::FindControl(this, id)) {
+            w->setEnabled(false);
+        }
+    }
+    update();
+}
+
+void CTLNReaderTabDialog_AuditDialog_DetailDialog::showEvent(QShowEvent* event) {
+    uikit::CDialog::showEvent(event);
+    if (!started_) {
+        started_ = true;
+        RunOnWorker([](CAuditDetailModel& m, CProtocolManager& manager) {
+            return m.ReadFromDevice(manager);
+        });
+    }
+}
+
+void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnReset(DetailReset which) {
+    RunOnWorker([which](CAuditDetailModel& m, CProtocolManager& manager) {
+        return m.Reset(manager, which);
+    });
+}
+
+void CTLNReaderTabDialog_AuditDialog_DetailDialog::RunOnWorker(
+    std::function<bool(CAuditDetailModel&, CProtocolManager&)> work) {
+    if (busy_) {
+        return;
+    }
+    busy_ = true;
+    EnableControls(false);
+    CAuditDetailModel* model = &model_;
+    CProtocolManager* manager = &window_.Manager();
+    const uikit::CUiBridge bridge = bridge_;
+    const bool started = worker_.Run([this, model, manager, bridge, work = std::move(work)] {
+        const bool ok = work(*model, *manager);
+        bridge.Post([this, ok] {
+            worker_.Join();
+            busy_ = false;
+            if (!ok) {
+                uikit::MessageBox(this, KeySystemResources(), kIdsDataMayBeCorrupted);
+            }
+            ShowValues();
+            EnableControls(true);
+            ++operationsDone_;
+        });
+    });
+    if (!started) {
+        busy_ = false;
+        EnableControls(true);
+    }
+}
+
+void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnOK() {
+    if (!busy_) {
+        EndDialog(uikit::IDOK);
+    }
+}
+
+void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnCancel() {
+    if (!busy_) {
+        EndDialog(uikit::IDCANCEL);
+    }
+}
+
+} // namespace tolvane

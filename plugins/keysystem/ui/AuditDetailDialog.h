@@ -1,0 +1,68 @@
+// "Detailed Accounting": the audit page's detail window. It shows the income by coin and by
+// note and the sales by price line for cash and for keys in four grids with their totals, and
+// resets each of those three counter groups on the reader. Its reads and resets run on a
+// worker of its own (they take no bus token: every protocol operation holds the port lock);
+// meanwhile the window greys its controls and keeps painting. "Back", Escape and Enter close
+// it without touching the reader.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "model/AuditDetailModel.h"
+#include "pluginsupport/CommandWorker.h"
+#include "uikit/dialog.h"
+#include "uikit/ui_bridge.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace uikit {
+class CGridCtrl;
+}
+
+namespace tolvane {
+
+class CTolvaneNewDialog;
+
+class CTLNReaderTabDialog_AuditDialog_DetailDialog : public uikit::CDialog {
+    Q_OBJECT
+public:
+    CTLNReaderTabDialog_AuditDialog_DetailDialog(const AuditDetailHandOver& handOver,
+                                                 CTolvaneNewDialog& window,
+                                                 QWidget* parent = nullptr);
+    // Waits for a read still running before what it uses goes.
+    ~CTLNReaderTabDialog_AuditDialog_DetailDialog() override;
+
+    CAuditDetailModel& DetailModel() { return model_; }
+    // Fills the grids, totals and reset dates from the model.
+    void ShowValues();
+    void EnableControls(bool enable);
+    void OnReset(DetailReset which);
+
+    // Reads and resets that have ended (and were shown) since the window opened.
+    std::uint32_t OperationsDone() const { return operationsDone_; }
+    bool Busy() const { return busy_; }
+    uikit::CGridCtrl* Grid(int id) const;
+    QString FieldText(int id) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    QLineEdit* DateEdit(QWidget* parent, int id);
+    uikit::CGridCtrl* MakeGrid(int id, int rows, const int (&widths)[4]);
+    void RunOnWorker(std::function<bool(CAuditDetailModel&, CProtocolManager&)> work);
+
+    CAuditDetailModel model_;
+    CTolvaneNewDialog& window_;
+    uikit::CUiBridge bridge_;
+    pluginsupport::CCommandWorker worker_;
+    bool busy_ = false;
+    bool started_ = false;
+    std::uint32_t operationsDone_ = 0;
+};
+
+} // namespace tolvane

@@ -1,0 +1,301 @@
+#include "ui/AuditPage.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <pluginsupport/SxGroupBox.h>
+
+#include "model/KeySystemTextIds.h"
+#include "ui/AuditDetailDialog.h"
+#include "ui/DialogParts.h"
+#include "ui/KeySystemTexts.h"
+#include "ui/TolvaneNewDialog.h"
+#include "uikit/resources.h"
+
+namespace tolvane {
+
+using namespace audit_page;
+
+namespace {
+
+const CTLNPageRegistration kRegistration(PageSlot::Audit,
+                                         {[] { return std::make_unique<CAuditDialogModel>(); },
+                                          [](CPageModel& m) {
+                                              return new CTLNReaderTabDialog_AuditDialog(
+                                                  static_cast<CAuditDialogModel&>(m));
+                                          }});
+
+constexpr int kBonusKeysRow = 13; // hidden in both columns
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+CTLNReaderTabDialog_AuditDialog::CTLNReaderTabDialog_AuditDialog(CAuditDialogModel& model)
+    : CTLNPage(kAuditPageTemplate, &model) {
+    auto* layout = new QGridLayout(this);
+    const QColor colours[] = {QColor(125, 61, 2), QColor(192, 94, 3), QColor(251, 136, 32),
+                              QColor(252, 168, 92)};
+    const int boxIds[] = {kPartialBox, kTotalsBox, kDepositBox, kHappyHourBox};
+    for (int i = 0; i < 4; ++i) {
+        boxes_[i] = ColouredGroupBox(this, kAuditPageTemplate, boxIds[i], colours[i], 700, 2);
+    }
+    auto counterColumn = [this](CSxGroupBox* box, const int* captions, const int* values,
+                                int resetCaption, int resetDate, int resetButton) {
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(8, 16, 8, 6);
+        grid->setVerticalSpacing(1);
+        for (int i = 0; i < kCounterCount; ++i) {
+            QLabel* caption = Label(box, captions[i]);
+            QLabel* value = Label(box, values[i]);
+            value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(caption, i, 0);
+            grid->addWidget(value, i, 1);
+            if (i == kBonusKeysRow) {
+                caption->hide();
+                value->hide();
+            }
+        }
+        grid->addWidget(Label(box, resetCaption), kCounterCount, 0);
+        grid->addWidget(Label(box, resetDate), kCounterCount, 1);
+        auto* button = WithId(new QPushButton(box), resetButton);
+        grid->addWidget(button, kCounterCount + 1, 1);
+        return button;
+    };
+    resetPartial_ = counterColumn(boxes_[0], kPartialCaption, kPartialValue, kPartialResetCaption,
+                                  kPartialResetDate, kResetPartial);
+    resetTotals_ = counterColumn(boxes_[1], kTotalsCaption, kTotalsValue, kTotalsResetCaption,
+                                 kTotalsResetDate, kResetTotals);
+
+    auto figureBox = [this](CSxGroupBox* box, std::initializer_list<std::pair<int, int>> rows,
+                            int resetButton) {
+        auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(8, 16, 8, 6);
+        grid->setVerticalSpacing(1);
+        int row = 0;
+        for (const auto& [caption, value] : rows) {
+            grid->addWidget(Label(box, caption), row, 0);
+            QLabel* v = Label(box, value);
+            v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid->addWidget(v, row++, 1);
+        }
+        auto* button = WithId(new QPushButton(box), resetButton);
+        grid->addWidget(button, row, 1);
+        return button;
+    };
+    resetDeposit_ = figureBox(boxes_[2],
+                              {{kDepositTotalCaption, kDepositTotal},
+                               {kDepositKeysCaption, kDepositKeys},
+                               {kDepositResetCaption, kDepositResetDate}},
+                              kResetDeposit);
+    resetHappyHour_ = figureBox(boxes_[3],
+                                {{kPeriod1Caption, kPeriod1},
+                                 {kPeriod2Caption, kPeriod2},
+                                 {kHappyHourResetCaption, kHappyHourResetDate}},
+                                kResetHappyHour);
+    details_ = WithId(new QPushButton(this), kDetails);
+
+    layout->addWidget(boxes_[0], 0, 0, 2, 1);
+    layout->addWidget(boxes_[1], 0, 1, 2, 1);
+    layout->addWidget(boxes_[2], 0, 2);
+    layout->addWidget(boxes_[3], 1, 2);
+    layout->addWidget(details_, 2, 2, Qt::AlignRight);
+    KeySystemResources().ApplyDialogTexts(this, kAuditPageTemplate);
+
+    connect(resetPartial_, &QPushButton::clicked, this, [this] { OnReset(AuditReset::Partial); });
+    connect(resetTotals_, &QPushButton::clicked, this, [this] { OnReset(AuditReset::Totals); });
+    connect(resetDeposit_, &QPushButton::clicked, this, [this] { OnReset(AuditReset::Bail); });
+    connect(resetHappyHour_, &QPushButton::clicked, this,
+            [this] { OnReset(AuditReset::HappyHour); });
+    connect(details_, &QPushButton::clicked, this, &CTLNReaderTabDialog_AuditDialog::OnDetails);
+    DisableControls();
+}
+
+CTLNReaderTabDialog_AuditDialog::~CTLNReaderTabDialog_AuditDialog() = default;
+
+QLabel* CTLNReaderTabDialog_AuditDialog::Label(QWidget* parent, int id) {
+    return WithId(new QLabel(parent), id);
+}
+
+QPushButton* CTLNReaderTabDialog_AuditDialog::Button(int id) const {
+    for (QPushButton* b : {resetPartial_, resetTotals_, resetDeposit_, resetHappyHour_, details_}) {
+        if (uikit::ControlId(b) == id) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+void CTLNReaderTabDialog_AuditDialog::SetEnabled(int id, bool on) {
+    if (QWidget* w = uikit::FindControl(this, id)) {
+        w->setEnabled(on);
+    }
+}
+
+bool CTLNReaderTabDialog_AuditDialog::ShowPage() {
+    return ShowCounters();
+}
+
+void CTLNReaderTabDialog_AuditDialog::OnSelected() {
+    ShowCounters();
+}
+
+bool CTLNReaderTabDialog_AuditDialog::ShowCounters() {
+    const CAuditDialogModel& m = AuditModel();
+    const std::uint8_t d = m.Reader().currencyDecimals;
+    auto setText = [this](int id, const std::string& text) {
+        if (auto* label = qobject_cast<QLabel*>(uikit::FindControl(this, id))) {
+            label->setText(Q(text));
+        }
+    };
+    for (int i = 0; i < kCounterCount; ++i) {
+        setText(kPartialValue[i], MoneyText(m.partialCounters[i], d));
+        setText(kTotalsValue[i], MoneyText(m.totalCounters[i], d));
+    }
+    setText(kPartialResetDate, ResetDateText(m.partialReset));
+    setText(kTotalsResetDate, ResetDateText(m.totalReset));
+    setText(kDepositTotal, MoneyText(m.bailTotal, d));
+    setText(kDepositKeys, std::to_string(m.bailKeys));
+    setText(kDepositResetDate, ResetDateText(m.bailReset));
+    setText(kPeriod1, MoneyText(m.happyHour1, d));
+    setText(kPeriod2, MoneyText(m.happyHour2, d));
+    setText(kHappyHourResetDate, ResetDateText(m.happyHourReset));
+
+    const AuditEnabling e = m.Enabling();
+    for (CSxGroupBox* box : {boxes_[0], boxes_[1]}) {
+        box->setEnabled(true);
+    }
+    for (int i = 0; i < kCounterCount; ++i) {
+        for (int id : {kPartialCaption[i], kPartialValue[i], kTotalsCaption[i], kTotalsValue[i]}) {
+            SetEnabled(id, e.rows[i]);
+        }
+    }
+    for (int id :
+         {kPartialResetCaption, kPartialResetDate, kTotalsResetCaption, kTotalsResetDate}) {
+        SetEnabled(id, true);
+    }
+    boxes_[3]->setEnabled(e.happyHour);
+    for (int id : {kPeriod1Caption, kPeriod2Caption, kPeriod1, kPeriod2, kHappyHourResetDate}) {
+        SetEnabled(id, e.happyHour);
+    }
+    SetEnabled(kHappyHourResetCaption, e.happyHourResetCaption);
+    boxes_[2]->setEnabled(e.deposit);
+    for (int id : {kDepositTotalCaption, kDepositKeysCaption, kDepositResetCaption, kDepositTotal,
+                   kDepositKeys, kDepositResetDate}) {
+        SetEnabled(id, e.deposit);
+    }
+    EnableButtons(e);
+    update();
+    return true;
+}
+
+void CTLNReaderTabDialog_AuditDialog::EnableButtons(const AuditEnabling& e) {
+    if (detailsOpen_) {
+        // A reload while the detail window is open leaves the five buttons grey.
+        for (QPushButton* b :
+             {details_, resetPartial_, resetDeposit_, resetHappyHour_, resetTotals_}) {
+            b->setEnabled(false);
+        }
+        return;
+    }
+    resetPartial_->setEnabled(true);
+    resetTotals_->setEnabled(true);
+    resetHappyHour_->setEnabled(e.happyHour);
+    resetDeposit_->setEnabled(e.deposit);
+    if (e.details) {
+        details_->setEnabled(*e.details);
+    }
+}
+
+void CTLNReaderTabDialog_AuditDialog::DisableControls() {
+    const auto children = findChildren<QWidget*>();
+    for (QWidget* w : children) {
+        w->setEnabled(false);
+    }
+}
+
+void CTLNReaderTabDialog_AuditDialog::EnableDeviceButtons(bool enable) {
+    if (enable) {
+        WithModel([this] {
+            AuditEnabling e = AuditModel().Enabling();
+            if (!e.details) {
+                e.details = detailsBeforeKey_;
+            }
+            EnableButtons(e);
+        });
+        return;
+    }
+    detailsBeforeKey_ = details_->isEnabled();
+    for (QPushButton* b : {resetPartial_, resetTotals_, resetDeposit_, resetHappyHour_, details_}) {
+        b->setEnabled(false);
+    }
+}
+
+void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        return;
+    }
+    DisableControls();
+    window->SetStatusText(Text(kIdsPleaseWait));
+    CAuditDialogModel* model = &AuditModel();
+    window->WhenBusTaken([this, window, model, which] {
+        window->RunOnReader(
+            [this, window, model, which](CProtocolManager& manager) {
+                model->Reset(manager, which);
+                return CTolvaneNewDialog::Continuation([this, window] {
+                    ShowCounters();
+                    window->SetStatusText(QString());
+                });
+            },
+            /*keepPages=*/true);
+    });
+}
+
+void CTLNReaderTabDialog_AuditDialog::OnDetails() {
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        return;
+    }
+    window->SetStatusText(Text(kIdsPleaseWait));
+    detailsOpen_ = true;
+    EnableButtons(AuditEnabling{});
+    WithModel([this, window] {
+        const AuditDetailHandOver handOver = AuditModel().DetailHandOver();
+        // The window is opened once the token is given back: it takes none (its reads hold
+        // the port lock only), and the poll cycle goes on meanwhile.
+        QMetaObject::invokeMethod(
+            this,
+            [this, window, handOver] {
+                // Made on the heap and watched: should the page go while the window runs, its
+                // children go with it and nothing here is freed twice.
+                QPointer<CTLNReaderTabDialog_AuditDialog> self(this);
+                QPointer<CTLNReaderTabDialog_AuditDialog_DetailDialog> detail(
+                    new CTLNReaderTabDialog_AuditDialog_DetailDialog(handOver, *window, this));
+                detail->DoModal();
+                delete detail.data();
+                if (self.isNull()) {
+                    return;
+                }
+                detailsOpen_ = false;
+                // The buttons follow the page's rules again, not all five at once; where the
+                // rules leave "Details" as it was, it was enabled before it was pressed.
+                WithModel([this] {
+                    AuditEnabling e = AuditModel().Enabling();
+                    if (!e.details) {
+                        e.details = true;
+                    }
+                    EnableButtons(e);
+                });
+                window->SetStatusText(QString());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+} // namespace tolvane

@@ -1,0 +1,57 @@
+// The "Audit" tab of the reader page: a thin view over CAuditDialogModel. It shows the partial
+// and total counters with their reset dates, the bail / pre-charge figures and the happy-hour
+// counters, activates the rows the reader's kind and mode have, and runs the four resets (on
+// the window's command worker, with the bus token held through the pause and the read-back)
+// and "Details", the detailed accounting window.
+#pragma once
+
+#include <array>
+
+#include "model/AuditModel.h"
+#include "ui/TLNPage.h"
+
+class CSxGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace tolvane {
+
+class CTLNReaderTabDialog_AuditDialog : public CTLNPage {
+    Q_OBJECT
+public:
+    explicit CTLNReaderTabDialog_AuditDialog(CAuditDialogModel& model);
+    ~CTLNReaderTabDialog_AuditDialog() override;
+
+    CAuditDialogModel& AuditModel() const { return static_cast<CAuditDialogModel&>(*Model()); }
+
+    // ShowCounters.
+    bool ShowPage() override;
+    void OnSelected() override;
+    void DisableControls() override;
+    // The poll cycle reads a key: the five buttons grey (false) and follow the page's rules
+    // again (true).
+    void EnableDeviceButtons(bool enable) override;
+    // Shows the model and enables what the reader's kind, mode and bail flag allow.
+    bool ShowCounters();
+
+    void OnReset(AuditReset which);
+    void OnDetails();
+
+    QPushButton* Button(int id) const;
+
+private:
+    QLabel* Label(QWidget* parent, int id);
+    void EnableButtons(const AuditEnabling& e);
+    void SetEnabled(int id, bool on);
+
+    std::array<CSxGroupBox*, 4> boxes_{};
+    QPushButton* resetPartial_;
+    QPushButton* resetTotals_;
+    QPushButton* resetDeposit_;
+    QPushButton* resetHappyHour_;
+    QPushButton* details_;
+    bool detailsBeforeKey_ = false;
+    bool detailsOpen_ = false;
+};
+
+} // namespace tolvane

@@ -1,0 +1,362 @@
+#include "ui/BlackListPage.h"
+
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "model/KeySystemTextIds.h"
+#include "ui/BlackListEntryDialog.h"
+#include "ui/DialogParts.h"
+#include "ui/KeySystemTexts.h"
+#include "ui/TolvaneNewDialog.h"
+#include "uikit/file_dialog.h"
+#include "uikit/grid_cell.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace tolvane {
+
+using namespace black_list_page;
+
+namespace {
+
+// Saved lists get the extension the open dialog lists.
+constexpr const char* kListFilter = "Tolvane BlackList files (*.txt)|*.txt||";
+constexpr int kRowHeight = 20;
+constexpr int kColumnWidth = 75;
+
+const CTLNPageRegistration kRegistration(PageSlot::BlackList,
+                                         {[] { return std::make_unique<CBlackListModel>(); },
+                                          [](CPageModel& m) {
+                                              return new CTLNReaderTabDialog_BlackListDialog(
+                                                  static_cast<CBlackListModel&>(m));
+                                          }});
+
+QPushButton* AddButton(QWidget* parent, QVBoxLayout* column, int id) {
+    auto* button = WithId(new QPushButton(parent), id);
+    column->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+CTLNReaderTabDialog_BlackListDialog::CTLNReaderTabDialog_BlackListDialog(CBlackListModel& model)
+    : CTLNPage(kBlackListPageTemplate, &model) {
+    auto* layout = new QGridLayout(this);
+    grid_ = WithId(new uikit::CGridCtrl(this), kGrid);
+    grid_->SetEditable(false);
+    layout->addWidget(grid_, 0, 0);
+    auto* buttons = new QVBoxLayout;
+    add_ = AddButton(this, buttons, kAdd);
+    delete_ = AddButton(this, buttons, kDelete);
+    read_ = AddButton(this, buttons, kRead);
+    empty_ = AddButton(this, buttons, kEmpty);
+    load_ = AddButton(this, buttons, kLoad);
+    save_ = AddButton(this, buttons, kSave);
+    write_ = AddButton(this, buttons, kWrite);
+    buttons->addStretch(1);
+    layout->addLayout(buttons, 0, 1);
+    status_ = WithId(new QLabel(this), kStatus);
+    status_->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("KervFont"));
+    font.setPixelSize(36);
+    font.setWeight(QFont::ExtraBold);
+    font.setStyleStrategy(QFont::PreferQuality);
+    status_->setFont(font);
+    layout->addWidget(status_, 1, 0, 1, 2);
+    layout->setColumnStretch(0, 1);
+    layout->setRowStretch(0, 1);
+    KeySystemResources().ApplyDialogTexts(this, kBlackListPageTemplate);
+
+    connect(add_, &QPushButton::clicked, this, &CTLNReaderTabDialog_BlackListDialog::OnAddSerial);
+    connect(delete_, &QPushButton::clicked, this,
+            &CTLNReaderTabDialog_BlackListDialog::OnDeleteSerial);
+    connect(read_, &QPushButton::clicked, this, &CTLNReaderTabDialog_BlackListDialog::OnReadList);
+    connect(empty_, &QPushButton::clicked, this, &CTLNReaderTabDialog_BlackListDialog::OnEmptyList);
+    connect(load_, &QPushButton::clicked, this, &CTLNReaderTabDialog_BlackListDialog::OnLoadList);
+    connect(save_, &QPushButton::clicked, this, &CTLNReaderTabDialog_BlackListDialog::OnSaveList);
+    connect(write_, &QPushButton::clicked, this,
+            &CTLNReaderTabDialog_BlackListDialog::OnWriteWholeList);
+    InitPage();
+}
+
+CTLNReaderTabDialog_BlackListDialog::~CTLNReaderTabDialog_BlackListDialog() = default;
+
+QPushButton* CTLNReaderTabDialog_BlackListDialog::Button(int id) const {
+    for (QPushButton* b : {add_, delete_, read_, empty_, load_, save_, write_}) {
+        if (uikit::ControlId(b) == id) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+void CTLNReaderTabDialog_BlackListDialog::InitPage() {
+    BuildGrid();
+    ListModel().AfterInit();
+    ApplyButtons();
+}
+
+void CTLNReaderTabDialog_BlackListDialog::BuildGrid() {
+    const int columns = static_cast<int>(ListModel().Columns());
+    grid_->SetRedraw(false);
+    grid_->SetRowCount(static_cast<int>(CBlackListModel::kRows) + 1);
+    grid_->SetColumnCount(columns + 1);
+    grid_->SetFixedRowCount(1);
+    grid_->SetFixedColumnCount(1);
+    grid_->SetDefaultBkColour(QColor(255, 255, 224));
+    for (int r = 0; r <= static_cast<int>(CBlackListModel::kRows); ++r) {
+        grid_->SetRowHeight(r, kRowHeight);
+    }
+    for (int c = 0; c <= columns; ++c) {
+        grid_->SetColumnWidth(c, kColumnWidth);
+    }
+    grid_->SetItemText(0, 0, Text(kIdsRowColumn));
+    for (int r = 1; r <= static_cast<int>(CBlackListModel::kRows); ++r) {
+        grid_->SetItemText(r, 0, QString::number(r));
+        for (int c = 1; c <= columns; ++c) {
+            grid_->SetCellType<uikit::CGridCellNumeric>(r, c);
+            grid_->SetItemText(r, c, QString());
+        }
+    }
+    for (int c = 1; c <= columns; ++c) {
+        grid_->SetItemText(0, c, QString::number(c));
+    }
+    grid_->SetRedraw(true);
+}
+
+bool CTLNReaderTabDialog_BlackListDialog::ShowPage() {
+    return FillGrid();
+}
+
+bool CTLNReaderTabDialog_BlackListDialog::FillGrid() {
+    const CBlackListModel& m = ListModel();
+    // The grid follows the model's size (a reader identified anew may have fewer columns).
+    if (grid_->GetColumnCount() != static_cast<int>(m.Columns()) + 1) {
+        BuildGrid();
+    }
+    grid_->SetRedraw(false);
+    for (int r = 1; r < grid_->GetRowCount(); ++r) {
+        for (int c = 1; c < grid_->GetColumnCount(); ++c) {
+            grid_->SetItemText(r, c, QString());
+        }
+    }
+    const auto& serials = m.Serials();
+    for (std::size_t i = 0; i < serials.size(); ++i) {
+        grid_->SetItemText(static_cast<int>(CBlackListModel::RowOf(i)),
+                           static_cast<int>(CBlackListModel::ColumnOf(i)),
+                           QString::number(serials[i]));
+    }
+    FitGridColumns(grid_);
+    grid_->SetRedraw(true);
+    grid_->setEnabled(true);
+    ApplyButtons();
+    update();
+    return true;
+}
+
+void CTLNReaderTabDialog_BlackListDialog::ApplyButtons() {
+    const BlackListButtons& b = ListModel().Buttons();
+    add_->setEnabled(b.add);
+    delete_->setEnabled(b.del);
+    read_->setEnabled(b.read);
+    empty_->setEnabled(b.empty);
+    load_->setEnabled(b.load);
+    save_->setEnabled(b.save);
+    write_->setEnabled(b.write);
+}
+
+void CTLNReaderTabDialog_BlackListDialog::DisableControls() {
+    grid_->setEnabled(false);
+    for (QPushButton* b : {add_, delete_, read_, empty_, load_, save_, write_}) {
+        b->setEnabled(false);
+    }
+}
+
+void CTLNReaderTabDialog_BlackListDialog::EnableDeviceButtons(bool enable) {
+    if (enable) {
+        grid_->setEnabled(true);
+        ApplyButtons();
+    } else {
+        DisableControls();
+    }
+}
+
+void CTLNReaderTabDialog_BlackListDialog::ShowMessage(std::uint32_t id) {
+    uikit::MessageBox(this, KeySystemResources(), id);
+}
+
+void CTLNReaderTabDialog_BlackListDialog::RunDeviceWork(
+    std::function<void(CBlackListModel&, CProtocolManager&)> work) {
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        return;
+    }
+    status_->setText(Text(kIdsPleaseWait));
+    DisableControls();
+    CBlackListModel* model = &ListModel();
+    window->WhenBusTaken([this, window, model, work = std::move(work)] {
+        window->RunOnReader(
+            [this, model, work](CProtocolManager& manager) {
+                work(*model, manager);
+                return CTolvaneNewDialog::Continuation([this] {
+                    FillGrid();
+                    status_->clear();
+                });
+            },
+            /*keepPages=*/true);
+    });
+}
+
+void CTLNReaderTabDialog_BlackListDialog::OnReadList() {
+    RunDeviceWork([](CBlackListModel& m, CProtocolManager& manager) { m.ReadList(manager); });
+}
+
+void CTLNReaderTabDialog_BlackListDialog::OnAddSerial() {
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        return;
+    }
+    window->WhenBusTaken([this, window] {
+        CBlackListModel& m = ListModel();
+        std::uint32_t refusal = m.CheckAdd();
+        std::uint32_t serial = 0;
+        if (refusal == 0) {
+            CBlackListEntryDialog dialog(this);
+            if (dialog.DoModal() != uikit::IDOK) {
+                refusal = ~0u; // cancelled: nothing to say
+            } else {
+                serial = dialog.serial;
+                refusal = m.CheckSerial(serial);
+            }
+        }
+        if (refusal != 0) {
+            if (refusal != ~0u) {
+                ShowMessage(refusal);
+            }
+            m.AfterAddOrDelete();
+            ApplyButtons();
+            window->ReleaseBus();
+            return;
+        }
+        window->ReleaseBus();
+        RunDeviceWork([serial](CBlackListModel& model, CProtocolManager& manager) {
+            model.AddSerial(manager, serial);
+        });
+    });
+}
+
+void CTLNReaderTabDialog_BlackListDialog::OnDeleteSerial() {
+    const uikit::CCellID focus = grid_->GetFocusCell();
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        return;
+    }
+    window->WhenBusTaken([this, window, focus] {
+        CBlackListModel& m = ListModel();
+        const BlackListDeleteChoice choice = m.ChooseDelete(focus.row, focus.col);
+        if (choice.position == 0) {
+            if (choice.messageId != 0) {
+                ShowMessage(choice.messageId);
+            }
+            m.AfterAddOrDelete();
+            ApplyButtons();
+            window->ReleaseBus();
+            return;
+        }
+        window->ReleaseBus();
+        RunDeviceWork(
+            [position = choice.position](CBlackListModel& model, CProtocolManager& manager) {
+                model.DeleteSerial(manager, position);
+            });
+    });
+}
+
+void CTLNReaderTabDialog_BlackListDialog::OnEmptyList() {
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        return;
+    }
+    window->WhenBusTaken([this, window] {
+        CBlackListModel& m = ListModel();
+        if (const std::uint32_t refusal = m.CheckEmpty(); refusal != 0) {
+            ShowMessage(refusal);
+            m.AfterEmpty();
+            ApplyButtons();
+            window->ReleaseBus();
+            return;
+        }
+        window->ReleaseBus();
+        RunDeviceWork(
+            [](CBlackListModel& model, CProtocolManager& manager) { model.EmptyList(manager); });
+    });
+}
+
+void CTLNReaderTabDialog_BlackListDialog::OnWriteWholeList() {
+    RunDeviceWork(
+        [](CBlackListModel& model, CProtocolManager& manager) { model.WriteWholeList(manager); });
+}
+
+void CTLNReaderTabDialog_BlackListDialog::OnSaveList() {
+    WithModel([this] {
+        uikit::FileDialogRequest request;
+        request.owner = this;
+        request.title = Text(kIdsSaveFileAs);
+        request.filter = QString::fromLatin1(kListFilter);
+        request.defaultExtension = QStringLiteral("txt");
+        request.defaultName = QStringLiteral("BlackList");
+        if (const auto path = uikit::GetSaveFileName(request)) {
+            std::string error;
+            if (!ListModel().SaveFile(path->toStdString(), &error)) {
+                uikit::MessageBox(this,
+                                  Text(kIdsBlackListSaveFailed).arg(QString::fromStdString(error)),
+                                  uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+            }
+        }
+        ListModel().AfterSave();
+        ApplyButtons();
+    });
+}
+
+void CTLNReaderTabDialog_BlackListDialog::OnLoadList() {
+    uikit::FileDialogRequest request;
+    request.owner = this;
+    request.title = Text(kIdsSelectFileToLoad);
+    request.filter = QString::fromLatin1(kListFilter);
+    request.defaultExtension = QStringLiteral("txt");
+    const auto path = uikit::GetOpenFileName(request);
+    if (!path) {
+        return;
+    }
+    WithModel([this, file = path->toStdString(), shown = *path] {
+        const BlackListFileContent content = ListModel().LoadFile(file);
+        switch (content.error) {
+        case BlackListFileError::None:
+            FillGrid();
+            if (content.leftOut > 0) {
+                uikit::MessageBox(
+                    this,
+                    Text(kIdsBlackListLeftOut).arg(content.leftOut).arg(ListModel().Capacity()),
+                    uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+            }
+            return;
+        case BlackListFileError::CannotOpen:
+            uikit::MessageBox(this, Text(kIdsBlackListCannotOpen).arg(shown), uikit::MsgButtons::Ok,
+                              uikit::MsgIcon::Warning);
+            return;
+        case BlackListFileError::BadCount:
+            uikit::MessageBox(this, Text(kIdsBlackListBadCount).arg(shown), uikit::MsgButtons::Ok,
+                              uikit::MsgIcon::Warning);
+            return;
+        case BlackListFileError::BadSerial:
+            uikit::MessageBox(this, Text(kIdsBlackListBadSerial).arg(content.line).arg(shown),
+                              uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+            return;
+        }
+    });
+}
+
+} // namespace tolvane
