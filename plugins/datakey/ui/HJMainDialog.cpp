@@ -68,7 +68,6 @@ struct CHJMainDialog::DownloadResult {
 
 namespace {
 
-constexpr std::chrono::milliseconds kStopCheck{20};
 constexpr int kGridColumnWidth = 150;
 constexpr int kGridRowHeight = 20;
 
@@ -139,8 +138,8 @@ CHJMainDialog::CHJMainDialog(std::unique_ptr<CRS232Handler> port)
 
 CHJMainDialog::~CHJMainDialog() {
     bridge_.Detach();
-    if (stopper_.joinable()) {
-        stopper_.join();
+    if (stopper_.Started()) {
+        stopper_.Join();
     } else {
         StopWorkers(); // the host is closing: no Cancel ran
     }
@@ -708,18 +707,7 @@ void CHJMainDialog::OnCancel() {
     // The worker is stopped on a helper thread: a cycle may be waiting on a silent line, and
     // the window keeps painting meanwhile.
     bridge_.Detach();
-    stopper_ = std::thread([this] {
-        StopWorkers();
-        stopped_ = true;
-    });
-    auto* check = new QTimer(this);
-    connect(check, &QTimer::timeout, this, [this, check] {
-        if (stopped_) {
-            check->stop();
-            DestroyWindow();
-        }
-    });
-    check->start(kStopCheck);
+    stopper_.Start(this, [this] { StopWorkers(); }, [this] { DestroyWindow(); });
 }
 
 } // namespace tallivon

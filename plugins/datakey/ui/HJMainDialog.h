@@ -10,6 +10,8 @@
 // the window's objects go; the release callback runs exactly once.
 #pragma once
 
+#include "uikit/background_stop.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -181,8 +183,7 @@ private:
     std::unique_ptr<CPollCycle> cycle_;
     std::unique_ptr<pluginsupport::CPollWorker> worker_;
     pluginsupport::CCommandWorker commands_;
-    std::thread stopper_;
-    std::atomic<bool> stopped_{false};
+    uikit::CBackgroundStop stopper_;
 };
 
 } // namespace tallivon

@@ -62,7 +62,6 @@ constexpr int kCoinRows = static_cast<int>(kCoinCount);
 // How soon the window tries again for a device lock the worker holds, and how often a closing
 // window looks whether its workers have ended.
 constexpr std::chrono::milliseconds kLockRetry{10};
-constexpr std::chrono::milliseconds kStopCheck{20};
 
 const char* const kFileFilter = "TQ3 files (*.tq3)|*.tq3|All Files (*.*)|*.*||";
 
@@ -98,8 +97,8 @@ CTQ3MDB_MainDialog::CTQ3MDB_MainDialog()
 
 CTQ3MDB_MainDialog::~CTQ3MDB_MainDialog() {
     bridge_.Detach();
-    if (stopper_.joinable()) {
-        stopper_.join();
+    if (stopper_.Started()) {
+        stopper_.Join();
     } else {
         StopWorkers(); // the host is closing: no Cancel ran
     }
@@ -486,18 +485,7 @@ void CTQ3MDB_MainDialog::OnCancel() {
     // The workers are stopped on a helper thread: a cycle may be waiting on a silent line,
     // and the window keeps painting meanwhile.
     bridge_.Detach();
-    stopper_ = std::thread([this] {
-        StopWorkers();
-        stopped_ = true;
-    });
-    auto* check = new QTimer(this);
-    connect(check, &QTimer::timeout, this, [this, check] {
-        if (stopped_) {
-            check->stop();
-            DestroyWindow();
-        }
-    });
-    check->start(kStopCheck);
+    stopper_.Start(this, [this] { StopWorkers(); }, [this] { DestroyWindow(); });
 }
 
 } // namespace tq3mdb

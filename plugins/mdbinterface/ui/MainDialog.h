@@ -10,6 +10,8 @@
 // Closing stops both workers on a helper thread while the window keeps its events going.
 #pragma once
 
+#include "uikit/background_stop.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -148,8 +150,7 @@ private:
     std::unique_ptr<CPollCycle> cycle_;
     std::unique_ptr<pluginsupport::CPollWorker> worker_;
     pluginsupport::CCommandWorker commands_;
-    std::thread stopper_;
-    std::atomic<bool> stopped_{false};
+    uikit::CBackgroundStop stopper_;
 };
 
 } // namespace tq3mdb
