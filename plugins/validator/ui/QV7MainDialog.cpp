@@ -13,7 +13,9 @@
 #include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
 #include "serilon/Serilon.h"
+#include "ui/CoinsPage.h"
 #include "ui/QV7Page.h"
+#include "ui/QV7TestDialog.h"
 #include "ui/QV7TabCtrl.h"
 #include "ui/ValidatorTexts.h"
 #include "uikit/message_box.h"
@@ -264,9 +266,19 @@ void CQV7MainDialog::OnStarted(bool sessionOpen, std::optional<std::uint16_t> ba
     ApplyIdentity(context_, identity);
     started_ = true;
     tabs_->CreatePages(*this);
+    ConnectCoinIds();
     ClearAllPages();
     if (!stop_) {
         StartMonitor();
+    }
+}
+
+// The Test page names a coin event by the identifier the Coins page read last.
+void CQV7MainDialog::ConnectCoinIds() {
+    auto* test = dynamic_cast<CQV7_TestDialog*>(tabs_->Page(PageSlot::Test));
+    auto* coins = dynamic_cast<CQV7_CoinsDialog*>(tabs_->Page(PageSlot::Coins));
+    if (test != nullptr && coins != nullptr) {
+        test->SetCoinIdSource([coins](int channel) { return coins->GetCoinId(channel); });
     }
 }
 

@@ -122,6 +122,7 @@ private:
     void ShowProgress(std::uint32_t verb, PageSlot slot);
     void OnStarted(bool sessionOpen, std::optional<std::uint16_t> baseYear,
                    const Identity& identity);
+    void ConnectCoinIds();
     void StartMonitor();
     // Hands this thread's context to every page.
     void PushContext();

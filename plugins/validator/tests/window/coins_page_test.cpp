@@ -20,6 +20,7 @@
 #include "ui/CoinsPage.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7TabCtrl.h"
+#include "ui/QV7TestDialog.h"
 #include "ui/TDialog.h"
 #include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
@@ -109,6 +110,16 @@ TEST_F(CoinsWindow, TotalizerValuesShownAndWrittenInExactUnits) {
     EXPECT_EQ(sim.Slave().RequestCount(185), 1u);
     EXPECT_EQ(page->GetCoinId(1), "EU050A");
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+TEST_F(CoinsWindow, TestPageNamesCoinEventsByTheIdentifiersThisPageHolds) {
+    CQV7_CoinsDialog* page = Open();
+    page->Grid(0)->SetItemText(1, 1, "EU050A");
+    Write();
+    auto* test = static_cast<CQV7_TestDialog*>(window_->Tabs()->Page(PageSlot::Test));
+    uikit::CGridCtrl* events = test->EventsGrid();
+    events->SetItemText(1, 1, "      1");
+    EXPECT_EQ(events->GetCell(1, 1)->GetTipText(1, 1), "Coin : EU050A");
 }
 
 TEST_F(CoinsWindow, RefusedBaseValueNamesTheFieldAndLeavesTheBlocksUnwritten) {
