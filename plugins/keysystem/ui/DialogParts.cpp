@@ -3,26 +3,29 @@
 #include <algorithm>
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <pluginsupport/SxGroupBox.h>
 
 #include "ui/KeySystemTexts.h"
 #include "uikit/dialog.h"
 #include "uikit/file_dialog.h"
-#include "uikit/message_box.h"
 #include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
 
 namespace tolvane {
 
 CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
-                              const QColor& color, int weight, int lineWidth) {
+                              const QColor& color, int weight, int lineWidth, int tenthsOfPoint) {
     auto* box = WithId(new CSxGroupBox(parent), id);
-    const CSxGroupBox::FontDescription font{QStringLiteral("Arial"), 90, weight, false};
+    const CSxGroupBox::FontDescription font{QStringLiteral("Arial"), tenthsOfPoint, weight, false};
     box->SetFont(&font);
     box->SetCaptionBoxHeight(11);
     box->SetLineWidth(lineWidth);
@@ -33,6 +36,32 @@ CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
     box->SetText(KeySystemResources().DialogText(templateId, static_cast<std::uint32_t>(id)),
                  false);
     return box;
+}
+
+CSxGroupBox* RadioGroupBox(QWidget* parent, std::uint32_t templateId, int boxId,
+                           std::initializer_list<int> radioIds, const QColor& color, int weight,
+                           int lineWidth, int tenthsOfPoint, QButtonGroup** group) {
+    CSxGroupBox* box =
+        ColouredGroupBox(parent, templateId, boxId, color, weight, lineWidth, tenthsOfPoint);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(6, 14, 6, 4);
+    layout->setSpacing(0);
+    *group = new QButtonGroup(box);
+    int index = 0;
+    for (int id : radioIds) {
+        auto* radio = WithId(new QRadioButton(box), id);
+        (*group)->addButton(radio, index++);
+        layout->addWidget(radio);
+    }
+    return box;
+}
+
+void ShowChoice(QButtonGroup* group, int index) {
+    group->setExclusive(false); // so that "none chosen" can be shown
+    for (QAbstractButton* button : group->buttons()) {
+        button->setChecked(group->id(button) == index);
+    }
+    group->setExclusive(true);
 }
 
 void AddOkCancel(uikit::CDialog* dialog, QBoxLayout* layout) {

@@ -26,6 +26,8 @@
 #include "ui/CodesDialog.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
+#include "ui/ParallelMonoDialog.h"
+#include "ui/ParallelMultiDialog.h"
 #include "ui/PluginSettings.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/data_exchange.h"
@@ -629,33 +631,64 @@ void CTLNReaderTabDialog_ModeDialog::OnChangeCurrency() {
 
 void CTLNReaderTabDialog_ModeDialog::OnParallelSettings() {
     WithModel([this] {
-        CModeDialogModel& m = ModeModel();
-        if (!m.IsModBusReader() || m.Values().operatingMode != kModBusModeOrvanta) {
-            return; // the parallel dialogs come with the price page
+        const CModeDialogModel& m = ModeModel();
+        const std::uint16_t mode = m.Values().operatingMode;
+        if (m.IsModBusReader()
+                ? mode != kModBusModeOrvanta
+                : mode != kLegacyModeParallelMono && mode != kLegacyModeParallelMulti) {
+            return; // no settings dialog for this mode
         }
         if (!CollectEdits()) {
             return;
         }
-        CModeValues& v = m.Values();
-        CTLNReaderTabDialog_CashBoxDialog dialog(this);
-        dialog.languageIndex = v.cashBoxLanguage;
-        dialog.binaryMode = v.cashBoxBinaryMode != 0 ? 1 : 0;
-        dialog.multiplier = static_cast<std::uint8_t>(v.cashBoxMultiplier & 0xFF);
-        for (int i = 0; i < 8; ++i) {
-            dialog.inputLevel[i] = (v.cashBoxInputLevels >> i) & 1;
+        if (m.IsModBusReader()) {
+            RunOrvantaSettings();
+        } else if (mode == kLegacyModeParallelMono) {
+            RunParallelMonoSettings();
+        } else {
+            RunParallelMultiSettings();
         }
-        if (dialog.DoModal() != uikit::IDOK) {
-            return;
-        }
-        v.cashBoxLanguage = dialog.languageIndex;
-        v.cashBoxBinaryMode = static_cast<std::uint32_t>(dialog.binaryMode);
-        v.cashBoxMultiplier = dialog.multiplier;
-        std::uint8_t levels = 0;
-        for (int i = 0; i < 8; ++i) {
-            levels |= static_cast<std::uint8_t>((dialog.inputLevel[i] == 1 ? 1 : 0) << i);
-        }
-        v.cashBoxInputLevels = levels;
     });
+}
+
+void CTLNReaderTabDialog_ModeDialog::RunParallelMonoSettings() {
+    CModeDialogModel& m = ModeModel();
+    CTLNReaderTabDialog_ParallelMonoDialog dialog(MonoSettingsOf(m.Values(), m.VendingChoice()),
+                                                  this);
+    if (dialog.DoModal() == uikit::IDOK) {
+        // The vending choice is only read by the dialog: the page keeps its own.
+        TakeMonoSettings(dialog.Settings(), m.Values());
+    }
+}
+
+void CTLNReaderTabDialog_ModeDialog::RunParallelMultiSettings() {
+    CModeDialogModel& m = ModeModel();
+    CTLNReaderTabDialog_ParallelMultiDialog dialog(MultiSettingsOf(m.Values()), this);
+    if (dialog.DoModal() == uikit::IDOK) {
+        TakeMultiSettings(dialog.Settings(), m.Values());
+    }
+}
+
+void CTLNReaderTabDialog_ModeDialog::RunOrvantaSettings() {
+    CModeValues& v = ModeModel().Values();
+    CTLNReaderTabDialog_CashBoxDialog dialog(this);
+    dialog.languageIndex = v.cashBoxLanguage;
+    dialog.binaryMode = v.cashBoxBinaryMode != 0 ? 1 : 0;
+    dialog.multiplier = static_cast<std::uint8_t>(v.cashBoxMultiplier & 0xFF);
+    for (int i = 0; i < 8; ++i) {
+        dialog.inputLevel[i] = (v.cashBoxInputLevels >> i) & 1;
+    }
+    if (dialog.DoModal() != uikit::IDOK) {
+        return;
+    }
+    v.cashBoxLanguage = dialog.languageIndex;
+    v.cashBoxBinaryMode = static_cast<std::uint32_t>(dialog.binaryMode);
+    v.cashBoxMultiplier = dialog.multiplier;
+    std::uint8_t levels = 0;
+    for (int i = 0; i < 8; ++i) {
+        levels |= static_cast<std::uint8_t>((dialog.inputLevel[i] == 1 ? 1 : 0) << i);
+    }
+    v.cashBoxInputLevels = levels;
 }
 
 void CTLNReaderTabDialog_ModeDialog::SaveModeFile() {
