@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -36,6 +37,15 @@ CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
     box->SetText(KeySystemResources().DialogText(templateId, static_cast<std::uint32_t>(id)),
                  false);
     return box;
+}
+
+void FitCaptionWidth(CSxGroupBox* box) {
+    // The caption is drawn with a blank on each side, after a margin and the frame's line.
+    const QFontMetrics metrics(box->CaptionFont());
+    const int caption = metrics.horizontalAdvance(QStringLiteral(" %1 ").arg(box->Caption()));
+    // A minimum width replaces what the box's content asks for: keep the larger of the two.
+    const int content = box->layout() != nullptr ? box->layout()->minimumSize().width() : 0;
+    box->setMinimumWidth(std::max(content, caption + 2 * (box->LineWidth() + 8)));
 }
 
 CSxGroupBox* RadioGroupBox(QWidget* parent, std::uint32_t templateId, int boxId,

@@ -36,6 +36,10 @@ CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
                               const QColor& color, int weight, int lineWidth,
                               int tenthsOfPoint = 90);
 
+// Keeps `box` at least as wide as its caption needs, so that the caption is never cut (call
+// it once the box has its caption and its content).
+void FitCaptionWidth(CSxGroupBox* box);
+
 // A group of radios in a coloured box (`weight`, `lineWidth`, `tenthsOfPoint` as for
 // ColouredGroupBox), laid out from top to bottom with their ids; the group numbers them 0, 1,
 // ... in that order and none is checked.

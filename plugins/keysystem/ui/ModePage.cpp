@@ -233,15 +233,21 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     grid->addWidget(addressBox, 3, 2);
     grid->addWidget(timeoutBox, 4, 2);
     grid->addWidget(keysBox, 0, 3, 2, 1);
-    grid->addWidget(priceBox, 2, 3, 2, 1);
-    grid->addWidget(gorlundBox, 4, 3);
+    // The price management with its price-error box needs more height than two rows give;
+    // the Gorlund option takes what is left below it.
+    auto* priceColumn = new QVBoxLayout;
+    priceColumn->setSpacing(3);
+    priceColumn->addWidget(priceBox, 1);
+    priceColumn->addWidget(gorlundBox);
+    grid->addLayout(priceColumn, 2, 3, 3, 1);
     grid->addWidget(bailBox, 5, 0, 1, 2);
     auto* buttons = new QGridLayout;
-    buttons->addWidget(signalEmptyKey_, 0, 0);
-    buttons->addWidget(changeCurrency_, 0, 1);
-    buttons->addWidget(parallelSettings_, 0, 2);
-    buttons->addWidget(save_, 1, 1);
-    buttons->addWidget(load_, 1, 2);
+    buttons->setVerticalSpacing(1);
+    buttons->addWidget(signalEmptyKey_, 0, 0, 1, 2);
+    buttons->addWidget(changeCurrency_, 1, 0);
+    buttons->addWidget(parallelSettings_, 1, 1);
+    buttons->addWidget(save_, 2, 0);
+    buttons->addWidget(load_, 2, 1);
     grid->addLayout(buttons, 5, 2, 1, 2);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
@@ -249,6 +255,11 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     grid->setColumnStretch(3, 3);
 
     KeySystemResources().ApplyDialogTexts(this, kModePageTemplate);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (auto* box = dynamic_cast<CSxGroupBox*>(child)) {
+            FitCaptionWidth(box);
+        }
+    }
 
     connect(changeCodes_, &QCheckBox::clicked, this,
             &CTLNReaderTabDialog_ModeDialog::OnChangeCodes);
@@ -367,6 +378,7 @@ void CTLNReaderTabDialog_ModeDialog::SetMaxRechargeCaption() {
     const bool cashless = ModeModel().Reader().extendedReader && price_[0]->isChecked();
     if (auto* box = dynamic_cast<CSxGroupBox*>(uikit::FindControl(this, kMaxRechargeBox))) {
         box->SetText(Text(cashless ? kIdsMaxCashCashless : kIdsMaxRecharge));
+        FitCaptionWidth(box);
     }
 }
 
