@@ -247,6 +247,38 @@ inline constexpr int kHigh[8] = {1380, 1383, 1404, 1407, 1410, 1413, 1416, 1419}
 } // namespace cashbox_dialog
 inline constexpr std::uint32_t kIdsLanguageItalian = 61408;
 
+// The parallel mono-price (template 142) and multi-price (template 144) settings dialogs.
+inline constexpr std::uint32_t kParallelMonoTemplate = 142;
+inline constexpr std::uint32_t kParallelMultiTemplate = 144;
+inline constexpr std::uint32_t kIdsResetDelayMs = 61376;
+inline constexpr std::uint32_t kIdsCreditImpulseMs = 61377;
+inline constexpr std::uint32_t kIdsTimerSeconds = 61378;
+inline constexpr std::uint32_t kIdsTimersLine = 61395;
+inline constexpr std::uint32_t kIdsTimersTimer = 61396;
+namespace mono_dialog {
+inline constexpr int kModeBox = 1352, kMonoPrice = 1353, kStepper = 1354, kTimer = 1356,
+                     kTime = 1355, kTimeLabel = 1357;
+inline constexpr int kResetTypeBox = 1358, kExternal = 1359, kTimed = 1360;
+inline constexpr int kMaxCashBox = 1362, kMaxCash = 1361;
+inline constexpr int kEnablingBox = 1364, kUsed = 1365, kNotUsed = 1366;
+inline constexpr int kResetLevelBox = 1367, kLow = 1369, kHigh = 1368;
+inline constexpr int kStartButtonBox = 1378, kButtonEnabled = 1379, kButtonDisabled = 1380;
+inline constexpr int kCountDownBox = 1381, kSeconds = 1382, kMinutesSeconds = 1383;
+inline constexpr int kLongTimeBox = 1376, kTimeInMinutes = 1384, kOutputDisabled = 1377,
+                     kFiveDigits = 12000;
+} // namespace mono_dialog
+namespace multi_dialog {
+inline constexpr int kModeBox = 1352, kStepper = 1354, kTimer = 1356, kResetTime = 1355,
+                     kResetTimeUnit = 1357;
+inline constexpr int kResetModeBox = 1353, kMultiLine = 1358, kSingle = 1359;
+inline constexpr int kResetLevelBox = 1360, kResetLow = 1361, kResetHigh = 1362;
+inline constexpr int kOutputLevelBox = 1363, kOutputLow = 1364, kOutputHigh = 1366;
+inline constexpr int kTwoDecimals = 1365;
+inline constexpr int kButtonLevelBox = 1367, kButtonLow = 1368, kButtonHigh = 1369;
+inline constexpr int kOutputTimerBox = 1370, kResetDriven = 1371, kTimed = 1372;
+inline constexpr int kTimersBox = 1373, kTimersGrid = 1374;
+} // namespace multi_dialog
+
 } // namespace tolvane
 
 namespace tolvane {

@@ -7,6 +7,7 @@
 #include "model/KeySystemTextIds.h"
 #include "model/ReaderInfo.h"
 #include "model/ReaderOperations.h"
+#include "model/ReaderUnits.h"
 #include "platform/decimal_text.h"
 #include "platform/file_replace.h"
 
@@ -516,6 +517,10 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
         return AmountRefusal{AmountRefusal::BailValue, "0", FixedText(bailMax, d)};
     }
     CModeValues& v = Values();
+    // The largest mono-price cash without a key is held in reader units: when the decimals
+    // change it keeps its amount, not its digits (the reader keeps only 16 bits of it).
+    v.monoMaxCashWithoutKey = static_cast<std::uint16_t>(
+        std::min(RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, d), kWord));
     v.currencyDecimals = d;
     v.baseValueText = baseText;
     v.baseValue = static_cast<std::uint32_t>(*base);

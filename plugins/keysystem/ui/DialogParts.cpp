@@ -3,26 +3,30 @@
 #include <algorithm>
 
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <pluginsupport/SxGroupBox.h>
 
 #include "ui/KeySystemTexts.h"
 #include "uikit/dialog.h"
 #include "uikit/file_dialog.h"
-#include "uikit/message_box.h"
 #include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
 
 namespace tolvane {
 
 CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
-                              const QColor& color, int weight, int lineWidth) {
+                              const QColor& color, int weight, int lineWidth, int tenthsOfPoint) {
     auto* box = WithId(new CSxGroupBox(parent), id);
-    const CSxGroupBox::FontDescription font{QStringLiteral("Arial"), 90, weight, false};
+    const CSxGroupBox::FontDescription font{QStringLiteral("Arial"), tenthsOfPoint, weight, false};
     box->SetFont(&font);
     box->SetCaptionBoxHeight(11);
     box->SetLineWidth(lineWidth);
@@ -33,6 +37,41 @@ CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
     box->SetText(KeySystemResources().DialogText(templateId, static_cast<std::uint32_t>(id)),
                  false);
     return box;
+}
+
+void FitCaptionWidth(CSxGroupBox* box) {
+    // The caption is drawn with a blank on each side, after a margin and the frame's line.
+    const QFontMetrics metrics(box->CaptionFont());
+    const int caption = metrics.horizontalAdvance(QStringLiteral(" %1 ").arg(box->Caption()));
+    // A minimum width replaces what the box's content asks for: keep the larger of the two.
+    const int content = box->layout() != nullptr ? box->layout()->minimumSize().width() : 0;
+    box->setMinimumWidth(std::max(content, caption + 2 * (box->LineWidth() + 8)));
+}
+
+CSxGroupBox* RadioGroupBox(QWidget* parent, std::uint32_t templateId, int boxId,
+                           std::initializer_list<int> radioIds, const QColor& color, int weight,
+                           int lineWidth, int tenthsOfPoint, QButtonGroup** group) {
+    CSxGroupBox* box =
+        ColouredGroupBox(parent, templateId, boxId, color, weight, lineWidth, tenthsOfPoint);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(6, 14, 6, 4);
+    layout->setSpacing(0);
+    *group = new QButtonGroup(box);
+    int index = 0;
+    for (int id : radioIds) {
+        auto* radio = WithId(new QRadioButton(box), id);
+        (*group)->addButton(radio, index++);
+        layout->addWidget(radio);
+    }
+    return box;
+}
+
+void ShowChoice(QButtonGroup* group, int index) {
+    group->setExclusive(false); // so that "none chosen" can be shown
+    for (QAbstractButton* button : group->buttons()) {
+        button->setChecked(group->id(button) == index);
+    }
+    group->setExclusive(true);
 }
 
 void AddOkCancel(uikit::CDialog* dialog, QBoxLayout* layout) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 
 class CSxGroupBox;
 class QBoxLayout;
+class QButtonGroup;
 class QWidget;
 
 namespace uikit {
@@ -27,11 +29,25 @@ template <class W> W* WithId(W* widget, int id) {
     return widget;
 }
 
-// A group box `id` of dialog `templateId`: its caption from the plug-in's texts in 9-point
-// Arial of `weight`, a caption box 11 pixels high, and `color` as its frame, highlight and
-// caption colour.
+// A group box `id` of dialog `templateId`: its caption from the plug-in's texts in Arial of
+// `weight` and `tenthsOfPoint` (9 points unless said), a caption box 11 pixels high, and
+// `color` as its frame, highlight and caption colour.
 CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
-                              const QColor& color, int weight, int lineWidth);
+                              const QColor& color, int weight, int lineWidth,
+                              int tenthsOfPoint = 90);
+
+// Keeps `box` at least as wide as its caption needs, so that the caption is never cut (call
+// it once the box has its caption and its content).
+void FitCaptionWidth(CSxGroupBox* box);
+
+// A group of radios in a coloured box (`weight`, `lineWidth`, `tenthsOfPoint` as for
+// ColouredGroupBox), laid out from top to bottom with their ids; the group numbers them 0, 1,
+// ... in that order and none is checked.
+CSxGroupBox* RadioGroupBox(QWidget* parent, std::uint32_t templateId, int boxId,
+                           std::initializer_list<int> radioIds, const QColor& color, int weight,
+                           int lineWidth, int tenthsOfPoint, QButtonGroup** group);
+// Checks the radio numbered `index` in `group`; an index outside the group checks none.
+void ShowChoice(QButtonGroup* group, int index);
 
 // The save-file dialog of a settings file: "Save file as...", `filter` (in the form
 // "Description (*.x)|*.x||"), `extension`, and the name of the mode `modeNameId` followed by

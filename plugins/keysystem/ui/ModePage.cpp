@@ -26,6 +26,8 @@
 #include "ui/CodesDialog.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
+#include "ui/ParallelMonoDialog.h"
+#include "ui/ParallelMultiDialog.h"
 #include "ui/PluginSettings.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/data_exchange.h"
@@ -231,15 +233,21 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     grid->addWidget(addressBox, 3, 2);
     grid->addWidget(timeoutBox, 4, 2);
     grid->addWidget(keysBox, 0, 3, 2, 1);
-    grid->addWidget(priceBox, 2, 3, 2, 1);
-    grid->addWidget(gorlundBox, 4, 3);
+    // The price management with its price-error box needs more height than two rows give;
+    // the Gorlund option takes what is left below it.
+    auto* priceColumn = new QVBoxLayout;
+    priceColumn->setSpacing(3);
+    priceColumn->addWidget(priceBox, 1);
+    priceColumn->addWidget(gorlundBox);
+    grid->addLayout(priceColumn, 2, 3, 3, 1);
     grid->addWidget(bailBox, 5, 0, 1, 2);
     auto* buttons = new QGridLayout;
-    buttons->addWidget(signalEmptyKey_, 0, 0);
-    buttons->addWidget(changeCurrency_, 0, 1);
-    buttons->addWidget(parallelSettings_, 0, 2);
-    buttons->addWidget(save_, 1, 1);
-    buttons->addWidget(load_, 1, 2);
+    buttons->setVerticalSpacing(1);
+    buttons->addWidget(signalEmptyKey_, 0, 0, 1, 2);
+    buttons->addWidget(changeCurrency_, 1, 0);
+    buttons->addWidget(parallelSettings_, 1, 1);
+    buttons->addWidget(save_, 2, 0);
+    buttons->addWidget(load_, 2, 1);
     grid->addLayout(buttons, 5, 2, 1, 2);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
@@ -247,6 +255,11 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     grid->setColumnStretch(3, 3);
 
     KeySystemResources().ApplyDialogTexts(this, kModePageTemplate);
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (auto* box = dynamic_cast<CSxGroupBox*>(child)) {
+            FitCaptionWidth(box);
+        }
+    }
 
     connect(changeCodes_, &QCheckBox::clicked, this,
             &CTLNReaderTabDialog_ModeDialog::OnChangeCodes);
@@ -365,6 +378,7 @@ void CTLNReaderTabDialog_ModeDialog::SetMaxRechargeCaption() {
     const bool cashless = ModeModel().Reader().extendedReader && price_[0]->isChecked();
     if (auto* box = dynamic_cast<CSxGroupBox*>(uikit::FindControl(this, kMaxRechargeBox))) {
         box->SetText(Text(cashless ? kIdsMaxCashCashless : kIdsMaxRecharge));
+        FitCaptionWidth(box);
     }
 }
 
@@ -629,33 +643,64 @@ void CTLNReaderTabDialog_ModeDialog::OnChangeCurrency() {
 
 void CTLNReaderTabDialog_ModeDialog::OnParallelSettings() {
     WithModel([this] {
-        CModeDialogModel& m = ModeModel();
-        if (!m.IsModBusReader() || m.Values().operatingMode != kModBusModeOrvanta) {
-            return; // the parallel dialogs come with the price page
+        const CModeDialogModel& m = ModeModel();
+        const std::uint16_t mode = m.Values().operatingMode;
+        if (m.IsModBusReader()
+                ? mode != kModBusModeOrvanta
+                : mode != kLegacyModeParallelMono && mode != kLegacyModeParallelMulti) {
+            return; // no settings dialog for this mode
         }
         if (!CollectEdits()) {
             return;
         }
-        CModeValues& v = m.Values();
-        CTLNReaderTabDialog_CashBoxDialog dialog(this);
-        dialog.languageIndex = v.cashBoxLanguage;
-        dialog.binaryMode = v.cashBoxBinaryMode != 0 ? 1 : 0;
-        dialog.multiplier = static_cast<std::uint8_t>(v.cashBoxMultiplier & 0xFF);
-        for (int i = 0; i < 8; ++i) {
-            dialog.inputLevel[i] = (v.cashBoxInputLevels >> i) & 1;
+        if (m.IsModBusReader()) {
+            RunOrvantaSettings();
+        } else if (mode == kLegacyModeParallelMono) {
+            RunParallelMonoSettings();
+        } else {
+            RunParallelMultiSettings();
         }
-        if (dialog.DoModal() != uikit::IDOK) {
-            return;
-        }
-        v.cashBoxLanguage = dialog.languageIndex;
-        v.cashBoxBinaryMode = static_cast<std::uint32_t>(dialog.binaryMode);
-        v.cashBoxMultiplier = dialog.multiplier;
-        std::uint8_t levels = 0;
-        for (int i = 0; i < 8; ++i) {
-            levels |= static_cast<std::uint8_t>((dialog.inputLevel[i] == 1 ? 1 : 0) << i);
-        }
-        v.cashBoxInputLevels = levels;
     });
+}
+
+void CTLNReaderTabDialog_ModeDialog::RunParallelMonoSettings() {
+    CModeDialogModel& m = ModeModel();
+    CTLNReaderTabDialog_ParallelMonoDialog dialog(MonoSettingsOf(m.Values(), m.VendingChoice()),
+                                                  this);
+    if (dialog.DoModal() == uikit::IDOK) {
+        // The vending choice is only read by the dialog: the page keeps its own.
+        TakeMonoSettings(dialog.Settings(), m.Values());
+    }
+}
+
+void CTLNReaderTabDialog_ModeDialog::RunParallelMultiSettings() {
+    CModeDialogModel& m = ModeModel();
+    CTLNReaderTabDialog_ParallelMultiDialog dialog(MultiSettingsOf(m.Values()), this);
+    if (dialog.DoModal() == uikit::IDOK) {
+        TakeMultiSettings(dialog.Settings(), m.Values());
+    }
+}
+
+void CTLNReaderTabDialog_ModeDialog::RunOrvantaSettings() {
+    CModeValues& v = ModeModel().Values();
+    CTLNReaderTabDialog_CashBoxDialog dialog(this);
+    dialog.languageIndex = v.cashBoxLanguage;
+    dialog.binaryMode = v.cashBoxBinaryMode != 0 ? 1 : 0;
+    dialog.multiplier = static_cast<std::uint8_t>(v.cashBoxMultiplier & 0xFF);
+    for (int i = 0; i < 8; ++i) {
+        dialog.inputLevel[i] = (v.cashBoxInputLevels >> i) & 1;
+    }
+    if (dialog.DoModal() != uikit::IDOK) {
+        return;
+    }
+    v.cashBoxLanguage = dialog.languageIndex;
+    v.cashBoxBinaryMode = static_cast<std::uint32_t>(dialog.binaryMode);
+    v.cashBoxMultiplier = dialog.multiplier;
+    std::uint8_t levels = 0;
+    for (int i = 0; i < 8; ++i) {
+        levels |= static_cast<std::uint8_t>((dialog.inputLevel[i] == 1 ? 1 : 0) << i);
+    }
+    v.cashBoxInputLevels = levels;
 }
 
 void CTLNReaderTabDialog_ModeDialog::SaveModeFile() {

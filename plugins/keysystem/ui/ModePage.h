@@ -64,6 +64,11 @@ protected:
 private:
     CSxGroupBox* Box(int id, const QColor& color);
     void ShowLoadMessages(const ModeLoadReport& report);
+    // The settings dialogs of the "Parallel Settings" button, each on the model's values: the
+    // values go in, and come back after OK.
+    void RunParallelMonoSettings();
+    void RunParallelMultiSettings();
+    void RunOrvantaSettings();
     void ShowModel();
     void SetMaxRechargeCaption();
 

@@ -1,5 +1,6 @@
 #include "ui/PricePage.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
@@ -157,18 +158,15 @@ CTLNReaderTabDialog_PriceDialog::CTLNReaderTabDialog_PriceDialog(CPriceDialogMod
         enabling_[i] = WithId(new QRadioButton(bonusBox_), enablingIds[i]);
         frequency_[i] = WithId(new QRadioButton(bonusBox_), frequencyIds[i]);
     }
-    // Two radio groups in one box.
-    auto* enablingGroup = new QWidget(bonusBox_);
-    auto* enablingLayout = new QVBoxLayout(enablingGroup);
-    auto* frequencyGroup = new QWidget(bonusBox_);
-    auto* frequencyLayout = new QVBoxLayout(frequencyGroup);
-    enablingLayout->setContentsMargins(0, 0, 0, 0);
-    frequencyLayout->setContentsMargins(0, 0, 0, 0);
+    // Two radio groups in one box, each in its own columns and exclusive by its button group;
+    // their rows are the box's own, so that a page short of height shares it out evenly.
+    auto* enablingGroup = new QButtonGroup(bonusBox_);
+    auto* frequencyGroup = new QButtonGroup(bonusBox_);
     for (int i = 0; i < 3; ++i) {
-        enabling_[i]->setParent(enablingGroup);
-        enablingLayout->addWidget(enabling_[i]);
-        frequency_[i]->setParent(frequencyGroup);
-        frequencyLayout->addWidget(frequency_[i]);
+        enablingGroup->addButton(enabling_[i]);
+        frequencyGroup->addButton(frequency_[i]);
+        b->addWidget(enabling_[i], 2 + i, 0, 1, 2);
+        b->addWidget(frequency_[i], 2 + i, 2, 1, 2);
     }
     // "After Recharge" and "Week" stay hidden.
     enabling_[1]->setVisible(false);
@@ -179,8 +177,6 @@ CTLNReaderTabDialog_PriceDialog::CTLNReaderTabDialog_PriceDialog(CPriceDialogMod
     b->addWidget(bonusValue_, 1, 1);
     b->addWidget(bonusMaxLabel_, 1, 2);
     b->addWidget(bonusMax_, 1, 3);
-    b->addWidget(enablingGroup, 2, 0, 1, 2);
-    b->addWidget(frequencyGroup, 2, 2, 1, 2);
     left->addWidget(bonusBox_);
     left->addStretch(1);
 

@@ -491,6 +491,27 @@ INSTANTIATE_TEST_SUITE_P(
             "MultiPriceWithoutTwoDecimals", 0, 5, {"12", "0.05", "3", "0"}, false, 0, 12, 0, 3, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(ModeAmounts, MonoMaxCashKeepsItsAmountWhenTheDecimalsChange) {
+    struct Case {
+        const char* base;
+        std::uint16_t stored;              // at 2 decimals
+        std::uint16_t expected;            // after the base value's decimals
+    } cases[] = {{"0.5", 250, 25},         // 2.50 at one decimal
+                 {"0.005", 250, 2500},     // 2.500 at three
+                 {"0.05", 250, 250},       // unchanged
+                 {"1", 255, 3},            // 2.55 at none, half away from zero
+                 {"0.001", 65535, 65535}}; // 655.350 does not fit: the most the reader holds
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        CModeDialogModel m;
+        m.SetReader(Reader(0, tolvane::kLegacyModeParallelMono));
+        m.Values().currencyDecimals = 2;
+        m.Values().monoMaxCashWithoutKey = c.stored;
+        ASSERT_FALSE(m.SetAmountTexts({"0", c.base, "0", "0"}));
+        EXPECT_EQ(m.Values().monoMaxCashWithoutKey, c.expected);
+    }
+}
+
 // Expected values computed with python's decimal module: int(Decimal(f) * 10**n) with n the
 // number of decimals of f (at most 6 for ModBus, 3 for legacy).
 struct ExchangeCase {

@@ -1,0 +1,221 @@
+#include "ui/ParallelMultiDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <pluginsupport/SxGroupBox.h>
+
+#include "model/KeySystemTextIds.h"
+#include "ui/DialogParts.h"
+#include "ui/KeySystemTexts.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace tolvane {
+
+using namespace multi_dialog;
+
+namespace {
+
+// The group boxes of this dialog: 9-point bold Arial, a 2-pixel line.
+constexpr int kWeight = 700, kLine = 2, kPoints = 90;
+
+// A line time edited in place: digits only, and a time that does not fit the reader's 16 bits
+// is refused where it was typed (the cell keeps its time and the dialog says the range).
+class CLineTimeCell : public uikit::CGridCellNumeric {
+public:
+    void SetDialog(CTLNReaderTabDialog_ParallelMultiDialog* dialog) { dialog_ = dialog; }
+    void SetCoords(int row, int col) override {
+        uikit::CGridCellNumeric::SetCoords(row, col);
+        row_ = row;
+    }
+    bool ValidateEdit(const QString& text) const override {
+        if (CParallelMultiModel::LineTimeFits(text.toStdString())) {
+            return true;
+        }
+        if (dialog_ != nullptr) {
+            dialog_->NoteLineTimeRefused(row_);
+        }
+        return false;
+    }
+
+private:
+    CTLNReaderTabDialog_ParallelMultiDialog* dialog_ = nullptr;
+    int row_ = 0;
+};
+
+QString RangeMessage(const ParallelEntryRefusal& range) {
+    return Text(kIdsEnterInteger)
+        .arg(QString::fromStdString(range.minimum), QString::fromStdString(range.maximum));
+}
+
+} // namespace
+
+CTLNReaderTabDialog_ParallelMultiDialog::CTLNReaderTabDialog_ParallelMultiDialog(
+    const ParallelMultiSettings& settings, QWidget* parent)
+    : uikit::CDialog(parent, uikit::DialogKeys::Standard), model_(settings) {
+    auto* layout = new QVBoxLayout(this);
+    auto* columns = new QHBoxLayout;
+    layout->addLayout(columns);
+    auto* boxes = new QGridLayout;
+    columns->addLayout(boxes);
+    auto radios = [this](int boxId, std::initializer_list<int> ids, const QColor& color,
+                         QButtonGroup** group) {
+        return RadioGroupBox(this, kParallelMultiTemplate, boxId, ids, color, kWeight, kLine,
+                             kPoints, group);
+    };
+
+    // The mode, with the reset time beside the stepper.
+    CSxGroupBox* modeBox = radios(kModeBox, {kStepper, kTimer}, QColor(255, 0, 0), &mode_);
+    auto* modeLayout = static_cast<QVBoxLayout*>(modeBox->layout());
+    auto* timeRow = new QHBoxLayout;
+    resetTime_ = WithId(new QLineEdit(modeBox), kResetTime);
+    resetTime_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    unit_ = WithId(new QLabel(modeBox), kResetTimeUnit);
+    unit_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("ms")) + 2);
+    timeRow->addWidget(resetTime_);
+    timeRow->addWidget(unit_);
+    timeRow->addStretch();
+    modeLayout->addSpacing(4);
+    modeLayout->addLayout(timeRow);
+    CSxGroupBox* resetModeBox =
+        radios(kResetModeBox, {kMultiLine, kSingle}, QColor(196, 128, 2), &resetMode_);
+    CSxGroupBox* resetLevelBox =
+        radios(kResetLevelBox, {kResetLow, kResetHigh}, QColor(0, 125, 0), &resetLevel_);
+    CSxGroupBox* outputLevelBox =
+        radios(kOutputLevelBox, {kOutputLow, kOutputHigh}, QColor(253, 164, 15), &outputLevel_);
+    CSxGroupBox* buttonLevelBox =
+        radios(kButtonLevelBox, {kButtonLow, kButtonHigh}, QColor(0, 190, 0), &buttonLevel_);
+    outputTimerBox_ =
+        radios(kOutputTimerBox, {kResetDriven, kTimed}, QColor(120, 64, 238), &outputTimer_);
+    twoDecimals_ = WithId(new QCheckBox(this), kTwoDecimals);
+    boxes->addWidget(modeBox, 0, 0);
+    boxes->addWidget(resetModeBox, 0, 1);
+    boxes->addWidget(resetLevelBox, 1, 0);
+    boxes->addWidget(outputLevelBox, 1, 1);
+    boxes->addWidget(buttonLevelBox, 2, 0);
+    boxes->addWidget(outputTimerBox_, 2, 1);
+    boxes->addWidget(twoDecimals_, 3, 0, 1, 2);
+    boxes->setRowStretch(4, 1);
+
+    // The line times.
+    timersBox_ = ColouredGroupBox(this, kParallelMultiTemplate, kTimersBox, QColor(120, 64, 238),
+                                  kWeight, kLine, kPoints);
+    auto* timersLayout = new QVBoxLayout(timersBox_);
+    timersLayout->setContentsMargins(6, 14, 6, 4);
+    grid_ = WithId(new uikit::CGridCtrl(timersBox_), kTimersGrid);
+    grid_->SetRowCount(kParallelLines + 1);
+    grid_->SetColumnCount(2);
+    grid_->SetFixedRowCount(1);
+    grid_->SetFixedColumnCount(1);
+    grid_->SetColumnWidth(0, 68);
+    grid_->SetColumnWidth(1, 80);
+    grid_->SetDefaultBkColour(QColor(255, 255, 224));
+    for (int row = 0; row <= kParallelLines; ++row) {
+        grid_->SetRowHeight(row, 18);
+    }
+    grid_->SetItemText(0, 0, Text(kIdsTimersLine));
+    for (int line = 0; line < kParallelLines; ++line) {
+        grid_->SetItemText(line + 1, 0, QString::number(line + 1));
+        grid_->SetCellType<CLineTimeCell>(line + 1, 1)->SetDialog(this);
+        grid_->SetItemText(line + 1, 1, QString::fromStdString(model_.LineTimeText(line)));
+    }
+    const int gridWidth = 68 + 80 + 2 * grid_->frameWidth() + 2;
+    grid_->setFixedSize(gridWidth, (kParallelLines + 1) * 18 + 2 * grid_->frameWidth() + 2);
+    timersLayout->addWidget(grid_);
+    timersLayout->addStretch();
+    columns->addWidget(timersBox_);
+    AddOkCancel(this, layout);
+    KeySystemResources().ApplyDialogTexts(this, kParallelMultiTemplate);
+
+    const ParallelMultiSettings& s = model_.Settings();
+    ShowChoice(mode_, s.mode);
+    ShowChoice(resetMode_, s.resetMode);
+    ShowChoice(resetLevel_, s.resetLevel);
+    ShowChoice(outputLevel_, s.outputLevel);
+    ShowChoice(buttonLevel_, s.buttonLevel);
+    ShowChoice(outputTimer_, s.outputTimer);
+    twoDecimals_->setChecked(s.use2Decimals != 0);
+    resetTime_->setText(QString::number(s.resetTime));
+    ShowEnabling();
+
+    connect(mode_, &QButtonGroup::idClicked, this, [this](int id) {
+        model_.ChooseMode(id);
+        ShowChoice(outputTimer_, model_.Settings().outputTimer);
+        ShowEnabling();
+    });
+    connect(outputTimer_, &QButtonGroup::idClicked, this, [this](int id) {
+        model_.ChooseOutputTimer(id);
+        ShowEnabling();
+    });
+    auto level = [this](QButtonGroup* group, void (CParallelMultiModel::*choose)(std::int32_t)) {
+        connect(group, &QButtonGroup::idClicked, this,
+                [this, choose](int id) { (model_.*choose)(id); });
+    };
+    level(resetMode_, &CParallelMultiModel::ChooseResetMode);
+    level(resetLevel_, &CParallelMultiModel::ChooseResetLevel);
+    level(outputLevel_, &CParallelMultiModel::ChooseOutputLevel);
+    level(buttonLevel_, &CParallelMultiModel::ChooseButtonLevel);
+    connect(twoDecimals_, &QCheckBox::clicked, this,
+            [this](bool on) { model_.SetTwoDecimals(on); });
+}
+
+void CTLNReaderTabDialog_ParallelMultiDialog::ShowEnabling() {
+    const ParallelMultiEnabling e = model_.Enabling();
+    outputTimerBox_->setEnabled(e.outputTimer);
+    timersBox_->setEnabled(e.timers);
+    grid_->SetEditable(e.timers);
+    resetTime_->setEnabled(e.resetTime);
+    unit_->setText(e.unitMs ? QStringLiteral("ms") : QString());
+    grid_->SetItemText(0, 1,
+                       Text(kIdsTimersTimer) +
+                           (e.timerSeconds ? QStringLiteral(" s") : QStringLiteral(" ms")));
+}
+
+void CTLNReaderTabDialog_ParallelMultiDialog::NoteLineTimeRefused(int row) {
+    // Said once the in-place editor has closed, not from inside its closing.
+    refusedRow_ = row;
+    QTimer::singleShot(0, this, [this, row] { OnLineTimeRefused(row); });
+}
+
+void CTLNReaderTabDialog_ParallelMultiDialog::OnLineTimeRefused(int row) {
+    refusedRow_ = -1;
+    uikit::MessageBox(this, RangeMessage(WordRange()), uikit::MsgButtons::Ok,
+                      uikit::MsgIcon::Warning);
+    grid_->SetFocusCell(row, 1);
+}
+
+void CTLNReaderTabDialog_ParallelMultiDialog::OnOK() {
+    if (grid_->IsEditing()) {
+        grid_->EndEditing();
+    }
+    if (refusedRow_ >= 0) {
+        return; // its message is on its way; the dialog stays
+    }
+    if (const auto refusal = model_.TakeResetTimeText(resetTime_->text().toStdString())) {
+        uikit::MessageBox(this, RangeMessage(*refusal), uikit::MsgButtons::Ok,
+                          uikit::MsgIcon::Warning);
+        resetTime_->setFocus();
+        resetTime_->selectAll();
+        return;
+    }
+    for (int line = 0; line < kParallelLines; ++line) {
+        const QString text = grid_->GetItemText(line + 1, 1);
+        if (const auto refusal = model_.TakeLineTimeText(line, text.toStdString())) {
+            uikit::MessageBox(this, RangeMessage(*refusal), uikit::MsgButtons::Ok,
+                              uikit::MsgIcon::Warning);
+            grid_->SetFocusCell(line + 1, 1);
+            return;
+        }
+    }
+    EndDialog(uikit::IDOK);
+}
+
+} // namespace tolvane
