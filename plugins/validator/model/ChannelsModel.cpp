@@ -204,20 +204,22 @@ bool CChannelsModel::WriteToDevice(const PageContext& context) {
     return all;
 }
 
-bool CChannelsModel::ReloadChannel(std::uint8_t session, std::uint8_t channel) {
+std::optional<ChannelRecord> CChannelsModel::ReloadChannel(std::uint8_t session,
+                                                           std::uint8_t channel) {
     if (channel < 1 || channel > kChannelCount) {
-        return false;
+        return std::nullopt;
     }
     std::uint8_t reply[255];
     std::uint32_t length = 0;
     if (CCT_CustomReadChannel(session, reply, &length, channel) == 0) {
-        return false;
+        return std::nullopt;
     }
-    if (const auto record = DecodeChannelReply(reply, length)) {
+    const auto record = DecodeChannelReply(reply, length);
+    if (record) {
         read[channel - 1] = *record;
         edited[channel - 1] = *record;
     }
-    return true;
+    return record;
 }
 
 std::unique_ptr<CQV7PageModel> CChannelsModel::Clone() const {

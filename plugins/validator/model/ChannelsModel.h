@@ -93,9 +93,9 @@ public:
     bool WriteToDevice(const PageContext& context) override;
     std::unique_ptr<CQV7PageModel> Clone() const override;
 
-    // Reads channel c (1..64) again; with a 42-byte reply both its records become the new one.
-    // False when the request failed.
-    bool ReloadChannel(std::uint8_t session, std::uint8_t channel);
+    // Reads channel c (1..64) again; a 42-byte reply becomes both its records and is returned
+    // (nothing for a failed request or another length).
+    std::optional<ChannelRecord> ReloadChannel(std::uint8_t session, std::uint8_t channel);
 
     ChannelSet read = AllBlank();
     ChannelSet edited = AllBlank();

@@ -347,11 +347,16 @@ TEST_F(ChannelsDevice, ReloadTakesTheDevicesChannelIntoBothRecords) {
         std::lock_guard lock(sim->Slave().Mutex());
         EncodeChannel(Channel(9, 777), ByteOrder::Big, sim->State().channels[6].data());
     }
-    EXPECT_TRUE(model.ReloadChannel(session, 7));
+    EXPECT_EQ(model.ReloadChannel(session, 7), Channel(9, 777));
     EXPECT_EQ(model.read[6], Channel(9, 777));
     EXPECT_EQ(model.edited[6], Channel(9, 777));
     EXPECT_FALSE(model.ReloadChannel(session, 0));
     EXPECT_FALSE(model.ReloadChannel(session, 65));
+    // Another length: nothing taken.
+    model.edited[7].limits[0] = 1;
+    sim->Slave().Script(22, {devsim::cctalk::Reply::Ack(std::vector<std::uint8_t>(43, 0))});
+    EXPECT_FALSE(model.ReloadChannel(session, 8));
+    EXPECT_EQ(model.edited[7].limits[0], 1);
 }
 
 } // namespace

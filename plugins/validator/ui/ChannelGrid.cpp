@@ -1,0 +1,134 @@
+#include "ui/ChannelGrid.h"
+
+#include "model/ChannelsModel.h"
+#include "model/ChannelsPageIds.h"
+#include "ui/GridCellNumericRange.h"
+#include "ui/ValidatorTexts.h"
+#include "uikit/grid_ctrl.h"
+
+namespace qv4hd {
+namespace {
+
+// Background of each measure's Inf and Sup columns, A to L.
+const QColor kMeasureColours[10] = {{91, 156, 201},  {91, 128, 201}, {91, 101, 202}, {108, 91, 201},
+                                    {136, 91, 201},  {215, 174, 51}, {215, 133, 51}, {215, 92, 51},
+                                    {215, 51, 51},   {141, 173, 126}};
+
+constexpr int kRowHeight = 20;
+constexpr int kMeasureWidth = 70;
+
+void CommonSettings(uikit::CGridCtrl& grid) {
+    grid.SetListMode(false);
+    grid.EnableSelection(false);
+    grid.EnableTitleTips(false);
+    grid.SetColumnResize(false);
+    grid.SetDefaultBkColour(kChannelCellColour);
+}
+
+QString Number5(unsigned value) {
+    return QString::asprintf("%5u", value);
+}
+
+// The cell's text as a decimal number; anything else reads as 0.
+std::uint32_t CellNumber(const uikit::CGridCtrl& grid, int row, int col) {
+    bool ok = false;
+    const unsigned long value = grid.GetItemText(row, col).trimmed().toULong(&ok);
+    return ok ? static_cast<std::uint32_t>(std::min<unsigned long>(value, 0xFFFFFFFFul)) : 0;
+}
+
+} // namespace
+
+QColor ChannelColumnColour(int col) {
+    if (col >= 1 && col <= 20) {
+        return kMeasureColours[(col - 1) / 2];
+    }
+    if (col == kEnabledColumn) {
+        return {0, 255, 0};
+    }
+    if (col == kFakeColumn) {
+        return {255, 0, 0};
+    }
+    return kChannelCellColour;
+}
+
+void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows) {
+    CommonSettings(grid);
+    grid.SetEditable(true);
+    grid.SetRowCount(channelRows + 1);
+    grid.SetColumnCount(kChannelGridColumns);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(1);
+    for (int r = 0; r <= channelRows; ++r) {
+        grid.SetRowHeight(r, kRowHeight);
+    }
+    for (int c = 0; c < kChannelGridColumns; ++c) {
+        grid.SetColumnWidth(c, c == 0 ? 25 : c == kEnabledColumn ? 45 : 35);
+    }
+    grid.SetItemText(0, 0, Text(kIdsChannelHead));
+    for (int c = 1; c <= 20; ++c) {
+        grid.SetItemText(0, c, Text(c % 2 == 1 ? kIdsInfHead : kIdsSupHead));
+    }
+    grid.SetItemText(0, kCoinColumn, Text(kIdsChannelCoinHead));
+    grid.SetItemText(0, kEnabledColumn, Text(kIdsEnabledHead));
+    grid.SetItemText(0, kFakeColumn, Text(kIdsFakeHead));
+    for (int r = 1; r <= channelRows; ++r) {
+        for (int c = 1; c <= kCoinColumn; ++c) {
+            grid.SetCellType<CGridCellNumericRange>(r, c)->SetRange(
+                0, std::int32_t(c == kCoinColumn ? kMaxCoinValue : kMaxLimitValue));
+        }
+        grid.SetCellType<uikit::CGridCellCheck>(r, kEnabledColumn);
+        grid.SetCellType<uikit::CGridCellCheck>(r, kFakeColumn);
+    }
+}
+
+void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names) {
+    CommonSettings(grid);
+    grid.SetEditable(false);
+    grid.SetRowCount(1);
+    grid.SetColumnCount(10);
+    grid.SetFixedRowCount(1);
+    grid.SetFixedColumnCount(10);
+    grid.SetRowHeight(0, kRowHeight);
+    for (int c = 0; c < 10; ++c) {
+        grid.SetColumnWidth(c, kMeasureWidth);
+        grid.SetItemText(0, c, names.value(c));
+    }
+}
+
+QStringList MeasureLetters() {
+    return {QStringLiteral("  A"), QStringLiteral("  B"), QStringLiteral("  C"),
+            QStringLiteral(" D"),  QStringLiteral(" E"),  QStringLiteral(" F"),
+            QStringLiteral(" G"),  QStringLiteral(" H"),  QStringLiteral(" I"),
+            QStringLiteral(" L")};
+}
+
+void FillChannelRow(uikit::CGridCtrl& grid, int row, const ChannelRecord& record) {
+    const ChannelRow values = RowOf(record);
+    for (int c = 1; c <= 20; ++c) {
+        grid.SetItemText(row, c, Number5(values.limits[std::size_t(c - 1)]));
+    }
+    grid.SetItemText(row, kCoinColumn, Number5(values.coin));
+    grid.SetCheck(row, kEnabledColumn, values.enabled);
+    grid.SetCheck(row, kFakeColumn, values.fake);
+}
+
+ChannelRecord ChannelRowRecord(const uikit::CGridCtrl& grid, int row, const ChannelRecord& record) {
+    ChannelRow values;
+    for (int c = 1; c <= 20; ++c) {
+        values.limits[std::size_t(c - 1)] = CellNumber(grid, row, c);
+    }
+    values.coin = CellNumber(grid, row, kCoinColumn);
+    values.enabled = grid.GetCheck(row, kEnabledColumn);
+    values.fake = grid.GetCheck(row, kFakeColumn);
+    return RecordOf(values, record);
+}
+
+void ColourChannelRows(uikit::CGridCtrl& grid, bool enabled) {
+    for (int r = 1; r < grid.GetRowCount(); ++r) {
+        for (int c = 1; c < kChannelGridColumns; ++c) {
+            grid.SetItemBkColour(r, c, enabled ? ChannelColumnColour(c) : kChannelDisabledColour);
+        }
+    }
+}
+
+} // namespace qv4hd

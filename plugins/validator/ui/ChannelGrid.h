@@ -1,0 +1,45 @@
+// The channel grid that the Channels page and the overlapped channels dialog share: a header
+// row and one row per channel (number, ten Inf/Sup pairs, coin, "En.", "Fake"), the measure
+// header grid above it, the measures' column colours, and the moves between a row and its
+// channel record.
+#pragma once
+
+#include <QColor>
+#include <QStringList>
+
+#include "files/ChannelRecord.h"
+
+namespace uikit {
+class CGridCtrl;
+}
+
+namespace qv4hd {
+
+inline constexpr int kChannelGridColumns = 24;
+inline constexpr int kCoinColumn = 21;
+inline constexpr int kEnabledColumn = 22;
+inline constexpr int kFakeColumn = 23;
+
+// The colour of a data cell in column `col` (1..23) while enabled, and of every data cell
+// while disabled.
+QColor ChannelColumnColour(int col);
+inline const QColor kChannelCellColour(255, 255, 224);
+inline const QColor kChannelDisabledColour(236, 233, 216);
+
+// Header row, `channelRows` channel rows, widths, cell kinds (limits take 0..65535, the coin
+// 0..127), settings; every data cell empty.
+void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows);
+// One fixed row of ten fixed columns with `names`, each as wide as an Inf/Sup pair.
+void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names);
+// The header texts of the measures A to L on the Channels page.
+QStringList MeasureLetters();
+
+// Limits and coin with "%5u", "En." checked for an enabled channel, "Fake" for a fake.
+void FillChannelRow(uikit::CGridCtrl& grid, int row, const ChannelRecord& record);
+// The row read back into `record` (its other option bits kept). A cell that holds no number
+// reads as 0.
+ChannelRecord ChannelRowRecord(const uikit::CGridCtrl& grid, int row, const ChannelRecord& record);
+// Colours rows 1..rows-1 as enabled or grey.
+void ColourChannelRows(uikit::CGridCtrl& grid, bool enabled);
+
+} // namespace qv4hd
