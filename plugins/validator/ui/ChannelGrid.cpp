@@ -1,5 +1,10 @@
 #include "ui/ChannelGrid.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
+#include <QStyle>
+
 #include "model/ChannelsModel.h"
 #include "model/ChannelsPageIds.h"
 #include "ui/GridCellNumericRange.h"
@@ -10,19 +15,21 @@ namespace qv4hd {
 namespace {
 
 // Background of each measure's Inf and Sup columns, A to L.
-const QColor kMeasureColours[10] = {{91, 156, 201},  {91, 128, 201}, {91, 101, 202}, {108, 91, 201},
-                                    {136, 91, 201},  {215, 174, 51}, {215, 133, 51}, {215, 92, 51},
-                                    {215, 51, 51},   {141, 173, 126}};
+const QColor kMeasureColours[10] = {{91, 156, 201}, {91, 128, 201}, {91, 101, 202}, {108, 91, 201},
+                                    {136, 91, 201}, {215, 174, 51}, {215, 133, 51}, {215, 92, 51},
+                                    {215, 51, 51},  {141, 173, 126}};
 
 constexpr int kRowHeight = 20;
-constexpr int kMeasureWidth = 70;
 
-void CommonSettings(uikit::CGridCtrl& grid) {
+void FitFont(uikit::CGridCtrl& grid, const uikit::DialogBaseUnits& base);
+
+void CommonSettings(uikit::CGridCtrl& grid, const uikit::DialogBaseUnits& base) {
     grid.SetListMode(false);
     grid.EnableSelection(false);
     grid.EnableTitleTips(false);
     grid.SetColumnResize(false);
     grid.SetDefaultBkColour(kChannelCellColour);
+    FitFont(grid, base);
 }
 
 QString Number5(unsigned value) {
@@ -36,7 +43,29 @@ std::uint32_t CellNumber(const uikit::CGridCtrl& grid, int row, int col) {
     return ok ? static_cast<std::uint32_t>(std::min<unsigned long>(value, 0xFFFFFFFFul)) : 0;
 }
 
+// The grids keep the layout's column widths; where the font's digits are wider than the
+// layout's, a smaller size of it lets "65535" fit a limit column.
+void FitFont(uikit::CGridCtrl& grid, const uikit::DialogBaseUnits& base) {
+    const int room =
+        GridPixelsX(base, 35) -
+        2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
+    QFont font = grid.font();
+    while (QFontMetrics(font).horizontalAdvance(QStringLiteral("65535")) > room &&
+           font.pointSizeF() > 6.0) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    grid.setFont(font);
+}
+
 } // namespace
+
+int GridPixelsX(const uikit::DialogBaseUnits& base, int pixels) {
+    return base.x > 0 ? (pixels * base.x + 3) / 6 : pixels;
+}
+
+int GridPixelsY(const uikit::DialogBaseUnits& base, int pixels) {
+    return base.y > 0 ? (pixels * base.y + 6) / 13 : pixels;
+}
 
 QColor ChannelColumnColour(int col) {
     if (col >= 1 && col <= 20) {
@@ -51,18 +80,18 @@ QColor ChannelColumnColour(int col) {
     return kChannelCellColour;
 }
 
-void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows) {
-    CommonSettings(grid);
+void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows, const uikit::DialogBaseUnits& base) {
+    CommonSettings(grid, base);
     grid.SetEditable(true);
     grid.SetRowCount(channelRows + 1);
     grid.SetColumnCount(kChannelGridColumns);
     grid.SetFixedRowCount(1);
     grid.SetFixedColumnCount(1);
     for (int r = 0; r <= channelRows; ++r) {
-        grid.SetRowHeight(r, kRowHeight);
+        grid.SetRowHeight(r, GridPixelsY(base, kRowHeight));
     }
     for (int c = 0; c < kChannelGridColumns; ++c) {
-        grid.SetColumnWidth(c, c == 0 ? 25 : c == kEnabledColumn ? 45 : 35);
+        grid.SetColumnWidth(c, GridPixelsX(base, c == 0 ? 25 : c == kEnabledColumn ? 45 : 35));
     }
     grid.SetItemText(0, 0, Text(kIdsChannelHead));
     for (int c = 1; c <= 20; ++c) {
@@ -81,16 +110,21 @@ void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows) {
     }
 }
 
-void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names) {
-    CommonSettings(grid);
+void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names,
+                            const uikit::DialogBaseUnits& base) {
+    CommonSettings(grid, base);
     grid.SetEditable(false);
+    // It only labels the columns below it.
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid.SetRowCount(1);
     grid.SetColumnCount(10);
     grid.SetFixedRowCount(1);
     grid.SetFixedColumnCount(10);
-    grid.SetRowHeight(0, kRowHeight);
+    grid.SetRowHeight(0, GridPixelsY(base, kRowHeight));
     for (int c = 0; c < 10; ++c) {
-        grid.SetColumnWidth(c, kMeasureWidth);
+        // As wide as the Inf and Sup columns below it.
+        grid.SetColumnWidth(c, 2 * GridPixelsX(base, 35));
         grid.SetItemText(0, c, names.value(c));
     }
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "files/ChannelRecord.h"
+#include "uikit/dialog_units.h"
 
 namespace uikit {
 class CGridCtrl;
@@ -26,11 +27,18 @@ QColor ChannelColumnColour(int col);
 inline const QColor kChannelCellColour(255, 255, 224);
 inline const QColor kChannelDisabledColour(236, 233, 216);
 
+// The grids' sizes are pixels of the dialog font the layout was made for (base units 6 x 13);
+// a dialog in another font scales them as its dialog units scale, so that five digits fit a
+// column and the measure headers stay above their columns.
+int GridPixelsX(const uikit::DialogBaseUnits& base, int pixels);
+int GridPixelsY(const uikit::DialogBaseUnits& base, int pixels);
+
 // Header row, `channelRows` channel rows, widths, cell kinds (limits take 0..65535, the coin
 // 0..127), settings; every data cell empty.
-void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows);
+void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows, const uikit::DialogBaseUnits& base);
 // One fixed row of ten fixed columns with `names`, each as wide as an Inf/Sup pair.
-void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names);
+void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names,
+                            const uikit::DialogBaseUnits& base);
 // The header texts of the measures A to L on the Channels page.
 QStringList MeasureLetters();
 

@@ -48,14 +48,13 @@ public:
 } // namespace
 
 CQV7_ChannelsDialog::CQV7_ChannelsDialog(QWidget* parent)
-    : CQV7Page(parent), worker_(std::make_unique<pluginsupport::CCommandWorker>()),
-      bridge_(this) {
+    : CQV7Page(parent), worker_(std::make_unique<pluginsupport::CCommandWorker>()), bridge_(this) {
     Build();
-    SetUpChannelGrid(*channelGrid_, int(kCoinChannels));
+    SetUpChannelGrid(*channelGrid_, int(kCoinChannels), BaseUnits());
     for (int r = 1; r <= int(kCoinChannels); ++r) {
         channelGrid_->SetItemText(r, 0, QString::asprintf("%2u", unsigned(r)));
     }
-    SetUpMeasureHeaderGrid(*headerGrid_, MeasureLetters());
+    SetUpMeasureHeaderGrid(*headerGrid_, MeasureLetters(), BaseUnits());
     ValidatorResources().ApplyDialogTexts(this, kChannelsTemplate);
     UpdateData(false);
 }
@@ -165,8 +164,8 @@ void CQV7_ChannelsDialog::FillChannelGrid(bool enable) {
 
 void CQV7_ChannelsDialog::EnableButtons(bool enable) {
     const bool editing = enable && !Restricted();
-    for (QWidget* w : std::initializer_list<QWidget*>{resetChannelButton_, resetAll_,
-                                                      saveChannels_, loadChannels_, resetSpin_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{resetChannelButton_, resetAll_, saveChannels_,
+                                                      loadChannels_, resetSpin_}) {
         w->setEnabled(editing);
     }
     checkOverload_->setEnabled(enable);
@@ -175,7 +174,8 @@ void CQV7_ChannelsDialog::EnableButtons(bool enable) {
 
 void CQV7_ChannelsDialog::EnableCopyControls(bool enable) {
     const bool on = enable && !Restricted();
-    for (QWidget* w : std::initializer_list<QWidget*>{copyGroup_, sourceSpin_, targetSpin_, copy_}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{copyGroup_, sourceSpin_, targetSpin_, copy_}) {
         w->setEnabled(on);
     }
 }
@@ -240,17 +240,16 @@ void CQV7_ChannelsDialog::OnCopyChannel() {
 void CQV7_ChannelsDialog::OnCheckOverload() {
     GridToChannels();
     CQV7_OverlappedChannelsDialog dialog(this);
-    const bool none = CheckOverlaps(
-        shown_.edited, [&dialog](std::uint8_t i, std::uint8_t j, ChannelRecord& a,
-                                 ChannelRecord& b) {
-            dialog.SetChannels(i, a, j, b);
-            if (dialog.DoModal() != uikit::IDOK) {
-                return false;
-            }
-            a = dialog.Record(0);
-            b = dialog.Record(1);
-            return true;
-        });
+    const bool none = CheckOverlaps(shown_.edited, [&dialog](std::uint8_t i, std::uint8_t j,
+                                                             ChannelRecord& a, ChannelRecord& b) {
+        dialog.SetChannels(i, a, j, b);
+        if (dialog.DoModal() != uikit::IDOK) {
+            return false;
+        }
+        a = dialog.Record(0);
+        b = dialog.Record(1);
+        return true;
+    });
     if (none) {
         Tell(kIdsNoOverlap);
     }

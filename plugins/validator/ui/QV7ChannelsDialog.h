@@ -77,8 +77,7 @@ private:
     bool Ask(std::uint32_t question);
     void Tell(std::uint32_t message);
     // Runs `exchange` on the page's worker; `then` gets its result on this thread.
-    template <class T>
-    void RunOnWorker(std::function<T()> exchange, std::function<void(T)> then);
+    template <class T> void RunOnWorker(std::function<T()> exchange, std::function<void(T)> then);
     // Ends the normalisation upload: its message, the device lock given back, the wait window
     // closed.
     // `refreshed`: the window reads the device again and enables its buttons itself.

@@ -20,9 +20,9 @@ QStringList MeasureNames() {
     const auto joined = [](const QString& a, const QString& b) {
         return a + QStringLiteral("-") + b;
     };
-    return {joined(hfl, min),   joined(hfl, max),   joined(hfu, min),  joined(hfu, max),
-            Text(kIdsLfName),   Text(kIdsVhflName), Text(kIdsVhfuName), Text(kIdsVlfName),
-            Text(kIdsVhName),   Text(kIdsDimName)};
+    return {joined(hfl, min), joined(hfl, max),   joined(hfu, min),   joined(hfu, max),
+            Text(kIdsLfName), Text(kIdsVhflName), Text(kIdsVhfuName), Text(kIdsVlfName),
+            Text(kIdsVhName), Text(kIdsDimName)};
 }
 
 } // namespace
@@ -48,9 +48,9 @@ CQV7_OverlappedChannelsDialog::CQV7_OverlappedChannelsDialog(QWidget* parent)
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
 
-    SetUpChannelGrid(*channelGrid_, 2);
+    SetUpChannelGrid(*channelGrid_, 2, BaseUnits());
     ColourChannelRows(*channelGrid_, true);
-    SetUpMeasureHeaderGrid(*headerGrid_, MeasureNames());
+    SetUpMeasureHeaderGrid(*headerGrid_, MeasureNames(), BaseUnits());
 }
 
 void CQV7_OverlappedChannelsDialog::SetChannels(std::uint8_t first, const ChannelRecord& a,
