@@ -45,6 +45,23 @@ public:
     }
 };
 
+// The file the user chose in an open (existing files only) or save (asking before it replaces
+// one) dialog; nothing for Cancel.
+std::optional<std::string> ChooseFile(QWidget* owner, uikit::FileDialogKind kind,
+                                      const char* filter, const char* extension) {
+    uikit::FileDialogRequest request;
+    request.owner = owner;
+    request.filter = QString::fromLatin1(filter);
+    request.defaultExtension = QString::fromLatin1(extension);
+    request.confirmOverwrite = true;
+    const auto path = kind == uikit::FileDialogKind::Save ? uikit::GetSaveFileName(request)
+                                                          : uikit::GetOpenFileName(request);
+    if (!path) {
+        return std::nullopt;
+    }
+    return path->toStdString();
+}
+
 } // namespace
 
 CQV7_ChannelsDialog::CQV7_ChannelsDialog(QWidget* parent)
@@ -301,72 +318,61 @@ void CQV7_ChannelsDialog::RunOnWorker(std::function<T()> exchange, std::function
     });
 }
 
-void CQV7_ChannelsDialog::OnSaveChannels() {
+void CQV7_ChannelsDialog::ReadChannelTypeThen(
+    std::function<void(std::optional<std::uint8_t>)> then) {
     CQV7MainDialog* window = Window();
-    if (window == nullptr || busy_) {
-        return;
-    }
-    GridToChannels();
-    uikit::FileDialogRequest request;
-    request.owner = this;
-    request.filter = QString::fromLatin1(kCsvFilter);
-    request.defaultExtension = QStringLiteral("csv");
-    request.confirmOverwrite = true;
-    const auto path = uikit::GetSaveFileName(request);
-    if (!path) {
-        return;
-    }
     busy_ = true;
     window->LockDevice();
     const std::uint8_t session = window->Session();
     const std::uint8_t modelClass = Context().modelClass;
     RunOnWorker<std::optional<std::uint8_t>>(
         [session, modelClass] { return ReadChannelType(session, modelClass); },
-        [this, window, file = path->toStdString()](std::optional<std::uint8_t> type) {
+        [this, window, then = std::move(then)](std::optional<std::uint8_t> type) {
             window->UnlockDevice();
             busy_ = false;
-            if (const std::uint32_t message = SaveChannelFile(file, shown_.edited, type)) {
-                Tell(message);
-            }
+            then(type);
         });
 }
 
-void CQV7_ChannelsDialog::OnLoadChannels() {
-    CQV7MainDialog* window = Window();
-    if (window == nullptr || busy_) {
+void CQV7_ChannelsDialog::OnSaveChannels() {
+    if (Window() == nullptr || busy_) {
         return;
     }
-    uikit::FileDialogRequest request;
-    request.owner = this;
-    request.filter = QString::fromLatin1(kCsvFilter);
-    request.defaultExtension = QStringLiteral("csv");
-    const auto path = uikit::GetOpenFileName(request);
+    GridToChannels();
+    const auto path = ChooseFile(this, uikit::FileDialogKind::Save, kCsvFilter, "csv");
     if (!path) {
         return;
     }
-    busy_ = true;
-    window->LockDevice();
-    const std::uint8_t session = window->Session();
-    const std::uint8_t modelClass = Context().modelClass;
-    RunOnWorker<std::optional<std::uint8_t>>(
-        [session, modelClass] { return ReadChannelType(session, modelClass); },
-        [this, window, file = path->toStdString()](std::optional<std::uint8_t> type) {
-            window->UnlockDevice();
-            busy_ = false;
-            if (!type) {
-                Tell(kIdsErrorExecuting);
-                return;
-            }
-            const ChannelFileUi ui{[this](std::uint32_t q) { return Ask(q); },
-                                   [this](std::uint32_t m) { Tell(m); }};
-            const auto loaded = LoadChannelFile(file, *type, shown_.edited, ui);
-            if (!loaded) {
-                return;
-            }
-            // The reference channels 63 and 64 are never taken from a file.
-            std::copy(loaded->begin(), loaded->begin() + kCoinChannels, shown_.edited.begin());
-            FillChannelGrid(true);
-        });
+    ReadChannelTypeThen([this, file = *path](std::optional<std::uint8_t> type) {
+        if (const std::uint32_t message = SaveChannelFile(file, shown_.edited, type)) {
+            Tell(message);
+        }
+    });
+}
+
+void CQV7_ChannelsDialog::OnLoadChannels() {
+    if (Window() == nullptr || busy_) {
+        return;
+    }
+    const auto path = ChooseFile(this, uikit::FileDialogKind::Open, kCsvFilter, "csv");
+    if (!path) {
+        return;
+    }
+    ReadChannelTypeThen([this, file = *path](std::optional<std::uint8_t> type) {
+        if (!type) {
+            Tell(kIdsErrorExecuting);
+            return;
+        }
+        const ChannelFileUi ui{[this](std::uint32_t q) { return Ask(q); },
+                               [this](std::uint32_t m) { Tell(m); }};
+        const auto loaded = LoadChannelFile(file, *type, shown_.edited, ui);
+        if (!loaded) {
+            return;
+        }
+        // The reference channels 63 and 64 are never taken from a file.
+        std::copy(loaded->begin(), loaded->begin() + kCoinChannels, shown_.edited.begin());
+        FillChannelGrid(true);
+    });
 }
 
 void CQV7_ChannelsDialog::OnUploadNrx() {
@@ -374,11 +380,7 @@ void CQV7_ChannelsDialog::OnUploadNrx() {
     if (window == nullptr || busy_) {
         return;
     }
-    uikit::FileDialogRequest request;
-    request.owner = this;
-    request.filter = QString::fromLatin1(kNrxFilter);
-    request.defaultExtension = QStringLiteral("nrx");
-    const auto path = uikit::GetOpenFileName(request);
+    const auto path = ChooseFile(this, uikit::FileDialogKind::Open, kNrxFilter, "nrx");
     if (!path) {
         return;
     }
@@ -388,7 +390,7 @@ void CQV7_ChannelsDialog::OnUploadNrx() {
     wait_->ShowNow();
     const std::uint8_t modelClass = Context().modelClass;
     std::uint32_t message = 0;
-    const auto image = ReadNrxFile(path->toStdString(), modelClass, message);
+    const auto image = ReadNrxFile(*path, modelClass, message);
     if (!image) {
         Tell(message);
         wait_.reset();

@@ -78,6 +78,9 @@ private:
     void Tell(std::uint32_t message);
     // Runs `exchange` on the page's worker; `then` gets its result on this thread.
     template <class T> void RunOnWorker(std::function<T()> exchange, std::function<void(T)> then);
+    // The device's channel type read with the device lock held (nothing when the read failed),
+    // handed to `then` on this thread once the lock is given back.
+    void ReadChannelTypeThen(std::function<void(std::optional<std::uint8_t>)> then);
     // Ends the normalisation upload: its message, the device lock given back, the wait window
     // closed.
     // `refreshed`: the window reads the device again and enables its buttons itself.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "channel_records.h"
 #include "model/ChannelsModel.h"
 #include "model/ModelClass.h"
 #include "serilon/Serilon.h"
@@ -16,16 +17,10 @@ namespace {
 
 constexpr std::uint8_t kCom3 = 2;
 
-// A channel of coin `coin` whose ten windows are [base, base + 100].
+// A channel of `coin` whose ten windows are [base, base + 100], with an option bit the page
+// never changes.
 ChannelRecord Channel(std::uint8_t coin, std::uint16_t base) {
-    ChannelRecord r;
-    for (std::size_t m = 0; m < 10; ++m) {
-        r.limits[2 * m] = base;
-        r.limits[2 * m + 1] = std::uint16_t(base + 100);
-    }
-    r.coin = coin;
-    r.options = 0x40; // a bit the page never changes
-    return r;
+    return validator_test::WindowsChannel(coin, base, 0x40);
 }
 
 TEST(ChannelOverlap, WindowsOverlapAsTheirBoundsLie) {

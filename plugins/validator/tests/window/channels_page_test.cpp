@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "channel_records.h"
 #include "common/plugin_interface.h"
 #include "files/ChannelCsv.h"
 #include "model/ChannelsModel.h"
@@ -52,14 +53,7 @@ const QColor kGrey(236, 233, 216);
 
 // A channel of `coin` whose ten windows are [base, base + 100].
 ChannelRecord Channel(std::uint8_t coin, std::uint16_t base) {
-    ChannelRecord r;
-    for (std::size_t m = 0; m < 10; ++m) {
-        r.limits[2 * m] = base;
-        r.limits[2 * m + 1] = std::uint16_t(base + 100);
-    }
-    r.coin = coin;
-    r.options = 0;
-    return r;
+    return validator_test::WindowsChannel(coin, base);
 }
 
 // Types `text` into a cell's in-place editor and ends the edit with Enter.
