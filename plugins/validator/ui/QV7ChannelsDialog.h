@@ -39,9 +39,9 @@ public:
     void EnableControls(bool enable) override;
     void StopActivities() override;
 
-    // Reads channel `channel` (1..64) into the window's model and shows it. Called with the
-    // window's device lock held, on a worker (the Tuning page's) or on this thread; the page
-    // shows the channel on its own thread.
+    // Reads channel `channel` (1..64) into the window's model and shows it. Called on a page's
+    // worker (the Tuning page's) with the window's device lock held; the channel reaches the
+    // grid on the page's own thread.
     void ReloadChannel(std::uint8_t channel);
 
     // The buttons' handlers.
