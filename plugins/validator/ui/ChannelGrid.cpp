@@ -21,15 +21,12 @@ const QColor kMeasureColours[10] = {{91, 156, 201}, {91, 128, 201}, {91, 101, 20
 
 constexpr int kRowHeight = 20;
 
-void FitFont(uikit::CGridCtrl& grid, const uikit::DialogBaseUnits& base);
-
-void CommonSettings(uikit::CGridCtrl& grid, const uikit::DialogBaseUnits& base) {
+void CommonSettings(uikit::CGridCtrl& grid) {
     grid.SetListMode(false);
     grid.EnableSelection(false);
     grid.EnableTitleTips(false);
     grid.SetColumnResize(false);
     grid.SetDefaultBkColour(kChannelCellColour);
-    FitFont(grid, base);
 }
 
 QString Number5(unsigned value) {
@@ -43,18 +40,25 @@ std::uint32_t CellNumber(const uikit::CGridCtrl& grid, int row, int col) {
     return ok ? static_cast<std::uint32_t>(std::min<unsigned long>(value, 0xFFFFFFFFul)) : 0;
 }
 
-// The grids keep the layout's column widths; where the font's digits are wider than the
-// layout's, a smaller size of it lets "65535" fit a limit column.
-void FitFont(uikit::CGridCtrl& grid, const uikit::DialogBaseUnits& base) {
+// The dialog's font, or a smaller size of it where its digits are wider than the layout's, so
+// that "65535" fits a limit column.
+QFont FittedFont(const uikit::CGridCtrl& grid, QFont font, const uikit::DialogBaseUnits& base) {
     const int room =
         GridPixelsX(base, 35) -
-        2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1);
-    QFont font = grid.font();
-    while (QFontMetrics(font).horizontalAdvance(QStringLiteral("65535")) > room &&
-           font.pointSizeF() > 6.0) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+        2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1) - 1;
+    const auto tooWide = [room](const QFont& f) {
+        return QFontMetrics(f).horizontalAdvance(QStringLiteral("65535")) > room;
+    };
+    if (font.pixelSize() > 0) {
+        while (tooWide(font) && font.pixelSize() > 8) {
+            font.setPixelSize(font.pixelSize() - 1);
+        }
+    } else {
+        while (tooWide(font) && font.pointSizeF() > 6.0) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        }
     }
-    grid.setFont(font);
+    return font;
 }
 
 } // namespace
@@ -80,19 +84,13 @@ QColor ChannelColumnColour(int col) {
     return kChannelCellColour;
 }
 
-void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows, const uikit::DialogBaseUnits& base) {
-    CommonSettings(grid, base);
+void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows) {
+    CommonSettings(grid);
     grid.SetEditable(true);
     grid.SetRowCount(channelRows + 1);
     grid.SetColumnCount(kChannelGridColumns);
     grid.SetFixedRowCount(1);
     grid.SetFixedColumnCount(1);
-    for (int r = 0; r <= channelRows; ++r) {
-        grid.SetRowHeight(r, GridPixelsY(base, kRowHeight));
-    }
-    for (int c = 0; c < kChannelGridColumns; ++c) {
-        grid.SetColumnWidth(c, GridPixelsX(base, c == 0 ? 25 : c == kEnabledColumn ? 45 : 35));
-    }
     grid.SetItemText(0, 0, Text(kIdsChannelHead));
     for (int c = 1; c <= 20; ++c) {
         grid.SetItemText(0, c, Text(c % 2 == 1 ? kIdsInfHead : kIdsSupHead));
@@ -110,9 +108,8 @@ void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows, const uikit::Dial
     }
 }
 
-void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names,
-                            const uikit::DialogBaseUnits& base) {
-    CommonSettings(grid, base);
+void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names) {
+    CommonSettings(grid);
     grid.SetEditable(false);
     // It only labels the columns below it.
     grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -121,11 +118,26 @@ void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names,
     grid.SetColumnCount(10);
     grid.SetFixedRowCount(1);
     grid.SetFixedColumnCount(10);
-    grid.SetRowHeight(0, GridPixelsY(base, kRowHeight));
     for (int c = 0; c < 10; ++c) {
-        // As wide as the Inf and Sup columns below it.
-        grid.SetColumnWidth(c, 2 * GridPixelsX(base, 35));
         grid.SetItemText(0, c, names.value(c));
+    }
+}
+
+void SizeChannelGrids(uikit::CGridCtrl& channels, uikit::CGridCtrl& header, const QFont& font,
+                      const uikit::DialogBaseUnits& base) {
+    const QFont fitted = FittedFont(channels, font, base);
+    channels.setFont(fitted);
+    header.setFont(fitted);
+    for (int r = 0; r < channels.GetRowCount(); ++r) {
+        channels.SetRowHeight(r, GridPixelsY(base, kRowHeight));
+    }
+    for (int c = 0; c < channels.GetColumnCount(); ++c) {
+        channels.SetColumnWidth(c, GridPixelsX(base, c == 0 ? 25 : c == kEnabledColumn ? 45 : 35));
+    }
+    header.SetRowHeight(0, GridPixelsY(base, kRowHeight));
+    for (int c = 0; c < header.GetColumnCount(); ++c) {
+        // As wide as the Inf and Sup columns below it.
+        header.SetColumnWidth(c, 2 * GridPixelsX(base, 35));
     }
 }
 

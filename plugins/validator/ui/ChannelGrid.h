@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QStringList>
 
 #include "files/ChannelRecord.h"
@@ -33,12 +34,16 @@ inline const QColor kChannelDisabledColour(236, 233, 216);
 int GridPixelsX(const uikit::DialogBaseUnits& base, int pixels);
 int GridPixelsY(const uikit::DialogBaseUnits& base, int pixels);
 
-// Header row, `channelRows` channel rows, widths, cell kinds (limits take 0..65535, the coin
-// 0..127), settings; every data cell empty.
-void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows, const uikit::DialogBaseUnits& base);
-// One fixed row of ten fixed columns with `names`, each as wide as an Inf/Sup pair.
-void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names,
-                            const uikit::DialogBaseUnits& base);
+// Header row, `channelRows` channel rows, cell kinds (limits take 0..65535, the coin 0..127),
+// settings; every data cell empty.
+void SetUpChannelGrid(uikit::CGridCtrl& grid, int channelRows);
+// One fixed row of ten fixed columns with `names`.
+void SetUpMeasureHeaderGrid(uikit::CGridCtrl& grid, const QStringList& names);
+// Row heights and column widths of both grids for a dialog in `font` with base units `base`
+// (each measure header as wide as its Inf/Sup pair), and the grids' font: `font`, smaller
+// where five digits would not fit a column. Again whenever the dialog's font changes.
+void SizeChannelGrids(uikit::CGridCtrl& channels, uikit::CGridCtrl& header, const QFont& font,
+                      const uikit::DialogBaseUnits& base);
 // The header texts of the measures A to L on the Channels page.
 QStringList MeasureLetters();
 

@@ -1,5 +1,6 @@
 #include "ui/QV7ChannelsDialog.h"
 
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,11 +68,12 @@ std::optional<std::string> ChooseFile(QWidget* owner, uikit::FileDialogKind kind
 CQV7_ChannelsDialog::CQV7_ChannelsDialog(QWidget* parent)
     : CQV7Page(parent), worker_(std::make_unique<pluginsupport::CCommandWorker>()), bridge_(this) {
     Build();
-    SetUpChannelGrid(*channelGrid_, int(kCoinChannels), BaseUnits());
+    SetUpChannelGrid(*channelGrid_, int(kCoinChannels));
     for (int r = 1; r <= int(kCoinChannels); ++r) {
         channelGrid_->SetItemText(r, 0, QString::asprintf("%2u", unsigned(r)));
     }
-    SetUpMeasureHeaderGrid(*headerGrid_, MeasureLetters(), BaseUnits());
+    SetUpMeasureHeaderGrid(*headerGrid_, MeasureLetters());
+    SizeChannelGrids(*channelGrid_, *headerGrid_, font(), BaseUnits());
     ValidatorResources().ApplyDialogTexts(this, kChannelsTemplate);
     UpdateData(false);
 }
@@ -436,6 +438,18 @@ void CQV7_ChannelsDialog::FinishUpload(std::uint32_t message, bool refreshed) {
         window->UnlockDevice();
     }
     wait_.reset();
+}
+
+void CQV7_ChannelsDialog::changeEvent(QEvent* event) {
+    uikit::CDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        SizeChannelGrids(*channelGrid_, *headerGrid_, font(), BaseUnits());
+    }
+}
+
+void CQV7_ChannelsDialog::showEvent(QShowEvent* event) {
+    SizeChannelGrids(*channelGrid_, *headerGrid_, font(), BaseUnits());
+    uikit::CDialog::showEvent(event);
 }
 
 } // namespace qv4hd

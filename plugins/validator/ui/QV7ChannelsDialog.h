@@ -65,6 +65,9 @@ protected:
     void ShowValues(const CQV7PageModel& values) override;
     void ContextChanged() override;
     void DoDataExchange(uikit::CDataExchange& dx) override;
+    // The grids follow the page's font.
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Build();

@@ -1,5 +1,6 @@
 #include "ui/QV7OverlappedChannelsDialog.h"
 
+#include <QEvent>
 #include <QPushButton>
 
 #include "model/ChannelsPageIds.h"
@@ -48,9 +49,10 @@ CQV7_OverlappedChannelsDialog::CQV7_OverlappedChannelsDialog(QWidget* parent)
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
 
-    SetUpChannelGrid(*channelGrid_, 2, BaseUnits());
+    SetUpChannelGrid(*channelGrid_, 2);
     ColourChannelRows(*channelGrid_, true);
-    SetUpMeasureHeaderGrid(*headerGrid_, MeasureNames(), BaseUnits());
+    SetUpMeasureHeaderGrid(*headerGrid_, MeasureNames());
+    SizeChannelGrids(*channelGrid_, *headerGrid_, font(), BaseUnits());
 }
 
 void CQV7_OverlappedChannelsDialog::SetChannels(std::uint8_t first, const ChannelRecord& a,
@@ -80,6 +82,18 @@ void CQV7_OverlappedChannelsDialog::OnOK() {
     channelGrid_->EndEditing();
     ExchangeChannels(false);
     EndDialog(uikit::IDOK);
+}
+
+void CQV7_OverlappedChannelsDialog::changeEvent(QEvent* event) {
+    uikit::CDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        SizeChannelGrids(*channelGrid_, *headerGrid_, font(), BaseUnits());
+    }
+}
+
+void CQV7_OverlappedChannelsDialog::showEvent(QShowEvent* event) {
+    SizeChannelGrids(*channelGrid_, *headerGrid_, font(), BaseUnits());
+    uikit::CDialog::showEvent(event);
 }
 
 } // namespace qv4hd

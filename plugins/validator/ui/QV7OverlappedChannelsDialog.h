@@ -34,6 +34,9 @@ public:
 
 protected:
     void OnOK() override;
+    // The grids follow the dialog's font.
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     uikit::CGridCtrl* headerGrid_ = nullptr;
