@@ -434,7 +434,7 @@ void CQV7MainDialog::RequestRefresh() {
 }
 
 void CQV7MainDialog::StopPageActivities() {
-    for (PageSlot slot : {PageSlot::Test, PageSlot::Tuning}) {
+    for (PageSlot slot : {PageSlot::Test, PageSlot::Tuning, PageSlot::Channels}) {
         if (CQV7Page* page = tabs_->Page(slot)) {
             page->StopActivities();
         }

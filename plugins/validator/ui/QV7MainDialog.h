@@ -104,6 +104,9 @@ public:
     bool Monitoring() const;
     const PageContext& UiContext() const { return uiContext_; }
     CDeviceLock& DeviceLock() { return lock_; }
+    // A page's model, for the holder of the device lock only (a page's worker reloading what
+    // it changed in the device).
+    CQV7PageModel* PageModel(PageSlot slot) const { return pages_ ? pages_->Model(slot) : nullptr; }
     // A command of the window holds the device lock.
     bool CommandRunning() const;
 

@@ -1,6 +1,7 @@
 // The built-in English texts of the validator plug-in.
 #include "ui/ValidatorTexts.h"
 
+#include "model/ChannelsPageIds.h"
 #include "model/SorterPageIds.h"
 #include "model/TestPageIds.h"
 #include "uikit/resources.h"
@@ -49,6 +50,17 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsNormalisationComputeFailed, "Normalizaton Compute failed!"},
     {kIdsOtherChannelType,
      "Warning, channles are from a wider or narrower conduct, do you want to proceed ?"},
+    // Channels page and the overlapped channels dialog.
+    {kIdsEnabledHead, "En."},
+    {kIdsMaxWord, "Max"},
+    {kIdsMinWord, "Min"},
+    {kIdsInfHead, "Inf"},
+    {kIdsSupHead, "Sup"},
+    {kIdsChannelHead, "Ch"},
+    {kIdsFakeHead, "Fake"},
+    {kIdsChannelCoinHead, "Coin"},
+    {kIdsNoOverlap, "No channels overlapping"},
+    {kIdsDimName, "Dim"},
     {kIdsReading, "Reading"},
     {kIdsWriting, "Writing"},
     {kIdsWordStatus, "status..."},
@@ -151,6 +163,24 @@ constexpr uikit::StringEntry kStrings[] = {
 
 // clang-format off
 constexpr uikit::DialogEntry kDialogTexts[] = {
+    // Channels page, overlapped channels dialog, normalisation wait window.
+    {kChannelsTemplate, channels_page::kResetChannel, "Reset Channel"},
+    {kChannelsTemplate, channels_page::kResetAll, "Reset All"},
+    {kChannelsTemplate, channels_page::kCheckOverload, "Check Overload"},
+    {kChannelsTemplate, channels_page::kCopyGroup, "Copy channel"},
+    {kChannelsTemplate, channels_page::kCopy, "Copy"},
+    {kChannelsTemplate, channels_page::kVersionGroup, "Database Version"},
+    {kChannelsTemplate, channels_page::kVersionExtText, "Static"},
+    {kChannelsTemplate, channels_page::kVersionText, "Static"},
+    {kChannelsTemplate, channels_page::kUploadNrx, "Upload NRX File"},
+    {kChannelsTemplate, channels_page::kSaveChannels, "Save Channels"},
+    {kChannelsTemplate, channels_page::kLoadChannels, "Load Channels"},
+    {kOverlapTemplate, 0, "Overlapped channels"},
+    {kOverlapTemplate, overlap_dialog::kOk, "OK"},
+    {kOverlapTemplate, overlap_dialog::kCancel, "Cancel"},
+    {kChannelsWaitTemplate, 0, "Please wait..."},
+    {kChannelsWaitTemplate, kChannelsWaitText, "operation in progress..."},
+
     // Sorting page.
     {kSorterTemplate, kIdSorterPathsGroup, "Sorter paths"},
     {kSorterTemplate, kIdSorterOverrideGroup, "Sorter Override"},

@@ -1,0 +1,455 @@
+#include "ui/QV7ChannelsDialog.h"
+
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "common/wait_dialog.h"
+#include "model/ChannelFiles.h"
+#include "model/ChannelsPageIds.h"
+#include "model/ModelClass.h"
+#include "pluginsupport/CommandWorker.h"
+#include "ui/ChannelGrid.h"
+#include "ui/QV7MainDialog.h"
+#include "ui/QV7OverlappedChannelsDialog.h"
+#include "ui/ValidatorTexts.h"
+#include "uikit/data_exchange.h"
+#include "uikit/file_dialog.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace qv4hd {
+namespace {
+
+using namespace channels_page;
+
+const CQV7PageRegistration
+    kRegistration(PageSlot::Channels,
+                  {[] { return std::make_unique<CChannelsModel>(); },
+                   [](QWidget* parent) { return new CQV7_ChannelsDialog(parent); }});
+
+const char* const kCsvFilter = "Channels CSV file (*.csv)|*.csv||";
+const char* const kNrxFilter = "Normalization file (*.nrx)|*.nrx||";
+
+// A channel number 1..62 shown right-aligned and changed only by its arrows, wrapping around.
+class ChannelSpin : public QSpinBox {
+public:
+    explicit ChannelSpin(QWidget* parent) : QSpinBox(parent) {
+        setRange(1, int(kCoinChannels));
+        setWrapping(true);
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        lineEdit()->setReadOnly(true);
+    }
+};
+
+// The file the user chose in an open (existing files only) or save (asking before it replaces
+// one) dialog; nothing for Cancel.
+std::optional<std::string> ChooseFile(QWidget* owner, uikit::FileDialogKind kind,
+                                      const char* filter, const char* extension) {
+    uikit::FileDialogRequest request;
+    request.owner = owner;
+    request.filter = QString::fromLatin1(filter);
+    request.defaultExtension = QString::fromLatin1(extension);
+    request.confirmOverwrite = true;
+    const auto path = kind == uikit::FileDialogKind::Save ? uikit::GetSaveFileName(request)
+                                                          : uikit::GetOpenFileName(request);
+    if (!path) {
+        return std::nullopt;
+    }
+    return path->toStdString();
+}
+
+} // namespace
+
+CQV7_ChannelsDialog::CQV7_ChannelsDialog(QWidget* parent)
+    : CQV7Page(parent), worker_(std::make_unique<pluginsupport::CCommandWorker>()), bridge_(this) {
+    Build();
+    SetUpChannelGrid(*channelGrid_, int(kCoinChannels));
+    for (int r = 1; r <= int(kCoinChannels); ++r) {
+        channelGrid_->SetItemText(r, 0, QString::asprintf("%2u", unsigned(r)));
+    }
+    SetUpMeasureHeaderGrid(*headerGrid_, MeasureLetters());
+    SizeChannelGrids(*channelGrid_, *headerGrid_, font(), BaseUnits());
+    ValidatorResources().ApplyDialogTexts(this, kChannelsTemplate);
+    UpdateData(false);
+}
+
+CQV7_ChannelsDialog::~CQV7_ChannelsDialog() {
+    bridge_.Detach();
+    worker_->Join();
+}
+
+void CQV7_ChannelsDialog::Build() {
+    const auto place = [this](auto* control, int id, const QRect& units) {
+        uikit::SetControlId(control, id);
+        PlaceControl(control, units);
+        return control;
+    };
+    headerGrid_ = place(new uikit::CGridCtrl(this), kHeaderGrid, QRect(24, 7, 470, 15));
+    channelGrid_ = place(new uikit::CGridCtrl(this), kChannelGrid, QRect(7, 21, 574, 213));
+    resetChannelButton_ = place(new QPushButton(this), kResetChannel, QRect(7, 241, 63, 23));
+    // The number edit and its arrows are one control here.
+    resetSpin_ = place(new ChannelSpin(this), kResetChannelEdit, QRect(76, 245, 42, 13));
+    resetAll_ = place(new QPushButton(this), kResetAll, QRect(7, 268, 63, 23));
+    checkOverload_ = place(new QPushButton(this), kCheckOverload, QRect(76, 268, 63, 23));
+    copyGroup_ = place(new QGroupBox(this), kCopyGroup, QRect(144, 248, 157, 43));
+    sourceSpin_ = place(new ChannelSpin(this), kCopySourceEdit, QRect(148, 266, 41, 13));
+    copy_ = place(new QPushButton(this), kCopy, QRect(189, 262, 63, 23));
+    targetSpin_ = place(new ChannelSpin(this), kCopyTargetEdit, QRect(256, 266, 41, 13));
+    versionGroup_ = place(new QGroupBox(this), kVersionGroup, QRect(343, 241, 96, 50));
+    versionExtText_ = place(new QLabel(this), kVersionExtText, QRect(349, 253, 85, 13));
+    versionText_ = place(new QLabel(this), kVersionText, QRect(349, 273, 31, 13));
+    uploadNrx_ = place(new QPushButton(this), kUploadNrx, QRect(447, 241, 63, 23));
+    saveChannels_ = place(new QPushButton(this), kSaveChannels, QRect(447, 268, 63, 23));
+    loadChannels_ = place(new QPushButton(this), kLoadChannels, QRect(518, 268, 63, 23));
+    // The group boxes lie behind the controls in them.
+    copyGroup_->lower();
+    versionGroup_->lower();
+    SetTemplateSize(588, 294);
+
+    connect(resetChannelButton_, &QPushButton::clicked, this, [this] { OnResetChannel(); });
+    connect(resetAll_, &QPushButton::clicked, this, [this] { OnResetAll(); });
+    connect(copy_, &QPushButton::clicked, this, [this] { OnCopyChannel(); });
+    connect(checkOverload_, &QPushButton::clicked, this, [this] { OnCheckOverload(); });
+    connect(saveChannels_, &QPushButton::clicked, this, [this] { OnSaveChannels(); });
+    connect(loadChannels_, &QPushButton::clicked, this, [this] { OnLoadChannels(); });
+    connect(uploadNrx_, &QPushButton::clicked, this, [this] { OnUploadNrx(); });
+}
+
+QWidget* CQV7_ChannelsDialog::Control(int id) const {
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (uikit::ControlId(w) == id) {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+void CQV7_ChannelsDialog::DoDataExchange(uikit::CDataExchange& dx) {
+    const auto max = std::uint8_t(kCoinChannels);
+    uikit::DDX_Text(dx, resetSpin_, resetChannel_, std::uint8_t{1}, max);
+    uikit::DDX_Text(dx, sourceSpin_, copySource_, std::uint8_t{1}, max);
+    uikit::DDX_Text(dx, targetSpin_, copyTarget_, std::uint8_t{1}, max);
+}
+
+bool CQV7_ChannelsDialog::Restricted() const {
+    return Context().modelClass == kClassRestricted;
+}
+
+void CQV7_ChannelsDialog::ShowValues(const CQV7PageModel& values) {
+    const auto& model = static_cast<const CChannelsModel&>(values);
+    shown_.read = model.read;
+    shown_.edited = model.edited;
+    shown_.databaseVersion = model.databaseVersion;
+    shown_.databaseVersionExt = model.databaseVersionExt;
+    EnableControls(enabled_);
+}
+
+void CQV7_ChannelsDialog::ContextChanged() {
+    EnableControls(enabled_);
+}
+
+void CQV7_ChannelsDialog::EnableControls(bool enable) {
+    enabled_ = enable;
+    FillChannelGrid(enable);
+    headerGrid_->setEnabled(enable);
+    EnableButtons(enable);
+    EnableCopyControls(enable);
+    ShowDatabaseVersion(enable);
+}
+
+void CQV7_ChannelsDialog::FillChannelGrid(bool enable) {
+    channelGrid_->SetRedraw(false);
+    channelGrid_->setEnabled(enable);
+    if (enable) {
+        for (int r = 1; r <= int(kCoinChannels); ++r) {
+            FillChannelRow(*channelGrid_, r, shown_.edited[std::size_t(r - 1)]);
+        }
+        filled_ = true;
+    }
+    ColourChannelRows(*channelGrid_, enable);
+    const bool readOnly = Restricted();
+    for (int r = 1; r <= int(kCoinChannels); ++r) {
+        for (int c = 1; c < kChannelGridColumns; ++c) {
+            channelGrid_->SetItemReadOnly(r, c, readOnly);
+        }
+    }
+    channelGrid_->SetRedraw(true);
+}
+
+void CQV7_ChannelsDialog::EnableButtons(bool enable) {
+    const bool editing = enable && !Restricted();
+    for (QWidget* w : std::initializer_list<QWidget*>{resetChannelButton_, resetAll_, saveChannels_,
+                                                      loadChannels_, resetSpin_}) {
+        w->setEnabled(editing);
+    }
+    checkOverload_->setEnabled(enable);
+    uploadNrx_->setEnabled(enable);
+}
+
+void CQV7_ChannelsDialog::EnableCopyControls(bool enable) {
+    const bool on = enable && !Restricted();
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{copyGroup_, sourceSpin_, targetSpin_, copy_}) {
+        w->setEnabled(on);
+    }
+}
+
+void CQV7_ChannelsDialog::ShowDatabaseVersion(bool enable) {
+    versionGroup_->setEnabled(enable);
+    versionExtText_->setEnabled(enable);
+    versionText_->setEnabled(enable);
+    if (enable) {
+        versionText_->setText(QString::fromStdString(DatabaseVersionText(shown_.databaseVersion)));
+        versionExtText_->setText(QString::fromStdString(
+            DatabaseVersionExtText(shown_.databaseVersionExt, Context().baseYear)));
+    }
+}
+
+void CQV7_ChannelsDialog::GridToChannels() {
+    // A grid that was never filled holds no channel.
+    if (!filled_) {
+        return;
+    }
+    channelGrid_->EndEditing();
+    for (int r = 1; r <= int(kCoinChannels); ++r) {
+        auto& record = shown_.edited[std::size_t(r - 1)];
+        record = ChannelRowRecord(*channelGrid_, r, record);
+    }
+}
+
+bool CQV7_ChannelsDialog::CollectEdits(CQV7PageModel& model) {
+    if (!UpdateData(true)) {
+        return false;
+    }
+    GridToChannels();
+    auto& m = static_cast<CChannelsModel&>(model);
+    std::copy(shown_.edited.begin(), shown_.edited.begin() + kCoinChannels, m.edited.begin());
+    return true;
+}
+
+void CQV7_ChannelsDialog::OnResetChannel() {
+    if (!UpdateData(true)) {
+        return;
+    }
+    ResetChannel(shown_.edited, resetChannel_);
+    FillChannelGrid(true);
+}
+
+void CQV7_ChannelsDialog::OnResetAll() {
+    if (!UpdateData(true)) {
+        return;
+    }
+    ResetAllChannels(shown_.edited);
+    FillChannelGrid(true);
+}
+
+void CQV7_ChannelsDialog::OnCopyChannel() {
+    if (!UpdateData(true)) {
+        return;
+    }
+    CopyChannel(shown_.edited, copySource_, copyTarget_);
+    FillChannelGrid(true);
+}
+
+void CQV7_ChannelsDialog::OnCheckOverload() {
+    GridToChannels();
+    CQV7_OverlappedChannelsDialog dialog(this);
+    const bool none = CheckOverlaps(shown_.edited, [&dialog](std::uint8_t i, std::uint8_t j,
+                                                             ChannelRecord& a, ChannelRecord& b) {
+        dialog.SetChannels(i, a, j, b);
+        if (dialog.DoModal() != uikit::IDOK) {
+            return false;
+        }
+        a = dialog.Record(0);
+        b = dialog.Record(1);
+        return true;
+    });
+    if (none) {
+        Tell(kIdsNoOverlap);
+    }
+    EnableControls(true);
+}
+
+void CQV7_ChannelsDialog::ReloadChannel(std::uint8_t channel) {
+    CQV7MainDialog* window = Window();
+    if (window == nullptr) {
+        return;
+    }
+    std::optional<ChannelRecord> record;
+    if (auto* model = static_cast<CChannelsModel*>(window->PageModel(PageSlot::Channels))) {
+        record = model->ReloadChannel(window->Session(), channel);
+    }
+    bridge_.Post([this, channel, record] {
+        if (record) {
+            shown_.read[channel - 1] = *record;
+            shown_.edited[channel - 1] = *record;
+        }
+        EnableControls(true);
+    });
+}
+
+bool CQV7_ChannelsDialog::Ask(std::uint32_t question) {
+    return uikit::MessageBox(this, ValidatorResources(), question, uikit::MsgButtons::OkCancel) ==
+           uikit::IDOK;
+}
+
+void CQV7_ChannelsDialog::Tell(std::uint32_t message) {
+    uikit::MessageBox(this, ValidatorResources(), message);
+}
+
+bool CQV7_ChannelsDialog::CommandBusy() const {
+    return busy_;
+}
+
+void CQV7_ChannelsDialog::StopActivities() {
+    worker_->Join();
+}
+
+template <class T>
+void CQV7_ChannelsDialog::RunOnWorker(std::function<T()> exchange, std::function<void(T)> then) {
+    worker_->Join(); // the previous step has handed its result over already
+    const uikit::CUiBridge bridge = bridge_;
+    worker_->Run([exchange = std::move(exchange), then = std::move(then), bridge] {
+        T result = exchange();
+        bridge.Post([then, result] { then(result); });
+    });
+}
+
+void CQV7_ChannelsDialog::ReadChannelTypeThen(
+    std::function<void(std::optional<std::uint8_t>)> then) {
+    CQV7MainDialog* window = Window();
+    busy_ = true;
+    window->LockDevice();
+    const std::uint8_t session = window->Session();
+    const std::uint8_t modelClass = Context().modelClass;
+    RunOnWorker<std::optional<std::uint8_t>>(
+        [session, modelClass] { return ReadChannelType(session, modelClass); },
+        [this, window, then = std::move(then)](std::optional<std::uint8_t> type) {
+            window->UnlockDevice();
+            busy_ = false;
+            then(type);
+        });
+}
+
+void CQV7_ChannelsDialog::OnSaveChannels() {
+    if (Window() == nullptr || busy_) {
+        return;
+    }
+    GridToChannels();
+    const auto path = ChooseFile(this, uikit::FileDialogKind::Save, kCsvFilter, "csv");
+    if (!path) {
+        return;
+    }
+    ReadChannelTypeThen([this, file = *path](std::optional<std::uint8_t> type) {
+        if (const std::uint32_t message = SaveChannelFile(file, shown_.edited, type)) {
+            Tell(message);
+        }
+    });
+}
+
+void CQV7_ChannelsDialog::OnLoadChannels() {
+    if (Window() == nullptr || busy_) {
+        return;
+    }
+    const auto path = ChooseFile(this, uikit::FileDialogKind::Open, kCsvFilter, "csv");
+    if (!path) {
+        return;
+    }
+    ReadChannelTypeThen([this, file = *path](std::optional<std::uint8_t> type) {
+        if (!type) {
+            Tell(kIdsErrorExecuting);
+            return;
+        }
+        const ChannelFileUi ui{[this](std::uint32_t q) { return Ask(q); },
+                               [this](std::uint32_t m) { Tell(m); }};
+        const auto loaded = LoadChannelFile(file, *type, shown_.edited, ui);
+        if (!loaded) {
+            return;
+        }
+        // The reference channels 63 and 64 are never taken from a file.
+        std::copy(loaded->begin(), loaded->begin() + kCoinChannels, shown_.edited.begin());
+        FillChannelGrid(true);
+    });
+}
+
+void CQV7_ChannelsDialog::OnUploadNrx() {
+    CQV7MainDialog* window = Window();
+    if (window == nullptr || busy_) {
+        return;
+    }
+    const auto path = ChooseFile(this, uikit::FileDialogKind::Open, kNrxFilter, "nrx");
+    if (!path) {
+        return;
+    }
+    wait_ = std::make_unique<pantegra::CWaitDialog>(
+        ValidatorResources().DialogText(kChannelsWaitTemplate, kChannelsWaitText),
+        ValidatorResources().DialogText(kChannelsWaitTemplate, 0));
+    wait_->ShowNow();
+    const std::uint8_t modelClass = Context().modelClass;
+    std::uint32_t message = 0;
+    const auto image = ReadNrxFile(*path, modelClass, message);
+    if (!image) {
+        Tell(message);
+        wait_.reset();
+        return;
+    }
+    busy_ = true;
+    // No other command of the window while the device normalises.
+    window->EnableCommandButtons(false);
+    window->LockDevice();
+    const std::uint8_t session = window->Session();
+    RunOnWorker<std::optional<std::uint8_t>>(
+        [session, modelClass] { return ReadChannelType(session, modelClass); },
+        [this, session, image = *image](std::optional<std::uint8_t> type) {
+            if (!type) {
+                FinishUpload(kIdsErrorExecuting);
+                return;
+            }
+            if (*type != image.channelType && !Ask(kIdsOtherChannelType)) {
+                FinishUpload(0);
+                return;
+            }
+            RunOnWorker<std::uint32_t>(
+                [session, image] { return SendNormalisation(session, image); },
+                [this](std::uint32_t result) {
+                    const bool refresh = result == 0 && Window() != nullptr;
+                    if (refresh) {
+                        Window()->RequestRefresh();
+                    }
+                    FinishUpload(result, refresh);
+                });
+        });
+}
+
+void CQV7_ChannelsDialog::FinishUpload(std::uint32_t message, bool refreshed) {
+    if (message != 0) {
+        Tell(message);
+    }
+    busy_ = false;
+    if (CQV7MainDialog* window = Window()) {
+        if (!refreshed) {
+            window->EnableCommandButtons(true);
+        }
+        window->UnlockDevice();
+    }
+    wait_.reset();
+}
+
+void CQV7_ChannelsDialog::changeEvent(QEvent* event) {
+    uikit::CDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        SizeChannelGrids(*channelGrid_, *headerGrid_, font(), BaseUnits());
+    }
+}
+
+void CQV7_ChannelsDialog::showEvent(QShowEvent* event) {
+    SizeChannelGrids(*channelGrid_, *headerGrid_, font(), BaseUnits());
+    uikit::CDialog::showEvent(event);
+}
+
+} // namespace qv4hd
