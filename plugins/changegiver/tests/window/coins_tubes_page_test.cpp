@@ -8,7 +8,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "grid_input.h"
+#include "uikit/test/grid_input.h"
 #include "ui/CoinsPage.h"
 #include "ui/KGTabCtrl.h"
 #include "ui/StatusPage.h"
@@ -19,6 +19,8 @@
 #include "window_fixture.h"
 
 using namespace cgtest;
+using uikit::test::ClickBox;
+using uikit::test::TypeInCell;
 
 namespace {
 

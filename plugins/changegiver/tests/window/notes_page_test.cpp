@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "grid_input.h"
+#include "uikit/test/grid_input.h"
 #include "ui/NotesCashlessPage.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/resources.h"
@@ -15,6 +15,8 @@
 #include "window_fixture.h"
 
 using namespace cgtest;
+using uikit::test::ClickBox;
+using uikit::test::TypeInCell;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 
 #include "cg_test_util.h"
-#include "grid_input.h"
+#include "uikit/test/grid_input.h"
 #include "testsupport/Files.h"
 #include "ui/CoinsPage.h"
 #include "ui/KGTabCtrl.h"
@@ -18,6 +18,8 @@
 #include "window_fixture.h"
 
 using namespace cgtest;
+using uikit::test::ClickBox;
+using uikit::test::TypeInCell;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "grid_input.h"
+#include "uikit/test/grid_input.h"
 #include "ui/KGTabCtrl.h"
 #include "ui/PricesPage.h"
 #include "uikit/grid_ctrl.h"
@@ -20,6 +20,8 @@
 #include "window_fixture.h"
 
 using namespace cgtest;
+using uikit::test::ClickBox;
+using uikit::test::TypeInCell;
 
 namespace {
 

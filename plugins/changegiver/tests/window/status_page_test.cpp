@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "grid_input.h"
+#include "uikit/test/grid_input.h"
 #include "ui/KGTabCtrl.h"
 #include "ui/StatusPage.h"
 #include "uikit/color_controls.h"
@@ -19,6 +19,8 @@
 #include "window_fixture.h"
 
 using namespace cgtest;
+using uikit::test::ClickBox;
+using uikit::test::TypeInCell;
 
 namespace {
 

@@ -38,6 +38,7 @@
 #include "uikit/grid_ctrl.h"
 #include "uikit/resources.h"
 #include "uikit/test/application.h"
+#include "uikit/test/grid_input.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
@@ -54,16 +55,6 @@ const QColor kGrey(236, 233, 216);
 // A channel of `coin` whose ten windows are [base, base + 100].
 ChannelRecord Channel(std::uint8_t coin, std::uint16_t base) {
     return validator_test::WindowsChannel(coin, base);
-}
-
-// Types `text` into a cell's in-place editor and ends the edit with Enter.
-void Type(uikit::CGridCtrl* grid, int row, int col, const QString& text) {
-    auto* editor = qobject_cast<QLineEdit*>(grid->EditCell(row, col));
-    ASSERT_NE(editor, nullptr) << row << "," << col;
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
 }
 
 // Handles every overlapped channels dialog that comes up modally while it lives.
@@ -205,7 +196,7 @@ TEST_F(ChannelsPage, CellsTakeWholeLimitsAndCoinsInTheirRangesOnly) {
         {21, "256", "127"},
     };
     for (const auto& c : cases) {
-        Type(Grid(), 4, c.col, c.typed);
+        uikit::test::TypeInCell(Grid(), 4, c.col, c.typed);
         EXPECT_EQ(Grid()->GetItemText(4, c.col), c.kept) << c.typed;
     }
     const ChannelRecord r = Row(4);
@@ -215,7 +206,7 @@ TEST_F(ChannelsPage, CellsTakeWholeLimitsAndCoinsInTheirRangesOnly) {
 
 TEST_F(ChannelsPage, ResetChannelResetAllAndCopy) {
     Show();
-    Type(Grid(), 3, 5, "777"); // typed, then replaced by the reset's refill
+    uikit::test::TypeInCell(Grid(), 3, 5, "777"); // typed, then replaced by the reset's refill
     Control<QSpinBox>(kResetChannelEdit)->setValue(7);
     Click(kResetChannel);
     for (int c = 1; c <= 20; ++c) {
@@ -304,7 +295,7 @@ TEST_F(ChannelsPage, OverlapCheckShowsThePairAndTakesItsEditsOnOk) {
             EXPECT_EQ(d.HeaderGrid()->GetItemText(0, c), names[c]);
         }
         uikit::test::SaveScreenshot(&d, "validator_overlapped_channels");
-        Type(g, 2, 1, "1101"); // channel 9's A window now lies above channel 3's
+        uikit::test::TypeInCell(g, 2, 1, "1101"); // channel 9's A window now lies above channel 3's
         DialogButton(&d, overlap_dialog::kOk)->click();
     });
     Click(kCheckOverload);
@@ -319,7 +310,7 @@ TEST_F(ChannelsPage, OverlapCheckEndsAtCancelAndAsksAgainAfterAnUnchangedOk) {
     Show();
     {
         OverlapDialogs dialogs([](CQV7_OverlappedChannelsDialog& d) {
-            Type(d.ChannelGrid(), 1, 1, "5");
+            uikit::test::TypeInCell(d.ChannelGrid(), 1, 1, "5");
             DialogButton(&d, overlap_dialog::kCancel)->click();
         });
         Click(kCheckOverload);
@@ -412,7 +403,7 @@ TEST_F(ChannelsWindow, TypedLimitIsWrittenAsOneUploadAndOneStamp) {
     EXPECT_EQ(Sent(183), 0u);
     EXPECT_EQ(Sent(70), 0u);
 
-    Type(page->ChannelGrid(), 5, 4, "4242");
+    uikit::test::TypeInCell(page->ChannelGrid(), 5, 4, "4242");
     uikit::test::SaveScreenshot(window_, "validator_channels_page_in_window");
     window_->OnWrite();
     WaitFor([&] { return !window_->CommandRunning(); });
@@ -445,14 +436,14 @@ TEST_F(ChannelsWindow, SaveAndLoadChannelsGiveTheChannelsBackWithoutQuestions) {
     CQV7_ChannelsDialog* page = Open();
     const std::string path = dir.File("channels.csv");
     ChooseFile(path);
-    Type(page->ChannelGrid(), 2, 2, "1234"); // taken by the save
+    uikit::test::TypeInCell(page->ChannelGrid(), 2, 2, "1234"); // taken by the save
     Click(page, kSaveChannels);
     WaitFor([&] { return !page->CommandBusy(); });
     ChannelSet expected = page->Edited();
     EXPECT_EQ(expected[1].limits[1], 1234);
     EXPECT_EQ(testsupport::ReadWholeFile(path), EncodeChannelCsv(expected, 7));
 
-    Type(page->ChannelGrid(), 2, 2, "1");
+    uikit::test::TypeInCell(page->ChannelGrid(), 2, 2, "1");
     qobject_cast<QPushButton*>(page->Control(kResetAll))->click();
     Click(page, kLoadChannels);
     WaitFor([&] { return !page->CommandBusy(); });

@@ -24,6 +24,7 @@
 #include "uikit/color_controls.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/test/application.h"
+#include "uikit/test/grid_input.h"
 #include "uikit/test/screenshot.h"
 
 namespace qv4hd {
@@ -63,16 +64,6 @@ protected:
     QColor Colour(int coin, int position) const {
         return page.SorterGrid()->GetItemBkColour(coin, position);
     }
-    // Types `text` into a cell's in-place editor and ends the edit with Enter.
-    void Type(uikit::CGridCtrl* grid, int row, int col, const QString& text) {
-        auto* editor = qobject_cast<QLineEdit*>(grid->EditCell(row, col));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, text);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();
-    }
-
     uikit::test::ApplicationScope app;
     CSorterModel values;
     CQV7_SorterDialog page;
@@ -113,7 +104,7 @@ TEST_F(SorterPage, ClickingAnOverrideBoxRecolours) {
     EXPECT_EQ(Colour(1, 1), kRed);
     EXPECT_EQ(Colour(1, 2), kGreen);
     // A path cell edited is coloured only at the next click.
-    Type(page.SorterGrid(), 3, 1, "1");
+    uikit::test::TypeInCell(page.SorterGrid(), 3, 1, "1");
     EXPECT_EQ(page.SorterGrid()->GetItemText(3, 1), "1");
     EXPECT_EQ(Colour(3, 1), kGreen);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->GetCheckBoxRect(1, 5).center());
@@ -136,7 +127,7 @@ TEST_F(SorterPage, ValuesOutsideTheirRangeAreRefused) {
         {page.CustomGrid(), 1, 4, "65535", "65535"},
     };
     for (const auto& c : cases) {
-        Type(c.grid, c.row, c.col, c.typed);
+        uikit::test::TypeInCell(c.grid, c.row, c.col, c.typed);
         EXPECT_EQ(c.grid->GetItemText(c.row, c.col), c.kept) << c.typed;
     }
 }
@@ -165,8 +156,8 @@ TEST_F(SorterPage, EnablingFollowsTheModelClass) {
 
 TEST_F(SorterPage, CollectEditsTakesGridsChecksAndDefaultPath) {
     Show(kClassProfessional);
-    Type(page.SorterGrid(), 17, 3, "5");
-    Type(page.CustomGrid(), 2, 4, "1234");
+    uikit::test::TypeInCell(page.SorterGrid(), 17, 3, "5");
+    uikit::test::TypeInCell(page.CustomGrid(), 2, 4, "1234");
     QTest::mouseClick(page.CustomGrid()->viewport(), Qt::LeftButton, {},
                       page.CustomGrid()->GetCheckBoxRect(2, 3).center());
     QTest::mouseClick(page.OverrideGrid()->viewport(), Qt::LeftButton, {},
@@ -213,15 +204,9 @@ TEST(SorterPageInWindow, EditsAreWrittenByTheWindow) {
     EXPECT_EQ(page->SorterGrid()->GetItemText(1, 1), "2");
     EXPECT_EQ(page->SorterGrid()->GetItemText(1, 5), "0");
     EXPECT_TRUE(page->SorterGrid()->IsItemReadOnly(17, 1)) << "a 16-coin device";
-    auto* editor = qobject_cast<QLineEdit*>(page->SorterGrid()->EditCell(1, 1));
-    ASSERT_NE(editor, nullptr);
-    editor->selectAll();
-    QTest::keyClicks(editor, "7");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    uikit::test::TypeInCell(page->SorterGrid(), 1, 1, "7");
     uikit::CGridCtrl* override = page->OverrideGrid();
-    QTest::mouseClick(override->viewport(), Qt::LeftButton, {},
-                      override->GetCheckBoxRect(1, 7).center());
+    uikit::test::ClickBox(override, 1, 7);
     EXPECT_EQ(page->SorterGrid()->GetItemBkColour(1, 1), QColor(255, 0, 0)) << "exit 7 disabled";
     uikit::test::SaveScreenshot(window, "validator_sorter_page_in_window");
     window->OnWrite();

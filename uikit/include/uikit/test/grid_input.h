@@ -1,4 +1,4 @@
-// A user's input in a grid of a change-giver page: typing into a cell in place and clicking a
+// A user's input in a grid of a page: typing into a cell in place and clicking a
 // check box.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 #include "uikit/grid_ctrl.h"
 
-namespace cgtest {
+namespace uikit::test {
 
 // Opens the cell's editor as a double click does, replaces its text and presses Enter.
 inline void TypeInCell(uikit::CGridCtrl* grid, int row, int col, const QString& text) {
@@ -30,4 +30,4 @@ inline void ClickBox(uikit::CGridCtrl* grid, int row, int col) {
     QApplication::processEvents();
 }
 
-} // namespace cgtest
+} // namespace uikit::test
