@@ -123,24 +123,24 @@ AuditEvaOutcome WriteAuditEvaFile(const std::string& path, const AuditDetailFigu
     }
     // Products: the cash lines numbered 1 to N, then the key lines N + 1 to 2N.
     for (std::size_t k = 0; k < lines; ++k) {
-        const std::uint64_t price = PriceAmount(r.priceLines[k].cashPrice);
+        const std::uint64_t price = LinePriceUnits(r.priceLines[k].cashPrice);
         w.WritePA1(std::to_string(k + 1), price, "", -1, -1, -1, 0);
         w.WritePA2(r.cashSales[k], static_cast<std::int64_t>(r.cashSales[k] * price));
     }
     for (std::size_t k = 0; k < lines; ++k) {
-        const std::uint64_t price = PriceAmount(r.priceLines[k].keyPrice);
+        const std::uint64_t price = LinePriceUnits(r.priceLines[k].keyPrice);
         w.WritePA1(std::to_string(lines + k + 1), price, "", -1, -1, -1, 0);
         w.WritePA2(r.keySales[k], static_cast<std::int64_t>(r.keySales[k] * price));
     }
     w.WriteEA3(context.moment, productName, h.partialResetDate, h.partialResetTime);
     // The two price lists, both numbered 1 to N.
     for (std::size_t k = 0; k < lines; ++k) {
-        w.WriteLA1(0, std::to_string(k + 1), PriceAmount(r.priceLines[k].cashPrice), r.cashSales[k],
-                   -1);
+        w.WriteLA1(0, std::to_string(k + 1), LinePriceUnits(r.priceLines[k].cashPrice),
+                   r.cashSales[k], -1);
     }
     for (std::size_t k = 0; k < lines; ++k) {
-        w.WriteLA1(1, std::to_string(k + 1), PriceAmount(r.priceLines[k].keyPrice), r.keySales[k],
-                   -1);
+        w.WriteLA1(1, std::to_string(k + 1), LinePriceUnits(r.priceLines[k].keyPrice),
+                   r.keySales[k], -1);
     }
     w.WriteG85();
     w.WriteSE();

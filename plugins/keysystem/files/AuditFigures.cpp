@@ -5,7 +5,7 @@
 
 namespace tolvane {
 
-std::uint64_t PriceAmount(double price) {
+std::uint64_t LinePriceUnits(double price) {
     if (!(price > 0.0)) {
         return 0;
     }

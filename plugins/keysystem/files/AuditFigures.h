@@ -54,6 +54,6 @@ struct AuditDetailFigures {
 
 // A price of a price line as the reader's amount: the double truncated toward zero into 32
 // bits (a price that is not a number, or below zero, is 0).
-std::uint64_t PriceAmount(double price);
+std::uint64_t LinePriceUnits(double price);
 
 } // namespace tolvane

@@ -74,7 +74,7 @@ TableSums FillProducts(Filler& f, char table, std::size_t lines, const AuditDeta
     TableSums sums;
     for (std::size_t k = 0; k < lines; ++k) {
         const PriceLine& line = r.priceLines[k];
-        const std::uint64_t price = PriceAmount(table == 'C' ? line.cashPrice : line.keyPrice);
+        const std::uint64_t price = LinePriceUnits(table == 'C' ? line.cashPrice : line.keyPrice);
         const std::uint64_t value = std::uint64_t{sales[k]} * price;
         f.Money(Numbered(("RID_P" + t).c_str(), "%03zu", k + 1), price);
         f.Count(Numbered(("RID_PN" + t).c_str(), "%03zu", k + 1), sales[k]);

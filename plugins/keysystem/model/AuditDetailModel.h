@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files/AuditExportContext.h"
 #include "files/AuditFigures.h"
 #include "model/AuditModel.h"
 #include "protocol/ProtocolManager.h"
@@ -69,5 +70,12 @@ private:
     AuditDetailHandOver handOver_;
     std::uint32_t priceLineCount_;
 };
+
+class CModeModel;
+
+// The identification the mode page shows, for the exports: the serials, the location code and
+// the chosen line of the currency list (empty when the list has no such line, or without a
+// mode page). Taken while the bus token is held.
+AuditIdentification AuditIdentificationOf(const CModeModel* mode);
 
 } // namespace tolvane
