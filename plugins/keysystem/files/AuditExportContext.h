@@ -9,30 +9,12 @@
 #include <functional>
 #include <string>
 
+#include "pluginsupport/AuditReportTextIds.h"
+
 namespace tolvane {
 
-// String-table numbers of the texts the exports use.
-inline constexpr std::uint32_t kIdsProductName = 128;       // "PanTegra"
-inline constexpr std::uint32_t kIdsAuditReportName = 61314; // "AuditReport"
+// String-table numbers of the texts the exports use besides the report's labels.
 inline constexpr std::uint32_t kIdsEvaGenerated = 61315;
-inline constexpr std::uint32_t kIdsReportTemplateMissing = 61343;
-inline constexpr std::uint32_t kIdsAuditDate = 61345;
-inline constexpr std::uint32_t kIdsMachineSerial = 61346;
-inline constexpr std::uint32_t kIdsResetDate = 61347;
-inline constexpr std::uint32_t kIdsCounters = 61348;
-inline constexpr std::uint32_t kIdsPartials = 61349;
-inline constexpr std::uint32_t kIdsTotals = 61350;
-// Labels of the counters 1 to 13, in order: 61351 "Notes" to 61363 "Maintenance keys".
-inline constexpr std::uint32_t kIdsFirstCounterLabel = 61351;
-inline constexpr std::uint32_t kIdsTotalByValues = 61365;
-inline constexpr std::uint32_t kIdsTotalByProducts = 61366;
-inline constexpr std::uint32_t kIdsCash = 61367;
-inline constexpr std::uint32_t kIdsKey = 61368;
-inline constexpr std::uint32_t kIdsSerialNumber = 61407;
-inline constexpr std::uint32_t kIdsBail = 61423;
-inline constexpr std::uint32_t kIdsTotalBail = 61424;
-inline constexpr std::uint32_t kIdsBailKeys = 61425;
-inline constexpr std::uint32_t kIdsBailResetDate = 61426;
 // The EVA-DTS file could not be written (the file and the reason); the report could not be
 // written, or not opened (the file and the reason).
 inline constexpr std::uint32_t kIdsEvaNotWritten = 62170;

@@ -117,7 +117,7 @@ void FillAuditReport(std::string& text, const AuditDetailFigures& figures,
     f.Label("RID_TOTAL_LBL", kIdsTotals);
     for (std::size_t n = 0; n < 13; ++n) {
         const std::string stem = kCounterStems[n];
-        f.Label(stem + "_LBL", kIdsFirstCounterLabel + static_cast<std::uint32_t>(n));
+        f.Label(stem + "_LBL", kIdsNotes + static_cast<std::uint32_t>(n));
         f.Money(stem + "_P", h.partialCounters[n]);
         f.Money(stem + "_T", h.totalCounters[n]);
     }
