@@ -12,9 +12,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -167,20 +169,36 @@ TEST_F(AuditHtmlReport, AMissingTemplateWritesNothing) {
 }
 
 TEST_F(AuditHtmlReport, AReadOnlyPluginFolderSendsTheReportToTheDataFolder) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     const std::string locked = dir_.File("plugins");
     ASSERT_EQ(::mkdir(locked.c_str(), 0700), 0);
     testsupport::WriteWholeFile(locked + "/AuditReportTemplate.html", "RID_MACHINEN");
-    ASSERT_EQ(::chmod(locked.c_str(), 0500), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
     testsupport::ScopedEnv data("XDG_DATA_HOME", dir_.File("data"));
-    const ReportOutcome out = tolvane::WriteAuditReport(locked + "/AuditReportTemplate.html",
-                                                        SampleFigures(), SampleContext());
+    const std::string expected = dir_.File("data") + "/pantegra/AuditReportTemplate.htm";
+    const auto write = [&] {
+        const ReportOutcome out = tolvane::WriteAuditReport(locked + "/AuditReportTemplate.html",
+                                                            SampleFigures(), SampleContext());
+        return out.status == ReportOutcome::Status::Written && out.path == expected;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(write());
+    } else {
+        // Root writes into read-only folders: the report is written by a child that has
+        // become an ordinary user, for whom the folder is read-only.
+        ASSERT_EQ(::chmod(dir_.Path().c_str(), 0777), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(dropped && write() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     ::chmod(locked.c_str(), 0700);
-    EXPECT_EQ(out.status, ReportOutcome::Status::Written);
-    EXPECT_EQ(out.path, dir_.File("data") + "/pantegra/AuditReportTemplate.htm");
-    EXPECT_EQ(testsupport::ReadWholeFile(out.path), "789");
+    EXPECT_EQ(testsupport::ReadWholeFile(expected), "789");
+    EXPECT_FALSE(std::filesystem::exists(locked + "/AuditReportTemplate.htm"));
 }
 
 TEST_F(AuditHtmlReport, AReportThatCannotBeWrittenSaysWhy) {
