@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "pluginsupport/AuditReportTextIds.h"
+#include "pluginsupport/AuditReportTexts.h"
 
 namespace tallivon {
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "pluginsupport/AuditReportTextIds.h"
+#include "pluginsupport/AuditReportTexts.h"
 
 namespace tolvane {
 

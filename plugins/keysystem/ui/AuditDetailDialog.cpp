@@ -375,7 +375,7 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnHtml() {
     const ReportOutcome outcome = WriteAuditReport(templatePath, model_.Figures(), ExportContext());
     switch (outcome.status) {
     case ReportOutcome::Status::TemplateMissing:
-        uikit::MessageBox(this, KeySystemResources(), kIdsReportTemplateMissing);
+        uikit::MessageBox(this, Text(kIdsReportTemplateMissing));
         return;
     case ReportOutcome::Status::WriteFailed:
         uikit::MessageBox(this, Text(kIdsReportNotWritten).arg(Q(outcome.path), Q(outcome.error)));

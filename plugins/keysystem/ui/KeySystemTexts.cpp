@@ -1,6 +1,7 @@
 // The built-in English texts of the key-system plug-in: its window, pages, dialogs and messages.
 #include "ui/KeySystemTexts.h"
 
+#include "pluginsupport/AuditReportTexts.h"
 #include "uikit/resources.h"
 
 namespace tolvane {
@@ -16,38 +17,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsGridTotal, "Total"},
     {kIdsDataMayBeCorrupted, "Warning: data may be corrupted! Try closing window and read again."},
     // The audit exports of the detailed accounting window.
-    {kIdsProductName, "PanTegra"},
-    {kIdsAuditReportName, "AuditReport"},
     {kIdsEvaGenerated, "EVA-DTS file generated."},
-    {kIdsReportTemplateMissing, "Report template file is missing or damaged!"},
-    {kIdsAuditDate, "Audit date"},
-    {kIdsMachineSerial, "Machine serial"},
-    {kIdsResetDate, "Reset date"},
-    {kIdsCounters, "Counters"},
-    {kIdsPartials, "Partials"},
-    {kIdsTotals, "Totals"},
-    {kIdsNotes, "Notes"},
-    {kIdsCoins, "Coins"},
-    {kIdsLoadedOnKey, "Loaded on key"},
-    {kIdsDownloadedFromKey, "Downloaded from Key"},
-    {kIdsSale, "Sale"},
-    {kIdsNegativeVend, "Negative vend"},
-    {kIdsOverpay, "Overpay"},
-    {kIdsSaleFailures, "Sale failures"},
-    {kIdsBonus, "Bonus"},
-    {kIdsDiscountKeys, "Discount keys"},
-    {kIdsVipKeys, "VIP keys"},
-    {kIdsFreeKeys, "Free keys"},
-    {kIdsMaintenanceKeys, "Maintenance keys"},
-    {kIdsTotalByValues, "Total by values"},
-    {kIdsTotalByProducts, "Total by products"},
-    {kIdsCash, "Cash"},
-    {kIdsKey, "Key"},
-    {kIdsSerialNumber, "Serial Number"},
-    {kIdsBail, "Bail :"},
-    {kIdsTotalBail, "Total Bail"},
-    {kIdsBailKeys, "Bail keys"},
-    {kIdsBailResetDate, "Bail reset date"},
     {kIdsEvaNotWritten, "The EVA-DTS file could not be written:\n%1\n\n%2"},
     {kIdsReportNotWritten, "The report could not be written:\n%1\n\n%2"},
     {kIdsReportNotOpened, "The report was written, but it could not be opened:\n%1\n\n%2"},
@@ -486,7 +456,13 @@ uikit::CResourceModule& KeySystemResources() {
 }
 
 QString Text(std::uint32_t id) {
-    return KeySystemResources().String(id);
+    const QString text = KeySystemResources().String(id);
+    if (!text.isEmpty()) {
+        return text;
+    }
+    // The audit report's labels: in English unless a satellite has them.
+    const char* english = AuditReportEnglishText(id);
+    return english != nullptr ? QString::fromUtf8(english) : text;
 }
 
 QString FormatNumbers(const QString& format, std::initializer_list<long long> numbers) {

@@ -2,51 +2,21 @@
 #pragma once
 
 #include <ctime>
-#include <map>
 #include <string>
 
 #include "files/AuditExportContext.h"
 #include "files/AuditFigures.h"
+#include "pluginsupport/AuditReportTexts.h"
 
 namespace audit_export_test {
 
 // 12-12-2026 21:30:45 UTC.
 inline constexpr std::time_t kMoment = 1797111045;
 
-// The English texts the exports use; any other number reads "#<number>".
+// The English texts of the report's labels; any other number reads "#<number>".
 inline std::string EnglishText(std::uint32_t id) {
-    static const std::map<std::uint32_t, std::string> texts = {{128, "PanTegra"},
-                                                               {61314, "AuditReport"},
-                                                               {61345, "Audit date"},
-                                                               {61346, "Machine serial"},
-                                                               {61347, "Reset date"},
-                                                               {61348, "Counters"},
-                                                               {61349, "Partials"},
-                                                               {61350, "Totals"},
-                                                               {61351, "Notes"},
-                                                               {61352, "Coins"},
-                                                               {61353, "Loaded on key"},
-                                                               {61354, "Downloaded from Key"},
-                                                               {61355, "Sale"},
-                                                               {61356, "Negative vend"},
-                                                               {61357, "Overpay"},
-                                                               {61358, "Sale failures"},
-                                                               {61359, "Bonus"},
-                                                               {61360, "Discount keys"},
-                                                               {61361, "VIP keys"},
-                                                               {61362, "Free keys"},
-                                                               {61363, "Maintenance keys"},
-                                                               {61365, "Total by values"},
-                                                               {61366, "Total by products"},
-                                                               {61367, "Cash"},
-                                                               {61368, "Key"},
-                                                               {61407, "Serial Number"},
-                                                               {61423, "Bail :"},
-                                                               {61424, "Total Bail"},
-                                                               {61425, "Bail keys"},
-                                                               {61426, "Bail reset date"}};
-    const auto it = texts.find(id);
-    return it != texts.end() ? it->second : "#" + std::to_string(id);
+    const char* text = AuditReportEnglishText(id);
+    return text != nullptr ? text : "#" + std::to_string(id);
 }
 
 inline tolvane::AuditExportContext SampleContext() {

@@ -1,6 +1,7 @@
-// String-table numbers of the labels and messages of the HTML audit reports that the key-system
-// and data-key plug-ins fill from one template. Each plug-in keeps the texts in its own string
-// table (so that its satellites translate them); the numbers are the same in both. No Qt.
+// The labels and messages of the HTML audit reports that the key-system and data-key plug-ins
+// fill from one template: their string-table numbers, the same in both plug-ins, and their
+// English texts, which a plug-in shows where its string table (or a satellite's) has none.
+// No Qt.
 #pragma once
 
 #include <cstdint>
@@ -37,3 +38,6 @@ inline constexpr std::uint32_t kIdsBail = 61423;
 inline constexpr std::uint32_t kIdsTotalBail = 61424;
 inline constexpr std::uint32_t kIdsBailKeys = 61425;
 inline constexpr std::uint32_t kIdsBailResetDate = 61426;
+
+// The English text of a number above; nullptr for any other number.
+const char* AuditReportEnglishText(std::uint32_t id);
