@@ -1,27 +1,12 @@
 #include "files/AuditReport.h"
 
-#include "platform/file_replace.h"
-#include "platform/path_text.h"
-#include "platform/user_folders.h"
+#include "pluginsupport/ReportFiles.h"
 #include "pluginsupport/ReportGenerator.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace tallivon {
 namespace {
-
-std::string ProductRow(const char* table, int line) {
-    char row[400];
-    std::snprintf(row, sizeof row,
-                  "<tr align=\"right\"><td>%3d</td> <td width=\"5px\"></td> <td>RID_P%s%03d</td> "
-                  "<td width=\"5px\"></td> <td>RID_PN%s%03d</td> <td width=\"5px\"></td> "
-                  "<td>RID_PT%s%03d</td></tr>\r\n",
-                  line, table, line, table, line, table, line);
-    return row;
-}
 
 std::string Indexed(const char* stem, const char* format, std::size_t number) {
     char name[32];
@@ -79,26 +64,15 @@ constexpr CounterRow kCounterRows[] = {
 } // namespace
 
 std::string CashProductRow(int line) {
-    return ProductRow("C", line);
+    return ReportProductRow('C', line);
 }
 
 std::string KeyProductRow(int line) {
-    return ProductRow("K", line);
+    return ReportProductRow('K', line);
 }
 
 std::string FormatReportMoney(std::uint64_t count, unsigned decimals) {
-    std::string digits = std::to_string(count);
-    if (decimals > 0) {
-        if (digits.size() <= decimals) {
-            digits.insert(0, decimals + 1 - digits.size(), '0');
-        }
-        digits.insert(digits.size() - decimals, 1, '.');
-    }
-    constexpr std::size_t kWidth = 11;
-    if (digits.size() < kWidth) {
-        digits.insert(0, kWidth - digits.size(), ' ');
-    }
-    return digits;
+    return ReportMoneyText(count, decimals);
 }
 
 std::string FormatReportDate(const AuditDate& d) {
@@ -213,38 +187,13 @@ bool FillAuditReport(std::size_t row, std::span<const HJAuditRecord* const> rows
 }
 
 std::string AuditReportPath(const std::string& templatePath) {
-    std::string path = templatePath;
-    while (!path.empty() && path.back() == 'l') {
-        path.pop_back();
-    }
-    const std::string folder = platform::DirectoryOf(path);
-    if (platform::FolderWritable(folder)) {
-        return path;
-    }
-    return platform::UserDataFolder() + "/" + std::filesystem::path(path).filename().string();
+    return ReportPathFor(templatePath);
 }
 
 AuditReportOutcome WriteAuditReport(const std::string& templatePath, const HJAuditRecord& record,
                                     std::uint32_t keyNumber, const TextLookup& texts) {
-    AuditReportOutcome outcome;
-    std::ifstream in(templatePath, std::ios::binary);
-    if (!in) {
-        outcome.status = AuditReportOutcome::Status::TemplateMissing;
-        return outcome;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        outcome.status = AuditReportOutcome::Status::TemplateMissing;
-        return outcome;
-    }
-    FillAuditReport(record, keyNumber, texts, text);
-    outcome.path = AuditReportPath(templatePath);
-    std::error_code ignored;
-    std::filesystem::create_directories(platform::DirectoryOf(outcome.path), ignored);
-    outcome.status = platform::ReplaceFileContents(outcome.path, text)
-                         ? AuditReportOutcome::Status::Written
-                         : AuditReportOutcome::Status::WriteFailed;
-    return outcome;
+    return WriteFilledReport(
+        templatePath, [&](std::string& text) { FillAuditReport(record, keyNumber, texts, text); });
 }
 
 } // namespace tallivon

@@ -4,6 +4,7 @@
 
 #include "files/ReportTexts.h"
 #include "model/AuditRecord.h"
+#include "pluginsupport/ReportFiles.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,7 +14,7 @@
 namespace tallivon {
 
 // Rows per product table in the template.
-inline constexpr int kTemplateProductRows = 120;
+inline constexpr int kTemplateProductRows = kReportProductRows;
 
 // The template's row of product line `line` in the cash or the key table, with its CR LF.
 std::string CashProductRow(int line);
@@ -38,10 +39,7 @@ bool FillAuditReport(std::size_t row, std::span<const HJAuditRecord* const> rows
 // folder is not writable.
 std::string AuditReportPath(const std::string& templatePath);
 
-struct AuditReportOutcome {
-    enum class Status { Written, TemplateMissing, WriteFailed } status = Status::WriteFailed;
-    std::string path; // the report written (or the one that could not be written)
-};
+using AuditReportOutcome = ReportOutcome;
 
 // Reads the template, fills it with the record and writes the report whole.
 AuditReportOutcome WriteAuditReport(const std::string& templatePath, const HJAuditRecord& record,

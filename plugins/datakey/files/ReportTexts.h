@@ -7,41 +7,12 @@
 #include <functional>
 #include <string>
 
+#include "pluginsupport/AuditReportTexts.h"
+
 namespace tallivon {
 
-inline constexpr std::uint32_t kIdsProductName = 128;       // "PanTegra"
-inline constexpr std::uint32_t kIdsAuditReportName = 61314; // "AuditReport"
-inline constexpr std::uint32_t kIdsAuditDate = 61345;
-inline constexpr std::uint32_t kIdsMachineSerial = 61346;
-inline constexpr std::uint32_t kIdsResetDate = 61347;
-inline constexpr std::uint32_t kIdsCounters = 61348;
-inline constexpr std::uint32_t kIdsPartials = 61349;
-inline constexpr std::uint32_t kIdsTotals = 61350;
-inline constexpr std::uint32_t kIdsNotes = 61351;
-inline constexpr std::uint32_t kIdsCoins = 61352;
-inline constexpr std::uint32_t kIdsLoadedOnKey = 61353;
-inline constexpr std::uint32_t kIdsDownloadedFromKey = 61354;
-inline constexpr std::uint32_t kIdsSale = 61355;
-inline constexpr std::uint32_t kIdsNegativeVend = 61356;
-inline constexpr std::uint32_t kIdsOverpay = 61357;
-inline constexpr std::uint32_t kIdsSaleFailures = 61358;
-inline constexpr std::uint32_t kIdsBonus = 61359;
-inline constexpr std::uint32_t kIdsDiscountKeys = 61360;
-inline constexpr std::uint32_t kIdsVipKeys = 61361;
-inline constexpr std::uint32_t kIdsFreeKeys = 61362;
-inline constexpr std::uint32_t kIdsMaintenanceKeys = 61363;
-inline constexpr std::uint32_t kIdsTotalByValues = 61365;
-inline constexpr std::uint32_t kIdsTotalByProducts = 61366;
-inline constexpr std::uint32_t kIdsCash = 61367;
-inline constexpr std::uint32_t kIdsKey = 61368;
 inline constexpr std::uint32_t kIdsNotAvailable = 61369;
 inline constexpr std::uint32_t kIdsOperator = 61397;
-inline constexpr std::uint32_t kIdsSerialNumber = 61407;
-inline constexpr std::uint32_t kIdsBail = 61423;
-inline constexpr std::uint32_t kIdsTotalBail = 61424;
-inline constexpr std::uint32_t kIdsBailKeys = 61425;
-inline constexpr std::uint32_t kIdsBailResetDate = 61426;
-inline constexpr std::uint32_t kIdsReportTemplateMissing = 61343;
 inline constexpr std::uint32_t kIdsMemoryAllocationError = 61262;
 
 // A text by its string-table number.

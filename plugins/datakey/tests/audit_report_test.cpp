@@ -23,7 +23,7 @@ std::string Fill(const HJAuditRecord& r, std::string text, std::uint32_t key = 1
 }
 
 std::string ShippedTemplate() {
-    return testsupport::ReadWholeFile(DATAKEY_SOURCE_DIR "/AuditReportTemplate.html");
+    return testsupport::ReadWholeFile(AUDIT_REPORT_TEMPLATE);
 }
 
 std::size_t Occurrences(const std::string& text, const std::string& what) {

@@ -7,7 +7,6 @@
 #include <ctime>
 #include <mutex>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <QEvent>
@@ -28,6 +27,7 @@
 #include "model/Config.h"
 #include "model/PollCycle.h"
 #include "platform/shell_open.h"
+#include "platform/user_name.h"
 #include "pluginsupport/RS232Handler.h"
 #include "protocol/FrameBytes.h"
 #include "protocol/HJProtocol.h"
@@ -83,13 +83,6 @@ const GroupLook kGroups[kGroupCount] = {{kIdSerialGroup, QColor(0, 0, 255)},
 
 void Message(QWidget* owner, std::uint32_t id) {
     uikit::MessageBox(owner, TallivonResources(), id);
-}
-
-std::string LoginName() {
-    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_name != nullptr) {
-        return pw->pw_name;
-    }
-    return {};
 }
 
 std::uint64_t NumberOf(const QString& text) {
@@ -636,7 +629,7 @@ void CHJMainDialog::ExportToChosenFolder(bool all, int row) {
     context.keyYear = key_.Year();
     context.extendedEva = tallivonSettings.ExtendedEVA != 0;
     context.currencyFile = currencyFile;
-    context.userName = LoginName();
+    context.userName = platform::LoginName();
     context.auditReportName = TextUtf8(kIdsAuditReportName);
     context.productName = TextUtf8(kIdsProductName);
     const std::string target = folder.toStdString();
@@ -707,7 +700,8 @@ void CHJMainDialog::OnCancel() {
     // The worker is stopped on a helper thread: a cycle may be waiting on a silent line, and
     // the window keeps painting meanwhile.
     bridge_.Detach();
-    stopper_.Start(this, [this] { StopWorkers(); }, [this] { DestroyWindow(); });
+    stopper_.Start(
+        this, [this] { StopWorkers(); }, [this] { DestroyWindow(); });
 }
 
 } // namespace tallivon

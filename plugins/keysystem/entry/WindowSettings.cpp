@@ -27,6 +27,10 @@ std::string CWindowSettings::CurrencyListPath() const {
     return tolvane::currencyListPath;
 }
 
+std::string CWindowSettings::ReportTemplatePath() const {
+    return tolvane::reportTemplatePath;
+}
+
 CWindowSettings& WindowSettings() {
     static CWindowSettings settings;
     return settings;

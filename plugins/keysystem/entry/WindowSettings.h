@@ -13,6 +13,7 @@ public:
     bool Ignore120Prices() const override;
     void RunSettingsDialog(QWidget* owner) override;
     std::string CurrencyListPath() const override;
+    std::string ReportTemplatePath() const override;
 };
 
 // The one instance every key-system window uses; it holds nothing itself.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <thread>
 
+#include "model/ModeModel.h"
 #include "model/ReaderInfo.h"
 
 namespace tolvane {
@@ -148,6 +149,24 @@ std::uint32_t CAuditDetailModel::KeySalesCount() const {
         sum += keySales[i];
     }
     return sum;
+}
+
+AuditIdentification AuditIdentificationOf(const CModeModel* mode) {
+    AuditIdentification id;
+    if (mode == nullptr) {
+        return id;
+    }
+    const CModeValues& v = mode->Values();
+    id.readerSerial = v.readerSerial;
+    id.machineSerial = v.machineSerial;
+    id.locationCode = v.locationCode;
+    if (const auto* page = dynamic_cast<const CModeDialogModel*>(mode)) {
+        const std::vector<std::string>& names = page->CurrencyNames();
+        if (v.currencyIndex < names.size()) {
+            id.currencyText = names[v.currencyIndex];
+        }
+    }
+    return id;
 }
 
 } // namespace tolvane

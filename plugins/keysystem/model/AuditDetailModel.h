@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "files/AuditExportContext.h"
+#include "files/AuditFigures.h"
 #include "model/AuditModel.h"
 #include "protocol/ProtocolManager.h"
 
@@ -28,7 +30,8 @@ struct DetailRow {
     std::string total;
 };
 
-class CAuditDetailModel {
+// The reads are the model's own fields (priceLines, coinValues, ..., productResetDate).
+class CAuditDetailModel : public AuditDetailReads {
 public:
     static constexpr std::chrono::milliseconds kResetPause{1000};
     static constexpr std::uint32_t kModBusPriceLines = 50;
@@ -58,17 +61,8 @@ public:
     std::uint32_t CashSalesCount() const;
     std::uint32_t KeySalesCount() const;
     std::string Money(double scaled) const;
-
-    std::array<PriceLine, kExtendedPriceLines> priceLines{};
-    std::array<std::uint16_t, kCoinCount> coinValues{};
-    std::array<std::uint16_t, kCoinCount> coinCounts{};
-    std::array<std::uint16_t, kNoteCount> noteValues{};
-    std::array<std::uint16_t, kNoteCount> noteCounts{};
-    std::array<std::uint16_t, kExtendedPriceLines> cashSales{};
-    std::array<std::uint16_t, kExtendedPriceLines> keySales{};
-    DateRecord coinResetDate;
-    DateRecord noteResetDate;
-    DateRecord productResetDate;
+    // A copy of what the window holds, for its exports.
+    AuditDetailFigures Figures() const { return {handOver_, priceLineCount_, *this}; }
 
 private:
     double Divisor() const; // 10^decimals
@@ -76,5 +70,12 @@ private:
     AuditDetailHandOver handOver_;
     std::uint32_t priceLineCount_;
 };
+
+class CModeModel;
+
+// The identification the mode page shows, for the exports: the serials, the location code and
+// the chosen line of the currency list (empty when the list has no such line, or without a
+// mode page). Taken while the bus token is held.
+AuditIdentification AuditIdentificationOf(const CModeModel* mode);
 
 } // namespace tolvane

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "files/AuditFigures.h"
 #include "model/PageModel.h"
 #include "protocol/ProtocolManager.h"
 
@@ -37,27 +38,6 @@ struct AuditEnabling {
     bool happyHourResetCaption = true;      // its "Last Reset : " caption
     std::optional<bool> details;            // nothing: left as it is
     bool deposit = false;                   // group, captions, values and its button
-};
-
-// What "Details" hands to the detailed accounting window.
-struct AuditDetailHandOver {
-    std::string partialResetText; // "%2d-%2d-%4d - %2d:%2d:%2d"
-    std::string partialResetDate; // YYMMDD
-    std::string partialResetTime; // HHMMSS
-    std::uint32_t priceLineCount = 0;
-    std::uint32_t bailTotal = 0;
-    std::uint16_t bailKeys = 0;
-    std::string bailResetDate; // YYMMDD
-    std::array<std::uint32_t, 13> partialCounters{};
-    std::array<std::uint32_t, 13> totalCounters{};
-    std::uint32_t happyHourTotal = 0;
-    std::uint32_t happyHour1 = 0;
-    std::uint32_t happyHour2 = 0;
-    std::uint8_t happyHourResetDay = 0;
-    std::uint8_t happyHourResetMonth = 0;
-    std::uint8_t happyHourResetYear = 0;
-    std::uint8_t currencyDecimals = 0;
-    std::uint8_t deviceKind = 0;
 };
 
 class CAuditDialogModel : public CAuditModel {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "files/AuditExportContext.h" // the texts of the audit exports
+
 namespace tolvane {
 
 // String table.

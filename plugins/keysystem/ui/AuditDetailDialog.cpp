@@ -7,12 +7,22 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <ctime>
+
 #include <pluginsupport/SxGroupBox.h>
 
+#include "common/version_info.h"
+#include "files/AuditExport.h"
+#include "files/AuditReport.h"
+#include "model/Config.h"
 #include "model/KeySystemTextIds.h"
+#include "platform/shell_open.h"
+#include "platform/user_name.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
+#include "ui/PluginSettings.h"
 #include "ui/TolvaneNewDialog.h"
+#include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -167,6 +177,10 @@ CTLNReaderTabDialog_AuditDialog_DetailDialog::CTLNReaderTabDialog_AuditDialog_De
             &QPushButton::clicked, this, [this] { OnReset(DetailReset::Notes); });
     connect(qobject_cast<QPushButton*>(uikit::FindControl(this, kResetProducts)),
             &QPushButton::clicked, this, [this] { OnReset(DetailReset::Products); });
+    connect(eva, &QPushButton::clicked, this,
+            &CTLNReaderTabDialog_AuditDialog_DetailDialog::OnEvaDts);
+    connect(html, &QPushButton::clicked, this,
+            &CTLNReaderTabDialog_AuditDialog_DetailDialog::OnHtml);
     resize(1000, 640);
 }
 
@@ -190,7 +204,8 @@ uikit::CGridCtrl* CTLNReaderTabDialog_AuditDialog_DetailDialog::MakeGrid(int id,
     for (int c = 0; c < 4; ++c) {
         grid->SetColumnWidth(c, widths[c]);
     }
-    const std::uint32_t headers[] = {kIdsGridNumber, kIdsDetailGridValue, kIdsGridCount, kIdsGridTotal};
+    const std::uint32_t headers[] = {kIdsGridNumber, kIdsDetailGridValue, kIdsGridCount,
+                                     kIdsGridTotal};
     for (int c = 0; c < 4; ++c) {
         grid->SetItemText(0, c, Text(headers[c]));
     }
@@ -264,12 +279,6 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::EnableControls(bool enable) {
             w->setEnabled(enable);
         }
     }
-    // The two exports are not part of this window yet.
-    for (int id : {kEvaDts, kHtml}) {
-        if (QWidget* w = uikit::FindControl(this, id)) {
-            w->setEnabled(false);
-        }
-    }
     update();
 }
 
@@ -315,6 +324,68 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::RunOnWorker(
     if (!started) {
         busy_ = false;
         EnableControls(true);
+    }
+}
+
+AuditExportContext CTLNReaderTabDialog_AuditDialog_DetailDialog::ExportContext() const {
+    AuditExportContext context;
+    context.identification = identification_;
+    context.extendedEva = tolvaneSettings.ExtendedEVA != 0;
+    const pantegra::CVersionInfo versions; // this plug-in's own
+    context.fileVersion = versions.GetFileVersion().value_or("");
+    context.productVersion = versions.GetProductVersion().value_or("");
+    context.userName = platform::LoginName();
+    context.moment = std::time(nullptr);
+    context.texts = [](std::uint32_t id) { return Text(id).toStdString(); };
+    return context;
+}
+
+void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnEvaDts() {
+    if (busy_) {
+        return;
+    }
+    // One instant for the proposed name and the file's EA3 time.
+    const AuditExportContext context = ExportContext();
+    uikit::FileDialogRequest request;
+    request.owner = this;
+    request.title = Text(kIdsSaveFileAs);
+    request.filter = QString::fromLatin1(kAuditEvaFilter);
+    request.defaultExtension = QString::fromLatin1(kAuditEvaExtension);
+    request.defaultName = QString::fromStdString(AuditEvaFileName(context));
+    request.confirmOverwrite = true;
+    const std::optional<QString> path = uikit::GetSaveFileName(request);
+    if (!path) {
+        return;
+    }
+    const AuditEvaOutcome outcome =
+        WriteAuditEvaFile(path->toStdString(), model_.Figures(), context);
+    if (outcome.written) {
+        uikit::MessageBox(this, KeySystemResources(), kIdsEvaGenerated);
+    } else {
+        uikit::MessageBox(this, Text(kIdsEvaNotWritten).arg(*path, Q(outcome.error)));
+    }
+}
+
+void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnHtml() {
+    if (busy_) {
+        return;
+    }
+    const IPluginSettings* settings = window_.PluginSettings();
+    const std::string templatePath = settings != nullptr ? settings->ReportTemplatePath() : "";
+    const ReportOutcome outcome = WriteAuditReport(templatePath, model_.Figures(), ExportContext());
+    switch (outcome.status) {
+    case ReportOutcome::Status::TemplateMissing:
+        uikit::MessageBox(this, Text(kIdsReportTemplateMissing));
+        return;
+    case ReportOutcome::Status::WriteFailed:
+        uikit::MessageBox(this, Text(kIdsReportNotWritten).arg(Q(outcome.path), Q(outcome.error)));
+        return;
+    case ReportOutcome::Status::Written:
+        break;
+    }
+    std::string error;
+    if (!platform::ShellOpen(outcome.path, &error, reportOpener_)) {
+        uikit::MessageBox(this, Text(kIdsReportNotOpened).arg(Q(outcome.path), Q(error)));
     }
 }
 

@@ -1,6 +1,8 @@
 // "Detailed Accounting": the audit page's detail window. It shows the income by coin and by
 // note and the sales by price line for cash and for keys in four grids with their totals, and
-// resets each of those three counter groups on the reader. Its reads and resets run on a
+// resets each of those three counter groups on the reader; "EVA DTS" writes the figures as an
+// EVA-DTS audit file and "HTML" as a report that the user's browser opens. Its reads and
+// resets run on a
 // worker of its own (they take no bus token: every protocol operation holds the port lock);
 // meanwhile the window greys its controls and keeps painting. "Back", Escape and Enter close
 // it without touching the reader.
@@ -8,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "model/AuditDetailModel.h"
 #include "pluginsupport/CommandWorker.h"
@@ -35,10 +38,18 @@ public:
     ~CTLNReaderTabDialog_AuditDialog_DetailDialog() override;
 
     CAuditDetailModel& DetailModel() { return model_; }
+    // The mode page's identification, taken with the hand-over, for the exports.
+    void SetIdentification(const AuditIdentification& identification) {
+        identification_ = identification;
+    }
+    // The program that opens the report (found through PATH unless it holds a slash).
+    void SetReportOpener(std::string program) { reportOpener_ = std::move(program); }
     // Fills the grids, totals and reset dates from the model.
     void ShowValues();
     void EnableControls(bool enable);
     void OnReset(DetailReset which);
+    void OnEvaDts();
+    void OnHtml();
 
     // Reads and resets that have ended (and were shown) since the window opened.
     std::uint32_t OperationsDone() const { return operationsDone_; }
@@ -55,8 +66,12 @@ private:
     QLineEdit* DateEdit(QWidget* parent, int id);
     uikit::CGridCtrl* MakeGrid(int id, int rows, const int (&widths)[4]);
     void RunOnWorker(std::function<bool(CAuditDetailModel&, CProtocolManager&)> work);
+    // What the exports take besides the figures, at this moment.
+    AuditExportContext ExportContext() const;
 
     CAuditDetailModel model_;
+    AuditIdentification identification_;
+    std::string reportOpener_ = "xdg-open";
     CTolvaneNewDialog& window_;
     uikit::CUiBridge bridge_;
     pluginsupport::CCommandWorker worker_;

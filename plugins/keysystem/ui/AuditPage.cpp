@@ -9,6 +9,7 @@
 #include <pluginsupport/SxGroupBox.h>
 
 #include "model/KeySystemTextIds.h"
+#include "model/ReaderModels.h"
 #include "ui/AuditDetailDialog.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
@@ -267,16 +268,18 @@ void CTLNReaderTabDialog_AuditDialog::OnDetails() {
     EnableButtons(AuditEnabling{});
     WithModel([this, window] {
         const AuditDetailHandOver handOver = AuditModel().DetailHandOver();
+        const AuditIdentification identification = AuditIdentificationOf(window->Models().Mode());
         // The window is opened once the token is given back: it takes none (its reads hold
         // the port lock only), and the poll cycle goes on meanwhile.
         QMetaObject::invokeMethod(
             this,
-            [this, window, handOver] {
+            [this, window, handOver, identification] {
                 // Made on the heap and watched: should the page go while the window runs, its
                 // children go with it and nothing here is freed twice.
                 QPointer<CTLNReaderTabDialog_AuditDialog> self(this);
                 QPointer<CTLNReaderTabDialog_AuditDialog_DetailDialog> detail(
                     new CTLNReaderTabDialog_AuditDialog_DetailDialog(handOver, *window, this));
+                detail->SetIdentification(identification);
                 detail->DoModal();
                 delete detail.data();
                 if (self.isNull()) {

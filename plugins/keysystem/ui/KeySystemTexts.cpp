@@ -1,6 +1,7 @@
 // The built-in English texts of the key-system plug-in: its window, pages, dialogs and messages.
 #include "ui/KeySystemTexts.h"
 
+#include "pluginsupport/AuditReportTexts.h"
 #include "uikit/resources.h"
 
 namespace tolvane {
@@ -15,6 +16,11 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsGridCount, "N."},
     {kIdsGridTotal, "Total"},
     {kIdsDataMayBeCorrupted, "Warning: data may be corrupted! Try closing window and read again."},
+    // The audit exports of the detailed accounting window.
+    {kIdsEvaGenerated, "EVA-DTS file generated."},
+    {kIdsEvaNotWritten, "The EVA-DTS file could not be written:\n%1\n\n%2"},
+    {kIdsReportNotWritten, "The report could not be written:\n%1\n\n%2"},
+    {kIdsReportNotOpened, "The report was written, but it could not be opened:\n%1\n\n%2"},
     {kIdsBlackListFull, "Black List already FULL! Delete some item first."},
     {kIdsBlackListEmpty, "Black List is empty!"},
     {kIdsSelectSerialFirst, "Select the serial on the grid first!"},
@@ -508,7 +514,13 @@ uikit::CResourceModule& KeySystemResources() {
 }
 
 QString Text(std::uint32_t id) {
-    return KeySystemResources().String(id);
+    const QString text = KeySystemResources().String(id);
+    if (!text.isEmpty()) {
+        return text;
+    }
+    // The audit report's labels: in English unless a satellite has them.
+    const char* english = AuditReportEnglishText(id);
+    return english != nullptr ? QString::fromUtf8(english) : text;
 }
 
 QString FormatNumbers(const QString& format, std::initializer_list<long long> numbers) {

@@ -28,6 +28,9 @@ public:
     virtual void RunSettingsDialog(QWidget* owner) = 0;
     // The currency list beside the plug-in ("currencies.txt"); empty: none.
     virtual std::string CurrencyListPath() const { return {}; }
+    // The HTML audit report template beside the plug-in ("AuditReportTemplate.html"); empty:
+    // none.
+    virtual std::string ReportTemplatePath() const { return {}; }
 };
 
 } // namespace tolvane

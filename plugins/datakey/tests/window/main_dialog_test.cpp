@@ -196,9 +196,8 @@ TEST_F(MainDialogTest, FailedWriteSaysSo) {
 
 TEST_F(MainDialogTest, DownloadListsTheAuditsSortedAndOpensTheirReport) {
     key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
-    testsupport::WriteWholeFile(
-        home.Path() + "/AuditReportTemplate.html",
-        testsupport::ReadWholeFile(DATAKEY_SOURCE_DIR "/AuditReportTemplate.html"));
+    testsupport::WriteWholeFile(home.Path() + "/AuditReportTemplate.html",
+                                testsupport::ReadWholeFile(AUDIT_REPORT_TEMPLATE));
     Open();
     std::vector<std::string> opened;
     window->openReport = [&](const std::string& path) { opened.push_back(path); };

@@ -5,6 +5,7 @@
 #include "modbus_fixture.h"
 
 #include "model/AuditDetailModel.h"
+#include "model/ModeModel.h"
 #include "model/ReaderInfo.h"
 #include "protocol/LegacyCommands.h"
 #include "protocol/ModBusReaderMap.h"
@@ -137,6 +138,34 @@ TEST_F(ModbusDetail, EveryModBusReaderShowsFiftyLines) {
     EXPECT_TRUE(model.ReadFromDevice(manager));
     EXPECT_EQ(model.CashRows().size(), 50u);
     EXPECT_EQ(model.KeyRows().size(), 50u);
+}
+
+TEST(AuditIdentification, IsWhatTheModePageShows) {
+    tolvane::CModeDialogModel mode;
+    mode.Values().readerSerial = 4294967295u;
+    mode.Values().machineSerial = 789;
+    mode.Values().locationCode = 65535;
+    mode.Values().currencyIndex = 1;
+    mode.SetCurrencyNames(std::vector<std::string>{"EUR", "CHF"});
+    tolvane::AuditIdentification id = tolvane::AuditIdentificationOf(&mode);
+    EXPECT_EQ(id.readerSerial, 4294967295u);
+    EXPECT_EQ(id.machineSerial, 789u);
+    EXPECT_EQ(id.locationCode, 65535u);
+    EXPECT_EQ(id.currencyText, "CHF");
+    // A currency number beyond the list, as the page's empty choice, has no text.
+    mode.Values().currencyIndex = 2;
+    EXPECT_EQ(tolvane::AuditIdentificationOf(&mode).currencyText, "");
+    EXPECT_EQ(tolvane::AuditIdentificationOf(nullptr).readerSerial, 0u);
+}
+
+// What an export takes of the window: the hand-over, the lines shown and the reads.
+TEST_F(ModbusDetail, FiguresCarryTheHandOverTheLinesShownAndTheReads) {
+    CAuditDetailModel model(HandOver(kDeviceModBus, 10));
+    model.coinCounts[3] = 11;
+    const tolvane::AuditDetailFigures f = model.Figures();
+    EXPECT_EQ(f.priceLineCount, 50u);
+    EXPECT_EQ(f.handOver.priceLineCount, 10u);
+    EXPECT_EQ(f.reads.coinCounts[3], 11);
 }
 
 } // namespace

@@ -243,11 +243,13 @@ struct TestPageSet {
 struct TestSettings : tolvane::IPluginSettings {
     tolvane::ProductionSettings production;
     bool ignore120 = false;
+    std::string reportTemplate;
     int dialogRuns = 0;
     QWidget* dialogOwner = nullptr;
 
     tolvane::ProductionSettings Production() const override { return production; }
     bool Ignore120Prices() const override { return ignore120; }
+    std::string ReportTemplatePath() const override { return reportTemplate; }
     void RunSettingsDialog(QWidget* owner) override {
         ++dialogRuns;
         dialogOwner = owner;
