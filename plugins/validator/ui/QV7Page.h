@@ -4,7 +4,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "files/ChannelRecord.h"
 #include "model/PageModel.h"
 #include "uikit/dialog.h"
 
@@ -28,6 +30,11 @@ public:
     virtual void EnableControls(bool enable);
     // Ends whatever the page runs on its own (auto updates, teach, measurements).
     virtual void StopActivities() {}
+    // Another page changed channel `channel` in the device and read it back (`record` in host
+    // order; none when that read failed or brought no channel record): the page that shows the
+    // channels takes it as read and edited and shows itself again.
+    virtual void ChannelReloaded(std::uint8_t /*channel*/,
+                                 const std::optional<ChannelRecord>& /*record*/) {}
 
     // The window's values (identification, the Status page's settings); ContextChanged follows.
     void SetContext(const PageContext& context) {
