@@ -272,7 +272,9 @@ QString CQV7_TuningDialog::Caption(std::size_t quantity) const {
 
 bool CQV7_TuningDialog::CollectValues() {
     uikit::CDataExchange dx(this, true);
-    uikit::DDX_Radio(dx, {operations_[0], operations_[1], operations_[2]}, operation_);
+    if (ModelClass() != 3) {
+        uikit::DDX_Radio(dx, {operations_[0], operations_[1], operations_[2]}, operation_);
+    }
     uikit::DDX_Text(dx, teachEdit_, teachChannel_, std::uint8_t{1}, std::uint8_t{64});
     uikit::DDX_Text(dx, channelEdit_, channel_, std::uint8_t{1}, std::uint8_t{kChannelSpinMax});
     uikit::DDX_Text(dx, coinIdEdit_, coinId_, std::uint8_t{1}, std::uint8_t{kCoinIdMax});
@@ -287,7 +289,8 @@ bool CQV7_TuningDialog::CollectValues() {
 
 void CQV7_TuningDialog::PushValues() {
     uikit::CDataExchange dx(this, false);
-    uikit::DDX_Radio(dx, {operations_[0], operations_[1], operations_[2]}, operation_);
+    int operation = int(Operation());
+    uikit::DDX_Radio(dx, {operations_[0], operations_[1], operations_[2]}, operation);
     uikit::DDX_Text(dx, teachEdit_, teachChannel_);
     uikit::DDX_Text(dx, channelEdit_, channel_);
     uikit::DDX_Text(dx, coinIdEdit_, coinId_);
@@ -307,6 +310,12 @@ void CQV7_TuningDialog::ShowValues(const CQV7PageModel&) {
     PushValues();
 }
 
+void CQV7_TuningDialog::ContextChanged() {
+    // The device's class decides which operations there are.
+    operations_[std::size_t(Operation())]->setChecked(true);
+    EnableControls(enabled_);
+}
+
 void CQV7_TuningDialog::Refresh() {
     EnableControls(true);
     PushValues();
@@ -322,8 +331,7 @@ void CQV7_TuningDialog::EnableControls(bool a) {
 
     // Operation.
     if (class3) {
-        operation_ = int(TuningOperation::Verify);
-        operations_[std::size_t(operation_)]->setChecked(true);
+        operations_[std::size_t(TuningOperation::Verify)]->setChecked(true);
     }
     const bool operations = !class3 && teachStatus_ != kTeachInProgress && !running && a;
     operationGroup_->setEnabled(operations);

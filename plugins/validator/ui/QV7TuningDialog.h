@@ -81,6 +81,7 @@ public:
 
 protected:
     void ShowValues(const CQV7PageModel& values) override;
+    void ContextChanged() override;
 
 private:
     struct QuantityControls {
@@ -104,7 +105,10 @@ private:
     // The page shown again: its rules and its values.
     void Refresh();
     std::uint8_t ModelClass() const { return Context().modelClass; }
-    TuningOperation Operation() const { return TuningOperation(operation_); }
+    // The operation in force: a class 3 device only verifies, whatever was chosen.
+    TuningOperation Operation() const {
+        return ModelClass() == 3 ? TuningOperation::Verify : TuningOperation(operation_);
+    }
 
     // Runs `exchange` with the session on the command worker; this thread's events go on
     // meanwhile (not while the window is destroyed, when it runs here).
