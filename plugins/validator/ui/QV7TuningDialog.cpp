@@ -89,6 +89,7 @@ CQV7_TuningDialog::CQV7_TuningDialog(QWidget* parent) : CQV7Page(parent), bridge
     left->addWidget(operationGroup_);
     left->addWidget(teachGroup_);
     left->addWidget(logGroup_);
+    left->addWidget(optionsGroup_);
     left->addStretch();
     layout->addLayout(left, 0, 0);
     layout->addWidget(runGroup_, 0, 1);
@@ -200,23 +201,24 @@ void CQV7_TuningDialog::BuildOptionsGroup() {
     factorLabel_ = WithId(new QLabel(optionsGroup_), kFactorLabel);
 
     layout->addWidget(start_, 0, 0);
-    layout->addWidget(stop_, 1, 0);
-    layout->addWidget(channelLabel_, 0, 1);
-    layout->addWidget(channelEdit_, 0, 2);
-    layout->addWidget(channelSpin_, 0, 3);
-    layout->addWidget(coinIdLabel_, 1, 1);
-    layout->addWidget(coinIdEdit_, 1, 2);
-    layout->addWidget(coinIdSpin_, 1, 3);
-    layout->addWidget(fakeBox_, 0, 4);
-    layout->addWidget(autoFixBox_, 1, 4);
-    layout->addWidget(tolerances_[0], 0, 5);
-    layout->addWidget(tolerances_[1], 1, 5);
+    layout->addWidget(stop_, 0, 1, 1, 3);
+    layout->addWidget(channelLabel_, 1, 0);
+    layout->addWidget(channelEdit_, 1, 1);
+    layout->addWidget(channelSpin_, 1, 2);
+    layout->addWidget(fakeBox_, 1, 3);
+    layout->addWidget(coinIdLabel_, 2, 0);
+    layout->addWidget(coinIdEdit_, 2, 1);
+    layout->addWidget(coinIdSpin_, 2, 2);
+    layout->addWidget(autoFixBox_, 2, 3);
+    layout->addWidget(tolerances_[0], 3, 0, 1, 4);
+    layout->addWidget(tolerances_[1], 4, 0, 1, 4);
     auto* average = new QHBoxLayout;
     average->addWidget(tolerances_[2]);
     average->addWidget(factorEdit_);
     average->addWidget(factorLabel_);
     average->addStretch();
-    layout->addLayout(average, 2, 5);
+    layout->addLayout(average, 5, 0, 1, 4);
+    layout->setColumnStretch(4, 1);
 
     connect(start_, &QPushButton::clicked, this, &CQV7_TuningDialog::OnStart);
     connect(stop_, &QPushButton::clicked, this, &CQV7_TuningDialog::OnStop);
@@ -251,17 +253,16 @@ void CQV7_TuningDialog::BuildRunGroup() {
         }
         c.low->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         c.high->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        g->addWidget(c.slider, 0, 0, 1, 2);
-        g->addWidget(c.lower, 1, 0);
-        g->addWidget(c.upper, 1, 1);
-        g->addWidget(c.low, 2, 0);
-        g->addWidget(c.high, 2, 1);
+        g->addWidget(c.lower, 0, 0);
+        g->addWidget(c.slider, 0, 1, 1, 2);
+        g->addWidget(c.upper, 0, 3);
+        g->addWidget(c.low, 1, 0);
+        g->addWidget(c.high, 1, 3);
         layout->addWidget(c.group, int(q / 2), int(q % 2));
     }
     status_ = WithId(new uikit::CColorStatic(runGroup_), kRunStatus);
-    status_->setMinimumHeight(22);
+    status_->setFixedHeight(24);
     layout->addWidget(status_, 5, 0, 1, 2);
-    layout->addWidget(optionsGroup_, 6, 0, 1, 2);
 }
 
 QString CQV7_TuningDialog::Caption(std::size_t quantity) const {

@@ -15,8 +15,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
-#include <sys/file.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "common/plugin_interface.h"
@@ -395,7 +395,8 @@ TEST_F(TuningPage, LogThatCannotBeCreatedStartsNoRun) {
     Operation(kCalibration);
     SetLog("/nonexistent/folder/run.csv");
     Click(kStart);
-    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error opening file /nonexistent/folder/run.csv"});
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<QString>{"Error opening file /nonexistent/folder/run.csv"});
     EXPECT_EQ(page->RunState(), CTuningRun::State::Idle);
     EXPECT_FALSE(page->RunWorkerRunning());
     EXPECT_TRUE(window->ButtonEnabled(kIdWrite));
