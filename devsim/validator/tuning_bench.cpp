@@ -34,7 +34,23 @@ void StoreTaughtWindows(ValidatorState& state, const TuningBench& bench) {
     }
 }
 
+// The next coin the technician's hand drops: the same kind, spread a little (repeatably).
+CoinMeasure HandCoin(TuningBench& bench) {
+    CoinMeasure coin = bench.handCoin;
+    const std::uint32_t n = ++bench.handCoins;
+    for (std::size_t q = 0; q < coin.size(); ++q) {
+        const int step = int((n * 7 + q * 3) % 9) - 4; // -4..4
+        coin[q] = std::uint16_t(coin[q] + coin[q] * step / 200);
+    }
+    return coin;
+}
+
+constexpr std::uint8_t kHandTeachCoins = 5;
+
 void PollRunningTeach(ValidatorState& state, TuningBench& bench) {
+    if (bench.handFeeds && bench.teachCoins.empty() && bench.teachPosition < kHandTeachCoins) {
+        bench.teachCoins.push_back(HandCoin(bench));
+    }
     if (bench.teachOutcome) {
         bench.teachStatus = *bench.teachOutcome;
         bench.teachOutcome.reset();
@@ -67,6 +83,9 @@ void InstallTuningBench(CcTalkSlave& slave, ValidatorState& state, TuningBench& 
     slave.SetHandler(20, [&state, &bench](CcTalkSlave&, const Request& r) {
         state.measureFlag = r.data.empty() ? 0 : r.data[0];
         ++bench.measureReads;
+        if (bench.handFeeds && bench.measures.empty() && bench.measureReads % 4 == 0) {
+            bench.measures.push_back(HandCoin(bench));
+        }
         std::vector<std::uint8_t> out;
         if (bench.measures.empty()) {
             out.assign(21, 0);

@@ -36,6 +36,13 @@ struct TuningBench {
     std::uint32_t teachStarts = 0;
     std::uint32_t teachAborts = 0; // status requests with mode 1
 
+    // A technician at the bench (the devsim program): while set, a coin of `handCoin`'s kind
+    // (each value spread by up to +/- 2 %) goes in every fourth measurement request when none
+    // is waiting, and a teach takes one such coin a poll until five have gone in.
+    bool handFeeds = false;
+    CoinMeasure handCoin{1800, 2400, 1500, 2100, 900, 3200, 2800, 1200, 2600, 1900};
+    std::uint32_t handCoins = 0;
+
     // Window limits of the coins taught so far.
     CoinMeasure taughtLow{};
     CoinMeasure taughtHigh{};

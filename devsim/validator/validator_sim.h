@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -133,7 +134,10 @@ private:
 template <std::size_t N> class ValidatorSimPreset : public ValidatorSim {
 public:
     ValidatorSimPreset(const PortsDirectory& ports, const std::string& comName)
-        : ValidatorSim(ports, comName, ValidatorPresets()[N]) {}
+        : ValidatorSim(ports, comName, ValidatorPresets()[N]) {
+        std::lock_guard lock(Slave().Mutex());
+        Tuning().handFeeds = true; // coins go in for calibrations and teaches
+    }
 };
 
 } // namespace devsim::validator

@@ -330,6 +330,32 @@ TEST_F(TuningDevice, TeachAbortAndScriptedError) {
     WithBench([](auto& bench, auto&) { EXPECT_EQ(bench.teachAborts, 1u); });
 }
 
+// The devsim program's validator has a technician's hand: coins go in on their own.
+TEST_F(TuningDevice, HandFeedsCalibrationsAndTeaches) {
+    WithBench([](auto& bench, auto&) { bench.handFeeds = true; });
+    int coins = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (const auto m = ReadMeasurement(session, true)) {
+            ++coins;
+            EXPECT_NEAR((*m)[0], 1800, 36);
+        }
+    }
+    EXPECT_EQ(coins, 2);
+    std::uint8_t position = 0;
+    std::uint8_t status = 0;
+    ASSERT_TRUE(StartTeach(session, 2));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(RequestTeachStatus(session, 0, position, status));
+        EXPECT_EQ(status, kTeachInProgress);
+    }
+    ASSERT_TRUE(RequestTeachStatus(session, 0, position, status));
+    EXPECT_EQ(status, kTeachCompleted);
+    EXPECT_EQ(position, 5);
+    ChannelRecord record;
+    ASSERT_EQ(ReadChannelRecord(session, 2, record), ChannelRead::Ok);
+    EXPECT_LT(record.limits[0], record.limits[1]);
+}
+
 TEST_F(TuningDevice, UploadSendsChannelAndRecordBigEndian) {
     ChannelRecord record = Windows(0x0102, 0xA0B0);
     record.coin = 7;

@@ -402,6 +402,31 @@ TEST_F(TuningPage, LogThatCannotBeCreatedStartsNoRun) {
     EXPECT_TRUE(window->ButtonEnabled(kIdWrite));
 }
 
+// What a user of the devsim program sees: its validator's coins go in on their own, so a
+// calibration started from the page measures coins and writes the channel.
+TEST_F(TuningPage, CalibrationAgainstTheDevsimProgramsValidator) {
+    sim = std::make_unique<devsim::validator::ValidatorSimPreset<0>>(ports, "COM3");
+    ASSERT_EQ(Device_StartDialog(&frame, kCom3, &ReleaseCounter::Callback, &released, 1), 1);
+    ++started;
+    window = area->findChildren<CQV7MainDialog*>().last();
+    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    page = static_cast<CQV7_TuningDialog*>(window->Tabs()->Page(PageSlot::Tuning));
+    window->Tabs()->setCurrentIndex(int(PageSlot::Tuning));
+    Operation(kCalibration);
+    Click(kAverage);
+    page->ChannelSpin()->setValue(3);
+    Click(kStart);
+    WaitFor([&] { return page->CoinsShown() >= 4; });
+    uikit::test::SaveScreenshot(window, "validator_tuning_devsim_calibration");
+    boxes.QueueAnswer(uikit::IDOK);
+    Click(kStop);
+    const auto record = DeviceRecord(3);
+    EXPECT_LE(Word(record, 0), 1800);
+    EXPECT_GE(Word(record, 1), 1800);
+    EXPECT_EQ(record[40], 3);
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Write data on selected channel ?"});
+}
+
 // ---- Verify -------------------------------------------------------------------------------
 
 TEST_F(TuningPage, VerifyShowsDeviationsAndAutoFixWidens) {
