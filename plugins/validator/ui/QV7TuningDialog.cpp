@@ -421,7 +421,14 @@ void CQV7_TuningDialog::ShowTeachStatus() {
 // ---- The window's services ----------------------------------------------------------------
 
 void CQV7_TuningDialog::LockDevice() {
-    if (Window() != nullptr) {
+    if (Window() == nullptr) {
+        return;
+    }
+    if (Window()->Destroying()) {
+        // No events while the window goes: the holders left (the monitor's cycle) end on
+        // their own.
+        Window()->DeviceLock().Lock(Window());
+    } else {
         Window()->LockDevice();
     }
 }

@@ -253,6 +253,22 @@ TEST_F(TuningPage, TeachAbortAndError) {
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
+// The host going away destroys the window without its Cancel: a teach that runs is aborted.
+TEST_F(TuningPage, DestroyingTheWindowAbortsARunningTeach) {
+    Start();
+    Bench([](auto& bench, auto&) { bench.holdTeach = true; });
+    Click(kTeachStart);
+    WaitFor([&] { return page->TeachStatus() == kTeachInProgress; });
+    EXPECT_FALSE(window->RequestClose()); // Cancel is disabled while the teach runs
+    QPointer<CQV7MainDialog> alive(window);
+    delete window->parentWidget(); // the sub-window, as the host's area does at exit
+    WaitFor([&] { return alive.isNull(); });
+    window = nullptr;
+    EXPECT_EQ(released.calls, 1);
+    Bench([](auto& bench, auto&) { EXPECT_EQ(bench.teachAborts, 1u); });
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
 TEST_F(TuningPage, TeachChannelOutOfRangeStartsNothing) {
     Start();
     Control<QLineEdit>(kTeachChannel)->setText("65");
@@ -283,6 +299,41 @@ TEST_F(TuningPage, WindowCommandsAbortTheTeachOnClassOneOnly) {
     window->Button(kIdRead)->click();
     WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
     EXPECT_EQ(Aborts(), 0u);
+    // A class 3 verify never writes: Stop asks nothing.
+    Click(kStart);
+    ASSERT_EQ(page->RunState(), CTuningRun::State::Verify);
+    Insert({Coin(1, 1, 1)});
+    Click(kStop);
+    EXPECT_TRUE(boxes.Texts().empty());
+    Bench([](auto&, auto& state) { EXPECT_TRUE(state.windowData.empty()); });
+}
+
+TEST_F(TuningPage, BrowseAndToleranceFileChoice) {
+    Start();
+    Operation(kCalibration);
+    std::vector<uikit::FileDialogRequest> asked;
+    std::optional<QString> answer = QStringLiteral("/tmp/chosen.csv");
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest& r) {
+        asked.push_back(r);
+        return answer;
+    });
+    Click(kLog);
+    Click(kBrowse);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, uikit::FileDialogKind::Save);
+    EXPECT_EQ(asked[0].filter, "log CSV file (*.csv)|*.csv||");
+    EXPECT_EQ(asked[0].defaultExtension, "csv");
+    EXPECT_TRUE(asked[0].confirmOverwrite);
+    EXPECT_EQ(Control<QLineEdit>(kLogPath)->text(), "/tmp/chosen.csv");
+
+    // A cancelled tolerance file keeps the choice made before.
+    Click(kAverage);
+    answer.reset();
+    Click(kToleranceFromFile);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].kind, uikit::FileDialogKind::Open);
+    EXPECT_TRUE(Control<QRadioButton>(kAverage)->isChecked());
+    EXPECT_FALSE(Control<QRadioButton>(kToleranceFromFile)->isChecked());
 }
 
 TEST_F(TuningPage, ClosingTheWindowOfASilentDeviceShowsNoBox) {
