@@ -439,6 +439,10 @@ void CQV7_TuningDialog::UnlockDevice() {
     }
 }
 
+bool CQV7_TuningDialog::WindowBusy() const {
+    return Window() == nullptr || Window()->CommandRunning();
+}
+
 void CQV7_TuningDialog::EnableCommandButtons(bool enable) {
     if (Window() != nullptr && !Window()->Destroying()) {
         Window()->EnableCommandButtons(enable);
@@ -477,6 +481,9 @@ void CQV7_TuningDialog::ChannelChanged(std::uint8_t channel,
 // ---- Teach --------------------------------------------------------------------------------
 
 void CQV7_TuningDialog::OnTeachStart() {
+    if (WindowBusy()) {
+        return;
+    }
     // A channel out of range has had its message: nothing starts.
     if (!CollectValues()) {
         return;
@@ -662,7 +669,7 @@ void CQV7_TuningDialog::RenderView(const TuningView& view, bool boundTexts) {
 }
 
 void CQV7_TuningDialog::OnStart() {
-    if (!CollectValues()) {
+    if (WindowBusy() || !CollectValues()) {
         return;
     }
     EnableCommandButtons(false);
@@ -779,6 +786,9 @@ void CQV7_TuningDialog::StopRunWorker() {
 }
 
 void CQV7_TuningDialog::OnStop() {
+    if (!quiet_ && WindowBusy()) {
+        return;
+    }
     if (!quiet_) {
         CollectValues(); // a value out of range keeps its last good value
     }

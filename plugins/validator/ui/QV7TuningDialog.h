@@ -51,7 +51,11 @@ public:
 
     // Handlers.
     void OnTeachStart();
-    void OnTeachAbort() { AbortTeach(true); }
+    void OnTeachAbort() {
+        if (!WindowBusy()) {
+            AbortTeach(true);
+        }
+    }
     void OnStart();
     void OnStop();
     void OnBrowseLog();
@@ -116,6 +120,9 @@ private:
     void LockDevice();
     void UnlockDevice();
     void EnableCommandButtons(bool enable);
+    // A command of the window holds the device (its Write, Reset, Clone or start): the page's
+    // buttons wait until it is over.
+    bool WindowBusy() const;
     // Hands a re-read channel to the page that shows the channels.
     void ChannelChanged(std::uint8_t channel, const std::optional<ChannelRecord>& record);
 
