@@ -468,14 +468,11 @@ bool CQV7_TuningDialog::Exchange(const std::function<bool(std::uint8_t)>& exchan
     return ok;
 }
 
-void CQV7_TuningDialog::ChannelChanged(std::uint8_t channel,
-                                       const std::optional<ChannelRecord>& record) {
+CQV7Page* CQV7_TuningDialog::ChannelsPage() const {
     if (Window() == nullptr || Window()->Destroying()) {
-        return;
+        return nullptr;
     }
-    if (CQV7Page* channels = Window()->Tabs()->Page(PageSlot::Channels)) {
-        channels->ChannelReloaded(channel, record);
-    }
+    return Window()->Tabs()->Page(PageSlot::Channels);
 }
 
 // ---- Teach --------------------------------------------------------------------------------
@@ -516,11 +513,12 @@ void CQV7_TuningDialog::StartTeachWorker() {
     const uikit::CUiBridge bridge = bridge_;
     CDeviceLock* lock = &Window()->DeviceLock();
     const void* holder = &teachWorker_;
+    CQV7Page* channels = ChannelsPage();
     // The device's last answer, as the poll leaves it when no reply comes.
     auto last =
         std::make_shared<std::pair<std::uint8_t, std::uint8_t>>(teachPosition_, teachStatus_);
     teachWorker_ = std::make_unique<pluginsupport::CPollWorker>(
-        [this, generation, session, channel, bridge, lock, holder,
+        [this, generation, session, channel, bridge, lock, holder, channels,
          last]() -> std::chrono::milliseconds {
             if (!lock->Lock(holder, {}, [this] { return teachWorker_->StopRequested(); })) {
                 return 0ms;
@@ -530,32 +528,27 @@ void CQV7_TuningDialog::StartTeachWorker() {
                 return kRestUntilStopped;
             }
             bool final = false;
-            std::optional<ChannelRecord> reload;
             if (RequestTeachStatus(session, 0, last->first, last->second)) {
                 final = last->second == kTeachAborted || last->second == kTeachError ||
                         last->second == kTeachCompleted;
                 if (final) {
                     teachFlag_ = false;
                 }
-                if (last->second == kTeachCompleted) {
-                    ChannelRecord record;
-                    if (ReadChannelRecord(session, channel, record) == ChannelRead::Ok) {
-                        reload = record;
-                    }
+                if (last->second == kTeachCompleted && channels != nullptr) {
+                    channels->ReloadChannel(channel);
                 }
             }
             lock->Unlock(holder);
-            const bool reloaded = final && last->second == kTeachCompleted;
-            bridge.Post(
-                [this, generation, position = last->first, status = last->second, reload,
-                 reloaded] { TeachPolled(generation, position, status, reload, reloaded); });
+            bridge.Post([this, generation, position = last->first, status = last->second] {
+                TeachPolled(generation, position, status);
+            });
             return final ? std::chrono::milliseconds(kRestUntilStopped) : kTeachPeriod;
         });
     teachWorker_->Start();
 }
 
-void CQV7_TuningDialog::TeachPolled(unsigned generation, std::uint8_t position, std::uint8_t status,
-                                    std::optional<ChannelRecord> reload, bool reloaded) {
+void CQV7_TuningDialog::TeachPolled(unsigned generation, std::uint8_t position,
+                                    std::uint8_t status) {
     if (generation != teachGeneration_) {
         return;
     }
@@ -563,9 +556,6 @@ void CQV7_TuningDialog::TeachPolled(unsigned generation, std::uint8_t position, 
     teachStatus_ = status;
     if (!teachFlag_) {
         StopTeachWorker();
-        if (reloaded) {
-            ChannelChanged(teachChannel_, reload);
-        }
         EnableCommandButtons(true);
     }
     Refresh();
@@ -882,22 +872,21 @@ bool CQV7_TuningDialog::TakeTypedBounds() {
 void CQV7_TuningDialog::WriteChannel(std::uint8_t channel) {
     const ChannelRecord record = run_.Record();
     const std::uint16_t baseYear = Context().baseYear;
-    std::optional<ChannelRecord> reread;
-    const bool ok = Exchange([channel, record, baseYear, &reread](std::uint8_t session) {
+    CQV7Page* channels = ChannelsPage();
+    const bool ok = Exchange([channel, record, baseYear, channels](std::uint8_t session) {
         const bool uploaded = UploadChannelRecord(session, channel, record);
         if (uploaded) {
             StampDatabaseVersion(session, baseYear, Today());
         }
-        ChannelRecord back;
-        if (ReadChannelRecord(session, channel, back) == ChannelRead::Ok) {
-            reread = back;
+        // Uploaded or not, the Channels page shows what the device holds.
+        if (channels != nullptr) {
+            channels->ReloadChannel(channel);
         }
         return uploaded;
     });
     if (!ok && !Window()->Destroying()) {
         uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
     }
-    ChannelChanged(channel, reread);
 }
 
 void CQV7_TuningDialog::OnChannelSpin(int value) {

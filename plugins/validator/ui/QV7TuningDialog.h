@@ -123,14 +123,13 @@ private:
     // A command of the window holds the device (its Write, Reset, Clone or start): the page's
     // buttons wait until it is over.
     bool WindowBusy() const;
-    // Hands a re-read channel to the page that shows the channels.
-    void ChannelChanged(std::uint8_t channel, const std::optional<ChannelRecord>& record);
+    // The page that shows the channels (it re-reads a channel this page changed).
+    CQV7Page* ChannelsPage() const;
 
     // Teach.
     void StartTeachWorker();
     void StopTeachWorker();
-    void TeachPolled(unsigned generation, std::uint8_t position, std::uint8_t status,
-                     std::optional<ChannelRecord> reload, bool reloaded);
+    void TeachPolled(unsigned generation, std::uint8_t position, std::uint8_t status);
     void AbortTeach(bool reportFailure);
     void ShowTeachStatus();
 

@@ -19,7 +19,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <mutex>
+
 #include "common/plugin_interface.h"
+#include "model/ChannelExchange.h"
 #include "model/DataUtils.h"
 #include "model/TuningPageIds.h"
 #include "model/ValidatorTextIds.h"
@@ -60,15 +63,32 @@ template <class W> W* ById(QWidget* root, int id) {
     return nullptr;
 }
 
-// Stands in for the Channels page: records the channels handed to it.
+// Stands in for the Channels page: re-reads the channels handed to it, as that page does, and
+// records them with whether the device lock was held.
 class ChannelsRecorder : public CQV7Page {
 public:
     using CQV7Page::CQV7Page;
-    void ChannelReloaded(std::uint8_t channel,
-                         const std::optional<ChannelRecord>& record) override {
-        reloads.emplace_back(channel, record);
+    void ReloadChannel(std::uint8_t channel) override {
+        ChannelRecord record;
+        const bool read =
+            ReadChannelRecord(Window()->Session(), channel, record) == ChannelRead::Ok;
+        std::lock_guard lock(mutex_);
+        reloads_.push_back({channel, read ? std::optional(record) : std::nullopt,
+                            !Window()->DeviceLock().IsFree()});
     }
-    std::vector<std::pair<std::uint8_t, std::optional<ChannelRecord>>> reloads;
+    struct Reload {
+        std::uint8_t channel;
+        std::optional<ChannelRecord> record;
+        bool locked;
+    };
+    std::vector<Reload> Reloads() const {
+        std::lock_guard lock(mutex_);
+        return reloads_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<Reload> reloads_;
 };
 
 class NoValues : public CQV7PageModel {
@@ -222,12 +242,14 @@ TEST_F(TuningPage, TeachShowsProgressAndCompletionReloadsTheChannel) {
     Bench([](auto& bench, auto&) { bench.holdTeach = false; });
     WaitFor([&] { return !page->TeachWorkerRunning(); });
     EXPECT_EQ(page->TeachStatusLabel()->text(), "Teach Completed!");
-    ASSERT_EQ(channels->reloads.size(), 1u);
-    EXPECT_EQ(channels->reloads[0].first, 9);
-    ASSERT_TRUE(channels->reloads[0].second);
-    EXPECT_EQ(channels->reloads[0].second->limits[0], 500);
-    EXPECT_EQ(channels->reloads[0].second->limits[1], 510);
-    EXPECT_EQ(channels->reloads[0].second->limits[2], 690);
+    const auto reloads = channels->Reloads();
+    ASSERT_EQ(reloads.size(), 1u);
+    EXPECT_EQ(reloads[0].channel, 9);
+    EXPECT_TRUE(reloads[0].locked);
+    ASSERT_TRUE(reloads[0].record);
+    EXPECT_EQ(reloads[0].record->limits[0], 500);
+    EXPECT_EQ(reloads[0].record->limits[1], 510);
+    EXPECT_EQ(reloads[0].record->limits[2], 690);
     EXPECT_TRUE(window->ButtonEnabled(kIdWrite));
     EXPECT_TRUE(Control(kTeachStart)->isEnabled());
     EXPECT_TRUE(boxes.Texts().empty());
@@ -249,7 +271,7 @@ TEST_F(TuningPage, TeachAbortAndError) {
     Click(kTeachStart);
     WaitFor([&] { return !page->TeachWorkerRunning(); });
     EXPECT_EQ(page->TeachStatusLabel()->text(), "Teach Error!");
-    EXPECT_TRUE(channels->reloads.empty());
+    EXPECT_TRUE(channels->Reloads().empty());
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
@@ -405,9 +427,12 @@ TEST_F(TuningPage, CalibrationWithToleranceFileWritesTheChannelAndLogs) {
     EXPECT_EQ(sim->Field("db-version-ext"),
               (std::vector<std::uint8_t>{0, 0, std::uint8_t(today.day), std::uint8_t(today.month),
                                          StoredYear(today.year, 2000)}));
-    ASSERT_EQ(channels->reloads.size(), 1u);
-    EXPECT_EQ(channels->reloads[0].first, 6);
-    EXPECT_EQ(channels->reloads[0].second->limits[0], 360);
+    const auto reloads = channels->Reloads();
+    ASSERT_EQ(reloads.size(), 1u);
+    EXPECT_EQ(reloads[0].channel, 6);
+    EXPECT_TRUE(reloads[0].locked);
+    ASSERT_TRUE(reloads[0].record);
+    EXPECT_EQ(reloads[0].record->limits[0], 360);
     // The page is reset and idle again.
     EXPECT_EQ(page->RunState(), CTuningRun::State::Idle);
     EXPECT_FALSE(page->RunWorkerRunning());
