@@ -110,6 +110,7 @@ ValidatorSim::ValidatorSim(const PortsDirectory& ports, const std::string& comNa
     slave_->SetCheckLineSpeed(true); // a ccTalk UART at 9600 hears nothing at 38400
     InstallHandlers();
     InstallTestBenchHandlers();
+    InstallTuningBench(*slave_, state_, tuning_);
     slave_->Start();
     device_.SwitchTo("COM1");
 }
@@ -189,10 +190,6 @@ void ValidatorSim::InstallHandlers() {
         }
         const auto& c = state_.channels[r.data[0] - 1];
         return Reply::Ack({c.begin(), c.end()});
-    });
-    slave_->SetHandler(20, [this](CcTalkSlave&, const Request& r) {
-        state_.measureFlag = r.data.empty() ? 0 : r.data[0];
-        return Reply::Ack(std::vector<std::uint8_t>(21, 0));
     });
     slave_->SetHandler(96, [this](CcTalkSlave&, const Request& r) {
         state_.normalisationMode = r.data.empty() ? 0 : r.data[0];

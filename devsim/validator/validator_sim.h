@@ -7,6 +7,7 @@
 
 #include "bootloader/framed_bootloader.h"
 #include "harness/restarting_device.h"
+#include "validator/tuning_bench.h"
 
 #include <cctalk/cctalk_slave.h>
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -84,6 +86,8 @@ public:
     ValidatorState& State() { return state_; }
     FramedBootloaderSim& Bootloader() { return *bootloader_; }
     PtyDevice& Front() { return device_.Front(); }
+    // Coins to measure and the teach mode; lock Slave().Mutex() around changes.
+    TuningBench& Tuning() { return tuning_; }
 
     void ApplyPreset(const ValidatorPreset& preset);
     // The auxiliary data: programming and production dates (years as offsets from the base
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<cctalk::CcTalkSlave> slave_;
     std::unique_ptr<FramedBootloaderSim> bootloader_;
     ValidatorState state_;
+    TuningBench tuning_;
     std::map<std::string, bool> failing_;
     std::uint8_t coinChannels_ = 16;
 };
@@ -129,7 +134,10 @@ private:
 template <std::size_t N> class ValidatorSimPreset : public ValidatorSim {
 public:
     ValidatorSimPreset(const PortsDirectory& ports, const std::string& comName)
-        : ValidatorSim(ports, comName, ValidatorPresets()[N]) {}
+        : ValidatorSim(ports, comName, ValidatorPresets()[N]) {
+        std::lock_guard lock(Slave().Mutex());
+        Tuning().handFeeds = true; // coins go in for calibrations and teaches
+    }
 };
 
 } // namespace devsim::validator

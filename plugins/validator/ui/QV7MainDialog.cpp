@@ -148,6 +148,7 @@ CQV7MainDialog::CQV7MainDialog() : uikit::CMdiChild(uikit::DialogKeys::Standard)
 }
 
 CQV7MainDialog::~CQV7MainDialog() {
+    destroying_ = true;
     // Nothing the workers hand over arrives any more, so they end without this thread's events.
     bridge_.Detach();
     // The pages' own workers use this window's lock and session: they end first.

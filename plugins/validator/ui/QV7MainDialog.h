@@ -101,6 +101,8 @@ public:
     std::uint8_t Session() const { return session_; }
     std::uint8_t ModelClass() const { return uiContext_.modelClass; }
     bool Started() const { return started_; }
+    // True once the window is being destroyed: pages end their work without events.
+    bool Destroying() const { return destroying_; }
     bool Monitoring() const;
     const PageContext& UiContext() const { return uiContext_; }
     CDeviceLock& DeviceLock() { return lock_; }
@@ -143,6 +145,7 @@ private:
     std::atomic<bool> cycleActive_{false};
     bool started_ = false;
     bool closing_ = false;
+    bool destroying_ = false;
     CDeviceLock lock_;
     PageContext context_;   // the workers' (touched under the device lock)
     PageContext uiContext_; // this thread's copy

@@ -2,6 +2,7 @@
 // registration through which a page joins the window (no central list).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,11 @@ public:
     virtual void EnableControls(bool enable);
     // Ends whatever the page runs on its own (auto updates, teach, measurements).
     virtual void StopActivities() {}
+    // Re-reads channel `channel` (1..64) from the device and shows it: for the page that shows
+    // the channels, after another page changed that channel in the device. Called on that
+    // page's worker with the window's device lock held; the channel reaches the widgets on
+    // this page's own thread.
+    virtual void ReloadChannel(std::uint8_t /*channel*/) {}
 
     // The window's values (identification, the Status page's settings); ContextChanged follows.
     void SetContext(const PageContext& context) {

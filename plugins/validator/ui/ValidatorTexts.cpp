@@ -4,6 +4,7 @@
 #include "model/ChannelsPageIds.h"
 #include "model/SorterPageIds.h"
 #include "model/TestPageIds.h"
+#include "model/TuningPageIds.h"
 #include "uikit/resources.h"
 
 namespace qv4hd {
@@ -112,6 +113,19 @@ constexpr uikit::StringEntry kStrings[] = {
     {287, "Totalizer"},
     {290, "5 Ch. Special  Alberici"},
 
+    // Tuning page: teach, calibration and verify.
+    {kIdsTeachAborted, "Teach Aborted!"},
+    {kIdsTeachError, "Teach Error!"},
+    {kIdsTeachInProgress, "Teach in progress..."},
+    {kIdsTeachCompleted, "Teach Completed!"},
+    {kIdsCommandNotAllowed, "Command not allowed!"},
+    {kIdsCoinInserted, "Coin Inserted:"},
+    {kIdsSinceLastCorrection, "Since last correction:"},
+    {kIdsWriteChannel, "Write data on selected channel ?"},
+    {kIdsLowerWord, "lower"},
+    {kIdsUpperWord, "upper"},
+    {kIdsBadBound, "The %1 bound of %2 is not a number from 0 to 65535: nothing was written."},
+
     // Test page: grids, self-check results and the coin-event explanations.
     {kIdsIdleValues, "Idle values"},
     {kIdsReference, "Reference"},
@@ -186,6 +200,42 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {kSorterTemplate, kIdSorterOverrideGroup, "Sorter Override"},
     {kSorterTemplate, kIdDefaultSorterPathGroup, "Default sorter path"},
     {kSorterTemplate, kIdCustomSorterGroup, "Custom Sorter"},
+
+    // Tuning page.
+    {kTuningTemplate, tuning_page::kOperationGroup, "Operation"},
+    {kTuningTemplate, tuning_page::kSelfProg, "Self Prog."},
+    {kTuningTemplate, tuning_page::kCalibration, "Calibration"},
+    {kTuningTemplate, tuning_page::kVerify, "Verify"},
+    {kTuningTemplate, tuning_page::kTeachGroup, "Self Prog."},
+    {kTuningTemplate, tuning_page::kTeachStart, "Start"},
+    {kTuningTemplate, tuning_page::kTeachAbort, "Abort"},
+    {kTuningTemplate, tuning_page::kTeachStatus, "wait..."},
+    {kTuningTemplate, tuning_page::kLogGroup, "Log"},
+    {kTuningTemplate, tuning_page::kLog, "Log"},
+    {kTuningTemplate, tuning_page::kBrowse, "Browse"},
+    {kTuningTemplate, tuning_page::kRunGroup, "Calibration / Verify"},
+    {kTuningTemplate, 7160, "HFL Min"},
+    {kTuningTemplate, 7162, "HFL Max"},
+    {kTuningTemplate, 7190, "HFU Min"},
+    {kTuningTemplate, 7196, "HFU Max"},
+    {kTuningTemplate, 7208, "LF"},
+    {kTuningTemplate, 7184, "Amp-HFL"},
+    {kTuningTemplate, 7202, "Amp-HFU"},
+    {kTuningTemplate, 7214, "Amp-LF"},
+    {kTuningTemplate, 7220, "Amp-H"},
+    {kTuningTemplate, 7227, "Dim"},
+    {kTuningTemplate, tuning_page::kOptionsGroup, "Options"},
+    {kTuningTemplate, tuning_page::kStart, "Start"},
+    {kTuningTemplate, tuning_page::kStop, "Stop"},
+    {kTuningTemplate, tuning_page::kNoTolerance, "No Tolerance"},
+    {kTuningTemplate, tuning_page::kToleranceFromFile, "Tolerance from file"},
+    {kTuningTemplate, tuning_page::kAverage, "Average +/- "},
+    {kTuningTemplate, tuning_page::kFactorLabel, "* St.Dev"},
+    {kTuningTemplate, tuning_page::kChannelLabel, "Channel"},
+    {kTuningTemplate, tuning_page::kCoinIdLabel, "CoinID"},
+    {kTuningTemplate, tuning_page::kRunStatus, "Calibration/Verify status"},
+    {kTuningTemplate, tuning_page::kFake, "Fake"},
+    {kTuningTemplate, tuning_page::kAutoFix, "Auto fix"},
 
     // Test page.
     {kTestTemplate, test_page::kIdleGroup, "Idle Values"},

@@ -1,0 +1,951 @@
+#include "ui/QV7TuningDialog.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "model/ChannelExchange.h"
+#include "model/DataUtils.h"
+#include "model/TuningPageIds.h"
+#include "model/ValidatorTextIds.h"
+#include "ui/QV7MainDialog.h"
+#include "ui/QV7TabCtrl.h"
+#include "ui/ValidatorTexts.h"
+#include "uikit/color_controls.h"
+#include "uikit/data_exchange.h"
+#include "uikit/file_dialog.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace qv4hd {
+namespace {
+
+using namespace tuning_page;
+using namespace std::chrono_literals;
+
+const CQV7PageRegistration
+    kRegistration(PageSlot::Tuning,
+                  {[] { return std::make_unique<CTuningModel>(); },
+                   [](QWidget* parent) { return new CQV7_TuningDialog(parent); }});
+
+constexpr auto kTeachPeriod = 500ms;
+constexpr auto kRunPeriod = 300ms;
+// A worker whose work is over rests until this thread stops it.
+constexpr auto kRestUntilStopped = std::chrono::hours(1);
+constexpr int kChannelSpinMax = 62;
+constexpr int kCoinIdMax = 64;
+const char* const kCaptions[kMeasuredQuantities] = {" (A) ", " (B) ", " (C) ", " (D) ", " (E) ",
+                                                    " (F) ", " (G) ", " (H) ", " (I) ", " (L) "};
+
+template <class W> W* WithId(W* widget, int id) {
+    uikit::SetControlId(widget, id);
+    return widget;
+}
+
+QColor ColourOf(TuneColour c) {
+    switch (c) {
+    case TuneColour::Red:
+        return {255, 0, 0};
+    case TuneColour::Green:
+        return {0, 255, 0};
+    case TuneColour::Yellow:
+        return {255, 255, 0};
+    case TuneColour::Grey:
+        break;
+    }
+    return {236, 233, 216};
+}
+
+// A spin beside its edit: only its arrows show.
+QSpinBox* MakeSpin(QWidget* parent, int id, int max) {
+    auto* spin = WithId(new QSpinBox(parent), id);
+    spin->setRange(1, max);
+    spin->setFixedWidth(18);
+    spin->setWrapping(false);
+    return spin;
+}
+
+} // namespace
+
+CQV7_TuningDialog::CQV7_TuningDialog(QWidget* parent) : CQV7Page(parent), bridge_(this) {
+    BuildOperationGroup();
+    BuildTeachGroup();
+    BuildLogGroup();
+    BuildOptionsGroup();
+    BuildRunGroup();
+
+    auto* layout = new QGridLayout(this);
+    auto* left = new QVBoxLayout;
+    left->addWidget(operationGroup_);
+    left->addWidget(teachGroup_);
+    left->addWidget(logGroup_);
+    left->addWidget(optionsGroup_);
+    left->addStretch();
+    layout->addLayout(left, 0, 0);
+    layout->addWidget(runGroup_, 0, 1);
+    layout->setColumnStretch(1, 1);
+    ValidatorResources().ApplyDialogTexts(this, kTuningTemplate);
+
+    // The groups show their quantity's letter; a coin's value is shown beside it.
+    for (std::size_t q = 0; q < kMeasuredQuantities; ++q) {
+        captions_[q] = QString::fromLatin1(kCaptions[q]);
+        quantities_[q].group->setTitle(captions_[q]);
+    }
+    PushValues();
+    ResetDisplay();
+    EnableControls(false);
+}
+
+CQV7_TuningDialog::~CQV7_TuningDialog() {
+    bridge_.Detach();
+    runFlag_ = false;
+    teachFlag_ = false;
+    StopRunWorker();
+    StopTeachWorker();
+    commands_.Join();
+}
+
+void CQV7_TuningDialog::BuildOperationGroup() {
+    operationGroup_ = WithId(new QGroupBox(this), kOperationGroup);
+    auto* layout = new QHBoxLayout(operationGroup_);
+    auto* group = new QButtonGroup(operationGroup_);
+    const int ids[] = {kSelfProg, kCalibration, kVerify};
+    for (int i = 0; i < 3; ++i) {
+        operations_[i] = WithId(new QRadioButton(operationGroup_), ids[i]);
+        group->addButton(operations_[i], i);
+        layout->addWidget(operations_[i]);
+        connect(operations_[i], &QRadioButton::clicked, this, [this] {
+            CollectValues();
+            Refresh();
+        });
+    }
+}
+
+void CQV7_TuningDialog::BuildTeachGroup() {
+    teachGroup_ = WithId(new QGroupBox(this), kTeachGroup);
+    auto* layout = new QGridLayout(teachGroup_);
+    QFont large(QStringLiteral("KervFont"));
+    large.setPixelSize(28);
+    large.setWeight(QFont::ExtraBold);
+    teachStart_ = WithId(new QPushButton(teachGroup_), kTeachStart);
+    teachAbort_ = WithId(new QPushButton(teachGroup_), kTeachAbort);
+    teachEdit_ = WithId(new QLineEdit(teachGroup_), kTeachChannel);
+    teachEdit_->setFont(large);
+    teachEdit_->setAlignment(Qt::AlignRight);
+    teachEdit_->setFixedWidth(64);
+    teachSpin_ = MakeSpin(teachGroup_, kTeachSpin, kChannelSpinMax);
+    teachText_ = WithId(new QLabel(teachGroup_), kTeachStatus);
+    teachText_->setFont(large);
+    teachText_->setMinimumWidth(260);
+    layout->addWidget(teachStart_, 0, 0);
+    layout->addWidget(teachEdit_, 0, 1);
+    layout->addWidget(teachSpin_, 0, 2);
+    layout->addWidget(teachAbort_, 1, 0);
+    layout->addWidget(teachText_, 2, 0, 1, 3);
+    connect(teachSpin_, &QSpinBox::valueChanged, this,
+            [this](int v) { teachEdit_->setText(QString::number(v)); });
+    connect(teachStart_, &QPushButton::clicked, this, &CQV7_TuningDialog::OnTeachStart);
+    connect(teachAbort_, &QPushButton::clicked, this, &CQV7_TuningDialog::OnTeachAbort);
+}
+
+void CQV7_TuningDialog::BuildLogGroup() {
+    logGroup_ = WithId(new QGroupBox(this), kLogGroup);
+    auto* layout = new QHBoxLayout(logGroup_);
+    logBox_ = WithId(new QCheckBox(logGroup_), kLog);
+    logPathEdit_ = WithId(new QLineEdit(logGroup_), kLogPath);
+    browse_ = WithId(new QPushButton(logGroup_), kBrowse);
+    layout->addWidget(logBox_);
+    layout->addWidget(logPathEdit_, 1);
+    layout->addWidget(browse_);
+    connect(logBox_, &QCheckBox::toggled, this, [this] { EnableControls(enabled_); });
+    connect(browse_, &QPushButton::clicked, this, &CQV7_TuningDialog::OnBrowseLog);
+}
+
+void CQV7_TuningDialog::BuildOptionsGroup() {
+    optionsGroup_ = WithId(new QGroupBox(this), kOptionsGroup);
+    auto* layout = new QGridLayout(optionsGroup_);
+    start_ = WithId(new QPushButton(optionsGroup_), kStart);
+    stop_ = WithId(new QPushButton(optionsGroup_), kStop);
+    channelLabel_ = WithId(new QLabel(optionsGroup_), kChannelLabel);
+    channelEdit_ = WithId(new QLineEdit(optionsGroup_), kChannel);
+    channelEdit_->setReadOnly(true);
+    channelEdit_->setAlignment(Qt::AlignRight);
+    channelEdit_->setFixedWidth(40);
+    channelSpin_ = MakeSpin(optionsGroup_, kChannelSpin, kChannelSpinMax);
+    coinIdLabel_ = WithId(new QLabel(optionsGroup_), kCoinIdLabel);
+    coinIdEdit_ = WithId(new QLineEdit(optionsGroup_), kCoinId);
+    coinIdEdit_->setReadOnly(true);
+    coinIdEdit_->setAlignment(Qt::AlignRight);
+    coinIdEdit_->setFixedWidth(40);
+    coinIdSpin_ = MakeSpin(optionsGroup_, kCoinIdSpin, kCoinIdMax);
+    fakeBox_ = WithId(new QCheckBox(optionsGroup_), kFake);
+    autoFixBox_ = WithId(new QCheckBox(optionsGroup_), kAutoFix);
+    auto* toleranceGroup = new QButtonGroup(optionsGroup_);
+    const int ids[] = {kNoTolerance, kToleranceFromFile, kAverage};
+    for (int i = 0; i < 3; ++i) {
+        tolerances_[i] = WithId(new QRadioButton(optionsGroup_), ids[i]);
+        toleranceGroup->addButton(tolerances_[i], i);
+    }
+    factorEdit_ = WithId(new QLineEdit(optionsGroup_), kFactor);
+    factorEdit_->setFixedWidth(48);
+    factorLabel_ = WithId(new QLabel(optionsGroup_), kFactorLabel);
+
+    layout->addWidget(start_, 0, 0);
+    layout->addWidget(stop_, 0, 1, 1, 3);
+    layout->addWidget(channelLabel_, 1, 0);
+    layout->addWidget(channelEdit_, 1, 1);
+    layout->addWidget(channelSpin_, 1, 2);
+    layout->addWidget(fakeBox_, 1, 3);
+    layout->addWidget(coinIdLabel_, 2, 0);
+    layout->addWidget(coinIdEdit_, 2, 1);
+    layout->addWidget(coinIdSpin_, 2, 2);
+    layout->addWidget(autoFixBox_, 2, 3);
+    layout->addWidget(tolerances_[0], 3, 0, 1, 4);
+    layout->addWidget(tolerances_[1], 4, 0, 1, 4);
+    auto* average = new QHBoxLayout;
+    average->addWidget(tolerances_[2]);
+    average->addWidget(factorEdit_);
+    average->addWidget(factorLabel_);
+    average->addStretch();
+    layout->addLayout(average, 5, 0, 1, 4);
+    layout->setColumnStretch(4, 1);
+
+    connect(start_, &QPushButton::clicked, this, &CQV7_TuningDialog::OnStart);
+    connect(stop_, &QPushButton::clicked, this, &CQV7_TuningDialog::OnStop);
+    connect(channelSpin_, &QSpinBox::valueChanged, this, &CQV7_TuningDialog::OnChannelSpin);
+    connect(channelEdit_, &QLineEdit::textChanged, this, &CQV7_TuningDialog::OnChannelChanged);
+    connect(coinIdSpin_, &QSpinBox::valueChanged, this,
+            [this](int v) { coinIdEdit_->setText(QString::number(v)); });
+    connect(autoFixBox_, &QCheckBox::clicked, this, &CQV7_TuningDialog::OnAutoFix);
+    connect(tolerances_[0], &QRadioButton::clicked, this, [this] { CollectValues(); });
+    connect(tolerances_[1], &QRadioButton::clicked, this, &CQV7_TuningDialog::OnToleranceFromFile);
+    connect(tolerances_[2], &QRadioButton::clicked, this, [this] { CollectValues(); });
+}
+
+void CQV7_TuningDialog::BuildRunGroup() {
+    runGroup_ = WithId(new QGroupBox(this), kRunGroup);
+    auto* layout = new QGridLayout(runGroup_);
+    for (std::size_t q = 0; q < kMeasuredQuantities; ++q) {
+        const QuantityIds& ids = kQuantities[q];
+        QuantityControls& c = quantities_[q];
+        c.group = WithId(new QGroupBox(runGroup_), ids.group);
+        auto* g = new QGridLayout(c.group);
+        g->setContentsMargins(4, 2, 4, 2);
+        g->setVerticalSpacing(1);
+        c.slider = WithId(new QSlider(Qt::Horizontal, c.group), ids.slider);
+        c.lower = WithId(new uikit::CColorEdit(c.group), ids.lower);
+        c.upper = WithId(new uikit::CColorEdit(c.group), ids.upper);
+        c.low = WithId(new uikit::CColorStatic(c.group), ids.low);
+        c.high = WithId(new uikit::CColorStatic(c.group), ids.high);
+        for (QWidget* w : {static_cast<QWidget*>(c.lower), static_cast<QWidget*>(c.upper),
+                           static_cast<QWidget*>(c.low), static_cast<QWidget*>(c.high)}) {
+            w->setFixedWidth(56);
+        }
+        c.low->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        c.high->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        g->addWidget(c.lower, 0, 0);
+        g->addWidget(c.slider, 0, 1, 1, 2);
+        g->addWidget(c.upper, 0, 3);
+        g->addWidget(c.low, 1, 0);
+        g->addWidget(c.high, 1, 3);
+        layout->addWidget(c.group, int(q / 2), int(q % 2));
+    }
+    status_ = WithId(new uikit::CColorStatic(runGroup_), kRunStatus);
+    status_->setFixedHeight(24);
+    layout->addWidget(status_, 5, 0, 1, 2);
+}
+
+QString CQV7_TuningDialog::Caption(std::size_t quantity) const {
+    return quantities_[quantity].group->title();
+}
+
+// ---- Values -------------------------------------------------------------------------------
+
+bool CQV7_TuningDialog::CollectValues() {
+    uikit::CDataExchange dx(this, true);
+    if (ModelClass() != 3) {
+        uikit::DDX_Radio(dx, {operations_[0], operations_[1], operations_[2]}, operation_);
+    }
+    uikit::DDX_Text(dx, teachEdit_, teachChannel_, std::uint8_t{1}, std::uint8_t{64});
+    uikit::DDX_Text(dx, channelEdit_, channel_, std::uint8_t{1}, std::uint8_t{kChannelSpinMax});
+    uikit::DDX_Text(dx, coinIdEdit_, coinId_, std::uint8_t{1}, std::uint8_t{kCoinIdMax});
+    uikit::DDX_Check(dx, fakeBox_, fake_);
+    uikit::DDX_Check(dx, autoFixBox_, autoFix_);
+    uikit::DDX_Radio(dx, {tolerances_[0], tolerances_[1], tolerances_[2]}, tolerance_);
+    uikit::DDX_Text(dx, factorEdit_, factor_, 0.0f, 100.0f);
+    uikit::DDX_Check(dx, logBox_, log_);
+    uikit::DDX_Text(dx, logPathEdit_, logPath_);
+    return !dx.Failed();
+}
+
+void CQV7_TuningDialog::PushValues() {
+    uikit::CDataExchange dx(this, false);
+    int operation = int(Operation());
+    uikit::DDX_Radio(dx, {operations_[0], operations_[1], operations_[2]}, operation);
+    uikit::DDX_Text(dx, teachEdit_, teachChannel_);
+    uikit::DDX_Text(dx, channelEdit_, channel_);
+    uikit::DDX_Text(dx, coinIdEdit_, coinId_);
+    uikit::DDX_Check(dx, fakeBox_, fake_);
+    uikit::DDX_Check(dx, autoFixBox_, autoFix_);
+    uikit::DDX_Radio(dx, {tolerances_[0], tolerances_[1], tolerances_[2]}, tolerance_);
+    uikit::DDX_Text(dx, factorEdit_, factor_);
+    uikit::DDX_Check(dx, logBox_, log_);
+    uikit::DDX_Text(dx, logPathEdit_, logPath_);
+    const QSignalBlocker a(teachSpin_), b(channelSpin_), c(coinIdSpin_);
+    teachSpin_->setValue(std::min<int>(teachChannel_, kChannelSpinMax));
+    channelSpin_->setValue(channel_);
+    coinIdSpin_->setValue(coinId_);
+}
+
+void CQV7_TuningDialog::ShowValues(const CQV7PageModel&) {
+    PushValues();
+}
+
+void CQV7_TuningDialog::ContextChanged() {
+    // The device's class decides which operations there are.
+    operations_[std::size_t(Operation())]->setChecked(true);
+    EnableControls(enabled_);
+}
+
+void CQV7_TuningDialog::Refresh() {
+    EnableControls(true);
+    PushValues();
+    update();
+}
+
+// ---- Enable rules -------------------------------------------------------------------------
+
+void CQV7_TuningDialog::EnableControls(bool a) {
+    enabled_ = a;
+    const bool class3 = ModelClass() == 3;
+    const bool running = run_.Active();
+
+    // Operation.
+    if (class3) {
+        operations_[std::size_t(TuningOperation::Verify)]->setChecked(true);
+    }
+    const bool operations = !class3 && teachStatus_ != kTeachInProgress && !running && a;
+    operationGroup_->setEnabled(operations);
+    for (QRadioButton* r : operations_) {
+        r->setEnabled(operations);
+    }
+
+    // Teach.
+    const bool t = a && !class3 && Operation() == TuningOperation::SelfProg;
+    const bool teaching = teachStatus_ == kTeachInProgress;
+    teachGroup_->setEnabled(t);
+    teachStart_->setEnabled(t && !teaching);
+    teachEdit_->setEnabled(t && !teaching);
+    teachSpin_->setEnabled(t && !teaching);
+    teachText_->setEnabled(t);
+    teachAbort_->setEnabled(t && teaching);
+    if (t) {
+        ShowTeachStatus();
+    }
+
+    // Log.
+    const bool logGroup = a && !class3 && Operation() != TuningOperation::SelfProg && !running;
+    logGroup_->setEnabled(logGroup);
+    logBox_->setEnabled(logGroup);
+    logPathEdit_->setEnabled(logGroup && logBox_->isChecked());
+    browse_->setEnabled(logGroup && logBox_->isChecked());
+
+    // Calibration and verify.
+    bool w = false, c = false, v = false;
+    if (class3) {
+        w = true;
+        v = true;
+    } else if (Operation() == TuningOperation::Calibration) {
+        w = c = a;
+    } else if (Operation() == TuningOperation::Verify) {
+        w = v = a;
+    }
+    runGroup_->setEnabled(w);
+    for (QuantityControls& q : quantities_) {
+        q.group->setEnabled(w);
+        q.slider->setEnabled(w);
+        q.lower->setEnabled(w);
+        q.upper->setEnabled(w);
+        q.low->setEnabled(v);
+        q.high->setEnabled(v);
+        q.lower->SetTextColor(Qt::black);
+        q.upper->SetTextColor(Qt::black);
+    }
+    optionsGroup_->setEnabled(w);
+    channelLabel_->setEnabled(w);
+    channelEdit_->setEnabled(w);
+    channelSpin_->setEnabled(w);
+    status_->setEnabled(w);
+    start_->setEnabled(w && !running);
+    stop_->setEnabled(w && running);
+    coinIdLabel_->setEnabled(c);
+    coinIdEdit_->setEnabled(c);
+    coinIdSpin_->setEnabled(c);
+    fakeBox_->setEnabled(c);
+    for (QRadioButton* r : tolerances_) {
+        r->setEnabled(c);
+    }
+    factorEdit_->setEnabled(c);
+    factorLabel_->setEnabled(c);
+    autoFixBox_->setEnabled(v && !class3);
+}
+
+void CQV7_TuningDialog::ShowTeachStatus() {
+    switch (teachStatus_) {
+    case kTeachInProgress:
+        teachText_->setText(Text(kIdsTeachInProgress) +
+                            QString::asprintf(" %2u", unsigned(teachPosition_)));
+        break;
+    case kTeachAborted:
+        teachText_->setText(Text(kIdsTeachAborted));
+        break;
+    case kTeachCompleted:
+        teachText_->setText(Text(kIdsTeachCompleted));
+        break;
+    default:
+        teachText_->setText(Text(kIdsTeachError));
+        break;
+    }
+}
+
+// ---- The window's services ----------------------------------------------------------------
+
+void CQV7_TuningDialog::LockDevice() {
+    if (Window() == nullptr) {
+        return;
+    }
+    if (Window()->Destroying()) {
+        // No events while the window goes: the holders left (the monitor's cycle) end on
+        // their own.
+        Window()->DeviceLock().Lock(Window());
+    } else {
+        Window()->LockDevice();
+    }
+}
+
+void CQV7_TuningDialog::UnlockDevice() {
+    if (Window() != nullptr) {
+        Window()->UnlockDevice();
+    }
+}
+
+bool CQV7_TuningDialog::WindowBusy() const {
+    return Window() == nullptr || Window()->CommandRunning();
+}
+
+void CQV7_TuningDialog::EnableCommandButtons(bool enable) {
+    if (Window() != nullptr && !Window()->Destroying()) {
+        Window()->EnableCommandButtons(enable);
+    }
+}
+
+bool CQV7_TuningDialog::Exchange(const std::function<bool(std::uint8_t)>& exchange) {
+    if (Window() == nullptr) {
+        return false;
+    }
+    const std::uint8_t session = Window()->Session();
+    if (Window()->Destroying()) {
+        return exchange(session);
+    }
+    bool ok = false;
+    if (!commands_.Run([&ok, &exchange, session] { ok = exchange(session); })) {
+        return false;
+    }
+    while (commands_.Busy()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+    }
+    commands_.Join();
+    return ok;
+}
+
+CQV7Page* CQV7_TuningDialog::ChannelsPage() const {
+    if (Window() == nullptr || Window()->Destroying()) {
+        return nullptr;
+    }
+    return Window()->Tabs()->Page(PageSlot::Channels);
+}
+
+// ---- Teach --------------------------------------------------------------------------------
+
+void CQV7_TuningDialog::OnTeachStart() {
+    if (WindowBusy()) {
+        return;
+    }
+    // A channel out of range has had its message: nothing starts.
+    if (!CollectValues()) {
+        return;
+    }
+    EnableCommandButtons(false);
+    update();
+    LockDevice();
+    const std::uint8_t channel = teachChannel_;
+    const bool ok =
+        Exchange([channel](std::uint8_t session) { return StartTeach(session, channel); });
+    if (ok) {
+        teachFlag_ = true;
+        StartTeachWorker();
+    }
+    UnlockDevice();
+    if (!ok) {
+        uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+        EnableCommandButtons(true);
+    }
+}
+
+void CQV7_TuningDialog::StartTeachWorker() {
+    StopTeachWorker();
+    if (Window() == nullptr) {
+        return;
+    }
+    const unsigned generation = ++teachGeneration_;
+    const std::uint8_t session = Window()->Session();
+    const std::uint8_t channel = teachChannel_;
+    const uikit::CUiBridge bridge = bridge_;
+    CDeviceLock* lock = &Window()->DeviceLock();
+    const void* holder = &teachWorker_;
+    CQV7Page* channels = ChannelsPage();
+    // The device's last answer, as the poll leaves it when no reply comes.
+    auto last =
+        std::make_shared<std::pair<std::uint8_t, std::uint8_t>>(teachPosition_, teachStatus_);
+    teachWorker_ = std::make_unique<pluginsupport::CPollWorker>(
+        [this, generation, session, channel, bridge, lock, holder, channels,
+         last]() -> std::chrono::milliseconds {
+            if (!lock->Lock(holder, {}, [this] { return teachWorker_->StopRequested(); })) {
+                return 0ms;
+            }
+            if (!teachFlag_) {
+                lock->Unlock(holder);
+                return kRestUntilStopped;
+            }
+            bool final = false;
+            if (RequestTeachStatus(session, 0, last->first, last->second)) {
+                final = last->second == kTeachAborted || last->second == kTeachError ||
+                        last->second == kTeachCompleted;
+                if (final) {
+                    teachFlag_ = false;
+                }
+                if (last->second == kTeachCompleted && channels != nullptr) {
+                    channels->ReloadChannel(channel);
+                }
+            }
+            lock->Unlock(holder);
+            bridge.Post([this, generation, position = last->first, status = last->second] {
+                TeachPolled(generation, position, status);
+            });
+            return final ? std::chrono::milliseconds(kRestUntilStopped) : kTeachPeriod;
+        });
+    teachWorker_->Start();
+}
+
+void CQV7_TuningDialog::TeachPolled(unsigned generation, std::uint8_t position,
+                                    std::uint8_t status) {
+    if (generation != teachGeneration_) {
+        return;
+    }
+    teachPosition_ = position;
+    teachStatus_ = status;
+    if (!teachFlag_) {
+        StopTeachWorker();
+        EnableCommandButtons(true);
+    }
+    Refresh();
+}
+
+void CQV7_TuningDialog::StopTeachWorker() {
+    ++teachGeneration_;
+    if (teachWorker_) {
+        teachWorker_->Stop();
+        teachWorker_.reset();
+    }
+}
+
+void CQV7_TuningDialog::AbortTeach(bool reportFailure) {
+    LockDevice();
+    std::uint8_t position = teachPosition_;
+    std::uint8_t status = teachStatus_;
+    const bool ok = Exchange([&position, &status](std::uint8_t session) {
+        return RequestTeachStatus(session, 1, position, status);
+    });
+    teachPosition_ = position;
+    teachStatus_ = status;
+    teachFlag_ = false;
+    StopTeachWorker();
+    if (!ok && reportFailure && !Window()->Destroying()) {
+        uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+    }
+    EnableCommandButtons(true);
+    if (!Window()->Destroying()) {
+        Refresh();
+    }
+    UnlockDevice();
+}
+
+void CQV7_TuningDialog::StopActivities() {
+    if (Window() == nullptr) {
+        return;
+    }
+    if (run_.Active()) {
+        quiet_ = true;
+        OnStop();
+    }
+    const bool teaching = teachFlag_ || teachWorker_ != nullptr;
+    teachFlag_ = false;
+    StopTeachWorker();
+    if (ModelClass() == 3) {
+        return;
+    }
+    // While the window goes only a teach that runs is worth an exchange.
+    if (!Window()->Destroying() || teaching) {
+        AbortTeach(teaching);
+    }
+}
+
+// ---- Calibration and verify ---------------------------------------------------------------
+
+void CQV7_TuningDialog::ResetDisplay() {
+    run_.ResetDisplay();
+    view_ = run_.View();
+    RenderView(view_, true);
+    SetBoundsEditable(false);
+    update();
+}
+
+void CQV7_TuningDialog::SetBoundsEditable(bool editable) {
+    for (QuantityControls& q : quantities_) {
+        q.lower->SetReadOnly(!editable);
+        q.upper->SetReadOnly(!editable);
+        q.lower->SetTextColor(Qt::black);
+        q.upper->SetTextColor(Qt::black);
+    }
+}
+
+void CQV7_TuningDialog::RenderView(const TuningView& view, bool boundTexts) {
+    for (std::size_t q = 0; q < kMeasuredQuantities; ++q) {
+        const QuantityView& v = view.quantities[q];
+        QuantityControls& c = quantities_[q];
+        c.group->setTitle(v.lastValue ? captions_[q] + QString::asprintf(" : %5u", *v.lastValue)
+                                      : captions_[q]);
+        if (boundTexts) {
+            c.lower->setText(QString::fromStdString(v.lowerText));
+            c.upper->setText(QString::fromStdString(v.upperText));
+        }
+        c.lower->SetBkColor(ColourOf(v.lowerColour));
+        c.upper->SetBkColor(ColourOf(v.upperColour));
+        c.low->setText(QString::fromStdString(v.lowText));
+        c.high->setText(QString::fromStdString(v.highText));
+        c.low->SetBkColor(ColourOf(v.lowColour));
+        c.high->SetBkColor(ColourOf(v.highColour));
+        const QSignalBlocker block(c.slider);
+        c.slider->setRange(v.sliderMin, v.sliderMax);
+        c.slider->setValue(v.sliderPos);
+    }
+    status_->setText(view.statusShown ? QStringLiteral("%1 %2. %3 %4")
+                                            .arg(Text(kIdsCoinInserted))
+                                            .arg(view.coins)
+                                            .arg(Text(kIdsSinceLastCorrection))
+                                            .arg(view.streak)
+                                      : QString());
+    status_->SetBkColor(ColourOf(view.statusColour));
+}
+
+void CQV7_TuningDialog::OnStart() {
+    if (WindowBusy() || !CollectValues()) {
+        return;
+    }
+    EnableCommandButtons(false);
+    update();
+    StopRunWorker(); // a worker of an earlier run ends before the next one starts
+    LockDevice();
+    // A measurement still pending belongs to no run.
+    Exchange([](std::uint8_t session) {
+        ReadMeasurement(session, false);
+        return true;
+    });
+    run_.Clear();
+    ResetDisplay();
+    if (log_ != 0 && !run_.Log().Create(logPath_.toStdString())) {
+        UnlockDevice();
+        uikit::MessageBox(this, Text(kIdsErrorOpeningFile) + QStringLiteral(" ") + logPath_);
+        EnableCommandButtons(true);
+        Refresh();
+        return;
+    }
+    switch (Operation()) {
+    case TuningOperation::Calibration:
+        SetBoundsEditable(false);
+        run_.StartCalibration(channel_);
+        runFlag_ = true;
+        StartRunWorker(true);
+        break;
+    case TuningOperation::Verify: {
+        SetBoundsEditable(autoFix_ == 0);
+        const std::uint8_t channel = channel_;
+        ChannelRecord record;
+        ChannelRead read = ChannelRead::Failed;
+        Exchange([channel, &record, &read](std::uint8_t session) {
+            read = ReadChannelRecord(session, channel, record);
+            return true;
+        });
+        if (read != ChannelRead::Ok) {
+            run_.Log().Close(); // no run: nothing is logged
+            UnlockDevice();
+            uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+            EnableCommandButtons(true);
+            Refresh();
+            return;
+        }
+        run_.StartVerify(channel, record);
+        view_ = run_.View();
+        RenderView(view_, true);
+        runFlag_ = true;
+        StartRunWorker(false);
+        break;
+    }
+    case TuningOperation::SelfProg:
+        run_.Log().Close();
+        UnlockDevice();
+        uikit::MessageBox(this, ValidatorResources(), kIdsCommandNotAllowed);
+        EnableCommandButtons(true);
+        Refresh();
+        return;
+    }
+    UnlockDevice();
+    Refresh();
+}
+
+void CQV7_TuningDialog::StartRunWorker(bool calibration) {
+    StopRunWorker();
+    if (Window() == nullptr) {
+        return;
+    }
+    const unsigned generation = ++runGeneration_;
+    const std::uint8_t session = Window()->Session();
+    const uikit::CUiBridge bridge = bridge_;
+    CDeviceLock* lock = &Window()->DeviceLock();
+    const void* holder = &runWorker_;
+    const CTuningRun::State state =
+        calibration ? CTuningRun::State::Calibration : CTuningRun::State::Verify;
+    runWorker_ = std::make_unique<pluginsupport::CPollWorker>(
+        [this, generation, session, bridge, lock, holder, state,
+         calibration]() -> std::chrono::milliseconds {
+            if (!lock->Lock(holder, {}, [this] { return runWorker_->StopRequested(); })) {
+                return 0ms;
+            }
+            // Read under the lock: once Stop has had it, no step runs and no line is logged.
+            if (!runFlag_ || run_.GetState() != state) {
+                lock->Unlock(holder);
+                return kRestUntilStopped;
+            }
+            const auto values = ReadMeasurement(session, calibration);
+            std::optional<TuningView> view;
+            if (values) {
+                run_.Step(*values);
+                view = run_.View();
+            }
+            lock->Unlock(holder);
+            if (view) {
+                bridge.Post([this, generation, view = *view] {
+                    if (generation != runGeneration_) {
+                        return;
+                    }
+                    view_ = view;
+                    RenderView(view_, run_.GetState() == CTuningRun::State::Calibration);
+                });
+            }
+            return kRunPeriod;
+        });
+    runWorker_->Start();
+}
+
+void CQV7_TuningDialog::StopRunWorker() {
+    ++runGeneration_;
+    if (runWorker_) {
+        runWorker_->Stop();
+        runWorker_.reset();
+    }
+}
+
+void CQV7_TuningDialog::OnStop() {
+    if (!quiet_ && WindowBusy()) {
+        return;
+    }
+    if (!quiet_) {
+        CollectValues(); // a value out of range keeps its last good value
+    }
+    LockDevice();
+    runFlag_ = false;
+    run_.Log().Close();
+    const CTuningRun::State state = run_.GetState();
+    const bool class3 = ModelClass() == 3;
+    const auto ask = [this] {
+        return uikit::MessageBox(this, ValidatorResources(), kIdsWriteChannel,
+                                 uikit::MsgButtons::OkCancel) == uikit::IDOK;
+    };
+    if (Operation() == TuningOperation::Calibration && state == CTuningRun::State::Calibration) {
+        if (!quiet_ && run_.Coins() > 0) {
+            ApplyTolerance();
+            if (ask()) {
+                ChannelRecord& r = run_.Record();
+                r.coin = coinId_;
+                r.options = static_cast<std::uint8_t>((r.options & ~1u) | (fake_ != 0 ? 1u : 0u));
+                WriteChannel(channel_);
+            }
+        }
+    } else if (Operation() == TuningOperation::Verify && state == CTuningRun::State::Verify) {
+        if (!quiet_) {
+            if (autoFix_ != 0) {
+                if (run_.Coins() != run_.Streak() && !class3 && ask()) {
+                    run_.AutoFix();
+                    WriteChannel(run_.Channel());
+                }
+            } else if (!class3 && ask() && TakeTypedBounds()) {
+                // Back to the channel the windows were read from.
+                WriteChannel(run_.Channel());
+            }
+        }
+    } else if (!quiet_) {
+        uikit::MessageBox(this, ValidatorResources(), kIdsCommandNotAllowed);
+    }
+    quiet_ = false;
+    run_.End();
+    UnlockDevice();
+    StopRunWorker();
+    if (Window() != nullptr && Window()->Destroying()) {
+        return;
+    }
+    ResetDisplay();
+    EnableCommandButtons(true);
+    Refresh();
+}
+
+void CQV7_TuningDialog::ApplyTolerance() {
+    switch (ToleranceChoice(tolerance_)) {
+    case ToleranceChoice::None:
+        break;
+    case ToleranceChoice::FromFile: {
+        const auto file = ReadToleranceFile(tolerancePath_.toStdString());
+        if (!file) {
+            uikit::MessageBox(this, ValidatorResources(), kIdsErrorOpeningFile);
+            break;
+        }
+        run_.ApplyToleranceFile(*file);
+        if (!file->complete) {
+            uikit::MessageBox(this, ValidatorResources(), kIdsErrorReadingFile);
+        }
+        break;
+    }
+    case ToleranceChoice::Average:
+        run_.ApplyAverage(factor_);
+        break;
+    }
+}
+
+bool CQV7_TuningDialog::TakeTypedBounds() {
+    ChannelRecord typed = run_.Record();
+    for (std::size_t q = 0; q < kMeasuredQuantities; ++q) {
+        const uikit::CColorEdit* edits[] = {quantities_[q].lower, quantities_[q].upper};
+        for (std::size_t side = 0; side < 2; ++side) {
+            const auto bound = ParseBound(edits[side]->text().toStdString());
+            if (!bound) {
+                uikit::MessageBox(this, Text(kIdsBadBound)
+                                            .arg(Text(side == 0 ? kIdsLowerWord : kIdsUpperWord))
+                                            .arg(QChar::fromLatin1(kQuantities[q].letter)));
+                return false;
+            }
+            typed.limits[2 * q + side] = *bound;
+        }
+    }
+    run_.Record() = typed;
+    return true;
+}
+
+void CQV7_TuningDialog::WriteChannel(std::uint8_t channel) {
+    const ChannelRecord record = run_.Record();
+    const std::uint16_t baseYear = Context().baseYear;
+    CQV7Page* channels = ChannelsPage();
+    const bool ok = Exchange([channel, record, baseYear, channels](std::uint8_t session) {
+        const bool uploaded = UploadChannelRecord(session, channel, record);
+        if (uploaded) {
+            StampDatabaseVersion(session, baseYear, Today());
+        }
+        // Uploaded or not, the Channels page shows what the device holds.
+        if (channels != nullptr) {
+            channels->ReloadChannel(channel);
+        }
+        return uploaded;
+    });
+    if (!ok && !Window()->Destroying()) {
+        uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+    }
+}
+
+void CQV7_TuningDialog::OnChannelSpin(int value) {
+    spinMark_ = true;
+    channelEdit_->setText(QString::number(value));
+}
+
+void CQV7_TuningDialog::OnChannelChanged() {
+    if (!spinMark_) {
+        return;
+    }
+    spinMark_ = false;
+    if (run_.GetState() == CTuningRun::State::Verify) {
+        OnStop();
+        OnStart();
+        return;
+    }
+    bool ok = false;
+    const unsigned value = channelEdit_->text().toUInt(&ok);
+    if (ok && value >= 1 && value <= kCoinIdMax) {
+        channel_ = std::uint8_t(value);
+        coinId_ = std::uint8_t(value);
+        coinIdEdit_->setText(QString::number(value));
+        const QSignalBlocker block(coinIdSpin_);
+        coinIdSpin_->setValue(int(value));
+    }
+}
+
+void CQV7_TuningDialog::OnAutoFix() {
+    CollectValues();
+    SetBoundsEditable(autoFix_ == 0);
+}
+
+void CQV7_TuningDialog::OnToleranceFromFile() {
+    const int previous = tolerance_;
+    CollectValues();
+    uikit::FileDialogRequest request;
+    request.owner = this;
+    request.filter = QStringLiteral("Tolerance CSV file (*.csv)|*.csv||");
+    request.defaultExtension = QStringLiteral("csv");
+    if (const auto path = uikit::GetOpenFileName(request)) {
+        tolerancePath_ = *path;
+    } else {
+        tolerance_ = previous;
+        PushValues();
+    }
+}
+
+void CQV7_TuningDialog::OnBrowseLog() {
+    CollectValues();
+    uikit::FileDialogRequest request;
+    request.owner = this;
+    request.filter = QStringLiteral("log CSV file (*.csv)|*.csv||");
+    request.defaultExtension = QStringLiteral("csv");
+    request.confirmOverwrite = true;
+    if (const auto path = uikit::GetSaveFileName(request)) {
+        logPath_ = *path;
+    }
+    PushValues();
+}
+
+} // namespace qv4hd

@@ -1,0 +1,215 @@
+// The Tuning page: the device's own teach of a coin channel, and the calibration and verify
+// runs on the host, which measure inserted coins every 300 ms, show each quantity against its
+// window, log every coin and write the channel's windows at the end.
+//
+// The page's exchanges run on its command worker while this thread waits with its events
+// going on (no user input); the teach and run workers hold the device lock for each poll and
+// hand what they found to this thread through the page's CUiBridge.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QString>
+
+#include "model/TuningModel.h"
+#include "pluginsupport/CommandWorker.h"
+#include "pluginsupport/PollWorker.h"
+#include "ui/QV7Page.h"
+#include "uikit/ui_bridge.h"
+
+class QAbstractButton;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QSpinBox;
+
+namespace uikit {
+class CColorEdit;
+class CColorStatic;
+} // namespace uikit
+
+namespace qv4hd {
+
+class CQV7_TuningDialog : public CQV7Page {
+    Q_OBJECT
+public:
+    explicit CQV7_TuningDialog(QWidget* parent = nullptr);
+    ~CQV7_TuningDialog() override;
+
+    void EnableControls(bool enable) override;
+    // A run is stopped without writing; then, unless the device is of class 3, the teach
+    // abort is sent (its failure is reported only when a teach was running).
+    void StopActivities() override;
+
+    // Handlers.
+    void OnTeachStart();
+    void OnTeachAbort() {
+        if (!WindowBusy()) {
+            AbortTeach(true);
+        }
+    }
+    void OnStart();
+    void OnStop();
+    void OnBrowseLog();
+    void OnToleranceFromFile();
+    void OnAutoFix();
+    void OnChannelSpin(int value);
+    void OnChannelChanged();
+
+    // For tests.
+    CTuningRun::State RunState() const { return run_.GetState(); }
+    bool TeachRunning() const { return teachFlag_; }
+    bool TeachWorkerRunning() const { return teachWorker_ != nullptr; }
+    bool RunWorkerRunning() const { return runWorker_ != nullptr; }
+    std::uint8_t TeachStatus() const { return teachStatus_; }
+    // Coins shown so far in the running calibration or verify.
+    unsigned CoinsShown() const { return view_.coins; }
+    QString Caption(std::size_t quantity) const;
+    uikit::CColorEdit* LowerEdit(std::size_t q) const { return quantities_[q].lower; }
+    uikit::CColorEdit* UpperEdit(std::size_t q) const { return quantities_[q].upper; }
+    uikit::CColorStatic* LowLabel(std::size_t q) const { return quantities_[q].low; }
+    uikit::CColorStatic* HighLabel(std::size_t q) const { return quantities_[q].high; }
+    QSlider* Slider(std::size_t q) const { return quantities_[q].slider; }
+    uikit::CColorStatic* StatusLabel() const { return status_; }
+    QLabel* TeachStatusLabel() const { return teachText_; }
+    QSpinBox* ChannelSpin() const { return channelSpin_; }
+    QSpinBox* TeachSpin() const { return teachSpin_; }
+
+protected:
+    void ShowValues(const CQV7PageModel& values) override;
+    void ContextChanged() override;
+
+private:
+    struct QuantityControls {
+        QGroupBox* group = nullptr;
+        uikit::CColorEdit* lower = nullptr;
+        uikit::CColorEdit* upper = nullptr;
+        uikit::CColorStatic* low = nullptr;
+        uikit::CColorStatic* high = nullptr;
+        QSlider* slider = nullptr;
+    };
+
+    void BuildOperationGroup();
+    void BuildTeachGroup();
+    void BuildLogGroup();
+    void BuildOptionsGroup();
+    void BuildRunGroup();
+
+    // Controls to members (false: a range message was shown) and back.
+    bool CollectValues();
+    void PushValues();
+    // The page shown again: its rules and its values.
+    void Refresh();
+    std::uint8_t ModelClass() const { return Context().modelClass; }
+    // The operation in force: a class 3 device only verifies, whatever was chosen.
+    TuningOperation Operation() const {
+        return ModelClass() == 3 ? TuningOperation::Verify : TuningOperation(operation_);
+    }
+
+    // Runs `exchange` with the session on the command worker; this thread's events go on
+    // meanwhile (not while the window is destroyed, when it runs here).
+    bool Exchange(const std::function<bool(std::uint8_t session)>& exchange);
+    void LockDevice();
+    void UnlockDevice();
+    void EnableCommandButtons(bool enable);
+    // A command of the window holds the device (its Write, Reset, Clone or start): the page's
+    // buttons wait until it is over.
+    bool WindowBusy() const;
+    // The page that shows the channels (it re-reads a channel this page changed).
+    CQV7Page* ChannelsPage() const;
+
+    // Teach.
+    void StartTeachWorker();
+    void StopTeachWorker();
+    void TeachPolled(unsigned generation, std::uint8_t position, std::uint8_t status);
+    void AbortTeach(bool reportFailure);
+    void ShowTeachStatus();
+
+    // Calibration and verify.
+    void ResetDisplay();
+    void SetBoundsEditable(bool editable);
+    void RenderView(const TuningView& view, bool boundTexts);
+    void StartRunWorker(bool calibration);
+    void StopRunWorker();
+    void ApplyTolerance();
+    // The typed bounds into the run's windows; false (a message named the bound) when one is
+    // not a number from 0 to 65535.
+    bool TakeTypedBounds();
+    // Uploads the run's windows to `channel`, stamps the database version and re-reads it.
+    void WriteChannel(std::uint8_t channel);
+
+    // Members the controls exchange.
+    int operation_ = 0;
+    std::uint8_t teachChannel_ = 1;
+    std::uint8_t channel_ = 1;
+    std::uint8_t coinId_ = 1;
+    int fake_ = 0;
+    int autoFix_ = 0;
+    int tolerance_ = 0;
+    QString tolerancePath_;
+    float factor_ = 3.0f;
+    int log_ = 0;
+    QString logPath_;
+
+    // Teach state (this thread), the teach flag (shared with the worker).
+    std::uint8_t teachStatus_ = kTeachCompleted;
+    std::uint8_t teachPosition_ = 0;
+    std::atomic<bool> teachFlag_{false};
+
+    // The run: touched under the device lock only; its flag read by the worker under it.
+    CTuningRun run_;
+    std::atomic<bool> runFlag_{false};
+    TuningView view_; // what this thread shows
+    bool quiet_ = false;
+    bool spinMark_ = false;
+    bool enabled_ = false;
+    std::array<QString, kMeasuredQuantities> captions_;
+
+    uikit::CUiBridge bridge_;
+    pluginsupport::CCommandWorker commands_;
+    std::unique_ptr<pluginsupport::CPollWorker> teachWorker_;
+    std::unique_ptr<pluginsupport::CPollWorker> runWorker_;
+    // Results of a worker stopped since are dropped.
+    unsigned teachGeneration_ = 0;
+    unsigned runGeneration_ = 0;
+
+    QGroupBox* operationGroup_ = nullptr;
+    std::array<QRadioButton*, 3> operations_{};
+    QGroupBox* teachGroup_ = nullptr;
+    QPushButton* teachStart_ = nullptr;
+    QPushButton* teachAbort_ = nullptr;
+    QLabel* teachText_ = nullptr;
+    QLineEdit* teachEdit_ = nullptr;
+    QSpinBox* teachSpin_ = nullptr;
+    QGroupBox* logGroup_ = nullptr;
+    QCheckBox* logBox_ = nullptr;
+    QLineEdit* logPathEdit_ = nullptr;
+    QPushButton* browse_ = nullptr;
+    QGroupBox* runGroup_ = nullptr;
+    std::array<QuantityControls, kMeasuredQuantities> quantities_{};
+    QGroupBox* optionsGroup_ = nullptr;
+    QPushButton* start_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    std::array<QRadioButton*, 3> tolerances_{};
+    QLabel* channelLabel_ = nullptr;
+    QLineEdit* channelEdit_ = nullptr;
+    QSpinBox* channelSpin_ = nullptr;
+    QLabel* coinIdLabel_ = nullptr;
+    QLineEdit* coinIdEdit_ = nullptr;
+    QSpinBox* coinIdSpin_ = nullptr;
+    QCheckBox* fakeBox_ = nullptr;
+    QCheckBox* autoFixBox_ = nullptr;
+    QLineEdit* factorEdit_ = nullptr;
+    QLabel* factorLabel_ = nullptr;
+    uikit::CColorStatic* status_ = nullptr;
+};
+
+} // namespace qv4hd
