@@ -9,24 +9,38 @@ constexpr std::uint32_t kReplySize = 255;
 
 } // namespace
 
+std::optional<ChannelRecord> DecodeChannelReply(const std::uint8_t* reply, std::uint32_t length) {
+    if (length != kChannelRecordSize) {
+        return std::nullopt;
+    }
+    return DecodeChannel(reply, ByteOrder::Big);
+}
+
+std::array<std::uint8_t, 1 + kChannelRecordSize> UploadBytes(std::uint8_t channel,
+                                                             const ChannelRecord& record) {
+    std::array<std::uint8_t, 1 + kChannelRecordSize> out{};
+    out[0] = channel;
+    EncodeChannel(record, ByteOrder::Big, out.data() + 1);
+    return out;
+}
+
 ChannelRead ReadChannelRecord(std::uint8_t session, std::uint8_t channel, ChannelRecord& record) {
     std::uint8_t reply[kReplySize];
     std::uint32_t length = kReplySize;
     if (CCT_CustomReadChannel(session, reply, &length, channel) == 0) {
         return ChannelRead::Failed;
     }
-    if (length != kChannelRecordSize) {
+    const auto decoded = DecodeChannelReply(reply, length);
+    if (!decoded) {
         return ChannelRead::OtherLength;
     }
-    record = DecodeChannel(reply, ByteOrder::Big);
+    record = *decoded;
     return ChannelRead::Ok;
 }
 
 bool UploadChannelRecord(std::uint8_t session, std::uint8_t channel, const ChannelRecord& record) {
-    std::uint8_t data[1 + kChannelRecordSize];
-    data[0] = channel;
-    EncodeChannel(record, ByteOrder::Big, data + 1);
-    return CCT_UploadWindowData(session, data, sizeof data) != 0;
+    const auto bytes = UploadBytes(channel, record);
+    return CCT_UploadWindowData(session, bytes.data(), std::uint32_t(bytes.size())) != 0;
 }
 
 } // namespace qv4hd

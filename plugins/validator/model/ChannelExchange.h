@@ -2,11 +2,19 @@
 // upload (the channel number followed by the record). The device lock is held by the caller.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "files/ChannelRecord.h"
 
 namespace qv4hd {
+
+// The channel reply: a 42-byte record (limits big-endian), nothing for another length.
+std::optional<ChannelRecord> DecodeChannelReply(const std::uint8_t* reply, std::uint32_t length);
+// The 43 bytes of an upload: the channel number, then the record with its limits big-endian.
+std::array<std::uint8_t, 1 + kChannelRecordSize> UploadBytes(std::uint8_t channel,
+                                                             const ChannelRecord& record);
 
 enum class ChannelRead {
     Ok,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "model/ChannelExchange.h"
 #include "model/ModelClass.h"
 #include "serilon/Serilon.h"
 
@@ -28,21 +29,6 @@ ChannelRecord RecordOf(const ChannelRow& row, const ChannelRecord& record) {
     }
     r.options = static_cast<std::uint8_t>(row.fake ? (r.options | 0x01) : (r.options & ~0x01));
     return r;
-}
-
-std::optional<ChannelRecord> DecodeChannelReply(const std::uint8_t* reply, std::uint32_t length) {
-    if (length != kChannelRecordSize) {
-        return std::nullopt;
-    }
-    return DecodeChannel(reply, ByteOrder::Big);
-}
-
-std::array<std::uint8_t, 1 + kChannelRecordSize> UploadBytes(std::uint8_t channel,
-                                                             const ChannelRecord& record) {
-    std::array<std::uint8_t, 1 + kChannelRecordSize> out{};
-    out[0] = channel;
-    EncodeChannel(record, ByteOrder::Big, out.data() + 1);
-    return out;
 }
 
 std::optional<DatabaseVersionExt> DecodeDatabaseVersionReply(const std::uint8_t* reply,
@@ -151,14 +137,9 @@ bool CChannelsModel::ReadFromDevice(const PageContext& context) {
         if (context.StopRequested()) {
             return false;
         }
-        std::uint32_t length = 0;
-        if (CCT_CustomReadChannel(s, reply, &length, c) == 0) {
-            all = false;
-            continue;
-        }
         // A reply of another length leaves the channel as it was without counting as failure.
-        if (const auto record = DecodeChannelReply(reply, length)) {
-            read[c - 1] = *record;
+        if (ReadChannelRecord(s, c, read[c - 1]) == ChannelRead::Failed) {
+            all = false;
         }
     }
     edited = read;
@@ -191,8 +172,7 @@ bool CChannelsModel::WriteToDevice(const PageContext& context) {
             continue;
         }
         sent = true;
-        const auto bytes = UploadBytes(c, edited[c - 1]);
-        if (CCT_UploadWindowData(context.session, bytes.data(), std::uint32_t(bytes.size())) != 0) {
+        if (UploadChannelRecord(context.session, c, edited[c - 1])) {
             read[c - 1] = edited[c - 1];
         } else {
             all = false; // kept as read: the next write sends it again
@@ -209,16 +189,12 @@ std::optional<ChannelRecord> CChannelsModel::ReloadChannel(std::uint8_t session,
     if (channel < 1 || channel > kChannelCount) {
         return std::nullopt;
     }
-    std::uint8_t reply[255];
-    std::uint32_t length = 0;
-    if (CCT_CustomReadChannel(session, reply, &length, channel) == 0) {
+    ChannelRecord record;
+    if (ReadChannelRecord(session, channel, record) != ChannelRead::Ok) {
         return std::nullopt;
     }
-    const auto record = DecodeChannelReply(reply, length);
-    if (record) {
-        read[channel - 1] = *record;
-        edited[channel - 1] = *record;
-    }
+    read[channel - 1] = record;
+    edited[channel - 1] = record;
     return record;
 }
 

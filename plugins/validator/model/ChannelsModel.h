@@ -53,11 +53,6 @@ ChannelRow RowOf(const ChannelRecord& record);
 // A value beyond its cell's range is held at the cell's largest value.
 ChannelRecord RecordOf(const ChannelRow& row, const ChannelRecord& record);
 
-// The channel replies: a 42-byte record (limits big-endian), nothing for another length.
-std::optional<ChannelRecord> DecodeChannelReply(const std::uint8_t* reply, std::uint32_t length);
-// The 43 bytes of an upload: the channel number, then the record with its limits big-endian.
-std::array<std::uint8_t, 1 + kChannelRecordSize> UploadBytes(std::uint8_t channel,
-                                                             const ChannelRecord& record);
 // The extended version reply: its first five bytes, nothing when shorter.
 std::optional<DatabaseVersionExt> DecodeDatabaseVersionReply(const std::uint8_t* reply,
                                                              std::uint32_t length);

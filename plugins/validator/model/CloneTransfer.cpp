@@ -1,6 +1,7 @@
 #include "model/CloneTransfer.h"
 
 #include "files/ChannelScaling.h"
+#include "model/ChannelExchange.h"
 #include "model/DataUtils.h"
 #include "model/ValidatorTextIds.h"
 
@@ -46,13 +47,11 @@ std::string ReadText(std::uint8_t session,
 }
 
 std::optional<ChannelRecord> ReadChannel(std::uint8_t session, std::uint8_t channel) {
-    std::uint8_t reply[kReplySize];
-    std::uint32_t length = kReplySize;
-    if (CCT_CustomReadChannel(session, reply, &length, channel) == 0 ||
-        length != kChannelRecordSize) {
+    ChannelRecord record;
+    if (ReadChannelRecord(session, channel, record) != ChannelRead::Ok) {
         return std::nullopt;
     }
-    return DecodeChannel(reply, ByteOrder::Big);
+    return record;
 }
 
 } // namespace

@@ -42,7 +42,7 @@ public:
     // Reads channel `channel` (1..64) into the window's model and shows it. Called on a page's
     // worker (the Tuning page's) with the window's device lock held; the channel reaches the
     // grid on the page's own thread.
-    void ReloadChannel(std::uint8_t channel);
+    void ReloadChannel(std::uint8_t channel) override;
 
     // The buttons' handlers.
     void OnResetChannel();

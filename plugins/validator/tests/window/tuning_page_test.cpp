@@ -28,12 +28,14 @@
 #include "model/ValidatorTextIds.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
+#include "ui/QV7ChannelsDialog.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7Page.h"
 #include "ui/QV7TabCtrl.h"
 #include "ui/QV7TuningDialog.h"
 #include "uikit/color_controls.h"
 #include "uikit/file_dialog.h"
+#include "uikit/grid_ctrl.h"
 #include "uikit/resources.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
@@ -630,6 +632,39 @@ TEST_F(TuningPage, WindowCommandStopsARunQuietly) {
     Bench([](auto& bench, auto&) { bench.measures.push_back(Coin(1)); });
     const std::string logged = testsupport::ReadWholeFile(log);
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2);
+}
+
+// With the real Channels page: what a finished teach put into the device is what its grid shows.
+TEST(TuningWithChannelsPage, FinishedTeachShowsInTheChannelGrid) {
+    uikit::test::ApplicationScope app;
+    uikit::test::MessageBoxRecorder boxes;
+    QMainWindow frame;
+    auto* area = new QMdiArea(&frame);
+    frame.setCentralWidget(area);
+    frame.resize(1250, 900);
+    frame.show();
+    devsim::PortsDirectory ports;
+    devsim::validator::ValidatorSim sim(ports, "COM3",
+                                        *devsim::validator::FindValidatorPreset("validator"));
+    ReleaseCounter released;
+    ASSERT_EQ(Device_StartDialog(&frame, kCom3, &ReleaseCounter::Callback, &released, 1), 1);
+    QPointer<CQV7MainDialog> window = area->findChildren<CQV7MainDialog*>().last();
+    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    auto* tuning = static_cast<CQV7_TuningDialog*>(window->Tabs()->Page(PageSlot::Tuning));
+    auto* channels = static_cast<CQV7_ChannelsDialog*>(window->Tabs()->Page(PageSlot::Channels));
+    window->Tabs()->setCurrentIndex(int(PageSlot::Tuning));
+    {
+        std::lock_guard lock(sim.Slave().Mutex());
+        sim.Tuning().teachCoins = {Coin(4321, 4400), Coin(4330, 4390)};
+    }
+    ById<QLineEdit>(tuning, kTeachChannel)->setText("9");
+    ById<QPushButton>(tuning, kTeachStart)->click();
+    WaitFor([&] { return channels->ChannelGrid()->GetItemText(9, 1).trimmed() == "4321"; });
+    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    EXPECT_TRUE(boxes.Texts().empty());
+    window->RequestClose();
+    WaitFor([&] { return window.isNull(); });
+    EXPECT_EQ(released.calls, 1);
 }
 
 } // namespace
