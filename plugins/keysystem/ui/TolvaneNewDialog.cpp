@@ -226,6 +226,9 @@ void CTolvaneNewDialog::ApplySizes(const ReaderSizes& sizes, bool initPages) {
     priceLineCount_ = static_cast<std::uint8_t>(sizes.priceLines);
     if (initPages) {
         ReaderPage()->InitPages();
+        if (CTLNKeyPage* key = KeyPage()) {
+            key->InitPage();
+        }
     }
 }
 
@@ -241,25 +244,35 @@ void CTolvaneNewDialog::WhenBusTaken(std::function<void()> then) {
 }
 
 void CTolvaneNewDialog::RunOnReader(ReaderWork work, bool keepPages) {
+    RunCommand(std::move(work), keepPages, /*releaseAfter=*/true);
+}
+
+void CTolvaneNewDialog::RunOnReaderHoldingBus(ReaderWork work) {
+    RunCommand(std::move(work), /*keepPages=*/true, /*releaseAfter=*/false);
+}
+
+void CTolvaneNewDialog::RunCommand(ReaderWork work, bool keepPages, bool releaseAfter) {
     CProtocolManager* manager = &session_->Manager();
     const uikit::CUiBridge bridge = bridge_;
-    const bool started = commands_.Run([this, bridge, manager, keepPages,
-                                        work = std::move(work)] {
-        Continuation next = work(*manager);
-        bridge.Post([this, keepPages, next = std::move(next)] {
-            // The command's thread has nothing left to do but end: once it has, the next
-            // command may start.
-            commands_.Join();
-            if (next) {
-                next();
-            }
-            if (!keepPages) {
-                poll_->pagesLoaded = false;
-            }
-            ReleaseBus();
-            ++commandsDone_;
+    const bool started =
+        commands_.Run([this, bridge, manager, keepPages, releaseAfter, work = std::move(work)] {
+            Continuation next = work(*manager);
+            bridge.Post([this, keepPages, releaseAfter, next = std::move(next)] {
+                // The command's thread has nothing left to do but end: once it has, the next
+                // command may start.
+                commands_.Join();
+                if (!keepPages) {
+                    poll_->pagesLoaded = false;
+                }
+                if (next) {
+                    next();
+                }
+                if (releaseAfter) {
+                    ReleaseBus();
+                }
+                ++commandsDone_;
+            });
         });
-    });
     if (!started) {
         ReleaseBus(); // another command still runs: its buttons were not disabled in time
     }
