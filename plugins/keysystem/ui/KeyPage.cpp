@@ -171,6 +171,7 @@ QPushButton* CTLNKeyTabDialog::Button(int id) const {
 }
 
 void CTLNKeyTabDialog::InitPage() {
+    initialised_ = true;
     std::string path = currencyListPath_;
     if (CTolvaneNewDialog* window = Window(); window != nullptr && window->PluginSettings()) {
         path = window->PluginSettings()->CurrencyListPath();
@@ -270,6 +271,9 @@ void CTLNKeyTabDialog::EnableShownKey() {
 }
 
 void CTLNKeyTabDialog::ShowKey() {
+    if (!initialised_) {
+        InitPage(); // a page shown without its window's start (tests)
+    }
     const KeyShown s = Key().ShowKey();
     keyShown_ = true;
     FillPrivileges();

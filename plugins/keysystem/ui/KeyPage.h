@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "model/KeyPageModel.h"
@@ -22,7 +23,8 @@ class CSxGroupBox;
 
 namespace tolvane {
 
-class CConfigKeyDialog;
+class CTLNKeyTabDialog_ConfigurationKeyDialog;
+struct ConfigKeyRun;
 
 class CTLNKeyTabDialog : public CTLNKeyPage {
     Q_OBJECT
@@ -58,7 +60,7 @@ public:
     QPushButton* Button(int id) const;
     QLabel* StatusLabel() const { return status_; }
     // The configuration-key selection dialog while it is open (tests), else null.
-    CConfigKeyDialog* OpenSelectionDialog() const { return selection_; }
+    CTLNKeyTabDialog_ConfigurationKeyDialog* OpenSelectionDialog() const { return selection_; }
 
 private:
     KeyEdits CollectKeyEdits() const;
@@ -82,15 +84,18 @@ private:
     void EndKeyOperation();
     // The configuration-key path of "Write on Key!" (KeyPageConfig.cpp).
     void RunConfigurationPath(const KeyEdits& edits);
-    void WriteConfigurationKey(int k, int count, int written);
+    // Asks for key k of the run, reads, fills and writes it (the token held throughout).
+    void WriteConfigurationKey(std::shared_ptr<ConfigKeyRun> run, int k, int written);
+    // Says how the run ended, gives the token back and lets the poll cycle read the key again.
     void EndConfigurationWrite(std::uint32_t messageId, int written, int count);
 
     std::string currencyListPath_;
     bool currencyListSaid_ = false;
+    bool initialised_ = false;
     bool privilegeListBuilt_ = false;
     bool keyShown_ = false;
     int shownPrivilegeIndex_ = -1;
-    CConfigKeyDialog* selection_ = nullptr;
+    CTLNKeyTabDialog_ConfigurationKeyDialog* selection_ = nullptr;
 
     QLineEdit* serial_;
     QLineEdit* operator_;

@@ -116,6 +116,7 @@ bool CTolvaneNewDialog::ShowModeless() {
     }
     modeless_ = true;
     if (CTLNKeyPage* key = KeyPage()) {
+        key->InitPage(); // its currency list, once, as the window comes up
         key->DisableControls();
     }
     // Until the reader answers, Cancel stays usable: a window whose reader never answers must
@@ -226,9 +227,6 @@ void CTolvaneNewDialog::ApplySizes(const ReaderSizes& sizes, bool initPages) {
     priceLineCount_ = static_cast<std::uint8_t>(sizes.priceLines);
     if (initPages) {
         ReaderPage()->InitPages();
-        if (CTLNKeyPage* key = KeyPage()) {
-            key->InitPage();
-        }
     }
 }
 
