@@ -200,9 +200,12 @@ private:
         const PriceDeviceValues& d = src_.priceDevice;
         const std::uint32_t first = d.allPolicy == 1 ? d.allValue : 0;
         const std::uint32_t second = d.allPolicy == 1 ? 0 : d.allValue;
-        if (legacy && src_.pricePriceManagement == 0) {
-            Add(CmdIndexWord(rec::kPrice, 0, first));
+        // Both values belong to a legacy reader that keeps one price for all lines: where it
+        // keeps a price per line, entry 10 is the key price of line 1.
+        if (!legacy || src_.pricePriceManagement != 0) {
+            return;
         }
+        Add(CmdIndexWord(rec::kPrice, 0, first));
         if (src_.pricePageLines == kExtendedPriceLines) {
             Add(CmdIndexWord(rec::kExtendedPrice, 120, second));
         } else {

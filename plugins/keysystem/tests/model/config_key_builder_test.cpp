@@ -228,9 +228,8 @@ TEST(ConfigKeyRecords, EachOptionGivesItsRecordsBigEndian) {
     for (const RecordRow& row : rows) {
         EXPECT_EQ(Build(row.reader, row.selection, pages, row.lines), row.expected) << row.name;
     }
-    // A legacy reader whose price page keeps prices: no first value.
-    EXPECT_EQ(Build(legacy, Only(kPriceMng), pages, 10, 1),
-              (Bytes{0x1E, 0, 30, 0x1A, 0x00, 0x5B, 0x1C, 10, 0, 0}));
+    // A legacy reader whose price page keeps a price per line: no all-keys values.
+    EXPECT_EQ(Build(legacy, Only(kPriceMng), pages, 10, 1), (Bytes{0x1E, 0, 30, 0x1A, 0x00, 0x5B}));
 }
 
 TEST(ConfigKeyRecords, RecordsComeInTheirOrderWhateverTheClickOrder) {
