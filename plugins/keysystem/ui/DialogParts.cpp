@@ -5,7 +5,9 @@
 #include <QBoxLayout>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 
@@ -14,8 +16,8 @@
 #include "ui/KeySystemTexts.h"
 #include "uikit/dialog.h"
 #include "uikit/file_dialog.h"
-#include "uikit/message_box.h"
 #include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
 
 namespace tolvane {
 
@@ -102,6 +104,17 @@ void FitGridColumns(uikit::CGridCtrl* grid) {
             widest = std::max(widest, metrics.horizontalAdvance(grid->GetItemText(r, c)) + 8);
         }
         grid->SetColumnWidth(c, widest);
+    }
+}
+
+void AddLabelledRows(QWidget* box, std::initializer_list<std::pair<int, QWidget*>> rows) {
+    auto* layout = new QGridLayout(box);
+    layout->setContentsMargins(6, 14, 6, 4);
+    layout->setVerticalSpacing(1);
+    int row = 0;
+    for (const auto& [label, field] : rows) {
+        layout->addWidget(WithId(new QLabel(box), label), row, 0);
+        layout->addWidget(field, row++, 1);
     }
 }
 

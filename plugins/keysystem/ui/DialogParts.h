@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -32,6 +34,10 @@ template <class W> W* WithId(W* widget, int id) {
 // caption colour.
 CSxGroupBox* ColouredGroupBox(QWidget* parent, std::uint32_t templateId, int id,
                               const QColor& color, int weight, int lineWidth);
+
+// Lays out `rows` in group box `box`: each row a label with control id `first` and its
+// field, one under the other, inside the group box's usual margins.
+void AddLabelledRows(QWidget* box, std::initializer_list<std::pair<int, QWidget*>> rows);
 
 // The save-file dialog of a settings file: "Save file as...", `filter` (in the form
 // "Description (*.x)|*.x||"), `extension`, and the name of the mode `modeNameId` followed by

@@ -54,21 +54,14 @@ CTLNKeyTabDialog::CTLNKeyTabDialog(CKeyPageModel& model) : CTLNKeyPage(model) {
     auto edit = [this](int id) { return WithId(new QLineEdit(this), id); };
 
     CSxGroupBox* ident = box(kIdentificationBox, QColor(0, 0, 255));
-    auto* identLayout = new QGridLayout(ident);
-    identLayout->setContentsMargins(6, 14, 6, 4);
     serial_ = edit(kSerial);
     operator_ = edit(kOperator);
     location_ = edit(kLocation);
     machine_ = edit(kMachine);
-    const std::pair<int, QLineEdit*> identRows[] = {{kSerialLabel, serial_},
-                                                    {kOperatorLabel, operator_},
-                                                    {kLocationLabel, location_},
-                                                    {kMachineLabel, machine_}};
-    int row = 0;
-    for (const auto& [label, field] : identRows) {
-        identLayout->addWidget(WithId(new QLabel(ident), label), row, 0);
-        identLayout->addWidget(field, row++, 1);
-    }
+    AddLabelledRows(ident, {{kSerialLabel, serial_},
+                            {kOperatorLabel, operator_},
+                            {kLocationLabel, location_},
+                            {kMachineLabel, machine_}});
 
     CSxGroupBox* currencyBox = box(kCurrencyBox, QColor(0, 255, 0));
     auto* currencyLayout = new QVBoxLayout(currencyBox);

@@ -233,5 +233,69 @@ TEST_F(ConfigKeyTest, GridClickCountsOnlyInsideTheCheckBoxAndTooManyKeysAreRefus
     dialog.reject();
 }
 
+class ModBusConfigKeyTest : public WindowTest {
+protected:
+    ~ModBusConfigKeyTest() override { uikit::SetMessageBoxHook(previous_); }
+    devsim::ModbusReaderSim modbus{ports, "COM1"};
+    uikit::MessageBoxHook previous_;
+};
+
+TEST_F(ModBusConfigKeyTest, OneKeyCarriesItsRecordsFromBankFive) {
+    SeedModBusReader(modbus);
+    modbus.SetRegister(reader_map::kOperatorCode, 0x2468);
+    devsim::KeyFields fields = devsim::ReadKeyFields(*devsim::DemoKey("config"));
+    fields.type = 0xF3;
+    modbus.PlaceKey(devsim::MakeKey(fields));
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, tolvane::LandedPages());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForPagesShown(window));
+    auto* page = dynamic_cast<CTLNKeyTabDialog*>(window->KeyPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        return window->Poll().keyPresent && page->Edit(kSerial)->text() == "40003" &&
+               page->Edit(kOperator)->isEnabled();
+    }));
+    EXPECT_EQ(page->PrivilegeCombo()->currentText(), "Configuration Key MDB new");
+    for (const auto& [id, code] : {std::pair{kOperator, "1"}, {kLocation, "2"}, {kMachine, "3"}}) {
+        page->Edit(id)->setText(code);
+    }
+    page->OnCodeLeft(tolvane::KeyCode::Operator);
+    page->OnCodeLeft(tolvane::KeyCode::Location);
+    page->OnCodeLeft(tolvane::KeyCode::Machine);
+    std::vector<QString> texts;
+    previous_ = uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+        texts.push_back(r.text);
+        return uikit::IDOK;
+    });
+    WhenDialogShows<CTLNKeyTabDialog_ConfigurationKeyDialog>([&](auto& dialog) {
+        dialog.CheckBox(ck::kOperatorCode)->click();
+        EXPECT_EQ(dialog.RequiredKeys(), 1);
+        dialog.accept();
+    });
+    page->Button(kWrite)->click();
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !texts.empty() &&
+                   texts.back() == "Configuration Key generation terminated correctly.";
+        },
+        20000));
+    const devsim::TransponderKey key = *modbus.Key();
+    const devsim::KeyFields header = devsim::ReadKeyFields(key);
+    EXPECT_EQ(header.type, 0xF3);
+    EXPECT_EQ(header.serial, 40003u);
+    EXPECT_EQ(header.operatorCode, 1);
+    EXPECT_EQ(header.machineCode, 3);
+    devsim::KeyBank bank3{};
+    std::fill(bank3.begin() + 8, bank3.begin() + 12, 0xFF);
+    EXPECT_EQ(key[3], bank3);
+    EXPECT_EQ(key[4], devsim::KeyBank{});
+    devsim::KeyBank bank5;
+    bank5.fill(0xFF);
+    bank5[0] = 0x0C;
+    bank5[1] = 0x24;
+    bank5[2] = 0x68;
+    EXPECT_EQ(key[5], bank5);
+}
+
 } // namespace
 } // namespace window_test
