@@ -240,6 +240,16 @@ TEST(KeyCodes, AllThreeUnlockAndAWrongOneLocksAgain) {
     EXPECT_FALSE(other.model.EnterCode(KeyCode::Operator, "11.0"));
 }
 
+TEST(KeyCodes, AnotherKeyInTheFieldIsShownLocked) {
+    ShownKey key(0x00);
+    key.Unlock();
+    key.model.ShowKey(); // the same key read again (after a write) stays unlocked
+    EXPECT_TRUE(key.model.Unlocked());
+    key.model.KeyImage().bank2[0] = 0x89; // serial 5001
+    key.model.ShowKey();
+    EXPECT_FALSE(key.model.Unlocked());
+}
+
 // ---- building the image ----
 
 TEST(KeyBuild, AmountsAreExactAndRoundHalfAwayFromZero) {

@@ -2,7 +2,8 @@
 // offscreen: a configuration key shown on the key page, "Write on Key!", the warning, the
 // selection dialog (its counts are the builder's; a grid click counts only inside the check
 // box), then the keys asked for one after the other ("1 / 2", "2 / 2") and written into the
-// simulator's field; Cancel and a key that cannot be read end the run with their messages.
+// simulator's field; Cancel, a key that cannot be read and a failed write end the run with
+// their messages.
 #include "window_fixture.h"
 
 #include "keysystem_keys/transponder_key.h"
@@ -142,7 +143,7 @@ TEST_F(ConfigKeyTest, TwoKeysAreAskedForAndWrittenInTurn) {
     EXPECT_EQ(second[3], expectedBank3);
 }
 
-TEST_F(ConfigKeyTest, CancelAndAnUnreadableKeyEndTheRunAndSaySo) {
+TEST_F(ConfigKeyTest, CancelAnUnreadableKeyAndAFailedWriteEndTheRunAndSaySo) {
     OpenAndUnlock();
     // Cancel at the first key: nothing written, and no claim that all went well.
     Answer([](const QString&) { return uikit::IDCANCEL; });
@@ -171,6 +172,24 @@ TEST_F(ConfigKeyTest, CancelAndAnUnreadableKeyEndTheRunAndSaySo) {
     page->Button(kWrite)->click();
     ASSERT_TRUE(WaitForRunEnd());
     EXPECT_EQ(texts.back(), "Error reading key, aborting.");
+
+    // A reader that takes no half-bank write: the write fails, no success is claimed. The key
+    // comes back into the field: the same key, still unlocked.
+    legacy.InsertKey(*devsim::DemoKey("config"));
+    ASSERT_TRUE(WaitFor([&] { return page->Button(kWrite)->isEnabled(); }));
+    texts.clear();
+    uikit::SetMessageBoxHook(previous_);
+    Answer([](const QString&) { return uikit::IDOK; });
+    legacy.InjectFault(devsim::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                       legacy_cmd::kWriteHalfBank);
+    WhenDialogShows<CTLNKeyTabDialog_ConfigurationKeyDialog>([&](auto& dialog) {
+        dialog.CheckBox(ck::kOperatorCode)->click();
+        dialog.accept();
+    });
+    page->Button(kWrite)->click();
+    ASSERT_TRUE(WaitForRunEnd());
+    EXPECT_EQ(texts.back(), "Error writing configuration key, aborting.");
+    legacy.ClearFaults();
 }
 
 TEST_F(ConfigKeyTest, GridClickCountsOnlyInsideTheCheckBoxAndTooManyKeysAreRefused) {
