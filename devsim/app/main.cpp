@@ -2,7 +2,8 @@
 //   devsim [--ports DIR] COM3=echo COM4=keysystem-modbus:delay=60,split=3 ...
 //   devsim --list
 // While it runs, commands on standard input change a port's line: silence COM3, answer COM3,
-// unplug COM3, replug COM3.
+// unplug COM3, replug COM3; and a line that starts with a port goes to its simulator
+// (COM3 key user, COM3 nokey).
 #include "line_options.h"
 #include "simulators.h"
 
@@ -48,7 +49,11 @@ void PrintUsage(std::FILE* to) {
         "  silence COMn       the device stops answering\n"
         "  answer COMn        it answers again\n"
         "  unplug COMn        the port vanishes; a program holding it open sees a hang-up\n"
-        "  replug COMn        the port comes back under the same name\n",
+        "  replug COMn        the port comes back under the same name\n"
+        "  COMn key NAME      a key-system reader: puts a demo key into its field\n"
+        "                     (user, recharge, config)\n"
+        "  COMn nokey         takes the key out of the field\n"
+        "  COMn apply         a legacy reader: applies the configuration key in its field\n",
         devsim::LineOptionsHelp());
 }
 
@@ -81,6 +86,15 @@ std::string Command(const std::string& text, std::map<std::string, RunningPort>&
     in >> verb >> com;
     if (verb.empty()) {
         return {};
+    }
+    if (const auto target = ports.find(verb); target != ports.end()) {
+        std::vector<std::string> words;
+        for (std::string w = com; !w.empty(); w.clear(), in >> w) {
+            words.push_back(w);
+        }
+        const std::string answer = target->second.simulator->InputLine(words);
+        return answer.empty() ? "unknown command for " + verb + ": \"" + text + "\""
+                              : verb + ": " + answer;
     }
     const auto it = ports.find(com);
     if (it == ports.end()) {

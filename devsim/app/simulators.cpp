@@ -31,6 +31,13 @@ template <class Sim> struct WithOwnOptions {
             }
         }
     }
+    std::string InputLine(const std::vector<std::string>& words) {
+        if constexpr (requires(Sim & s) { s.InputLine(words); }) {
+            return sim.InputLine(words);
+        } else {
+            return {};
+        }
+    }
     Sim sim;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace devsim {
 
@@ -17,6 +18,9 @@ namespace devsim {
 class RunningSimulator {
 public:
     virtual ~RunningSimulator() = default;
+    // A line typed for this simulator on standard input, split into words ("key user"): the
+    // answer to print, or empty when the simulator has no such command.
+    virtual std::string InputLine(const std::vector<std::string>&) { return {}; }
 };
 
 // A simulator's own options from the command line ("mode=5" gives {"mode", "5"}); only the
@@ -36,6 +40,14 @@ public:
     HeldSimulator(const PortsDirectory& ports, const std::string& comName,
                   const SimulatorOptions& options)
         : sim_(Construct(ports, comName, options)) {}
+
+    std::string InputLine(const std::vector<std::string>& words) override {
+        if constexpr (requires(Sim & s) { s.InputLine(words); }) {
+            return sim_->sim.InputLine(words);
+        } else {
+            return {};
+        }
+    }
 
 private:
     struct Holder {

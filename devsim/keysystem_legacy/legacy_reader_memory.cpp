@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "keysystem_keys/transponder_key.h"
+
 namespace devsim {
 namespace {
 
@@ -65,6 +67,28 @@ void LegacyReaderMemory::Initialise() {
     for (std::uint8_t dateCommand : {44, 47, 50, 53, 56, 65, 86}) {
         SetRecord(dateCommand, Bytes(now.begin(), now.end()));
     }
+}
+
+int LegacyReaderMemory::ApplyConfigurationKey() {
+    if (!key) {
+        return -1;
+    }
+    const auto records = ConfigurationRecords(*key, [](std::uint8_t code) {
+        const LegacyCommandInfo* info = FindLegacyCommand(code);
+        return info != nullptr ? std::optional<std::size_t>(info->params) : std::nullopt;
+    });
+    int done = 0;
+    for (const KeyRecord& r : records) {
+        const LegacyCommandInfo& info = Info(r.command);
+        if (info.extendedOnly && !extended) {
+            break;
+        }
+        if (!Execute(info, r.params)) {
+            break;
+        }
+        ++done;
+    }
+    return done;
 }
 
 Bytes LegacyReaderMemory::Record(std::uint8_t readCommand) const {

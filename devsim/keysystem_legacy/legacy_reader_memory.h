@@ -46,6 +46,8 @@ public:
 
     // Back to the settings of a freshly initialised reader; identity, kind and key stay.
     void Initialise();
+    // Carries out the configuration records of the key in the field; how many (-1: no key).
+    int ApplyConfigurationKey();
 
     bool extended = true; // a 120-line reader: commands 88 to 94 exist
     // The clock keeps the written time plus this many seconds.

@@ -1,4 +1,5 @@
 #include "keysystem_legacy/legacy_reader_sim.h"
+#include "keysystem_keys/transponder_key.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -306,6 +307,25 @@ std::optional<LegacyReaderMemory::KeyInitialisation>
 LegacyReaderSim::LastKeyInitialisation() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return memory_.lastKeyInitialisation;
+}
+
+int LegacyReaderSim::ApplyConfigurationKey() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return memory_.ApplyConfigurationKey();
+}
+
+std::string LegacyReaderSim::InputLine(const std::vector<std::string>& words) {
+    if (std::string answer = KeyFieldLine(
+            words, [this](const TransponderKey& key) { InsertKey(key); }, [this] { RemoveKey(); });
+        !answer.empty()) {
+        return answer;
+    }
+    if (words.size() == 1 && words[0] == "apply") {
+        const int done = ApplyConfigurationKey();
+        return done < 0 ? "no key in the field"
+                        : std::to_string(done) + " configuration records applied";
+    }
+    return {};
 }
 
 int LegacyReaderSim::Initialisations() const {

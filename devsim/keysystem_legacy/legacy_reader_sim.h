@@ -92,6 +92,14 @@ public:
     std::optional<KeyBanks> Key() const;
     std::optional<LegacyReaderMemory::KeyInitialisation> LastKeyInitialisation() const;
     int Initialisations() const;
+    // Test support: runs the configuration records of the key in the field (banks 3 to 7)
+    // through the reader's own command table, as a reader configured from the key would;
+    // returns how many records were carried out (-1: no key).
+    int ApplyConfigurationKey();
+    // A line typed for this reader on devsim's standard input: "key NAME" puts a demo key into
+    // the field, "nokey" takes it out, "apply" applies the configuration key in the field. The
+    // answer to print; empty for an unknown command.
+    std::string InputLine(const std::vector<std::string>& words);
 
     // Spoils `times` answers (kAlways: every one) that the fault applies to, after letting
     // `skip` of them pass; `command` narrows it to one command (not for WrongSyncEcho).

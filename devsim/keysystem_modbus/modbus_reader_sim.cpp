@@ -1,4 +1,5 @@
 #include "keysystem_modbus/modbus_reader_sim.h"
+#include "keysystem_keys/transponder_key.h"
 
 #include <modbus/modbus.h>
 
@@ -504,6 +505,11 @@ std::vector<ModbusRequest> ModbusReaderSim::Requests() const {
 void ModbusReaderSim::ClearRequests() {
     std::lock_guard<std::mutex> hold(mutex_);
     requests_.clear();
+}
+
+std::string ModbusReaderSim::InputLine(const std::vector<std::string>& words) {
+    return KeyFieldLine(
+        words, [this](const TransponderKey& key) { PlaceKey(key); }, [this] { RemoveKey(); });
 }
 
 } // namespace devsim

@@ -85,6 +85,9 @@ public:
     void PlaceKey(const std::array<Bank, 8>& banks);
     void RemoveKey();
     std::optional<std::array<Bank, 8>> Key() const;
+    // A line typed for this reader on devsim's standard input: "key NAME" puts a demo key into
+    // the field, "nokey" takes it out. The answer to print; empty for an unknown command.
+    std::string InputLine(const std::vector<std::string>& words);
 
     // A reader in service for a while: partial and total counters, bail and happy-hour
     // figures, coin and note counts, sales per price line, reset dates at the clock's time and

@@ -240,4 +240,24 @@ TEST(DevsimProgram, CommandsSilenceUnplugAndReplugADevice) {
     EXPECT_NE(devsim.AwaitLine("unknown"), "");
 }
 
+TEST(DevsimProgram, KeyReadersTakeDemoKeysFromStandardInput) {
+    devsim::PortsDirectory ports;
+    RunningDevsim devsim({"--ports", ports.Path(), "COM7=keysystem-legacy", "COM8=echo"});
+    ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
+    devsim.Send("COM7 apply");
+    EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: no key in the field");
+    devsim.Send("COM7 key user");
+    EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: user key in the field");
+    devsim.Send("COM7 key gold");
+    EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: no such demo key (user, recharge, config)");
+    devsim.Send("COM7 key config");
+    EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: config key in the field");
+    devsim.Send("COM7 apply");
+    EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: 0 configuration records applied");
+    devsim.Send("COM7 nokey");
+    EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: field empty");
+    devsim.Send("COM8 key user");
+    EXPECT_NE(devsim.AwaitLine("unknown command for COM8"), "");
+}
+
 } // namespace

@@ -405,4 +405,47 @@ inline constexpr int kCashBox = 1285;
 inline constexpr int kKeyBox = 1286;
 } // namespace audit_detail
 
+// The transponder-key page (template 109).
+namespace key_page {
+inline constexpr int kSerial = 1014, kOperator = 1024, kLocation = 1015, kMachine = 1022,
+                     kCredit = 1026, kBonus = 1027, kCurrency = 1018, kPrivilege = 1019,
+                     kBonusDate = 1021, kStatus = 1332;
+inline constexpr int kWrite = 1028, kErase = 1029, kReadMdb = 1030, kWriteSerial = 1031,
+                     kDumpKey = 1032, kInitConfigKey = 1033;
+inline constexpr int kIdentificationBox = 1113, kCurrencyBox = 1103, kCreditBox = 1115,
+                     kBonusBox = 1116, kPrivilegeBox = 1114;
+inline constexpr int kSerialLabel = 1206, kOperatorLabel = 1207, kLocationLabel = 1208,
+                     kMachineLabel = 1209, kBonusDateLabel = 1210;
+} // namespace key_page
+
+// The key page's privileges, in the order of the Privilege enumeration.
+inline constexpr std::uint32_t kIdsPrivilegeFirst = 62200; // "Recharge Key" ... "Privilege Unknown"
+inline constexpr std::uint32_t kIdsKeyWriteError = 61242;
+inline constexpr std::uint32_t kIdsKeyMeaningless = 61251;
+inline constexpr std::uint32_t kIdsKeyRestoringMeaningless = 61252;
+inline constexpr std::uint32_t kIdsKeyEraseWarning = 62223;
+inline constexpr std::uint32_t kIdsKeyInitError = 61319;
+inline constexpr std::uint32_t kIdsKeyPrivilegeRefused = 61375;
+// A credit or bonus is checked against the key's field before anything is written.
+inline constexpr std::uint32_t kIdsKeyAmountRange = kIdsEnterNumber;
+inline constexpr std::uint32_t kIdsKeyCodeRange = kIdsEnterInteger;
+
+// Configuration keys (the selection dialog is template 131).
+inline constexpr std::uint32_t kIdsConfigKeyWarning = 61303;
+inline constexpr std::uint32_t kIdsInsertConfigKey = 61307;
+inline constexpr std::uint32_t kIdsConfigKeyReadError = 61309;
+inline constexpr std::uint32_t kIdsConfigKeyWriteError = 61310;
+inline constexpr std::uint32_t kIdsConfigKeyDone = 62224;
+// Mended behaviour: a user key with money on it is overwritten only when the user agrees; a
+// selection that needs more keys than the builder holds is refused; a cancelled run says how
+// many keys were written.
+inline constexpr std::uint32_t kIdsConfigKeyOverwriteMoney = 62220;
+inline constexpr std::uint32_t kIdsConfigKeyTooMany = 62221;
+inline constexpr std::uint32_t kIdsConfigKeyCancelled = 62222;
+inline constexpr std::uint32_t kConfigKeyDialogTemplate = 131;
+inline constexpr std::uint32_t kIdsRequiredBytes = 116;
+inline constexpr std::uint32_t kIdsRequiredKeys = 117;
+inline constexpr std::uint32_t kIdsRequiredBlocks = 118;
+inline constexpr std::uint32_t kIdsRequiredBlank = 119;
+
 } // namespace tolvane

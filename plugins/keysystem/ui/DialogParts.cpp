@@ -6,7 +6,9 @@
 #include <QButtonGroup>
 #include <QDateTime>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
@@ -141,6 +143,17 @@ void FitGridColumns(uikit::CGridCtrl* grid) {
             widest = std::max(widest, metrics.horizontalAdvance(grid->GetItemText(r, c)) + 8);
         }
         grid->SetColumnWidth(c, widest);
+    }
+}
+
+void AddLabelledRows(QWidget* box, std::initializer_list<std::pair<int, QWidget*>> rows) {
+    auto* layout = new QGridLayout(box);
+    layout->setContentsMargins(6, 14, 6, 4);
+    layout->setVerticalSpacing(1);
+    int row = 0;
+    for (const auto& [label, field] : rows) {
+        layout->addWidget(WithId(new QLabel(box), label), row, 0);
+        layout->addWidget(field, row++, 1);
     }
 }
 

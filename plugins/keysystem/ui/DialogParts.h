@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QColor>
@@ -48,6 +49,10 @@ CSxGroupBox* RadioGroupBox(QWidget* parent, std::uint32_t templateId, int boxId,
                            int lineWidth, int tenthsOfPoint, QButtonGroup** group);
 // Checks the radio numbered `index` in `group`; an index outside the group checks none.
 void ShowChoice(QButtonGroup* group, int index);
+
+// Lays out `rows` in group box `box`: each row a label with control id `first` and its
+// field, one under the other, inside the group box's usual margins.
+void AddLabelledRows(QWidget* box, std::initializer_list<std::pair<int, QWidget*>> rows);
 
 // The save-file dialog of a settings file: "Save file as...", `filter` (in the form
 // "Description (*.x)|*.x||"), `extension`, and the name of the mode `modeNameId` followed by

@@ -63,25 +63,17 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
 
     // Identification.
     CSxGroupBox* ident = Box(kIdentificationBox, QColor(0, 0, 255));
-    auto* identLayout = new QGridLayout(ident);
-    identLayout->setContentsMargins(6, 14, 6, 4);
-    identLayout->setVerticalSpacing(1);
     auto edit = [this](int id) { return WithId(new QLineEdit(this), id); };
     serial_ = edit(kSerial);
     operator_ = edit(kOperator);
     location_ = edit(kLocation);
     machine_ = edit(kMachine);
     machineSerial_ = edit(kMachineSerial);
-    const std::pair<int, QLineEdit*> identRows[] = {{kSerialLabel, serial_},
-                                                    {kOperatorLabel, operator_},
-                                                    {kLocationLabel, location_},
-                                                    {kMachineLabel, machine_},
-                                                    {kMachineSerialLabel, machineSerial_}};
-    int row = 0;
-    for (const auto& [label, field] : identRows) {
-        identLayout->addWidget(WithId(new QLabel(ident), label), row, 0);
-        identLayout->addWidget(field, row++, 1);
-    }
+    AddLabelledRows(ident, {{kSerialLabel, serial_},
+                            {kOperatorLabel, operator_},
+                            {kLocationLabel, location_},
+                            {kMachineLabel, machine_},
+                            {kMachineSerialLabel, machineSerial_}});
     serial_->setEnabled(false); // shown, never edited
     serial_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("4294967295")) + 12);
 

@@ -116,6 +116,7 @@ bool CTolvaneNewDialog::ShowModeless() {
     }
     modeless_ = true;
     if (CTLNKeyPage* key = KeyPage()) {
+        key->InitPage(); // its currency list, once, as the window comes up
         key->DisableControls();
     }
     // Until the reader answers, Cancel stays usable: a window whose reader never answers must
@@ -241,25 +242,35 @@ void CTolvaneNewDialog::WhenBusTaken(std::function<void()> then) {
 }
 
 void CTolvaneNewDialog::RunOnReader(ReaderWork work, bool keepPages) {
+    RunCommand(std::move(work), keepPages, /*releaseAfter=*/true);
+}
+
+void CTolvaneNewDialog::RunOnReaderHoldingBus(ReaderWork work) {
+    RunCommand(std::move(work), /*keepPages=*/true, /*releaseAfter=*/false);
+}
+
+void CTolvaneNewDialog::RunCommand(ReaderWork work, bool keepPages, bool releaseAfter) {
     CProtocolManager* manager = &session_->Manager();
     const uikit::CUiBridge bridge = bridge_;
-    const bool started = commands_.Run([this, bridge, manager, keepPages,
-                                        work = std::move(work)] {
-        Continuation next = work(*manager);
-        bridge.Post([this, keepPages, next = std::move(next)] {
-            // The command's thread has nothing left to do but end: once it has, the next
-            // command may start.
-            commands_.Join();
-            if (next) {
-                next();
-            }
-            if (!keepPages) {
-                poll_->pagesLoaded = false;
-            }
-            ReleaseBus();
-            ++commandsDone_;
+    const bool started =
+        commands_.Run([this, bridge, manager, keepPages, releaseAfter, work = std::move(work)] {
+            Continuation next = work(*manager);
+            bridge.Post([this, keepPages, releaseAfter, next = std::move(next)] {
+                // The command's thread has nothing left to do but end: once it has, the next
+                // command may start.
+                commands_.Join();
+                if (!keepPages) {
+                    poll_->pagesLoaded = false;
+                }
+                if (next) {
+                    next();
+                }
+                if (releaseAfter) {
+                    ReleaseBus();
+                }
+                ++commandsDone_;
+            });
         });
-    });
     if (!started) {
         ReleaseBus(); // another command still runs: its buttons were not disabled in time
     }

@@ -84,6 +84,10 @@ public:
     // thread, then gives the token back. The pages are read back by the next poll cycle unless
     // `keepPages`.
     void RunOnReader(ReaderWork work, bool keepPages = false);
+    // As RunOnReader with the pages kept, but the token stays taken after the continuation,
+    // which passes it to the next step (another command) or gives it back (ReleaseBus): a
+    // sequence that asks the user between its requests holds the token from first to last.
+    void RunOnReaderHoldingBus(ReaderWork work);
     void ReleaseBus();
     // The reader's protocol manager, for work that takes no bus token (each of its operations
     // holds the port lock): on a worker only, and never after this window is gone.
@@ -134,6 +138,7 @@ private:
     void ApplySizes(const ReaderSizes& sizes, bool initPages);
     void ShowConnection(bool ok);
     void StopWorkers();
+    void RunCommand(ReaderWork work, bool keepPages, bool releaseAfter);
     void OnConfiguration();
 
     // The poll cycle's results, on this thread.

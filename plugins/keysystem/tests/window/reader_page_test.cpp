@@ -18,9 +18,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <thread>
-#include <ctime>
 
 namespace {
 
@@ -154,8 +154,9 @@ TEST_F(ReaderPageTest, FirstGoodCycleReadsOnTheWorkerAndShowsInOrder) {
         EXPECT_THAT(pages.journal.Entries(),
                     Contains(std::string("data lines 50 columns 5 firmware 519 ") + page));
     }
+    // The key page as the window comes up, the reader pages for the reader identified.
     EXPECT_THAT(pages.journal.Starting("init"),
-                ElementsAre("init mode", "init price", "init blacklist", "init audit"));
+                ElementsAre("init key", "init mode", "init price", "init blacklist", "init audit"));
     ASSERT_TRUE(WaitFor([&] { return pages.priceModel->lastDecimals == 2; }));
     EXPECT_EQ(pages.auditModel->lastDecimals, 2);
     EXPECT_EQ(pages.keyModel->lastDecimals, 2);
@@ -424,10 +425,9 @@ TEST_F(ReaderPageTest, TheWindowKeepsPaintingWhileTheButtonsWorkOnTheReader) {
     settings.production = {true, "m.tlm", "p.tlp", "v.tlv"};
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
     tolvane::CTLNReaderTabDialog* reader = window->ReaderPage();
-    for (QAbstractButton* button :
-         {static_cast<QAbstractButton*>(reader->WriteAllButton()),
-          static_cast<QAbstractButton*>(reader->SynchTimeButton()),
-          static_cast<QAbstractButton*>(reader->InitDeviceButton())}) {
+    for (QAbstractButton* button : {static_cast<QAbstractButton*>(reader->WriteAllButton()),
+                                    static_cast<QAbstractButton*>(reader->SynchTimeButton()),
+                                    static_cast<QAbstractButton*>(reader->InitDeviceButton())}) {
         SCOPED_TRACE(button->text().toStdString());
         UiHeartbeat heartbeat;
         ASSERT_TRUE(ClickAndWait(window, button));

@@ -1,0 +1,46 @@
+#include "model/ConfigKeyPages.h"
+
+#include "model/BlackListModel.h"
+#include "model/ModeModel.h"
+#include "model/PriceModel.h"
+#include "model/ReaderModels.h"
+#include "model/ValidatorModel.h"
+
+namespace tolvane {
+
+ConfigKeySources ConfigKeyPages::Sources() const {
+    ConfigKeySources s;
+    s.mode = &mode;
+    s.vendingChoice = vendingChoice;
+    s.price = &price;
+    s.priceDevice = priceDevice;
+    s.pricePriceManagement = pricePriceManagement;
+    s.pricePageLines = pricePageLines;
+    s.validators = &validators;
+    s.blackList = &blackList;
+    return s;
+}
+
+ConfigKeyPages SnapshotConfigKeyPages(CReaderModels& models) {
+    ConfigKeyPages pages;
+    if (auto* mode = dynamic_cast<CModeDialogModel*>(models.Mode())) {
+        pages.mode = mode->Values();
+        pages.vendingChoice = mode->VendingChoice();
+    }
+    if (auto* price = dynamic_cast<CPriceDialogModel*>(models.Price())) {
+        price->ValidatePeriods();
+        pages.price = price->Values();
+        pages.priceDevice = price->DeviceValues();
+        pages.pricePriceManagement = price->PriceManagement();
+        pages.pricePageLines = price->PriceLineCount();
+    }
+    if (auto* validators = dynamic_cast<CValidatorDialogModel*>(models.Validators())) {
+        pages.validators = validators->Values();
+    }
+    if (auto* blackList = dynamic_cast<CBlackListModel*>(models.BlackList())) {
+        pages.blackList = blackList->Serials();
+    }
+    return pages;
+}
+
+} // namespace tolvane

@@ -1,0 +1,249 @@
+// The "Transponder Key" page in a real key-system window against both reader simulators,
+// offscreen: a key put into the field is shown by the next poll cycle, locked until its three
+// codes are typed; "Write on Key!" and "Erase Key!" change the key in the simulator's field
+// (a legacy reader erases through its own key initialisation); "Read Key (MDB)" on a legacy
+// reader in MDB mode; the refusals and their messages. Screenshots: a locked and an unlocked
+// user key, a recharge key.
+#include "window_fixture.h"
+
+#include "keysystem_keys/transponder_key.h"
+#include "model/Config.h"
+#include "model/KeyPageModel.h"
+#include "model/KeySystemTextIds.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "ui/KeyPage.h"
+
+#include <QComboBox>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+
+namespace window_test {
+namespace {
+
+using tolvane::CTLNKeyTabDialog;
+using namespace tolvane::key_page;
+
+class KeyPageTest : public WindowTest {
+protected:
+    KeyPageTest() { tolvane::tolvaneSettings.LimitRechargeKey = 1; }
+
+    // Opens a window whose reader has `key` in its field and waits until the page shows it.
+    template <class Sim>
+    CTLNKeyTabDialog* OpenWithKey(Sim& sim, std::uint8_t kind, const devsim::TransponderKey& key) {
+        Place(sim, key);
+        window = Open(kind, tolvane::LandedPages());
+        if (window == nullptr || !WaitForPagesShown(window)) {
+            ADD_FAILURE() << "the window did not show its pages";
+            return nullptr;
+        }
+        page = dynamic_cast<CTLNKeyTabDialog*>(window->KeyPage());
+        if (page == nullptr) {
+            ADD_FAILURE() << "no key page";
+            return nullptr;
+        }
+        window->PageTab()->setCurrentIndex(0);
+        if (!WaitForKeyShown(devsim::ReadKeyFields(key).serial)) {
+            ADD_FAILURE() << "the key was not shown";
+        }
+        boxes.Clear();
+        return page;
+    }
+    static void Place(devsim::ModbusReaderSim& sim, const devsim::TransponderKey& key) {
+        sim.PlaceKey(key);
+    }
+    static void Place(devsim::LegacyReaderSim& sim, const devsim::TransponderKey& key) {
+        sim.InsertKey(key);
+    }
+    bool WaitForKeyShown(std::uint32_t serial) {
+        return WaitFor([&] {
+            return window->Poll().keyPresent &&
+                   page->Edit(kSerial)->text() == QString::number(serial) &&
+                   page->Edit(kCredit)->isEnabled() && page->StatusLabel()->text().isEmpty();
+        });
+    }
+    void TypeCode(int id, const QString& text) {
+        QLineEdit* edit = page->Edit(id);
+        edit->setText(text);
+        page->OnCodeLeft(id == kOperator   ? tolvane::KeyCode::Operator
+                         : id == kLocation ? tolvane::KeyCode::Location
+                                           : tolvane::KeyCode::Machine);
+    }
+    void Unlock(const char* op = "1", const char* loc = "2", const char* mach = "3") {
+        TypeCode(kOperator, op);
+        TypeCode(kLocation, loc);
+        TypeCode(kMachine, mach);
+    }
+    // Clicks a page button and waits until its command gave the token back and the next poll
+    // cycle showed the key again.
+    bool ClickAndReshow(int id, std::uint32_t serial) {
+        if (!ClickAndWait(window, page->Button(id))) {
+            return false;
+        }
+        return WaitForKeyShown(serial);
+    }
+
+    devsim::ModbusReaderSim modbus{ports, "COM1"};
+    CTolvaneNewDialog* window = nullptr;
+    CTLNKeyTabDialog* page = nullptr;
+};
+
+TEST_F(KeyPageTest, ModBusUserKeyIsLockedUntilItsCodesThenWrittenAndErased) {
+    SeedModBusReader(modbus);
+    ASSERT_NE(OpenWithKey(modbus, tolvane::kDeviceModBus, *devsim::DemoKey("user")), nullptr);
+    EXPECT_EQ(page->Edit(kCredit)->text(), "12.50");
+    EXPECT_EQ(page->Edit(kBonus)->text(), "2.00");
+    EXPECT_EQ(page->BonusDate()->text(), "3/11/2026");
+    EXPECT_EQ(page->PrivilegeCombo()->currentText(), "User Key");
+    EXPECT_TRUE(page->PrivilegeCombo()->isEnabled());
+    EXPECT_EQ(page->Edit(kOperator)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(page->Edit(kOperator)->text(), "0");
+    EXPECT_FALSE(page->Button(kWrite)->isEnabled());
+    EXPECT_FALSE(page->Button(kErase)->isEnabled());
+    for (int hidden : {kWriteSerial, kDumpKey, kInitConfigKey, kReadMdb}) {
+        EXPECT_TRUE(page->Button(hidden)->isHidden());
+        EXPECT_FALSE(page->Button(hidden)->isEnabled());
+    }
+    uikit::test::SaveScreenshot(window, "key_page_locked");
+
+    // A wrong machine code after the right ones: still locked, all must be typed again.
+    Unlock("1", "2", "4");
+    EXPECT_FALSE(page->Button(kWrite)->isEnabled());
+    TypeCode(kMachine, "3");
+    EXPECT_FALSE(page->Button(kWrite)->isEnabled());
+    Unlock();
+    EXPECT_TRUE(page->Button(kWrite)->isEnabled());
+    EXPECT_TRUE(page->Button(kErase)->isEnabled());
+    EXPECT_EQ(page->Edit(kOperator)->echoMode(), QLineEdit::Normal);
+    uikit::test::SaveScreenshot(window, "key_page_unlocked");
+
+    // A credit the key's 16 bits cannot hold is refused; nothing is written.
+    page->Edit(kCredit)->setText("700.00");
+    page->Button(kWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Boxes().empty(); }));
+    EXPECT_EQ(boxes.Texts().front(), "Enter a number between 0.00 and 655.35.");
+    EXPECT_EQ(devsim::ReadKeyFields(*modbus.Key()).credit, 1250u);
+    ASSERT_TRUE(WaitFor([&] { return page->Button(kWrite)->isEnabled(); }));
+
+    page->Edit(kCredit)->setText("8.05");
+    page->Edit(kBonus)->setText("1");
+    ASSERT_TRUE(ClickAndReshow(kWrite, 40001));
+    devsim::KeyFields f = devsim::ReadKeyFields(*modbus.Key());
+    EXPECT_EQ(f.credit, 805u);
+    EXPECT_EQ(f.bonus, 100u);
+    EXPECT_EQ(page->Edit(kCredit)->text(), "8.05");
+
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDOK);
+    ASSERT_TRUE(ClickAndReshow(kErase, 40001));
+    EXPECT_EQ(boxes.Boxes().front().stringId, tolvane::kIdsKeyEraseWarning);
+    f = devsim::ReadKeyFields(*modbus.Key());
+    EXPECT_EQ(f.type, 0);
+    EXPECT_EQ(f.credit, 0u);
+    EXPECT_EQ(f.bonus, 0u);
+    EXPECT_EQ(f.operatorCode, 0);
+    EXPECT_EQ(f.machineCode, 0);
+    EXPECT_EQ(f.day, 0);
+    EXPECT_EQ(modbus.Key()->at(5), devsim::KeyBank{});
+}
+
+TEST_F(KeyPageTest, ModBusRechargeKeyIsLimitedAndShownWithoutBonus) {
+    SeedModBusReader(modbus);
+    ASSERT_NE(OpenWithKey(modbus, tolvane::kDeviceModBus, *devsim::DemoKey("recharge")), nullptr);
+    EXPECT_EQ(page->Edit(kCredit)->text(), "250.00");
+    EXPECT_TRUE(page->Edit(kBonus)->text().isEmpty());
+    EXPECT_FALSE(page->Edit(kBonus)->isEnabled());
+    EXPECT_FALSE(page->PrivilegeCombo()->isEnabled());
+    EXPECT_EQ(page->PrivilegeCombo()->currentText(), "Recharge Key");
+    uikit::test::SaveScreenshot(window, "key_page_recharge");
+    Unlock();
+    page->Edit(kCredit)->setText("400.00");
+    ASSERT_TRUE(ClickAndReshow(kWrite, 40002));
+    EXPECT_EQ(devsim::CreditCopies(*modbus.Key()),
+              (std::array<std::uint32_t, 3>{30000, 30000, 30000}));
+}
+
+TEST_F(KeyPageTest, UnknownPrivilegeIsRefusedAndThePreviousOneComesBack) {
+    SeedModBusReader(modbus);
+    ASSERT_NE(OpenWithKey(modbus, tolvane::kDeviceModBus, *devsim::DemoKey("user")), nullptr);
+    QComboBox* combo = page->PrivilegeCombo();
+    const int unknown = combo->findText("Privilege Unknown");
+    ASSERT_GE(unknown, 0);
+    combo->setCurrentIndex(unknown);
+    page->OnPrivilegeChosen(unknown);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].stringId, tolvane::kIdsKeyPrivilegeRefused);
+    EXPECT_EQ(combo->currentText(), "User Key");
+}
+
+class LegacyWindowTest : public WindowTest {
+protected:
+    LegacyWindowTest() { SeedLegacyReader(legacy); }
+    devsim::LegacyReaderSim legacy{ports, "COM1"};
+};
+
+TEST_F(LegacyWindowTest, LegacyKeyIsWrittenThenErasedThroughKeyInitialisation) {
+    devsim::KeyFields fields = devsim::ReadKeyFields(*devsim::DemoKey("user"));
+    fields.type = 0xF4; // a type this reader does not know
+    legacy.InsertKey(devsim::MakeKey(fields));
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForPagesShown(window));
+    auto* page = dynamic_cast<CTLNKeyTabDialog*>(window->KeyPage());
+    ASSERT_NE(page, nullptr);
+    const auto shown = [&] {
+        return window->Poll().keyPresent && page->Edit(kSerial)->text() == "40001" &&
+               page->Edit(kCredit)->isEnabled() && page->StatusLabel()->text().isEmpty();
+    };
+    ASSERT_TRUE(WaitFor(shown));
+    EXPECT_EQ(page->PrivilegeCombo()->currentText(), "User Key");
+    EXPECT_TRUE(std::any_of(boxes.Boxes().begin(), boxes.Boxes().end(), [](const auto& b) {
+        return b.stringId == tolvane::kIdsKeyMeaningless;
+    }));
+    boxes.Clear();
+    for (const auto& [id, code] : {std::pair{kOperator, "1"}, {kLocation, "2"}, {kMachine, "3"}}) {
+        page->Edit(id)->setText(code);
+    }
+    page->OnCodeLeft(tolvane::KeyCode::Operator);
+    page->OnCodeLeft(tolvane::KeyCode::Location);
+    page->OnCodeLeft(tolvane::KeyCode::Machine);
+    ASSERT_TRUE(page->Button(kWrite)->isEnabled());
+    page->Edit(kCredit)->setText("3.00");
+    ASSERT_TRUE(ClickAndWait(window, page->Button(kWrite)));
+    ASSERT_TRUE(WaitFor(shown));
+    EXPECT_EQ(boxes.Boxes().at(0).stringId, tolvane::kIdsKeyRestoringMeaningless);
+    EXPECT_EQ(devsim::ReadKeyFields(*legacy.Key()).type, 0xF4);
+    EXPECT_EQ(devsim::ReadKeyFields(*legacy.Key()).credit, 300u);
+
+    boxes.Clear();
+    ASSERT_TRUE(ClickAndWait(window, page->Button(kErase)));
+    ASSERT_TRUE(legacy.LastKeyInitialisation().has_value());
+    EXPECT_EQ(legacy.LastKeyInitialisation()->keyType, 0xF4);
+    EXPECT_EQ(legacy.LastKeyInitialisation()->value, 40001u);
+    // The erase warning, then (the key keeps its meaningless type) the restoring notice.
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].stringId, tolvane::kIdsKeyEraseWarning);
+    EXPECT_EQ(boxes.Boxes()[1].stringId, tolvane::kIdsKeyRestoringMeaningless);
+}
+
+TEST_F(LegacyWindowTest, MdbReaderReadsTheKeyOnlyOnRequest) {
+    legacy.SetIdentity(tolvane::kLegacyModeMdb, 2, 49, 0x3E6F);
+    legacy.InsertKey(*devsim::DemoKey("user"));
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForPagesShown(window));
+    auto* page = dynamic_cast<CTLNKeyTabDialog*>(window->KeyPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return page->Button(kReadMdb)->isEnabled(); }));
+    EXPECT_FALSE(page->Button(kReadMdb)->isHidden());
+    EXPECT_TRUE(page->Edit(kSerial)->text().isEmpty()); // not probed by the poll cycle
+    ASSERT_TRUE(ClickAndWait(window, page->Button(kReadMdb)));
+    EXPECT_EQ(page->Edit(kSerial)->text(), "40001");
+    EXPECT_EQ(page->Edit(kCredit)->text(), "12.50");
+    EXPECT_TRUE(window->Poll().keyPresent);
+}
+
+} // namespace
+} // namespace window_test

@@ -1,0 +1,474 @@
+#include "ui/KeyPage.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <platform/decimal_text.h>
+#include <pluginsupport/CurrencyList.h>
+#include <pluginsupport/SxGroupBox.h>
+#include <pluginsupport/TransponderBanks.h>
+
+#include "model/Config.h"
+#include "model/KeySystemTextIds.h"
+#include "protocol/ProtocolManager.h"
+#include "ui/DialogParts.h"
+#include "ui/KeySystemTexts.h"
+#include "ui/PluginSettings.h"
+#include "ui/TolvaneNewDialog.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+
+namespace tolvane {
+
+using namespace key_page;
+
+namespace {
+
+const CTLNPageRegistration
+    kRegistration(PageSlot::Key, {[] { return std::make_unique<CKeyPageModel>(); },
+                                  [](CPageModel& m) {
+                                      return new CTLNKeyTabDialog(static_cast<CKeyPageModel&>(m));
+                                  }});
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString PrivilegeText(Privilege p) {
+    return Text(kIdsPrivilegeFirst + static_cast<std::uint32_t>(p));
+}
+
+} // namespace
+
+CTLNKeyTabDialog::CTLNKeyTabDialog(CKeyPageModel& model) : CTLNKeyPage(model) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    auto box = [this](int id, const QColor& colour) {
+        return ColouredGroupBox(this, kKeyPageTemplate, id, colour, 700, 2);
+    };
+    auto edit = [this](int id) { return WithId(new QLineEdit(this), id); };
+
+    CSxGroupBox* ident = box(kIdentificationBox, QColor(0, 0, 255));
+    serial_ = edit(kSerial);
+    operator_ = edit(kOperator);
+    location_ = edit(kLocation);
+    machine_ = edit(kMachine);
+    AddLabelledRows(ident, {{kSerialLabel, serial_},
+                            {kOperatorLabel, operator_},
+                            {kLocationLabel, location_},
+                            {kMachineLabel, machine_}});
+
+    CSxGroupBox* currencyBox = box(kCurrencyBox, QColor(0, 255, 0));
+    auto* currencyLayout = new QVBoxLayout(currencyBox);
+    currencyLayout->setContentsMargins(6, 14, 6, 4);
+    currency_ = WithId(new QComboBox(currencyBox), kCurrency);
+    currencyLayout->addWidget(currency_);
+
+    creditBox_ = box(kCreditBox, QColor(0, 190, 0));
+    auto* creditLayout = new QVBoxLayout(creditBox_);
+    creditLayout->setContentsMargins(6, 14, 6, 4);
+    credit_ = WithId(new QLineEdit(creditBox_), kCredit);
+    creditLayout->addWidget(credit_);
+
+    bonusBox_ = box(kBonusBox, QColor(0, 125, 0));
+    auto* bonusLayout = new QGridLayout(bonusBox_);
+    bonusLayout->setContentsMargins(6, 14, 6, 4);
+    bonus_ = WithId(new QLineEdit(bonusBox_), kBonus);
+    bonusDate_ = WithId(new QLabel(bonusBox_), kBonusDate);
+    bonusLayout->addWidget(bonus_, 0, 0, 1, 2);
+    bonusLayout->addWidget(WithId(new QLabel(bonusBox_), kBonusDateLabel), 1, 0);
+    bonusLayout->addWidget(bonusDate_, 1, 1);
+
+    CSxGroupBox* privilegeBox = box(kPrivilegeBox, QColor(203, 125, 10));
+    auto* privilegeLayout = new QVBoxLayout(privilegeBox);
+    privilegeLayout->setContentsMargins(6, 14, 6, 4);
+    privilege_ = WithId(new QComboBox(privilegeBox), kPrivilege);
+    privilegeLayout->addWidget(privilege_);
+
+    auto* buttons = new QVBoxLayout;
+    auto button = [this, buttons](int id) {
+        auto* b = WithId(new QPushButton(this), id);
+        buttons->addWidget(b);
+        return b;
+    };
+    write_ = button(kWrite);
+    erase_ = button(kErase);
+    readMdb_ = button(kReadMdb);
+    writeSerial_ = button(kWriteSerial);
+    dumpKey_ = button(kDumpKey);
+    initConfigKey_ = button(kInitConfigKey);
+    buttons->addStretch(1);
+
+    status_ = WithId(new QLabel(this), kStatus);
+    status_->setAlignment(Qt::AlignCenter);
+    QFont font(QStringLiteral("KervFont"));
+    font.setPixelSize(36);
+    font.setWeight(QFont::ExtraBold);
+    status_->setFont(font);
+
+    grid->addWidget(ident, 0, 0, 2, 1);
+    grid->addWidget(privilegeBox, 0, 1);
+    grid->addWidget(currencyBox, 1, 1);
+    grid->addWidget(creditBox_, 2, 0);
+    grid->addWidget(bonusBox_, 2, 1);
+    grid->addLayout(buttons, 0, 2, 3, 1);
+    grid->addWidget(status_, 3, 0, 1, 3);
+    grid->setRowStretch(4, 1);
+    KeySystemResources().ApplyDialogTexts(this, kKeyPageTemplate);
+
+    connect(write_, &QPushButton::clicked, this, &CTLNKeyTabDialog::OnWriteOnKey);
+    connect(erase_, &QPushButton::clicked, this, &CTLNKeyTabDialog::OnEraseKey);
+    connect(readMdb_, &QPushButton::clicked, this, &CTLNKeyTabDialog::OnReadKeyMdb);
+    connect(operator_, &QLineEdit::editingFinished, this,
+            [this] { OnCodeLeft(KeyCode::Operator); });
+    connect(location_, &QLineEdit::editingFinished, this,
+            [this] { OnCodeLeft(KeyCode::Location); });
+    connect(machine_, &QLineEdit::editingFinished, this, [this] { OnCodeLeft(KeyCode::Machine); });
+    connect(privilege_, &QComboBox::activated, this, &CTLNKeyTabDialog::OnPrivilegeChosen);
+
+    // The codes are secrets: masked from the start while the settings ask for it.
+    SetCodeEchoHidden(tolvaneSettings.PwdFields == 1);
+    serial_->setEnabled(false);
+    write_->setEnabled(false);
+    for (QPushButton* hidden : {writeSerial_, dumpKey_, initConfigKey_}) {
+        hidden->setEnabled(false);
+        hidden->hide();
+    }
+    readMdb_->hide();
+    readMdb_->setEnabled(false);
+}
+
+CTLNKeyTabDialog::~CTLNKeyTabDialog() = default;
+
+QLineEdit* CTLNKeyTabDialog::Edit(int id) const {
+    for (QLineEdit* e : {serial_, operator_, location_, machine_, credit_, bonus_}) {
+        if (uikit::ControlId(e) == id) {
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+QPushButton* CTLNKeyTabDialog::Button(int id) const {
+    for (QPushButton* b : {write_, erase_, readMdb_, writeSerial_, dumpKey_, initConfigKey_}) {
+        if (uikit::ControlId(b) == id) {
+            return b;
+        }
+    }
+    return nullptr;
+}
+
+void CTLNKeyTabDialog::InitPage() {
+    initialised_ = true;
+    std::string path = currencyListPath_;
+    if (CTolvaneNewDialog* window = Window(); window != nullptr && window->PluginSettings()) {
+        path = window->PluginSettings()->CurrencyListPath();
+    }
+    auto names = ReadCurrencyList(path);
+    if (!names && !currencyListSaid_) {
+        currencyListSaid_ = true;
+        uikit::MessageBox(this, KeySystemResources(), kIdsCurrencyFileMissing);
+    }
+    Key().SetCurrencyNames(names.value_or(std::vector<std::string>{}));
+    currency_->clear();
+    for (const std::string& name : Key().CurrencyNames()) {
+        currency_->addItem(Q(name));
+    }
+    const bool mdb = Key().IsLegacyMdbReader();
+    readMdb_->setVisible(mdb);
+    readMdb_->setEnabled(mdb);
+}
+
+void CTLNKeyTabDialog::SetCodeEchoHidden(bool hidden) {
+    for (QLineEdit* e : {operator_, location_, machine_}) {
+        e->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+        e->update();
+    }
+}
+
+void CTLNKeyTabDialog::DisableControls() {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             serial_, operator_, location_, machine_, credit_, bonus_, bonusDate_, currency_,
+             privilege_, write_, erase_, readMdb_, writeSerial_, dumpKey_, initConfigKey_}) {
+        w->setEnabled(false);
+    }
+}
+
+void CTLNKeyTabDialog::ShowCodes(bool shown) {
+    write_->setEnabled(shown);
+    // "Erase Key!" wipes the key's credit: it needs the codes as much as a write does.
+    erase_->setEnabled(shown && keyShown_);
+    if (!shown) {
+        Key().Lock();
+        keyShown_ = false;
+    }
+    SetCodeEchoHidden(!shown);
+}
+
+void CTLNKeyTabDialog::EnableMdbKeyRead() {
+    readMdb_->show();
+    readMdb_->setEnabled(true);
+}
+
+QString CTLNKeyTabDialog::Amount(std::uint32_t units) const {
+    return Q(platform::FormatScaledDecimal(units, Key().Reader().currencyDecimals));
+}
+
+void CTLNKeyTabDialog::FillPrivileges() {
+    if (privilegeListBuilt_) {
+        return;
+    }
+    privilegeListBuilt_ = true;
+    privilege_->clear();
+    for (Privilege p : Key().Privileges()) {
+        privilege_->addItem(PrivilegeText(p), static_cast<int>(p));
+    }
+}
+
+void CTLNKeyTabDialog::SelectPrivilege(Privilege p) {
+    const int index = privilege_->findData(static_cast<int>(p));
+    privilege_->setCurrentIndex(index);
+    shownPrivilegeIndex_ = index;
+}
+
+Privilege CTLNKeyTabDialog::SelectedPrivilege() const {
+    const QVariant data = privilege_->currentData();
+    return data.isValid() ? static_cast<Privilege>(data.toInt()) : Privilege::Unknown;
+}
+
+void CTLNKeyTabDialog::EnableShownKey() {
+    const KeyShown& s = Key().Shown();
+    for (QWidget* w : std::initializer_list<QWidget*>{operator_, location_, machine_, credit_,
+                                                      bonus_, bonusDate_, currency_}) {
+        w->setEnabled(true);
+    }
+    serial_->setEnabled(false);
+    privilege_->setEnabled(s.comboEnabled);
+    write_->setEnabled(Key().Unlocked());
+    erase_->setEnabled(Key().Unlocked());
+    if (Key().IsLegacyMdbReader()) {
+        readMdb_->show();
+        readMdb_->setEnabled(true);
+    }
+    credit_->setEnabled(s.creditEnabled);
+    creditBox_->setEnabled(s.creditEnabled);
+    bonus_->setEnabled(s.bonusEnabled);
+    const bool configuration = IsConfigurationKeyType(s.keyType);
+    bonusDate_->setEnabled(!configuration);
+    bonusBox_->setEnabled(!configuration);
+}
+
+void CTLNKeyTabDialog::ShowKey() {
+    if (!initialised_) {
+        InitPage(); // a page shown without its window's start (tests)
+    }
+    const KeyShown s = Key().ShowKey();
+    keyShown_ = true;
+    FillPrivileges();
+    if (s.meaninglessWarning) {
+        uikit::MessageBox(this, KeySystemResources(), kIdsKeyMeaningless);
+    }
+    SelectPrivilege(s.privilege);
+    EnableShownKey();
+    serial_->setText(QString::number(s.serial));
+    if (s.currencyIndex >= 0) {
+        currency_->setCurrentIndex(s.currencyIndex);
+    }
+    credit_->setText(Amount(s.credit));
+    bonus_->setText(s.bonus ? Amount(*s.bonus) : QString());
+    bonusDate_->setText(Q(s.bonusDate));
+    if (Key().Unlocked()) {
+        operator_->setText(QString::number(s.operatorCode));
+        location_->setText(QString::number(s.locationCode));
+        machine_->setText(QString::number(s.machineCode));
+        SetCodeEchoHidden(false);
+    } else {
+        for (QLineEdit* e : {operator_, location_, machine_}) {
+            e->setText(QStringLiteral("0"));
+        }
+        SetCodeEchoHidden(true);
+    }
+    if (s.pageDisabled) {
+        DisableControls();
+    }
+}
+
+void CTLNKeyTabDialog::OnCodeLeft(KeyCode which) {
+    if (!keyShown_ || Key().Unlocked()) {
+        return;
+    }
+    QLineEdit* edit = which == KeyCode::Operator   ? operator_
+                      : which == KeyCode::Location ? location_
+                                                   : machine_;
+    if (Key().EnterCode(which, edit->text().trimmed().toStdString())) {
+        ShowCodes(true);
+    }
+}
+
+void CTLNKeyTabDialog::OnPrivilegeChosen(int index) {
+    const Privilege p = SelectedPrivilege();
+    if (p == Privilege::Audit || p == Privilege::Unknown) {
+        uikit::MessageBox(this, KeySystemResources(), kIdsKeyPrivilegeRefused);
+        privilege_->setCurrentIndex(shownPrivilegeIndex_);
+        return;
+    }
+    shownPrivilegeIndex_ = index;
+}
+
+KeyEdits CTLNKeyTabDialog::CollectKeyEdits() const {
+    KeyEdits e;
+    e.operatorText = operator_->text().trimmed().toStdString();
+    e.locationText = location_->text().trimmed().toStdString();
+    e.machineText = machine_->text().trimmed().toStdString();
+    e.currencyIndex = currency_->currentIndex();
+    e.privilege = SelectedPrivilege();
+    e.creditText = credit_->text().trimmed().toStdString();
+    e.bonusText = bonus_->text().trimmed().toStdString();
+    if (e.bonusText.empty()) {
+        e.bonusText = "0";
+    }
+    return e;
+}
+
+void CTLNKeyTabDialog::ShowRefusal(const KeyRefusal& refusal) {
+    uikit::MessageBox(this, Text(refusal.messageId).arg(Q(refusal.minimum), Q(refusal.maximum)),
+                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+}
+
+void CTLNKeyTabDialog::OnWriteOnKey() {
+    if (!Key().Unlocked()) {
+        return;
+    }
+    const KeyEdits edits = CollectKeyEdits();
+    if (!Key().EraseInProgress() && IsConfigurationPrivilege(edits.privilege)) {
+        RunConfigurationPath(edits);
+        return;
+    }
+    WriteKeyImage(edits, /*erase=*/false);
+}
+
+void CTLNKeyTabDialog::EndKeyOperation() {
+    status_->clear();
+    keyShown_ = false;
+    Key().SetEraseInProgress(false);
+    if (CTolvaneNewDialog* window = Window()) {
+        window->Poll().keyPresent = false; // the next poll cycle reads the key again
+    }
+}
+
+void CTLNKeyTabDialog::RunKeyCommand(const KeyEdits& edits, bool erase, std::uint32_t errorId,
+                                     std::function<KeyWork(CKeyPageModel&)> prepare) {
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        return;
+    }
+    status_->setText(Text(kIdsPleaseWait));
+    DisableControls();
+    window->WhenBusTaken([this, window, edits, erase, errorId, prepare = std::move(prepare)] {
+        CKeyPageModel& key = Key();
+        if (erase) {
+            key.PrepareErase();
+            key.SetEraseInProgress(true);
+        }
+        const KeyBuildResult built = key.BuildKeyImage(edits, Today());
+        if (!built.ok) {
+            window->ReleaseBus();
+            status_->clear();
+            key.SetEraseInProgress(false);
+            if (built.refusal) {
+                ShowRefusal(*built.refusal);
+            }
+            EnableShownKey();
+            return;
+        }
+        if (built.restoredMeaningless) {
+            uikit::MessageBox(this, KeySystemResources(), kIdsKeyRestoringMeaningless);
+        }
+        window->RunOnReader(
+            [this, errorId, work = prepare(key)](CProtocolManager& manager) {
+                const bool ok = work(manager);
+                return CTolvaneNewDialog::Continuation([this, ok, errorId] {
+                    if (!ok) {
+                        uikit::MessageBox(this, KeySystemResources(), errorId);
+                    }
+                    EndKeyOperation();
+                });
+            },
+            /*keepPages=*/true);
+    });
+}
+
+void CTLNKeyTabDialog::WriteKeyImage(const KeyEdits& edits, bool erase) {
+    RunKeyCommand(edits, erase, kIdsKeyWriteError, [](CKeyPageModel& key) {
+        const bool erasing = key.EraseInProgress();
+        const CTransponderBanks* image = &key.KeyImage();
+        return KeyWork([erasing, image](CProtocolManager& manager) {
+            const ReaderWait w = kWaitKeyWrite;
+            return (erasing ? manager.WriteKeyExtended(w.timeoutMs, w.stepMs, 0, image)
+                            : manager.WriteKey(w.timeoutMs, w.stepMs, 0, image)) != 0;
+        });
+    });
+}
+
+void CTLNKeyTabDialog::OnEraseKey() {
+    if (Window() == nullptr || !Key().Unlocked()) {
+        return;
+    }
+    if (uikit::MessageBox(this, KeySystemResources(), kIdsKeyEraseWarning,
+                          uikit::MsgButtons::OkCancel, uikit::MsgIcon::Warning) != uikit::IDOK) {
+        return;
+    }
+    if (Key().ReaderKind() == KeyReaderKind::ModBus) {
+        for (QLineEdit* e : {operator_, location_, machine_, credit_, bonus_}) {
+            e->setText(QStringLiteral("0"));
+        }
+        if (currency_->count() > 0) {
+            currency_->setCurrentIndex(0);
+        }
+        WriteKeyImage(CollectKeyEdits(), /*erase=*/true);
+        return;
+    }
+    // A legacy reader initialises the key itself, keeping its type and serial.
+    RunKeyCommand(CollectKeyEdits(), /*erase=*/false, kIdsKeyInitError, [](CKeyPageModel& key) {
+        const std::uint8_t type = CKeyPageModel::Type(key.KeyImage());
+        const std::uint32_t serial = CKeyPageModel::Serial(key.KeyImage());
+        return KeyWork([type, serial](CProtocolManager& manager) {
+            return manager.InitializeKey(type, serial, kWaitKeyInit.timeoutMs,
+                                         kWaitKeyInit.stepMs) != 0;
+        });
+    });
+}
+
+void CTLNKeyTabDialog::OnReadKeyMdb() {
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        return;
+    }
+    status_->setText(Text(kIdsPleaseWait));
+    DisableControls();
+    window->WhenBusTaken([this, window] {
+        CTransponderBanks* image = &Key().KeyImage();
+        window->RunOnReader(
+            [this, window, image](CProtocolManager& manager) {
+                const bool ok =
+                    manager.ReadKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, 0, image) != 0;
+                return CTolvaneNewDialog::Continuation([this, window, ok] {
+                    window->Poll().keyPresent = ok;
+                    if (ok) {
+                        ShowKey();
+                    } else {
+                        readMdb_->setEnabled(true);
+                    }
+                    status_->clear();
+                });
+            },
+            /*keepPages=*/true);
+    });
+}
+
+} // namespace tolvane
