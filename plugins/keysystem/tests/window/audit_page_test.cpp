@@ -173,10 +173,13 @@ TEST_F(AuditDetailTest, DetailsOnA120LineReader) {
     ASSERT_TRUE(
         WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
     EXPECT_TRUE(boxes.Texts().empty());
-    // The buttons follow the page's rules again: bail is off, so its reset stays grey.
-    EXPECT_TRUE(page->Button(kDetails)->isEnabled());
-    EXPECT_TRUE(page->Button(kResetPartial)->isEnabled());
-    EXPECT_TRUE(page->Button(kResetHappyHour)->isEnabled());
+    // The buttons follow the page's rules again: bail is off, so its reset stays grey. A key
+    // read that a poll cycle started meanwhile (the reader has a key in its field) greys them
+    // until it ends, so this waits for the window to settle.
+    EXPECT_TRUE(WaitFor([&] {
+        return page->Button(kDetails)->isEnabled() && page->Button(kResetPartial)->isEnabled() &&
+               page->Button(kResetHappyHour)->isEnabled();
+    }));
     EXPECT_FALSE(page->Button(kResetDeposit)->isEnabled());
 }
 
