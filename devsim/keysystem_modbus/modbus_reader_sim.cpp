@@ -1,5 +1,7 @@
 #include "keysystem_modbus/modbus_reader_sim.h"
 
+#include "harness/device_thread.h"
+
 #include <modbus/modbus.h>
 
 #include <algorithm>
@@ -75,7 +77,10 @@ ModbusReaderSim::ModbusReaderSim(const PortsDirectory& ports, const std::string&
         throw;
     }
     running_ = true;
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        RunAsDeviceThread();
+        Run();
+    });
 }
 
 ModbusReaderSim::~ModbusReaderSim() {
