@@ -129,6 +129,12 @@ TEST_F(AuditPageTest, LegacyMdbGreysHappyHourAndDetails) {
 
 class AuditDetailTest : public AuditPageTest {
 protected:
+    // Presses "Details" once it can be pressed: the reader has a key in its field, and while a
+    // poll cycle reads it the page's buttons are grey.
+    void ClickDetails(CTLNReaderTabDialog_AuditDialog* page) {
+        ASSERT_TRUE(WaitFor([&] { return page->Button(kDetails)->isEnabled(); }));
+        page->Button(kDetails)->click();
+    }
     // A legacy reader with 120 price lines (firmware 2, bugfix 50).
     void SeedExtended(devsim::LegacyReaderSim& sim) {
         SeedLegacyReader(sim);
@@ -169,7 +175,7 @@ TEST_F(AuditDetailTest, DetailsOnA120LineReader) {
         checked = true;
         detail.reject(); // Back
     });
-    page->Button(kDetails)->click();
+    ClickDetails(page);
     ASSERT_TRUE(
         WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
     EXPECT_TRUE(boxes.Texts().empty());
@@ -206,7 +212,7 @@ TEST_F(AuditDetailTest, AFailedReadWarnsAndAResetReadsAgain) {
         sim.ClearExchanges();
         QTest::keyClick(&detail, Qt::Key_Escape);
     });
-    page->Button(kDetails)->click();
+    ClickDetails(page);
     ASSERT_TRUE(
         WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
 }
