@@ -41,6 +41,16 @@ template <class Sim> struct WithOwnOptions {
     Sim sim;
 };
 
+// The legacy reader as a technician meets it: an exchange left half-way for 100 ms is
+// forgotten.
+struct LegacyReaderOnTheLine : WithOwnOptions<LegacyReaderSim> {
+    LegacyReaderOnTheLine(const PortsDirectory& ports, const std::string& comName,
+                          const SimulatorOptions& options)
+        : WithOwnOptions(ports, comName, options) {
+        sim.SetExchangeGap(LegacyReaderSim::kReaderExchangeGap);
+    }
+};
+
 // One line per simulator: name on the command line, what it is, how it is made.
 constexpr std::array kSimulators{
     SimulatorEntry{"echo", "returns every byte it receives", Make<EchoSimulator>},
@@ -53,7 +63,7 @@ constexpr std::array kSimulators{
     SimulatorEntry{"keysystem-modbus", "key-system ModBus reader, slave 5 (libmodbus)",
                    Make<WithOwnOptions<ModbusReaderSim>>, "mode currency firmware release bugfix"},
     SimulatorEntry{"keysystem-legacy", "key-system reader on the legacy byte protocol at 9600 baud",
-                   Make<WithOwnOptions<LegacyReaderSim>>, "mode firmware bugfix release extended"},
+                   Make<LegacyReaderOnTheLine>, "mode firmware bugfix release extended"},
     SimulatorEntry{"mdb-interface", "coin-validator-to-MDB interface on ccTalk at address 2",
                    Make<MdbInterfaceSim>},
     SimulatorEntry{"datakey", "data key with its audit memory at 115200 baud", Make<DataKeySim>},

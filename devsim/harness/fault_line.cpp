@@ -1,5 +1,6 @@
 #include "harness/fault_line.h"
 
+#include "harness/device_thread.h"
 #include "harness/line_io.h"
 
 #include <array>
@@ -38,7 +39,10 @@ FaultLine::FaultLine(const PortsDirectory& ports, const std::string& comName)
         throw std::system_error(errno, std::generic_category(), "cannot create the wake pipe");
     }
     Replug();
-    relay_ = std::thread([this] { RelayAnswers(); });
+    relay_ = std::thread([this] {
+        RunAsDeviceThread();
+        RelayAnswers();
+    });
 }
 
 FaultLine::~FaultLine() {

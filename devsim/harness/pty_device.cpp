@@ -2,6 +2,8 @@
 // and on a wake pipe, so Stop() never waits for a byte that may not come.
 #include "harness/pty_device.h"
 
+#include "harness/device_thread.h"
+
 #include "platform/termios_speed.h"
 
 #include <algorithm>
@@ -116,7 +118,10 @@ void PtyDevice::Start(Handler handler) {
     Stop();
     handler_ = std::move(handler);
     running_ = true;
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        RunAsDeviceThread();
+        Run();
+    });
 }
 
 void PtyDevice::Stop() {

@@ -1,5 +1,6 @@
 #include "harness/restarting_device.h"
 
+#include "harness/device_thread.h"
 #include "harness/line_io.h"
 
 #include "platform/termios_speed.h"
@@ -38,7 +39,10 @@ RestartingDevice::RestartingDevice(const PortsDirectory& ports, const std::strin
     }
     front_.Start(
         [this](PtyDevice&, const std::uint8_t* data, std::size_t len) { OnHostBytes(data, len); });
-    relay_ = std::thread([this] { RelayAnswers(); });
+    relay_ = std::thread([this] {
+        RunAsDeviceThread();
+        RelayAnswers();
+    });
 }
 
 RestartingDevice::~RestartingDevice() {

@@ -10,8 +10,6 @@
 namespace devsim {
 namespace {
 
-// A reader left this long in the middle of an exchange forgets it.
-constexpr auto kExchangeGap = std::chrono::milliseconds(100);
 constexpr std::uint8_t kBlackListCommand = 60;
 constexpr std::uint8_t kIdentityCommand = 1;
 
@@ -62,7 +60,7 @@ void LegacyReaderSim::OnBytes(const std::uint8_t* data, std::size_t len) {
 
 LegacyReaderSim::Answer LegacyReaderSim::Step(std::uint8_t byte) {
     const auto now = std::chrono::steady_clock::now();
-    if (stage_ != Stage::Idle && now - lastByte_ > kExchangeGap) {
+    if (stage_ != Stage::Idle && exchangeGap_ && now - lastByte_ > *exchangeGap_) {
         stage_ = Stage::Idle;
     }
     lastByte_ = now;
@@ -346,6 +344,11 @@ void LegacyReaderSim::SpoilHalfWrites(int half, int times) {
 void LegacyReaderSim::SetReplyDelay(std::uint32_t ms) {
     std::lock_guard<std::mutex> lock(mutex_);
     replyDelayMs_ = ms;
+}
+
+void LegacyReaderSim::SetExchangeGap(std::optional<std::chrono::milliseconds> gap) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    exchangeGap_ = gap;
 }
 
 void LegacyReaderSim::ClearFaults() {

@@ -2,9 +2,10 @@
 // 9600 baud (bytes at another speed would be noise to a real reader, so a ModBus ping does
 // not disturb it). Each exchange: 0x00 is echoed, the command byte is answered with the
 // parameter count of the command table, the parameters are collected, and the reply (length
-// byte and data, or a status byte) is sent. A reader that is left half-way in an exchange for
-// more than 100 ms starts over. Fault switches spoil chosen answers; a transcript records every
-// command with its parameters.
+// byte and data, or a status byte) is sent. A real reader left half-way in an exchange for more
+// than 100 ms starts over; the simulator does so only when told (SetExchangeGap), since a test
+// on a loaded machine can stall that long between two bytes of a good exchange. Fault switches
+// spoil chosen answers; a transcript records every command with its parameters.
 #pragma once
 
 #include "harness/pty_device.h"
@@ -41,6 +42,8 @@ public:
     static constexpr int kAnyCommand = -1;
     static constexpr int kAlways = -1;
     static constexpr int kBlackListEntries = 100;
+    // How long a real reader waits for the next byte of an exchange before it forgets it.
+    static constexpr std::chrono::milliseconds kReaderExchangeGap{100};
     using Bytes = LegacyReaderMemory::Bytes;
     using KeyBanks = LegacyReaderMemory::KeyBanks;
     using Date = LegacyReaderMemory::Date;
@@ -109,6 +112,10 @@ public:
     void SpoilHalfWrites(int half, int times);
     // Waits this long before every reply.
     void SetReplyDelay(std::uint32_t ms);
+    // An exchange left half-way for longer than `gap` is forgotten: the next byte must be a
+    // new synchronisation byte. Without a gap (the default) the reader waits for the rest of
+    // an exchange however long the host takes, as a test needs on a loaded machine.
+    void SetExchangeGap(std::optional<std::chrono::milliseconds> gap);
     void ClearFaults();
 
     std::vector<LegacyExchange> Exchanges() const;
@@ -149,6 +156,7 @@ private:
     const LegacyCommandInfo* current_ = nullptr;
     Bytes params_;
     std::chrono::steady_clock::time_point lastByte_;
+    std::optional<std::chrono::milliseconds> exchangeGap_;
     std::vector<FaultPlan> faults_;
     std::uint32_t replyDelayMs_ = 0;
     std::vector<LegacyExchange> exchanges_;

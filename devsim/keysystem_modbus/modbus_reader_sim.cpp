@@ -1,6 +1,8 @@
 #include "keysystem_modbus/modbus_reader_sim.h"
 #include "keysystem_keys/transponder_key.h"
 
+#include "harness/device_thread.h"
+
 #include <modbus/modbus.h>
 
 #include <algorithm>
@@ -76,7 +78,10 @@ ModbusReaderSim::ModbusReaderSim(const PortsDirectory& ports, const std::string&
         throw;
     }
     running_ = true;
-    thread_ = std::thread([this] { Run(); });
+    thread_ = std::thread([this] {
+        RunAsDeviceThread();
+        Run();
+    });
 }
 
 ModbusReaderSim::~ModbusReaderSim() {

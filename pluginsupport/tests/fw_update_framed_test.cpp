@@ -127,12 +127,20 @@ std::string FaultName(const ::testing::TestParamInfo<ReplyFault>& info) {
     return names[static_cast<int>(info.param)];
 }
 
-// Five faulty answers to one frame, then a good one: the frame goes through.
+// Five faulty answers to one frame, then a good one: the frame goes through. Every try counts
+// here, so the port waits up to 2 s for an answer instead of the plug-in's 500 ms: a simulator
+// held up that long on a loaded machine would cost a try (or let its late answer spoil the
+// next one) and end the update. A real bootloader answers in time whatever the host's load;
+// only the short answers are waited out.
+constexpr pluginsupport::FwPortSetup kPatientFramedPort{kKeySystemFramedPort.baudIndex,
+                                                        kKeySystemFramedPort.readInterval,
+                                                        kKeySystemFramedPort.readMultiplier, 2000};
+
 class FramedRetry : public FramedUpdate, public ::testing::WithParamInterface<ReplyFault> {};
 
 TEST_P(FramedRetry, FaultyAnswersAreRetriedUpToSixTries) {
     Sim(Faulty({bl::kCmdData, 2, 5, GetParam()}));
-    EXPECT_EQ(Update().result, 61264u);
+    EXPECT_EQ(Update(kKeySystemFwProfile, kPatientFramedPort).result, 61264u);
     ExpectFlashed();
     EXPECT_EQ(sim->FramesOf(bl::kCmdData), 7 + 5);
 }

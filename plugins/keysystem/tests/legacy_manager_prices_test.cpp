@@ -2,8 +2,6 @@
 // and black list against the reader simulator.
 #include "legacy_fixture.h"
 
-#include <functional>
-
 #include <algorithm>
 
 using namespace tolvane;
@@ -353,32 +351,22 @@ LEGACY_OPERATION_TABLE(LegacyPrices, kCases);
 using LegacyManager = LegacyReaderTest;
 
 TEST_F(LegacyManager, ExtendedPricesRoundTripAllTwoHundredFortyEntries) {
-    // Some 1400 exchanges without retries, each lost when the reader hears no byte for 100 ms:
-    // on a loaded machine the program can stall that long once. What is checked here is the
-    // round trip, so an operation that fails is run again (at most three times).
-    const auto upToThreeTimes = [&](const std::function<int()>& operation) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            sim.ClearExchanges();
-            if (operation() == 1) {
-                return true;
-            }
-        }
-        return false;
-    };
+    // 720 exchanges without a retry: every one of them must go through.
     std::vector<PriceLine> lines(kExtendedPriceLines);
     for (int k = 0; k < kExtendedPriceLines; ++k) {
         lines[k] = {double(k), 60000.0 + k};
     }
-    ASSERT_TRUE(upToThreeTimes([&] { return manager.WriteExtendedPrices(lines.data()); }));
+    ASSERT_EQ(manager.WriteExtendedPrices(lines.data()), 1);
     EXPECT_EQ(sim.EntryWord(kReadExtendedPrice, 119), 119);
     EXPECT_EQ(sim.EntryWord(kReadExtendedPrice, 120), 60000);
     EXPECT_EQ(sim.EntryWord(kReadExtendedPrice, 239), 60119);
     const Wire wire = sim.Exchanges();
-    ASSERT_GE(wire.size(), 480u); // a write and its read-back per entry (more after a retry)
-    EXPECT_EQ(wire[wire.size() - 2], (X{89, {239, 0xEA, 0xD7}}));
+    ASSERT_EQ(wire.size(), 480u); // a write and its read-back per entry
+    EXPECT_EQ(wire[478], (X{89, {239, 0xEA, 0xD7}}));
 
+    sim.ClearExchanges();
     std::vector<PriceLine> back(kExtendedPriceLines);
-    ASSERT_TRUE(upToThreeTimes([&] { return manager.ReadExtendedPrices(back.data()); }));
+    ASSERT_EQ(manager.ReadExtendedPrices(back.data()), 1);
     for (int k = 0; k < kExtendedPriceLines; ++k) {
         EXPECT_EQ(back[k].cashPrice, k);
         EXPECT_EQ(back[k].keyPrice, 60000 + k);

@@ -129,6 +129,12 @@ TEST_F(AuditPageTest, LegacyMdbGreysHappyHourAndDetails) {
 
 class AuditDetailTest : public AuditPageTest {
 protected:
+    // Presses "Details" once it can be pressed: the reader has a key in its field, and while a
+    // poll cycle reads it the page's buttons are grey.
+    void ClickDetails(CTLNReaderTabDialog_AuditDialog* page) {
+        ASSERT_TRUE(WaitFor([&] { return page->Button(kDetails)->isEnabled(); }));
+        page->Button(kDetails)->click();
+    }
     // A legacy reader with 120 price lines (firmware 2, bugfix 50).
     void SeedExtended(devsim::LegacyReaderSim& sim) {
         SeedLegacyReader(sim);
@@ -169,14 +175,17 @@ TEST_F(AuditDetailTest, DetailsOnA120LineReader) {
         checked = true;
         detail.reject(); // Back
     });
-    page->Button(kDetails)->click();
+    ClickDetails(page);
     ASSERT_TRUE(
         WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
     EXPECT_TRUE(boxes.Texts().empty());
-    // The buttons follow the page's rules again: bail is off, so its reset stays grey.
-    EXPECT_TRUE(page->Button(kDetails)->isEnabled());
-    EXPECT_TRUE(page->Button(kResetPartial)->isEnabled());
-    EXPECT_TRUE(page->Button(kResetHappyHour)->isEnabled());
+    // The buttons follow the page's rules again: bail is off, so its reset stays grey. A key
+    // read that a poll cycle started meanwhile (the reader has a key in its field) greys them
+    // until it ends, so this waits for the window to settle.
+    EXPECT_TRUE(WaitFor([&] {
+        return page->Button(kDetails)->isEnabled() && page->Button(kResetPartial)->isEnabled() &&
+               page->Button(kResetHappyHour)->isEnabled();
+    }));
     EXPECT_FALSE(page->Button(kResetDeposit)->isEnabled());
 }
 
@@ -203,7 +212,7 @@ TEST_F(AuditDetailTest, AFailedReadWarnsAndAResetReadsAgain) {
         sim.ClearExchanges();
         QTest::keyClick(&detail, Qt::Key_Escape);
     });
-    page->Button(kDetails)->click();
+    ClickDetails(page);
     ASSERT_TRUE(
         WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
 }

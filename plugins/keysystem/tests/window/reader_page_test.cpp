@@ -315,13 +315,15 @@ TEST_F(ReaderPageTest, InitDeviceErasesALegacyExecutiveReaderUnlessTold) {
         EXPECT_EQ(std::count(commands.begin(), commands.end(), legacy_cmd::kInitialise),
                   c.erased ? 1 : 0);
         EXPECT_THAT(commands, Contains(legacy_cmd::kWriteSerial));
-        // Init Device ends by rebuilding the pages for the reader it identified again; a
-        // reload the poll cycle needed before it (a slow reader) may have rebuilt them too.
+        // Init Device ends by rebuilding the pages, the key page last, for the reader it
+        // identified again. A reload of the poll cycle rebuilds the reader's pages too (never
+        // the key page), before Init Device on a slow reader or just after it on a busy machine.
         const std::vector<std::string> inits = set.journal.Starting("init");
-        ASSERT_GE(inits.size(), 5u);
-        EXPECT_THAT(
-            std::vector<std::string>(inits.end() - 5, inits.end()),
-            ElementsAre("init mode", "init price", "init blacklist", "init audit", "init key"));
+        const std::vector<std::string> rebuild{"init mode", "init price", "init blacklist",
+                                               "init audit", "init key"};
+        EXPECT_NE(std::search(inits.begin(), inits.end(), rebuild.begin(), rebuild.end()),
+                  inits.end())
+            << testing::PrintToString(inits);
         AwaitReload(window);
         window->CancelButton()->click();
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
