@@ -84,13 +84,19 @@ inline bool PortIsFree(int portIndex = 0) {
     return true;
 }
 
+// How long a test waits for a whole read of the pages before it fails: some hundred exchanges
+// at 9600 baud, which a heavily loaded machine can stretch to many seconds.
+constexpr int kPagesReadLimitMs = 60000;
+
 // Waits until the window shows the pages it loaded: the poll cycle has read them and the
 // window has shown them and enabled its buttons.
 inline bool WaitForPagesShown(CTolvaneNewDialog* window) {
-    return WaitFor([&] {
-        return window->Poll().pagesLoaded && window->StatusTextLabel()->text().isEmpty() &&
-               window->ConfigurationButton()->isEnabled();
-    });
+    return WaitFor(
+        [&] {
+            return window->Poll().pagesLoaded && window->StatusTextLabel()->text().isEmpty() &&
+                   window->ConfigurationButton()->isEnabled();
+        },
+        kPagesReadLimitMs);
 }
 
 struct ReleaseCounter {
@@ -187,10 +193,12 @@ protected:
 
     // Waits until the pages show what the poll cycle read and "Write M / P / V" is enabled.
     void AwaitPagesReloaded(CTolvaneNewDialog* window) {
-        ASSERT_TRUE(WaitFor([&] {
-            return window->Poll().pagesLoaded &&
-                   window->ReaderPage()->WriteAllButton()->isEnabled();
-        }));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                return window->Poll().pagesLoaded &&
+                       window->ReaderPage()->WriteAllButton()->isEnabled();
+            },
+            kPagesReadLimitMs));
     }
     // Presses "Write M / P / V" and waits until the pages show what was read back.
     void WriteAllAndReload(CTolvaneNewDialog* window) {
