@@ -112,6 +112,11 @@ protected:
         std::lock_guard lock(sim->Slave().Mutex());
         return value;
     }
+    // Changes what the simulator answers; its thread reads the state under this lock.
+    template <class F> void Change(F change) {
+        std::lock_guard lock(sim->Slave().Mutex());
+        change(sim->State());
+    }
 
     devsim::PortsDirectory ports;
     std::unique_ptr<devsim::validator::ValidatorSim> sim;
@@ -131,7 +136,7 @@ TEST_F(TestPageDevice, ReadTakesEveryValue) {
     sim->RejectCoin(254);
     sim->SetOptoStates(0x01);
     sim->SetSelfCheck(2, 0x05);
-    sim->State().romChecksum = {1, 0xAA, 0xBB, 0xCC, 0xDD};
+    Change([](auto& state) { state.romChecksum = {1, 0xAA, 0xBB, 0xCC, 0xDD}; });
 
     ASSERT_TRUE(model.ReadFromDevice(context));
     EXPECT_EQ(model.reference,
@@ -175,7 +180,7 @@ TEST_F(TestPageDevice, ReplyLengthsOfEventsAndSelfCheck) {
     ASSERT_TRUE(ReadEvents(session, model.events));
     const EventBuffer before = model.events;
     for (std::size_t length : {10u, 12u}) {
-        sim->State().eventsReply = std::vector<std::uint8_t>(length, 9);
+        Change([&](auto& state) { state.eventsReply = std::vector<std::uint8_t>(length, 9); });
         EXPECT_FALSE(ReadEvents(session, model.events)) << length;
         EXPECT_EQ(model.events, before);
     }
@@ -186,7 +191,7 @@ TEST_F(TestPageDevice, ReplyLengthsOfEventsAndSelfCheck) {
     } selfChecks[] = {
         {{3}, true, 3, 0}, {{2, 5, 9}, true, 2, 5}, {{0, 0}, true, 0, 0}, {{}, false, 0, 0}};
     for (const auto& c : selfChecks) {
-        sim->State().selfCheckReply = c.reply;
+        Change([&](auto& state) { state.selfCheckReply = c.reply; });
         EXPECT_EQ(model.RunSelfCheck(session), c.ok) << c.reply.size();
         if (c.ok) {
             EXPECT_EQ(model.faultCode, c.code);
@@ -195,7 +200,7 @@ TEST_F(TestPageDevice, ReplyLengthsOfEventsAndSelfCheck) {
             EXPECT_EQ(model.selfCheckLed, Led::Off);
         }
     }
-    sim->State().romChecksum = {0, 1, 2, 3, 4};
+    Change([](auto& state) { state.romChecksum = {0, 1, 2, 3, 4}; });
     EXPECT_TRUE(model.ReadChecksum(session));
     EXPECT_EQ(model.checksumLed, Led::Good);
     sim->FailField("rom-checksum");
