@@ -307,9 +307,16 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::RunOnWorker(
     EnableControls(false);
     CAuditDetailModel* model = &model_;
     CProtocolManager* manager = &window_.Manager();
+    pluginsupport::CBusToken* token = &window_.BusToken();
     const uikit::CUiBridge bridge = bridge_;
-    const bool started = worker_.Run([this, model, manager, bridge, work = std::move(work)] {
-        const bool ok = work(*model, *manager);
+    const bool started = worker_.Run([this, model, manager, token, bridge, work = std::move(work)] {
+        // The reads run between the poll cycle's: a key probe of a legacy reader changes the
+        // port's time-outs, so it must not fall between two of these requests.
+        bool ok = false;
+        if (token->TakeWithin(std::chrono::seconds(30))) {
+            ok = work(*model, *manager);
+            token->Release();
+        }
         bridge.Post([this, ok] {
             worker_.Join();
             busy_ = false;

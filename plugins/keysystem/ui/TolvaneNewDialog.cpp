@@ -280,6 +280,10 @@ CProtocolManager& CTolvaneNewDialog::Manager() {
     return session_->Manager();
 }
 
+pluginsupport::CBusToken& CTolvaneNewDialog::BusToken() {
+    return session_->Token();
+}
+
 void CTolvaneNewDialog::ReleaseBus() {
     session_->Token().Release();
 }

@@ -18,6 +18,7 @@
 #include "common/plugin_interface.h"
 #include "model/PollCycle.h"
 #include "model/ReaderInfo.h"
+#include "pluginsupport/BusToken.h"
 #include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
 #include "ui/TLNPage.h"
@@ -92,6 +93,8 @@ public:
     // The reader's protocol manager, for work that takes no bus token (each of its operations
     // holds the port lock): on a worker only, and never after this window is gone.
     CProtocolManager& Manager();
+    // The reader's bus token: whoever holds it has the reader to itself between requests.
+    pluginsupport::CBusToken& BusToken();
     // True while a command runs.
     bool CommandRunning() const { return commands_.Busy(); }
     // Commands whose continuation has run and whose token was given back, since the window
