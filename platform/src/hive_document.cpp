@@ -609,7 +609,9 @@ ParsedHive ParseHive(std::string_view text, std::string_view rootName) {
             // the value there, and the value is malformed.
             while (!Trim(logical).empty() && Trim(logical).back() == '\\' &&
                    last + 1 < lines.size() && !EndsContinuation(lines[last + 1])) {
-                logical = std::string(Trim(logical));
+                // Only the end is trimmed: the data's offset was found in the first line,
+                // and a line that starts with blanks must keep them.
+                logical.erase(logical.find_last_not_of(" \t\r") + 1);
                 logical.pop_back();
                 logical += Trim(lines[++last]);
             }

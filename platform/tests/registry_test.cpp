@@ -311,6 +311,18 @@ TEST_F(RegistryTest, KeptDanglingValueIsNotJoinedToTheNextKeptLine) {
         << ReadFile(hklm_);
 }
 
+// Found by the hive fuzz target: an indented hex value that continues on the next line. The
+// data's place is found in its first line, so joining the lines must not move it.
+TEST_F(RegistryTest, IndentedHexValueContinuesOnTheNextLine) {
+    std::filesystem::create_directories(std::filesystem::path(hklm_).parent_path());
+    WriteFile(hklm_, "Windows Registry Editor Version 5.00\r\n"
+                     "[HKEY_LOCAL_MACHINE\\Key]\r\n"
+                     "      \"Bin\"=hex:01,02,\\\r\n"
+                     "  03,04\r\n");
+    EXPECT_EQ(Registry::QueryBinary(Hive::LocalMachine, "Key", "Bin"),
+              (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
 // A writer killed between creating its temporary file and renaming it leaves that file
 // behind; the next writer (holding the hive's lock, so no writer is live) removes it.
 TEST_F(RegistryTest, KilledWritersTemporaryFileIsRemovedByTheNextWriter) {
