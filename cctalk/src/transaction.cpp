@@ -11,6 +11,28 @@ namespace {
 constexpr std::uint32_t kEchoTimeoutMs = 100;
 constexpr std::size_t kReplyHead = 2; // destination and data length
 
+// Reads one frame (its length comes from its second byte) to `at`, within the reply time-out.
+// A frame that stops short leaves `late` set: the rest of it may still come.
+bool ReadFrame(CCTSerialPort& port, std::uint8_t* at, std::size_t room, std::size_t& length,
+               bool& late) {
+    std::uint32_t got = kReplyHead;
+    if (room < kReplyHead || !port.TimedRead(got, at) || got < kReplyHead) {
+        late = true;
+        return false;
+    }
+    const std::size_t rest = std::size_t{at[1]} + kFrameOverhead - kReplyHead;
+    if (kReplyHead + rest > room) {
+        return false;
+    }
+    got = static_cast<std::uint32_t>(rest);
+    if (!port.TimedRead(got, at + kReplyHead) || got < rest) {
+        late = true;
+        return false;
+    }
+    length = kReplyHead + rest;
+    return true;
+}
+
 // One attempt. The echo is read to the start of the receive area and the reply right
 // behind the bytes of it that arrived; a reply that does not fit or arrives short fails.
 bool Attempt(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeoutMs, Reply& reply) {
@@ -31,25 +53,31 @@ bool Attempt(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeoutM
         return false;
     }
     port.readTotalTimeoutConstant = replyTimeoutMs;
-    if (echo + kReplyHead > capacity) {
+    bool late = false;
+    std::size_t length = 0;
+    if (echo >= capacity || !ReadFrame(port, rx + echo, capacity - echo, length, late)) {
+        s.lateReplyTimeoutMs = late ? replyTimeoutMs : 0;
         return false;
     }
-    std::uint32_t got = kReplyHead;
-    if (!port.TimedRead(got, rx + echo) || got < kReplyHead) {
-        s.lateReplyTimeoutMs = replyTimeoutMs;
-        return false;
+    // No echo within its wait, then the request itself: the echo of a single-wire line came
+    // late (a slow interface, or a host that was not scheduled). A reply never repeats the
+    // request (its source is the slave), so the reply still follows. Taken as the reply, the
+    // echo would fail this attempt and put every later read out of step by one frame.
+    if (echo == 0 && length == frameLength &&
+        std::equal(rx, rx + length, s.txFrame.data())) {
+        echo = static_cast<std::uint32_t>(frameLength);
+        if (!ReadFrame(port, rx + echo, capacity - echo, length, late)) {
+            s.lateReplyTimeoutMs = late ? replyTimeoutMs : 0;
+            return false;
+        }
     }
-    const std::size_t rest = std::size_t{rx[echo + 1]} + kFrameOverhead - kReplyHead;
-    if (echo + kReplyHead + rest > capacity) {
-        return false;
-    }
-    got = static_cast<std::uint32_t>(rest);
-    if (!port.TimedRead(got, rx + echo + kReplyHead) || got < rest) {
-        s.lateReplyTimeoutMs = replyTimeoutMs;
-        return false;
-    }
-    const std::span<const std::uint8_t> frame(rx + echo, kReplyHead + rest);
-    if (CheckReplyFrame(frame) != ReplyCheck::Accepted) {
+    const std::span<const std::uint8_t> frame(rx + echo, length);
+    if (const ReplyCheck check = CheckReplyFrame(frame); check != ReplyCheck::Accepted) {
+        // Anything but a refusal may be a frame read out of step (noise, an echo that came
+        // late and not whole): what else is on its way is let go before the next attempt.
+        if (check != ReplyCheck::NakOrBusy) {
+            s.lateReplyTimeoutMs = port.readIntervalTimeout;
+        }
         return false;
     }
     reply.header = frame[3];

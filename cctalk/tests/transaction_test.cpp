@@ -92,6 +92,24 @@ TEST_F(Transaction, NoEchoReplyLaterIsReadFromTheStart) {
     EXPECT_EQ(1u, Slave().RequestCount(37));
 }
 
+// An echo that comes after its wait (a host that was not scheduled in time) is still the echo:
+// each command gets its own reply at the first attempt, and the next one is not read out of step.
+TEST_F(Transaction, LateEchoIsNotTakenForTheReply) {
+    Slave().SetEchoDelay(300);
+    Slave().Script(37, {Reply::Ack({7, 9})});
+    Slave().Script(248, {Reply::Ack({4})});
+    std::uint8_t first = kUnset, second = kUnset;
+    EXPECT_EQ(1, CCT_CustomRequestFishData(session_, &first, &second));
+    EXPECT_EQ(7, first);
+    EXPECT_EQ(9, second);
+    Slave().SetEchoDelay(0);
+    std::uint8_t status = kUnset;
+    EXPECT_EQ(1, CCT_RequestStatus(session_, &status));
+    EXPECT_EQ(4, status);
+    EXPECT_EQ(1u, Slave().RequestCount(37));
+    EXPECT_EQ(1u, Slave().RequestCount(248));
+}
+
 TEST_F(Transaction, PartialEchoReplyIsDecodedWhereItArrived) {
     // Three of five echo bytes, a pause that ends the echo read, then the reply. Reading at
     // the place a whole echo would have left the reply gives other bytes.

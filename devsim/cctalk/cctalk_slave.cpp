@@ -68,6 +68,11 @@ void CcTalkSlave::SetEcho(Echo mode, std::size_t bytes) {
     echoBytes_ = bytes;
 }
 
+void CcTalkSlave::SetEchoDelay(std::uint32_t ms) {
+    std::lock_guard lock(mutex_);
+    echoDelayMs_ = ms;
+}
+
 void CcTalkSlave::SetReplyDelay(std::uint32_t ms) {
     std::lock_guard lock(mutex_);
     replyDelayMs_ = ms;
@@ -136,12 +141,22 @@ Reply CcTalkSlave::Decide(const Request& request) {
     return handler->second(*this, request);
 }
 
+bool CcTalkSlave::Pause(std::uint32_t ms) {
+    if (ms == 0) {
+        return true;
+    }
+    std::unique_lock lock(mutex_);
+    return !wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_; });
+}
+
 void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
     std::vector<std::uint8_t> echo;
     std::vector<std::uint8_t> answer;
     std::uint32_t delayMs = 0;
+    std::uint32_t echoDelayMs = 0;
     {
         std::lock_guard lock(mutex_);
+        echoDelayMs = echoDelayMs_;
         // The line echoes everything, whoever it is for.
         if (echo_ == Echo::Full) {
             echo = frame;
@@ -173,19 +188,14 @@ void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
         }
     }
     if (!echo.empty()) {
-        device_.SendRaw(echo.data(), echo.size());
-    }
-    if (answer.empty()) {
-        return;
-    }
-    if (delayMs != 0) {
-        std::unique_lock lock(mutex_);
-        if (wake_.wait_for(lock, std::chrono::milliseconds(delayMs),
-                           [this] { return stopping_; })) {
+        if (!Pause(echoDelayMs)) {
             return;
         }
+        device_.SendRaw(echo.data(), echo.size());
     }
-    device_.Send(answer);
+    if (!answer.empty() && Pause(delayMs)) {
+        device_.Send(answer);
+    }
 }
 
 } // namespace devsim::cctalk

@@ -50,6 +50,9 @@ public:
 
     // `bytes` counts for Echo::Partial only.
     void SetEcho(Echo mode, std::size_t bytes = 0);
+    // Pause before the echo (the reply follows it), as a slow interface or a host that was
+    // not scheduled in time would make it.
+    void SetEchoDelay(std::uint32_t ms);
     // Pause before every reply, and an extra pause before replies to one header.
     void SetReplyDelay(std::uint32_t ms);
     void SetHeaderDelay(std::uint8_t header, std::uint32_t ms);
@@ -65,6 +68,8 @@ private:
     void OnBytes(const std::uint8_t* data, std::size_t len);
     void OnFrame(const std::vector<std::uint8_t>& frame);
     Reply Decide(const Request& request);
+    // False when the slave stopped during the pause.
+    bool Pause(std::uint32_t ms);
 
     PtyDevice device_;
     mutable std::recursive_mutex mutex_;
@@ -75,6 +80,7 @@ private:
     std::deque<Reply> anyScript_;
     Echo echo_ = Echo::Full;
     std::size_t echoBytes_ = 0;
+    std::uint32_t echoDelayMs_ = 0;
     std::uint32_t replyDelayMs_ = 0;
     std::map<std::uint8_t, std::uint32_t> headerDelays_;
     bool checkLineSpeed_ = false;
