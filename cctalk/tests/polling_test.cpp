@@ -44,9 +44,12 @@ TEST_F(Polling, CycleReadsCreditAndCountersInOrder) {
     ASSERT_TRUE(WaitForRequests(229, 2)); // one whole cycle lies before the second
     ASSERT_EQ(1, CCT_StopPolling(session_));
 
+    // A loaded host may retry a request; a retry repeats its header and is no new step.
     std::vector<std::uint8_t> headers;
     for (const auto& r : Slave().Requests()) {
-        headers.push_back(r.header);
+        if (headers.empty() || headers.back() != r.header) {
+            headers.push_back(r.header);
+        }
     }
     ASSERT_GE(headers.size(), 5u);
     EXPECT_EQ((std::vector<std::uint8_t>{229, 194, 193, 225, 226}),

@@ -1,6 +1,7 @@
 #include "ui/AuditPage.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -62,10 +63,17 @@ CTLNReaderTabDialog_AuditDialog::CTLNReaderTabDialog_AuditDialog(CAuditDialogMod
                 value->hide();
             }
         }
-        grid->addWidget(Label(box, resetCaption), kCounterCount, 0);
-        grid->addWidget(Label(box, resetDate), kCounterCount, 1);
+        // The date is wider than any amount: in the value column it would leave the longer
+        // captions no room, so its row spans both columns.
+        auto* resetRow = new QHBoxLayout;
+        resetRow->addWidget(Label(box, resetCaption));
+        resetRow->addStretch();
+        resetRow->addWidget(Label(box, resetDate));
+        grid->addLayout(resetRow, kCounterCount, 0, 1, 2);
+        // The button spans both columns: in the value column alone its width would be taken
+        // from the captions, and the longer ones would be cut.
         auto* button = WithId(new QPushButton(box), resetButton);
-        grid->addWidget(button, kCounterCount + 1, 1);
+        grid->addWidget(button, kCounterCount + 1, 0, 1, 2, Qt::AlignRight);
         return button;
     };
     resetPartial_ = counterColumn(boxes_[0], kPartialCaption, kPartialValue, kPartialResetCaption,
@@ -86,7 +94,7 @@ CTLNReaderTabDialog_AuditDialog::CTLNReaderTabDialog_AuditDialog(CAuditDialogMod
             grid->addWidget(v, row++, 1);
         }
         auto* button = WithId(new QPushButton(box), resetButton);
-        grid->addWidget(button, row, 1);
+        grid->addWidget(button, row, 0, 1, 2, Qt::AlignRight);
         return button;
     };
     resetDeposit_ = figureBox(boxes_[2],

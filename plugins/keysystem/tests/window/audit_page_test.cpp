@@ -76,6 +76,12 @@ TEST_F(AuditPageTest, ModBusExecutiveShowsMoneyAndItsRows) {
     EXPECT_EQ(LabelText(page, kPartialValue[4]), "     123.45");
     EXPECT_EQ(LabelText(page, kTotalsValue[0]), "     655.36");
     EXPECT_EQ(RowsOn(page), (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14}));
+    for (QLabel* label : page->findChildren<QLabel*>()) {
+        if (label->isVisible()) {
+            EXPECT_GE(label->width(), label->sizeHint().width())
+                << "cut: " << label->text().toStdString();
+        }
+    }
     EXPECT_TRUE(Enabled(page, kHappyHourBox));
     EXPECT_FALSE(Enabled(page, kHappyHourResetCaption));
     EXPECT_TRUE(Enabled(page, kHappyHourResetDate));
