@@ -4,12 +4,8 @@
 #include "harness/line_io.h"
 
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <system_error>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,9 +31,6 @@ void CopyLineSettings(int from, int to) {
 
 FaultLine::FaultLine(const PortsDirectory& ports, const std::string& comName)
     : ports_(ports), comName_(comName), inside_(ports.Path() + "/line-" + comName, false) {
-    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot create the wake pipe");
-    }
     Replug();
     relay_ = std::thread([this] {
         RunAsDeviceThread();
@@ -55,19 +48,12 @@ FaultLine::~FaultLine() {
     if (front) {
         front->Stop(); // also cuts short a reply the relay is sending
     }
-    Wake();
+    wake_.Wake();
     relay_.join();
     front.reset();
     if (inner_ >= 0) {
         ::close(inner_);
     }
-    ::close(wakePipe_[0]);
-    ::close(wakePipe_[1]);
-}
-
-void FaultLine::Wake() {
-    const char wake = 1;
-    (void)!::write(wakePipe_[1], &wake, 1);
 }
 
 bool FaultLine::Connect() {
@@ -82,7 +68,7 @@ bool FaultLine::Connect() {
         }
         inner_ = fd;
     }
-    Wake(); // the relay picks up the new line
+    wake_.Wake(); // the relay picks up the new line
     return true;
 }
 
@@ -173,21 +159,11 @@ void FaultLine::RelayAnswers() {
             }
             fd = inner_;
         }
-        pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {fd, POLLIN, 0}};
-        const int r = ::poll(fds, fd >= 0 ? 2 : 1, -1);
-        if (r < 0 && errno != EINTR) {
+        const LineEvent event = WaitForLine(wake_, fd);
+        if (event == LineEvent::Failed) {
             return;
         }
-        if ((fds[0].revents & POLLIN) != 0) {
-            char drain[16];
-            while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
-            }
-            continue;
-        }
-        if (fd < 0) {
-            continue;
-        }
-        if ((fds[1].revents & POLLIN) != 0) {
+        if (event == LineEvent::Readable) {
             const ssize_t n = ::read(fd, buffer.data(), buffer.size());
             if (n <= 0) {
                 continue;
@@ -200,7 +176,7 @@ void FaultLine::RelayAnswers() {
             if (front) {
                 front->Send(buffer.data(), std::size_t(n)); // an unplugged line loses it
             }
-        } else if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        } else if (event == LineEvent::HungUp) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5)); // no simulator behind
         }
     }

@@ -44,7 +44,6 @@ public:
 private:
     void OnHostBytes(PtyDevice& front, const std::uint8_t* data, std::size_t len);
     void RelayAnswers();
-    void Wake();
 
     const PortsDirectory& ports_;
     std::string comName_;
@@ -55,7 +54,7 @@ private:
     std::shared_ptr<PtyDevice> front_;
     Faults faults_;
     int inner_ = -1; // our end of the simulator's line (its slave side)
-    int wakePipe_[2] = {-1, -1};
+    WakePipe wake_;
     bool stopping_ = false;
     std::thread relay_;
 };

@@ -1,5 +1,7 @@
 #include "harness/line_io.h"
 
+#include "harness/wake_pipe.h"
+
 #include <cerrno>
 
 #include <fcntl.h>
@@ -38,6 +40,24 @@ void WriteOrDrop(int fd, const std::uint8_t* data, std::size_t len) {
             }
         }
     }
+}
+
+LineEvent WaitForLine(WakePipe& wake, int line) {
+    pollfd fds[2] = {{wake.ReadFd(), POLLIN, 0}, {line, POLLIN, 0}};
+    if (::poll(fds, line >= 0 ? 2 : 1, -1) < 0) {
+        return errno == EINTR ? LineEvent::Woken : LineEvent::Failed;
+    }
+    if ((fds[0].revents & POLLIN) != 0) {
+        wake.Clear();
+        return LineEvent::Woken;
+    }
+    if (line >= 0 && (fds[1].revents & POLLIN) != 0) {
+        return LineEvent::Readable;
+    }
+    if (line >= 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        return LineEvent::HungUp;
+    }
+    return LineEvent::Woken;
 }
 
 } // namespace devsim

@@ -74,9 +74,6 @@ PtyDevice::PtyDevice(const PortsDirectory& ports, const std::string& comName) : 
         if (::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK) != 0) {
             ThrowErrno("cannot make the master side non-blocking");
         }
-        if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-            ThrowErrno("cannot create the wake pipe");
-        }
         linkPath_ = ports.Path() + "/" + comName;
         struct stat st {};
         // A link left behind by a simulator that died may be replaced; a live port may not.
@@ -106,7 +103,7 @@ PtyDevice::~PtyDevice() {
 }
 
 void PtyDevice::CloseAll() {
-    for (int* fd : {&master_, &slave_, &wakePipe_[0], &wakePipe_[1]}) {
+    for (int* fd : {&master_, &slave_}) {
         if (*fd >= 0) {
             ::close(*fd);
             *fd = -1;
@@ -129,19 +126,16 @@ void PtyDevice::Stop() {
         return;
     }
     running_ = false;
-    const char wake = 1;
-    (void)!::write(wakePipe_[1], &wake, 1);
+    wake_.Wake();
     thread_.join();
     // Take the wake-up back so later pauses and sends from other threads work normally.
-    char drain[16];
-    while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
-    }
+    wake_.Clear();
 }
 
 void PtyDevice::Run() {
     std::array<std::uint8_t, 4096> buffer{};
     while (running_) {
-        pollfd fds[2] = {{master_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        pollfd fds[2] = {{master_, POLLIN, 0}, {wake_.ReadFd(), POLLIN, 0}};
         const int r = ::poll(fds, 2, -1);
         if (r < 0) {
             if (errno == EINTR) {
@@ -167,7 +161,7 @@ void PtyDevice::Run() {
 }
 
 bool PtyDevice::Pause(std::uint32_t ms) {
-    pollfd p{wakePipe_[0], POLLIN, 0};
+    pollfd p{wake_.ReadFd(), POLLIN, 0};
     return ::poll(&p, 1, int(ms)) == 0;
 }
 
@@ -183,7 +177,7 @@ bool PtyDevice::WriteAll(const std::uint8_t* data, std::size_t len) {
             return false;
         }
         // The host does not read: wait for room, but give way to Stop().
-        pollfd fds[2] = {{master_, POLLOUT, 0}, {wakePipe_[0], POLLIN, 0}};
+        pollfd fds[2] = {{master_, POLLOUT, 0}, {wake_.ReadFd(), POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0 && errno != EINTR) {
             return false;
         }

@@ -2,6 +2,8 @@
 // an ordinary COM port (through a ports directory), the simulator answers on the master side.
 #pragma once
 
+#include "harness/wake_pipe.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -127,7 +129,7 @@ private:
     Handler handler_;
     std::thread thread_;
     std::atomic<bool> running_{false};
-    int wakePipe_[2] = {-1, -1};
+    WakePipe wake_;
     mutable std::mutex mutex_;
     mutable std::condition_variable hostBytesArrived_;
     std::size_t hostByteCount_ = 0;

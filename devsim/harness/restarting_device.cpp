@@ -6,11 +6,7 @@
 #include "platform/termios_speed.h"
 
 #include <array>
-#include <cerrno>
-#include <system_error>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,9 +30,6 @@ void SetSpeed(int fd, std::uint32_t baud) {
 
 RestartingDevice::RestartingDevice(const PortsDirectory& ports, const std::string& comName)
     : front_(ports, comName), inside_(ports.Path() + "/inside-" + comName, false) {
-    if (::pipe2(wakePipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot create the wake pipe");
-    }
     front_.Start(
         [this](PtyDevice&, const std::uint8_t* data, std::size_t len) { OnHostBytes(data, len); });
     relay_ = std::thread([this] {
@@ -51,12 +44,9 @@ RestartingDevice::~RestartingDevice() {
         std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
     }
-    const char wake = 1;
-    (void)!::write(wakePipe_[1], &wake, 1);
+    wake_.Wake();
     relay_.join();
     CloseInner();
-    ::close(wakePipe_[0]);
-    ::close(wakePipe_[1]);
 }
 
 void RestartingDevice::CloseInner() {
@@ -78,8 +68,7 @@ bool RestartingDevice::SwitchTo(const std::string& innerComName) {
         innerBaud_ = 0;
     }
     // The relay waits on the old line; let it pick up the new one.
-    const char wake = 1;
-    (void)!::write(wakePipe_[1], &wake, 1);
+    wake_.Wake();
     return true;
 }
 
@@ -107,18 +96,11 @@ void RestartingDevice::RelayAnswers() {
             }
             fd = inner_;
         }
-        pollfd fds[2] = {{wakePipe_[0], POLLIN, 0}, {fd, POLLIN, 0}};
-        const int r = ::poll(fds, fd >= 0 ? 2 : 1, -1);
-        if (r < 0 && errno != EINTR) {
+        const LineEvent event = WaitForLine(wake_, fd);
+        if (event == LineEvent::Failed) {
             return;
         }
-        if ((fds[0].revents & POLLIN) != 0) {
-            char drain[16];
-            while (::read(wakePipe_[0], drain, sizeof drain) > 0) {
-            }
-            continue; // the line may have changed, or the device is stopping
-        }
-        if (fd >= 0 && (fds[1].revents & POLLIN) != 0) {
+        if (event == LineEvent::Readable) {
             std::lock_guard<std::mutex> lock(mutex_);
             if (fd != inner_) {
                 continue; // switched meanwhile: what the old simulator said is lost
@@ -127,7 +109,7 @@ void RestartingDevice::RelayAnswers() {
             if (n > 0) {
                 front_.SendRaw(buffer.data(), std::size_t(n));
             }
-        } else if (fd >= 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        } else if (event == LineEvent::HungUp) {
             // The simulator behind has gone: nothing answers until the next switch.
             std::lock_guard<std::mutex> lock(mutex_);
             if (fd == inner_) {

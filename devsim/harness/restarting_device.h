@@ -38,7 +38,7 @@ private:
     std::mutex mutex_; // guards inner_ and innerBaud_
     int inner_ = -1;   // our end of the inner simulator's line (its slave side)
     std::uint32_t innerBaud_ = 0;
-    int wakePipe_[2] = {-1, -1};
+    WakePipe wake_;
     std::thread relay_;
     bool stopping_ = false; // under mutex_
 };

@@ -98,6 +98,10 @@ LegacyReaderSim::Answer LegacyReaderSim::Step(std::uint8_t byte) {
             return {};
         }
         stage_ = Stage::Idle;
+        // The test may have cleared the record since the command byte came.
+        if (exchanges_.empty()) {
+            exchanges_.push_back({current_->code, {}});
+        }
         exchanges_.back().params = params_;
         return {{}, Complete()};
     }

@@ -22,6 +22,26 @@ TEST_F(LegacyTransport, ReadSendsSyncAndCommandAndTakesTheLengthPrefixedReply) {
     EXPECT_EQ(sim.Device().HostBytes(), (Bytes{0x00, kReadCurrency}));
 }
 
+// A test that clears the simulator's record while a poll's exchange waits for its parameters
+// must still find that exchange whole afterwards.
+TEST_F(LegacyTransport, AnExchangeClearedHalfWayIsRecordedWhole) {
+    const Bytes head{0x00, 28};
+    ASSERT_TRUE(port.Write(head.data(), std::uint32_t(head.size())));
+    std::uint8_t answers[2] = {};
+    std::uint32_t got = 2;
+    ASSERT_TRUE(port.Read(answers, got));
+    ASSERT_EQ(got, 2u);
+    EXPECT_EQ(answers[1], 3); // the reader asks for three parameter bytes
+    sim.ClearExchanges();
+    const Bytes params{4, 0x12, 0x34};
+    ASSERT_TRUE(port.Write(params.data(), std::uint32_t(params.size())));
+    got = 1;
+    ASSERT_TRUE(port.Read(answers, got));
+    ASSERT_EQ(got, 1u);
+    EXPECT_EQ(answers[0], 0); // done
+    EXPECT_EQ(sim.Exchanges(), (Wire{{28, {4, 0x12, 0x34}}}));
+}
+
 TEST_F(LegacyTransport, ParametersFollowTheCountAndTheStatusReachesTheBuffer) {
     std::uint8_t status = 0xAA;
     const std::uint8_t params[3] = {4, 0x12, 0x34};

@@ -81,11 +81,14 @@ protected:
         dialog.CheckBox(ck::kOperatorCode)->click();
     }
 
+    // A run ends with its own message: neither the opening warning (the command may still be
+    // waiting for the bus) nor a request to insert a key.
     bool WaitForRunEnd() {
         return WaitFor(
             [&] {
                 return page->StatusLabel()->text().isEmpty() && !window->CommandRunning() &&
-                       !texts.empty() && !texts.back().startsWith("Insert");
+                       !texts.empty() && !texts.back().startsWith("Insert") &&
+                       !texts.back().startsWith("WARNING");
             },
             30000);
     }
