@@ -31,7 +31,7 @@ fi
 # The simulators of each device family, by the plug-in that drives it, in the order their
 # ports are numbered from COM3.
 family_simulators=(
-    "PanTegra-Tolvane.so:keysystem-modbus keysystem-legacy"
+    "PanTegra-Tolvane.so:keysystem-modbus:demo=1 keysystem-legacy:demo=1"
     "PanTegra-QV4HD.so:validator validator-kg"
     "PanTegra-TQ3-MDB.so:mdb-interface"
     "PanTegra-Tallivon.so:datakey"
