@@ -80,6 +80,8 @@ CTLNKeyTabDialog::CTLNKeyTabDialog(CKeyPageModel& model) : CTLNKeyPage(model) {
     bonusLayout->setContentsMargins(6, 14, 6, 4);
     bonus_ = WithId(new QLineEdit(bonusBox_), kBonus);
     bonusDate_ = WithId(new QLabel(bonusBox_), kBonusDate);
+    // Room for the longest date from the start, so the page does not shift when a key comes.
+    bonusDate_->setMinimumWidth(bonusDate_->fontMetrics().horizontalAdvance("00/00/0000"));
     bonusLayout->addWidget(bonus_, 0, 0, 1, 2);
     bonusLayout->addWidget(WithId(new QLabel(bonusBox_), kBonusDateLabel), 1, 0);
     bonusLayout->addWidget(bonusDate_, 1, 1);
