@@ -2,9 +2,7 @@
 
 #include <new>
 
-#include "platform/registry.h"
 #include "ui/KGResources.h"
-#include "uikit/message_box.h"
 #include "uikit/resources.h"
 
 namespace cambiora {
@@ -70,25 +68,17 @@ std::string HelpPathFor(const std::string& path) {
 }
 
 CPanTegraCambioraApp::CPanTegraCambioraApp()
-    : language_(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Cambiora",
-                                                "PanTegra-QV7.so", "PanTegra-Cambiora")) {
-    language_.SetResourceSink(
-        [](const PantegraResourceTables* tables) { return KGResources().SetSatellite(tables); });
-    language_.SetMessageSink(
-        [](const std::string& text) { uikit::MessageBox(nullptr, QString::fromStdString(text)); });
-}
+    : CPluginApp(
+          pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Cambiora",
+                                          "PanTegra-QV7.so", "PanTegra-Cambiora"),
+          [](const PantegraResourceTables* tables) { return KGResources().SetSatellite(tables); },
+          pluginPath) {}
 
 bool CPanTegraCambioraApp::InitInstance() {
-    using platform::Hive;
-    const auto path =
-        platform::Registry::QueryString(Hive::LocalMachine, kRegistrationKey, "Pathname");
-    if (path && path->size() + 1 <= kPathBuffer) {
-        language_.SetModuleName(*path);
-        pluginPath = *path;
-    }
-    language_.SelectStartupLanguage();
-    language_.InstallHelpFile();
-    helpFilePath_ = HelpPathFor(language_.ModuleName());
+    CPluginApp::InitInstance(kRegistrationKey, kPathBuffer);
+    // The change giver's own rule, from the language's module name: a name without an
+    // extension gets ".chm" appended.
+    SetHelpFilePath(HelpPathFor(Language().ModuleName()));
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/plugin_interface.h"
-#include "common/ui_language.h"
+#include "pluginsupport/PluginApp.h"
 
 namespace cambiora {
 
@@ -40,23 +40,17 @@ void OnMainDialogClosed(ReleaseCallback release, void* releaseArg, CKGMainDialog
 // `path` with everything from the last dot of its file name replaced by ".chm".
 std::string HelpPathFor(const std::string& path);
 
-class CPanTegraCambioraApp {
+class CPanTegraCambioraApp : private pluginsupport::CPluginApp {
 public:
     CPanTegraCambioraApp();
-    ~CPanTegraCambioraApp() = default;
-    CPanTegraCambioraApp(const CPanTegraCambioraApp&) = delete;
-    CPanTegraCambioraApp& operator=(const CPanTegraCambioraApp&) = delete;
 
-    // Reads the registration's "Pathname", chooses the user-interface language (the host's
-    // first), installs that language's help file and sets the help path. Always true.
+    // Reads the registration's "Pathname" into pluginPath, chooses the user-interface language
+    // (the host's first), installs that language's help file and sets the help path from the
+    // language's module name (HelpPathFor above). Always true.
     bool InitInstance();
 
-    pantegra::CUiLanguage& Language() { return language_; }
-    const std::string& HelpFilePath() const { return helpFilePath_; }
-
-private:
-    pantegra::CUiLanguage language_;
-    std::string helpFilePath_;
+    using CPluginApp::HelpFilePath;
+    using CPluginApp::Language;
 };
 
 } // namespace cambiora

@@ -2,9 +2,7 @@
 
 #include "model/Config.h"
 #include "platform/path_text.h"
-#include "platform/registry.h"
 #include "ui/TallivonTexts.h"
-#include "uikit/message_box.h"
 #include "uikit/resources.h"
 
 namespace tallivon {
@@ -29,25 +27,16 @@ void SetModulePaths() {
 } // namespace tallivon
 
 CPanTegraTallivonApp::CPanTegraTallivonApp()
-    : language_(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tallivon",
-                                                "PanTegra-QV7.so", "PanTegra-Tallivon")) {
-    language_.SetResourceSink([](const PantegraResourceTables* tables) {
-        return tallivon::TallivonResources().SetSatellite(tables);
-    });
-    language_.SetMessageSink(
-        [](const std::string& text) { uikit::MessageBox(nullptr, QString::fromStdString(text)); });
-}
+    : CPluginApp(
+          pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tallivon",
+                                          "PanTegra-QV7.so", "PanTegra-Tallivon"),
+          [](const PantegraResourceTables* tables) {
+              return tallivon::TallivonResources().SetSatellite(tables);
+          },
+          tallivon::pluginPath) {}
 
 bool CPanTegraTallivonApp::InitInstance() {
-    const auto path = platform::Registry::QueryString(platform::Hive::LocalMachine,
-                                                      tallivon::kRegistrationKey, "Pathname");
-    if (path && path->size() + 1 <= tallivon::kPathBuffer) {
-        language_.SetModuleName(*path);
-        tallivon::pluginPath = *path;
-    }
-    language_.SelectStartupLanguage();
-    language_.InstallHelpFile();
-    helpFilePath_ = platform::HelpPathFor(tallivon::pluginPath);
+    CPluginApp::InitInstance(tallivon::kRegistrationKey, tallivon::kPathBuffer);
     tallivon::CConfig().Load();
     return true;
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/ui_language.h"
+#include "pluginsupport/PluginApp.h"
 
 namespace tallivon {
 
@@ -21,21 +21,15 @@ void SetModulePaths();
 
 } // namespace tallivon
 
-class CPanTegraTallivonApp {
+class CPanTegraTallivonApp : private pluginsupport::CPluginApp {
 public:
     CPanTegraTallivonApp();
-    CPanTegraTallivonApp(const CPanTegraTallivonApp&) = delete;
-    CPanTegraTallivonApp& operator=(const CPanTegraTallivonApp&) = delete;
 
-    // Reads the registration's "Pathname", chooses the language, installs its help file, sets
-    // the help path and loads the settings. Always true. (The kernel drives the USB-serial
-    // adapters: there is no driver to pre-install.)
+    // Reads the registration's "Pathname" into tallivon::pluginPath, chooses the language,
+    // installs its help file, sets the help path and loads the settings. Always true. (The
+    // kernel drives the USB-serial adapters: there is no driver to pre-install.)
     bool InitInstance();
 
-    pantegra::CUiLanguage& Language() { return language_; }
-    const std::string& HelpFilePath() const { return helpFilePath_; }
-
-private:
-    pantegra::CUiLanguage language_;
-    std::string helpFilePath_;
+    using CPluginApp::HelpFilePath;
+    using CPluginApp::Language;
 };

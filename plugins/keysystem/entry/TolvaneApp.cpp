@@ -1,10 +1,8 @@
 #include "entry/TolvaneApp.h"
 
 #include "platform/path_text.h"
-#include "platform/registry.h"
 #include "pluginsupport/RS232Handler.h"
 #include "ui/KeySystemTexts.h"
-#include "uikit/message_box.h"
 #include "uikit/resources.h"
 
 namespace tolvane {
@@ -31,29 +29,17 @@ void SetModulePaths() {
     reportTemplatePath = folder + "AuditReportTemplate.html";
 }
 
-
 CPanTegraTolvaneApp::CPanTegraTolvaneApp()
-    : language_(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tolvane",
-                                                "PanTegra-Tolvane.so", "PanTegra-Tolvane")) {
-    language_.SetResourceSink([](const PantegraResourceTables* tables) {
-        return tolvane::KeySystemResources().SetSatellite(tables);
-    });
-    language_.SetMessageSink(
-        [](const std::string& text) { uikit::MessageBox(nullptr, QString::fromStdString(text)); });
-}
+    : CPluginApp(
+          pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tolvane",
+                                          "PanTegra-Tolvane.so", "PanTegra-Tolvane"),
+          [](const PantegraResourceTables* tables) {
+              return tolvane::KeySystemResources().SetSatellite(tables);
+          },
+          pluginPath) {}
 
 bool CPanTegraTolvaneApp::InitInstance() {
-    using platform::Hive;
-    const auto path =
-        platform::Registry::QueryString(Hive::LocalMachine, tolvane::kRegistrationKey, "Pathname");
-    if (path && path->size() + 1 <= tolvane::kPathBuffer) {
-        language_.SetModuleName(*path);
-        pluginPath = *path;
-    }
-    language_.SelectStartupLanguage();
-    language_.InstallHelpFile();
-    helpFilePath_ = platform::HelpPathFor(pluginPath);
-    return true;
+    return CPluginApp::InitInstance(kRegistrationKey, kPathBuffer);
 }
 
 } // namespace tolvane

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/ui_language.h"
 #include "pluginsupport/FwUpdateProfile.h"
+#include "pluginsupport/PluginApp.h"
 
 class CRS232Handler;
 
@@ -20,7 +20,6 @@ extern std::string pluginPath;
 // Program data beside the plug-in, set by every Device_StartDialog.
 extern std::string currencyListPath;
 extern std::string reportTemplatePath;
-
 
 inline constexpr std::uint8_t kProtocolLegacy = 0;
 inline constexpr std::uint8_t kProtocolModBus = 1;
@@ -39,23 +38,17 @@ const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol);
 // Sets currencyListPath and reportTemplatePath from pluginPath.
 void SetModulePaths();
 
-class CPanTegraTolvaneApp {
+class CPanTegraTolvaneApp : private pluginsupport::CPluginApp {
 public:
     CPanTegraTolvaneApp();
-    ~CPanTegraTolvaneApp() = default;
-    CPanTegraTolvaneApp(const CPanTegraTolvaneApp&) = delete;
-    CPanTegraTolvaneApp& operator=(const CPanTegraTolvaneApp&) = delete;
 
-    // Reads the registration's "Pathname", chooses the user-interface language (the host's
-    // first), installs that language's help file and sets the help path. Always true.
+    // Reads the registration's "Pathname" into pluginPath, chooses the user-interface language
+    // (the host's first), installs that language's help file and sets the help path. Always
+    // true.
     bool InitInstance();
 
-    pantegra::CUiLanguage& Language() { return language_; }
-    const std::string& HelpFilePath() const { return helpFilePath_; }
-
-private:
-    pantegra::CUiLanguage language_;
-    std::string helpFilePath_;
+    using CPluginApp::HelpFilePath;
+    using CPluginApp::Language;
 };
 
 } // namespace tolvane

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "common/ui_language.h"
+#include "pluginsupport/PluginApp.h"
 
 namespace tq3mdb {
 
@@ -15,22 +15,15 @@ inline constexpr const char* kRegistrationKey =
 
 } // namespace tq3mdb
 
-class CPanTegraTQ3MDBApp {
+class CPanTegraTQ3MDBApp : private pluginsupport::CPluginApp {
 public:
     CPanTegraTQ3MDBApp();
-    CPanTegraTQ3MDBApp(const CPanTegraTQ3MDBApp&) = delete;
-    CPanTegraTQ3MDBApp& operator=(const CPanTegraTQ3MDBApp&) = delete;
 
     // Reads the registration's "Pathname", chooses the language, installs its help file and
     // sets the help path. Always true.
     bool InitInstance();
 
-    pantegra::CUiLanguage& Language() { return language_; }
-    const std::string& ModulePath() const { return modulePath_; }
-    const std::string& HelpFilePath() const { return helpFilePath_; }
-
-private:
-    pantegra::CUiLanguage language_;
-    std::string modulePath_;
-    std::string helpFilePath_;
+    using CPluginApp::HelpFilePath;
+    using CPluginApp::Language;
+    using CPluginApp::ModulePath;
 };

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "common/ui_language.h"
 #include "pluginsupport/FirmwareContainer.h"
 #include "pluginsupport/FwUpdateProfile.h"
+#include "pluginsupport/PluginApp.h"
 
 namespace qv4hd {
 
@@ -23,22 +23,15 @@ inline constexpr pluginsupport::ContainerMessages kContainerMessages{270, 271, 2
 
 } // namespace qv4hd
 
-class CPanTegraQV7App {
+class CPanTegraQV7App : private pluginsupport::CPluginApp {
 public:
     CPanTegraQV7App();
-    CPanTegraQV7App(const CPanTegraQV7App&) = delete;
-    CPanTegraQV7App& operator=(const CPanTegraQV7App&) = delete;
 
     // Reads the registered "Pathname", chooses the language (the host's first), installs its
     // help file and sets the help path. Always true: the plug-in opens no socket.
     bool InitInstance();
 
-    pantegra::CUiLanguage& Language() { return language_; }
-    const std::string& ModulePath() const { return modulePath_; }
-    const std::string& HelpFilePath() const { return helpFilePath_; }
-
-private:
-    pantegra::CUiLanguage language_;
-    std::string modulePath_;
-    std::string helpFilePath_;
+    using CPluginApp::HelpFilePath;
+    using CPluginApp::Language;
+    using CPluginApp::ModulePath;
 };

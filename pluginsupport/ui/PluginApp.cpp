@@ -1,0 +1,34 @@
+#include "pluginsupport/PluginApp.h"
+
+#include "platform/path_text.h"
+#include "platform/registry.h"
+#include "uikit/message_box.h"
+
+namespace pluginsupport {
+
+CPluginApp::CPluginApp(pantegra::UiLanguageOptions options,
+                       pantegra::CUiLanguage::ResourceSink resources)
+    : CPluginApp(std::move(options), std::move(resources), ownPath_) {}
+
+CPluginApp::CPluginApp(pantegra::UiLanguageOptions options,
+                       pantegra::CUiLanguage::ResourceSink resources, std::string& modulePath)
+    : language_(std::move(options)), modulePath_(modulePath) {
+    language_.SetResourceSink(std::move(resources));
+    language_.SetMessageSink(
+        [](const std::string& text) { uikit::MessageBox(nullptr, QString::fromStdString(text)); });
+}
+
+bool CPluginApp::InitInstance(const char* registrationKey, std::size_t pathBuffer) {
+    const auto path =
+        platform::Registry::QueryString(platform::Hive::LocalMachine, registrationKey, "Pathname");
+    if (path && path->size() + 1 <= pathBuffer) {
+        language_.SetModuleName(*path);
+        modulePath_ = *path;
+    }
+    language_.SelectStartupLanguage();
+    language_.InstallHelpFile();
+    helpFilePath_ = platform::HelpPathFor(modulePath_);
+    return true;
+}
+
+} // namespace pluginsupport
