@@ -12,16 +12,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
 #include "channel_records.h"
-#include "common/plugin_interface.h"
 #include "files/ChannelCsv.h"
 #include "model/ChannelsModel.h"
 #include "model/ChannelsPageIds.h"
@@ -43,6 +39,7 @@
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
+#include "validator_window_fixture.h"
 
 namespace qv4hd {
 namespace {
@@ -338,28 +335,13 @@ TEST_F(ChannelsPage, OverlapCheckEndsAtCancelAndAsksAgainAfterAnUnchangedOk) {
 
 // ---- The page in the window, against the simulator.
 
-class ChannelsWindow : public ::testing::Test {
+class ChannelsWindow : public validator_test::ValidatorSimWindowTest {
 protected:
-    void SetUp() override {
-        frame.setCentralWidget(area = new QMdiArea(&frame));
-        frame.resize(1300, 900);
-        frame.show();
-    }
-    void TearDown() override {
-        uikit::SetFileDialogHook({});
-        if (window_) {
-            QPointer<CQV7MainDialog> alive(window_);
-            window_->RequestClose();
-            WaitFor([&] { return alive.isNull(); });
-        }
-    }
+    ChannelsWindow()
+        : ValidatorSimWindowTest({.size = {1300, 900}, .maximized = true}, "validator") {}
     CQV7_ChannelsDialog* Open() {
-        EXPECT_EQ(Device_StartDialog(&frame, 2, nullptr, nullptr, 1), 1);
-        window_ = area->findChildren<CQV7MainDialog*>().last();
-        window_->showMaximized();
-        WaitFor([&] { return window_->ButtonEnabled(kIdWrite); });
-        window_->Tabs()->setCurrentIndex(int(PageSlot::Channels));
-        return static_cast<CQV7_ChannelsDialog*>(window_->Tabs()->Page(PageSlot::Channels));
+        OpenWindow();
+        return SelectPage<CQV7_ChannelsDialog>(PageSlot::Channels);
     }
     ChannelRecord DeviceChannel(std::uint8_t c) {
         std::lock_guard lock(sim.Slave().Mutex());
@@ -379,14 +361,6 @@ protected:
         qobject_cast<QPushButton*>(page->Control(id))->click();
     }
 
-    uikit::test::ApplicationScope app;
-    uikit::test::MessageBoxRecorder boxes;
-    QMainWindow frame;
-    QMdiArea* area = nullptr;
-    devsim::PortsDirectory ports;
-    devsim::validator::ValidatorSim sim{ports, "COM3",
-                                        *devsim::validator::FindValidatorPreset("validator")};
-    QPointer<CQV7MainDialog> window_;
     testsupport::TempDir dir;
 };
 
@@ -398,15 +372,15 @@ TEST_F(ChannelsWindow, TypedLimitIsWrittenAsOneUploadAndOneStamp) {
     EXPECT_EQ(qobject_cast<QLabel*>(page->Control(kVersionExtText))->text(), "    7 -  1/ 2/2012");
 
     sim.Slave().ClearRequests();
-    window_->OnWrite();
-    WaitFor([&] { return !window_->CommandRunning(); });
+    window->OnWrite();
+    WaitFor([&] { return !window->CommandRunning(); });
     EXPECT_EQ(Sent(183), 0u);
     EXPECT_EQ(Sent(70), 0u);
 
     uikit::test::TypeInCell(page->ChannelGrid(), 5, 4, "4242");
-    uikit::test::SaveScreenshot(window_, "validator_channels_page_in_window");
-    window_->OnWrite();
-    WaitFor([&] { return !window_->CommandRunning(); });
+    uikit::test::SaveScreenshot(window, "validator_channels_page_in_window");
+    window->OnWrite();
+    WaitFor([&] { return !window->CommandRunning(); });
     EXPECT_EQ(Sent(183), 1u);
     EXPECT_EQ(Sent(70), 1u);
     ChannelRecord expected = Channel(3, 2000);
@@ -418,16 +392,16 @@ TEST_F(ChannelsWindow, TypedLimitIsWrittenAsOneUploadAndOneStamp) {
 TEST_F(ChannelsWindow, ChannelReloadedFromAWorkerReachesTheGrid) {
     CQV7_ChannelsDialog* page = Open();
     SetDeviceChannel(7, Channel(9, 3333));
-    window_->LockDevice();
+    window->LockDevice();
     std::thread worker([page] { page->ReloadChannel(7); });
     worker.join();
-    window_->UnlockDevice();
+    window->UnlockDevice();
     WaitFor([&] { return page->ChannelGrid()->GetItemText(7, 1) == " 3333"; });
     EXPECT_EQ(page->Edited()[6], Channel(9, 3333));
     // The window's model took it too: a write sends nothing.
     sim.Slave().ClearRequests();
-    window_->OnWrite();
-    WaitFor([&] { return !window_->CommandRunning(); });
+    window->OnWrite();
+    WaitFor([&] { return !window->CommandRunning(); });
     EXPECT_EQ(Sent(183), 0u);
 }
 
@@ -479,13 +453,13 @@ TEST_F(ChannelsWindow, NormalisationFileIsSentAndTheWindowReadsAgain) {
     WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); });
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error reading from file."});
     EXPECT_EQ(Sent(96), 0u) << "refused before anything is sent";
-    EXPECT_TRUE(window_->ButtonEnabled(kIdWrite));
+    EXPECT_TRUE(window->ButtonEnabled(kIdWrite));
     boxes.Clear();
 
     testsupport::WriteWholeFile(path, nrx + std::string(1, '\0')); // the device's type 0
     Click(page, kUploadNrx);
     WaitFor([&] { return !page->CommandBusy(); });
-    WaitFor([&] { return window_->ButtonEnabled(kIdWrite); }); // read anew
+    WaitFor([&] { return window->ButtonEnabled(kIdWrite); }); // read anew
     EXPECT_TRUE(boxes.Texts().empty());
     {
         std::lock_guard lock(sim.Slave().Mutex());
@@ -514,8 +488,8 @@ TEST_F(ChannelsWindow, NormalisationOfAnotherChannelTypeEndsAtCancel) {
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Warning, channles are from a wider or narrower "
                                                   "conduct, do you want to proceed ?"});
     EXPECT_EQ(Sent(96), 0u);
-    EXPECT_TRUE(window_->ButtonEnabled(kIdWrite));
-    EXPECT_FALSE(window_->CommandRunning()) << "the device lock was given back";
+    EXPECT_TRUE(window->ButtonEnabled(kIdWrite));
+    EXPECT_FALSE(window->CommandRunning()) << "the device lock was given back";
 }
 
 } // namespace

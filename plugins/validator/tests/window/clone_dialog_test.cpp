@@ -5,14 +5,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
-#include "common/plugin_interface.h"
 #include "files/CloneFile.h"
 #include "files/FileIo.h"
 #include "model/ValidatorTextIds.h"
@@ -27,13 +23,14 @@
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
+#include "validator_window_fixture.h"
 
 namespace qv4hd {
 namespace {
 
-constexpr std::uint8_t kCom3 = 2;
 constexpr std::uint16_t kBaseYear = 2000;
 
+using validator_test::kCom3;
 using validator_test::WaitFor;
 
 template <class W> W* Control(QWidget* dialog, int id) {
@@ -270,21 +267,10 @@ TEST_F(CloneDialog, AcceptedQuestionsWriteTheFileAndARefusedBlockStopsIt) {
 
 // The window's Clone command: the dialog runs modally under the device lock, the validator is
 // reset afterwards.
-TEST(CloneCommand, RunsTheDialogAndResetsTheValidator) {
-    uikit::test::ApplicationScope app;
-    uikit::test::MessageBoxRecorder boxes;
-    devsim::PortsDirectory ports;
-    devsim::validator::ValidatorSim sim(ports, "COM3");
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.show();
-    validator_test::ReleaseCounter released;
-    ASSERT_EQ(
-        Device_StartDialog(&frame, kCom3, &validator_test::ReleaseCounter::Callback, &released, 1),
-        1);
-    CQV7MainDialog* w = area->findChildren<CQV7MainDialog*>().last();
-    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+class CloneCommand : public validator_test::ValidatorSimWindowTest {};
+
+TEST_F(CloneCommand, RunsTheDialogAndResetsTheValidator) {
+    CQV7MainDialog* w = OpenWindow();
     ASSERT_TRUE(w->ButtonEnabled(kIdWrite)) << "the pages were read";
     ASSERT_TRUE(w->ButtonEnabled(kIdClone));
     auto resets = [&] {
@@ -309,9 +295,7 @@ TEST(CloneCommand, RunsTheDialogAndResetsTheValidator) {
     EXPECT_TRUE(seen);
     WaitFor([&] { return resets() > before; });
     WaitFor([&] { return w->ButtonEnabled(kIdWrite); }); // read again after the reset
-    QPointer<CQV7MainDialog> alive(w);
-    w->RequestClose();
-    WaitFor([&] { return alive.isNull(); });
+    CloseWindow();
     EXPECT_EQ(released.calls, 1);
 }
 

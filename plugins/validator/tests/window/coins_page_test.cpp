@@ -7,13 +7,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
-#include "common/plugin_interface.h"
 #include "model/ValidatorTextIds.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
@@ -30,31 +26,20 @@
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
+#include "validator_window_fixture.h"
 
 namespace qv4hd {
 namespace {
 
-constexpr std::uint8_t kCom3 = 2;
 using validator_test::WaitFor;
 
 // Option word 1 of a full model in Totalizer mode, 16 coins; big-endian.
 const std::vector<std::uint8_t> kTotalizerOption{0xFF, 0xFE, 0xFF, 0xFF};
 
-class CoinsWindow : public ::testing::Test {
+class CoinsWindow : public validator_test::ValidatorSimWindowTest {
 protected:
-    void SetUp() override {
-        frame.setCentralWidget(area = new QMdiArea(&frame));
-        frame.resize(1300, 860);
-        frame.show();
-    }
-    void TearDown() override {
-        uikit::SetFileDialogHook({});
-        if (window_) {
-            QPointer<CQV7MainDialog> alive(window_);
-            window_->RequestClose();
-            WaitFor([&] { return alive.isNull(); });
-        }
-    }
+    CoinsWindow()
+        : ValidatorSimWindowTest({.size = {1300, 860}, .maximized = true}, "validator-full") {}
     CQV7_CoinsDialog* Open() {
         sim.SetField("option", kTotalizerOption);
         sim.SetField("base-values", {0x00, 0x05, 2, 0, 1, 2, 0, 1, 0});
@@ -63,34 +48,21 @@ protected:
         values[1] = 10; // coin 1: 0.50
         sim.SetField("coin-values", values);
         sim.SetField("credit-counter", {0, 0, 0x01, 0x00});
-        EXPECT_EQ(Device_StartDialog(&frame, kCom3, nullptr, nullptr, 1), 1);
-        window_ = area->findChildren<CQV7MainDialog*>().last();
-        window_->showMaximized();
-        WaitFor([&] { return window_->ButtonEnabled(kIdWrite); });
-        window_->Tabs()->setCurrentIndex(int(PageSlot::Coins));
-        return static_cast<CQV7_CoinsDialog*>(window_->Tabs()->Page(PageSlot::Coins));
+        OpenWindow();
+        return SelectPage<CQV7_CoinsDialog>(PageSlot::Coins);
     }
     QLineEdit* Edit(CQV7_CoinsDialog* page, int id) {
         return qobject_cast<QLineEdit*>(page->Control(id));
     }
     void Write() {
-        window_->OnWrite();
-        WaitFor([&] { return window_->ButtonEnabled(kIdWrite); });
+        window->OnWrite();
+        WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
     }
-
-    uikit::test::ApplicationScope app;
-    uikit::test::MessageBoxRecorder boxes;
-    QMainWindow frame;
-    QMdiArea* area = nullptr;
-    devsim::PortsDirectory ports;
-    devsim::validator::ValidatorSim sim{ports, "COM3",
-                                        *devsim::validator::FindValidatorPreset("validator-full")};
-    QPointer<CQV7MainDialog> window_;
 };
 
 TEST_F(CoinsWindow, TotalizerValuesShownAndWrittenInExactUnits) {
     CQV7_CoinsDialog* page = Open();
-    EXPECT_EQ(window_->UiContext().operatingMode, 2);
+    EXPECT_EQ(window->UiContext().operatingMode, 2);
     EXPECT_EQ(Edit(page, 7291)->text(), "0.05");
     EXPECT_EQ(Edit(page, 7293)->text(), "0.70");
     EXPECT_EQ(Edit(page, 7307)->text(), "1.00");
@@ -98,7 +70,7 @@ TEST_F(CoinsWindow, TotalizerValuesShownAndWrittenInExactUnits) {
     EXPECT_EQ(page->Grid(0)->GetItemText(1, 3), "0.50");
     EXPECT_TRUE(Edit(page, 7293)->isEnabled());
     EXPECT_FALSE(page->Grid(1)->isEnabled()); // 16 coins
-    uikit::test::SaveScreenshot(window_, "validator_coins_totalizer");
+    uikit::test::SaveScreenshot(window, "validator_coins_totalizer");
 
     Edit(page, 7293)->setText("0.75");
     page->Grid(0)->SetItemText(2, 3, "1.2");
@@ -116,7 +88,7 @@ TEST_F(CoinsWindow, TestPageNamesCoinEventsByTheIdentifiersThisPageHolds) {
     CQV7_CoinsDialog* page = Open();
     page->Grid(0)->SetItemText(1, 1, "EU050A");
     Write();
-    auto* test = static_cast<CQV7_TestDialog*>(window_->Tabs()->Page(PageSlot::Test));
+    auto* test = static_cast<CQV7_TestDialog*>(window->Tabs()->Page(PageSlot::Test));
     uikit::CGridCtrl* events = test->EventsGrid();
     events->SetItemText(1, 1, "      1");
     EXPECT_EQ(events->GetCell(1, 1)->GetTipText(1, 1), "Coin : EU050A");
@@ -164,7 +136,7 @@ TEST_F(CoinsWindow, OutputListsFollowTheSorterPresetAndAvoidEachOther) {
     credit->setCurrentIndex(4); // Ch5 without a sorter preset: kept
     emit credit->activated(4);
     EXPECT_EQ(credit->currentIndex(), 4);
-    window_->SetSorterPreset(3); // a preset: Ch5 moves to Ch3
+    window->SetSorterPreset(3); // a preset: Ch5 moves to Ch3
     EXPECT_EQ(credit->currentIndex(), 2);
     counter->setCurrentIndex(5); // Ch6 with a preset gives Ch1
     emit counter->activated(5);

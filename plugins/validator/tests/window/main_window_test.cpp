@@ -4,14 +4,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QMainWindow>
-#include <QMdiArea>
 
 #include <functional>
 
 #include <QPointer>
 
-#include "common/plugin_interface.h"
 #include "model/ValidatorTextIds.h"
 #include "serilon/Serilon.h"
 #include "ui/QV7MainDialog.h"
@@ -22,51 +19,22 @@
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
+#include "validator_window_fixture.h"
 
 namespace qv4hd {
 namespace {
 
-constexpr std::uint8_t kCom3 = 2;
-
 using validator_test::AllSessionSlotsFree;
-using validator_test::ReleaseCounter;
 using validator_test::WaitFor;
 
-class ValidatorWindow : public ::testing::Test {
+class ValidatorWindow : public validator_test::ValidatorWindowTest {
 protected:
-    void SetUp() override {
-        frame.setCentralWidget(area = new QMdiArea(&frame));
-        frame.resize(1100, 800);
-        frame.show();
-    }
-
-    CQV7MainDialog* Start() {
-        EXPECT_EQ(Device_StartDialog(&frame, kCom3, &ReleaseCounter::Callback, &released, 1), 1);
-        const auto windows = area->findChildren<CQV7MainDialog*>();
-        return windows.isEmpty() ? nullptr : windows.last();
-    }
-    CQV7MainDialog* StartShown() {
-        CQV7MainDialog* w = Start();
-        WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
-        return w;
-    }
-    void Close(CQV7MainDialog* w) {
-        QPointer<CQV7MainDialog> alive(w);
-        w->RequestClose();
-        WaitFor([&] { return alive.isNull(); });
-    }
-
-    uikit::test::ApplicationScope app;
-    uikit::test::MessageBoxRecorder boxes;
-    QMainWindow frame;
-    QMdiArea* area = nullptr;
-    ReleaseCounter released;
-    devsim::PortsDirectory ports;
+    ValidatorWindow() : ValidatorWindowTest({.size = {1100, 800}}) {}
 };
 
 TEST_F(ValidatorWindow, ProfessionalValidatorIsIdentifiedReadAndShown) {
     devsim::validator::ValidatorSim sim(ports, "COM3");
-    CQV7MainDialog* w = StartShown();
+    CQV7MainDialog* w = OpenWindow();
     EXPECT_EQ(w->PaneText(0), "QV4 HD PRO @ COM3");
     EXPECT_EQ(w->PaneText(1), "QV7PRO");
     EXPECT_EQ(w->PaneText(2), "FW: 02.01.30 - (QV4HD-2.13)");
@@ -82,7 +50,7 @@ TEST_F(ValidatorWindow, ProfessionalValidatorIsIdentifiedReadAndShown) {
     EXPECT_TRUE(w->UiContext().secondOptionWord);
     EXPECT_TRUE(w->UiContext().deckOpenCredit);
     uikit::test::SaveScreenshot(w, "validator_window_class1");
-    Close(w);
+    CloseWindow();
     EXPECT_EQ(released.calls, 1);
     EXPECT_TRUE(AllSessionSlotsFree());
     EXPECT_TRUE(boxes.Texts().empty());
@@ -91,26 +59,26 @@ TEST_F(ValidatorWindow, ProfessionalValidatorIsIdentifiedReadAndShown) {
 TEST_F(ValidatorWindow, ChangeGiverValidatorAndRestrictedModel) {
     devsim::validator::ValidatorSim sim(ports, "COM3",
                                         *devsim::validator::FindValidatorPreset("validator-kg"));
-    CQV7MainDialog* w = StartShown();
+    CQV7MainDialog* w = OpenWindow();
     EXPECT_EQ(w->windowTitle(), "Changegiver");
     EXPECT_EQ(w->PaneText(0), "KG6 VAL @ COM3");
     EXPECT_FALSE(w->UiContext().secondOptionWord);
     EXPECT_FALSE(w->UiContext().deckOpenCredit);
     uikit::test::SaveScreenshot(w, "validator_window_class4");
-    Close(w);
+    CloseWindow();
 
     sim.ApplyPreset(*devsim::validator::FindValidatorPreset("validator-restricted"));
-    w = StartShown();
+    w = OpenWindow();
     EXPECT_EQ(w->ModelClass(), 3);
     EXPECT_FALSE(w->ButtonEnabled(kIdClone));
     EXPECT_TRUE(w->ButtonEnabled(kIdRead));
-    Close(w);
+    CloseWindow();
     EXPECT_EQ(released.calls, 2);
 }
 
 TEST_F(ValidatorWindow, SilenceShowsPingKoAndAReplugReadsAgain) {
     devsim::validator::ValidatorSim sim(ports, "COM3");
-    CQV7MainDialog* w = StartShown();
+    CQV7MainDialog* w = OpenWindow();
     sim.Unplug();
     WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; });
     EXPECT_EQ(w->StatusColour(), CQV7MainDialog::kBad);
@@ -119,14 +87,14 @@ TEST_F(ValidatorWindow, SilenceShowsPingKoAndAReplugReadsAgain) {
     uikit::test::SaveScreenshot(w, "validator_window_silent");
     sim.Replug();
     WaitFor([&] { return w->ButtonEnabled(kIdWrite) && w->PaneText(6) == "Ping OK"; });
-    Close(w);
+    CloseWindow();
     EXPECT_EQ(released.calls, 1);
 }
 
 TEST_F(ValidatorWindow, FailedAuxiliaryDataClosesTheStartOnceWithoutTabs) {
     devsim::validator::ValidatorSim sim(ports, "COM3");
     sim.FailField("aux");
-    QPointer<CQV7MainDialog> w = Start();
+    QPointer<CQV7MainDialog> w = StartWindow();
     ASSERT_FALSE(w.isNull());
     WaitFor([&] { return w.isNull(); });
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
@@ -140,14 +108,14 @@ TEST_F(ValidatorWindow, BaseYearOfMoreThanFourDigitsFailsTheStart) {
         std::lock_guard lock(sim.Slave().Mutex());
         sim.Slave().Model().baseYear = "20000";
     }
-    QPointer<CQV7MainDialog> w = Start();
+    QPointer<CQV7MainDialog> w = StartWindow();
     WaitFor([&] { return w.isNull(); });
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
     EXPECT_EQ(released.calls, 1);
 }
 
 TEST_F(ValidatorWindow, MissingDeviceFailsTheStartAndFreesTheSlot) {
-    QPointer<CQV7MainDialog> w = Start(); // nothing on COM3
+    QPointer<CQV7MainDialog> w = StartWindow(); // nothing on COM3
     WaitFor([&] { return w.isNull(); });
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
     EXPECT_EQ(released.calls, 1);
@@ -156,7 +124,7 @@ TEST_F(ValidatorWindow, MissingDeviceFailsTheStartAndFreesTheSlot) {
 
 TEST_F(ValidatorWindow, WriteStampsTheProgramDateAndNoPollComesInside) {
     devsim::validator::ValidatorSim sim(ports, "COM3");
-    CQV7MainDialog* w = StartShown();
+    CQV7MainDialog* w = OpenWindow();
     w->SetToday([] { return Date{3, 3, 2013}; });
     sim.Slave().ClearRequests();
     w->OnWrite();
@@ -171,12 +139,12 @@ TEST_F(ValidatorWindow, WriteStampsTheProgramDateAndNoPollComesInside) {
             EXPECT_EQ(requests[i + 1].header, 24);
         }
     }
-    Close(w);
+    CloseWindow();
 }
 
 TEST_F(ValidatorWindow, ResetResetsTheDeviceAndReadsItAgain) {
     devsim::validator::ValidatorSim sim(ports, "COM3");
-    CQV7MainDialog* w = StartShown();
+    CQV7MainDialog* w = OpenWindow();
     sim.Slave().ClearRequests();
     w->OnReset();
     EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
@@ -187,7 +155,7 @@ TEST_F(ValidatorWindow, ResetResetsTheDeviceAndReadsItAgain) {
     }
     // Identified again after the reset: the build code was asked for once more.
     EXPECT_EQ(sim.Slave().RequestCount(192), 2u); // its length, then the code
-    Close(w);
+    CloseWindow();
     EXPECT_EQ(released.calls, 1);
 }
 

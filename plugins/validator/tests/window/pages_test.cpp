@@ -6,8 +6,6 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,7 +14,6 @@
 #include <atomic>
 #include <mutex>
 
-#include "common/plugin_interface.h"
 #include "model/ValidatorTextIds.h"
 #include "node_frame_splitter.h"
 #include "platform/serial_port.h"
@@ -30,11 +27,11 @@
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
+#include "validator_window_fixture.h"
 
 namespace qv4hd {
 namespace {
 
-constexpr std::uint8_t kCom3 = 2;
 using validator_test::WaitFor;
 const char* const kNames[kPageCount] = {"status", "test", "coins", "sorting", "tuning", "channels"};
 
@@ -115,37 +112,24 @@ std::array<PageFactory, kPageCount> RecordingPages() {
     return pages;
 }
 
-class ValidatorPages : public ::testing::Test {
+class ValidatorPages : public validator_test::ValidatorSimWindowTest {
 protected:
+    ValidatorPages() : ValidatorSimWindowTest({.size = {1100, 800}}) {}
     void SetUp() override {
-        frame.setCentralWidget(area = new QMdiArea(&frame));
-        frame.resize(1100, 800);
-        frame.show();
+        ValidatorSimWindowTest::SetUp();
         journal.Take();
         journal.failWrite = false;
         sim.SetField("option", {0, 0, 0, 42});
-    }
-    CQV7MainDialog* StartShown() {
-        EXPECT_EQ(Device_StartDialog(&frame, kCom3, nullptr, nullptr, 1), 1);
-        CQV7MainDialog* w = area->findChildren<CQV7MainDialog*>().last();
-        WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
-        return w;
     }
     NumberPage* Page(CQV7MainDialog* w, PageSlot slot) {
         return static_cast<NumberPage*>(w->Tabs()->Page(slot));
     }
 
-    uikit::test::ApplicationScope app;
     CScopedPages pages{RecordingPages()};
-    uikit::test::MessageBoxRecorder boxes;
-    QMainWindow frame;
-    QMdiArea* area = nullptr;
-    devsim::PortsDirectory ports;
-    devsim::validator::ValidatorSim sim{ports, "COM3"};
 };
 
 TEST_F(ValidatorPages, ReadWriteOrdersLabelsAndAFailedWrite) {
-    CQV7MainDialog* w = StartShown();
+    CQV7MainDialog* w = OpenWindow();
     EXPECT_EQ(journal.Take(), (std::vector<std::string>{"read status", "read coins", "read tuning",
                                                         "read channels", "read test"}));
     EXPECT_EQ(Page(w, PageSlot::Status)->edit->text(), "42");
@@ -203,7 +187,7 @@ TEST_F(ValidatorPages, ReadWriteOrdersLabelsAndAFailedWrite) {
 }
 
 TEST_F(ValidatorPages, StatusSettingsReachEveryPageAndTheNextWrite) {
-    CQV7MainDialog* w = StartShown();
+    CQV7MainDialog* w = OpenWindow();
     w->SetSorterPreset(3);
     w->SetDutyCycle(2);
     EXPECT_EQ(Page(w, PageSlot::Coins)->Context().sorterPreset, 3);
@@ -215,17 +199,14 @@ TEST_F(ValidatorPages, StatusSettingsReachEveryPageAndTheNextWrite) {
 }
 
 TEST_F(ValidatorPages, EscapeDuringAReadClosesAfterTheCycleAndFreesThePort) {
-    ReleaseCallback release = [](void* arg) { ++*static_cast<int*>(arg); };
-    int released = 0;
     sim.Slave().SetHeaderDelay(29, 150); // a slow option read keeps the cycle busy
-    EXPECT_EQ(Device_StartDialog(&frame, kCom3, release, &released, 1), 1);
-    QPointer<CQV7MainDialog> w = area->findChildren<CQV7MainDialog*>().last();
+    QPointer<CQV7MainDialog> w = StartWindow();
     WaitFor([&] { return w->ProgressText().startsWith("Reading"); });
     EXPECT_FALSE(w->ButtonEnabled(kIdCancel));
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(w.data(), &escape);
     WaitFor([&] { return w.isNull(); });
-    EXPECT_EQ(released, 1);
+    EXPECT_EQ(released.calls, 1);
     platform::SerialPort other;
     EXPECT_TRUE(other.Open("\\\\.\\COM3"));
 }
@@ -235,12 +216,10 @@ TEST_F(ValidatorPages, WholeTrafficSplitsIntoValidFrames) {
         GTEST_SKIP() << "run scripts/node-deps.sh to install the frame parser";
     }
     sim.Slave().Device().ClearTranscript();
-    CQV7MainDialog* w = StartShown();
+    CQV7MainDialog* w = OpenWindow();
     w->OnWrite();
     WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
-    QPointer<CQV7MainDialog> alive(w);
-    w->RequestClose();
-    WaitFor([&] { return alive.isNull(); });
+    CloseWindow();
 
     node_frames::Bytes traffic;
     for (const auto& entry : sim.Slave().Device().Transcript()) {

@@ -4,17 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QPointer>
 #include <QTest>
 
-#include "common/plugin_interface.h"
 #include "model/ValidatorTextIds.h"
 #include "ui/QV7TabCtrl.h"
 #include "uikit/test/message_box_recorder.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
+#include "validator_window_fixture.h"
 
 #include "model/ModelClass.h"
 #include "model/SorterModel.h"
@@ -179,27 +176,17 @@ TEST_F(SorterPage, CollectEditsTakesGridsChecksAndDefaultPath) {
 
 // The page in the window, read from and written to the simulator by the window's Read and
 // Write: a typed exit and an override click reach the device.
-TEST(SorterPageInWindow, EditsAreWrittenByTheWindow) {
-    uikit::test::ApplicationScope app;
-    uikit::test::MessageBoxRecorder boxes;
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(1100, 850);
-    frame.show();
-    devsim::PortsDirectory ports;
-    devsim::validator::ValidatorSim sim(ports, "COM3",
-                                        *devsim::validator::FindValidatorPreset("validator-full"));
+class SorterPageInWindow : public validator_test::ValidatorSimWindowTest {
+protected:
+    SorterPageInWindow() : ValidatorSimWindowTest({.size = {1100, 850}}, "validator-full") {}
+};
+
+TEST_F(SorterPageInWindow, EditsAreWrittenByTheWindow) {
     // Option bit 26 set: the device is set up for 16 coins and 4 paths (the Status page reads
     // it and shares it with this page).
     sim.SetField("option", {0x04, 0x00, 0x00, 0x00});
-    validator_test::ReleaseCounter released;
-    ASSERT_EQ(
-        Device_StartDialog(&frame, 2, &validator_test::ReleaseCounter::Callback, &released, 1), 1);
-    QPointer<CQV7MainDialog> window = area->findChildren<CQV7MainDialog*>().last();
-    validator_test::WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
-    auto* page = static_cast<CQV7_SorterDialog*>(window->Tabs()->Page(PageSlot::Sorting));
-    window->Tabs()->setCurrentIndex(int(PageSlot::Sorting));
+    OpenWindow();
+    auto* page = SelectPage<CQV7_SorterDialog>(PageSlot::Sorting);
     // Coin 1 of this model goes 2, 3, 4, 5.
     EXPECT_EQ(page->SorterGrid()->GetItemText(1, 1), "2");
     EXPECT_EQ(page->SorterGrid()->GetItemText(1, 5), "0");
@@ -217,8 +204,7 @@ TEST(SorterPageInWindow, EditsAreWrittenByTheWindow) {
         EXPECT_EQ(sim.Slave().Model().sorterOverride, 0xBF);
     }
     EXPECT_TRUE(boxes.Texts().empty());
-    window->RequestClose();
-    validator_test::WaitFor([&] { return window.isNull(); });
+    CloseWindow();
     EXPECT_EQ(released.calls, 1);
 }
 

@@ -7,14 +7,10 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
-#include "common/plugin_interface.h"
 #include "model/ValidatorTextIds.h"
 #include "ui/ParallelKeyDialog.h"
 #include "ui/QV7MainDialog.h"
@@ -26,11 +22,11 @@
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
+#include "validator_window_fixture.h"
 
 namespace qv4hd {
 namespace {
 
-constexpr std::uint8_t kCom3 = 2;
 constexpr std::uint32_t kOnes = 0xFFFFFFFFu;
 using validator_test::WaitFor;
 
@@ -43,48 +39,28 @@ std::uint32_t FromBe(const std::vector<std::uint8_t>& b) {
                          : 0;
 }
 
-class StatusWindow : public ::testing::Test {
+class StatusWindow : public validator_test::ValidatorWindowTest {
 protected:
-    void SetUp() override {
-        frame.setCentralWidget(area = new QMdiArea(&frame));
-        frame.resize(1200, 860);
-        frame.show();
-    }
-    void TearDown() override {
-        if (window_) {
-            QPointer<CQV7MainDialog> alive(window_);
-            window_->RequestClose();
-            WaitFor([&] { return alive.isNull(); });
-        }
-    }
+    StatusWindow() : ValidatorWindowTest({.size = {1200, 860}, .maximized = true}) {}
     CQV7_StatusDialog* Open(const char* preset, std::uint32_t w1, std::uint32_t w2) {
         sim = std::make_unique<devsim::validator::ValidatorSim>(
             ports, "COM3", *devsim::validator::FindValidatorPreset(preset));
         sim->SetField("option", Be(w1));
         sim->SetField("option2", Be(w2));
-        EXPECT_EQ(Device_StartDialog(&frame, kCom3, nullptr, nullptr, 1), 1);
-        window_ = area->findChildren<CQV7MainDialog*>().last();
-        window_->showMaximized();
-        WaitFor([&] { return window_->ButtonEnabled(kIdWrite); });
-        return static_cast<CQV7_StatusDialog*>(window_->Tabs()->Page(PageSlot::Status));
+        OpenWindow();
+        return static_cast<CQV7_StatusDialog*>(window->Tabs()->Page(PageSlot::Status));
     }
     template <class W = QWidget> W* Control(CQV7_StatusDialog* page, int id) {
         return qobject_cast<W*>(uikit::FindControl(page, id));
     }
     void WriteAndWaitForReadAgain() {
         const std::size_t reads = sim->Slave().RequestCount(29);
-        window_->OnWrite();
+        window->OnWrite();
         WaitFor([&] { return sim->Slave().RequestCount(29) > reads; });
-        WaitFor([&] { return window_->ButtonEnabled(kIdWrite); });
+        WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
     }
 
-    uikit::test::ApplicationScope app;
-    uikit::test::MessageBoxRecorder boxes;
-    QMainWindow frame;
-    QMdiArea* area = nullptr;
-    devsim::PortsDirectory ports;
     std::unique_ptr<devsim::validator::ValidatorSim> sim;
-    QPointer<CQV7MainDialog> window_;
 };
 
 TEST_F(StatusWindow, ProfessionalValidatorTurnedToValidatorModeIsWrittenAndReadAgain) {
@@ -98,8 +74,8 @@ TEST_F(StatusWindow, ProfessionalValidatorTurnedToValidatorModeIsWrittenAndReadA
     EXPECT_EQ(Control<QLineEdit>(page, 7055)->text(), "2");
     EXPECT_EQ(Control<QGroupBox>(page, 7017)->title(), "Communication Status (ccTalk v.1.4.6)");
     EXPECT_EQ(Control<QLineEdit>(page, 7042)->text(), "OK");
-    EXPECT_EQ(window_->GetDutyCycle(), 3); // "1:1" from the second word
-    uikit::test::SaveScreenshot(window_, "validator_status_class1");
+    EXPECT_EQ(window->GetDutyCycle(), 3); // "1:1" from the second word
+    uikit::test::SaveScreenshot(window, "validator_status_class1");
 
     page->ModeButton(kModeValidator)->click();
     EXPECT_TRUE(Control<QRadioButton>(page, 7256)->isEnabled());
@@ -126,7 +102,7 @@ TEST_F(StatusWindow, ChangeGiverValidatorShowsItsFixedOptionsLocked) {
     EXPECT_FALSE(page->ModeButton(kModeValidator)->isEnabled());
     EXPECT_FALSE(Control<QRadioButton>(page, 7028)->isEnabled()); // checksum type
     EXPECT_TRUE(page->Box(StatusBox::HoleCoins)->isEnabled());
-    uikit::test::SaveScreenshot(window_, "validator_status_class4");
+    uikit::test::SaveScreenshot(window, "validator_status_class4");
 }
 
 TEST_F(StatusWindow, TVariantInTot22ShowsTot22AloneAndAWriteAsksForARead) {
@@ -137,8 +113,8 @@ TEST_F(StatusWindow, TVariantInTot22ShowsTot22AloneAndAWriteAsksForARead) {
     }
     EXPECT_FALSE(page->ModeButton(kModeCcTalk)->isEnabled());
     EXPECT_EQ(page->ModeButton(kModeTotalizer)->text(), "Timer");
-    EXPECT_TRUE(window_->UiContext().tot2xMode);
-    uikit::test::SaveScreenshot(window_, "validator_status_tvariant");
+    EXPECT_TRUE(window->UiContext().tot2xMode);
+    uikit::test::SaveScreenshot(window, "validator_status_tvariant");
 
     WriteAndWaitForReadAgain(); // the mode read (ccTalk) differs from the one shown
     EXPECT_EQ(FromBe(sim->Field("option2")) & 6u, 4u);
@@ -155,7 +131,7 @@ TEST_F(StatusWindow, SorterListKeepsTheLastPresetApartAndShowsCode2AsSpecialAlbe
     list->setCurrentIndex(0);
     emit list->activated(0);
     EXPECT_EQ(page->Values().sorterIndex, 0);
-    EXPECT_EQ(window_->UiContext().sorterPreset, 0);
+    EXPECT_EQ(window->UiContext().sorterPreset, 0);
 }
 
 TEST_F(StatusWindow, CommsButtonsRunUnderTheLockAndReportAFailure) {
@@ -165,12 +141,12 @@ TEST_F(StatusWindow, CommsButtonsRunUnderTheLockAndReportAFailure) {
         sim->Slave().Model().commsStatus = {3, 2, 1};
     }
     Control<QPushButton>(page, 7025)->click();
-    WaitFor([&] { return !page->CommandBusy() && window_->DeviceLock().IsFree(); });
+    WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); });
     EXPECT_EQ(Control<QLineEdit>(page, 7020)->text(), "3");
     EXPECT_EQ(Control<QLineEdit>(page, 7024)->text(), "1");
 
     Control<QPushButton>(page, 7018)->click(); // Reset: cleared, then read again
-    WaitFor([&] { return !page->CommandBusy() && window_->DeviceLock().IsFree(); });
+    WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); });
     EXPECT_EQ(Control<QLineEdit>(page, 7020)->text(), "0");
 
     sim->Slave().Script(248, {devsim::cctalk::Reply::Nak(), devsim::cctalk::Reply::Nak(),

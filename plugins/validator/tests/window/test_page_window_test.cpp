@@ -7,14 +7,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
-#include "common/plugin_interface.h"
 #include "model/ModelClass.h"
 #include "model/TestPageIds.h"
 #include "model/ValidatorTextIds.h"
@@ -30,13 +26,13 @@
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
+#include "validator_window_fixture.h"
 
 namespace qv4hd {
 namespace {
 
-constexpr std::uint8_t kCom3 = 2;
+using validator_test::kCom3;
 using namespace test_page;
-using validator_test::ReleaseCounter;
 using validator_test::WaitFor;
 const QColor kCell(255, 255, 224);
 const QColor kRed(255, 0, 0);
@@ -50,31 +46,19 @@ template <class W> W* ById(QWidget* root, int id) {
     return nullptr;
 }
 
-class TestPage : public ::testing::Test {
+class TestPage : public validator_test::ValidatorWindowTest {
 protected:
-    void SetUp() override {
-        frame.setCentralWidget(area = new QMdiArea(&frame));
-        frame.resize(1100, 850);
-        frame.show();
-    }
+    TestPage() : ValidatorWindowTest({.size = {1100, 850}}) {}
     void TearDown() override {
-        if (window) {
-            QPointer<CQV7MainDialog> alive(window);
-            window->RequestClose();
-            WaitFor([&] { return alive.isNull(); });
-        }
+        ValidatorWindowTest::TearDown();
         EXPECT_EQ(released.calls, started);
     }
     void Start(const char* preset) {
         sim = std::make_unique<devsim::validator::ValidatorSim>(
             ports, "COM3", *devsim::validator::FindValidatorPreset(preset));
         Prepare();
-        ASSERT_EQ(Device_StartDialog(&frame, kCom3, &ReleaseCounter::Callback, &released, 1), 1);
-        ++started;
-        window = area->findChildren<CQV7MainDialog*>().last();
-        WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
-        page = static_cast<CQV7_TestDialog*>(window->Tabs()->Page(PageSlot::Test));
-        window->Tabs()->setCurrentIndex(int(PageSlot::Test));
+        OpenWindow();
+        page = SelectPage<CQV7_TestDialog>(PageSlot::Test);
     }
     // What the simulator holds before the window reads it.
     virtual void Prepare() {
@@ -90,15 +74,7 @@ protected:
     }
     QString Idle(int row, int col) const { return page->IdleGrid()->GetItemText(row, col); }
 
-    uikit::test::ApplicationScope app;
-    uikit::test::MessageBoxRecorder boxes;
-    QMainWindow frame;
-    QMdiArea* area = nullptr;
-    ReleaseCounter released;
-    int started = 0;
-    devsim::PortsDirectory ports;
     std::unique_ptr<devsim::validator::ValidatorSim> sim;
-    CQV7MainDialog* window = nullptr;
     CQV7_TestDialog* page = nullptr;
 };
 
@@ -307,10 +283,7 @@ TEST_F(TestPage, TogglingQuicklyLeavesOneWorkerAndClosingEndsBoth) {
     EXPECT_FALSE(page->EventsWorkerRunning());
     page->EventsAutoBox()->setChecked(true);
     // Closed with both polling: the workers end before the lock and session go.
-    QPointer<CQV7MainDialog> alive(window);
-    window->RequestClose();
-    WaitFor([&] { return alive.isNull(); });
-    window = nullptr;
+    CloseWindow();
     EXPECT_TRUE(validator_test::AllSessionSlotsFree());
 }
 

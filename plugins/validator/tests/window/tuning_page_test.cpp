@@ -7,8 +7,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -21,7 +19,6 @@
 
 #include <mutex>
 
-#include "common/plugin_interface.h"
 #include "model/ChannelExchange.h"
 #include "model/DataUtils.h"
 #include "model/TuningPageIds.h"
@@ -42,14 +39,13 @@
 #include "uikit/test/screenshot.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
+#include "validator_window_fixture.h"
 
 namespace qv4hd {
 namespace {
 
-constexpr std::uint8_t kCom3 = 2;
 using namespace tuning_page;
 using devsim::validator::CoinMeasure;
-using validator_test::ReleaseCounter;
 using validator_test::WaitFor;
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
@@ -134,37 +130,20 @@ std::uint16_t Word(const std::array<std::uint8_t, 42>& r, std::size_t i) {
     return std::uint16_t(r[2 * i] << 8 | r[2 * i + 1]);
 }
 
-class TuningPage : public ::testing::Test {
+class TuningPage : public validator_test::ValidatorWindowTest {
 protected:
-    void SetUp() override {
-        frame.setCentralWidget(area = new QMdiArea(&frame));
-        frame.resize(1250, 900);
-        frame.show();
-    }
+    TuningPage() : ValidatorWindowTest({.size = {1250, 900}}) {}
     void TearDown() override {
-        uikit::SetFileDialogHook({});
-        Close();
+        ValidatorWindowTest::TearDown();
         EXPECT_EQ(released.calls, started);
-    }
-    void Close() {
-        if (window) {
-            QPointer<CQV7MainDialog> alive(window);
-            window->RequestClose();
-            WaitFor([&] { return alive.isNull(); });
-            window = nullptr;
-        }
     }
     void Start(const char* preset = "validator") {
         sim.reset();
         sim = std::make_unique<devsim::validator::ValidatorSim>(
             ports, "COM3", *devsim::validator::FindValidatorPreset(preset));
-        ASSERT_EQ(Device_StartDialog(&frame, kCom3, &ReleaseCounter::Callback, &released, 1), 1);
-        ++started;
-        window = area->findChildren<CQV7MainDialog*>().last();
-        WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
-        page = static_cast<CQV7_TuningDialog*>(window->Tabs()->Page(PageSlot::Tuning));
+        OpenWindow();
         channels = static_cast<ChannelsRecorder*>(window->Tabs()->Page(PageSlot::Channels));
-        window->Tabs()->setCurrentIndex(int(PageSlot::Tuning));
+        page = SelectPage<CQV7_TuningDialog>(PageSlot::Tuning);
     }
     template <class F> void Bench(F f) {
         std::lock_guard lock(sim->Slave().Mutex());
@@ -206,17 +185,9 @@ protected:
         return n;
     }
 
-    uikit::test::ApplicationScope app;
-    uikit::test::MessageBoxRecorder boxes;
     CScopedPages scoped{WithRecorder()};
-    QMainWindow frame;
-    QMdiArea* area = nullptr;
-    ReleaseCounter released;
-    int started = 0;
-    devsim::PortsDirectory ports;
     testsupport::TempDir dir;
     std::unique_ptr<devsim::validator::ValidatorSim> sim;
-    CQV7MainDialog* window = nullptr;
     CQV7_TuningDialog* page = nullptr;
     ChannelsRecorder* channels = nullptr;
 };
@@ -310,7 +281,7 @@ TEST_F(TuningPage, WindowCommandsAbortTheTeachOnClassOneOnly) {
     WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
     EXPECT_EQ(Aborts(), 1u);
     EXPECT_TRUE(boxes.Texts().empty());
-    Close();
+    CloseWindow();
 
     Start("validator-restricted");
     ASSERT_EQ(window->ModelClass(), 3);
@@ -363,7 +334,7 @@ TEST_F(TuningPage, BrowseAndToleranceFileChoice) {
 TEST_F(TuningPage, ClosingTheWindowOfASilentDeviceShowsNoBox) {
     Start();
     sim->Unplug();
-    Close();
+    CloseWindow();
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
@@ -484,12 +455,8 @@ TEST_F(TuningPage, LogThatCannotBeCreatedStartsNoRun) {
 // calibration started from the page measures coins and writes the channel.
 TEST_F(TuningPage, CalibrationAgainstTheDevsimProgramsValidator) {
     sim = std::make_unique<devsim::validator::ValidatorSimPreset<0>>(ports, "COM3");
-    ASSERT_EQ(Device_StartDialog(&frame, kCom3, &ReleaseCounter::Callback, &released, 1), 1);
-    ++started;
-    window = area->findChildren<CQV7MainDialog*>().last();
-    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
-    page = static_cast<CQV7_TuningDialog*>(window->Tabs()->Page(PageSlot::Tuning));
-    window->Tabs()->setCurrentIndex(int(PageSlot::Tuning));
+    OpenWindow();
+    page = SelectPage<CQV7_TuningDialog>(PageSlot::Tuning);
     Operation(kCalibration);
     Click(kAverage);
     page->ChannelSpin()->setValue(3);
@@ -635,24 +602,15 @@ TEST_F(TuningPage, WindowCommandStopsARunQuietly) {
 }
 
 // With the real Channels page: what a finished teach put into the device is what its grid shows.
-TEST(TuningWithChannelsPage, FinishedTeachShowsInTheChannelGrid) {
-    uikit::test::ApplicationScope app;
-    uikit::test::MessageBoxRecorder boxes;
-    QMainWindow frame;
-    auto* area = new QMdiArea(&frame);
-    frame.setCentralWidget(area);
-    frame.resize(1250, 900);
-    frame.show();
-    devsim::PortsDirectory ports;
-    devsim::validator::ValidatorSim sim(ports, "COM3",
-                                        *devsim::validator::FindValidatorPreset("validator"));
-    ReleaseCounter released;
-    ASSERT_EQ(Device_StartDialog(&frame, kCom3, &ReleaseCounter::Callback, &released, 1), 1);
-    QPointer<CQV7MainDialog> window = area->findChildren<CQV7MainDialog*>().last();
-    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
-    auto* tuning = static_cast<CQV7_TuningDialog*>(window->Tabs()->Page(PageSlot::Tuning));
+class TuningWithChannelsPage : public validator_test::ValidatorSimWindowTest {
+protected:
+    TuningWithChannelsPage() : ValidatorSimWindowTest({.size = {1250, 900}}, "validator") {}
+};
+
+TEST_F(TuningWithChannelsPage, FinishedTeachShowsInTheChannelGrid) {
+    OpenWindow();
     auto* channels = static_cast<CQV7_ChannelsDialog*>(window->Tabs()->Page(PageSlot::Channels));
-    window->Tabs()->setCurrentIndex(int(PageSlot::Tuning));
+    auto* tuning = SelectPage<CQV7_TuningDialog>(PageSlot::Tuning);
     {
         std::lock_guard lock(sim.Slave().Mutex());
         sim.Tuning().teachCoins = {Coin(4321, 4400), Coin(4330, 4390)};
@@ -662,8 +620,7 @@ TEST(TuningWithChannelsPage, FinishedTeachShowsInTheChannelGrid) {
     WaitFor([&] { return channels->ChannelGrid()->GetItemText(9, 1).trimmed() == "4321"; });
     WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
     EXPECT_TRUE(boxes.Texts().empty());
-    window->RequestClose();
-    WaitFor([&] { return window.isNull(); });
+    CloseWindow();
     EXPECT_EQ(released.calls, 1);
 }
 
