@@ -76,6 +76,11 @@ LegacyReaderSim::Answer LegacyReaderSim::Step(std::uint8_t byte) {
         return {{0}, std::nullopt};
     case Stage::Command: {
         stage_ = Stage::Idle;
+        if (byte == 0) {
+            // No command has code 0: a host that gave up on the synchronisation echo starts
+            // again, and the reader follows it, as each exchange resynchronises the reader.
+            return Step(byte);
+        }
         exchanges_.push_back({byte, {}});
         const LegacyCommandInfo* info = FindLegacyCommand(byte);
         if (info == nullptr || (info->extendedOnly && !memory_.extended)) {

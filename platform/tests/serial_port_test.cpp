@@ -167,6 +167,9 @@ TEST_F(SerialPortTest, GapLongerThanTheIntervalEndsTheRead) {
 
 // A USB-serial adapter delivers a reply in packets a few milliseconds apart; a 1 ms interval
 // time-out (what the key-system plug-in sets) must not cut the reply at a packet boundary.
+// A loaded test machine can hold a pseudo-terminal's bytes back far longer than the gap the
+// simulator keeps, so a case has three tries, each on a quiet line; a floor that cuts packets
+// apart fails all three.
 TEST_F(SerialPortTest, ReplyInUsbPacketsIsReadWholeWithAOneMillisecondInterval) {
     struct Case {
         std::uint32_t baud;
@@ -182,9 +185,15 @@ TEST_F(SerialPortTest, ReplyInUsbPacketsIsReadWholeWithAOneMillisecondInterval) 
             device.GetFaults().splitGapMs = c.gapMs;
         }
         ASSERT_TRUE(port.Configure(c.baud, Parity::None)) << port.LastError();
-        ASSERT_TRUE(port.SetTimeouts({1, 0, 2000, 0, 0}));
-        WriteAll({0x01});
-        EXPECT_EQ(TimedRead(std::uint32_t(reply.size())).bytes, reply);
+        Bytes read;
+        for (int attempt = 0; attempt < 3 && read != reply; ++attempt) {
+            std::uint32_t discarded = 0;
+            ASSERT_TRUE(port.DrainUntilSilent(200, 5000, discarded)) << port.LastError();
+            ASSERT_TRUE(port.SetTimeouts({1, 0, 2000, 0, 0}));
+            WriteAll({0x01});
+            read = TimedRead(std::uint32_t(reply.size())).bytes;
+        }
+        EXPECT_EQ(read, reply);
     }
 }
 

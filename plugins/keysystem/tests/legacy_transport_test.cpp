@@ -42,6 +42,27 @@ TEST_F(LegacyTransport, AnExchangeClearedHalfWayIsRecordedWhole) {
     EXPECT_EQ(sim.Exchanges(), (Wire{{28, {4, 0x12, 0x34}}}));
 }
 
+// A host that gave up waiting for the synchronisation echo starts its next exchange with
+// another 0x00; the reader, still waiting for a command, follows it.
+TEST_F(LegacyTransport, ASecondSyncByteStartsTheExchangeAgain) {
+    const Bytes syncs{0x00, 0x00};
+    ASSERT_TRUE(port.Write(syncs.data(), std::uint32_t(syncs.size())));
+    std::uint8_t answers[2] = {0xEE, 0xEE};
+    std::uint32_t got = 2;
+    ASSERT_TRUE(port.Read(answers, got));
+    ASSERT_EQ(got, 2u);
+    EXPECT_EQ(answers[0], 0);
+    EXPECT_EQ(answers[1], 0);
+    sim.SetRecord(kReadCurrency, {7, 2});
+    const std::uint8_t command = kReadCurrency;
+    ASSERT_TRUE(port.Write(&command, 1));
+    std::uint8_t reply[4] = {};
+    got = 4;
+    ASSERT_TRUE(port.Read(reply, got));
+    EXPECT_EQ(Bytes(reply, reply + got), (Bytes{0, 2, 7, 2})); // count, length, data
+    EXPECT_EQ(sim.Commands(), (Bytes{kReadCurrency}));
+}
+
 TEST_F(LegacyTransport, ParametersFollowTheCountAndTheStatusReachesTheBuffer) {
     std::uint8_t status = 0xAA;
     const std::uint8_t params[3] = {4, 0x12, 0x34};
