@@ -204,8 +204,9 @@ TEST_F(ModePageTest, LegacyParallelMultiPriceAndMdb) {
             EXPECT_FALSE(Enabled(page, kKeyConfiguration));
         }
         EXPECT_FALSE(Control<QCheckBox>(page, kKeyVip)->isChecked());
+        // Cancel lets a read of the pages that the poll cycle has begun come to its end.
         window->CancelButton()->click();
-        ASSERT_TRUE(WaitFor([&] { return released.calls > 0; }));
+        ASSERT_TRUE(WaitFor([&] { return released.calls > 0; }, kPagesReadLimitMs));
         released.calls = 0;
     }
 }
