@@ -7,6 +7,7 @@
 #pragma once
 
 #include "harness/pty_device.h"
+#include "harness/wake_pipe.h"
 
 #include <memory>
 #include <mutex>

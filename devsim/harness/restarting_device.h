@@ -5,6 +5,7 @@
 #pragma once
 
 #include "harness/pty_device.h"
+#include "harness/wake_pipe.h"
 
 #include <mutex>
 #include <string>
