@@ -1,11 +1,13 @@
 // The plug-ins' shared start: the registered "Pathname" reaches the language's module name,
-// the module path (the object's own or the plug-in's string) and the help path, but only when
-// it fits the plug-in's path buffer with its terminator.
+// the module path (the object's own or the plug-in's string) and the help path when it fits the
+// plug-in's path buffer with its terminator; otherwise the file the code was loaded from does.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
+#include "platform/dynload.h"
+#include "platform/path_text.h"
 #include "pluginsupport/PluginApp.h"
 #include "testsupport/TestHive.h"
 
@@ -31,23 +33,27 @@ struct StartCase {
 };
 
 TEST(PluginApp, StartTakesTheRegisteredPathThatFitsTheBuffer) {
+    // Without a registered path that fits, the plug-in's own file: here the test program.
+    const std::string own = platform::ProgramPath();
+    const std::string ownHelp = platform::HelpPathFor(own);
     const StartCase cases[] = {
-        {"nothing registered", std::nullopt, 1000, std::nullopt, "", "", ".chm"},
+        {"nothing registered", std::nullopt, 1000, std::nullopt, own, own, ownHelp},
         {"registered", "/opt/pantegra/PanTegra-Demo.so", 1000, std::nullopt,
          "/opt/pantegra/PanTegra-Demo.so", "/opt/pantegra/PanTegra-Demo.so",
          "/opt/pantegra/PanTegra-Demo.chm"},
+        {"registered empty", "", 1000, std::nullopt, own, own, ownHelp},
         // 19 characters and the terminator.
         {"exactly fits", "/a/PanTegra-Demo.so", 20, std::nullopt, "/a/PanTegra-Demo.so",
          "/a/PanTegra-Demo.so", "/a/PanTegra-Demo.chm"},
-        {"one byte too long", "/a/PanTegra-Demo.so", 19, std::nullopt, "", "", ".chm"},
+        {"one byte too long", "/a/PanTegra-Demo.so", 19, std::nullopt, own, own, ownHelp},
         {"into the plug-in's string", "/opt/pantegra/PanTegra-Demo.so", 1000,
          "/old/PanTegra-Demo.so", "/opt/pantegra/PanTegra-Demo.so",
          "/opt/pantegra/PanTegra-Demo.so", "/opt/pantegra/PanTegra-Demo.chm"},
-        // The plug-in's string keeps what it had and the help path follows it.
-        {"plug-in's string, nothing registered", std::nullopt, 1000, "/old/PanTegra-Demo.so",
-         "/old/PanTegra-Demo.so", "", "/old/PanTegra-Demo.chm"},
-        {"plug-in's string, too long", "/a/PanTegra-Demo.so", 19, "/old/PanTegra-Demo.so",
-         "/old/PanTegra-Demo.so", "", "/old/PanTegra-Demo.chm"},
+        // The plug-in's string is filled from its own file as well.
+        {"plug-in's string, nothing registered", std::nullopt, 1000, "/old/PanTegra-Demo.so", own,
+         own, ownHelp},
+        {"plug-in's string, too long", "/a/PanTegra-Demo.so", 19, "/old/PanTegra-Demo.so", own, own,
+         ownHelp},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,10 +1,22 @@
 #include "pluginsupport/PluginApp.h"
 
+#include "platform/dynload.h"
 #include "platform/path_text.h"
 #include "platform/registry.h"
 #include "uikit/message_box.h"
 
 namespace pluginsupport {
+namespace {
+
+// Internal linkage: its address lies in the module this file is linked into, never in another
+// plug-in's copy of it.
+const char thisModuleMarker = 0;
+
+} // namespace
+
+std::string OwnModulePath() {
+    return platform::ModulePathOf(&thisModuleMarker);
+}
 
 CPluginApp::CPluginApp(pantegra::UiLanguageOptions options,
                        pantegra::CUiLanguage::ResourceSink resources)
@@ -21,9 +33,15 @@ CPluginApp::CPluginApp(pantegra::UiLanguageOptions options,
 bool CPluginApp::InitInstance(const char* registrationKey, std::size_t pathBuffer) {
     const auto path =
         platform::Registry::QueryString(platform::Hive::LocalMachine, registrationKey, "Pathname");
-    if (path && path->size() + 1 <= pathBuffer) {
-        language_.SetModuleName(*path);
-        modulePath_ = *path;
+    std::string module;
+    if (path && !path->empty() && path->size() + 1 <= pathBuffer) {
+        module = *path;
+    } else {
+        module = OwnModulePath();
+    }
+    if (!module.empty()) {
+        language_.SetModuleName(module);
+        modulePath_ = module;
     }
     language_.SelectStartupLanguage();
     language_.InstallHelpFile();

@@ -5,9 +5,11 @@
 
 #include "common/plugin_interface.h"
 #include "entry/CambioraApp.h"
+#include "pluginsupport/PluginApp.h"
 #include "ui/KGMainDialog.h"
 
 extern "C" void Device_Change(std::uint8_t event) {
+    pluginsupport::StartPlugin();
     // A copy: a window that closes on the way leaves the list, which must not make the walk
     // skip the window after it.
     const std::vector<cambiora::CKGMainDialog*> windows = cambiora::OpenWindows();

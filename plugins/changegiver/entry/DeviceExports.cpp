@@ -5,8 +5,10 @@
 #include "entry/CambioraApp.h"
 #include "files/DeviceDisk.h"
 #include "platform/volumes.h"
+#include "pluginsupport/PluginApp.h"
 
 extern "C" std::int32_t Device_Ping(std::uint8_t /*portIndex*/) {
+    pluginsupport::StartPlugin();
     cambiora::deviceFilePath.clear();
     cambiora::deviceFound = false;
     // The removable volumes in mount-point order stand for the drive letters.
@@ -24,6 +26,7 @@ extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::ui
                                              std::uint8_t* productRelease,
                                              std::uint8_t* buildNumber, std::uint8_t* day,
                                              std::uint8_t* month, std::int32_t* year) {
+    pluginsupport::StartPlugin();
     const pantegra::CVersionInfo info;
     return pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor,
                                         productMinor, productRelease, buildNumber, day, month,
@@ -34,5 +37,6 @@ extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::ui
 // given back (the host clears its mark itself).
 extern "C" std::int32_t Device_UpdateFirmware(void*, std::uint8_t, ReleaseCallback, void*,
                                               std::uint16_t) {
+    pluginsupport::StartPlugin();
     return 0;
 }

@@ -1,10 +1,7 @@
-// The application object of PanTegra-Cambiora.so: built and started when the host loads the
-// plug-in, gone when the process ends (the host never unloads a plug-in).
+// The application object of PanTegra-Cambiora.so: built and started by the first export the host
+// calls, gone when the process ends (the host never unloads a plug-in).
 #include "entry/CambioraApp.h"
 
-namespace {
-
-cambiora::CPanTegraCambioraApp theApp;
-const bool started = theApp.InitInstance();
-
-} // namespace
+void pluginsupport::StartPlugin() {
+    pluginsupport::StartedApp<cambiora::CPanTegraCambioraApp>();
+}

@@ -9,6 +9,7 @@
 #include "common/version_septet.h"
 #include "entry/TallivonApp.h"
 #include "model/Config.h"
+#include "pluginsupport/PluginApp.h"
 #include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"
 #include "protocol/HJProtocol.h"
@@ -30,6 +31,7 @@ void GiveBack(ReleaseCallback release, void* releaseArg) {
 } // namespace
 
 extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
+    pluginsupport::StartPlugin();
     CRS232Handler port;
     tallivon::ConfigureKeyPort(port, portIndex);
     const pluginsupport::CReservedPort reserved(port);
@@ -45,6 +47,7 @@ extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
 extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
+    pluginsupport::StartPlugin();
     auto* frame = static_cast<QMainWindow*>(hostFrame);
     if (!tallivon::CConfig().Load()) {
         uikit::MessageBox(frame, tallivon::TallivonResources(), tallivon::kIdsRegistryDefaults);
@@ -86,6 +89,7 @@ extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::ui
                                              std::uint8_t* productRelease,
                                              std::uint8_t* buildNumber, std::uint8_t* day,
                                              std::uint8_t* month, std::int32_t* year) {
+    pluginsupport::StartPlugin();
     const pantegra::CVersionInfo info;
     return pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor,
                                         productMinor, productRelease, buildNumber, day, month,
@@ -95,6 +99,7 @@ extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::ui
 extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t /*portIndex*/,
                                               ReleaseCallback release, void* releaseArg,
                                               std::uint16_t /*instanceNumber*/) {
+    pluginsupport::StartPlugin();
     uikit::MessageBox(static_cast<QMainWindow*>(hostFrame), tallivon::TallivonResources(),
                       tallivon::kIdsNoFirmwareUpdate);
     GiveBack(release, releaseArg);

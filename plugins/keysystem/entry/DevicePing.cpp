@@ -8,6 +8,7 @@
 #include "entry/TolvaneApp.h"
 #include "model/ReaderInfo.h"
 #include "model/ReaderSession.h"
+#include "pluginsupport/PluginApp.h"
 #include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"
 #include "protocol/ProtocolManager.h"
@@ -35,6 +36,7 @@ std::optional<bool> Attempt(CRS232Handler& port, std::uint8_t kind, Question que
 } // namespace
 
 extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
+    pluginsupport::StartPlugin();
     CRS232Handler port;
     port.SetPortIndex(portIndex);
     // A ModBus reader answers the read of its ping coil, whatever the coil holds.
@@ -68,6 +70,7 @@ extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::ui
                                              std::uint8_t* productRelease,
                                              std::uint8_t* buildNumber, std::uint8_t* day,
                                              std::uint8_t* month, std::int32_t* year) {
+    pluginsupport::StartPlugin();
     const pantegra::CVersionInfo info;
     return pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor,
                                         productMinor, productRelease, buildNumber, day, month,

@@ -23,6 +23,7 @@ const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol) {
 }
 
 void SetModulePaths() {
+    pluginsupport::StartPlugin(); // the start fills pluginPath
     const std::string folder = platform::ModuleFolder(pluginPath);
     currencyListPath = folder + "currencies.txt";
     // Relative to the current folder, like the currency list, when there is no plug-in folder.

@@ -8,17 +8,20 @@
 #include "common/version_info.h"
 #include "common/version_septet.h"
 #include "model/DeviceLink.h"
+#include "pluginsupport/PluginApp.h"
 #include "ui/MainDialog.h"
 #include "ui/MdbTexts.h"
 #include "uikit/message_box.h"
 
 extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
+    pluginsupport::StartPlugin();
     return tq3mdb::PingInterface(portIndex);
 }
 
 extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
+    pluginsupport::StartPlugin();
     auto* window = new tq3mdb::CTQ3MDB_MainDialog;
     window->hostFrame = static_cast<QMainWindow*>(hostFrame);
     window->portIndex = portIndex;
@@ -40,6 +43,7 @@ extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::ui
                                              std::uint8_t* productRelease,
                                              std::uint8_t* buildNumber, std::uint8_t* day,
                                              std::uint8_t* month, std::int32_t* year) {
+    pluginsupport::StartPlugin();
     const pantegra::CVersionInfo info;
     return pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor,
                                         productMinor, productRelease, buildNumber, day, month,
@@ -58,6 +62,7 @@ QV7_GetCCTDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
 extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t /*portIndex*/,
                                               ReleaseCallback release, void* releaseArg,
                                               std::uint16_t /*instanceNumber*/) {
+    pluginsupport::StartPlugin();
     uikit::MessageBox(static_cast<QMainWindow*>(hostFrame), tq3mdb::MdbResources(),
                       tq3mdb::kIdsNoFirmwareUpdate);
     if (release != nullptr) {

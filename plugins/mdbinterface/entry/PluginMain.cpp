@@ -1,10 +1,7 @@
-// The application object of PanTegra-TQ3-MDB.so: built and started when the host loads the
-// plug-in, gone when the process ends (the host never unloads a plug-in).
+// The application object of PanTegra-TQ3-MDB.so: built and started by the first export the host
+// calls, gone when the process ends (the host never unloads a plug-in).
 #include "entry/MdbApp.h"
 
-namespace {
-
-CPanTegraTQ3MDBApp theApp;
-const bool started = theApp.InitInstance();
-
-} // namespace
+void pluginsupport::StartPlugin() {
+    pluginsupport::StartedApp<CPanTegraTQ3MDBApp>();
+}

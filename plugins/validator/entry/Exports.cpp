@@ -4,6 +4,7 @@
 #include "common/plugin_interface.h"
 #include "common/version_info.h"
 #include "common/version_septet.h"
+#include "pluginsupport/PluginApp.h"
 #include "serilon/Serilon.h"
 #include "ui/QV7MainDialog.h"
 
@@ -38,6 +39,7 @@ bool IsFamilyBuildCode(const std::uint8_t* reply, std::uint32_t length) {
 } // namespace qv4hd
 
 extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
+    pluginsupport::StartPlugin();
     std::uint8_t session = 0xFF;
     const int open = CCT_StartSession(portIndex, 0, 3, &session, kDeviceAddress);
     std::int32_t answer = 0;
@@ -57,6 +59,7 @@ extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
 extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
+    pluginsupport::StartPlugin();
     auto* window = new qv4hd::CQV7MainDialog();
     window->hostFrame = static_cast<QMainWindow*>(hostFrame);
     window->portIndex = portIndex;
@@ -73,6 +76,7 @@ extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::ui
                                              std::uint8_t* productRelease,
                                              std::uint8_t* buildNumber, std::uint8_t* day,
                                              std::uint8_t* month, std::int32_t* year) {
+    pluginsupport::StartPlugin();
     const pantegra::CVersionInfo info;
     pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor, productMinor,
                                  productRelease, buildNumber, day, month, year);

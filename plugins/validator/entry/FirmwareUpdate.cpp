@@ -67,6 +67,7 @@ void ChooseAndFlash(QWidget* owner, CRS232Handler& port) {
 extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t portIndex,
                                               ReleaseCallback release, void* releaseArg,
                                               std::uint16_t /*instanceNumber*/) {
+    pluginsupport::StartPlugin();
     QWidget* owner = static_cast<QMainWindow*>(hostFrame);
     std::int32_t result = 1;
     {

@@ -6,6 +6,7 @@
 
 #include "entry/CambioraApp.h"
 #include "model/KGTexts.h"
+#include "platform/dynload.h"
 #include "platform/registry.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
@@ -291,7 +292,8 @@ TEST(CambioraApp, StartTakesTheRegisteredPathAndItsHelpFile) {
     {
         cambiora::CPanTegraCambioraApp app;
         EXPECT_TRUE(app.InitInstance()); // nothing registered: the plug-in still starts
-        EXPECT_TRUE(cambiora::pluginPath.empty());
+        // from the file its code was loaded from, here the test program.
+        EXPECT_EQ(cambiora::pluginPath, platform::ProgramPath());
     }
     ASSERT_TRUE(platform::Registry::SetValue(
         platform::Hive::LocalMachine, cambiora::kRegistrationKey, "Pathname",

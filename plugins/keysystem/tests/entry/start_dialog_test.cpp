@@ -2,6 +2,7 @@
 // in a real frame: host_window_test.cpp), and the application object's start.
 #include "entry_fixture.h"
 
+#include "platform/dynload.h"
 #include "platform/path_text.h"
 
 #include <gmock/gmock.h>
@@ -127,8 +128,9 @@ TEST(TolvaneAppTest, StartReadsTheRegisteredPathAndDerivesTheHelpFile) {
     {
         CPanTegraTolvaneApp app;
         EXPECT_TRUE(app.InitInstance());
-        EXPECT_EQ(pluginPath, "");
-        EXPECT_EQ(app.HelpFilePath(), ".chm");
+        // Nothing registered: the file the plug-in's code was loaded from, here the test.
+        EXPECT_EQ(pluginPath, platform::ProgramPath());
+        EXPECT_EQ(app.HelpFilePath(), platform::HelpPathFor(platform::ProgramPath()));
     }
     ASSERT_TRUE(platform::Registry::SetString(platform::Hive::LocalMachine,
                                               tolvane::kRegistrationKey, "Pathname",

@@ -1,8 +1,10 @@
 // The application object: the registered "Pathname" gives the language module and the help
-// path; without a registration both fall back.
+// path; without a registration both come from the file the plug-in's code was loaded from (here
+// the test program).
 #include <gtest/gtest.h>
 
 #include "entry/MdbApp.h"
+#include "platform/dynload.h"
 #include "platform/path_text.h"
 #include "testsupport/TestHive.h"
 
@@ -26,8 +28,8 @@ TEST(MdbApp, HelpPathFollowsTheRegistration) {
         hkcu.Write();
         CPanTegraTQ3MDBApp app;
         EXPECT_TRUE(app.InitInstance());
-        EXPECT_EQ(app.ModulePath(), "");
-        EXPECT_EQ(app.HelpFilePath(), ".chm");
+        EXPECT_EQ(app.ModulePath(), platform::ProgramPath());
+        EXPECT_EQ(app.HelpFilePath(), platform::HelpPathFor(platform::ProgramPath()));
     }
 }
 

@@ -1,8 +1,12 @@
-// The start every device plug-in makes when the host loads it: its registered "Pathname" names
-// the module whose language satellites and help files are used, the start-up language is
-// chosen, that language's help file is installed and the help path derived. The plug-in's
-// application object builds on this with its own registration, path buffer and resources.
-// User-interface thread only.
+// The start every device plug-in makes before it serves the host: its registered "Pathname" (or,
+// without a readable one, the file the plug-in was loaded from) names the module whose language
+// satellites and help files are used, the start-up language is chosen, that language's help file
+// is installed and the help path derived. The plug-in's application object builds on this with
+// its own registration, path buffer and resources. User-interface thread only.
+//
+// The object is built and started by the first export the host calls (StartPlugin), never while
+// the library is being loaded: at that time the globals of the plug-in's other files may not be
+// constructed yet, and a start that wrote them would be undone by their constructors or crash.
 #pragma once
 
 #include <cstddef>
@@ -25,8 +29,10 @@ public:
     CPluginApp& operator=(const CPluginApp&) = delete;
 
     // Reads the "Pathname" of `registrationKey` under HKLM. The plug-in reads it into a buffer
-    // of `pathBuffer` bytes: only a path that fits there with its terminator becomes the
-    // language's module name and ModulePath(); otherwise both keep what they had. Then chooses
+    // of `pathBuffer` bytes: a path that fits there with its terminator becomes the language's
+    // module name and ModulePath(); without one (missing, not a text, too long) both become the
+    // file the plug-in's code was loaded from, so that the files beside the plug-in are still
+    // found whatever the working folder. Then chooses
     // the start-up language (the host's first), installs its help file and derives the help
     // path from ModulePath(). Always true.
     bool InitInstance(const char* registrationKey, std::size_t pathBuffer);
@@ -45,5 +51,22 @@ private:
     std::string& modulePath_;
     std::string helpFilePath_;
 };
+
+// The path of the program or library this code was linked into (dladdr on a symbol of its own).
+std::string OwnModulePath();
+
+// Builds and starts the plug-in's application object `App` at the first call and hands it out
+// at every call (a function-local static: built once, at a point the caller chooses).
+template <class App> App& StartedApp() {
+    static App app;
+    static const bool started = app.InitInstance();
+    static_cast<void>(started);
+    return app;
+}
+
+// Defined by every plug-in (entry/PluginMain.cpp) as StartedApp<its application>(). Every export
+// the host calls begins with it, so the plug-in is started before it does anything, whichever
+// export comes first. Hidden: each plug-in binds its own, never another loaded plug-in's.
+__attribute__((visibility("hidden"))) void StartPlugin();
 
 } // namespace pluginsupport
