@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/version_info.h"
+#include "common/version_septet.h"
 #include "host/pantegra_program.h"
 #include "model/Config.h" // the data key's settings, as the loaded plug-in holds them
 #include "platform/registry.h"
@@ -44,8 +46,8 @@ void StoreSettings(const std::string& text) {
 }
 
 // The program's life in the child: load every registered plug-in, call each one's version export
-// (its first call, which starts it), compare the data key's settings with what is stored, end.
-// The exit code names the first thing that went wrong.
+// (its first call, which starts it; each answers its own file's version), compare the data key's
+// settings with what is stored, end. The exit code names the first thing that went wrong.
 [[noreturn]] void RunProgram(const std::string& text) {
     uikit::test::EnsureApplication();
     int code = 0;
@@ -58,8 +60,15 @@ void StoreSettings(const std::string& text) {
         for (const auto& [name, device] : program.App().Devices()) {
             std::uint8_t v[6] = {};
             std::int32_t year = 0;
+            // Each plug-in answers with its own file's version, not another loaded module's.
+            const pantegra::VersionSeptet own =
+                pantegra::ParseVersionSeptet(pantegra::CVersionInfo(device->GetDllPath()));
             if (device->GetDllVersion(&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &year) == 0) {
-                code = 11;
+                code = code != 0 ? code : 11;
+            } else if (v[0] != own.productMajor || v[1] != own.productMinor ||
+                       v[2] != own.productRelease || v[3] != own.buildNumber || v[4] != own.day ||
+                       v[5] != own.month || year != own.year) {
+                code = code != 0 ? code : 15;
             }
             ++plugins;
         }

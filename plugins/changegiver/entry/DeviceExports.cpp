@@ -1,7 +1,5 @@
 // Finding the change-giver's disk, the plug-in's version and its (absent) firmware update.
 #include "common/plugin_interface.h"
-#include "common/version_info.h"
-#include "common/version_septet.h"
 #include "entry/CambioraApp.h"
 #include "files/DeviceDisk.h"
 #include "platform/volumes.h"
@@ -20,17 +18,6 @@ extern "C" std::int32_t Device_Ping(std::uint8_t /*portIndex*/) {
     cambiora::deviceFilePath = *path;
     cambiora::deviceFound = true;
     return 1;
-}
-
-extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
-                                             std::uint8_t* productRelease,
-                                             std::uint8_t* buildNumber, std::uint8_t* day,
-                                             std::uint8_t* month, std::int32_t* year) {
-    pluginsupport::StartPlugin();
-    const pantegra::CVersionInfo info;
-    return pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor,
-                                        productMinor, productRelease, buildNumber, day, month,
-                                        year);
 }
 
 // The change-giver is not updated through this plug-in: no answer, and the connection is not

@@ -5,8 +5,6 @@
 #include <QMainWindow>
 
 #include "common/plugin_interface.h"
-#include "common/version_info.h"
-#include "common/version_septet.h"
 #include "entry/TallivonApp.h"
 #include "model/Config.h"
 #include "pluginsupport/PluginApp.h"
@@ -83,17 +81,6 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
     }
     window.release(); // deletes itself when it is closed
     return 1;
-}
-
-extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
-                                             std::uint8_t* productRelease,
-                                             std::uint8_t* buildNumber, std::uint8_t* day,
-                                             std::uint8_t* month, std::int32_t* year) {
-    pluginsupport::StartPlugin();
-    const pantegra::CVersionInfo info;
-    return pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor,
-                                        productMinor, productRelease, buildNumber, day, month,
-                                        year);
 }
 
 extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t /*portIndex*/,

@@ -3,8 +3,6 @@
 #include <optional>
 
 #include "common/plugin_interface.h"
-#include "common/version_info.h"
-#include "common/version_septet.h"
 #include "entry/TolvaneApp.h"
 #include "model/ReaderInfo.h"
 #include "model/ReaderSession.h"
@@ -64,15 +62,4 @@ extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
         return 1;
     }
     return 0;
-}
-
-extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
-                                             std::uint8_t* productRelease,
-                                             std::uint8_t* buildNumber, std::uint8_t* day,
-                                             std::uint8_t* month, std::int32_t* year) {
-    pluginsupport::StartPlugin();
-    const pantegra::CVersionInfo info;
-    return pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor,
-                                        productMinor, productRelease, buildNumber, day, month,
-                                        year);
 }

@@ -5,9 +5,9 @@
 #include <QMainWindow>
 
 #include "common/plugin_interface.h"
-#include "model/Config.h"
 #include "entry/TolvaneApp.h"
 #include "entry/WindowSettings.h"
+#include "model/Config.h"
 #include "model/ReaderSession.h"
 #include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"

@@ -5,8 +5,6 @@
 #include <serilon/Serilon.h>
 
 #include "common/plugin_interface.h"
-#include "common/version_info.h"
-#include "common/version_septet.h"
 #include "model/DeviceLink.h"
 #include "pluginsupport/PluginApp.h"
 #include "ui/MainDialog.h"
@@ -37,17 +35,6 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
         }
     }
     return 1; // the window reports its own failures
-}
-
-extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
-                                             std::uint8_t* productRelease,
-                                             std::uint8_t* buildNumber, std::uint8_t* day,
-                                             std::uint8_t* month, std::int32_t* year) {
-    pluginsupport::StartPlugin();
-    const pantegra::CVersionInfo info;
-    return pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor,
-                                        productMinor, productRelease, buildNumber, day, month,
-                                        year);
 }
 
 extern "C" PANTEGRA_PLUGIN_EXPORT std::int32_t

@@ -2,8 +2,6 @@
 #include <QMainWindow>
 
 #include "common/plugin_interface.h"
-#include "common/version_info.h"
-#include "common/version_septet.h"
 #include "pluginsupport/PluginApp.h"
 #include "serilon/Serilon.h"
 #include "ui/QV7MainDialog.h"
@@ -69,17 +67,6 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
     if (!window->ShowModeless()) {
         delete window; // gives the connection back
     }
-    return 1;
-}
-
-extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
-                                             std::uint8_t* productRelease,
-                                             std::uint8_t* buildNumber, std::uint8_t* day,
-                                             std::uint8_t* month, std::int32_t* year) {
-    pluginsupport::StartPlugin();
-    const pantegra::CVersionInfo info;
-    pantegra::WriteVersionSeptet(pantegra::ParseVersionSeptet(info), productMajor, productMinor,
-                                 productRelease, buildNumber, day, month, year);
     return 1;
 }
 
