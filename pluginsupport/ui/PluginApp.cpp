@@ -4,6 +4,7 @@
 #include "platform/path_text.h"
 #include "platform/registry.h"
 #include "uikit/message_box.h"
+#include "uikit/resources.h"
 
 namespace pluginsupport {
 namespace {
@@ -29,6 +30,21 @@ CPluginApp::CPluginApp(pantegra::UiLanguageOptions options,
     language_.SetMessageSink(
         [](const std::string& text) { uikit::MessageBox(nullptr, QString::fromStdString(text)); });
 }
+
+namespace {
+
+pantegra::CUiLanguage::ResourceSink SatelliteInto(uikit::CResourceModule& texts) {
+    return [&texts](const PantegraResourceTables* tables) { return texts.SetSatellite(tables); };
+}
+
+} // namespace
+
+CPluginApp::CPluginApp(pantegra::UiLanguageOptions options, uikit::CResourceModule& texts)
+    : CPluginApp(std::move(options), SatelliteInto(texts)) {}
+
+CPluginApp::CPluginApp(pantegra::UiLanguageOptions options, uikit::CResourceModule& texts,
+                       std::string& modulePath)
+    : CPluginApp(std::move(options), SatelliteInto(texts), modulePath) {}
 
 bool CPluginApp::InitInstance(const char* registrationKey, std::size_t pathBuffer) {
     const auto path =

@@ -13,9 +13,6 @@ std::string pluginPath;
 
 namespace {
 
-// The registered "Pathname" is read into a buffer of this many bytes.
-constexpr std::size_t kPathBuffer = 1000;
-
 std::vector<CKGMainDialog*>& Windows() {
     static std::vector<CKGMainDialog*> windows;
     return windows;
@@ -68,14 +65,12 @@ std::string HelpPathFor(const std::string& path) {
 }
 
 CPanTegraCambioraApp::CPanTegraCambioraApp()
-    : CPluginApp(
-          pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Cambiora",
-                                          "PanTegra-QV7.so", "PanTegra-Cambiora"),
-          [](const PantegraResourceTables* tables) { return KGResources().SetSatellite(tables); },
-          pluginPath) {}
+    : CPluginApp(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Cambiora",
+                                                 "PanTegra-QV7.so", "PanTegra-Cambiora"),
+                 KGResources(), pluginPath) {}
 
 bool CPanTegraCambioraApp::InitInstance() {
-    CPluginApp::InitInstance(kRegistrationKey, kPathBuffer);
+    CPluginApp::InitInstance(kRegistrationKey);
     // The change giver's own rule, from the language's module name: a name without an
     // extension gets ".chm" appended.
     SetHelpFilePath(HelpPathFor(Language().ModuleName()));

@@ -11,13 +11,6 @@ std::string pluginPath;
 std::string currencyListPath;
 std::string reportTemplatePath;
 
-namespace {
-
-// The registered "Pathname" is read into a buffer of this many bytes.
-constexpr std::size_t kPathBuffer = 1000;
-
-} // namespace
-
 void SetModulePaths() {
     const std::string folder = platform::ModuleFolder(pluginPath);
     currencyListPath = folder + "currencies.txt";
@@ -27,16 +20,12 @@ void SetModulePaths() {
 } // namespace tallivon
 
 CPanTegraTallivonApp::CPanTegraTallivonApp()
-    : CPluginApp(
-          pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tallivon",
-                                          "PanTegra-QV7.so", "PanTegra-Tallivon"),
-          [](const PantegraResourceTables* tables) {
-              return tallivon::TallivonResources().SetSatellite(tables);
-          },
-          tallivon::pluginPath) {}
+    : CPluginApp(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tallivon",
+                                                 "PanTegra-QV7.so", "PanTegra-Tallivon"),
+                 tallivon::TallivonResources(), tallivon::pluginPath) {}
 
 bool CPanTegraTallivonApp::InitInstance() {
-    CPluginApp::InitInstance(tallivon::kRegistrationKey, tallivon::kPathBuffer);
+    CPluginApp::InitInstance(tallivon::kRegistrationKey);
     tallivon::CConfig().Load();
     return true;
 }

@@ -11,12 +11,6 @@ std::uint8_t protocolFlag = 0;
 std::string pluginPath;
 std::string currencyListPath;
 std::string reportTemplatePath;
-namespace {
-
-// The registered "Pathname" is read into a buffer of this many bytes.
-constexpr std::size_t kPathBuffer = 1000;
-
-} // namespace
 
 const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol) {
     return protocol == kProtocolModBus ? kModBusReaderPort : kLegacyReaderPort;
@@ -31,16 +25,12 @@ void SetModulePaths() {
 }
 
 CPanTegraTolvaneApp::CPanTegraTolvaneApp()
-    : CPluginApp(
-          pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tolvane",
-                                          "PanTegra-Tolvane.so", "PanTegra-Tolvane"),
-          [](const PantegraResourceTables* tables) {
-              return tolvane::KeySystemResources().SetSatellite(tables);
-          },
-          pluginPath) {}
+    : CPluginApp(pantegra::PluginLanguageOptions("Software\\Velmora Group\\PanTegra-Tolvane",
+                                                 "PanTegra-Tolvane.so", "PanTegra-Tolvane"),
+                 tolvane::KeySystemResources(), pluginPath) {}
 
 bool CPanTegraTolvaneApp::InitInstance() {
-    return CPluginApp::InitInstance(kRegistrationKey, kPathBuffer);
+    return CPluginApp::InitInstance(kRegistrationKey);
 }
 
 } // namespace tolvane

@@ -15,7 +15,14 @@
 
 #include "common/ui_language.h"
 
+namespace uikit {
+class CResourceModule;
+}
+
 namespace pluginsupport {
+
+// The bytes a plug-in reads its registered "Pathname" into.
+inline constexpr std::size_t kRegisteredPathBuffer = 1000;
 
 class CPluginApp {
 public:
@@ -24,6 +31,10 @@ public:
     // object), a string the rest of the plug-in reads; without one the object keeps its own.
     CPluginApp(pantegra::UiLanguageOptions options, pantegra::CUiLanguage::ResourceSink resources);
     CPluginApp(pantegra::UiLanguageOptions options, pantegra::CUiLanguage::ResourceSink resources,
+               std::string& modulePath);
+    // The plug-in's texts `texts` take the language's satellite.
+    CPluginApp(pantegra::UiLanguageOptions options, uikit::CResourceModule& texts);
+    CPluginApp(pantegra::UiLanguageOptions options, uikit::CResourceModule& texts,
                std::string& modulePath);
     CPluginApp(const CPluginApp&) = delete;
     CPluginApp& operator=(const CPluginApp&) = delete;
@@ -35,7 +46,7 @@ public:
     // found whatever the working folder. Then chooses
     // the start-up language (the host's first), installs its help file and derives the help
     // path from ModulePath(). Always true.
-    bool InitInstance(const char* registrationKey, std::size_t pathBuffer);
+    bool InitInstance(const char* registrationKey, std::size_t pathBuffer = kRegisteredPathBuffer);
 
     pantegra::CUiLanguage& Language() { return language_; }
     const std::string& ModulePath() const { return modulePath_; }
