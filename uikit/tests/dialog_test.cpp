@@ -150,9 +150,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
-    // Declared before the frame so that windows the frame destroys at the end of a test
-    // still count into a live variable.
+    // Declared before the frame so that windows the frame destroys at the end of a test (one
+    // that outlives its test's body, or is left behind by a failed assertion) still count into
+    // a live variable, never into a local of a body that has returned.
     int destroyedWithFrame = 0;
+    int destroyed = 0;
     QMainWindow frame;
     QMdiArea* area = nullptr;
 };
@@ -185,7 +187,6 @@ TEST_F(MdiTest, WindowsArePlacedByInstanceNumber) {
 }
 
 TEST_F(MdiTest, CloseBoxClosesAndDeletesTheWindowOnce) {
-    int destroyed = 0;
     QPointer<CMdiChild> child = NewChild(&destroyed);
     child->ShowInMdiArea(area, 1);
     QPointer<QMdiSubWindow> sub = child->SubWindow();
@@ -198,7 +199,6 @@ TEST_F(MdiTest, CloseBoxClosesAndDeletesTheWindowOnce) {
 }
 
 TEST_F(MdiTest, WithoutCloseBoxOnlyTheProgramClosesTheWindow) {
-    int destroyed = 0;
     QPointer<CMdiChild> child = NewChild(&destroyed);
     child->SetCloseBox(false);
     child->ShowInMdiArea(area, 3);
@@ -225,7 +225,6 @@ TEST_F(MdiTest, WithoutCloseBoxOnlyTheProgramClosesTheWindow) {
 TEST_F(MdiTest, AskedFromOutsideTheWindowClosesAsItsCancelButtonWould) {
     // A window without a close box, with a Cancel button of its own and a page whose hidden,
     // disabled Cancel shares the id.
-    int destroyed = 0;
     QPointer<CMdiChild> child = NewChild(&destroyed);
     child->SetCloseBox(false);
     auto* cancel = new QPushButton("Cancel", child);
@@ -251,7 +250,6 @@ TEST_F(MdiTest, AskedFromOutsideTheWindowClosesAsItsCancelButtonWould) {
 }
 
 TEST_F(MdiTest, StatusBarLiesFlushWithTheWindowsEdges) {
-    int destroyed = 0;
     CMdiChild* child = NewChild(&destroyed);
     auto* layout = new QVBoxLayout(child);
     layout->setContentsMargins(9, 9, 9, 9);
@@ -274,7 +272,6 @@ TEST_F(MdiTest, StatusBarLiesFlushWithTheWindowsEdges) {
 }
 
 TEST_F(MdiTest, DestroyingTheAreaDestroysTheWindowsWithTheirHooks) {
-    int destroyed = 0;
     NewChild(&destroyed)->ShowInMdiArea(area, 1);
     NewChild(&destroyed)->ShowInMdiArea(area, 2);
     delete frame.takeCentralWidget();

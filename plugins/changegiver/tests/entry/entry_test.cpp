@@ -17,11 +17,16 @@ using namespace cambiora;
 
 namespace {
 
-// A page registered the way the real pages register: every window the start makes has it.
+// A page registered the way the real pages register, so that every window the start makes has
+// it in place of the real Status page. Registered when the first test runs, after every static
+// registration: as a static object of its own it would take the slot only if it happened to be
+// initialised after the real page's registration, which the build decides.
 PageLog registeredLog;
-const CKGPageRegistration kStatusPage(KGPageSlot::Status, [](CKGMainDialog&) {
-    return new RecordingPage(KGPageSlot::Status, registeredLog);
-});
+void RegisterRecordingStatusPage() {
+    static const CKGPageRegistration status(KGPageSlot::Status, [](CKGMainDialog&) {
+        return new RecordingPage(KGPageSlot::Status, registeredLog);
+    });
+}
 
 struct ReleaseCounter {
     static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
@@ -31,6 +36,7 @@ struct ReleaseCounter {
 class Exports : public WindowFixture {
 protected:
     Exports() : volumes_("PANTEGRA_VOLUMES", dir.File("volumes")) {
+        RegisterRecordingStatusPage();
         std::filesystem::create_directories(dir.File("volumes"));
         cambiora::deviceFound = false;
         cambiora::deviceFilePath.clear();
@@ -229,7 +235,8 @@ TEST_F(Exports, ReReadAsksBeforeDroppingUnsavedChanges) {
     files.answers.push_back(QString::fromStdString(a));
     ASSERT_EQ(Start(), 1);
     CKGMainDialog* window = Newest();
-    auto* page = static_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+    auto* page = dynamic_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+    ASSERT_NE(page, nullptr) << "the window was built with the real Status page";
     page->edit->setText("99");
 
     std::filesystem::remove(a);

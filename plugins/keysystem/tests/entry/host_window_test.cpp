@@ -1,10 +1,12 @@
-// The real program with the real plug-in: Connect New Device autodetects a ModBus reader, the
-// key-system window opens in the frame's MDI area and polls it, and the window's Cancel gives
-// the connection back to the host.
+// The real program with the real plug-in, run from a folder that holds no file of the plug-in:
+// Connect New Device autodetects a ModBus reader, the key-system window opens in the frame's MDI
+// area and polls it, the files beside the plug-in are found, and the window's Cancel gives the
+// connection back to the host.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -65,13 +67,19 @@ protected:
         reader.SetRegister(reader_map::kFirmware, 0x0300);
         reader.SetRegister(reader_map::kReleaseDate, 0x3E6F);
         reader.SetRegister(reader_map::kCurrency, 0x0205);
+        std::filesystem::current_path(emptyFolder.Path());
         program = std::make_unique<pantegra::CPantegraProgram>();
         ASSERT_TRUE(program->InitInstance());
     }
-    void TearDown() override { program.reset(); }
+    void TearDown() override {
+        program.reset();
+        std::filesystem::current_path(startFolder);
+    }
 
     std::uint8_t Mark() const { return program->App().Connections().at("COM3")->InUse(); }
 
+    const std::filesystem::path startFolder = std::filesystem::current_path();
+    testsupport::TempDir emptyFolder;
     testsupport::TempDir home;
     testsupport::ScopedEnv hklm{"PANTEGRA_HKLM", TOLVANE_BUILD_HIVE};
     testsupport::ScopedEnv hkcu{"PANTEGRA_HKCU", home.Path() + "/HKCU.reg"};
@@ -95,6 +103,14 @@ TEST_F(HostWindowTest, AutodetectedReaderOpensItsWindowAndCancelFreesTheConnecti
     EXPECT_NE(LabelWithText(window, "Tolvane-NEW @ COM3"), nullptr);
     EXPECT_NE(LabelWithText(window, "FW: 03.00"), nullptr);
     EXPECT_TRUE(boxes.Boxes().empty());
+    // The key page lists the currencies of the list beside the plug-in.
+    QComboBox* currency = nullptr;
+    for (QComboBox* box : window->findChildren<QComboBox*>()) {
+        if (box->findText("EUR") >= 0) {
+            currency = box;
+        }
+    }
+    EXPECT_NE(currency, nullptr) << "no currency list read";
     uikit::test::SaveScreenshot(&program->Frame(), "keysystem_host_window");
 
     QPushButton* cancel = ButtonWithText(window, "Cancel");
