@@ -3,6 +3,7 @@
 #include "text_codec.h"
 
 #include "platform/file_replace.h"
+#include "platform/whole_file.h"
 
 #include <algorithm>
 #include <cctype>
@@ -131,42 +132,17 @@ std::string DecodeHiveBytes(std::string_view bytes) {
 }
 
 std::optional<std::string> ReadHiveText(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.Get() < 0) {
-        if (errno == ENOENT) {
+    const WholeFileResult read = ReadWholeFile(path, kMaxHiveBytes);
+    if (!read.bytes) {
+        // A missing hive is an empty one; a folder, FIFO or device is no hive, and must not
+        // be replaced by one.
+        if (read.error == WholeFileError::CannotOpen && read.errorNumber == ENOENT) {
             return std::string();
         }
+        errno = read.errorNumber;
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0) {
-        return std::nullopt;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        // A folder, FIFO or device is no hive, and must not be replaced by one.
-        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buf[65536];
-    while (true) {
-        const ssize_t n = ::read(fd.Get(), buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return std::nullopt;
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buf, static_cast<std::size_t>(n));
-        if (bytes.size() > kMaxHiveBytes) {
-            errno = EFBIG;
-            return std::nullopt;
-        }
-    }
-    return DecodeHiveBytes(bytes);
+    return DecodeHiveBytes(*read.bytes);
 }
 
 bool UpdateHiveFile(const std::string& path,

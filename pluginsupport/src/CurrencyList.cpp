@@ -2,8 +2,7 @@
 
 #include "pluginsupport/AnsiText.h"
 
-#include <fstream>
-#include <iterator>
+#include "platform/whole_file.h"
 
 std::vector<std::string> ParseCurrencyList(std::string_view bytes) {
     std::vector<std::string> names;
@@ -26,15 +25,11 @@ std::vector<std::string> ParseCurrencyList(std::string_view bytes) {
 }
 
 std::optional<std::vector<std::string>> ReadCurrencyList(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const platform::WholeFileResult read = platform::ReadWholeFile(path, kMaxCurrencyListBytes);
+    if (!read.bytes) {
         return std::nullopt;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return ParseCurrencyList(bytes);
+    return ParseCurrencyList(*read.bytes);
 }
 
 std::string ReadTextLine(const std::string& path, std::size_t index) {

@@ -1,6 +1,7 @@
 #include "pluginsupport/FirmwareContainer.h"
 
 #include "platform/registry.h"
+#include "platform/whole_file.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <new>
@@ -98,29 +98,22 @@ std::uint32_t DecryptedFirmware::MessageId(const ContainerMessages& messages) co
 DecryptedFirmware DecryptFirmwareFile(const std::string& path,
                                       const std::vector<std::uint8_t>& keyMaterial) {
     // Only a regular file: a folder or a pipe is no container (and a pipe would block).
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        return Failure(ContainerError::CannotOpen);
+    platform::WholeFileResult read = platform::ReadWholeFile(path, kMaxFirmwareFileBytes);
+    if (!read.bytes) {
+        switch (read.error) {
+        case platform::WholeFileError::CannotOpen:
+            return Failure(ContainerError::CannotOpen);
+        case platform::WholeFileError::TooLarge:
+            return Failure(ContainerError::OutOfMemory);
+        case platform::WholeFileError::ReadFailed:
+            return Failure(ContainerError::CannotRead);
+        }
     }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return Failure(ContainerError::CannotOpen);
-    }
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    file.seekg(0, std::ios::beg);
-    if (size < 0 || !file) {
-        return Failure(ContainerError::CannotOpen);
-    }
-    if (size == 0) {
+    if (read.bytes->empty()) {
         return Failure(ContainerError::WrongLength);
     }
     // The plaintext length travels as a 32-bit value, with one zero byte after it.
-    if (static_cast<std::uint64_t>(size) >= std::numeric_limits<std::uint32_t>::max() ||
-        static_cast<std::uint64_t>(size) > std::numeric_limits<int>::max()) {
-        return Failure(ContainerError::OutOfMemory);
-    }
-    const auto length = static_cast<std::uint32_t>(size);
+    const auto length = static_cast<std::uint32_t>(read.bytes->size());
 
     DecryptedFirmware result;
     try {
@@ -128,11 +121,8 @@ DecryptedFirmware DecryptFirmwareFile(const std::string& path,
     } catch (const std::bad_alloc&) {
         return Failure(ContainerError::OutOfMemory);
     }
-    file.read(reinterpret_cast<char*>(result.buffer.data()), length);
-    if (static_cast<std::uint64_t>(file.gcount()) != length) {
-        return Failure(ContainerError::CannotRead);
-    }
-    file.close();
+    std::copy(read.bytes->begin(), read.bytes->end(), result.buffer.begin());
+    read.bytes.reset();
 
     const auto key = DeriveFirmwareKey(keyMaterial);
     const std::uint8_t iv[8] = {};

@@ -4,12 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/file_replace.h"
 #include "platform/path_text.h"
 #include "platform/user_folders.h"
+#include "platform/whole_file.h"
 
 std::string ReportProductRow(char table, int line) {
     char row[400];
@@ -50,16 +49,12 @@ std::string ReportPathFor(const std::string& templatePath) {
 ReportOutcome WriteFilledReport(const std::string& templatePath,
                                 const std::function<void(std::string& text)>& fill) {
     ReportOutcome outcome;
-    std::ifstream in(templatePath, std::ios::binary);
-    if (!in) {
+    platform::WholeFileResult read = platform::ReadWholeFile(templatePath, kMaxReportTemplateBytes);
+    if (!read.bytes) {
         outcome.status = ReportOutcome::Status::TemplateMissing;
         return outcome;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        outcome.status = ReportOutcome::Status::TemplateMissing;
-        return outcome;
-    }
+    std::string text = std::move(*read.bytes);
     if (fill) {
         fill(text);
     }

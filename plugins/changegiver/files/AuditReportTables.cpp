@@ -2,6 +2,7 @@
 // and the list of the last events.
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 #include <vector>
 
 #include "files/AuditReport.h"
@@ -92,21 +93,22 @@ std::string AmountTable(Context& c, const char* className, std::uint32_t caption
 } // namespace
 
 void ReplaceCoinsTable(Context& c) {
-    // A coin's dispensing counts come from the first "CA12" line of the same value.
-    const auto dispensed = [&c](g_HtmlRow& row, std::int64_t value) {
-        std::int64_t out = 0;
-        for (int j = 1;; ++j) {
-            if (!c.reader.GetNumber("CA12", 1, out, true, true, j)) {
-                row.AddCell(kNotAvailable);
-                row.AddCell(kNotAvailable);
-                return;
-            }
-            if (out == value) {
-                row.AddCell(RawCell(c.reader, "CA12", 2, j));
-                row.AddCell(RawCell(c.reader, "CA12", 4, j));
-                return;
-            }
+    // A coin's dispensing counts come from the first "CA12" line of the same value; the lines
+    // are read up to the first without a value, once for all coins.
+    std::unordered_map<std::int64_t, int> firstOfValue;
+    std::int64_t out = 0;
+    for (int j = 1; c.reader.GetNumber("CA12", 1, out, true, true, j); ++j) {
+        firstOfValue.emplace(out, j);
+    }
+    const auto dispensed = [&c, &firstOfValue](g_HtmlRow& row, std::int64_t value) {
+        const auto found = firstOfValue.find(value);
+        if (found == firstOfValue.end()) {
+            row.AddCell(kNotAvailable);
+            row.AddCell(kNotAvailable);
+            return;
         }
+        row.AddCell(RawCell(c.reader, "CA12", 2, found->second));
+        row.AddCell(RawCell(c.reader, "CA12", 4, found->second));
     };
     c.html.Replace(
         "ID_COIN_TABLE",
@@ -125,6 +127,8 @@ void ReplacePriceLineTables(Context& c) {
     auto cash = BuildPriceLinesTable(c.texts, 240);
     auto cashless = BuildPriceLinesTable(c.texts, 250);
     c.reader.Rewind();
+    // Each product's row in each table, found without searching the rows.
+    std::unordered_map<std::string, g_HtmlRow*> rows[2];
     std::string line;
     for (int k = 1; c.reader.FindLine("PA7", true, k, line); ++k) {
         std::string product, payment, priceList, totalNumber, partialNumber;
@@ -138,9 +142,10 @@ void ReplacePriceLineTables(Context& c) {
         c.reader.GetAmountOfLine(line, 6, totalValue);
         c.reader.GetAmountOfLine(line, 8, partialValue);
 
-        CHtmlTable& table = payment == "CA" ? *cash : *cashless;
+        const bool isCash = payment == "CA";
+        CHtmlTable& table = isCash ? *cash : *cashless;
         const std::string productCell = report::ReportText(product);
-        g_HtmlRow* row = table.FindRow(productCell);
+        g_HtmlRow*& row = rows[isCash ? 0 : 1][productCell];
         if (row == nullptr) {
             auto fresh = MakeBodyRow(k);
             fresh->AddCell(productCell);

@@ -12,6 +12,7 @@
 #include "files/EvaDtsCrc.h"
 #include "model/Money.h"
 #include "platform/decimal_text.h"
+#include "platform/whole_file.h"
 
 namespace cambiora {
 
@@ -169,8 +170,8 @@ CEvaDtsAuditFile::CEvaDtsAuditFile(std::string path, std::optional<std::string> 
       separator_(decimalSeparator ? *decimalSeparator : UserDecimalSeparator()) {}
 
 CEvaDtsAuditFile::~CEvaDtsAuditFile() {
-    if (stream_ != nullptr) {
-        std::fclose(stream_);
+    if (fd_ >= 0) {
+        ::close(fd_);
     }
 }
 
@@ -180,10 +181,10 @@ bool CEvaDtsAuditFile::Fail(int errnoValue) {
 }
 
 bool CEvaDtsAuditFile::EnsureStream() {
-    if (stream_ != nullptr) {
-        return true;
+    if (fd_ >= 0) {
+        return loaded_ || Fail(loadError_);
     }
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         return Fail(errno);
     }
@@ -193,44 +194,78 @@ bool CEvaDtsAuditFile::EnsureStream() {
         ::close(fd);
         return Fail(error);
     }
-    stream_ = ::fdopen(fd, "rb");
-    if (stream_ == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        return Fail(error);
+    fd_ = fd;
+    return Load();
+}
+
+bool CEvaDtsAuditFile::Load() {
+    platform::WholeFileResult read = platform::ReadWholeFd(fd_, kMaxAuditFileBytes);
+    if (!read.bytes) {
+        loadError_ = read.errorNumber != 0 ? read.errorNumber : EIO;
+        return Fail(loadError_);
     }
+    content_ = std::move(*read.bytes);
+    // Lines end at LF; a CR before it is dropped; a last line without its end still counts.
+    std::size_t pos = 0;
+    while (pos < content_.size()) {
+        const std::size_t lf = content_.find('\n', pos);
+        std::size_t end = lf == std::string::npos ? content_.size() : lf;
+        if (lf != std::string::npos && end > pos && content_[end - 1] == '\r') {
+            --end;
+        }
+        lines_.push_back({static_cast<std::uint32_t>(pos), static_cast<std::uint32_t>(end - pos)});
+        pos = lf == std::string::npos ? content_.size() : lf + 1;
+    }
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const std::string_view line = LineAt(i);
+        const std::string_view segment = line.substr(0, line.find('*'));
+        auto it = segments_.find(segment);
+        if (it == segments_.end()) {
+            it = segments_.emplace(std::string(segment), std::vector<std::size_t>{}).first;
+        }
+        it->second.push_back(i);
+    }
+    loaded_ = true;
     return true;
+}
+
+std::string_view CEvaDtsAuditFile::LineAt(std::size_t index) const {
+    return std::string_view(content_).substr(lines_[index].begin, lines_[index].length);
+}
+
+const std::vector<std::size_t>& CEvaDtsAuditFile::LinesOf(std::string_view id) {
+    if (const auto cached = byId_.find(std::string(id)); cached != byId_.end()) {
+        return cached->second;
+    }
+    std::vector<std::size_t> found;
+    if (id.find('*') == std::string_view::npos) {
+        // A line begins with `id` exactly when its segment does, `id` holding no separator.
+        for (auto it = segments_.lower_bound(id);
+             it != segments_.end() && StartsWith(it->first, id); ++it) {
+            found.insert(found.end(), it->second.begin(), it->second.end());
+        }
+        std::sort(found.begin(), found.end());
+    } else {
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (StartsWith(LineAt(i), id)) {
+                found.push_back(i);
+            }
+        }
+    }
+    return byId_.emplace(std::string(id), std::move(found)).first->second;
 }
 
 bool CEvaDtsAuditFile::ReadLine(std::string& line) {
     line.clear();
-    if (stream_ == nullptr) {
+    if (!loaded_ || next_ >= lines_.size()) {
         return false;
     }
-    int c = 0;
-    bool any = false;
-    while ((c = std::getc(stream_)) != EOF) {
-        any = true;
-        if (c == '\n') {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            return true;
-        }
-        line.push_back(static_cast<char>(c));
-    }
-    if (std::ferror(stream_)) {
-        Fail(errno != 0 ? errno : EIO);
-        line.clear();
-        return false;
-    }
-    return any;
+    line.assign(LineAt(next_++));
+    return true;
 }
 
 void CEvaDtsAuditFile::Rewind() {
-    if (stream_ != nullptr) {
-        std::rewind(stream_);
-    }
+    next_ = 0;
 }
 
 bool CEvaDtsAuditFile::Open() {
@@ -324,16 +359,18 @@ bool CEvaDtsAuditFile::FindLine(std::string_view id, bool rewind, int k, std::st
     if (rewind) {
         Rewind();
     }
-    int count = 0;
-    std::string candidate;
-    while (ReadLine(candidate)) {
-        if (StartsWith(candidate, id) && ++count == k) {
-            line = std::move(candidate);
-            return true;
-        }
+    const std::vector<std::size_t>& found = LinesOf(id);
+    const auto from = std::lower_bound(found.begin(), found.end(), next_);
+    const auto ahead = static_cast<std::size_t>(found.end() - from);
+    if (static_cast<std::size_t>(k) > ahead) {
+        next_ = lines_.size();
+        line.clear();
+        return false;
     }
-    line.clear();
-    return false;
+    const std::size_t index = *(from + (k - 1));
+    next_ = index + 1;
+    line.assign(LineAt(index));
+    return true;
 }
 
 std::string CEvaDtsAuditFile::PrintedZero() const {

@@ -1,17 +1,23 @@
 // The change-giver's EVA-DTS audit files: a check that a file is a complete, undamaged audit
 // of this device (fixed header and trailer lines, segment count, CRC-16 of the transaction
 // set), the currency's decimal places, and look-ups of field n of the k-th line of a segment,
-// raw or as an amount. Every look-up reads the file again from its start or from where the
-// last one stopped. Reads only; shows nothing.
+// raw or as an amount. The file is read once and indexed by segment, so a look-up costs the
+// same whatever the file's length. Reads only; shows nothing.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace cambiora {
+
+// An audit holds some kilobytes; a file beyond this is no audit of the device and is refused
+// before it is read.
+inline constexpr std::uint64_t kMaxAuditFileBytes = 16u * 1024u * 1024u;
 
 // Causes of file errors as the report shows them (0 none, 1 generic, 2 not found, 3 bad path,
 // 4 too many open files, 5 access denied, 10 hardware error, 11 sharing violation, 13 disk
@@ -37,7 +43,7 @@ public:
 
     // Opens the file (exclusively; it stays open until the reader is destroyed) and reads one
     // line from the current position. False for an empty file, or with FileErrorCause() set
-    // when the file cannot be opened or read.
+    // when the file cannot be opened or read, or is larger than kMaxAuditFileBytes.
     bool Open();
     // The structural and CRC check of the whole file, from its start.
     bool Validate();
@@ -85,15 +91,31 @@ private:
         bool inner; // another separator follows it
     };
     static std::optional<Field> FieldAt(std::string_view line, int n);
+    struct LineSpan {
+        std::uint32_t begin;
+        std::uint32_t length;
+    };
     bool EnsureStream();
+    bool Load();
     bool ReadLine(std::string& line);
+    std::string_view LineAt(std::size_t index) const;
+    // The numbers of the lines that begin with `id`, in file order; computed once per id.
+    const std::vector<std::size_t>& LinesOf(std::string_view id);
     bool Fail(int errnoValue);
     bool ValidateLines();
     std::string ScaledText(std::string_view field) const;
 
     std::string path_;
     std::string separator_;
-    std::FILE* stream_ = nullptr;
+    int fd_ = -1; // held open for its lock while the reader lives
+    bool loaded_ = false;
+    int loadError_ = 0;
+    std::string content_;
+    std::vector<LineSpan> lines_;
+    std::size_t next_ = 0; // the line the next sequential read gives
+    // Line numbers by segment (the text before the first separator).
+    std::map<std::string, std::vector<std::size_t>, std::less<>> segments_;
+    std::unordered_map<std::string, std::vector<std::size_t>> byId_;
     int currencyCode_ = 0;
     int decimals_ = 0;
     int baseYear_ = 2000;

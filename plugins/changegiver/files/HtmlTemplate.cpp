@@ -1,7 +1,8 @@
 #include "files/HtmlTemplate.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+
+#include "platform/whole_file.h"
 
 #include "pluginsupport/ReportGenerator.h"
 
@@ -10,7 +11,7 @@ namespace cambiora {
 namespace {
 
 // Templates are small; a larger file is not taken for one.
-constexpr off_t kMaxTemplateSize = 16 * 1024 * 1024;
+constexpr std::uint64_t kMaxTemplateSize = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -19,16 +20,11 @@ bool CHtmlTemplate::Load(const std::string& path) {
     if (!input_.Open(path, O_RDONLY)) {
         return false;
     }
-    struct stat st {};
-    if (::fstat(input_.Fd(), &st) != 0 || st.st_size > kMaxTemplateSize) {
+    platform::WholeFileResult read = platform::ReadWholeFd(input_.Fd(), kMaxTemplateSize);
+    if (!read.bytes) {
         return false;
     }
-    std::string raw(static_cast<std::size_t>(st.st_size) + 1, '\0');
-    const long n = input_.ReadUpTo(raw.data(), raw.size());
-    if (n < 0 || n > st.st_size) {
-        return false;
-    }
-    raw.resize(static_cast<std::size_t>(n));
+    const std::string raw = std::move(*read.bytes);
     std::string text;
     text.reserve(raw.size() + 1);
     std::size_t pos = 0;

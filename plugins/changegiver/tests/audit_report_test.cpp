@@ -11,6 +11,7 @@
 #include "cg_test_util.h"
 #include "files/AuditReport.h"
 #include "files/EvaDtsAuditFile.h"
+#include "generated_audit.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
@@ -85,6 +86,19 @@ TEST_F(AuditReportTest, FullAuditMatchesTheGoldenReportAndIsValidHtml) {
     WriteWholeFile(r.reportPath, "old");
     EXPECT_EQ(BuildAuditReport(audit, options_).reportPath, r.reportPath);
     EXPECT_EQ(ReadWholeFile(r.reportPath), report);
+}
+
+// Long tables: coins whose value repeats or has no dispensing line, and products met again
+// on later price lines, each in the place and with the counts the file gives.
+TEST_F(AuditReportTest, AGeneratedAuditOfManyLinesMatchesItsGoldenReport) {
+    WriteWholeFile(dir_.File("Audit0200.txt"), cgtest::GeneratedAudit(200));
+    const AuditReportOutcome r = BuildAuditReport(dir_.File("Audit0200.txt"), options_);
+    ASSERT_FALSE(r.message) << *r.message;
+    const std::string report = ReadWholeFile(r.reportPath);
+    if (const char* update = std::getenv("CG_UPDATE_GOLDEN"); update != nullptr) {
+        WriteWholeFile(cgtest::Fixture("Audit0200.golden.htm"), report);
+    }
+    EXPECT_EQ(report, ReadWholeFile(cgtest::Fixture("Audit0200.golden.htm")));
 }
 
 TEST_F(AuditReportTest, ValuesAreEscapedAndKeptOutOfLaterReplacements) {

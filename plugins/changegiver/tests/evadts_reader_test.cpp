@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -318,6 +319,18 @@ TEST_F(Lookups, FileErrorsGiveTheirCause) {
     EXPECT_EQ(FileErrorCauseText(11), "SHARE.EXE was not loaded, or a shared region was locked.");
     EXPECT_EQ(FileErrorCauseText(15), "Unspecified error code");
     EXPECT_EQ(FileErrorCauseText(-1), "Unspecified error code");
+}
+
+TEST(EvaDtsOpen, AFileBeyondTheAuditBoundIsRefusedUnread) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("huge.txt");
+    testsupport::WriteWholeFile(path, "DXS*VLM*VA*V0/6*1\r\n");
+    std::filesystem::resize_file(path, kMaxAuditFileBytes + 1);
+    CEvaDtsAuditFile reader(path, ".");
+    EXPECT_FALSE(reader.Open());
+    EXPECT_EQ(reader.FileErrorCause(), 1);
+    std::string line;
+    EXPECT_FALSE(reader.FindLine("DXS", true, 1, line));
 }
 
 TEST(DecimalPoint, LocalizedWithTheWholeSeparator) {

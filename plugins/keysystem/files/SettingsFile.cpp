@@ -1,10 +1,8 @@
 #include "files/SettingsFile.h"
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/decimal_text.h"
 #include "platform/file_replace.h"
+#include "platform/whole_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -104,15 +102,7 @@ bool CSettingsFileWriter::Save(const std::string& path, std::string* error) cons
 }
 
 std::optional<std::string> ReadSettingsFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
+    return platform::ReadWholeFile(path, kMaxSettingsFileBytes).bytes;
 }
 
 bool CSettingsFileReader::Open(const std::string& path) {

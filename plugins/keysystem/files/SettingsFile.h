@@ -84,7 +84,12 @@ void StoreFound(Field& field, const std::optional<Value>& value) {
     }
 }
 
-// The whole file's bytes; nothing when it cannot be opened or read.
+// A settings file of the reader holds some kilobytes of XML; a larger file is none of ours
+// and is refused before it is read.
+inline constexpr std::uint64_t kMaxSettingsFileBytes = 4 * 1024 * 1024;
+
+// The whole file's bytes; nothing when it cannot be opened or read, or is larger than
+// kMaxSettingsFileBytes.
 std::optional<std::string> ReadSettingsFileBytes(const std::string& path);
 
 // Writes a settings file's text whole or not at all; false with the file and the reason in

@@ -5,15 +5,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+// A currency list holds some dozen short names; a larger file is no currency list.
+inline constexpr std::uint64_t kMaxCurrencyListBytes = 1024 * 1024;
+
 // The names in the file's bytes.
 std::vector<std::string> ParseCurrencyList(std::string_view bytes);
 
-// The names in the file at `path`; nothing when it cannot be read.
+// The names in the file at `path`; nothing when it cannot be read or is larger than
+// kMaxCurrencyListBytes.
 std::optional<std::vector<std::string>> ReadCurrencyList(const std::string& path);
 
 // Name `index` of the file at `path`; an empty text when the file cannot be read or has no

@@ -50,7 +50,6 @@ struct ContainerMessages {
     std::uint32_t decryptFailed; // shown by the caller after every failure
 };
 
-
 struct DecryptedFirmware {
     // On success the plaintext followed by at least one zero byte, so it can also be read as
     // a zero-terminated string; empty after a failure.
@@ -63,6 +62,10 @@ struct DecryptedFirmware {
     // The id of the message for this failure; 0 for success and for Crypto (show cryptoText).
     std::uint32_t MessageId(const ContainerMessages& messages) const;
 };
+
+// A firmware container holds at most some hundred kilobytes of program; a larger file is
+// refused as too large (OutOfMemory) before it is read.
+inline constexpr std::uint64_t kMaxFirmwareFileBytes = 64u * 1024u * 1024u;
 
 DecryptedFirmware DecryptFirmwareFile(const std::string& path,
                                       const std::vector<std::uint8_t>& keyMaterial);

@@ -29,7 +29,11 @@ struct ReportOutcome {
     std::string error; // why it could not be written (the system's text)
 };
 
-// Reads the template at `templatePath` whole, lets `fill` replace its placeholders and writes
+// A report template is some tens of kilobytes of HTML; a larger file is taken for none.
+inline constexpr std::uint64_t kMaxReportTemplateBytes = 16 * 1024 * 1024;
+
+// Reads the template at `templatePath` whole (TemplateMissing when larger than
+// kMaxReportTemplateBytes), lets `fill` replace its placeholders and writes
 // the result to ReportPathFor(templatePath) whole or not at all (an older report is replaced).
 ReportOutcome WriteFilledReport(const std::string& templatePath,
                                 const std::function<void(std::string& text)>& fill);

@@ -1,6 +1,7 @@
 // The price settings file: the writer's bytes, the reader's tolerance, and what a load and a
 // save through the price model do.
 #include "files/PriceFile.h"
+#include "files/SettingsFile.h"
 #include "model/PriceModel.h"
 
 #include "testsupport/Files.h"
@@ -174,6 +175,19 @@ TEST(PriceFile, TheModelSavesOnlyValidPeriodsAndLoadsWithItsLines) {
     EXPECT_EQ(other.Values().cash[49], 150u);
     EXPECT_FALSE(other.LoadSettingsFile(dir.File("none.tlp")));
     EXPECT_FALSE(other.LastLoad().opened);
+}
+
+// A settings file holds kilobytes; a file beyond the bound (100 MB, sparse) is refused unread,
+// so the model says it could not be opened and keeps its values.
+TEST(PriceFile, AFileBeyondTheSettingsBoundIsRefusedUnread) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("huge.tlp");
+    testsupport::WriteWholeFile(path, "<?xml version=\"1.0\"?>\n");
+    EXPECT_TRUE(tolvane::ReadSettingsFileBytes(path));
+    std::filesystem::resize_file(path, 100u << 20);
+    EXPECT_FALSE(tolvane::ReadSettingsFileBytes(path));
+    std::filesystem::resize_file(path, tolvane::kMaxSettingsFileBytes);
+    EXPECT_TRUE(tolvane::ReadSettingsFileBytes(path)) << "the bound itself is still read";
 }
 
 } // namespace
