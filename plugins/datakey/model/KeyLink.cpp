@@ -50,23 +50,42 @@ std::uint8_t CKeyLink::PortIndex() const {
     return static_cast<std::uint8_t>(port_->portIndex);
 }
 
+void CKeyLink::ReopenIfLastFailed() {
+    if (!reopenFirst_) {
+        return;
+    }
+    reopenFirst_ = false;
+    port_->Release();
+    port_->Reserve();
+    ConfigureKeyPort(*port_, port_->portIndex);
+    port_->Open();
+}
+
+bool CKeyLink::Note(bool completed) {
+    reopenFirst_ = !completed;
+    return completed;
+}
+
 std::optional<HJKeyInfo> CKeyLink::ReadKeyInfo() {
+    ReopenIfLastFailed();
     HJKeyInfo info;
-    if (!manager_->ReadKeyInfo(info)) {
+    if (!Note(manager_->ReadKeyInfo(info))) {
         return std::nullopt;
     }
     return info;
 }
 
 bool CKeyLink::WriteKeySettings(const HJKeyInfo& settings) {
-    return manager_->WriteKeySettings(settings.serialNumber, settings.operatorCode,
-                                      settings.keyDate, settings.keyCode);
+    ReopenIfLastFailed();
+    return Note(manager_->WriteKeySettings(settings.serialNumber, settings.operatorCode,
+                                           settings.keyDate, settings.keyCode));
 }
 
 AuditDownload CKeyLink::DownloadAuditImage() {
+    ReopenIfLastFailed();
     AuditDownload result;
     std::uint32_t length = 0;
-    if (!manager_->ReadAuditImageLength(length)) {
+    if (!Note(manager_->ReadAuditImageLength(length))) {
         result.status = AuditDownload::Status::NoAnswer;
         return result;
     }
@@ -77,7 +96,7 @@ AuditDownload CKeyLink::DownloadAuditImage() {
     // Room for one byte more than announced; the image is cut to what arrived.
     result.image.assign(static_cast<std::size_t>(length) + 1, 0);
     std::uint32_t got = 0;
-    if (!manager_->ReadAuditImage(result.image.data(), length + 1, got)) {
+    if (!Note(manager_->ReadAuditImage(result.image.data(), length + 1, got))) {
         result.image.clear();
         result.status = AuditDownload::Status::Failed;
         return result;
@@ -88,15 +107,9 @@ AuditDownload CKeyLink::DownloadAuditImage() {
 }
 
 bool CKeyLink::EraseAuditData() {
+    ReopenIfLastFailed();
     std::lock_guard<platform::CCriticalSection> hold(port_->lock);
-    return protocol_->WriteCommand(kEraseAuditData, nullptr, 0, kEraseParameter);
-}
-
-void CKeyLink::Reopen() {
-    port_->Release();
-    port_->Reserve();
-    ConfigureKeyPort(*port_, port_->portIndex);
-    port_->Open();
+    return Note(protocol_->WriteCommand(kEraseAuditData, nullptr, 0, kEraseParameter));
 }
 
 } // namespace tallivon

@@ -1,6 +1,6 @@
 // Every exchange with the data key: the port it sits on, its frames and its operations. Each
 // call runs on the wire and holds the port's lock for its whole transaction, so only workers
-// (and the host's ping) make them. No Qt.
+// (and the host's ping) make them, one at a time (the window's idle token sees to that). No Qt.
 #pragma once
 
 #include <cstdint>
@@ -56,14 +56,19 @@ public:
     AuditDownload DownloadAuditImage();
     // Erases every audit on the key.
     bool EraseAuditData();
-    // Closes the port and opens it once more with the key's line settings, so that a key
-    // plugged in again is found by the next exchange; the outcome shows in that exchange.
-    void Reopen();
 
 private:
+    // After an exchange the key did not complete, the port is closed and opened once more
+    // (with the key's line settings) before the next one: an adapter pulled out hangs its port
+    // up for good, and a key plugged in again answers only on a port opened anew. The outcome
+    // of that open shows in the exchange itself.
+    void ReopenIfLastFailed();
+    bool Note(bool completed);
+
     std::unique_ptr<CRS232Handler> port_;
     std::unique_ptr<CHJProtocol> protocol_;
     std::unique_ptr<CHJProtocolManager> manager_;
+    bool reopenFirst_ = false;
 };
 
 } // namespace tallivon

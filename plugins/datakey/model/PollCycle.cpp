@@ -15,8 +15,7 @@ std::chrono::milliseconds CPollCycle::RunOnce() {
     if (const std::optional<HJKeyInfo> info = link_.ReadKeyInfo()) {
         sink_.KeyAnswered(*info);
     } else {
-        sink_.KeyLost();
-        link_.Reopen();
+        sink_.KeyLost(); // the link opens the port anew before the next read
     }
     token_.Release();
     return kRest;

@@ -1,7 +1,7 @@
 // One cycle of the data-key window's worker: when the idle token is free, read the key
-// information; after a failure close the port and open it once more, so that a key plugged in
-// again is found by the next cycle. What it finds goes to a sink (the window hands it to its
-// own thread); the cycle never waits for the window. No Qt.
+// information (after a failure the link opens the port anew before its next exchange, so that
+// a key plugged in again is found by the next cycle). What it finds goes to a sink (the window
+// hands it to its own thread); the cycle never waits for the window. No Qt.
 #pragma once
 
 #include <chrono>

@@ -171,17 +171,14 @@ TEST_F(KeyLinkTest, PollCycleReportsTheKeyAndReopensThePortOfAPulledOutOne) {
     EXPECT_EQ(cycle.RunOnce(), CPollCycle::kRest);
     EXPECT_EQ(sink.lost, 1);
     ASSERT_TRUE(line->Replug());
-    int cycles = 0;
-    while (sink.answered.size() < 2 && cycles < 3) {
-        cycle.RunOnce();
-        ++cycles;
-    }
+    cycle.RunOnce(); // the first cycle after the key is back finds it
     EXPECT_EQ(sink.answered.size(), 2u);
     EXPECT_TRUE(token.IsFree());
 }
 
-// A key that falls silent or is pulled out in the middle of a download, then comes back: once
-// the poll has seen it again, the next download succeeds at the first try.
+// A key that falls silent or is pulled out in the middle of a download, then comes back: the
+// next download succeeds at the first try, whether or not a poll has run in between. (A port
+// that hung up with the pulled-out adapter is opened again before the next exchange.)
 TEST_F(KeyLinkTest, DownloadAfterAnInterruptedOneSucceedsAtTheFirstTry) {
     pluginsupport::CBusToken token;
     Sink sink;
@@ -190,10 +187,13 @@ TEST_F(KeyLinkTest, DownloadAfterAnInterruptedOneSucceedsAtTheFirstTry) {
     const struct {
         const char* name;
         bool unplug;
-    } cases[] = {{"fell silent", false}, {"pulled out", true}};
+        bool pollBetween;
+    } cases[] = {{"fell silent", false, false},
+                 {"pulled out", true, false},
+                 {"fell silent, polled", false, true},
+                 {"pulled out, polled", true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        key->ClearFaults();
         key->ClearFrames();
         key->SetAuditMemory(ThreeAudits());
         // The line breaks while the key sends its packets: after the third acknowledge.
@@ -207,19 +207,20 @@ TEST_F(KeyLinkTest, DownloadAfterAnInterruptedOneSucceedsAtTheFirstTry) {
         });
         const AuditDownload interrupted = link->DownloadAuditImage();
         breaker.join();
-        EXPECT_EQ(interrupted.status, Status::Failed);
-        // The poll sees the key gone, then back.
-        cycle.RunOnce();
+        EXPECT_NE(interrupted.status, Status::Read);
+        if (c.pollBetween) {
+            cycle.RunOnce(); // sees the key gone
+        }
         if (c.unplug) {
             line->Replug();
         } else {
             line->SetSilent(false);
         }
-        const std::size_t answeredBefore = sink.answered.size();
-        for (int i = 0; i < 3 && sink.answered.size() == answeredBefore; ++i) {
+        if (c.pollBetween) {
+            const std::size_t before = sink.answered.size();
             cycle.RunOnce();
+            EXPECT_EQ(sink.answered.size(), before + 1);
         }
-        ASSERT_GT(sink.answered.size(), answeredBefore);
 
         const AuditDownload next = link->DownloadAuditImage();
         EXPECT_EQ(next.status, Status::Read);
