@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -32,6 +33,7 @@
 #include "ui/GridCtrlDblClick.h"
 #include "ui/PathDialog.h"
 #include "ui/TallivonTexts.h"
+#include "uikit/dialog_units.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -64,6 +66,8 @@ struct CHJMainDialog::DownloadResult {
 namespace {
 
 constexpr int kGridColumnWidth = 150;
+constexpr int kProgressPixels = 24;
+constexpr int kProgressMinimumPixels = 9;
 constexpr int kGridRowHeight = 20;
 
 struct GroupLook {
@@ -121,6 +125,34 @@ CHJMainDialog::CHJMainDialog(std::unique_ptr<CKeyLink> link)
     SetUpGrid();
     TallivonResources().ApplyDialogTexts(this, kMainDialog);
     SetTemplateSize(330, 262);
+    FitAboveStatusBar();
+}
+
+void CHJMainDialog::FitAboveStatusBar() {
+    // The template's controls fill its client area; the status bar goes below them, not over
+    // them, whatever the font makes of the dialog units.
+    const QSize client = uikit::MapDialogSize(BaseUnits(), TemplateSize());
+    setFixedSize(client.width(), client.height() + statusBar_->sizeHint().height());
+}
+
+void CHJMainDialog::changeEvent(QEvent* event) {
+    uikit::CMdiChild::changeEvent(event);
+    if (event->type() == QEvent::FontChange && statusBar_ != nullptr) {
+        FitAboveStatusBar();
+    }
+}
+
+void CHJMainDialog::ShowProgress(const QString& text) {
+    // The large font shrinks until the text fits its place beside Write Settings.
+    QFont font = progress_->font();
+    for (int pixels = kProgressPixels; pixels >= kProgressMinimumPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= progress_->width()) {
+            break;
+        }
+    }
+    progress_->setFont(font);
+    progress_->setText(text);
 }
 
 CHJMainDialog::~CHJMainDialog() {
@@ -177,10 +209,10 @@ void CHJMainDialog::BuildControls() {
     progress_->setAlignment(Qt::AlignCenter);
     QFont font;
     font.setFamilies({QStringLiteral("KervFont"), QStringLiteral("Arial")});
-    font.setPixelSize(24);
+    font.setPixelSize(kProgressPixels);
     font.setWeight(QFont::ExtraBold);
     progress_->setFont(font);
-    place(progress_, kIdProgress, {7, 40, 314, 18});
+    place(progress_, kIdProgress, {7, 40, 210, 18}); // left of Write Settings
 
     grid_ = new CGridCtrlDblClick(this);
     place(grid_, kIdAuditGrid, {13, 74, 228, 150});
@@ -498,14 +530,14 @@ void CHJMainDialog::OnDownloadAudit() {
     Button(kIdConfiguration)->setEnabled(false);
     // The grid keeps what it shows until the key has answered: a key that is away has not
     // emptied it.
-    progress_->setText(Text(kIdsDownloading));
+    ShowProgress(Text(kIdsDownloading));
     const uikit::CUiBridge bridge = bridge_;
     RunCommand([this, bridge]() -> Continuation {
         auto result = std::make_shared<DownloadResult>();
         result->download = link_->DownloadAuditImage();
         const std::vector<std::uint8_t>& image = result->download.image;
         if (result->download.status == AuditDownload::Status::Read) {
-            bridge.Post([this] { progress_->setText(Text(kIdsParsing)); });
+            bridge.Post([this] { ShowProgress(Text(kIdsParsing)); });
             result->parsed = ParseAuditImage(image.data(), image.size());
         }
         return [this, result] {

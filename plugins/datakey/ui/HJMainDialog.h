@@ -120,11 +120,14 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct DownloadResult;
 
     void BuildControls();
+    void FitAboveStatusBar();
+    void ShowProgress(const QString& text);
     void SetUpGrid();
     void StartOnWorker();
     void ShowKeyStatus(bool answered);

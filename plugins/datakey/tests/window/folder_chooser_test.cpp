@@ -4,10 +4,10 @@
 
 #include <QCheckBox>
 #include <QFileSystemModel>
-#include <QTreeView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 
 #include <filesystem>
 
@@ -191,8 +191,8 @@ TEST_F(FolderTest, SettingsRefuseARelativeFolderAndBrowseFromTheOneInTheField) {
         const auto* model = qobject_cast<const QFileSystemModel*>(d.Tree()->model());
         const QModelIndex index = d.Tree()->currentIndex();
         current.push_back(model->filePath(index).toStdString());
-        parentsOpen = d.Tree()->isExpanded(index.parent()) &&
-                      d.Tree()->isExpanded(index.parent().parent());
+        parentsOpen =
+            d.Tree()->isExpanded(index.parent()) && d.Tree()->isExpanded(index.parent().parent());
         uikit::test::SaveScreenshot(&d, "datakey_folder_chooser_at_the_current_folder");
         d.reject();
     });

@@ -4,6 +4,7 @@
 // Reset Key, the exports and closing.
 #include "window/dk_window_fixture.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +117,13 @@ TEST_F(MainDialogTest, PollingKeyShowsItsStatusAndMaskedCode) {
     EXPECT_EQ(audit->LineWidth(), 2);
     EXPECT_TRUE(audit->CaptionFont().bold());
     uikit::test::SaveScreenshot(window, "datakey_window_polling");
+    // Every control lies above the status bar.
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != window->Bar() && control->isVisible()) {
+            EXPECT_LE(control->geometry().bottom(), window->Bar()->geometry().top())
+                << control->metaObject()->className();
+        }
+    }
     EXPECT_TRUE(boxes.Texts().empty());
 
     // Enter and Escape close nothing.
@@ -256,6 +264,11 @@ TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneEmptiesTheGrid) {
         return window->CommandRunning() && !shown.isEmpty();
     }));
     EXPECT_EQ(shown, "Downloading Audit data, please wait");
+    // The text is whole, beside Write Settings and not under it.
+    const QLabel* progress = window->Progress();
+    EXPECT_LE(QFontMetrics(progress->font()).horizontalAdvance(shown), progress->width());
+    EXPECT_FALSE(progress->geometry().intersects(window->Button(kIdWriteSettings)->geometry()));
+    uikit::test::SaveScreenshot(window, "datakey_window_downloading");
     // The grid keeps its audits until the key has answered.
     EXPECT_EQ(window->RecordCount(), 3u);
     EXPECT_EQ(window->Grid()->GetRowCount(), 4);
