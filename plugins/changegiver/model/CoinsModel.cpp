@@ -71,7 +71,8 @@ CoinRows ReadCoinRows(const CKGImage& image) {
     return rows;
 }
 
-bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin) {
+bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin,
+                   CoinField* refusedField) {
     std::array<std::uint32_t, kCoinCount> values{};
     std::array<std::uint16_t, kCoinCount> changes{};
     for (std::size_t i = 0; i < kCoinCount; ++i) {
@@ -80,6 +81,9 @@ bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin) {
         if (!value || !change) {
             if (refusedCoin != nullptr) {
                 *refusedCoin = static_cast<int>(i + 1);
+            }
+            if (refusedField != nullptr) {
+                *refusedField = value ? CoinField::Change : CoinField::Value;
             }
             return false;
         }

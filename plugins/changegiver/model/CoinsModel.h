@@ -46,9 +46,13 @@ using CoinRows = std::array<CoinRow, image::kCoinCount>;
 CoinRow ReadCoinRow(const CKGImage& image, int coin);
 CoinRows ReadCoinRows(const CKGImage& image);
 
+// The coin field a store refused: the 32-bit value or the 16-bit change value.
+enum class CoinField { Value, Change };
+
 // Stores the rows into the coin records. False, with nothing stored, when a value or change
-// value does not fit its field; `refusedCoin` then names the row.
-bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin = nullptr);
+// value does not fit its field; `refusedCoin` then names the row and `refusedField` the field.
+bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin = nullptr,
+                   CoinField* refusedField = nullptr);
 
 // After the box at (coin, column) toggled (a tube box or the cash box). Returns the tube
 // records written and the rows changed.

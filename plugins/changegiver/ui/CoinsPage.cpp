@@ -111,10 +111,19 @@ void CKG_CoinsDialog::ImageToControls() {
 
 bool CKG_CoinsDialog::ControlsToImage() {
     int refused = 0;
-    if (!StoreCoinRows(MainWindow()->Image(), RowsShown(), &refused)) {
-        uikit::MessageBox(this, MoneyRangeMessage(16, MainWindow()->Image().Decimals()),
-                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
-        grid_->SetFocusCell(refused, kCoinColValue);
+    CoinField field = CoinField::Value;
+    if (!StoreCoinRows(MainWindow()->Image(), RowsShown(), &refused, &field)) {
+        // The field that failed, with its own range: the value holds 32 bits, the change 16.
+        const bool value = field == CoinField::Value;
+        const int column = value ? kCoinColValue : kCoinColChange;
+        const QString message =
+            QStringLiteral("%1 %2, %3:\n%4")
+                .arg(grid_->GetItemText(0, kCoinColNumber).simplified())
+                .arg(refused)
+                .arg(grid_->GetItemText(0, column).simplified())
+                .arg(MoneyRangeMessage(value ? 32 : 16, MainWindow()->Image().Decimals()));
+        uikit::MessageBox(this, message, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        grid_->SetFocusCell(refused, column);
         return false;
     }
     return true;
