@@ -129,6 +129,38 @@ TEST_F(CoinsTubesTest, ARefusedCoinNamesTheFieldAndItsRange) {
     boxes.Clear();
     EXPECT_TRUE(window->PagesToImage());
     EXPECT_TRUE(boxes.Texts().empty());
+
+    // A value above what a tube's 16 bits hold keeps the coin out of the tube, and says so;
+    // typed for a coin already in a tube, it is refused at once the same way.
+    int free = 0; // a coin in no tube
+    for (int n = 1; n <= 64 && free == 0; ++n) {
+        bool inTube = false;
+        for (int c = kCoinColTube1; c < kCoinColCashBox; ++c) {
+            inTube = inTube || grid->GetCheck(n, c);
+        }
+        free = inTube ? 0 : n;
+    }
+    ASSERT_NE(free, 0);
+    TypeInCell(grid, free, kCoinColValue, "700.00");
+    EXPECT_TRUE(boxes.Texts().empty());
+    const std::string before = Bytes(window->Image());
+    ClickBox(grid, free, kCoinColTube1 + 2);
+    EXPECT_FALSE(grid->GetCheck(free, kCoinColTube1 + 2));
+    EXPECT_TRUE(grid->GetCheck(3, kCoinColTube1 + 2)); // coin 3 stays in tube 3
+    EXPECT_EQ(Bytes(window->Image()), before);
+    TypeInCell(grid, 3, kCoinColValue, "700.00");
+    const std::vector<QString> expected(
+        2, QString::fromLatin1("Coin %1, Value:\nEnter a number between 0.00 and 655.35."));
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_EQ(boxes.Texts()[0], expected[0].arg(free));
+    EXPECT_EQ(boxes.Texts()[1], expected[1].arg(3));
+    EXPECT_EQ(grid->GetFocusCell().row, 3);
+    EXPECT_EQ(grid->GetFocusCell().col, kCoinColValue);
+    // A value that fits goes in.
+    TypeInCell(grid, free, kCoinColValue, "600.00");
+    ClickBox(grid, free, kCoinColTube1 + 2);
+    EXPECT_TRUE(grid->GetCheck(free, kCoinColTube1 + 2));
+    EXPECT_EQ(window->Image().U16(Tube(3) + kTubeValue), 60000);
 }
 
 TEST_F(CoinsTubesTest, ATokenChosenOnTheStatusPageShowsOnTheCoinsPageAndItsValueFlowsBack) {
