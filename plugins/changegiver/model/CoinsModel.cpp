@@ -71,7 +71,8 @@ CoinRows ReadCoinRows(const CKGImage& image) {
     return rows;
 }
 
-bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin) {
+bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin,
+                   CoinField* refusedField) {
     std::array<std::uint32_t, kCoinCount> values{};
     std::array<std::uint16_t, kCoinCount> changes{};
     for (std::size_t i = 0; i < kCoinCount; ++i) {
@@ -80,6 +81,9 @@ bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin) {
         if (!value || !change) {
             if (refusedCoin != nullptr) {
                 *refusedCoin = static_cast<int>(i + 1);
+            }
+            if (refusedField != nullptr) {
+                *refusedField = value ? CoinField::Change : CoinField::Value;
             }
             return false;
         }
@@ -103,9 +107,19 @@ bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin) {
     return true;
 }
 
+std::optional<std::uint16_t> TubeValueOf(const CoinRow& row, const CKGImage& image) {
+    return MoneyEntry16(row.value, image.Decimals());
+}
+
 KGChangedFields OnRouteClicked(CoinRows& rows, CKGImage& image, int coin, int column) {
     KGChangedFields changed;
     CoinRow& row = Row(rows, coin);
+    const bool intoTube = column >= kCoinColTube1 && column < kCoinColCashBox;
+    if (intoTube && row.Route(column) && !TubeValueOf(row, image)) {
+        row.Route(column) = false;
+        changed.coins.push_back(coin);
+        return changed;
+    }
     bool tubeChecked = false;
     int t = 0;
     if (column >= kCoinColTube1 && column < kCoinColCashBox) {
@@ -138,9 +152,7 @@ KGChangedFields OnRouteClicked(CoinRows& rows, CKGImage& image, int coin, int co
     if (tubeChecked) {
         const auto coinNumber = static_cast<std::uint8_t>(CellNumber(row.number));
         const auto maxLevel = static_cast<std::uint8_t>(CellNumber(row.maxLevel));
-        // A value that does not fit the tube's 16-bit field is held at its largest count.
-        const std::uint16_t value = static_cast<std::uint16_t>(std::min<std::uint32_t>(
-            0xFFFF, MoneyEntry32(row.value, image.Decimals()).value_or(0xFFFF)));
+        const std::uint16_t value = TubeValueOf(row, image).value_or(0); // fits: checked above
         for (int k = 1; k <= static_cast<int>(kTubeCount); ++k) {
             const std::size_t at = Tube(static_cast<std::size_t>(k));
             if (image.U8(at + kTubeNumber) == t) {

@@ -46,13 +46,22 @@ using CoinRows = std::array<CoinRow, image::kCoinCount>;
 CoinRow ReadCoinRow(const CKGImage& image, int coin);
 CoinRows ReadCoinRows(const CKGImage& image);
 
+// The coin field a store refused: the 32-bit value or the 16-bit change value.
+enum class CoinField { Value, Change };
+
 // Stores the rows into the coin records. False, with nothing stored, when a value or change
-// value does not fit its field; `refusedCoin` then names the row.
-bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin = nullptr);
+// value does not fit its field; `refusedCoin` then names the row and `refusedField` the field.
+bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin = nullptr,
+                   CoinField* refusedField = nullptr);
 
 // After the box at (coin, column) toggled (a tube box or the cash box). Returns the tube
 // records written and the rows changed.
+// A tube box checked for a coin whose value does not fit a tube's 16-bit value is refused: the
+// box is cleared again and nothing is written (TubeValueOf says why).
 KGChangedFields OnRouteClicked(CoinRows& rows, CKGImage& image, int coin, int column);
+
+// The coin's value as a tube record holds it; nothing when it does not fit 16 bits.
+std::optional<std::uint16_t> TubeValueOf(const CoinRow& row, const CKGImage& image);
 // After the Enable box of `coin` toggled.
 KGChangedFields OnEnableClicked(CoinRows& rows, CKGImage& image, int coin);
 // After an edit of the max level of `coin` ended.

@@ -111,13 +111,25 @@ void CKG_CoinsDialog::ImageToControls() {
 
 bool CKG_CoinsDialog::ControlsToImage() {
     int refused = 0;
-    if (!StoreCoinRows(MainWindow()->Image(), RowsShown(), &refused)) {
-        uikit::MessageBox(this, MoneyRangeMessage(16, MainWindow()->Image().Decimals()),
-                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
-        grid_->SetFocusCell(refused, kCoinColValue);
+    CoinField field = CoinField::Value;
+    if (!StoreCoinRows(MainWindow()->Image(), RowsShown(), &refused, &field)) {
+        // The field that failed, with its own range: the value holds 32 bits, the change 16.
+        const bool value = field == CoinField::Value;
+        const int column = value ? kCoinColValue : kCoinColChange;
+        const QString message = FieldRangeMessage(refused, column, value ? 32 : 16);
+        uikit::MessageBox(this, message, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        grid_->SetFocusCell(refused, column);
         return false;
     }
     return true;
+}
+
+QString CKG_CoinsDialog::FieldRangeMessage(int coin, int column, unsigned bits) const {
+    return QStringLiteral("%1 %2, %3:\n%4")
+        .arg(grid_->GetItemText(0, kCoinColNumber).simplified())
+        .arg(coin)
+        .arg(grid_->GetItemText(0, column).simplified())
+        .arg(MoneyRangeMessage(bits, MainWindow()->Image().Decimals()));
 }
 
 void CKG_CoinsDialog::ShowChangedFields(const KGChangedFields& changed) {
@@ -147,9 +159,18 @@ void CKG_CoinsDialog::ShowRule(const CoinRows& rows, const KGChangedFields& chan
 void CKG_CoinsDialog::OnRouteClicked(void* page, int row, int col) {
     auto* self = static_cast<CKG_CoinsDialog*>(page);
     CoinRows rows = self->RowsShown();
+    const CoinRow& clicked = rows[static_cast<std::size_t>(row - 1)];
+    // A tube holds the coin's value in 16 bits: a larger value keeps the coin out of it.
+    const bool refused = col >= kCoinColTube1 && col < kCoinColCashBox && clicked.Route(col) &&
+                         !TubeValueOf(clicked, self->MainWindow()->Image());
     const KGChangedFields changed =
         cambiora::OnRouteClicked(rows, self->MainWindow()->Image(), row, col);
     self->ShowRule(rows, changed);
+    if (refused) {
+        uikit::MessageBox(self, self->FieldRangeMessage(row, kCoinColValue, 16),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        self->grid_->SetFocusCell(row, kCoinColValue);
+    }
 }
 
 void CKG_CoinsDialog::OnEnableClicked(void* page, int row, int) {
@@ -185,8 +206,10 @@ void CKG_CoinsDialog::OnValueEdited(void* page, int row, int col) {
     const std::optional<KGChangedFields> changed =
         cambiora::OnValueEdited(rows, self->MainWindow()->Image(), row, tokenIsValue);
     if (!changed) {
-        uikit::MessageBox(self, MoneyRangeMessage(16, self->MainWindow()->Image().Decimals()),
+        // The coin sits in a tube (or is a token's value): its value must fit 16 bits.
+        uikit::MessageBox(self, self->FieldRangeMessage(row, kCoinColValue, 16),
                           uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        self->grid_->SetFocusCell(row, kCoinColValue);
         return;
     }
     self->ShowRule(rows, *changed);

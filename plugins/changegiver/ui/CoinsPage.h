@@ -35,6 +35,8 @@ private:
     void ShowRow(int coin, const CoinRow& row);
     // Shows the rows that a rule changed and tells the other pages about the rest.
     void ShowRule(const CoinRows& rows, const KGChangedFields& changed);
+    // "Coin <coin>, <column head>:" and the range a field of `bits` bits holds.
+    QString FieldRangeMessage(int coin, int column, unsigned bits) const;
 
     uikit::CGridCtrl* grid_ = nullptr;
 };

@@ -12,6 +12,7 @@
 
 #include "model/KGTexts.h"
 #include "model/Money.h"
+#include "pluginsupport/AnsiText.h"
 #include "pluginsupport/GridCellDouble.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGMoneyExchange.h"
@@ -39,8 +40,9 @@ const QColor kCellBackground(255, 255, 224);
 const CKGPageRegistration kRegistration(KGPageSlot::Status,
                                         [](CKGMainDialog&) { return new CKG_StatusDialog(); });
 
-QString FromLatin(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+// The device keeps its texts in Windows-1252.
+QString FromDevice(const std::string& text) {
+    return QString::fromStdString(::Windows1252ToUtf8(text));
 }
 
 } // namespace
@@ -178,7 +180,7 @@ void CKG_StatusDialog::ImageToControls() {
     ShowIdentification();
     const KGIdentification id = ReadIdentification(image);
     assetNumber_ = id.assetNumber;
-    locationText_ = FromLatin(id.location);
+    locationText_ = FromDevice(id.location);
     dantrix_state_ = image.U8(image::kDantrixOption) != 0 ? 1 : 0;
     languageIndex_ = image.U8(image::kDisplayLanguage);
     scale_ = image.U8(image::kScaleFactor);
@@ -204,7 +206,7 @@ bool CKG_StatusDialog::ControlsToImage() {
     if (priorityIndex_ >= 0) {
         image.SetU8(image::kPayoutPriority, static_cast<std::uint8_t>(priorityIndex_));
     }
-    StoreIdentification(image, locationText_.toLatin1().toStdString(), assetNumber_);
+    StoreIdentification(image, ::Utf8ToWindows1252(locationText_.toStdString()), assetNumber_);
     for (int r = 1; r <= 2 && ok; ++r) {
         if (!StoreToken(image, r, TypeShown(r), tokens_->GetItemText(r, kColLine).toStdString(),
                         tokens_->GetItemText(r, kColValue).toStdString())) {
@@ -218,7 +220,7 @@ bool CKG_StatusDialog::ControlsToImage() {
 void CKG_StatusDialog::ShowIdentification() {
     const KGIdentification id = ReadIdentification(MainWindow()->Image());
     serial_->setText(QString::number(id.serialNumber));
-    description_->setText(FromLatin(id.description));
+    description_->setText(FromDevice(id.description));
     for (int i = 0; i < 3; ++i) {
         firmware_[i]->setText(QString::number(id.firmware[i]));
     }

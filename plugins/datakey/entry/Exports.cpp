@@ -7,12 +7,8 @@
 #include "common/plugin_interface.h"
 #include "entry/TallivonApp.h"
 #include "model/Config.h"
+#include "model/KeyLink.h"
 #include "pluginsupport/PluginApp.h"
-#include "pluginsupport/PortReservation.h"
-#include "pluginsupport/RS232Handler.h"
-#include "protocol/HJProtocol.h"
-#include "protocol/HJProtocolManager.h"
-#include "protocol/KeyPort.h"
 #include "ui/CfgDialog.h"
 #include "ui/HJMainDialog.h"
 #include "ui/TallivonTexts.h"
@@ -30,16 +26,7 @@ void GiveBack(ReleaseCallback release, void* releaseArg) {
 
 extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
     pluginsupport::StartPlugin();
-    CRS232Handler port;
-    tallivon::ConfigureKeyPort(port, portIndex);
-    const pluginsupport::CReservedPort reserved(port);
-    if (!reserved.Held() || !pluginsupport::OpenWithRetries(port)) {
-        return 0;
-    }
-    tallivon::CHJProtocol protocol(port);
-    tallivon::CHJProtocolManager manager(port, protocol);
-    tallivon::HJKeyInfo info;
-    return manager.ReadKeyInfo(info) ? 1 : 0;
+    return tallivon::PingKey(portIndex);
 }
 
 extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
@@ -54,17 +41,13 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
     }
     tallivon::SetModulePaths();
 
-    // A handler of this window's own: a port another window holds is found busy when opened.
-    auto port = std::make_unique<CRS232Handler>();
-    tallivon::ConfigureKeyPort(*port, portIndex);
-    port->Reserve();
-    if (!pluginsupport::OpenWithRetries(*port)) {
-        port->Release();
+    std::unique_ptr<tallivon::CKeyLink> link = tallivon::CKeyLink::Open(portIndex);
+    if (!link) {
         GiveBack(release, releaseArg);
         uikit::MessageBox(frame, tallivon::TallivonResources(), tallivon::kIdsCannotOpenPort);
         return 0;
     }
-    auto window = std::make_unique<tallivon::CHJMainDialog>(std::move(port));
+    auto window = std::make_unique<tallivon::CHJMainDialog>(std::move(link));
     window->hostFrame = frame;
     window->portIndex = portIndex;
     window->releaseCallback = release;

@@ -1,7 +1,7 @@
 // One cycle of the data-key window's worker: when the idle token is free, read the key
-// information; after a failure close the port and open it once more, so that a key plugged in
-// again is found by the next cycle. What it finds goes to a sink (the window hands it to its
-// own thread); the cycle never waits for the window. No Qt.
+// information (after a failure the link opens the port anew before its next exchange, so that
+// a key plugged in again is found by the next cycle). What it finds goes to a sink (the window
+// hands it to its own thread); the cycle never waits for the window. No Qt.
 #pragma once
 
 #include <chrono>
@@ -9,15 +9,13 @@
 
 #include "protocol/HJKeyInfo.h"
 
-class CRS232Handler;
-
 namespace pluginsupport {
 class CBusToken;
 }
 
 namespace tallivon {
 
-class CHJProtocolManager;
+class CKeyLink;
 
 class IKeyStatusSink {
 public:
@@ -30,22 +28,16 @@ class CPollCycle {
 public:
     static constexpr std::chrono::milliseconds kRest{1000};
 
-    CPollCycle(CRS232Handler& port, CHJProtocolManager& manager, pluginsupport::CBusToken& token,
-               IKeyStatusSink& sink);
+    CPollCycle(CKeyLink& link, pluginsupport::CBusToken& token, IKeyStatusSink& sink);
 
     // One cycle; returns the rest before the next. Nothing happens while a command holds the
     // token.
     std::chrono::milliseconds RunOnce();
 
 private:
-    CRS232Handler& port_;
-    CHJProtocolManager& manager_;
+    CKeyLink& link_;
     pluginsupport::CBusToken& token_;
     IKeyStatusSink& sink_;
 };
-
-// Closes the port (when this was its last reservation), reserves it again and opens it once
-// with the key's line settings; the outcome shows in the next read.
-void ReopenKeyPort(CRS232Handler& port);
 
 } // namespace tallivon

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "model/Config.h"
+#include "model/FolderPath.h"
 #include "ui/PathDialog.h"
 #include "ui/TallivonTexts.h"
 #include "uikit/message_box.h"
@@ -84,7 +85,9 @@ void CCfgDialog::DoDataExchange(uikit::CDataExchange& dx) {
 }
 
 void CCfgDialog::OnBrowse() {
-    CPathDialog chooser(this, Text(kIdsSelectDirectory), Text(kIdsSelectDirectoryText));
+    // The chooser opens at the folder in the field, when it names one.
+    CPathDialog chooser(this, Text(kIdsSelectDirectory), Text(kIdsSelectDirectoryText),
+                        pathEdit_->text().trimmed());
     if (chooser.DoModal() != uikit::IDOK) {
         return;
     }
@@ -94,6 +97,16 @@ void CCfgDialog::OnBrowse() {
 
 void CCfgDialog::OnOK() {
     if (!UpdateData(true)) {
+        return;
+    }
+    // An empty folder means none; any other must be one the folder chooser would accept, so a
+    // relative path never depends on the program's working folder.
+    if (!downloadPath_.isEmpty() &&
+        CheckFolderPath(downloadPath_.toStdString(), FolderMode::Check) != 0) {
+        uikit::MessageBox(this, Text(kIdsFolderInvalid).arg(downloadPath_), uikit::MsgButtons::Ok,
+                          uikit::MsgIcon::Warning);
+        pathEdit_->setFocus();
+        pathEdit_->selectAll();
         return;
     }
     TallivonSettings& s = tallivonSettings;

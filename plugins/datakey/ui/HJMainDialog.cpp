@@ -11,6 +11,7 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -28,14 +29,11 @@
 #include "model/PollCycle.h"
 #include "platform/shell_open.h"
 #include "platform/user_name.h"
-#include "pluginsupport/RS232Handler.h"
-#include "protocol/FrameBytes.h"
-#include "protocol/HJProtocol.h"
-#include "protocol/HJProtocolManager.h"
 #include "ui/CfgDialog.h"
 #include "ui/GridCtrlDblClick.h"
 #include "ui/PathDialog.h"
 #include "ui/TallivonTexts.h"
+#include "uikit/dialog_units.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -61,14 +59,15 @@ private:
 };
 
 struct CHJMainDialog::DownloadResult {
-    enum class Status { NoData, Failed, Read } status = Status::Failed;
-    std::vector<std::uint8_t> image;
+    AuditDownload download;
     AuditParseResult parsed;
 };
 
 namespace {
 
 constexpr int kGridColumnWidth = 150;
+constexpr int kProgressPixels = 24;
+constexpr int kProgressMinimumPixels = 9;
 constexpr int kGridRowHeight = 20;
 
 struct GroupLook {
@@ -115,9 +114,8 @@ void ShowAuditReport(void* window, int row, int /*col*/) {
     static_cast<CHJMainDialog*>(window)->ShowAuditReport(row);
 }
 
-CHJMainDialog::CHJMainDialog(std::unique_ptr<CRS232Handler> port)
-    : port_(std::move(port)), protocol_(std::make_unique<CHJProtocol>(*port_)),
-      manager_(std::make_unique<CHJProtocolManager>(*port_, *protocol_)), bridge_(this) {
+CHJMainDialog::CHJMainDialog(std::unique_ptr<CKeyLink> link)
+    : link_(std::move(link)), bridge_(this) {
     openReport = [](const std::string& path) { platform::ShellOpen(path); };
     BuildControls();
     std::vector<uikit::StatusPane> wanted{
@@ -127,6 +125,34 @@ CHJMainDialog::CHJMainDialog(std::unique_ptr<CRS232Handler> port)
     SetUpGrid();
     TallivonResources().ApplyDialogTexts(this, kMainDialog);
     SetTemplateSize(330, 262);
+    FitAboveStatusBar();
+}
+
+void CHJMainDialog::FitAboveStatusBar() {
+    // The template's controls fill its client area; the status bar goes below them, not over
+    // them, whatever the font makes of the dialog units.
+    const QSize client = uikit::MapDialogSize(BaseUnits(), TemplateSize());
+    setFixedSize(client.width(), client.height() + statusBar_->sizeHint().height());
+}
+
+void CHJMainDialog::changeEvent(QEvent* event) {
+    uikit::CMdiChild::changeEvent(event);
+    if (event->type() == QEvent::FontChange && statusBar_ != nullptr) {
+        FitAboveStatusBar();
+    }
+}
+
+void CHJMainDialog::ShowProgress(const QString& text) {
+    // The large font shrinks until the text fits its place beside Write Settings.
+    QFont font = progress_->font();
+    for (int pixels = kProgressPixels; pixels >= kProgressMinimumPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= progress_->width()) {
+            break;
+        }
+    }
+    progress_->setFont(font);
+    progress_->setText(text);
 }
 
 CHJMainDialog::~CHJMainDialog() {
@@ -137,9 +163,7 @@ CHJMainDialog::~CHJMainDialog() {
         StopWorkers(); // the host is closing: no Cancel ran
     }
     FreeAuditRecords();
-    if (port_) {
-        port_->Release();
-    }
+    link_.reset();
     if (modeless_ && releaseCallback != nullptr && !released_) {
         released_ = true;
         releaseCallback(releaseArg);
@@ -185,10 +209,10 @@ void CHJMainDialog::BuildControls() {
     progress_->setAlignment(Qt::AlignCenter);
     QFont font;
     font.setFamilies({QStringLiteral("KervFont"), QStringLiteral("Arial")});
-    font.setPixelSize(24);
+    font.setPixelSize(kProgressPixels);
     font.setWeight(QFont::ExtraBold);
     progress_->setFont(font);
-    place(progress_, kIdProgress, {7, 40, 314, 18});
+    place(progress_, kIdProgress, {7, 40, 210, 18}); // left of Write Settings
 
     grid_ = new CGridCtrlDblClick(this);
     place(grid_, kIdAuditGrid, {13, 74, 228, 150});
@@ -277,10 +301,9 @@ void CHJMainDialog::StartOnWorker() {
     panes_[kPaneType]->setText(Text(kIdsPortPane).arg(int{portIndex} + 1));
     Button(kIdCancel)->setEnabled(false); // usable again once the key has answered
     RunCommand([this]() -> Continuation {
-        HJKeyInfo info;
-        const bool read = manager_->ReadKeyInfo(info);
-        return [this, read, info] {
-            if (!read) {
+        const std::optional<HJKeyInfo> info = link_->ReadKeyInfo();
+        return [this, info] {
+            if (!info) {
                 ShowKeyStatus(false);
                 Message(hostFrame, kIdsErrorReading);
                 // The window goes once this call is over; its destruction releases the port
@@ -289,11 +312,11 @@ void CHJMainDialog::StartOnWorker() {
                 QTimer::singleShot(0, this, [this] { DestroyWindow(); });
                 return;
             }
-            key_ = info;
+            key_ = *info;
             ShowKeyStatus(true);
             Button(kIdCancel)->setEnabled(true);
-            link_ = std::make_unique<KeyStatusLink>(*this, bridge_);
-            cycle_ = std::make_unique<CPollCycle>(*port_, *manager_, token_, *link_);
+            statusLink_ = std::make_unique<KeyStatusLink>(*this, bridge_);
+            cycle_ = std::make_unique<CPollCycle>(*link_, token_, *statusLink_);
             worker_ = std::make_unique<pluginsupport::CPollWorker>(
                 [cycle = cycle_.get()] { return cycle->RunOnce(); });
             worker_->Start();
@@ -474,7 +497,12 @@ void CHJMainDialog::OnWriteSettings() {
     Button(kIdCancel)->setEnabled(false);
     Button(kIdConfiguration)->setEnabled(false);
     RunCommand([this, serial, code, date, keyCode]() -> Continuation {
-        const bool written = manager_->WriteKeySettings(serial, code, date, keyCode);
+        HJKeyInfo settings;
+        settings.serialNumber = serial;
+        settings.operatorCode = code;
+        settings.keyDate = date;
+        settings.keyCode = keyCode;
+        const bool written = link_->WriteKeySettings(settings);
         return [this, written] {
             Message(this, written ? kIdsSettingsChanged : kIdsSettingsNotChanged);
             Button(kIdCancel)->setEnabled(true);
@@ -500,47 +528,47 @@ void CHJMainDialog::OnDownloadAudit() {
     EnableAuditControls(false);
     Button(kIdCancel)->setEnabled(false);
     Button(kIdConfiguration)->setEnabled(false);
-    FreeAuditRecords();
-    progress_->setText(Text(kIdsDownloading));
+    // The grid keeps what it shows until the key has answered: a key that is away has not
+    // emptied it.
+    ShowProgress(Text(kIdsDownloading));
     const uikit::CUiBridge bridge = bridge_;
     RunCommand([this, bridge]() -> Continuation {
         auto result = std::make_shared<DownloadResult>();
-        std::uint32_t length = 0;
-        if (!manager_->ReadAuditImageLength(length) || length == 0) {
-            result->status = DownloadResult::Status::NoData;
-        } else {
-            result->image.assign(static_cast<std::size_t>(length) + 1, 0);
-            std::uint32_t got = 0;
-            if (manager_->ReadAuditImage(result->image.data(), length + 1, got)) {
-                result->status = DownloadResult::Status::Read;
-                result->image.resize(got);
-                bridge.Post([this] { progress_->setText(Text(kIdsParsing)); });
-                result->parsed = ParseAuditImage(result->image.data(), result->image.size());
-            }
+        result->download = link_->DownloadAuditImage();
+        const std::vector<std::uint8_t>& image = result->download.image;
+        if (result->download.status == AuditDownload::Status::Read) {
+            bridge.Post([this] { ShowProgress(Text(kIdsParsing)); });
+            result->parsed = ParseAuditImage(image.data(), image.size());
         }
         return [this, result] {
-            switch (result->status) {
-            case DownloadResult::Status::NoData:
-                Message(this, kIdsNoAuditData);
-                break;
-            case DownloadResult::Status::Failed:
+            progress_->clear();
+            switch (result->download.status) {
+            case AuditDownload::Status::NoAnswer:
+                Message(this, kIdsKeyNotAnswering);
+                Button(kIdCancel)->setEnabled(true);
+                controlsEnabled_ = false; // back with the next poll that finds the key
+                return;
+            case AuditDownload::Status::Failed:
+                FreeAuditRecords();
                 Message(this, kIdsDownloadFailed);
-                progress_->clear();
                 Button(kIdCancel)->setEnabled(true);
                 controlsEnabled_ = false;
                 return;
-            case DownloadResult::Status::Read:
+            case AuditDownload::Status::Empty:
+                FreeAuditRecords();
+                Message(this, kIdsNoAuditData);
+                break;
+            case AuditDownload::Status::Read:
+                FreeAuditRecords();
                 for (const HJAuditRecord& r : result->parsed.records) {
                     records_.push_back(std::make_unique<HJAuditRecord>(r));
                 }
                 if (result->parsed.corrupt) {
                     Message(this, kIdsCorruptBlocks);
-                    SaveRawDump(result->image);
+                    SaveRawDump(result->download.image);
                 }
-                EnableAuditControls(true);
                 break;
             }
-            progress_->clear();
             EnableAll();
         };
     });
@@ -576,11 +604,7 @@ void CHJMainDialog::OnResetKey() {
     DisableAll();
     Button(kIdCancel)->setEnabled(false);
     RunCommand([this]() -> Continuation {
-        bool erased = false;
-        {
-            std::lock_guard<platform::CCriticalSection> hold(port_->lock);
-            erased = protocol_->WriteCommand(kEraseAuditData, nullptr, 0, kEraseParameter);
-        }
+        const bool erased = link_->EraseAuditData();
         return [this, erased] {
             if (!erased) {
                 Message(this, kIdsEraseFailed);

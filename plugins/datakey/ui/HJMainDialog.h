@@ -1,6 +1,6 @@
 // The data key's device window: one key on one serial port, inside the host's MDI area. It owns
-// the port handler, the key's protocol objects, a worker that reads the key information every
-// second (reopening the port after a failure), a command worker for Write Settings, Download
+// the key's link (model/KeyLink.h: port and protocol), a worker that reads the key information
+// every second (reopening the port after a failure), a command worker for Write Settings, Download
 // Audit and Reset Key, and the list of audit records that its grid shows.
 //
 // Threads: widgets, the key values and the records are touched on the user-interface thread
@@ -22,14 +22,13 @@
 
 #include "common/plugin_interface.h"
 #include "model/AuditRecord.h"
+#include "model/KeyLink.h"
 #include "pluginsupport/BusToken.h"
 #include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
-#include "protocol/HJKeyInfo.h"
 #include "uikit/mdi_child.h"
 #include "uikit/ui_bridge.h"
 
-class CRS232Handler;
 class CSxGroupBox;
 class QLabel;
 class QLineEdit;
@@ -44,8 +43,6 @@ class CGridCell;
 namespace tallivon {
 
 class CGridCtrlDblClick;
-class CHJProtocol;
-class CHJProtocolManager;
 class CPollCycle;
 class KeyStatusLink;
 
@@ -66,10 +63,10 @@ public:
 
     using Continuation = std::function<void()>;
 
-    // `port` is reserved and open.
-    explicit CHJMainDialog(std::unique_ptr<CRS232Handler> port);
-    // Stops both workers first, then releases the port and, for a window that was shown, calls
-    // the release callback once.
+    // `link` holds the key's port, reserved and open.
+    explicit CHJMainDialog(std::unique_ptr<CKeyLink> link);
+    // Stops both workers first, then gives the link (and its port) back and, for a window that was
+    // shown, calls the release callback once.
     ~CHJMainDialog() override;
 
     // ---- set by Device_StartDialog before ShowModeless ----
@@ -123,11 +120,14 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     struct DownloadResult;
 
     void BuildControls();
+    void FitAboveStatusBar();
+    void ShowProgress(const QString& text);
     void SetUpGrid();
     void StartOnWorker();
     void ShowKeyStatus(bool answered);
@@ -148,9 +148,7 @@ private:
     void RunCommand(std::function<Continuation()> work);
     void StopWorkers();
 
-    std::unique_ptr<CRS232Handler> port_;
-    std::unique_ptr<CHJProtocol> protocol_;
-    std::unique_ptr<CHJProtocolManager> manager_;
+    std::unique_ptr<CKeyLink> link_;
 
     HJKeyInfo key_; // from the last successful read
     // Field values exchanged with the controls.
@@ -179,7 +177,7 @@ private:
 
     pluginsupport::CBusToken token_;
     uikit::CUiBridge bridge_;
-    std::unique_ptr<KeyStatusLink> link_;
+    std::unique_ptr<KeyStatusLink> statusLink_;
     std::unique_ptr<CPollCycle> cycle_;
     std::unique_ptr<pluginsupport::CPollWorker> worker_;
     pluginsupport::CCommandWorker commands_;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -66,11 +67,14 @@ CPathDialog::CPathDialog(QWidget* owner, const QString& caption, const QString& 
     connect(edit_, &QLineEdit::textEdited, this, &CPathDialog::OnEditChanged);
 
     const QString start = startFolder.isEmpty() ? QDir::currentPath() : startFolder;
-    const QModelIndex index = model_->index(start);
-    if (index.isValid()) {
-        tree_->setCurrentIndex(index);
-        tree_->scrollTo(index);
-    }
+    ShowFolder(start);
+    // The model reads folders in the background: once the start folder's parents are read,
+    // its row exists and is shown again.
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this, start](const QString& dir) {
+        if (start == dir || start.startsWith(dir == QStringLiteral("/") ? dir : dir + '/')) {
+            ShowFolder(start);
+        }
+    });
     edit_->setText(start);
     path_ = start;
     ok_->setEnabled(!start.isEmpty());
@@ -78,6 +82,20 @@ CPathDialog::CPathDialog(QWidget* owner, const QString& caption, const QString& 
 }
 
 CPathDialog::~CPathDialog() = default;
+
+void CPathDialog::ShowFolder(const QString& folder) {
+    const QModelIndex index = model_->index(folder);
+    if (!index.isValid()) {
+        return;
+    }
+    // Every folder above it opened, the folder itself open and current, in view.
+    for (QModelIndex up = index; up.isValid(); up = up.parent()) {
+        tree_->expand(up);
+    }
+    const QSignalBlocker quiet(tree_->selectionModel()); // the typed start text stays
+    tree_->setCurrentIndex(index);
+    tree_->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
 
 void CPathDialog::OnSelectionChanged() {
     const QString path = model_->filePath(tree_->currentIndex());

@@ -23,7 +23,7 @@ class CPathDialog : public uikit::CDialog {
 public:
     static constexpr int kIdPathEdit = 14148;
 
-    // `startFolder` empty: the process's current folder.
+    // `startFolder` empty: the process's current folder. The tree opens at the start folder.
     CPathDialog(QWidget* owner, const QString& caption, const QString& text,
                 const QString& startFolder = {});
     ~CPathDialog() override;
@@ -34,6 +34,7 @@ public:
 
     QLineEdit* PathEdit() const { return edit_; }
     QPushButton* OkButton() const { return ok_; }
+    QTreeView* Tree() const { return tree_; }
 
     // Called with the dialog once it is shown, in place of the user (it types into PathEdit and
     // presses OK or Cancel). Returns the hook it replaces.
@@ -44,6 +45,8 @@ protected:
     void OnOK() override;
 
 private:
+    // Opens the tree down to `folder` and makes it the current row.
+    void ShowFolder(const QString& folder);
     void OnSelectionChanged();
     void OnEditChanged(const QString& text);
 

@@ -47,6 +47,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsFolderMissing,
      "The folder:\n\n%1\n\ndoes not exist. Do you want the folder to be created?"},
     {kIdsReportNotWritten, "The report could not be written:\n\n%1"},
+    {kIdsKeyNotAnswering, "The key does not answer: no audit data were read. Check that it "
+                          "is plugged in and try again."},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {

@@ -78,6 +78,7 @@ inline constexpr std::uint32_t kIdsFolderInvalid = 61530;
 inline constexpr std::uint32_t kIdsFolderNotCreated = 61531;
 inline constexpr std::uint32_t kIdsFolderMissing = 61532;
 inline constexpr std::uint32_t kIdsReportNotWritten = 61533;
+inline constexpr std::uint32_t kIdsKeyNotAnswering = 61534;
 
 // The plug-in's texts: the built-in tables, answered first by a satellite once one is set.
 uikit::CResourceModule& TallivonResources();

@@ -77,4 +77,17 @@ DeviceImage RecordFromWriteData(std::span<const std::uint8_t, kBlockSize> data) 
     return record;
 }
 
+BlockRangeProblems OutOfRange(const TQ3ConfigBlock& block) {
+    BlockRangeProblems problems;
+    problems.mode = block.mode != kModeParallel && block.mode != kModeBinary;
+    problems.scalingFactor = block.scalingFactor == 0;
+    for (std::size_t i = 0; i < kCoinCount; ++i) {
+        const std::uint16_t v = block.coinValues[i];
+        if (v > kLargestCoinValue && v != kTokenValue) {
+            problems.coins.push_back(static_cast<int>(i + 1));
+        }
+    }
+    return problems;
+}
+
 } // namespace tq3mdb

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace tq3mdb {
 
@@ -36,6 +37,17 @@ struct TQ3ConfigBlock {
 
 // The defaults, keeping `serialNumber`.
 TQ3ConfigBlock DefaultConfiguration(std::uint32_t serialNumber);
+
+// What of the record lies outside the values the interface knows: a mode other than Parallel
+// (0) or Binary (1), a scaling factor of 0 (a base value without worth), a coin value above 254
+// that is not the token 255. Empty for a record the window can show and write as it is.
+struct BlockRangeProblems {
+    bool mode = false;
+    bool scalingFactor = false;
+    std::vector<int> coins; // coin numbers 1 to 16
+    bool Empty() const { return !mode && !scalingFactor && coins.empty(); }
+};
+BlockRangeProblems OutOfRange(const TQ3ConfigBlock& block);
 
 // The record from its 42 device-order bytes, and back.
 TQ3ConfigBlock FromDeviceOrder(std::span<const std::uint8_t, kBlockSize> bytes);

@@ -78,10 +78,15 @@ std::string CoinValueText(std::uint16_t value, const BaseValue& base) {
     return ScaledText(std::uint64_t{value} * base.scalingFactor, base.decimalPlaces);
 }
 
-std::uint16_t CoinValueFromText(std::string_view text, const BaseValue& base) {
-    if (text == "T" || text == "t") {
-        return kTokenValue;
-    }
+namespace {
+
+bool IsTokenText(std::string_view text) {
+    return text == "T" || text == "t";
+}
+
+// The whole units of the base value that a coin text (not a token) names, truncated toward
+// zero; nothing when the number is far beyond any coin value.
+std::optional<std::uint64_t> CoinUnits(std::string_view text, const BaseValue& base) {
     if (base.scalingFactor == 0) {
         return 0; // no worth per unit: nothing to divide by (ParseBaseValue never gives it)
     }
@@ -112,10 +117,28 @@ std::uint16_t CoinValueFromText(std::string_view text, const BaseValue& base) {
     // Anything with more than six significant digits is at least 10^6 > 254 * 255.
     const std::optional<std::uint64_t> value = SmallValue(shifted, 6);
     if (!value) {
-        return kLargestCoinValue;
+        return std::nullopt;
     }
-    const std::uint64_t units = *value / base.scalingFactor;
-    return static_cast<std::uint16_t>(std::min<std::uint64_t>(units, kLargestCoinValue));
+    return *value / base.scalingFactor;
+}
+
+} // namespace
+
+std::uint16_t CoinValueFromText(std::string_view text, const BaseValue& base) {
+    if (IsTokenText(text)) {
+        return kTokenValue;
+    }
+    const std::optional<std::uint64_t> units = CoinUnits(text, base);
+    return static_cast<std::uint16_t>(
+        std::min<std::uint64_t>(units.value_or(kLargestCoinValue), kLargestCoinValue));
+}
+
+bool CoinValueFits(std::string_view text, const BaseValue& base) {
+    if (IsTokenText(text)) {
+        return true;
+    }
+    const std::optional<std::uint64_t> units = CoinUnits(text, base);
+    return units && *units <= kLargestCoinValue;
 }
 
 } // namespace tq3mdb

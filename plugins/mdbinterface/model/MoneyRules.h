@@ -35,4 +35,8 @@ std::string CoinValueText(std::uint16_t value, const BaseValue& base);
 // base value, truncated toward zero; 255 units or more become the largest value, 254.
 std::uint16_t CoinValueFromText(std::string_view text, const BaseValue& base);
 
+// False for a coin text that names more than the largest value (254 units of the base value,
+// CoinValueText(254, base)): the window refuses it instead of taking the largest value.
+bool CoinValueFits(std::string_view text, const BaseValue& base);
+
 } // namespace tq3mdb

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 
 #include "files/Tq3File.h"
@@ -345,8 +346,20 @@ std::optional<TQ3ConfigBlock> CTQ3MDB_MainDialog::ControlsToBlock() {
     block.decimalPlaces = base->decimalPlaces;
     block.currencyCode = static_cast<std::uint16_t>(currency);
     for (int r = 1; r <= kCoinRows; ++r) {
-        block.coinValues[static_cast<std::size_t>(r - 1)] =
-            CoinValueFromText(grid_->GetItemText(r, 1).toStdString(), *base);
+        const std::string text = grid_->GetItemText(r, 1).trimmed().toStdString();
+        if (!CoinValueFits(text, *base)) {
+            // Too large for the interface: refused with the range, never cut to the largest.
+            uikit::MessageBox(
+                this,
+                Text(kIdsCoinValueTooLarge)
+                    .arg(r)
+                    .arg(QString::fromStdString(CoinValueText(0, *base)))
+                    .arg(QString::fromStdString(CoinValueText(kLargestCoinValue, *base))),
+                uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+            grid_->SetFocusCell(r, 1);
+            return std::nullopt;
+        }
+        block.coinValues[static_cast<std::size_t>(r - 1)] = CoinValueFromText(text, *base);
     }
     // A mode the window does not know stays as read while neither button is checked.
     if (parallel_->isChecked()) {
@@ -384,10 +397,31 @@ void CTQ3MDB_MainDialog::RunCommand(std::function<Continuation()> work) {
     }
 }
 
+QString CTQ3MDB_MainDialog::RangeProblemsText(const TQ3ConfigBlock& block) const {
+    const BlockRangeProblems problems = OutOfRange(block);
+    QStringList lines;
+    if (problems.mode) {
+        lines << Text(kIdsRangeMode).arg(block.mode);
+    }
+    if (problems.scalingFactor) {
+        lines << Text(kIdsRangeBase);
+    }
+    for (const int coin : problems.coins) {
+        lines << Text(kIdsRangeCoin).arg(coin).arg(block.coinValues[std::size_t(coin - 1)]);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 void CTQ3MDB_MainDialog::OnWrite() {
     const std::optional<TQ3ConfigBlock> block = ControlsToBlock();
     if (!block) {
         return; // the controls stay enabled
+    }
+    // What the window could not show (a mode it does not know) is never sent.
+    if (const QString problems = RangeProblemsText(*block); !problems.isEmpty()) {
+        uikit::MessageBox(this, Text(kIdsBlockNotWritable).arg(problems), uikit::MsgButtons::Ok,
+                          uikit::MsgIcon::Warning);
+        return;
     }
     block_ = *block;
     DisableControls();
@@ -462,6 +496,12 @@ void CTQ3MDB_MainDialog::OnLoad() {
     }
     block_ = LoadedConfiguration(loaded.image, block_.serialNumber);
     ShowConfiguration();
+    // A file may hold anything: say what lies outside the interface's ranges before anything
+    // is written.
+    if (const QString problems = RangeProblemsText(block_); !problems.isEmpty()) {
+        uikit::MessageBox(this, Text(kIdsBlockOutOfRange).arg(problems), uikit::MsgButtons::Ok,
+                          uikit::MsgIcon::Warning);
+    }
 }
 
 void CTQ3MDB_MainDialog::StopWorkers() {
@@ -485,7 +525,8 @@ void CTQ3MDB_MainDialog::OnCancel() {
     // The workers are stopped on a helper thread: a cycle may be waiting on a silent line,
     // and the window keeps painting meanwhile.
     bridge_.Detach();
-    stopper_.Start(this, [this] { StopWorkers(); }, [this] { DestroyWindow(); });
+    stopper_.Start(
+        this, [this] { StopWorkers(); }, [this] { DestroyWindow(); });
 }
 
 } // namespace tq3mdb

@@ -119,8 +119,10 @@ private:
     void EnableControls(bool enable);
     void EnableGrid(bool enable);
     void SetPingState(bool ok);
+    // The fields of `block` outside the interface's ranges, one line each; empty when none.
+    QString RangeProblemsText(const TQ3ConfigBlock& block) const;
     // The controls as a record (the working copy with the user's edits); nothing, after the
-    // message, when the base value or the currency code is refused.
+    // message, when the base value, the currency code or a coin value is refused.
     std::optional<TQ3ConfigBlock> ControlsToBlock();
     void WhenLockTaken(std::function<void()> then);
     void RunCommand(std::function<Continuation()> work);

@@ -17,6 +17,13 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsValue, "Value"},
     {kIdsErrorConnecting, "Error connecting to device"},
     {kIdsBaseValueIncorrect, "Base value is incorrect!"},
+    {kIdsBlockOutOfRange, "The configuration holds values the interface does not know:\n\n%1\n"
+                          "They are shown as far as they can be; correct them before writing."},
+    {kIdsBlockNotWritable, "The configuration cannot be written:\n\n%1"},
+    {kIdsRangeMode, "Mode: must be Parallel (0) or Binary (1), is %1"},
+    {kIdsRangeBase, "Base value: the scaling factor must lie between 1 and 255, is 0"},
+    {kIdsRangeCoin, "Coin %1: the value must lie between 0 and 254 units (255 for a token), is %2"},
+    {kIdsCoinValueTooLarge, "Coin %1: enter a value between %2 and %3, or T for a token."},
     {kIdsCurrencyIncorrect,
      "Currency code is incorrect! It must lie between 0x0 and 0xFFFF (0 and 65535)."},
     {kIdsErrorWriting, "Error writing configuration!"},

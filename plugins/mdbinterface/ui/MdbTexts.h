@@ -54,6 +54,12 @@ inline constexpr std::uint32_t kIdsPingOk = 17110;
 inline constexpr std::uint32_t kIdsPingKo = 17111;
 inline constexpr std::uint32_t kIdsRevision = 17112;
 inline constexpr std::uint32_t kIdsCaption = 17113;
+inline constexpr std::uint32_t kIdsBlockOutOfRange = 17114;
+inline constexpr std::uint32_t kIdsBlockNotWritable = 17115;
+inline constexpr std::uint32_t kIdsRangeMode = 17116;
+inline constexpr std::uint32_t kIdsRangeBase = 17117;
+inline constexpr std::uint32_t kIdsRangeCoin = 17118;
+inline constexpr std::uint32_t kIdsCoinValueTooLarge = 17119;
 
 // The hex edit's context menu (menu 17200) and its commands.
 inline constexpr std::uint32_t kHexMenu = 17200;

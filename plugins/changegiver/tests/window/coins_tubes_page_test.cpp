@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "uikit/test/grid_input.h"
 #include "ui/CoinsPage.h"
 #include "ui/KGTabCtrl.h"
 #include "ui/StatusPage.h"
 #include "ui/TubesPage.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/resources.h"
+#include "uikit/test/grid_input.h"
 #include "uikit/test/screenshot.h"
 #include "window_fixture.h"
 
@@ -92,6 +92,75 @@ TEST_F(CoinsTubesTest, CheckingATubeOnTheCoinsPageShowsOnTheTubesPageAtOnce) {
     EXPECT_EQ(window->Image().U8(Coin(4) + CoinRouteToTube(3)), 3);
     EXPECT_EQ(window->Image().U8(Coin(3) + kCoinRouteToCashBox), 7);
     EXPECT_EQ(window->Image().U8(Tube(2) + kTubeChargeLevel), 12);
+}
+
+// A coin row that does not fit is refused with the field that failed, its own range, and the
+// focus on that field: the value holds 32 bits, the change value 16.
+TEST_F(CoinsTubesTest, ARefusedCoinNamesTheFieldAndItsRange) {
+    OpenNew();
+    Show(coins);
+    uikit::CGridCtrl* grid = coins->CoinsGrid();
+    const struct {
+        int column;
+        const char* typed;
+        const char* named;
+        const char* largest;
+    } cases[] = {
+        {kCoinColValue, "99999999", "Coin 2, Value:\n", "42949672.95"},
+        {kCoinColChange, "700", "Coin 2, Change:\n", "655.35"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        const std::string before = Bytes(window->Image());
+        const QString shown = grid->GetItemText(2, c.column);
+        TypeInCell(grid, 2, c.column, c.typed);
+        boxes.Clear();
+        EXPECT_FALSE(window->PagesToImage());
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_TRUE(boxes.Texts()[0].startsWith(QString::fromUtf8(c.named)))
+            << boxes.Texts()[0].toStdString();
+        EXPECT_TRUE(boxes.Texts()[0].contains(QString::fromUtf8(c.largest)))
+            << boxes.Texts()[0].toStdString();
+        EXPECT_EQ(grid->GetFocusCell().row, 2);
+        EXPECT_EQ(grid->GetFocusCell().col, c.column);
+        EXPECT_EQ(Bytes(window->Image()), before);
+        TypeInCell(grid, 2, c.column, shown.trimmed().toStdString().c_str());
+    }
+    boxes.Clear();
+    EXPECT_TRUE(window->PagesToImage());
+    EXPECT_TRUE(boxes.Texts().empty());
+
+    // A value above what a tube's 16 bits hold keeps the coin out of the tube, and says so;
+    // typed for a coin already in a tube, it is refused at once the same way.
+    int free = 0; // a coin in no tube
+    for (int n = 1; n <= 64 && free == 0; ++n) {
+        bool inTube = false;
+        for (int c = kCoinColTube1; c < kCoinColCashBox; ++c) {
+            inTube = inTube || grid->GetCheck(n, c);
+        }
+        free = inTube ? 0 : n;
+    }
+    ASSERT_NE(free, 0);
+    TypeInCell(grid, free, kCoinColValue, "700.00");
+    EXPECT_TRUE(boxes.Texts().empty());
+    const std::string before = Bytes(window->Image());
+    ClickBox(grid, free, kCoinColTube1 + 2);
+    EXPECT_FALSE(grid->GetCheck(free, kCoinColTube1 + 2));
+    EXPECT_TRUE(grid->GetCheck(3, kCoinColTube1 + 2)); // coin 3 stays in tube 3
+    EXPECT_EQ(Bytes(window->Image()), before);
+    TypeInCell(grid, 3, kCoinColValue, "700.00");
+    const std::vector<QString> expected(
+        2, QString::fromLatin1("Coin %1, Value:\nEnter a number between 0.00 and 655.35."));
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_EQ(boxes.Texts()[0], expected[0].arg(free));
+    EXPECT_EQ(boxes.Texts()[1], expected[1].arg(3));
+    EXPECT_EQ(grid->GetFocusCell().row, 3);
+    EXPECT_EQ(grid->GetFocusCell().col, kCoinColValue);
+    // A value that fits goes in.
+    TypeInCell(grid, free, kCoinColValue, "600.00");
+    ClickBox(grid, free, kCoinColTube1 + 2);
+    EXPECT_TRUE(grid->GetCheck(free, kCoinColTube1 + 2));
+    EXPECT_EQ(window->Image().U16(Tube(3) + kTubeValue), 60000);
 }
 
 TEST_F(CoinsTubesTest, ATokenChosenOnTheStatusPageShowsOnTheCoinsPageAndItsValueFlowsBack) {

@@ -9,12 +9,12 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "uikit/test/grid_input.h"
 #include "ui/KGTabCtrl.h"
 #include "ui/StatusPage.h"
 #include "uikit/color_controls.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/resources.h"
+#include "uikit/test/grid_input.h"
 #include "uikit/test/screenshot.h"
 #include "window_fixture.h"
 
@@ -161,6 +161,43 @@ TEST_F(StatusPageTest, EditedFieldsReachTheImageAndARefusalStopsTheExchangeThere
     EXPECT_EQ(image.U8(kScaleFactor), 10);
     EXPECT_EQ(image.U8(kDecimals), 3);
     EXPECT_EQ(image.U8(kLocation), 'H');
+}
+
+// The device keeps location and description in Windows-1252: its bytes 0x80-0x9F are letters
+// and signs (the euro sign among them), shown as such and stored back as the same bytes.
+TEST_F(StatusPageTest, TextsTravelInWindows1252) {
+    CKGImage image = MakeImage(77);
+    const std::uint8_t description[] = {'C', 'a', 'f', 0xE9, ' ', 0x80, ' ', 0x93, 'x', 0x94};
+    for (std::size_t i = 0; i < sizeof description; ++i) {
+        image.SetU8(kDescription + i, description[i]);
+    }
+    const std::uint8_t location[] = {'B', 'a', 'r', ' ', 0x80, 0x8A};
+    for (std::size_t i = 0; i < sizeof location; ++i) {
+        image.SetU8(kLocation + i, location[i]);
+    }
+    CKG_StatusDialog* page = OpenWith(image);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Control<QLineEdit>(page, 14007)->text().trimmed(),
+              QString::fromUtf8("Caf\u00E9 \u20AC \u201Cx\u201D"));
+    EXPECT_EQ(Control<QLineEdit>(page, 14034)->text().trimmed(),
+              QString::fromUtf8("Bar \u20AC\u0160"));
+
+    const struct {
+        const char* typed;
+        std::vector<std::uint8_t> stored;
+    } cases[] = {
+        {"\u20AC 2,50", {0x80, ' ', '2', ',', '5', '0'}},
+        {"Caff\u00E8 \u0152", {'C', 'a', 'f', 'f', 0xE8, ' ', 0x8C}},
+        {"Bar \u20AC\u0160", {'B', 'a', 'r', ' ', 0x80, 0x8A}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Control<QLineEdit>(page, 14034)->setText(QString::fromUtf8(c.typed));
+        ASSERT_TRUE(page->ControlsToImage());
+        for (std::size_t i = 0; i < c.stored.size(); ++i) {
+            EXPECT_EQ(window->Image().U8(kLocation + i), c.stored[i]) << i;
+        }
+    }
 }
 
 TEST_F(StatusPageTest, TokenTypesChosenInPlaceRewriteTheirCoins) {

@@ -9,6 +9,8 @@
 #include "common/plugin_interface.h"
 #include "harness/pty_device.h"
 #include "platform/registry.h"
+#include "pluginsupport/RS232Handler.h"
+#include "protocol/KeyPort.h"
 #include "ui/CfgDialog.h"
 
 using dktest::ReleaseCounter;

@@ -15,10 +15,8 @@
 #include "datakey/datakey_sim.h"
 #include "event_wait.h" // the key-system tests' WaitFor
 #include "model/Config.h"
-#include "pluginsupport/PortReservation.h"
-#include "pluginsupport/RS232Handler.h"
+#include "model/KeyLink.h"
 #include "protocol/HJKeyInfo.h"
-#include "protocol/KeyPort.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
 #include "ui/HJMainDialog.h"
@@ -61,11 +59,9 @@ protected:
     // Opens a window on COM5 as Device_StartDialog does, and waits until the first poll has
     // enabled its controls.
     tallivon::CHJMainDialog* Open(bool waitForPoll = true) {
-        auto port = std::make_unique<CRS232Handler>();
-        tallivon::ConfigureKeyPort(*port, 4);
-        EXPECT_TRUE(port->Reserve());
-        EXPECT_TRUE(pluginsupport::OpenWithRetries(*port));
-        auto* w = new tallivon::CHJMainDialog(std::move(port));
+        auto link = tallivon::CKeyLink::Open(4);
+        EXPECT_TRUE(link);
+        auto* w = new tallivon::CHJMainDialog(std::move(link));
         w->hostFrame = &frame;
         w->portIndex = 4;
         w->releaseCallback = &ReleaseCounter::Callback;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
 
 #include <filesystem>
 
@@ -166,4 +168,65 @@ TEST_F(FolderTest, SettingsDialogShowsAndSavesTheSettings) {
     EXPECT_EQ(tallivonSettings.PwdFields, 1u);
     EXPECT_EQ(tallivonSettings.ExtendedEVA, 0u);
     EXPECT_EQ(tallivonSettings.DownloadPath, At("/eva"));
+}
+
+// The settings keep a download folder only when the folder chooser would accept it (an empty
+// one means none), and Browse opens the chooser expanded at the folder in the field.
+TEST_F(FolderTest, SettingsRefuseARelativeFolderAndBrowseFromTheOneInTheField) {
+    std::filesystem::create_directories(At("/deep/er/eva"));
+    tallivonSettings = {};
+    tallivonSettings.DownloadPath = At("/deep/er/eva");
+    CConfig().Save();
+    std::vector<std::string> current;
+    bool parentsOpen = false;
+    ChooserAnswer answer([&](CPathDialog& d) {
+        // The tree reads folders in the background: wait until the start folder is current.
+        window_test::WaitFor(
+            [&] {
+                const auto* model = qobject_cast<const QFileSystemModel*>(d.Tree()->model());
+                return model->filePath(d.Tree()->currentIndex()).toStdString() ==
+                       At("/deep/er/eva");
+            },
+            10000);
+        const auto* model = qobject_cast<const QFileSystemModel*>(d.Tree()->model());
+        const QModelIndex index = d.Tree()->currentIndex();
+        current.push_back(model->filePath(index).toStdString());
+        parentsOpen =
+            d.Tree()->isExpanded(index.parent()) && d.Tree()->isExpanded(index.parent().parent());
+        uikit::test::SaveScreenshot(&d, "datakey_folder_chooser_at_the_current_folder");
+        d.reject();
+    });
+    const struct {
+        const char* typed;
+        bool kept;
+    } cases[] = {{"eva/out", false}, {"./eva", false}, {"/eva/", false}, {"", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        boxes.Clear();
+        boxes.QueueAnswer(uikit::IDOK);
+        CCfgDialog dialog;
+        bool stayedOpen = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.BrowseButton()->click();
+            dialog.PathEdit()->setText(QString::fromUtf8(c.typed));
+            dialog.accept();
+            stayedOpen = dialog.isVisible();
+            if (stayedOpen) {
+                EXPECT_EQ(dialog.focusWidget(), dialog.PathEdit());
+                dialog.reject();
+            }
+        });
+        dialog.DoModal();
+        EXPECT_EQ(stayedOpen, !c.kept);
+        EXPECT_EQ(boxes.Texts().size(), c.kept ? 0u : 1u);
+        if (!c.kept) {
+            EXPECT_EQ(boxes.Texts().at(0).toStdString(),
+                      std::string("The folder:\n\n") + c.typed + "\n\nis invalid. Please reenter.");
+        }
+        tallivonSettings = {};
+        EXPECT_TRUE(CConfig().Load());
+        EXPECT_EQ(tallivonSettings.DownloadPath, c.kept ? c.typed : At("/deep/er/eva"));
+    }
+    EXPECT_EQ(current, std::vector<std::string>(4, At("/deep/er/eva")));
+    EXPECT_TRUE(parentsOpen);
 }

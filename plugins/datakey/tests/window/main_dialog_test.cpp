@@ -4,6 +4,7 @@
 // Reset Key, the exports and closing.
 #include "window/dk_window_fixture.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 
 #include <pluginsupport/SxGroupBox.h>
 
+#include "pluginsupport/RS232Handler.h"
+#include "protocol/KeyPort.h"
 #include "testsupport/Files.h"
 #include "ui/GridCtrlDblClick.h"
 #include "ui/PathDialog.h"
@@ -114,6 +117,13 @@ TEST_F(MainDialogTest, PollingKeyShowsItsStatusAndMaskedCode) {
     EXPECT_EQ(audit->LineWidth(), 2);
     EXPECT_TRUE(audit->CaptionFont().bold());
     uikit::test::SaveScreenshot(window, "datakey_window_polling");
+    // Every control lies above the status bar.
+    for (QWidget* control : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (control != window->Bar() && control->isVisible()) {
+            EXPECT_LE(control->geometry().bottom(), window->Bar()->geometry().top())
+                << control->metaObject()->className();
+        }
+    }
     EXPECT_TRUE(boxes.Texts().empty());
 
     // Enter and Escape close nothing.
@@ -236,7 +246,7 @@ TEST_F(MainDialogTest, DownloadListsTheAuditsSortedAndOpensTheirReport) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
-TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneLeavesNoStaleRows) {
+TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneEmptiesTheGrid) {
     key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
     Open();
     Command(kIdDownloadAudit);
@@ -254,13 +264,52 @@ TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneLeavesNoStaleRows) {
         return window->CommandRunning() && !shown.isEmpty();
     }));
     EXPECT_EQ(shown, "Downloading Audit data, please wait");
-    EXPECT_EQ(window->RecordCount(), 0u);
-    EXPECT_EQ(window->Grid()->GetRowCount(), 1); // the freed records' rows are gone at once
+    // The text is whole, beside Write Settings and not under it.
+    const QLabel* progress = window->Progress();
+    EXPECT_LE(QFontMetrics(progress->font()).horizontalAdvance(shown), progress->width());
+    EXPECT_FALSE(progress->geometry().intersects(window->Button(kIdWriteSettings)->geometry()));
+    uikit::test::SaveScreenshot(window, "datakey_window_downloading");
+    // The grid keeps its audits until the key has answered.
+    EXPECT_EQ(window->RecordCount(), 3u);
+    EXPECT_EQ(window->Grid()->GetRowCount(), 4);
+    EXPECT_FALSE(window->Grid()->isEnabled());
     EXPECT_FALSE(window->Button(kIdCancel)->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Download Failed!"}));
     EXPECT_TRUE(window->Progress()->text().isEmpty());
     EXPECT_EQ(window->Grid()->GetRowCount(), 1);
+    EXPECT_EQ(window->RecordCount(), 0u);
+}
+
+// A key that does not answer is not a key without audits: the window says it is away, keeps
+// the audits it shows, and once the key is back the next download succeeds at once.
+TEST_F(MainDialogTest, SilentKeyDuringADownloadSaysSoAndTheGridKeepsItsAudits) {
+    key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+    Open();
+    Command(kIdDownloadAudit);
+    ASSERT_EQ(window->Grid()->GetRowCount(), 4);
+    const QString firstDate = Cell(1, 0);
+
+    key.SetPresent(false);
+    Command(kIdDownloadAudit);
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"The key does not answer: no audit data were read. Check "
+                                    "that it is plugged in and try again."}));
+    EXPECT_EQ(window->RecordCount(), 3u);
+    EXPECT_EQ(window->Grid()->GetRowCount(), 4);
+    EXPECT_EQ(Cell(1, 0), firstDate);
+    EXPECT_FALSE(window->Button(kIdDownloadAudit)->isEnabled());
+    EXPECT_TRUE(window->Button(kIdCancel)->isEnabled());
+    uikit::test::SaveScreenshot(window, "datakey_window_key_silent_during_download");
+
+    boxes.Clear();
+    key.SetAuditMemory(devsim::BuildAuditMemory({ThreeAudits()[0]}));
+    key.SetPresent(true);
+    ASSERT_TRUE(WaitFor([&] { return window->Button(kIdDownloadAudit)->isEnabled(); }));
+    Command(kIdDownloadAudit);
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(window->RecordCount(), 1u);
+    EXPECT_EQ(window->Grid()->GetRowCount(), 2);
 }
 
 TEST_F(MainDialogTest, DownloadWithoutAuditsSaysSoAndLeavesTheExportsOff) {

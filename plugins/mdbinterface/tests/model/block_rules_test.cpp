@@ -147,3 +147,46 @@ TEST(MoneyRules, ShownValuesReadBackToTheSameUnits) {
     EXPECT_EQ(CoinValueText(3, BaseValue{7, 0}), "21");
     EXPECT_EQ(ScaledText(5, 4), "0.0005");
 }
+
+TEST(MoneyRules, CoinTextsBeyondTheLargestValueDoNotFit) {
+    struct Case {
+        const char* base;
+        const char* text;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"0.01", "2.54", true},   {"0.01", "2.55", false},
+        {"0.01", "99999", false}, {"0.01", "T", true},
+        {"0.01", "", true},       {"0.05", "12.70", true},
+        {"0.05", "12.75", false}, {"1", "99999999999999999999", false},
+        {"0.29", "73.95", false}, {"0.29", "73.94", true}, // 254 units are 73.66 to 73.94
+    };
+    for (const Case& c : cases) {
+        const auto base = ParseBaseValue(c.base);
+        ASSERT_TRUE(base) << c.base;
+        EXPECT_EQ(CoinValueFits(c.text, *base), c.fits) << c.base << " " << c.text;
+    }
+}
+
+TEST(ConfigBlock, OutOfRangeNamesModeBaseAndCoins) {
+    TQ3ConfigBlock block = DefaultConfiguration(1);
+    EXPECT_TRUE(OutOfRange(block).Empty());
+    block.coinValues[3] = kTokenValue;
+    block.mode = kModeBinary;
+    EXPECT_TRUE(OutOfRange(block).Empty());
+
+    DeviceImage garbage;
+    garbage.fill(0xFF);
+    const BlockRangeProblems problems = OutOfRange(FromDeviceOrder(garbage));
+    EXPECT_TRUE(problems.mode);
+    EXPECT_FALSE(problems.scalingFactor); // 255 is a scaling factor
+    EXPECT_EQ(problems.coins.size(), kCoinCount);
+
+    block.scalingFactor = 0;
+    block.mode = 2;
+    block.coinValues[15] = 256;
+    const BlockRangeProblems some = OutOfRange(block);
+    EXPECT_TRUE(some.mode);
+    EXPECT_TRUE(some.scalingFactor);
+    EXPECT_EQ(some.coins, std::vector<int>{16});
+}

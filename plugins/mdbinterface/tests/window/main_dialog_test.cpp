@@ -104,7 +104,7 @@ TEST_F(MainDialogTest, WriteSendsTheEditsAndReReadShowsThemAgain) {
     window->ParallelButton()->setChecked(true);
     SetCell(1, "0.30");
     SetCell(2, "t");
-    SetCell(3, "99");
+    SetCell(3, "25.40"); // the largest value at this base
     window->Button(kIdWrite)->click();
     ASSERT_TRUE(WaitFor([&] { return Writes() == 1 && window->Button(kIdWrite)->isEnabled(); }));
     const TQ3ConfigBlock stored = FromDeviceOrder(sim.GetRecord());
@@ -157,7 +157,9 @@ TEST_F(MainDialogTest, RefusedEntriesSendNothing) {
     EXPECT_EQ(Writes(), 0u);
 }
 
-TEST_F(MainDialogTest, UnknownModeIsWrittenBackAsRead) {
+// A mode the window cannot show (neither button checked) is never written back unseen: Write
+// names it and sends nothing until the user has chosen one.
+TEST_F(MainDialogTest, UnknownModeIsNotWrittenUntilOneIsChosen) {
     auto record = MdbInterfaceSim::FactoryRecord();
     record[5] = 7;
     sim.SetRecord(record);
@@ -166,8 +168,71 @@ TEST_F(MainDialogTest, UnknownModeIsWrittenBackAsRead) {
     EXPECT_FALSE(window->BinaryButton()->isChecked());
     EXPECT_FALSE(window->Grid()->IsItemReadOnly(16, 1));
     window->Button(kIdWrite)->click();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0],
+              "The configuration cannot be written:\n\nMode: must be Parallel (0) "
+              "or Binary (1), is 7");
+    EXPECT_TRUE(window->Button(kIdWrite)->isEnabled());
+    EXPECT_EQ(Writes(), 0u);
+
+    window->BinaryButton()->setChecked(true);
+    window->Button(kIdWrite)->click();
     ASSERT_TRUE(WaitFor([&] { return Writes() == 1 && window->Button(kIdWrite)->isEnabled(); }));
+    record[5] = kModeBinary;
     EXPECT_EQ(sim.GetRecord(), record);
+}
+
+// A coin value beyond 254 units is refused with its range where it was typed, never cut to the
+// largest value.
+TEST_F(MainDialogTest, ACoinValueTooLargeIsRefusedWithItsRange) {
+    Open();
+    window->BaseValueEdit()->setText("0.01");
+    for (const char* typed : {"99999", "2.55", "655.36"}) {
+        boxes.Clear();
+        SetCell(3, typed);
+        window->Button(kIdWrite)->click();
+        ASSERT_EQ(boxes.Texts().size(), 1u) << typed;
+        EXPECT_EQ(boxes.Texts()[0],
+                  "Coin 3: enter a value between 0.00 and 2.54, or T for a token.");
+        EXPECT_EQ(window->Grid()->GetFocusCell().row, 3);
+        EXPECT_TRUE(window->Button(kIdWrite)->isEnabled());
+    }
+    EXPECT_EQ(Writes(), 0u);
+    boxes.Clear();
+    SetCell(3, "2.54");
+    window->Button(kIdWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return Writes() == 1 && window->Button(kIdWrite)->isEnabled(); }));
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(FromDeviceOrder(sim.GetRecord()).coinValues[2], 254);
+}
+
+// A file of 42 bytes 0xFF loads with a warning that names what lies outside the ranges, and
+// Write sends none of it.
+TEST_F(MainDialogTest, GarbageFileIsShownWithAWarningAndNeverWritten) {
+    Open();
+    testsupport::TempDir dir;
+    testsupport::WriteWholeFile(dir.File("garbage.tq3"), std::string(42, '\xFF'));
+    {
+        FileChoice choice(QString::fromStdString(dir.File("garbage.tq3")));
+        window->Button(kIdLoad)->click();
+    }
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    const QString warning = boxes.Texts()[0];
+    EXPECT_TRUE(warning.startsWith("The configuration holds values the interface does not know:"));
+    EXPECT_TRUE(warning.contains("Mode: must be Parallel (0) or Binary (1), is 255"));
+    for (int coin = 1; coin <= 16; ++coin) {
+        EXPECT_TRUE(warning.contains(
+            QStringLiteral(
+                "Coin %1: the value must lie between 0 and 254 units (255 for a token), is 65535")
+                .arg(coin)))
+            << coin;
+    }
+    uikit::test::SaveScreenshot(window, "mdbinterface_garbage_file_loaded");
+    boxes.Clear();
+    window->Button(kIdWrite)->click();
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(Writes(), 0u);
+    EXPECT_EQ(sim.GetRecord(), MdbInterfaceSim::FactoryRecord());
 }
 
 TEST_F(MainDialogTest, FailedWriteSaysSoAndShowsTheWorkingCopy) {
