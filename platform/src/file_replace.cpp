@@ -1,10 +1,15 @@
 #include "platform/file_replace.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,12 +25,53 @@ std::string DirectoryOf(const std::string& path) {
 
 namespace {
 
-void SyncDirectory(const std::string& dir) {
-    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        (void)::fsync(dfd); // best effort: makes the rename itself durable
-        ::close(dfd);
+constexpr std::string_view kTemporaryMark = ".tmp";
+constexpr std::size_t kTemporaryDigits = 8;
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsTemporaryOf(std::string_view entry, std::string_view name) {
+    if (entry.size() != name.size() + kTemporaryMark.size() + kTemporaryDigits ||
+        entry.substr(0, name.size()) != name ||
+        entry.substr(name.size(), kTemporaryMark.size()) != kTemporaryMark) {
+        return false;
     }
+    const std::string_view digits = entry.substr(name.size() + kTemporaryMark.size());
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A living writer holds the lock on its temporary file; one that died released it.
+void RemoveStaleTemporaries(int dirFd, const std::string& name) {
+    const int listFd = ::dup(dirFd);
+    if (listFd < 0) {
+        return;
+    }
+    DIR* dir = ::fdopendir(listFd);
+    if (dir == nullptr) {
+        ::close(listFd);
+        return;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!IsTemporaryOf(entry->d_name, name)) {
+            continue;
+        }
+        const int fd = ::openat(dirFd, entry->d_name,
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            (void)::unlinkat(dirFd, entry->d_name, 0);
+        }
+        ::close(fd); // releases the lock, after the name is gone
+    }
+    ::closedir(dir);
 }
 
 bool Fail(int err, int* error) {
@@ -36,6 +82,14 @@ bool Fail(int err, int* error) {
 }
 
 } // namespace
+
+void RemoveStaleTemporaryFiles(const std::string& target) {
+    const int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        RemoveStaleTemporaries(dirFd, NameOf(target));
+        ::close(dirFd);
+    }
+}
 
 CAtomicFile::~CAtomicFile() {
     Discard();
@@ -51,34 +105,52 @@ bool CAtomicFile::Create(const std::string& path) {
         return false;
     }
     path_ = path;
+    name_ = NameOf(path);
     error_.clear();
     errorNumber_ = 0;
+    dirFd_ = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0) {
+        Fail("Cannot create", errno);
+        return false;
+    }
+    RemoveStaleTemporaries(dirFd_, name_);
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(random()));
-        std::string candidate = path + suffix;
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_ = fd;
-            tempPath_ = std::move(candidate);
-            struct stat old {};
-            if (::stat(path.c_str(), &old) == 0) {
-                // The new file keeps the permissions (and, for root, the owner) of the one
-                // it replaces.
-                (void)::fchmod(fd, old.st_mode & 07777);
-                if (::geteuid() == 0) {
-                    (void)::fchown(fd, old.st_uid, old.st_gid);
-                }
+        std::string candidate = name_ + suffix;
+        const int fd = ::openat(dirFd_, candidate.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
             }
-            return true;
-        }
-        if (errno != EEXIST) {
             Fail("Cannot create", errno);
+            Discard();
             return false;
         }
+        // Ours from the moment we hold its lock and it still has its name: another writer's
+        // clean-up may have taken it between the open and the lock.
+        struct stat own {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &own) != 0 || own.st_nlink == 0) {
+            ::close(fd);
+            continue;
+        }
+        fd_ = fd;
+        tempName_ = std::move(candidate);
+        struct stat old {};
+        if (::fstatat(dirFd_, name_.c_str(), &old, 0) == 0) {
+            // The new file keeps the permissions (and, for root, the owner) of the one it
+            // replaces.
+            (void)::fchmod(fd, old.st_mode & 07777);
+            if (::geteuid() == 0) {
+                (void)::fchown(fd, old.st_uid, old.st_gid);
+            }
+        }
+        return true;
     }
     Fail("Cannot create", EEXIST);
+    Discard();
     return false;
 }
 
@@ -111,33 +183,49 @@ bool CAtomicFile::Commit() {
         Discard();
         return false;
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        Fail("Cannot write", errno);
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
+    // The file replaces the target only in the folder the target's path names now.
+    struct stat written {};
+    struct stat named {};
+    int moved = 0;
+    if (::fstat(dirFd_, &written) != 0 || ::stat(DirectoryOf(path_).c_str(), &named) != 0) {
+        moved = errno;
+    } else if (written.st_dev != named.st_dev || written.st_ino != named.st_ino) {
+        moved = ENOENT;
+    }
+    if (moved != 0) {
+        Fail("Cannot replace", moved);
+        Discard();
         return false;
     }
-    if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+    // Renamed while it is still open and locked, so no one takes it for a stale one.
+    if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) {
         Fail("Cannot replace", errno);
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
+        Discard();
         return false;
     }
-    tempPath_.clear();
-    SyncDirectory(DirectoryOf(path_));
+    tempName_.clear();
+    // The bytes are on the disk (fsync above); what close would report is no news any more.
+    ::close(fd_);
+    fd_ = -1;
+    (void)::fsync(dirFd_); // best effort: makes the rename itself durable
+    ::close(dirFd_);
+    dirFd_ = -1;
     return true;
 }
 
 void CAtomicFile::Discard() {
+    if (dirFd_ >= 0 && !tempName_.empty()) {
+        // By the folder's descriptor: the name still reaches the file when the folder moved.
+        (void)::unlinkat(dirFd_, tempName_.c_str(), 0);
+    }
+    tempName_.clear();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
     }
-    if (!tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
+    if (dirFd_ >= 0) {
+        ::close(dirFd_);
+        dirFd_ = -1;
     }
 }
 

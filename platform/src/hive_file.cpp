@@ -5,14 +5,11 @@
 #include "platform/file_replace.h"
 #include "platform/whole_file.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -89,32 +86,6 @@ bool ReplaceFile(const std::string& target, const std::string& text) {
     return true;
 }
 
-// Temporary files of a writer that was killed before its rename ("<hive>.tmp" and eight hex
-// digits, as CAtomicFile names them). Every writer holds the hive's lock, so while we hold it
-// no such file belongs to a live writer.
-void RemoveStaleTemporaryFiles(const std::string& target) {
-    const std::string dir = DirectoryOf(target);
-    const std::size_t slash = target.rfind('/');
-    const std::string prefix =
-        (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) {
-        return;
-    }
-    while (const dirent* entry = ::readdir(d)) {
-        const std::string_view name(entry->d_name);
-        if (name.size() != prefix.size() + 8 || name.substr(0, prefix.size()) != prefix) {
-            continue;
-        }
-        const std::string_view digits = name.substr(prefix.size());
-        if (std::all_of(digits.begin(), digits.end(),
-                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; })) {
-            (void)::unlinkat(::dirfd(d), entry->d_name, 0);
-        }
-    }
-    ::closedir(d);
-}
-
 } // namespace
 
 std::string DecodeHiveBytes(std::string_view bytes) {
@@ -165,6 +136,8 @@ bool UpdateHiveFile(const std::string& path,
             return false;
         }
     }
+    // What a writer killed before its rename left (the write below would remove them too,
+    // but an update that changes nothing writes nothing).
     RemoveStaleTemporaryFiles(target);
     const std::optional<std::string> text = ReadHiveText(target);
     if (!text) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "test_support.h"
+#include "testsupport/KillDuringWrite.h"
 
 namespace {
 
@@ -89,6 +90,60 @@ TEST(FileReplace, PieceByPieceOnlyACommittedFileReplacesTheTarget) {
     EXPECT_FALSE(nowhere.Create(dir.File("absent/audit.txt")));
     EXPECT_EQ(nowhere.ErrorNumber(), ENOENT);
     EXPECT_NE(nowhere.ErrorText().find("absent/audit.txt"), std::string::npos);
+}
+
+// A writer killed before its rename leaves its temporary file; the next write of the same
+// file removes it, and leaves alone the temporary of a writer still at work and the files of
+// other targets.
+TEST(FileReplace, NextWriteRemovesWhatAKilledWriterLeftButNotALiveWritersFile) {
+    TempDir dir;
+    const std::string target = dir.File("Config.KG6");
+    WriteFile(target, "old image");
+    ASSERT_TRUE(testsupport::KilledWhileWriting(
+        [&] { platform::ReplaceFileContents(target, "a new image, longer than a byte"); }));
+    EXPECT_EQ(ReadFile(target), "old image");
+    ASSERT_EQ(testsupport::TemporariesBeside(target).size(), 1u);
+    WriteFile(dir.File("other.kg6.tmp0badf00d"), "another file's");
+    WriteFile(dir.File("Config.KG6.tmpnothex!"), "not one of ours");
+
+    CAtomicFile live;
+    ASSERT_TRUE(live.Create(target));
+    ASSERT_TRUE(live.Write("first", 5));
+    EXPECT_TRUE(platform::ReplaceFileContents(target, "second"));
+    EXPECT_EQ(ReadFile(target), "second");
+    EXPECT_TRUE(live.Commit()) << live.ErrorText(); // its temporary survived the second write
+    EXPECT_EQ(ReadFile(target), "first");
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Config.KG6", "Config.KG6.tmpnothex!",
+                                                      "other.kg6.tmp0badf00d"}));
+}
+
+// The folder moves away (a disk pulled, a folder renamed) between the write and the rename:
+// the file is not put where the user no longer looks, and its temporary goes with the failure.
+TEST(FileReplace, FolderMovedDuringAWriteFailsAndLeavesNoTemporary) {
+    TempDir dir;
+    fs::create_directory(dir.File("disk"));
+    WriteFile(dir.File("disk/Config.KG6"), "old image");
+    CAtomicFile file;
+    ASSERT_TRUE(file.Create(dir.File("disk/Config.KG6")));
+    ASSERT_TRUE(file.Write("new image", 9));
+    fs::rename(dir.File("disk"), dir.File("moved"));
+
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.ErrorNumber(), ENOENT);
+    EXPECT_EQ(ReadFile(dir.File("moved/Config.KG6")), "old image");
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{"moved"});
+    EXPECT_EQ(testsupport::TemporariesBeside(dir.File("moved/Config.KG6")),
+              std::vector<std::string>{});
+
+    // A new folder under the old name is not the one the file was written in either.
+    fs::create_directory(dir.File("disk"));
+    ASSERT_TRUE(file.Create(dir.File("disk/Config.KG6")));
+    ASSERT_TRUE(file.Write("x", 1));
+    fs::rename(dir.File("disk"), dir.File("moved/inner"));
+    fs::create_directory(dir.File("disk"));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_TRUE(fs::is_empty(dir.File("disk")));
+    EXPECT_TRUE(fs::is_empty(dir.File("moved/inner")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <sys/resource.h>
 
@@ -12,6 +13,7 @@
 
 #include "pluginsupport/EVADTSExp.h"
 #include "temp_dir.h"
+#include "testsupport/KillDuringWrite.h"
 
 namespace {
 
@@ -339,6 +341,40 @@ TEST_F(EvaDts, CompletedFileReplacesTheTarget) {
     ASSERT_EQ(writer.WriteDXE(), 1);
     EXPECT_EQ(ReadWholeFile(path), "DXE*1*0\r\n");
     EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"audit.txt"});
+}
+
+// An export killed half-way leaves the previous export whole and its temporary file beside
+// it; the next export of that file removes it.
+TEST_F(EvaDts, NextExportRemovesWhatAKilledExportLeft) {
+    const std::string path = dir_.File("audit.txt");
+    WriteWholeFile(path, "previous audit\r\n");
+    ASSERT_TRUE(testsupport::KilledWhileWriting([&] {
+        CEVADTSExp writer;
+        if (writer.Open(path)) {
+            writer.WriteDXS("VLM");
+            writer.WriteDXE();
+        }
+    }));
+    EXPECT_EQ(ReadWholeFile(path), "previous audit\r\n");
+    ASSERT_EQ(testsupport::TemporariesBeside(path).size(), 1u);
+
+    CEVADTSExp writer;
+    ASSERT_TRUE(writer.Open(path));
+    ASSERT_EQ(writer.WriteDXE(), 1);
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"audit.txt"});
+}
+
+// The export's folder moves away before the export ends (a disk pulled): the export fails and
+// its temporary file does not stay in the folder, wherever that went.
+TEST_F(EvaDts, FolderMovedDuringAnExportFailsAndLeavesNoTemporary) {
+    std::filesystem::create_directory(dir_.File("disk"));
+    CEVADTSExp writer;
+    ASSERT_TRUE(writer.Open(dir_.File("disk/audit.txt")));
+    EXPECT_EQ(writer.WriteDXS("VLM"), 1);
+    std::filesystem::rename(dir_.File("disk"), dir_.File("moved"));
+    EXPECT_EQ(writer.WriteDXE(), 0);
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_TRUE(std::filesystem::is_empty(dir_.File("moved")));
 }
 
 // A file-size limit makes the file system refuse bytes part-way, as a full disk does.

@@ -1,6 +1,12 @@
 // Writing a file whole or not at all: a temporary file in the target's folder, synced, then
 // renamed over the target. CAtomicFile writes piece by piece; ReplaceFileContents and
 // CopyFileReplacing are its one-call forms.
+//
+// No temporary file stays beside the target: a failed write removes its own through a
+// descriptor on the folder (which reaches it even when the folder was moved or its disk
+// unmounted meanwhile), and every write first removes those that a writer killed in the middle
+// of its write left behind. A writer holds a lock on its temporary file while it lives, so a
+// temporary file another process is still writing is left alone.
 #pragma once
 
 #include "platform/path_text.h"
@@ -21,13 +27,15 @@ public:
     CAtomicFile& operator=(const CAtomicFile&) = delete;
     ~CAtomicFile(); // an uncommitted file is discarded
 
-    // Creates the temporary file for `path`; false (with ErrorText) when it cannot be
-    // created or a file is already open.
+    // Removes the stale temporary files of `path` and creates its own; false (with ErrorText)
+    // when it cannot be created or a file is already open.
     bool Create(const std::string& path);
     // Appends all bytes; false on any write error.
     bool Write(const void* data, std::size_t size);
     // Flushes the temporary file to disk and renames it over the target; false on failure,
-    // in which case the target is left as it was and the temporary file is removed.
+    // in which case the target is left as it was and the temporary file is removed. It fails
+    // when the folder that `path` names is no longer the one the file was written in (it was
+    // moved or its disk went away), rather than write where the user did not look.
     bool Commit();
     // Removes the temporary file; the target is left as it was.
     void Discard();
@@ -41,8 +49,10 @@ private:
     void Fail(const char* what, int err);
 
     int fd_ = -1;
+    int dirFd_ = -1; // the target's folder, wherever it went
     std::string path_;
-    std::string tempPath_;
+    std::string name_;     // the target's name in its folder
+    std::string tempName_; // the temporary file's name there
     std::string error_;
     int errorNumber_ = 0;
 };
@@ -55,5 +65,9 @@ bool ReplaceFileContents(const std::string& target, std::string_view bytes, int*
 // Copies `source` over `target` in the same way. False, with `error` set, when the source
 // cannot be read or the target not written.
 bool CopyFileReplacing(const std::string& source, const std::string& target, int* error = nullptr);
+
+// Removes the temporary files of `target` ("<name>.tmp" and eight hex digits) that no living
+// writer holds. Every write through CAtomicFile does it first.
+void RemoveStaleTemporaryFiles(const std::string& target);
 
 } // namespace platform

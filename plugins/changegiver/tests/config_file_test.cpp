@@ -14,6 +14,7 @@
 #include "files/ConfigFile.h"
 #include "model/KGTexts.h"
 #include "testsupport/Files.h"
+#include "testsupport/KillDuringWrite.h"
 #include "testsupport/TempDir.h"
 
 namespace {
@@ -194,6 +195,21 @@ TEST_F(ConfigFileTest, WriteKeepsTheDeviceFieldsOfTheFileAndLeavesTheImage) {
     EXPECT_EQ(written.U8(image::kDantrixOption), 0);
     EXPECT_TRUE(written.ChecksumMatches());
     EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Config.KG6"}); // no temporary file left
+}
+
+// A write killed half-way (the program killed, the machine's power gone) leaves the device's
+// file whole and a temporary file beside it on the disk; the next write removes that.
+TEST_F(ConfigFileTest, NextWriteRemovesWhatAKilledWriteLeft) {
+    const std::string original = Bytes(ValidImage(7));
+    WriteWholeFile(path_, original);
+    CKGConfigFile file(path_);
+    file.Image() = ValidImage(8);
+    ASSERT_TRUE(testsupport::KilledWhileWriting([&] { file.WriteConfiguration(); }));
+    EXPECT_EQ(ReadWholeFile(path_), original);
+    ASSERT_EQ(testsupport::TemporariesBeside(path_).size(), 1u);
+
+    EXPECT_EQ(file.WriteConfiguration().message, kIdsSavedConfiguration);
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{"Config.KG6"});
 }
 
 TEST_F(ConfigFileTest, WriteOverAShortFileTakesZeroForWhatItLacks) {

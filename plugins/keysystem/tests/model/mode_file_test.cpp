@@ -2,7 +2,9 @@
 #include "files/ModeFile.h"
 #include "model/ModeModel.h"
 
+#include "files/SettingsFile.h"
 #include "testsupport/Files.h"
+#include "testsupport/KillDuringWrite.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
 
@@ -55,6 +57,24 @@ CModeValues ModBusMdbValues() {
 TEST(ModeFile, WritesTheFixtureByteForByte) {
     EXPECT_EQ(tolvane::FormatModeFile(ModBusMdbValues(), 1, 0),
               testsupport::ReadWholeFile(kData + "/modbus_mdb.tlm"));
+}
+
+// A settings file whose save was killed in the middle of its write: the old file stays whole,
+// and the next save removes the temporary file the killed one left.
+TEST(ModeFile, NextSaveRemovesWhatAKilledSaveLeft) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("reader.tlm");
+    const std::string text = tolvane::FormatModeFile(ModBusMdbValues(), 1, 0);
+    testsupport::WriteWholeFile(path, "old");
+    ASSERT_TRUE(
+        testsupport::KilledWhileWriting([&] { tolvane::SaveSettingsText(path, text, nullptr); }));
+    EXPECT_EQ(testsupport::ReadWholeFile(path), "old");
+    ASSERT_EQ(testsupport::TemporariesBeside(path).size(), 1u);
+
+    std::string error;
+    ASSERT_TRUE(tolvane::SaveSettingsText(path, text, &error)) << error;
+    EXPECT_EQ(testsupport::ReadWholeFile(path), text);
+    EXPECT_EQ(testsupport::TemporariesBeside(path), std::vector<std::string>{});
 }
 
 TEST(ModeFile, NumbersStayInTheCLocaleUnderACommaLocale) {

@@ -5,6 +5,7 @@
 #include "files/Tq3File.h"
 #include "harness/run_program.h"
 #include "testsupport/Files.h"
+#include "testsupport/KillDuringWrite.h"
 #include "testsupport/TempDir.h"
 
 using namespace tq3mdb;
@@ -77,4 +78,19 @@ TEST(Tq3File, SaveIntoAMissingFolderFailsAndLeavesNothing) {
     testsupport::TempDir dir;
     EXPECT_FALSE(SaveTq3File(dir.File("no/such.tq3"), Sample()));
     EXPECT_TRUE(dir.Entries().empty());
+}
+
+// A save killed in the middle of its write leaves the old file whole and a temporary file
+// beside it; the next save removes that.
+TEST(Tq3File, NextSaveRemovesWhatAKilledSaveLeft) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("config.tq3");
+    testsupport::WriteWholeFile(path, "old");
+    ASSERT_TRUE(testsupport::KilledWhileWriting([&] { SaveTq3File(path, Sample()); }));
+    EXPECT_EQ(testsupport::ReadWholeFile(path), "old");
+    ASSERT_EQ(testsupport::TemporariesBeside(path).size(), 1u);
+
+    ASSERT_TRUE(SaveTq3File(path, Sample()));
+    EXPECT_EQ(testsupport::ReadWholeFile(path).size(), kBlockSize);
+    EXPECT_EQ(testsupport::TemporariesBeside(path), std::vector<std::string>{});
 }
