@@ -18,6 +18,10 @@ bool CWindowSettings::Ignore120Prices() const {
     return tolvaneSettings.Ignore120Prices != 0;
 }
 
+bool CWindowSettings::LimitRechargeKey() const {
+    return tolvaneSettings.LimitRechargeKey != 0;
+}
+
 void CWindowSettings::RunSettingsDialog(QWidget* owner) {
     CConfigDialog dialog(owner);
     dialog.DoModal();

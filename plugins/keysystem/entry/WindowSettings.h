@@ -11,6 +11,7 @@ class CWindowSettings : public IPluginSettings {
 public:
     ProductionSettings Production() const override;
     bool Ignore120Prices() const override;
+    bool LimitRechargeKey() const override;
     void RunSettingsDialog(QWidget* owner) override;
     std::string CurrencyListPath() const override;
     std::string ReportTemplatePath() const override;

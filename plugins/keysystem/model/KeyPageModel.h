@@ -160,7 +160,8 @@ public:
     void SetEraseInProgress(bool erasing) { eraseInProgress_ = erasing; }
     bool EraseInProgress() const { return eraseInProgress_; }
     // "LimitRechargeKey".
-    void SetLimitRechargeKey(bool limit) { limitRecharge_ = limit; }
+    void SetLimitRechargeKey(bool limit) override { limitRecharge_ = limit; }
+    bool LimitRechargeKey() const { return limitRecharge_; }
 
     // ---- configuration keys ----
     std::uint8_t ConfigKeyType() const { return configKeyType_; }

@@ -96,6 +96,8 @@ public:
     ~CKeyModel() override;
     // The key image the poll cycle reads into.
     CTransponderBanks& KeyImage() { return *keyImage_; }
+    // The plug-in's "LimitRechargeKey" setting, as it stands now.
+    virtual void SetLimitRechargeKey(bool) {}
 
 private:
     std::unique_ptr<CTransponderBanks> keyImage_;

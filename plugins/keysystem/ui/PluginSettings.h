@@ -24,6 +24,8 @@ public:
     virtual ProductionSettings Production() const = 0;
     // "Ignore 120 prices": Init Device leaves a legacy Executive reader's memory alone.
     virtual bool Ignore120Prices() const = 0;
+    // "LimitRechargeKey": a recharge key is given at most 300.00 (30000 key units).
+    virtual bool LimitRechargeKey() const { return true; }
     // Runs the settings dialog modally over `owner`.
     virtual void RunSettingsDialog(QWidget* owner) = 0;
     // The currency list beside the plug-in ("currencies.txt"); empty: none.

@@ -130,6 +130,7 @@ bool CTolvaneNewDialog::ShowModeless() {
     SetCloseBox(false);
     ShowInMdiArea(area, instanceNumber);
     setWindowTitle(Text(IsModBus(deviceKind_) ? kIdsCaptionModBus : kIdsCaptionLegacy));
+    HandSettingsToModels();
     StartIdentification();
     return true;
 }
@@ -325,7 +326,21 @@ void CTolvaneNewDialog::OnCancel() {
 void CTolvaneNewDialog::OnConfiguration() {
     if (settings_ != nullptr) {
         settings_->RunSettingsDialog(this);
+        HandSettingsToModels();
     }
+}
+
+void CTolvaneNewDialog::HandSettingsToModels() {
+    if (settings_ == nullptr) {
+        return;
+    }
+    const bool limitRecharge = settings_->LimitRechargeKey();
+    WhenBusTaken([this, limitRecharge] {
+        if (CKeyModel* key = models_->Key()) {
+            key->SetLimitRechargeKey(limitRecharge);
+        }
+        ReleaseBus();
+    });
 }
 
 } // namespace tolvane

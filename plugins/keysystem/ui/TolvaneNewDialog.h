@@ -143,6 +143,8 @@ private:
     void StopWorkers();
     void RunCommand(ReaderWork work, bool keepPages, bool releaseAfter);
     void OnConfiguration();
+    // The plug-in settings the models follow, as they stand now.
+    void HandSettingsToModels();
 
     // The poll cycle's results, on this thread.
     void ApplyReload(const ReloadResult& result);

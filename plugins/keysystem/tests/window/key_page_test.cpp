@@ -10,9 +10,11 @@
 #include "model/Config.h"
 #include "model/KeyPageModel.h"
 #include "model/KeySystemTextIds.h"
+#include "model/ReaderModels.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 #include "ui/KeyPage.h"
+#include "ui/PluginSettings.h"
 
 #include <QComboBox>
 
@@ -28,8 +30,6 @@ using namespace tolvane::key_page;
 
 class KeyPageTest : public WindowTest {
 protected:
-    KeyPageTest() { tolvane::tolvaneSettings.LimitRechargeKey = 1; }
-
     // Opens a window whose reader has `key` in its field and waits until the page shows it.
     template <class Sim>
     CTLNKeyTabDialog* OpenWithKey(Sim& sim, std::uint8_t kind, const devsim::TransponderKey& key) {
@@ -149,7 +149,33 @@ TEST_F(KeyPageTest, ModBusUserKeyIsLockedUntilItsCodesThenWrittenAndErased) {
     EXPECT_EQ(modbus.Key()->at(5), devsim::KeyBank{});
 }
 
-TEST_F(KeyPageTest, ModBusRechargeKeyIsLimitedAndShownWithoutBonus) {
+// The plug-in's "LimitRechargeKey" as the window start reads it, and as the settings dialog
+// behind Configuration leaves it.
+struct RechargeLimitSettings : tolvane::IPluginSettings {
+    bool limit = true;
+    bool limitAfterDialog = true;
+    tolvane::ProductionSettings Production() const override { return {}; }
+    bool Ignore120Prices() const override { return false; }
+    bool LimitRechargeKey() const override { return limit; }
+    void RunSettingsDialog(QWidget*) override { limit = limitAfterDialog; }
+};
+
+struct RechargeCase {
+    const char* name;
+    bool limitAtStart;
+    bool viaSettingsDialog; // Configuration is pressed before the write
+    bool limitAfterDialog;
+    std::uint32_t written;
+};
+
+class RechargeKeyTest : public KeyPageTest, public ::testing::WithParamInterface<RechargeCase> {};
+
+TEST_P(RechargeKeyTest, IsWrittenWithinTheLimitTheSettingsGive) {
+    const RechargeCase& c = GetParam();
+    RechargeLimitSettings plugin;
+    plugin.limit = c.limitAtStart;
+    plugin.limitAfterDialog = c.limitAfterDialog;
+    openSettings = &plugin;
     SeedModBusReader(modbus);
     ASSERT_NE(OpenWithKey(modbus, tolvane::kDeviceModBus, *devsim::DemoKey("recharge")), nullptr);
     EXPECT_EQ(page->Edit(kCredit)->text(), "250.00");
@@ -158,12 +184,26 @@ TEST_F(KeyPageTest, ModBusRechargeKeyIsLimitedAndShownWithoutBonus) {
     EXPECT_FALSE(page->PrivilegeCombo()->isEnabled());
     EXPECT_EQ(page->PrivilegeCombo()->currentText(), "Recharge Key");
     uikit::test::SaveScreenshot(window, "key_page_recharge");
+    auto* model = dynamic_cast<tolvane::CKeyPageModel*>(window->Models().Key());
+    ASSERT_NE(model, nullptr);
+    if (c.viaSettingsDialog) {
+        window->ConfigurationButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return model->LimitRechargeKey() == c.limitAfterDialog; }));
+    }
     Unlock();
     page->Edit(kCredit)->setText("400.00");
     ASSERT_TRUE(ClickAndReshow(kWrite, 40002));
     EXPECT_EQ(devsim::CreditCopies(*modbus.Key()),
-              (std::array<std::uint32_t, 3>{30000, 30000, 30000}));
+              (std::array<std::uint32_t, 3>{c.written, c.written, c.written}));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RechargeKeyTest,
+    ::testing::Values(RechargeCase{"LimitOn", true, false, true, 30000},
+                      RechargeCase{"LimitOff", false, false, false, 40000},
+                      RechargeCase{"TurnedOffInTheSettingsDialog", true, true, false, 40000},
+                      RechargeCase{"TurnedOnInTheSettingsDialog", false, true, true, 30000}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KeyPageTest, UnknownPrivilegeIsRefusedAndThePreviousOneComesBack) {
     SeedModBusReader(modbus);

@@ -156,6 +156,9 @@ protected:
         window->instanceNumber = instance;
         window->releaseCallback = &ReleaseCounter::Callback;
         window->releaseArg = &released;
+        if (openSettings != nullptr) {
+            window->SetPluginSettings(openSettings);
+        }
         EXPECT_TRUE(window->ShowModeless());
         // The reader is identified on a worker; a window that cannot identify it goes.
         QPointer<CTolvaneNewDialog> shown(window);
@@ -219,6 +222,8 @@ protected:
     }
 
     tolvane::PollTiming timing{std::chrono::milliseconds(30), std::chrono::milliseconds(30)};
+    // The plug-in settings Open hands a window before showing it (none when null).
+    tolvane::IPluginSettings* openSettings = nullptr;
     devsim::PortsDirectory ports;
     uikit::test::MessageBoxRecorder boxes;
     std::unique_ptr<QMainWindow> host;
