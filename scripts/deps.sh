@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config lld
     qt6-base-dev libgl-dev libx11-dev qt6-translations-l10n
     libssl-dev openssl libcurl4-openssl-dev libpugixml-dev libmodbus-dev
     libgtest-dev libgmock-dev libbenchmark-dev
