@@ -12,6 +12,9 @@ packages=(
     # The change-giver's disk in tests: a FAT image (mkfs.vfat, mcopy) mounted with fusefat
     # where the kernel cannot mount it through a loop device.
     dosfstools mtools fusefat
+    # Volumes from udev's database and events, mounted through udisks2 on the system bus; the
+    # tests fake /sys and the database with umockdev and run a private bus (dbus-daemon).
+    libudev-dev libsystemd-dev umockdev libumockdev-dev dbus-daemon
     xdg-utils
     clang libclang-rt-14-dev
 )

@@ -1,52 +1,88 @@
-// Removable volumes and a watcher that reports their arrival and removal, standing in for the
-// system's device notifications.
+// The volumes of disks that come and go, and a watcher that reports their arrival and removal,
+// standing in for the system's device notifications.
 //
-// The machine's volumes come from the mount table (/proc/self/mountinfo): a mount whose block
-// device belongs to a disk with /sys/block/<disk>/removable = 1. Its label is the name of the
-// /dev/disk/by-label link that points at the device (empty without one).
+// The machine's volumes come from udev's device database through libudev, as a desktop finds
+// them: every block device holding a filesystem (a partition, or a whole disk without a
+// partition table) on a drive a user plugs in -- the kernel calls its media removable, or it
+// hangs on USB, FireWire, an SD/MMC or a memory-stick slot (USB enclosures that the kernel
+// reports as fixed disks count; optical drives do not). The label and bus are what udev probed,
+// readable without privileges; the mount point is the device's mount in /proc/self/mountinfo, empty
+// while nobody mounted it. MountVolume asks udisks2 to mount such a volume, as a file manager does.
+//
 // When $PANTEGRA_VOLUMES is set it stands in for the machine's volumes (tests and demos):
-// every subdirectory of the folder it names is one mounted removable volume, its label the
-// directory's name.
+// every subdirectory of the folder it names is one mounted volume, its label the directory's
+// name.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+struct udev;
+struct udev_monitor;
 
 namespace platform {
 
 struct RemovableVolume {
-    std::string mountPoint; // identifies the volume
+    std::string mountPoint; // empty while the volume is not mounted
     std::string device;     // "/dev/sdb1"; empty for a $PANTEGRA_VOLUMES stand-in
-    std::string label;
+    std::string label;      // the filesystem's label, byte for byte
+    std::string bus;        // "usb", "ata", ... as udev names it; empty when unknown
+    // When udev took the device in (microseconds since boot; 0 when unknown): the volumes are
+    // ordered by it, as drive letters are given in the order the drives arrive.
+    std::uint64_t arrival = 0;
 
     bool operator==(const RemovableVolume&) const = default;
 };
 
-// Where the volume list is read from; the defaults are the machine's files.
-struct VolumeSources {
-    std::string mountInfo = "/proc/self/mountinfo";
-    std::string sysRoot = "/sys"; // holds dev/block/<major>:<minor>
-    std::string labelDir = "/dev/disk/by-label";
-};
-
-// The removable volumes mounted now, sorted by mount point: the stand-ins of
-// $PANTEGRA_VOLUMES when it is set, else the machine's.
+// The volumes now, in drive-letter order: the stand-ins of $PANTEGRA_VOLUMES when it is set
+// (by name), else the machine's (by arrival, then device name).
 std::vector<RemovableVolume> ListRemovableVolumes();
-// The machine's removable volumes as `sources` describe them (ignores $PANTEGRA_VOLUMES).
-std::vector<RemovableVolume> ListMountedRemovableVolumes(const VolumeSources& sources);
+// The machine's volumes from the udev database, with mount points from `mountInfo` (ignores
+// $PANTEGRA_VOLUMES).
+std::vector<RemovableVolume>
+ListMachineVolumes(const std::string& mountInfo = "/proc/self/mountinfo");
 // The stand-in volumes of a $PANTEGRA_VOLUMES folder: one per subdirectory.
 std::vector<RemovableVolume> ListStandInVolumes(const std::string& folder);
 
+// The mounts of a mount table (/proc/self/mountinfo text): "major:minor" of each device
+// mounted at its filesystem's root, to the first such mount point (escapes undone).
+std::map<std::string, std::string> ParseMountTable(std::string_view text);
+
+// Why a mount did not happen.
+enum class MountRefusal {
+    None,          // mounted
+    NoBus,         // the system's message bus cannot be reached
+    NoService,     // udisks2 is not installed or not running
+    NotAuthorized, // the system's policy refused it
+    Failed,        // udisks2 tried and failed (`detail` holds its message)
+};
+
+struct MountOutcome {
+    MountRefusal refusal = MountRefusal::Failed;
+    std::string mountPoint; // where udisks2 mounted it
+    std::string detail;     // the system's own message, for the user
+};
+
+// Asks udisks2 on the system bus to mount `device` ("/dev/sdb1") where it mounts the user's
+// disks, letting the desktop ask for a password where its policy wants one. Blocks until
+// udisks2 answers (at most `timeout`).
+MountOutcome MountVolume(const std::string& device,
+                         std::chrono::seconds timeout = std::chrono::seconds(30));
+
 enum class VolumeEvent { Arrival, Removal };
 
-// Watches the volume list on a thread of its own: it wakes when the mount table changes and
-// on a short timer (which catches changes to a $PANTEGRA_VOLUMES folder), compares the list
-// with the one it saw before and reports each removal, then each arrival. The callback runs
-// on the watcher's thread; a window hands the event to its own thread.
+// Watches the volume list on a thread of its own: it wakes on udev's device events and on
+// changes of the mount table (and, for $PANTEGRA_VOLUMES, on a short timer), compares the list
+// with the one it saw before and reports each removal, then each arrival. A volume that gets
+// mounted or unmounted is reported as the removal of what it was and the arrival of what it
+// is. The callback runs on the watcher's thread; a window hands the event to its own thread.
 class CVolumeWatcher {
 public:
     using Callback = std::function<void(VolumeEvent, const RemovableVolume&)>;
@@ -71,6 +107,9 @@ private:
     Callback callback_;
     std::chrono::milliseconds interval_;
     std::vector<RemovableVolume> known_;
+    bool standIn_ = false; // $PANTEGRA_VOLUMES: looked at on the timer
+    udev* udev_ = nullptr;
+    udev_monitor* monitor_ = nullptr; // udev's device events for block devices
     int stopFd_ = -1;
     std::atomic<bool> stopping_{false};
     std::thread thread_;

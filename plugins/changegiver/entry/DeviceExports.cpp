@@ -1,6 +1,7 @@
 // Finding the change-giver's disk, the plug-in's version and its (absent) firmware update.
 #include "common/plugin_interface.h"
 #include "entry/CambioraApp.h"
+#include "entry/DiskSearch.h"
 #include "files/DeviceDisk.h"
 #include "platform/volumes.h"
 #include "pluginsupport/PluginApp.h"
@@ -9,13 +10,15 @@ extern "C" std::int32_t Device_Ping(std::uint8_t /*portIndex*/) {
     pluginsupport::StartPlugin();
     cambiora::deviceFilePath.clear();
     cambiora::deviceFound = false;
-    // The removable volumes in mount-point order stand for the drive letters.
-    const std::optional<std::string> path =
-        cambiora::FindDeviceFile(platform::ListRemovableVolumes());
-    if (!path) {
+    // The volumes in drive-letter order; a device volume nobody mounted is mounted first.
+    const cambiora::DeviceSearch found =
+        cambiora::DiskSearch().Search(platform::ListRemovableVolumes());
+    if (!found.path) {
+        // The device is plugged in but cannot be reached: say why, once.
+        cambiora::ReportUnmountable(nullptr, found.refused);
         return 0;
     }
-    cambiora::deviceFilePath = *path;
+    cambiora::deviceFilePath = *found.path;
     cambiora::deviceFound = true;
     return 1;
 }

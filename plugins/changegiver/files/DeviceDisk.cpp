@@ -33,25 +33,71 @@ std::optional<std::string> FindEntryIgnoringCase(const std::string& folder,
     return *std::min_element(matches.begin(), matches.end());
 }
 
+namespace {
+
+// The device file on `volume`, when its label is the device's, the file is at its root and it
+// opens for reading and writing, exclusively.
+std::optional<std::string> DeviceFileOn(const platform::RemovableVolume& volume) {
+    if (volume.label != kDeviceLabel || volume.mountPoint.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> entry =
+        FindEntryIgnoringCase(volume.mountPoint, kDeviceFileName);
+    if (!entry) {
+        return std::nullopt;
+    }
+    const std::string root =
+        volume.mountPoint.ends_with('/') ? volume.mountPoint : volume.mountPoint + "/";
+    const std::string path = root + *entry;
+    CExclusiveFile file;
+    if (!file.Open(path, O_RDWR)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+// The same volume plugged in the same time: the same device node and arrival.
+bool SamePlugging(const platform::RemovableVolume& a, const platform::RemovableVolume& b) {
+    return a.device == b.device && a.arrival == b.arrival;
+}
+
+} // namespace
+
 std::optional<std::string> FindDeviceFile(const std::vector<platform::RemovableVolume>& volumes) {
     for (const platform::RemovableVolume& volume : volumes) {
-        if (volume.label != kDeviceLabel) {
-            continue;
-        }
-        const std::optional<std::string> entry =
-            FindEntryIgnoringCase(volume.mountPoint, kDeviceFileName);
-        if (!entry) {
-            continue;
-        }
-        const std::string root =
-            volume.mountPoint.ends_with('/') ? volume.mountPoint : volume.mountPoint + "/";
-        const std::string path = root + *entry;
-        CExclusiveFile file;
-        if (file.Open(path, O_RDWR)) {
+        if (std::optional<std::string> path = DeviceFileOn(volume)) {
             return path;
         }
     }
     return std::nullopt;
+}
+
+DeviceSearch CDeviceDiskSearch::Search(const std::vector<platform::RemovableVolume>& volumes) {
+    // A volume that left is forgotten: plugged in again, it is tried again.
+    std::erase_if(refused_, [&](const platform::RemovableVolume& gone) {
+        return std::none_of(volumes.begin(), volumes.end(),
+                            [&](const auto& v) { return SamePlugging(v, gone); });
+    });
+    DeviceSearch result;
+    for (platform::RemovableVolume volume : volumes) {
+        if (volume.label == kDeviceLabel && volume.mountPoint.empty() && !volume.device.empty() &&
+            mount_ && std::none_of(refused_.begin(), refused_.end(), [&](const auto& r) {
+                return SamePlugging(r, volume);
+            })) {
+            const platform::MountOutcome outcome = mount_(volume);
+            if (outcome.refusal != platform::MountRefusal::None) {
+                refused_.push_back(volume);
+                result.refused.push_back({volume, outcome});
+                continue;
+            }
+            volume.mountPoint = outcome.mountPoint;
+        }
+        if (std::optional<std::string> path = DeviceFileOn(volume)) {
+            result.path = std::move(path);
+            break;
+        }
+    }
+    return result;
 }
 
 bool CanOpenFile(const std::string& path) {

@@ -171,6 +171,13 @@ constexpr TextEntry kTexts[] = {
     {kIdsDeviceRemoved, "The device has been removed!!!"},
     {kIdsImageFileFilter, "KG6 files (*.kg6)|*.kg6|All Files (*.*)|*.*||"},
     {kIdsAuditFileFilter, "Audit files (Audit*.txt)|Audit*.txt|"},
+    {kIdsDiskNotMounted, "The change-giver's disk \"%1\" (%2) is plugged in, but it is not "
+                         "mounted and could not be mounted: %3\n\nMount it with the file "
+                         "manager, then try again."},
+    {kIdsMountNoBus, "the system's message bus cannot be reached."},
+    {kIdsMountNoService, "the disk service (udisks2) is not installed or not running."},
+    {kIdsMountNotAuthorized, "the system does not allow you to mount it."},
+    {kIdsMountFailed, "the system said \"%1\"."},
     {kIdsChangeGiverOnFile, "ChangeGiver on File"},
     {kIdsConfigurationFile, "Configuration File"},
     {kIdsSerialWord, "Serial"},

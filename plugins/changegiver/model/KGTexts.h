@@ -66,6 +66,13 @@ inline constexpr std::uint32_t kIdsOtherDeviceReconnected = 314;
 inline constexpr std::uint32_t kIdsDeviceRemoved = 315;
 inline constexpr std::uint32_t kIdsImageFileFilter = 316;
 inline constexpr std::uint32_t kIdsAuditFileFilter = 317;
+// The device's disk is plugged in but could not be mounted: the message (%1 label, %2 device,
+// %3 why) and the reasons.
+inline constexpr std::uint32_t kIdsDiskNotMounted = 318;
+inline constexpr std::uint32_t kIdsMountNoBus = 319;
+inline constexpr std::uint32_t kIdsMountNoService = 320;
+inline constexpr std::uint32_t kIdsMountNotAuthorized = 321;
+inline constexpr std::uint32_t kIdsMountFailed = 322;
 
 // Audit report: messages.
 inline constexpr std::uint32_t kIdsAuditCannotAccessFile = 160;

@@ -26,7 +26,7 @@ public:
     std::string Add(const std::string& mount, const std::string& label) {
         const std::string path = dir.File(mount);
         std::filesystem::create_directories(path);
-        list.push_back(platform::RemovableVolume{path, "", label});
+        list.push_back(platform::RemovableVolume{path, "", label, "", 0});
         return path;
     }
     testsupport::TempDir dir;
@@ -117,6 +117,65 @@ TEST(DeviceDisk, FirstLabelledVolumeWithTheFileInVolumeOrder) {
     }
 }
 
+// A device disk nobody mounted is mounted on the way, in drive-letter order, and a refused
+// mount is neither tried nor reported again until the disk is plugged in anew.
+TEST(DeviceDisk, SearchMountsAnUnmountedDeviceDiskAndReportsARefusalOnce) {
+    testsupport::TempDir dir;
+    std::vector<std::string> asked; // the devices the search asked to mount
+    std::vector<std::pair<std::string, platform::MountOutcome>> answers;
+    CDeviceDiskSearch search([&](const platform::RemovableVolume& v) {
+        asked.push_back(v.device);
+        for (const auto& [device, outcome] : answers) {
+            if (device == v.device) {
+                return outcome;
+            }
+        }
+        return platform::MountOutcome{};
+    });
+    const auto Mounted = [&](const std::string& folder) {
+        std::filesystem::create_directories(dir.File(folder));
+        cgtest::WriteImage(dir.File(folder + "/Config.KG6"), 1);
+        return platform::MountOutcome{platform::MountRefusal::None, dir.File(folder), ""};
+    };
+    const platform::MountOutcome refused{platform::MountRefusal::NotAuthorized, "", "policy"};
+    const platform::RemovableVolume sdb{"", "/dev/sdb1", "Velmora", "usb", 100};
+    const platform::RemovableVolume sdc{"", "/dev/sdc1", "Velmora", "usb", 200};
+    const platform::RemovableVolume other{"", "/dev/sdd1", "OTHER", "usb", 50};
+
+    // The first disk refuses, the second mounts and holds the file; the unlabelled disk is
+    // never mounted.
+    answers = {{"/dev/sdb1", refused}, {"/dev/sdc1", Mounted("c")}};
+    DeviceSearch found = search.Search({other, sdb, sdc});
+    EXPECT_EQ(found.path, dir.File("c/Config.KG6"));
+    ASSERT_EQ(found.refused.size(), 1u);
+    EXPECT_EQ(found.refused[0].volume.device, "/dev/sdb1");
+    EXPECT_EQ(found.refused[0].outcome.refusal, platform::MountRefusal::NotAuthorized);
+    EXPECT_EQ(asked, (std::vector<std::string>{"/dev/sdb1", "/dev/sdc1"}));
+
+    // Looked at again: the refused disk is left alone, and nothing is reported.
+    asked.clear();
+    found = search.Search({sdb});
+    EXPECT_FALSE(found.path);
+    EXPECT_TRUE(found.refused.empty());
+    EXPECT_TRUE(asked.empty());
+
+    // Pulled out and plugged in again (a new arrival): tried again, and the mount works now.
+    platform::RemovableVolume again = sdb;
+    again.arrival = 900;
+    answers = {{"/dev/sdb1", Mounted("b")}};
+    found = search.Search({again});
+    EXPECT_EQ(found.path, dir.File("b/Config.KG6"));
+    EXPECT_TRUE(found.refused.empty());
+    EXPECT_EQ(asked, std::vector<std::string>{"/dev/sdb1"});
+
+    // A disk that is mounted already is only looked at.
+    asked.clear();
+    platform::RemovableVolume mounted = sdb;
+    mounted.mountPoint = dir.File("b");
+    EXPECT_EQ(search.Search({mounted}).path, dir.File("b/Config.KG6"));
+    EXPECT_TRUE(asked.empty());
+}
+
 TEST(DeviceDisk, ExactSpellingWinsOverOtherCases) {
     Volumes v;
     const std::string root = v.Add("a", "Velmora");
@@ -168,7 +227,8 @@ TEST(DeviceDisk, ReadOnlyFatMountIsNotTheDevice) {
     if (!mounted.empty()) {
         GTEST_SKIP() << mounted;
     }
-    const std::vector<platform::RemovableVolume> volumes = {{disk.MountPoint(), "", "Velmora"}};
+    const std::vector<platform::RemovableVolume> volumes = {
+        {disk.MountPoint(), "", "Velmora", "", 0}};
     EXPECT_FALSE(FindDeviceFile(volumes)); // it must open for writing too
     EXPECT_TRUE(CanOpenFile(disk.MountPoint() + "/Config.KG6"));
     EXPECT_EQ(ReadFileSerial(disk.MountPoint() + "/config.kg6"), 7u); // FAT ignores case

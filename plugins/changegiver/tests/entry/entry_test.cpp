@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "entry/CambioraApp.h"
+#include "entry/DiskSearch.h"
 #include "model/KGTexts.h"
 #include "platform/dynload.h"
 #include "platform/registry.h"
@@ -90,6 +91,22 @@ TEST_F(Exports, PingFindsTheDeviceFileOnTheStandInVolumes) {
     EXPECT_EQ(Device_Ping(0), 0);
     EXPECT_FALSE(cambiora::deviceFound);
     EXPECT_TRUE(cambiora::deviceFilePath.empty());
+}
+
+// The user reads which disk could not be mounted and why, in words, not in a bus's codes.
+TEST_F(Exports, AnUnmountableDeviceDiskIsNamedWithWhy) {
+    const platform::RemovableVolume stick{"", "/dev/sdb1", "Velmora", "usb", 10};
+    ReportUnmountable(&frame, {{stick, {platform::MountRefusal::NoService, "", "ServiceUnknown"}},
+                               {stick, {platform::MountRefusal::NotAuthorized, "", "polkit"}},
+                               {stick, {platform::MountRefusal::Failed, "", "wrong fs type"}}});
+    const std::string head = "The change-giver's disk \"Velmora\" (/dev/sdb1) is plugged in, "
+                             "but it is not mounted and could not be mounted: ";
+    const std::string tail = "\n\nMount it with the file manager, then try again.";
+    EXPECT_EQ(Texts(),
+              (std::vector<std::string>{
+                  head + "the disk service (udisks2) is not installed or not running." + tail,
+                  head + "the system does not allow you to mount it." + tail,
+                  head + "the system said \"wrong fs type\"." + tail}));
 }
 
 TEST_F(Exports, StartAfterAPingOpensTheDeviceFileOnce) {
