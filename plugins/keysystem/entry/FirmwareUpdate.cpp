@@ -1,6 +1,6 @@
 // Device_UpdateFirmware: the whole update, with its dialogs and messages, inside the call.
-#include "entry/FirmwareIds.h"
 #include "entry/FirmwareUpdate.h"
+#include "entry/FirmwareIds.h"
 
 #include <QString>
 
@@ -26,8 +26,7 @@ constexpr const char* kFirmwareFilter =
 
 void ShowDecryptFailure(const pluginsupport::DecryptedFirmware& firmware) {
     const uikit::CResourceModule& texts = tolvane::KeySystemResources();
-    if (const std::uint32_t id = firmware.MessageId(tolvane::kContainerMessages);
-        id != 0) {
+    if (const std::uint32_t id = firmware.MessageId(tolvane::kContainerMessages); id != 0) {
         uikit::MessageBox(nullptr, texts, id);
     } else if (!firmware.cryptoText.empty()) {
         uikit::MessageBox(nullptr, QString::fromStdString(firmware.cryptoText));
@@ -42,6 +41,7 @@ void RunFirmwareUpdate(CRS232Handler& port, std::uint8_t kind) {
     uikit::FileDialogRequest request;
     request.title = texts.String(tolvane::kIdsSelectFirmware);
     request.filter = QString::fromLatin1(kFirmwareFilter);
+    request.maxBytes = pluginsupport::kMaxFirmwareFileBytes;
     const std::optional<QString> path = uikit::GetOpenFileName(request);
     if (!path) {
         return;
@@ -81,9 +81,8 @@ extern "C" std::int32_t Device_UpdateFirmware(void* /*hostFrame*/, std::uint8_t 
         CRS232Handler port;
         port.SetPortIndex(portIndex);
         const pluginsupport::CReservedPort reserved(port);
-        pluginsupport::ApplyPortSetup(port, kind == CFWUpdate::kFramed
-                                                ? tolvane::kFramedBootPort
-                                                : tolvane::kLegacyBootPort);
+        pluginsupport::ApplyPortSetup(port, kind == CFWUpdate::kFramed ? tolvane::kFramedBootPort
+                                                                       : tolvane::kLegacyBootPort);
         if (pluginsupport::OpenWithRetries(port)) {
             RunFirmwareUpdate(port, kind);
         } else {

@@ -39,6 +39,7 @@ void ChooseAndFlash(QWidget* owner, CRS232Handler& port) {
     request.title = texts.String(qv4hd::kIdsSelectFirmware);
     request.filter = QString::fromLatin1(kFirmwareFilter);
     request.defaultExtension = QStringLiteral("vms");
+    request.maxBytes = pluginsupport::kMaxFirmwareFileBytes;
     const std::optional<QString> path = uikit::GetOpenFileName(request);
     if (!path) {
         return;
