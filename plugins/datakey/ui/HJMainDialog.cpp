@@ -26,7 +26,6 @@
 #include "model/AuditImage.h"
 #include "model/Config.h"
 #include "model/PollCycle.h"
-#include "platform/shell_open.h"
 #include "platform/user_name.h"
 #include "pluginsupport/RS232Handler.h"
 #include "protocol/FrameBytes.h"
@@ -38,6 +37,7 @@
 #include "ui/TallivonTexts.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
+#include "uikit/report_open.h"
 #include "uikit/resources.h"
 #include "uikit/status_panes.h"
 
@@ -118,7 +118,9 @@ void ShowAuditReport(void* window, int row, int /*col*/) {
 CHJMainDialog::CHJMainDialog(std::unique_ptr<CRS232Handler> port)
     : port_(std::move(port)), protocol_(std::make_unique<CHJProtocol>(*port_)),
       manager_(std::make_unique<CHJProtocolManager>(*port_, *protocol_)), bridge_(this) {
-    openReport = [](const std::string& path) { platform::ShellOpen(path); };
+    openReport = [this](const std::string& path) {
+        uikit::OpenWrittenReport(this, QString::fromStdString(path));
+    };
     BuildControls();
     std::vector<uikit::StatusPane> wanted{
         {Text(kIdsPaneType), 150}, {Text(kIdsPaneDate), 100}, {Text(kIdsPaneConnection), 0}};
