@@ -150,7 +150,9 @@ TEST_F(FrameTest, StartUpReportsAPluginMissingAnExportAndShowsTheFrame) {
     }
     EXPECT_EQ(program->App().Devices().size(), 1u);
     EXPECT_TRUE(program->Frame().isVisible());
-    // The whole work area of the screen, border included, once the border is known.
+    // The whole work area of the screen, border included: maximised, so that a window
+    // manager puts the title bar inside it too.
+    EXPECT_TRUE(program->Frame().isMaximized());
     QCoreApplication::processEvents();
     EXPECT_EQ(program->Frame().frameGeometry(),
               QGuiApplication::primaryScreen()->availableGeometry());

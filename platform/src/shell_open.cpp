@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace platform {
@@ -43,7 +44,8 @@ bool Fail(int err, std::string* error) {
 
 } // namespace
 
-bool ShellOpen(const std::string& target, std::string* error, const std::string& opener) {
+bool ShellOpen(const std::string& target, std::string* error, const std::string& opener,
+               std::chrono::milliseconds settle) {
     const std::string program = FindProgram(opener);
     if (program.empty()) {
         return Fail(ENOENT, error);
@@ -51,8 +53,10 @@ bool ShellOpen(const std::string& target, std::string* error, const std::string&
     std::string argument = target;
     char* argv[] = {const_cast<char*>(opener.c_str()), argument.data(), nullptr};
 
-    // The grandchild runs the opener; the child exits at once so nothing is left to reap.
-    // A pipe closed on exec tells whether the exec succeeded.
+    // The grandchild runs the opener; the child exits at once (or once the opener has ended
+    // or the settle time is over) so nothing is left to reap. A pipe closed on exec tells
+    // whether the exec succeeded; the child adds the opener's failing exit status.
+    const long settleMs = static_cast<long>(settle.count());
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         return Fail(errno, error);
@@ -77,6 +81,22 @@ bool ShellOpen(const std::string& target, std::string* error, const std::string&
         if (grandchild < 0) {
             const int err = errno;
             [[maybe_unused]] const ssize_t n = ::write(report[1], &err, sizeof err);
+            ::_exit(0);
+        }
+        // Only async-signal-safe calls here: poll the opener's end every 10 ms.
+        for (long waited = 0; waited < settleMs; waited += 10) {
+            int openerStatus = 0;
+            const pid_t ended = ::waitpid(grandchild, &openerStatus, WNOHANG);
+            if (ended == grandchild) {
+                if (!WIFEXITED(openerStatus) || WEXITSTATUS(openerStatus) != 0) {
+                    // Exit statuses travel as negative numbers, errno values as positive.
+                    const int code = WIFEXITED(openerStatus) ? -WEXITSTATUS(openerStatus) : -128;
+                    [[maybe_unused]] const ssize_t n = ::write(report[1], &code, sizeof code);
+                }
+                break;
+            }
+            const timespec tick{0, 10 * 1000 * 1000};
+            ::nanosleep(&tick, nullptr);
         }
         ::_exit(0);
     }
@@ -91,6 +111,12 @@ bool ShellOpen(const std::string& target, std::string* error, const std::string&
     } while (got < 0 && errno == EINTR);
     ::close(report[0]);
     if (got == static_cast<ssize_t>(sizeof execError)) {
+        if (execError < 0) {
+            if (error != nullptr) {
+                *error = opener + " ended with status " + std::to_string(-execError);
+            }
+            return false;
+        }
         return Fail(execError, error);
     }
     return true;

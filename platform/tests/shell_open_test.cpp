@@ -61,4 +61,32 @@ TEST(ShellOpenTest, MissingOrBrokenOpenerIsReported) {
     EXPECT_EQ(error, "Exec format error");
 }
 
+// With a settle time an opener that gives up at once (xdg-open without any browser ends with
+// status 3) is a failure; one that ends well, or is still running at the end of the settle
+// time (a browser that stays open), is not.
+TEST(ShellOpenTest, AnOpenerThatFailsWithinTheSettleTimeIsReported) {
+    TempDir dir;
+    const struct {
+        const char* name;
+        const char* body;
+        std::chrono::milliseconds settle;
+        bool opened;
+        const char* error;
+    } cases[] = {
+        {"no-browser", "exit 3", std::chrono::seconds(30), false, "ended with status 3"},
+        {"fine", "exit 0", std::chrono::seconds(30), true, ""},
+        {"stays", "exec sleep 5", std::chrono::milliseconds(50), true, ""},
+        {"not-waited", "exit 4", std::chrono::milliseconds(0), true, ""},
+    };
+    for (const auto& c : cases) {
+        const std::string opener = dir.File(c.name);
+        WriteFile(opener, std::string("#!/bin/sh\n") + c.body + "\n");
+        fs::permissions(opener, fs::perms::owner_all);
+        std::string error;
+        EXPECT_EQ(platform::ShellOpen("/tmp/report.htm", &error, opener, c.settle), c.opened)
+            << c.name;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+}
+
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "pluginsupport/BootloaderProtocol.h"
 #include "pluginsupport/FWUpdate.h"
+#include "pluginsupport/FirmwareContainer.h"
 #include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"
 #include "pluginsupport/S19Parser.h"
@@ -35,6 +36,7 @@ void ChooseAndFlash(QWidget* owner, CRS232Handler& port, std::uint8_t kind,
     request.title = setup.texts.String(setup.selectFirmwareId);
     request.filter = QString::fromLatin1(kFirmwareFilter);
     request.defaultExtension = QStringLiteral("vms");
+    request.maxBytes = kMaxFirmwareFileBytes;
     const std::optional<QString> path = uikit::GetOpenFileName(request);
     if (!path) {
         return;

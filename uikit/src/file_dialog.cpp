@@ -2,9 +2,16 @@
 #include "uikit/file_dialog.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
+
+#include "platform/whole_file.h"
+#include "uikit/message_box.h"
 
 namespace uikit {
 
@@ -56,15 +63,76 @@ QString QtFileFilter(const QString& filter) {
 
 namespace {
 
+// The folder each dialog was last answered in, by title, filter and kind; used on the
+// user-interface thread only.
+QHash<QString, QString>& LastFolders() {
+    static QHash<QString, QString> folders;
+    return folders;
+}
+
+QString DialogKey(const FileDialogRequest& r) {
+    return QString::number(static_cast<int>(r.kind)) + QLatin1Char('\n') + r.title +
+           QLatin1Char('\n') + r.filter;
+}
+
+// Where a dialog starts that was given no folder: where it was last answered, else the user's
+// documents folder, else the home folder; never the working folder.
+QString StartFolder(const FileDialogRequest& r) {
+    if (const auto last = LastFolders().constFind(DialogKey(r));
+        last != LastFolders().constEnd() && QFileInfo(*last).isDir()) {
+        return *last;
+    }
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
+        return documents;
+    }
+    return QDir::homePath();
+}
+
+// False (after saying so) when an open dialog's file is larger than its bound.
+bool WithinBound(const FileDialogRequest& r, const QString& path) {
+    if (r.kind != FileDialogKind::Open || r.maxBytes == 0) {
+        return true;
+    }
+    const QFileInfo info(path);
+    if (!info.isFile() || static_cast<std::uint64_t>(info.size()) <= r.maxBytes) {
+        return true; // a file that cannot be had is the loader's to report
+    }
+    MessageBox(r.owner,
+               QCoreApplication::translate("uikit", "%1\nis larger than %2, more than any file of "
+                                                    "this kind: it is not read.")
+                   .arg(QDir::toNativeSeparators(path),
+                        QString::fromStdString(platform::SizeBoundText(r.maxBytes))),
+               MsgButtons::Ok, MsgIcon::Warning);
+    return false;
+}
+
+std::optional<QString> AskUser(const FileDialogRequest& request);
+
 std::optional<QString> RunFileDialog(const FileDialogRequest& asked, FileDialogKind kind) {
     Q_ASSERT_X(!QCoreApplication::instance() ||
                    QThread::currentThread() == QCoreApplication::instance()->thread(),
                "uikit file dialogs", "file dialogs are shown on the user-interface thread only");
     FileDialogRequest request = asked;
     request.kind = kind;
+    if (request.initialFolder.isEmpty()) {
+        request.initialFolder = StartFolder(request);
+    }
+    std::optional<QString> chosen = AskUser(request);
+    if (chosen) {
+        LastFolders().insert(DialogKey(request), QFileInfo(*chosen).absolutePath());
+        if (!WithinBound(request, *chosen)) {
+            return std::nullopt;
+        }
+    }
+    return chosen;
+}
+
+std::optional<QString> AskUser(const FileDialogRequest& request) {
     if (const FileDialogHook& hook = Hook()) {
         return hook(request);
     }
+    const FileDialogKind kind = request.kind;
     QFileDialog dialog(request.owner, request.title, request.initialFolder);
     if (kind == FileDialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);

@@ -2,10 +2,15 @@
 // filter is turned into Qt's form.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
+#include "testsupport/Files.h"
+#include "testsupport/ScopedEnv.h"
+#include "testsupport/TempDir.h"
 #include "uikit/file_dialog.h"
 #include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
 
 namespace uikit {
 namespace {
@@ -35,6 +40,75 @@ TEST(FileDialog, HookAnswersOpenAndSaveDialogsAndSeesWhichOne) {
     EXPECT_EQ(asked[1].defaultName, "Config.KG6");
     EXPECT_FALSE(asked[1].confirmOverwrite);
     EXPECT_TRUE(FileDialogRequest{}.confirmOverwrite) << "save dialogs ask before replacing";
+    SetFileDialogHook(previous);
+}
+
+// A dialog given no folder starts where it was last answered, else in the user's documents
+// folder, never in the working folder; each dialog (title, filter, kind) keeps its own.
+TEST(FileDialog, StartsInItsLastFolderElseInTheDocumentsFolder) {
+    test::EnsureApplication();
+    testsupport::TempDir home;
+    namespace fs = std::filesystem;
+    fs::create_directories(home.File("Documents"));
+    fs::create_directories(home.File("work/deep"));
+    testsupport::ScopedEnv homeEnv{"HOME", home.Path()};
+    testsupport::ScopedEnv configEnv{"XDG_CONFIG_HOME", home.File("config")};
+    const QString documents = QString::fromStdString(home.File("Documents"));
+
+    std::vector<QString> startedIn;
+    std::optional<QString> answer;
+    const FileDialogHook previous = SetFileDialogHook([&](const FileDialogRequest& r) {
+        startedIn.push_back(r.initialFolder);
+        return answer;
+    });
+    FileDialogRequest price;
+    price.title = "Load price file";
+    price.filter = "Price files (*.tlp)|*.tlp||";
+    FileDialogRequest mode = price;
+    mode.title = "Load mode file";
+
+    GetOpenFileName(price); // cancelled: nothing remembered
+    answer = QString::fromStdString(home.File("work/deep/a.tlp"));
+    GetOpenFileName(price);
+    answer.reset();
+    GetOpenFileName(price);
+    GetOpenFileName(mode);
+    GetSaveFileName(price); // a save dialog of the same title is another dialog
+    fs::remove_all(home.File("work"));
+    GetOpenFileName(price); // its folder is gone
+    FileDialogRequest given = price;
+    given.initialFolder = "/media/disk";
+    GetOpenFileName(given);
+
+    const QString deep = QString::fromStdString(home.File("work/deep"));
+    EXPECT_EQ(startedIn, (std::vector<QString>{documents, documents, deep, documents, documents,
+                                               documents, "/media/disk"}));
+    SetFileDialogHook(previous);
+}
+
+TEST(FileDialog, AnOpenDialogRefusesAFileBeyondItsBoundAndSaysSo) {
+    test::EnsureApplication();
+    testsupport::TempDir dir;
+    const std::string huge = dir.File("huge.tlp");
+    const std::string small = dir.File("small.tlp");
+    testsupport::WriteWholeFile(huge, "x");
+    std::filesystem::resize_file(huge, 100u << 20); // sparse: nothing of it is read
+    testsupport::WriteWholeFile(small, "0123456789");
+    std::optional<QString> answer;
+    const FileDialogHook previous =
+        SetFileDialogHook([&](const FileDialogRequest&) { return answer; });
+    test::MessageBoxRecorder boxes;
+    FileDialogRequest request;
+    request.maxBytes = 4u << 20;
+    answer = QString::fromStdString(small);
+    EXPECT_EQ(GetOpenFileName(request), answer);
+    answer = QString::fromStdString(huge);
+    EXPECT_EQ(GetOpenFileName(request), std::nullopt);
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].contains("is larger than 4 MB")) << boxes.Texts()[0].toStdString();
+    EXPECT_TRUE(boxes.Texts()[0].contains(answer.value()));
+    request.maxBytes = 0; // no bound
+    EXPECT_EQ(GetOpenFileName(request), answer);
     SetFileDialogHook(previous);
 }
 

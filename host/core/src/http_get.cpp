@@ -4,6 +4,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/dynload.h"
+
 namespace pantegra {
 namespace {
 
@@ -40,24 +42,68 @@ std::size_t OnBody(char* data, std::size_t size, std::size_t count, void* user) 
     return n;
 }
 
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl, with its TLS stack, is loaded when the first check runs, not with the program:
+// most runs never check for updates. Only its declarations come from the header.
+struct CurlApi {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) easyInit = nullptr;
+    decltype(&curl_easy_setopt) easySetopt = nullptr;
+    decltype(&curl_easy_perform) easyPerform = nullptr;
+    decltype(&curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&curl_slist_append) slistAppend = nullptr;
+    decltype(&curl_slist_free_all) slistFreeAll = nullptr;
+    std::string error; // why it could not be loaded
+
+    bool Ok() const {
+        return globalInit && easyInit && easySetopt && easyPerform && easyCleanup && easyStrerror &&
+               slistAppend && slistFreeAll;
+    }
+};
+
+const CurlApi& Curl() {
+    static const CurlApi api = [] {
+        CurlApi a;
+        static platform::DynLibrary library; // never unloaded
+        if (!library.Load("libcurl.so.4")) {
+            a.error = "the internet library libcurl.so.4 cannot be loaded: " + library.LastError();
+            return a;
+        }
+        a.globalInit = library.Function<decltype(a.globalInit)>("curl_global_init");
+        a.easyInit = library.Function<decltype(a.easyInit)>("curl_easy_init");
+        a.easySetopt = library.Function<decltype(a.easySetopt)>("curl_easy_setopt");
+        a.easyPerform = library.Function<decltype(a.easyPerform)>("curl_easy_perform");
+        a.easyCleanup = library.Function<decltype(a.easyCleanup)>("curl_easy_cleanup");
+        a.easyStrerror = library.Function<decltype(a.easyStrerror)>("curl_easy_strerror");
+        a.slistAppend = library.Function<decltype(a.slistAppend)>("curl_slist_append");
+        a.slistFreeAll = library.Function<decltype(a.slistFreeAll)>("curl_slist_free_all");
+        if (!a.Ok()) {
+            a.error = "the internet library libcurl.so.4 lacks a function: " + library.LastError();
+            return a;
+        }
+        a.globalInit(CURL_GLOBAL_DEFAULT);
+        return a;
+    }();
+    return api;
 }
 
 struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    void operator()(CURL* c) const { Curl().easyCleanup(c); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { Curl().slistFreeAll(l); }
 };
 
 } // namespace
 
 HttpGetResult HttpGetFirstBytes(const HttpGetRequest& request) {
-    GlobalInit();
     HttpGetResult result;
-    std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
+    const CurlApi& api = Curl();
+    if (!api.Ok()) {
+        result.error = api.error;
+        return result;
+    }
+    std::unique_ptr<CURL, EasyDeleter> curl(api.easyInit());
     if (!curl) {
         result.error = "cannot start an internet session";
         return result;
@@ -66,31 +112,30 @@ HttpGetResult HttpGetFirstBytes(const HttpGetRequest& request) {
     transfer.maxBytes = request.maxBytes;
     std::unique_ptr<curl_slist, ListDeleter> headers;
     if (request.fresh) {
-        curl_slist* list = curl_slist_append(nullptr, "Cache-Control: no-cache");
-        list = list ? curl_slist_append(list, "Pragma: no-cache") : nullptr;
+        curl_slist* list = api.slistAppend(nullptr, "Cache-Control: no-cache");
+        list = list ? api.slistAppend(list, "Pragma: no-cache") : nullptr;
         headers.reset(list);
     }
     CURL* c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(c, CURLOPT_USERAGENT, request.agent.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(request.connectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    api.easySetopt(c, CURLOPT_URL, request.url.c_str());
+    api.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+    api.easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    api.easySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    api.easySetopt(c, CURLOPT_MAXREDIRS, 10L);
+    api.easySetopt(c, CURLOPT_USERAGENT, request.agent.c_str());
+    api.easySetopt(c, CURLOPT_HTTPHEADER, headers.get());
+    api.easySetopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connectTimeout.count()));
+    api.easySetopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.totalTimeout.count()));
+    api.easySetopt(c, CURLOPT_NOSIGNAL, 1L);
+    api.easySetopt(c, CURLOPT_HEADERFUNCTION, OnHeader);
+    api.easySetopt(c, CURLOPT_HEADERDATA, &transfer);
+    api.easySetopt(c, CURLOPT_WRITEFUNCTION, OnBody);
+    api.easySetopt(c, CURLOPT_WRITEDATA, &transfer);
 
-    const CURLcode code = curl_easy_perform(c);
+    const CURLcode code = api.easyPerform(c);
     result.body = std::move(transfer.body);
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && transfer.full)) {
-        result.error = curl_easy_strerror(code);
+        result.error = api.easyStrerror(code);
         result.status = transfer.finalHeaders && transfer.status < 300 ? HttpGetStatus::ReadFailed
                                                                        : HttpGetStatus::OpenFailed;
         return result;

@@ -401,27 +401,12 @@ QRect CMainFrame::StartGeometry(const QRect& workArea) {
 
 void CMainFrame::ShowAtStart() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    workArea_ = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    setGeometry(StartGeometry(workArea_));
-    show();
-}
-
-void CMainFrame::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (workArea_.isValid()) {
-        // The window system adds its border after the window is shown.
-        QTimer::singleShot(0, this, [this] { FitBorderInWorkArea(); });
-    }
-}
-
-void CMainFrame::FitBorderInWorkArea() {
-    const QRect area = workArea_;
-    workArea_ = QRect();
-    const QWindow* handle = windowHandle();
-    if (handle == nullptr || area.contains(frameGeometry())) {
-        return;
-    }
-    setGeometry(area.marginsRemoved(handle->frameMargins()));
+    const QRect workArea = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The geometry is what the frame returns to when the user restores it. Shown maximised,
+    // the window manager fits the frame, title bar and border included, into the work area;
+    // a geometry set before its border is known would put the title bar above the screen.
+    setGeometry(StartGeometry(workArea));
+    showMaximized();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -4,11 +4,11 @@
 #include "files/AuditReport.h"
 #include "files/EvaDtsAuditFile.h"
 #include "platform/path_text.h"
-#include "platform/shell_open.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGResources.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
+#include "uikit/report_open.h"
 #include "uikit/resources.h"
 
 namespace cambiora {
@@ -107,6 +107,7 @@ void CKGMainDialog::OnAudit() {
     request.owner = this;
     request.filter = Text(kIdsAuditFileFilter);
     request.defaultExtension = QStringLiteral("txt");
+    request.maxBytes = kMaxAuditFileBytes;
     if (file_.Path().find('/') != std::string::npos) {
         request.initialFolder = QString::fromStdString(platform::DirectoryOf(file_.Path()));
     }
@@ -126,8 +127,7 @@ void CKGMainDialog::OnAudit() {
         uikit::MessageBox(this, KGResources(), *outcome.message);
     }
     if (!outcome.reportPath.empty()) {
-        // The report is written; a viewer that does not start is not reported.
-        platform::ShellOpen(outcome.reportPath);
+        uikit::OpenWrittenReport(this, QString::fromStdString(outcome.reportPath));
     }
 }
 

@@ -27,7 +27,6 @@
 #include "model/AuditImage.h"
 #include "model/Config.h"
 #include "model/PollCycle.h"
-#include "platform/shell_open.h"
 #include "platform/user_name.h"
 #include "ui/CfgDialog.h"
 #include "ui/GridCtrlDblClick.h"
@@ -36,6 +35,7 @@
 #include "uikit/dialog_units.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
+#include "uikit/report_open.h"
 #include "uikit/resources.h"
 #include "uikit/status_panes.h"
 
@@ -116,7 +116,9 @@ void ShowAuditReport(void* window, int row, int /*col*/) {
 
 CHJMainDialog::CHJMainDialog(std::unique_ptr<CKeyLink> link)
     : link_(std::move(link)), bridge_(this) {
-    openReport = [](const std::string& path) { platform::ShellOpen(path); };
+    openReport = [this](const std::string& path) {
+        uikit::OpenWrittenReport(this, QString::fromStdString(path));
+    };
     BuildControls();
     std::vector<uikit::StatusPane> wanted{
         {Text(kIdsPaneType), 150}, {Text(kIdsPaneDate), 100}, {Text(kIdsPaneConnection), 0}};

@@ -16,7 +16,6 @@
 #include "files/AuditReport.h"
 #include "model/Config.h"
 #include "model/KeySystemTextIds.h"
-#include "platform/shell_open.h"
 #include "platform/user_name.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
@@ -25,6 +24,7 @@
 #include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
+#include "uikit/report_open.h"
 #include "uikit/resources.h"
 
 namespace tolvane {
@@ -390,10 +390,7 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnHtml() {
     case ReportOutcome::Status::Written:
         break;
     }
-    std::string error;
-    if (!platform::ShellOpen(outcome.path, &error, reportOpener_)) {
-        uikit::MessageBox(this, Text(kIdsReportNotOpened).arg(Q(outcome.path), Q(error)));
-    }
+    uikit::OpenWrittenReport(this, Q(outcome.path), Text(kIdsReportNotOpened), reportOpener_);
 }
 
 void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnOK() {

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "files/SettingsFile.h"
 #include "model/KeySystemTextIds.h"
 #include "ui/BlackListEntryDialog.h"
 #include "ui/DialogParts.h"
@@ -327,6 +328,7 @@ void CTLNReaderTabDialog_BlackListDialog::OnLoadList() {
     request.title = Text(kIdsSelectFileToLoad);
     request.filter = QString::fromLatin1(kListFilter);
     request.defaultExtension = QStringLiteral("txt");
+    request.maxBytes = kMaxSettingsFileBytes;
     const auto path = uikit::GetOpenFileName(request);
     if (!path) {
         return;

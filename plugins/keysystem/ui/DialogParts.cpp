@@ -17,6 +17,7 @@
 
 #include <pluginsupport/SxGroupBox.h>
 
+#include "files/SettingsFile.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/dialog.h"
 #include "uikit/file_dialog.h"
@@ -111,6 +112,7 @@ std::optional<std::string> AskSettingsFileToLoad(QWidget* owner, const char* fil
     request.title = Text(kIdsSelectFileToLoad);
     request.filter = QString::fromLatin1(filter);
     request.defaultExtension = QString::fromLatin1(extension);
+    request.maxBytes = kMaxSettingsFileBytes;
     const auto path = uikit::GetOpenFileName(request);
     if (!path) {
         return std::nullopt;

@@ -21,12 +21,17 @@ struct FileDialogRequest {
     QString filter;
     // Appended (with its dot) to a typed name that has no extension; empty: none.
     QString defaultExtension;
-    // The folder the dialog starts in; empty: the dialog's own choice.
+    // The folder the dialog starts in; empty: the folder this dialog (same title, filter and
+    // kind) was last answered in during this run, else the user's documents folder (XDG).
+    // The hook sees the folder chosen so.
     QString initialFolder;
     // Save dialogs: the name offered at first (empty: none), and whether choosing an existing
     // file asks before it is replaced.
     QString defaultName;
     bool confirmOverwrite = true;
+    // Open dialogs: a chosen file larger than this many bytes (0: no bound) is refused with a
+    // message that names its bound, and the dialog answers nothing.
+    std::uint64_t maxBytes = 0;
     // Set by the function that shows the dialog, so that a hook knows which one it answers.
     FileDialogKind kind = FileDialogKind::Open;
 };

@@ -52,9 +52,8 @@ public:
     // `workArea`: the whole work area, so that the first device windows of the cascade fit in
     // it whole.
     static QRect StartGeometry(const QRect& workArea);
-    // Places the frame at its start geometry on its screen and shows it. Once the window
-    // system has framed it, a frame whose border would reach beyond the work area is made
-    // smaller by the border.
+    // Shows the frame maximised on its screen's work area, its border and title bar inside it;
+    // restored, it takes its start geometry.
     void ShowAtStart();
 
     // The area device windows become children of.
@@ -131,7 +130,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void BuildMenus();
@@ -145,7 +143,6 @@ private:
     void FillToolbarsMenu();
     void FillWindowMenu();
     void UpdateIndicators();
-    void FitBorderInWorkArea();
     void SaveBarsState() const;
     void RestoreBarsState();
     QToolBar* AddUserToolBar(int id, const QString& name);
@@ -168,7 +165,6 @@ private:
     CUiLanguage* language_ = nullptr;
     uikit::CUiBridge bridge_;
     std::unique_ptr<platform::CVolumeWatcher> watcher_;
-    QRect workArea_;
 };
 
 } // namespace pantegra

@@ -170,6 +170,7 @@ TEST_F(AuditExportsTest, HtmlFillsTheTemplateAndHandsTheReportToTheOpener) {
         // An opener that cannot be started: the report is there, and the message says so.
         detail.SetReportOpener(dir.File("no-such-opener"));
         Button(detail, ad::kHtml)->click();
+        ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
         ASSERT_EQ(boxes.Texts().size(), 1u);
         EXPECT_TRUE(
             boxes.Texts()[0].startsWith("The report was written, but it could not be opened:\n" +

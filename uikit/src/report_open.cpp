@@ -1,0 +1,38 @@
+#include "uikit/report_open.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/shell_open.h"
+#include "uikit/message_box.h"
+
+namespace uikit {
+
+void OpenWrittenReport(QWidget* owner, const QString& path, QString failureText,
+                       const std::string& opener) {
+    if (failureText.isEmpty()) {
+        failureText = QCoreApplication::translate(
+            "uikit", "The report was written, but it could not be opened:\n%1\n\n%2");
+    }
+    QObject* app = QCoreApplication::instance();
+    std::thread([app, owner = QPointer<QWidget>(owner), path, failureText, opener] {
+        std::string error;
+        if (platform::ShellOpen(path.toStdString(), &error, opener,
+                                std::chrono::milliseconds(kReportOpenSettleMs))) {
+            return;
+        }
+        const QString text =
+            failureText.arg(QDir::toNativeSeparators(path), QString::fromStdString(error));
+        QMetaObject::invokeMethod(
+            app,
+            [owner, text] { MessageBox(owner.data(), text, MsgButtons::Ok, MsgIcon::Warning); },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+} // namespace uikit
