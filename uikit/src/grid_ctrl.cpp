@@ -528,6 +528,17 @@ bool CGridCtrl::IsTextCut(int row, int col) const {
     return metrics.horizontalAdvance(cell->GetText()) > room;
 }
 
+void CGridCtrl::WidenColumnsToFit(int row) {
+    // A column grows a pixel at a time until IsTextCut, which knows the cell's margins and
+    // check box, is satisfied; no header is wider than a screen.
+    constexpr int kWidest = 2000;
+    for (int col = 0; col < GetColumnCount(); ++col) {
+        while (IsTextCut(row, col) && GetColumnWidth(col) < kWidest) {
+            SetColumnWidth(col, GetColumnWidth(col) + 1);
+        }
+    }
+}
+
 QString CGridCtrl::GetTitleTip(int row, int col) const {
     const CGridCell* cell = GetCell(row, col);
     return titleTips_ && cell ? cell->GetTipText(row, col) : QString();

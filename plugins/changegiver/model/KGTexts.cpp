@@ -181,6 +181,11 @@ constexpr TextEntry kTexts[] = {
     {kIdsChangeGiverOnFile, "ChangeGiver on File"},
     {kIdsConfigurationFile, "Configuration File"},
     {kIdsSerialWord, "Serial"},
+    {kIdsCaptionOnFile, "%1 - %2"},
+    {kIdsWriteToFile, "Write to file"},
+    {kIdsReadFromFile, "Read from file"},
+    {kIdsSavedConfigurationTo, "Successfully saved configuration to:\n\n%1"},
+    {kIdsCaptionDeviceMissing, "%1 - KG6HD missing: its disk is away"},
 };
 
 constexpr bool SortedById() {

@@ -57,6 +57,12 @@ inline constexpr std::uint32_t kIdsJanuary = 261; // the months: 261 to 272
 inline constexpr std::uint32_t kIdsChangeGiverOnFile = 14002;
 inline constexpr std::uint32_t kIdsConfigurationFile = 14003;
 inline constexpr std::uint32_t kIdsSerialWord = 14004;
+// The window on a file (after "Save as..." or opened on one) and the device away.
+inline constexpr std::uint32_t kIdsCaptionOnFile = 14005;
+inline constexpr std::uint32_t kIdsWriteToFile = 14006;
+inline constexpr std::uint32_t kIdsReadFromFile = 14007;
+inline constexpr std::uint32_t kIdsSavedConfigurationTo = 14008;
+inline constexpr std::uint32_t kIdsCaptionDeviceMissing = 14009;
 inline constexpr std::uint32_t kIdsCannotRegisterNotifications = 309;
 inline constexpr std::uint32_t kIdsAskModifyConnectedDevice = 310;
 inline constexpr std::uint32_t kIdsAskChangesLost = 311;

@@ -55,6 +55,7 @@ void CKG_CoinsDialog::InitCoinsGrid() {
     }
     grid_->SetItemText(0, kCoinColCashBox, Text(kIdsHeadCashbox));
     grid_->SetColumnWidth(kCoinColCashBox, 50);
+    grid_->WidenColumnsToFit(0); // the headers whole in the font in use
     for (int n = 1; n < kRows; ++n) {
         grid_->SetCellType<uikit::CGridCellNumeric>(n, kCoinColNumber);
         grid_->SetItemReadOnly(n, kCoinColNumber, true);

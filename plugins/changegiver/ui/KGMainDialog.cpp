@@ -73,6 +73,35 @@ CKGMainDialog::~CKGMainDialog() {
 void CKGMainDialog::SetFile(const std::string& path, bool onDevice) {
     file_.SetPath(path);
     link_ = CKGDeviceLink(onDevice, 0);
+    ShowTarget();
+}
+
+void CKGMainDialog::SetMissing(bool missing) {
+    missing_ = missing;
+    ShowTarget();
+}
+
+void CKGMainDialog::ShowTarget() {
+    const QString name = KGResources().DialogText(kWindowTemplate, 0);
+    QPushButton* write = Button(kWindowWrite);
+    QPushButton* read = Button(kWindowRead);
+    if (link_.OpenedFromDevice()) {
+        setWindowTitle(missing_ ? Text(kIdsCaptionDeviceMissing).arg(name) : name);
+        write->setText(KGResources().DialogText(kWindowTemplate, kWindowWrite));
+        read->setText(KGResources().DialogText(kWindowTemplate, kWindowRead));
+        write->setToolTip({});
+        read->setToolTip({});
+    } else {
+        const QString path = QString::fromStdString(file_.Path());
+        setWindowTitle(
+            Text(kIdsCaptionOnFile)
+                .arg(name, QString::fromStdString(std::filesystem::path(file_.Path()).filename())));
+        write->setText(Text(kIdsWriteToFile));
+        read->setText(Text(kIdsReadFromFile));
+        write->setToolTip(path);
+        read->setToolTip(path);
+    }
+    write->setEnabled(!missing_);
 }
 
 void CKGMainDialog::CreateStatusBar() {
@@ -113,7 +142,7 @@ bool CKGMainDialog::ShowModeless() {
     }
     UpdateStatusBar();
     ImageToPages();
-    setWindowTitle(KGResources().DialogText(kWindowTemplate, 0));
+    ShowTarget();
     ShowInMdiArea(area, instanceNumber);
     return true;
 }
@@ -195,8 +224,15 @@ bool CKGMainDialog::FileExists() const {
 }
 
 CKGMainDialog::Reread CKGMainDialog::RereadAfterArrival() {
-    if (HoldsUnsavedChanges() && !Confirm(kIdsAskChangesLost)) {
-        return Reread::Kept;
+    if (HoldsUnsavedChanges()) {
+        // The one question about the device that came back: the window's own arrival message
+        // is not shown on top of it.
+        askingAfterArrival_ = true;
+        const bool reread = Confirm(kIdsAskChangesLost);
+        askingAfterArrival_ = false;
+        if (!reread) {
+            return Reread::Kept;
+        }
     }
     if (!ReadConfiguration()) {
         return Reread::Failed;
@@ -214,11 +250,19 @@ void CKGMainDialog::OnVolumeEvent(platform::VolumeEvent event) {
     std::optional<std::uint32_t> message;
     if (event == platform::VolumeEvent::Removal) {
         message = link_.OnRemoval(probe);
+        if (!FileExists()) {
+            SetMissing(true);
+        }
     } else {
         if (probe.readable) {
             probe.serial = ReadFileSerial(file_.Path());
         }
         message = link_.OnArrival(probe);
+        // With unsaved changes the file's return is told by the question whether to read it
+        // again; a second box on top of that question says nothing new.
+        if (askingAfterArrival_ || (missing_ && HoldsUnsavedChanges())) {
+            message.reset();
+        }
     }
     if (message) {
         uikit::MessageBox(this, KGResources(), *message, uikit::MsgButtons::Ok,
@@ -227,6 +271,10 @@ void CKGMainDialog::OnVolumeEvent(platform::VolumeEvent event) {
 }
 
 void CKGMainDialog::OnCancel() {
+    // Unsaved edits are not dropped without a word.
+    if (!destroyed_ && HoldsUnsavedChanges() && !Confirm(kIdsAskChangesLost)) {
+        return;
+    }
     Close();
 }
 

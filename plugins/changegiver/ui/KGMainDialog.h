@@ -78,7 +78,8 @@ public:
 
     // ---- the plug-in's device events (Device_Change) ----
     bool Missing() const { return missing_; }
-    void SetMissing(bool missing) { missing_ = missing; }
+    // While the device's file is missing the window cannot write and its caption says so.
+    void SetMissing(bool missing);
     bool FileExists() const;
     enum class Reread { Done, Kept, Failed };
     // The file came back: reads it again and fills the pages. When the window holds unsaved
@@ -122,6 +123,9 @@ private:
     void FileInSync();
     // Writes the image to the file, says how it went and shows the image again.
     void WriteAndShow();
+    // Caption and the Read and Write buttons name where the window reads and writes: the
+    // device, or the file it was saved to or opened on; Write waits while the device is away.
+    void ShowTarget();
 
     CKGConfigFile file_;
     CKGDeviceLink link_{false, 0};
@@ -130,6 +134,8 @@ private:
     bool modeless_ = false;
     bool missing_ = false;
     bool destroyed_ = false;
+    // A question about the file that came back is on screen.
+    bool askingAfterArrival_ = false;
 
     CKGTabCtrl* tab_ = nullptr;
     QStatusBar* statusBar_ = nullptr;

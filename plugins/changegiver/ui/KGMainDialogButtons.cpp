@@ -51,13 +51,21 @@ void CKGMainDialog::WriteAndShow() {
     if (outcome.ok) {
         FileInSync();
     }
-    Report(outcome);
+    if (outcome.ok && !link_.OpenedFromDevice()) {
+        // A window on a file says which file it wrote.
+        uikit::MessageBox(MessageOwner(),
+                          Text(kIdsSavedConfigurationTo).arg(QString::fromStdString(file_.Path())),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Information);
+    } else {
+        Report(outcome);
+    }
     UpdateStatusBar();
     ImageToPages();
 }
 
 void CKGMainDialog::OnRead() {
-    if (!Confirm(kIdsAskChangesLost)) {
+    // Nothing to lose right after a read or a write: no question then.
+    if (HoldsUnsavedChanges() && !Confirm(kIdsAskChangesLost)) {
         return;
     }
     if (ReadConfiguration()) {
@@ -83,6 +91,7 @@ void CKGMainDialog::OnSaveAs() {
         link_.BecomeFileWindow();
     }
     file_.SetPath(path);
+    ShowTarget();
     WriteAndShow();
 }
 

@@ -48,6 +48,7 @@ void CKG_TubesDialog::InitTubesGrid() {
         grid_->SetItemText(0, c, Text(heads[c]));
         grid_->SetColumnWidth(c, widths[c]);
     }
+    grid_->WidenColumnsToFit(0); // the headers whole in the font in use
     for (int k = 1; k < kRows; ++k) {
         for (int c : {kTubeColNumber, kTubeColCoin, kTubeColMaxLevel, kTubeColActualLevel,
                       kTubeColChargeLevel}) {

@@ -9,6 +9,7 @@
 #include "model/Config.h"
 #include "model/KeyLink.h"
 #include "pluginsupport/PluginApp.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/CfgDialog.h"
 #include "ui/HJMainDialog.h"
 #include "ui/TallivonTexts.h"
@@ -33,7 +34,9 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
     pluginsupport::StartPlugin();
-    auto* frame = static_cast<QMainWindow*>(hostFrame);
+    const auto start =
+        pluginsupport::DeviceStart::From(hostFrame, portIndex, release, releaseArg, instanceNumber);
+    QMainWindow* frame = start.hostFrame;
     if (!tallivon::CConfig().Load()) {
         uikit::MessageBox(frame, tallivon::TallivonResources(), tallivon::kIdsRegistryDefaults);
         tallivon::CCfgDialog settings(frame);
@@ -43,27 +46,15 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
 
     std::unique_ptr<tallivon::CKeyLink> link = tallivon::CKeyLink::Open(portIndex);
     if (!link) {
-        GiveBack(release, releaseArg);
+        start.GiveBack();
         uikit::MessageBox(frame, tallivon::TallivonResources(), tallivon::kIdsCannotOpenPort);
         return 0;
     }
     auto window = std::make_unique<tallivon::CHJMainDialog>(std::move(link));
-    window->hostFrame = frame;
-    window->portIndex = portIndex;
-    window->releaseCallback = release;
-    window->releaseArg = releaseArg;
-    window->instanceNumber = instanceNumber;
     window->currencyFile = tallivon::currencyListPath;
     window->reportTemplate = tallivon::reportTemplatePath;
-    if (!window->ShowModeless()) {
-        // No MDI area to show it in: the start fails like one that could not open its port
-        // (the unshown window releases the port and calls nothing).
-        window.reset();
-        GiveBack(release, releaseArg);
-        return 0;
-    }
-    window.release(); // deletes itself when it is closed
-    return 1;
+    // Without an MDI area the start fails like one that could not open its port.
+    return pluginsupport::ShowDeviceWindow(std::move(window), start);
 }
 
 extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t /*portIndex*/,

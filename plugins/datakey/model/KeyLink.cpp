@@ -50,6 +50,10 @@ std::uint8_t CKeyLink::PortIndex() const {
     return static_cast<std::uint8_t>(port_->portIndex);
 }
 
+void CKeyLink::RefuseExchanges() {
+    port_->RefuseExchanges();
+}
+
 void CKeyLink::ReopenIfLastFailed() {
     if (!reopenFirst_) {
         return;

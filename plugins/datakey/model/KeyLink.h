@@ -56,6 +56,9 @@ public:
     AuditDownload DownloadAuditImage();
     // Erases every audit on the key.
     bool EraseAuditData();
+    // From now on every exchange fails at once (the window is closing): a worker in the middle
+    // of one ends at its next exchange.
+    void RefuseExchanges();
 
 private:
     // After an exchange the key did not complete, the port is closed and opened once more

@@ -114,8 +114,7 @@ void ShowAuditReport(void* window, int row, int /*col*/) {
     static_cast<CHJMainDialog*>(window)->ShowAuditReport(row);
 }
 
-CHJMainDialog::CHJMainDialog(std::unique_ptr<CKeyLink> link)
-    : link_(std::move(link)), bridge_(this) {
+CHJMainDialog::CHJMainDialog(std::unique_ptr<CKeyLink> link) : link_(std::move(link)) {
     openReport = [this](const std::string& path) {
         uikit::OpenWrittenReport(this, QString::fromStdString(path));
     };
@@ -158,18 +157,9 @@ void CHJMainDialog::ShowProgress(const QString& text) {
 }
 
 CHJMainDialog::~CHJMainDialog() {
-    bridge_.Detach();
-    if (stopper_.Started()) {
-        stopper_.Join();
-    } else {
-        StopWorkers(); // the host is closing: no Cancel ran
-    }
+    EndWorkers(); // first: the workers use the link and post to this window
     FreeAuditRecords();
-    link_.reset();
-    if (modeless_ && releaseCallback != nullptr && !released_) {
-        released_ = true;
-        releaseCallback(releaseArg);
-    }
+    link_.reset(); // the port closes before the base gives the connection back
 }
 
 void CHJMainDialog::BuildControls() {
@@ -230,9 +220,9 @@ void CHJMainDialog::BuildControls() {
         {kIdResetKey, {248, 98, 66, 18}, &CHJMainDialog::OnResetKey},
         {kIdExportAudit, {248, 122, 66, 18}, &CHJMainDialog::OnExportAudit},
         {kIdExportAll, {248, 146, 66, 18}, &CHJMainDialog::OnExportAll},
-        {kIdOk, {150, 238, 50, 16}, &CHJMainDialog::OnOK},
+        {kIdOk, {150, 238, 50, 16}, &CHJMainDialog::CloseWindow},
         {kIdConfiguration, {7, 238, 66, 16}, &CHJMainDialog::OnConfiguration},
-        {kIdCancel, {264, 238, 57, 16}, &CHJMainDialog::OnCancel},
+        {kIdCancel, {264, 238, 57, 16}, &CHJMainDialog::CloseWindow},
     };
     for (const ButtonEntry& b : buttons) {
         auto* button = new QPushButton(this);
@@ -277,12 +267,7 @@ void CHJMainDialog::DoDataExchange(uikit::CDataExchange& dx) {
     uikit::DDX_Text(dx, keyCode_, keyCodeField_, 0u, 255u);
 }
 
-bool CHJMainDialog::ShowModeless() {
-    QMdiArea* area = uikit::MdiAreaOf(hostFrame);
-    if (area == nullptr) {
-        return false;
-    }
-    modeless_ = true;
+void CHJMainDialog::BeforeShow() {
     // A user who never confirmed the settings sees the operator code plainly.
     maskCodes_ = tallivonSettings.PwdFields != 0;
     revealed_ = !maskCodes_;
@@ -290,44 +275,54 @@ bool CHJMainDialog::ShowModeless() {
     DisableAll();
     Group(kIdKeyCodeGroup)->hide();
     keyCode_->hide();
-    ShowInMdiArea(area, instanceNumber);
     setWindowTitle(Text(kIdsCaption));
+}
+
+void CHJMainDialog::OnShown() {
     StartOnWorker();
-    return true;
+}
+
+void CHJMainDialog::OnClosing(bool /*writing*/) {
+    // A write in flight ends before the window goes; meanwhile nothing can be started.
+    DisableAll();
+    Button(kIdCancel)->setEnabled(false);
+}
+
+void CHJMainDialog::StopExchanges() {
+    link_->RefuseExchanges();
 }
 
 void CHJMainDialog::StartOnWorker() {
     if (!BeginCommand()) {
         return;
     }
-    panes_[kPaneType]->setText(Text(kIdsPortPane).arg(int{portIndex} + 1));
+    panes_[kPaneType]->setText(Text(kIdsPortPane).arg(int{Start().portIndex} + 1));
     Button(kIdCancel)->setEnabled(false); // usable again once the key has answered
-    RunCommand([this]() -> Continuation {
-        const std::optional<HJKeyInfo> info = link_->ReadKeyInfo();
-        return [this, info] {
-            if (!info) {
-                ShowKeyStatus(false);
-                Message(hostFrame, kIdsErrorReading);
-                // The window goes once this call is over; its destruction releases the port
-                // and gives the connection back.
-                closing_ = true;
-                QTimer::singleShot(0, this, [this] { DestroyWindow(); });
-                return;
-            }
-            key_ = *info;
-            ShowKeyStatus(true);
-            Button(kIdCancel)->setEnabled(true);
-            statusLink_ = std::make_unique<KeyStatusLink>(*this, bridge_);
-            cycle_ = std::make_unique<CPollCycle>(*link_, token_, *statusLink_);
-            worker_ = std::make_unique<pluginsupport::CPollWorker>(
-                [cycle = cycle_.get()] { return cycle->RunOnce(); });
-            worker_->Start();
-        };
-    });
+    Run(
+        [this]() -> Continuation {
+            const std::optional<HJKeyInfo> info = link_->ReadKeyInfo();
+            return [this, info] {
+                if (!info) {
+                    ShowKeyStatus(false);
+                    Message(HostFrame(), kIdsErrorReading);
+                    // The window goes once this command is over; its destruction releases the port
+                    // and gives the connection back.
+                    QTimer::singleShot(0, this, [this] { CloseWindow(); });
+                    return;
+                }
+                key_ = *info;
+                ShowKeyStatus(true);
+                Button(kIdCancel)->setEnabled(true);
+                statusLink_ = std::make_unique<KeyStatusLink>(*this, Bridge());
+                cycle_ = std::make_unique<CPollCycle>(*link_, BusToken(), *statusLink_);
+                StartPolling([cycle = cycle_.get()] { return cycle->RunOnce(); });
+            };
+        },
+        Exchange::Read);
 }
 
 void CHJMainDialog::ShowKeyStatus(bool answered) {
-    panes_[kPaneType]->setText(Text(kIdsPortPane).arg(int{portIndex} + 1));
+    panes_[kPaneType]->setText(Text(kIdsPortPane).arg(int{Start().portIndex} + 1));
     if (answered) {
         panes_[kPaneDate]->setText(
             Text(kIdsDatePane).arg(key_.Day()).arg(key_.Month()).arg(key_.Year()));
@@ -340,7 +335,7 @@ void CHJMainDialog::ShowKeyStatus(bool answered) {
 }
 
 void CHJMainDialog::ApplyKeyAnswered(const HJKeyInfo& info) {
-    if (commandRunning_ || closing_) {
+    if (commandRunning_ || IsClosing()) {
         return; // a command started after this read; the next poll shows the key again
     }
     key_ = info;
@@ -353,7 +348,7 @@ void CHJMainDialog::ApplyKeyAnswered(const HJKeyInfo& info) {
 
 void CHJMainDialog::ApplyKeyLost() {
     ShowKeyStatus(false);
-    if (commandRunning_ || closing_) {
+    if (commandRunning_ || IsClosing()) {
         return;
     }
     DisableAll();
@@ -434,7 +429,7 @@ void CHJMainDialog::DisableAll() {
     ShowKeyFields(false);
     EnableAuditControls(false);
     // Cancel stays usable while the key is away: the window can always be closed.
-    Button(kIdCancel)->setEnabled(!commandRunning_ && !closing_);
+    Button(kIdCancel)->setEnabled(!commandRunning_ && !IsClosing());
     Button(kIdConfiguration)->setEnabled(false);
 }
 
@@ -456,7 +451,7 @@ void CHJMainDialog::OnOperatorCodeKillFocus() {
 }
 
 bool CHJMainDialog::BeginCommand() {
-    if (closing_ || commandRunning_ || !token_.TryTake()) {
+    if (IsClosing() || commandRunning_ || !BusToken().TryTake()) {
         return false;
     }
     commandRunning_ = true;
@@ -465,21 +460,19 @@ bool CHJMainDialog::BeginCommand() {
 
 void CHJMainDialog::EndCommand() {
     commandRunning_ = false;
-    token_.Release();
 }
 
-void CHJMainDialog::RunCommand(std::function<Continuation()> work) {
-    const uikit::CUiBridge bridge = bridge_;
-    const bool started = commands_.Run([this, bridge, work = std::move(work)] {
-        Continuation next = work();
-        bridge.Post([this, next = std::move(next)] {
-            next();
-            EndCommand();
-        });
-    });
-    if (!started) {
-        EndCommand();
-    }
+void CHJMainDialog::Run(std::function<Continuation()> work, Exchange kind) {
+    // The base gives the token back once the continuation has run.
+    RunCommand(
+        [this, work = std::move(work)]() -> Continuation {
+            Continuation next = work();
+            return [this, next = std::move(next)] {
+                next();
+                EndCommand();
+            };
+        },
+        kind);
 }
 
 void CHJMainDialog::OnWriteSettings() {
@@ -498,19 +491,21 @@ void CHJMainDialog::OnWriteSettings() {
     EnableAuditControls(false);
     Button(kIdCancel)->setEnabled(false);
     Button(kIdConfiguration)->setEnabled(false);
-    RunCommand([this, serial, code, date, keyCode]() -> Continuation {
-        HJKeyInfo settings;
-        settings.serialNumber = serial;
-        settings.operatorCode = code;
-        settings.keyDate = date;
-        settings.keyCode = keyCode;
-        const bool written = link_->WriteKeySettings(settings);
-        return [this, written] {
-            Message(this, written ? kIdsSettingsChanged : kIdsSettingsNotChanged);
-            Button(kIdCancel)->setEnabled(true);
-            controlsEnabled_ = false; // the next poll shows the key's new values
-        };
-    });
+    Run(
+        [this, serial, code, date, keyCode]() -> Continuation {
+            HJKeyInfo settings;
+            settings.serialNumber = serial;
+            settings.operatorCode = code;
+            settings.keyDate = date;
+            settings.keyCode = keyCode;
+            const bool written = link_->WriteKeySettings(settings);
+            return [this, written] {
+                Message(this, written ? kIdsSettingsChanged : kIdsSettingsNotChanged);
+                Button(kIdCancel)->setEnabled(true);
+                controlsEnabled_ = false; // the next poll shows the key's new values
+            };
+        },
+        Exchange::Write);
 }
 
 void CHJMainDialog::FreeAuditRecords() {
@@ -533,47 +528,49 @@ void CHJMainDialog::OnDownloadAudit() {
     // The grid keeps what it shows until the key has answered: a key that is away has not
     // emptied it.
     ShowProgress(Text(kIdsDownloading));
-    const uikit::CUiBridge bridge = bridge_;
-    RunCommand([this, bridge]() -> Continuation {
-        auto result = std::make_shared<DownloadResult>();
-        result->download = link_->DownloadAuditImage();
-        const std::vector<std::uint8_t>& image = result->download.image;
-        if (result->download.status == AuditDownload::Status::Read) {
-            bridge.Post([this] { ShowProgress(Text(kIdsParsing)); });
-            result->parsed = ParseAuditImage(image.data(), image.size());
-        }
-        return [this, result] {
-            progress_->clear();
-            switch (result->download.status) {
-            case AuditDownload::Status::NoAnswer:
-                Message(this, kIdsKeyNotAnswering);
-                Button(kIdCancel)->setEnabled(true);
-                controlsEnabled_ = false; // back with the next poll that finds the key
-                return;
-            case AuditDownload::Status::Failed:
-                FreeAuditRecords();
-                Message(this, kIdsDownloadFailed);
-                Button(kIdCancel)->setEnabled(true);
-                controlsEnabled_ = false;
-                return;
-            case AuditDownload::Status::Empty:
-                FreeAuditRecords();
-                Message(this, kIdsNoAuditData);
-                break;
-            case AuditDownload::Status::Read:
-                FreeAuditRecords();
-                for (const HJAuditRecord& r : result->parsed.records) {
-                    records_.push_back(std::make_unique<HJAuditRecord>(r));
-                }
-                if (result->parsed.corrupt) {
-                    Message(this, kIdsCorruptBlocks);
-                    SaveRawDump(result->download.image);
-                }
-                break;
+    const uikit::CUiBridge bridge = Bridge();
+    Run(
+        [this, bridge]() -> Continuation {
+            auto result = std::make_shared<DownloadResult>();
+            result->download = link_->DownloadAuditImage();
+            const std::vector<std::uint8_t>& image = result->download.image;
+            if (result->download.status == AuditDownload::Status::Read) {
+                bridge.Post([this] { ShowProgress(Text(kIdsParsing)); });
+                result->parsed = ParseAuditImage(image.data(), image.size());
             }
-            EnableAll();
-        };
-    });
+            return [this, result] {
+                progress_->clear();
+                switch (result->download.status) {
+                case AuditDownload::Status::NoAnswer:
+                    Message(this, kIdsKeyNotAnswering);
+                    Button(kIdCancel)->setEnabled(true);
+                    controlsEnabled_ = false; // back with the next poll that finds the key
+                    return;
+                case AuditDownload::Status::Failed:
+                    FreeAuditRecords();
+                    Message(this, kIdsDownloadFailed);
+                    Button(kIdCancel)->setEnabled(true);
+                    controlsEnabled_ = false;
+                    return;
+                case AuditDownload::Status::Empty:
+                    FreeAuditRecords();
+                    Message(this, kIdsNoAuditData);
+                    break;
+                case AuditDownload::Status::Read:
+                    FreeAuditRecords();
+                    for (const HJAuditRecord& r : result->parsed.records) {
+                        records_.push_back(std::make_unique<HJAuditRecord>(r));
+                    }
+                    if (result->parsed.corrupt) {
+                        Message(this, kIdsCorruptBlocks);
+                        SaveRawDump(result->download.image);
+                    }
+                    break;
+                }
+                EnableAll();
+            };
+        },
+        Exchange::Read);
 }
 
 void CHJMainDialog::SaveRawDump(const std::vector<std::uint8_t>& image) {
@@ -605,16 +602,18 @@ void CHJMainDialog::OnResetKey() {
     UpdateData(true);
     DisableAll();
     Button(kIdCancel)->setEnabled(false);
-    RunCommand([this]() -> Continuation {
-        const bool erased = link_->EraseAuditData();
-        return [this, erased] {
-            if (!erased) {
-                Message(this, kIdsEraseFailed);
-            }
-            Button(kIdCancel)->setEnabled(true);
-            controlsEnabled_ = false;
-        };
-    });
+    Run(
+        [this]() -> Continuation {
+            const bool erased = link_->EraseAuditData();
+            return [this, erased] {
+                if (!erased) {
+                    Message(this, kIdsEraseFailed);
+                }
+                Button(kIdCancel)->setEnabled(true);
+                controlsEnabled_ = false;
+            };
+        },
+        Exchange::Write);
 }
 
 void CHJMainDialog::OnExportAudit() {
@@ -702,32 +701,6 @@ void CHJMainDialog::ShowAuditReport(int row) {
 void CHJMainDialog::OnConfiguration() {
     CCfgDialog settings(this);
     settings.DoModal();
-}
-
-void CHJMainDialog::StopWorkers() {
-    if (worker_) {
-        worker_->Stop();
-    }
-    commands_.Join();
-}
-
-void CHJMainDialog::OnOK() {
-    // The hidden OK closes like Cancel; Enter never reaches it.
-    OnCancel();
-}
-
-void CHJMainDialog::OnCancel() {
-    if (closing_ || commandRunning_) {
-        return;
-    }
-    closing_ = true;
-    DisableAll();
-    Button(kIdCancel)->setEnabled(false);
-    // The worker is stopped on a helper thread: a cycle may be waiting on a silent line, and
-    // the window keeps painting meanwhile.
-    bridge_.Detach();
-    stopper_.Start(
-        this, [this] { StopWorkers(); }, [this] { DestroyWindow(); });
 }
 
 } // namespace tallivon

@@ -4,13 +4,11 @@
 // Audit and Reset Key, and the list of audit records that its grid shows.
 //
 // Threads: widgets, the key values and the records are touched on the user-interface thread
-// only, which never waits on the wire. The idle token makes the worker and the commands
-// exclusive: a click that finds it taken does nothing, a cycle that finds it taken skips. Both
-// hand their results back through a CUiBridge. Every closing path stops both workers before
-// the window's objects go; the release callback runs exactly once.
+// only, which never waits on the wire. The idle token (the device window's bus token) makes the
+// worker and the commands exclusive: a click that finds it taken does nothing, a cycle that
+// finds it taken skips. Both hand their results back through the window's bridge. Closing,
+// the workers and the release callback are the device window base's (pluginsupport_ui).
 #pragma once
-
-#include "uikit/background_stop.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,11 +21,7 @@
 #include "common/plugin_interface.h"
 #include "model/AuditRecord.h"
 #include "model/KeyLink.h"
-#include "pluginsupport/BusToken.h"
-#include "pluginsupport/CommandWorker.h"
-#include "pluginsupport/PollWorker.h"
-#include "uikit/mdi_child.h"
-#include "uikit/ui_bridge.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 
 class CSxGroupBox;
 class QLabel;
@@ -53,7 +47,7 @@ int CompareAuditCells(const uikit::CGridCell& a, const uikit::CGridCell& b);
 // The grid's double-click callback: `window` is the CHJMainDialog.
 void ShowAuditReport(void* window, int row, int col);
 
-class CHJMainDialog : public uikit::CMdiChild {
+class CHJMainDialog : public pluginsupport::CDeviceWindow {
     Q_OBJECT
 public:
     enum Pane { kPaneType, kPaneDate, kPaneConnection };
@@ -61,29 +55,21 @@ public:
     static inline const QColor kPingKoBar{255, 0, 0};
     static inline const QColor kCellBack{255, 255, 224};
 
-    using Continuation = std::function<void()>;
-
     // `link` holds the key's port, reserved and open.
     explicit CHJMainDialog(std::unique_ptr<CKeyLink> link);
     // Stops both workers first, then gives the link (and its port) back and, for a window that was
     // shown, calls the release callback once.
     ~CHJMainDialog() override;
 
-    // ---- set by Device_StartDialog before ShowModeless ----
-    QMainWindow* hostFrame = nullptr;
-    std::uint8_t portIndex = 0;
-    ReleaseCallback releaseCallback = nullptr;
-    void* releaseArg = nullptr;
-    std::uint16_t instanceNumber = 0;
+    // ---- set by Device_StartDialog before ShowModeless (with SetStart) ----
     std::string currencyFile;
     std::string reportTemplate;
     // Opens a written report; the shell's "open" unless a test records it.
     std::function<void(const std::string&)> openReport;
 
-    // Puts the window into the host's MDI area and reads the key once on the command worker:
-    // then the poll worker starts, or "Error reading from device!" and the window closes
-    // itself. False when the host frame has no MDI area (nothing shown).
-    bool ShowModeless();
+    // ShowModeless (the base's) puts the window into the host's MDI area and reads the key
+    // once on the command worker: then the poll worker starts, or "Error reading from device!"
+    // and the window closes itself. False when the host frame has no MDI area (nothing shown).
 
     // The buttons.
     void OnWriteSettings();
@@ -113,12 +99,14 @@ public:
     const HJKeyInfo& KeyValues() const { return key_; }
     bool CommandRunning() const { return commandRunning_; }
     bool OperatorRevealed() const { return revealed_; }
-    pluginsupport::CBusToken& IdleToken() { return token_; }
+    pluginsupport::CBusToken& IdleToken() { return BusToken(); }
 
 protected:
     void DoDataExchange(uikit::CDataExchange& dx) override;
-    void OnOK() override;
-    void OnCancel() override;
+    void BeforeShow() override;
+    void OnShown() override;
+    void OnClosing(bool writing) override;
+    void StopExchanges() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -145,8 +133,7 @@ private:
     // Takes the idle token for a command; false (nothing to do) when it is taken.
     bool BeginCommand();
     void EndCommand();
-    void RunCommand(std::function<Continuation()> work);
-    void StopWorkers();
+    void Run(std::function<Continuation()> work, Exchange kind);
 
     std::unique_ptr<CKeyLink> link_;
 
@@ -161,9 +148,6 @@ private:
     // The user typed into the operator code since it was last masked.
     bool operatorEdited_ = false;
     bool commandRunning_ = false;
-    bool modeless_ = false;
-    bool released_ = false;
-    bool closing_ = false;
     std::vector<std::unique_ptr<HJAuditRecord>> records_;
 
     CSxGroupBox* serialGroup_ = nullptr;
@@ -175,13 +159,8 @@ private:
     QStatusBar* statusBar_ = nullptr;
     std::vector<QLabel*> panes_;
 
-    pluginsupport::CBusToken token_;
-    uikit::CUiBridge bridge_;
     std::unique_ptr<KeyStatusLink> statusLink_;
     std::unique_ptr<CPollCycle> cycle_;
-    std::unique_ptr<pluginsupport::CPollWorker> worker_;
-    pluginsupport::CCommandWorker commands_;
-    uikit::CBackgroundStop stopper_;
 };
 
 } // namespace tallivon

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +95,19 @@ CTQ3MDB_MainDialog::CTQ3MDB_MainDialog()
     SetUpGrid();
     MdbResources().ApplyDialogTexts(this, kMainDialog);
     SetTemplateSize(300, 286);
+    FitGroupTitles();
+}
+
+void CTQ3MDB_MainDialog::FitGroupTitles() {
+    // A title wider than its group in the font in use is set a little smaller until it fits,
+    // so it never runs into the frame.
+    for (QGroupBox* group : findChildren<QGroupBox*>()) {
+        QFont font = group->font();
+        while (group->minimumSizeHint().width() > group->width() && font.pointSizeF() > 6) {
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+            group->setFont(font);
+        }
+    }
 }
 
 CTQ3MDB_MainDialog::~CTQ3MDB_MainDialog() {
@@ -132,15 +146,16 @@ void CTQ3MDB_MainDialog::BuildControls() {
     place(parallel_, kIdParallel, {17, 54, 73, 11});
     binary_ = new QRadioButton(this);
     place(binary_, kIdBinary, {17, 73, 73, 8});
-    group(kIdBaseGroup, {113, 7, 93, 30});
+    // The middle column takes the room up to the coin group, for "Currency code (ISO 4217)".
+    group(kIdBaseGroup, {106, 7, 104, 30});
     baseValue_ = new QLineEdit(this);
-    place(baseValue_, kIdBaseValue, {119, 19, 81, 12});
-    group(kIdCurrencyGroup, {113, 41, 93, 48});
+    place(baseValue_, kIdBaseValue, {112, 19, 92, 12});
+    group(kIdCurrencyGroup, {106, 41, 104, 48});
     currency_ = new CHexEdit(this);
-    place(currency_, kIdCurrency, {119, 54, 81, 12});
+    place(currency_, kIdCurrency, {112, 54, 92, 12});
     auto* hint = new QLabel(this);
     hint->setAlignment(Qt::AlignCenter);
-    place(hint, kIdCurrencyHint, {119, 73, 81, 8});
+    place(hint, kIdCurrencyHint, {112, 73, 92, 8});
     group(kIdCoinGroup, {214, 7, 79, 231});
     grid_ = new uikit::CGridCtrl(this);
     place(grid_, kIdGrid, {221, 18, 66, 212});

@@ -116,6 +116,7 @@ private:
     void SetUpGrid();
     void StartSessionOnWorker();
     void ShowConfiguration();
+    void FitGroupTitles();
     void EnableControls(bool enable);
     void EnableGrid(bool enable);
     void SetPingState(bool ok);

@@ -155,6 +155,9 @@ public:
     // ---- title tips and geometry ----
     // Whether the cell's text is wider than the room the cell gives it.
     bool IsTextCut(int row, int col) const;
+    // Widens every column whose cell in `row` (a header row, say) would cut its text, so the
+    // whole text shows in the font in use; narrower columns stay as they are.
+    void WidenColumnsToFit(int row);
     // The tooltip the cell shows (its GetTipText), empty when title tips are off.
     QString GetTitleTip(int row, int col) const;
     // A scrolling cell's rectangle in viewport() coordinates (empty for the header cells).

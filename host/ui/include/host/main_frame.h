@@ -129,6 +129,10 @@ public:
     QLabel* Indicator(int index) const { return indicators_[index]; }
 
 protected:
+    // File > Exit and the frame's close box: every window in the MDI area is asked to close as
+    // its Cancel would close it. A device window busy with an exchange goes once that has
+    // ended, and the frame closes when the last window has gone; a window that refuses keeps
+    // the program running.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -148,6 +152,9 @@ private:
     QToolBar* AddUserToolBar(int id, const QString& name);
     void SaveUserToolBars() const;
     void RestoreUserToolBars();
+    // Asks every window of the MDI area to close; true when none is left.
+    bool CloseChildWindows();
+    void OnChildWindowGone();
 
     const uikit::CResourceModule& texts_;
     QMdiArea* mdiArea_;
@@ -165,6 +172,9 @@ private:
     CUiLanguage* language_ = nullptr;
     uikit::CUiBridge bridge_;
     std::unique_ptr<platform::CVolumeWatcher> watcher_;
+    bool exitPending_ = false; // the frame closes once its closing windows have gone
+    // False once the frame is being destroyed: its windows then go with it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace pantegra

@@ -64,6 +64,12 @@ TEST_F(CoinsTubesTest, CheckingATubeOnTheCoinsPageShowsOnTheTubesPageAtOnce) {
     EXPECT_TRUE(grid->IsItemReadOnly(4, 0));
     EXPECT_TRUE(grid->GetCheck(3, 7)); // coin 3 in tube 3
     uikit::test::SaveScreenshot(&frame, "changegiver_coins_page");
+    // Every header whole, on both grids, in the font in use.
+    for (uikit::CGridCtrl* g : {grid, tubes->TubesGrid()}) {
+        for (int c = 0; c < g->GetColumnCount(); ++c) {
+            EXPECT_FALSE(g->IsTextCut(0, c)) << g->GetItemText(0, c).toStdString();
+        }
+    }
 
     // The user types a max level for coin 4 elsewhere on the Tubes page first: it stays.
     uikit::CGridCtrl* tubeGrid = tubes->TubesGrid();
@@ -78,6 +84,9 @@ TEST_F(CoinsTubesTest, CheckingATubeOnTheCoinsPageShowsOnTheTubesPageAtOnce) {
     EXPECT_EQ(window->Image().U8(Tube(3) + kTubeCoin), 4); // the record numbered 3
     EXPECT_EQ(tubeGrid->GetItemText(3, 1), " 4");
     EXPECT_EQ(tubeGrid->GetItemText(2, 7), "12");
+    Show(tubes);
+    uikit::test::SaveScreenshot(&frame, "changegiver_tubes_page");
+    Show(coins);
 
     // A value edit of a coin in a tube reaches the tube at once.
     TypeInCell(grid, 4, 2, "0.30");

@@ -47,11 +47,12 @@ TEST_F(Window, FrameButtonsStatusBarAndTheTabsOfTheLandedPages) {
         Open(path, false,
              RecordingPages(log, {KGPageSlot::Tubes, KGPageSlot::Status, KGPageSlot::Coins}));
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(window->windowTitle(), "Changegiver");
+    // A window on a file names it: caption, and Read and Write say "file", not the device.
+    EXPECT_EQ(window->windowTitle(), "Changegiver - machine.kg6");
     const std::pair<int, const char*> buttons[] = {
-        {kWindowAudit, "Audit"},          {kWindowLoadFrom, "Load from..."},
-        {kWindowSaveAs, "Save as..."},    {kWindowRead, "Read from KG6HD"},
-        {kWindowWrite, "Write to KG6HD"}, {kWindowCancel, "Cancel"}};
+        {kWindowAudit, "Audit"},         {kWindowLoadFrom, "Load from..."},
+        {kWindowSaveAs, "Save as..."},   {kWindowRead, "Read from file"},
+        {kWindowWrite, "Write to file"}, {kWindowCancel, "Cancel"}};
     for (const auto& [id, text] : buttons) {
         ASSERT_NE(window->Button(id), nullptr) << text;
         EXPECT_EQ(window->Button(id)->text(), text);
@@ -104,7 +105,8 @@ TEST_F(Window, WriteOnAFileWindowWritesWithoutAsking) {
     page->edit->setText("4242");
     EXPECT_TRUE(window->HoldsUnsavedChanges());
     window->Button(kWindowWrite)->click();
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsSavedConfiguration)}));
+    EXPECT_EQ(Texts(boxes),
+              (std::vector<std::string>{"Successfully saved configuration to:\n\n" + path}));
     const std::string bytes = testsupport::ReadWholeFile(path);
     CKGImage written;
     std::copy(bytes.begin(), bytes.end(), written.Raw().begin());
@@ -203,11 +205,19 @@ TEST_F(Window, SaveAsSwitchesToTheNewFileAndADeviceWindowBecomesAFileWindow) {
     EXPECT_EQ(files.asked[0].filter, "KG6 files (*.kg6)|*.kg6|All Files (*.*)|*.*||");
     EXPECT_EQ(window->FilePath(), path);
     EXPECT_TRUE(window->Link().Connected());
+    EXPECT_EQ(window->windowTitle(), "Changegiver");
+    EXPECT_EQ(window->Button(kWindowWrite)->text(), "Write to KG6HD");
 
     const std::string copy = dir.File("copy.kg6");
     files.answers.push_back(QString::fromStdString(copy));
     window->Button(kWindowSaveAs)->click();
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsSavedConfiguration)}));
+    // Where it wrote, and from now on where it writes: the caption and Write name the file.
+    const std::vector<std::string> savedToCopy{"Successfully saved configuration to:\n\n" + copy};
+    EXPECT_EQ(Texts(boxes), savedToCopy);
+    EXPECT_EQ(window->windowTitle(), "Changegiver - copy.kg6");
+    EXPECT_EQ(window->Button(kWindowWrite)->text(), "Write to file");
+    EXPECT_EQ(window->Button(kWindowWrite)->toolTip().toStdString(), copy);
+    uikit::test::SaveScreenshot(&frame, "changegiver_window_after_save_as");
     EXPECT_EQ(window->FilePath(), copy);
     EXPECT_FALSE(window->Link().Connected());
     EXPECT_FALSE(window->Link().OpenedFromDevice());
@@ -221,10 +231,10 @@ TEST_F(Window, SaveAsSwitchesToTheNewFileAndADeviceWindowBecomesAFileWindow) {
     EXPECT_TRUE(written.ChecksumMatches());
     EXPECT_EQ(written.U32(image::kAssetNumber), 321u);
 
-    // Writing now goes to the copy, without the device's question.
+    // Writing now goes to the copy, without the device's question, and says so.
     boxes.Clear();
     window->Button(kWindowWrite)->click();
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsSavedConfiguration)}));
+    EXPECT_EQ(Texts(boxes), savedToCopy);
 }
 
 TEST_F(Window, LoadFromCopiesAnotherFilesImageKeepingThePath) {

@@ -62,11 +62,7 @@ protected:
         auto link = tallivon::CKeyLink::Open(4);
         EXPECT_TRUE(link);
         auto* w = new tallivon::CHJMainDialog(std::move(link));
-        w->hostFrame = &frame;
-        w->portIndex = 4;
-        w->releaseCallback = &ReleaseCounter::Callback;
-        w->releaseArg = &released;
-        w->instanceNumber = 1;
+        w->SetStart({&frame, 4, &ReleaseCounter::Callback, &released, 1});
         w->currencyFile = DATAKEY_SOURCE_DIR "/currencies.txt";
         w->reportTemplate = home.Path() + "/AuditReportTemplate.html";
         window = w;

@@ -485,3 +485,34 @@ TEST_F(MainDialogTest, HostClosingTheAreaStopsTheWorkerAndReleasesOnce) {
     EXPECT_TRUE(port.Open());
     port.Release();
 }
+
+// The host's "Close Window(s)" while the window works on the key: a download is stopped at its
+// next exchange, a settings write runs to its end first; either way the window goes and gives
+// the connection back once.
+TEST_F(MainDialogTest, HostClosingDuringACommandStopsAReadAndLetsAWriteEnd) {
+    const struct {
+        const char* name;
+        int button;
+    } cases[] = {{"download", kIdDownloadAudit}, {"write", kIdWriteSettings}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        released.calls = 0;
+        key.SetByteGap(0);
+        key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+        const int writesBefore = key.SettingsWrites();
+        Open();
+        key.SetByteGap(2); // every reply trickles in
+        ASSERT_TRUE(WaitFor([&] {
+            if (!window->CommandRunning() && window->IdleToken().IsFree()) {
+                window->Button(c.button)->click();
+            }
+            return window->CommandRunning();
+        }));
+        EXPECT_TRUE(window->RequestClose());
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(released.calls, 1);
+        if (c.button == kIdWriteSettings) {
+            EXPECT_EQ(key.SettingsWrites(), writesBefore + 1);
+        }
+    }
+}

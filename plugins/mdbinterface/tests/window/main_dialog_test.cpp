@@ -3,6 +3,7 @@
 // the interface, and closing.
 #include "window/window_fixture.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,10 @@ TEST_F(MainDialogTest, ShowsTheInterfaceAndItsConfiguration) {
         EXPECT_FALSE(window->Grid()->IsItemReadOnly(r, 1)) << r;
     }
     uikit::test::SaveScreenshot(window, "mdbinterface_window_binary");
+    // Every group's title, with the room its frame needs around it, fits the group.
+    for (const QGroupBox* group : window->findChildren<QGroupBox*>()) {
+        EXPECT_LE(group->minimumSizeHint().width(), group->width()) << group->title().toStdString();
+    }
     EXPECT_TRUE(boxes.Texts().empty());
     Close();
     EXPECT_EQ(released.calls, 1);

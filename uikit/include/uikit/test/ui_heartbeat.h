@@ -1,0 +1,40 @@
+// How long the user-interface thread went without running its events while a test did
+// something (target uikit_testsupport). Made and read on the user-interface thread.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <QTimer>
+
+namespace uikit::test {
+
+// The longest the user-interface thread went without running a 10 ms timer while it lived,
+// and, for comparison, the longest a thread of its own that only ever waits 10 ms went without
+// running: on a loaded machine both see the scheduler's delays, while only a user-interface
+// thread that waits for something (the wire, a lock, a worker) sees more.
+class UiHeartbeat {
+public:
+    UiHeartbeat();
+    ~UiHeartbeat();
+    UiHeartbeat(const UiHeartbeat&) = delete;
+    UiHeartbeat& operator=(const UiHeartbeat&) = delete;
+
+    std::chrono::milliseconds Longest() const;
+    // The scheduler's own delay: what any thread waiting 10 ms saw at the worst.
+    std::chrono::milliseconds SchedulerDelay();
+
+private:
+    QTimer timer_;
+    std::chrono::steady_clock::time_point last_;
+    std::chrono::steady_clock::duration longest_{};
+    std::mutex controlLock_;
+    std::condition_variable stop_;
+    bool done_ = false;
+    std::chrono::steady_clock::duration controlLongest_{};
+    std::thread control_;
+};
+
+} // namespace uikit::test
