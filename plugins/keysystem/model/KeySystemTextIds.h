@@ -143,6 +143,10 @@ inline constexpr std::uint32_t kIdsEnterInteger = 61714;
 inline constexpr std::uint32_t kIdsEnterNumber = 61715;
 // A save that could not be written says why (the file is left as it was).
 inline constexpr std::uint32_t kIdsModeFileSaveFailed = 62154;
+// Write M / P / V when the base value changes the decimals: %1 the reader's, %2 the new.
+inline constexpr std::uint32_t kIdsDecimalsChangeQuestion = 62300;
+// A mode file with a value the reader cannot take: %1 file, %2 element, %3 and %4 the range.
+inline constexpr std::uint32_t kIdsFileValueRefused = 62301;
 
 // The mode page's controls (template 118).
 namespace mode_page {

@@ -111,6 +111,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsTabValidators, "Validators"},
     {kIdsTabAudit, "Audit"},
     {kIdsModeFileFailed, "Loading of Mode settings failed!"},
+    {kIdsDecimalsChangeQuestion,
+     "The base value changes the currency's decimals from %1 to %2.\nThe prices and coin "
+     "values keep their amounts.\n\nWrite with %2 decimals?"},
+    {kIdsFileValueRefused,
+     "%1\n%2 does not fit the reader: it must lie between %3 and %4.\nNothing of the file was "
+     "taken."},
     {kIdsPriceFileFailed, "Loading of Price settings failed!"},
     {kIdsValidatorFileFailed, "Loading of Validator settings failed!"},
     {kIdsInitNotComplete, "Initialization not complete!"},

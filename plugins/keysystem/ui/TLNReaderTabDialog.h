@@ -11,6 +11,8 @@
 
 #include "ui/TLNPage.h"
 
+#include <optional>
+
 class QPushButton;
 
 namespace tolvane {
@@ -23,8 +25,7 @@ struct OperationOutcome;
 class CTLNReaderTabDialog : public CTLNPage {
     Q_OBJECT
 public:
-    CTLNReaderTabDialog(CTolvaneNewDialog& window, const CTLNPageSet& pages,
-                        CReaderModels& models);
+    CTLNReaderTabDialog(CTolvaneNewDialog& window, const CTLNPageSet& pages, CReaderModels& models);
     ~CTLNReaderTabDialog() override;
 
     CTLNReaderTabCtrl* Tabs() const { return tabs_; }
@@ -55,6 +56,13 @@ private:
     void EnableButtons(bool enable);
     // The pageSlots of the pages among `pageSlots` whose edits were taken into their models.
     std::vector<PageSlot> CollectEdits(std::initializer_list<PageSlot> pageSlots);
+    // As CollectEdits, but stops at the first page that refused an entry: that page is shown
+    // with the refused field focused, and nothing (an empty list) is returned.
+    std::optional<std::vector<PageSlot>> CollectAllEdits(std::initializer_list<PageSlot> pageSlots);
+    // Shows `page` (a reader page) with the control that last took the focus on it focused.
+    void ShowRefusingPage(CTLNPage* page);
+    // A write that did not start: the token goes back, everything typed stays.
+    void AbandonWrite();
     void ShowInitDeviceOutcome(const OperationOutcome& outcome);
 
     CTolvaneNewDialog& window_;

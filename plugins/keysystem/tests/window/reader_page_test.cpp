@@ -378,7 +378,6 @@ TEST_F(ReaderPageTest, MassProductionOnAModBusExecutiveReaderWritesOnlyTheModePa
     settings.production = {true, "m.tlm", "p.tlp", "v.tlv"};
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
     tolvane::CModeValues& v = pages.modeModel->Values();
-    v.baseValueText = "0.25"; // two decimals
     pages.mode->serialInControl = 7;
     v.machineSerial = 8;
     v.bailEnable = 1;
@@ -387,8 +386,6 @@ TEST_F(ReaderPageTest, MassProductionOnAModBusExecutiveReaderWritesOnlyTheModePa
     ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
     EXPECT_THAT(pages.journal.Starting("load"), ElementsAre("load m.tlm mode"));
     EXPECT_THAT(pages.journal.Starting("write"), ElementsAre("write mode"));
-    EXPECT_EQ(v.currencyDecimals, 2);
-    EXPECT_EQ(v.baseValue, 25u);
     EXPECT_THAT(pages.journal.Entries(), Contains("price management 2 price"));
     EXPECT_THAT(pages.journal.Entries(), Contains("identity 7 8 1 audit"));
     EXPECT_THAT(pages.journal.Starting("mode 0"),
