@@ -143,11 +143,12 @@ bool CModeDialogModel::ReadFromDevice(CProtocolManager& m) {
     bool ok = m.ReadIdentification(&v.readerSerial, &v.locationCode, &v.machineCode,
                                    &v.operatorCode, &v.machineSerial) != 0;
     ok = (IsModBusReader() ? ReadModBus(m, v) : ReadLegacy(m, v)) && ok;
+    readerCurrency_ = v.currencyIndex;
+    readerDecimals_ = v.currencyDecimals;
     if (!currencyNames_.empty() && v.currencyIndex >= currencyNames_.size()) {
         v.currencyIndex = 0;
     }
     v.baseValueText = FixedText(v.baseValue, v.currencyDecimals);
-    readerDecimals_ = v.currencyDecimals;
     Values() = std::move(v);
     return ok;
 }
@@ -315,6 +316,8 @@ bool CModeDialogModel::WriteModBus(CProtocolManager& m, const CModeValues& v,
         ok = m.WriteBailSettings(v.bailEnable, v.bailMode,
                                  static_cast<std::uint16_t>(v.bailValue)) != 0 &&
              ok;
+        // The vending-mode write carries the Executive selling mode; in MDB mode the page's
+        // choice is the MDB one, which has its own write below.
         ok = m.WriteVendingMode(v.exeSellingMode, v.multiTime) != 0 && ok;
         ok = m.WriteMdbAddressAndTimeout(v.mdbAddress, v.mdbTimeout) != 0 && ok;
         ok = m.WriteVendingFailure(v.vendingFailure) != 0 && ok;
@@ -647,8 +650,10 @@ void CModeDialogModel::SetCurrencySelection(int position) {
 }
 
 std::uint16_t CModeDialogModel::CurrencyWord() const {
-    return static_cast<std::uint16_t>((Values().currencyIndex & 0xFF) | Values().currencyDecimals
-                                                                            << 8);
+    // With no entry selected the reader keeps its own currency number.
+    const std::uint16_t number =
+        Values().currencyIndex == kNoCurrency ? readerCurrency_ : Values().currencyIndex;
+    return static_cast<std::uint16_t>((number & 0xFF) | Values().currencyDecimals << 8);
 }
 
 ModeEnabling CModeDialogModel::Enabling(bool e) const {

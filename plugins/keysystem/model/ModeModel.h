@@ -153,8 +153,11 @@ public:
     // MDB address as the list shows it: true for "0x60".
     bool MdbAddressHigh() const;
     void SetMdbAddressHigh(bool high);
+    // The currency number of `currencyIndex` when no entry of the list is selected (a mode file
+    // saved that way); a write then keeps the reader's own number.
+    static constexpr std::uint16_t kNoCurrency = 0xFFFF;
     // The currency number chosen in the list; a negative position (nothing chosen) keeps the
-    // number the reader had.
+    // number the page had.
     void SetCurrencySelection(int position);
     // The currency word: low byte the currency number, high byte the decimals.
     std::uint16_t CurrencyWord() const;
@@ -197,6 +200,7 @@ private:
     // codes it shows: there are no others.
     bool codesKeptAside_ = false;
     std::uint8_t readerDecimals_ = 0;
+    std::uint16_t readerCurrency_ = 0; // the reader's currency number as last read
 };
 
 } // namespace tolvane
