@@ -122,18 +122,20 @@ void AdoptModeDecimals(CReaderModels& models) {
     }
 }
 
-void WriteAll(CProtocolManager& manager, CReaderModels& models,
-              const std::vector<PageSlot>& pageSlots) {
+WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
+                        const std::vector<PageSlot>& pageSlots) {
+    WriteAllResult result;
     for (PageSlot slot : pageSlots) {
         if (CPageModel* model = models.Get(slot)) {
-            model->WriteToDevice(manager);
+            (model->WriteToDevice(manager) ? result.written : result.failed).push_back(slot);
         }
     }
     StoreSettings(manager);
+    return result;
 }
 
-void SynchTime(CProtocolManager& manager) {
-    WriteLocalTime(manager);
+bool SynchTime(CProtocolManager& manager) {
+    return WriteLocalTime(manager) != 0;
 }
 
 OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,

@@ -50,11 +50,16 @@ void AdoptModeDecimals(CReaderModels& models);
 // The mode, price and validator models write to the reader, every one even after a failure
 // (a failed write shows nothing: the reload that follows shows what the reader holds), then
 // the reader stores its settings. `pageSlots` names the pages whose edits were taken.
-void WriteAll(CProtocolManager& manager, CReaderModels& models,
-              const std::vector<PageSlot>& pageSlots);
+struct WriteAllResult {
+    std::vector<PageSlot> written; // the reader took the page whole
+    std::vector<PageSlot> failed;  // it did not
+};
+WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
+                        const std::vector<PageSlot>& pageSlots);
 
-// Sets the reader's clock to the PC's local time, read only now that the token is held.
-void SynchTime(CProtocolManager& manager);
+// Sets the reader's clock to the PC's local time, read only now that the token is held; false
+// when the reader did not take it.
+bool SynchTime(CProtocolManager& manager);
 
 // Prepares the reader for use. `identity` is the reader as the window last identified it.
 OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,

@@ -114,6 +114,13 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsDecimalsChangeQuestion,
      "The base value changes the currency's decimals from %1 to %2.\nThe prices and coin "
      "values keep their amounts.\n\nWrite with %2 decimals?"},
+    {kIdsOutcomeWritten, "Written: %1."},
+    {kIdsOutcomeNotWritten, "Not taken by the reader: %1."},
+    {kIdsOutcomeClockSet, "The reader's clock was set to the PC's time."},
+    {kIdsOutcomeClockFailed, "The reader did not take the PC's time."},
+    {kIdsOutcomeKeyWritten, "The key was written."},
+    {kIdsOutcomeKeyErased, "The key was erased."},
+    {kIdsOutcomeWrongCode, "Wrong code: type the key's three codes again."},
     {kIdsFileValueRefused,
      "%1\n%2 does not fit the reader: it must lie between %3 and %4.\nNothing of the file was "
      "taken."},

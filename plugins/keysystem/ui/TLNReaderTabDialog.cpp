@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "model/ReaderInfo.h"
@@ -187,11 +188,32 @@ void CTLNReaderTabDialog::OnWriteAll() {
         }
         DisablePages();
         CReaderModels* models = &models_;
-        window_.RunOnReader([models, pages = *pageSlots](CProtocolManager& manager) {
-            WriteAll(manager, *models, pages);
-            return CTolvaneNewDialog::Continuation{};
+        window_.RunOnReader([this, models, pages = *pageSlots](CProtocolManager& manager) {
+            const WriteAllResult result = WriteAll(manager, *models, pages);
+            return CTolvaneNewDialog::Continuation([this, result] { ShowWriteOutcome(result); });
         });
     });
+}
+
+QString CTLNReaderTabDialog::PageNames(const std::vector<PageSlot>& pageSlots) const {
+    QStringList names;
+    for (PageSlot slot : pageSlots) {
+        if (CTLNPage* page = tabs_->Page(slot)) {
+            names << tabs_->tabText(tabs_->indexOf(page));
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+void CTLNReaderTabDialog::ShowWriteOutcome(const WriteAllResult& result) {
+    QStringList parts;
+    if (!result.written.empty()) {
+        parts << Text(kIdsOutcomeWritten).arg(PageNames(result.written));
+    }
+    if (!result.failed.empty()) {
+        parts << Text(kIdsOutcomeNotWritten).arg(PageNames(result.failed));
+    }
+    window_.ShowOutcome(parts.join(QLatin1Char(' ')));
 }
 
 void CTLNReaderTabDialog::OnSynchTime() {
@@ -200,8 +222,11 @@ void CTLNReaderTabDialog::OnSynchTime() {
     window_.WhenBusTaken([this] {
         window_.RunOnReader(
             [this](CProtocolManager& manager) {
-                SynchTime(manager);
-                return CTolvaneNewDialog::Continuation([this] { ShowPages(); });
+                const bool ok = SynchTime(manager);
+                return CTolvaneNewDialog::Continuation([this, ok] {
+                    window_.ShowOutcome(Text(ok ? kIdsOutcomeClockSet : kIdsOutcomeClockFailed));
+                    ShowPages();
+                });
             },
             /*keepPages=*/true);
     });

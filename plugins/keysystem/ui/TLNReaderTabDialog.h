@@ -21,6 +21,7 @@ class CReaderModels;
 class CTLNReaderTabCtrl;
 class CTolvaneNewDialog;
 struct OperationOutcome;
+struct WriteAllResult;
 
 class CTLNReaderTabDialog : public CTLNPage {
     Q_OBJECT
@@ -64,6 +65,9 @@ private:
     // A write that did not start: the token goes back, everything typed stays.
     void AbandonWrite();
     void ShowInitDeviceOutcome(const OperationOutcome& outcome);
+    // The status bar's line after Write M / P / V, naming the pages by their tabs.
+    void ShowWriteOutcome(const WriteAllResult& result);
+    QString PageNames(const std::vector<PageSlot>& pageSlots) const;
 
     CTolvaneNewDialog& window_;
     CReaderModels& models_;

@@ -77,6 +77,10 @@ public:
     bool ShowModeless();
 
     void SetStatusText(const QString& text);
+    // The status bar's line saying how the last operation ended (what was written, or what
+    // failed); it stays until the next one.
+    void ShowOutcome(const QString& line);
+    QLabel* OutcomeLabel() const { return outcome_; }
     // Runs `then` on this thread as soon as the bus token is taken for it: now when it is free,
     // else a moment later (the window keeps painting meanwhile). `then` must give the token to
     // a command (RunOnReader) or back (ReleaseBus).
@@ -173,6 +177,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     std::array<QLabel*, kPaneCount> panes_{};
+    QLabel* outcome_ = nullptr;
 
     uikit::CUiBridge bridge_;
     std::unique_ptr<PollLink> pollLink_;

@@ -182,6 +182,7 @@ TEST_F(ModePageTest, ABaseValueThatChangesTheDecimalsIsWrittenOnlyWhenTheUserAgr
     EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 1}));
     EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), 5);
     EXPECT_EQ(sim.EntryWord(legacy_cmd::kReadPrice, 0), 10) << "1.00 is 1.0 at one decimal";
+    EXPECT_EQ(window->OutcomeLabel()->text(), "Written: Mode, Price, Validators.");
     EXPECT_EQ(TextOf(page, kBaseValue), "0.5");
 }
 

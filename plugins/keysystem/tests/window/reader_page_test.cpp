@@ -263,6 +263,7 @@ TEST_F(ReaderPageTest, SynchTimeSetsTheClockAndKeepsTheModePageValues) {
     std::tm local{};
     localtime_r(&now, &local);
     const std::array<std::uint8_t, 6> clock = sim.Clock();
+    EXPECT_EQ(window->OutcomeLabel()->text(), "The reader's clock was set to the PC's time.");
     EXPECT_EQ(clock[3], local.tm_mday);
     EXPECT_EQ(clock[4], local.tm_mon + 1);
     EXPECT_EQ(clock[5], local.tm_year + 1900 - 2000);
