@@ -1,11 +1,12 @@
 // The "demo" option: a reader that has been in service for a while, so that a new user sees
-// real figures on every audit page and a black list with a few keys.
+// real figures on every audit page, a base value and a black list with a few keys.
 #include "keysystem_legacy/legacy_reader_sim.h"
 
 namespace devsim {
 namespace {
 
 // Read commands of the tables and records the figures live under.
+constexpr std::uint8_t kBaseValue = 23;
 constexpr std::uint8_t kPrices = 27; // cash 0-9, key 10-19
 constexpr std::uint8_t kNoteValues = 33;
 constexpr std::uint8_t kCoinValues = 35;
@@ -24,6 +25,8 @@ constexpr std::uint8_t kResetDates[] = {44, 47, 50, 53, 56, 65, 86};
 } // namespace
 
 void LegacyReaderSim::SeedDemo() {
+    // A reader in service has a base value: one cent at the currency's two decimals.
+    SetWord(kBaseValue, 1);
     const std::uint32_t partial[] = {12500, 8340, 20000, 15760, 23120, 0, 420, 300, 250, 1800, 0};
     for (int i = 0; i < 11; ++i) {
         SetEntryLong(kPartialCounters, i, partial[i]);

@@ -101,10 +101,8 @@ ModeFileResult ApplyModeFile(std::string_view bytes, std::uint8_t deviceKind, CM
         result.otherMode = *mode != v.operatingMode;
         v.operatingMode = static_cast<std::uint16_t>(*mode);
     }
-    // 65535: no currency was selected; the page keeps its own.
-    if (const auto currency = r.Unsigned("Currency", kWord); currency && *currency != kWord) {
-        v.currencyIndex = static_cast<std::uint16_t>(*currency);
-    }
+    // 65535: no currency was selected, and the page then has none selected either.
+    StoreFound(v.currencyIndex, r.Unsigned("Currency", kWord));
     StoreFound(v.maxRecharge, r.Scaled("MaxRecharge", 0, kWord));
     // The base value stays a decimal text: its own decimals give the currency's decimals.
     if (const auto base = r.Text("BaseValue")) {

@@ -147,6 +147,8 @@ public:
     // code clears all three. True when the key is now unlocked.
     bool EnterCode(KeyCode which, const std::string& text);
     bool Unlocked() const { return operatorOk_ && locationOk_ && machineOk_; }
+    // No code typed right yet (a wrong one locks all three again).
+    bool Locked() const { return !operatorOk_ && !locationOk_ && !machineOk_; }
     void Lock();
 
     // ---- writing ----

@@ -143,6 +143,18 @@ inline constexpr std::uint32_t kIdsEnterInteger = 61714;
 inline constexpr std::uint32_t kIdsEnterNumber = 61715;
 // A save that could not be written says why (the file is left as it was).
 inline constexpr std::uint32_t kIdsModeFileSaveFailed = 62154;
+// Write M / P / V when the base value changes the decimals: %1 the reader's, %2 the new.
+inline constexpr std::uint32_t kIdsDecimalsChangeQuestion = 62300;
+// A mode file with a value the reader cannot take: %1 file, %2 element, %3 and %4 the range.
+inline constexpr std::uint32_t kIdsFileValueRefused = 62301;
+// The status bar's line after an operation.
+inline constexpr std::uint32_t kIdsOutcomeWritten = 62302;    // %1 the pages
+inline constexpr std::uint32_t kIdsOutcomeNotWritten = 62303; // %1 the pages
+inline constexpr std::uint32_t kIdsOutcomeClockSet = 62304;
+inline constexpr std::uint32_t kIdsOutcomeClockFailed = 62305;
+inline constexpr std::uint32_t kIdsOutcomeKeyWritten = 62306;
+inline constexpr std::uint32_t kIdsOutcomeKeyErased = 62307;
+inline constexpr std::uint32_t kIdsOutcomeWrongCode = 62308;
 
 // The mode page's controls (template 118).
 namespace mode_page {

@@ -143,6 +143,8 @@ bool CModeDialogModel::ReadFromDevice(CProtocolManager& m) {
     bool ok = m.ReadIdentification(&v.readerSerial, &v.locationCode, &v.machineCode,
                                    &v.operatorCode, &v.machineSerial) != 0;
     ok = (IsModBusReader() ? ReadModBus(m, v) : ReadLegacy(m, v)) && ok;
+    readerCurrency_ = v.currencyIndex;
+    readerDecimals_ = v.currencyDecimals;
     if (!currencyNames_.empty() && v.currencyIndex >= currencyNames_.size()) {
         v.currencyIndex = 0;
     }
@@ -314,6 +316,8 @@ bool CModeDialogModel::WriteModBus(CProtocolManager& m, const CModeValues& v,
         ok = m.WriteBailSettings(v.bailEnable, v.bailMode,
                                  static_cast<std::uint16_t>(v.bailValue)) != 0 &&
              ok;
+        // The vending-mode write carries the Executive selling mode; in MDB mode the page's
+        // choice is the MDB one, which has its own write below.
         ok = m.WriteVendingMode(v.exeSellingMode, v.multiTime) != 0 && ok;
         ok = m.WriteMdbAddressAndTimeout(v.mdbAddress, v.mdbTimeout) != 0 && ok;
         ok = m.WriteVendingFailure(v.vendingFailure) != 0 && ok;
@@ -434,11 +438,18 @@ bool CModeDialogModel::LoadSettingsFile(const std::string& path) {
     }
     lastLoad_.opened = true;
     loadUnshown_ = true;
-    const ModeFileResult result = ApplyModeFile(*bytes, Reader().deviceKind, Values());
+    // Into a copy: a file with a value the reader cannot take is refused whole.
+    CModeValues v = Values();
+    v.baseValueText.clear();
+    const ModeFileResult result = ApplyModeFile(*bytes, Reader().deviceKind, v);
     lastLoad_.incompatibleKind = result.incompatibleKind;
     lastLoad_.otherMode = result.otherMode;
     lastLoad_.missing = result.missing;
-    DeriveAfterLoad();
+    if (auto refused = DeriveAfterLoad(v, !v.baseValueText.empty())) {
+        lastLoad_.refused = std::move(refused);
+        return false;
+    }
+    Values() = std::move(v);
     return lastLoad_.missing.empty();
 }
 
@@ -450,24 +461,41 @@ std::optional<ModeLoadReport> CModeDialogModel::TakeUnshownLoad() {
     return lastLoad_;
 }
 
-void CModeDialogModel::DeriveAfterLoad() {
-    CModeValues& v = Values();
-    if (v.baseValueText.empty()) {
+std::optional<FileValueRefusal> CModeDialogModel::DeriveAfterLoad(CModeValues& v,
+                                                                  bool baseLoaded) const {
+    // The file holds the maximum recharge in reader units: capped as a typed one is.
+    v.maxRecharge = std::min(v.maxRecharge, kMaxRechargeCap);
+    if (!baseLoaded) {
+        // A file without a base value leaves the page's own.
         v.baseValueText = FixedText(v.baseValue, v.currencyDecimals);
+        return std::nullopt;
     }
-    v.currencyDecimals = DecimalsForBase(v.baseValueText);
-    if (const auto base = platform::ParseScaledDecimal(v.baseValueText, v.currencyDecimals,
-                                                       platform::DecimalRounding::HalfAwayFromZero);
-        base && *base >= 0 && *base <= 0xFFFF) {
-        v.baseValue = static_cast<std::uint32_t>(*base);
+    AmountRefusal refusal{AmountRefusal::BaseValue, {}, {}};
+    const auto base = DeriveBase(v.baseValueText, v, &refusal);
+    if (!base) {
+        return FileValueRefusal{"BaseValue", refusal.minimum, refusal.maximum};
     }
+    v.monoMaxCashWithoutKey = static_cast<std::uint16_t>(
+        std::min(RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, base->decimals), kWord));
+    v.baseValueText = base->text;
+    v.currencyDecimals = base->decimals;
+    v.baseValue = base->units;
+    return std::nullopt;
+}
+
+std::optional<DecimalsChange> CModeDialogModel::PendingDecimalsChange() const {
+    if (Values().currencyDecimals == readerDecimals_) {
+        return std::nullopt;
+    }
+    return DecimalsChange{readerDecimals_, Values().currencyDecimals};
 }
 
 // ---- Values and the page ----
 
-std::uint8_t CModeDialogModel::DecimalsForBase(const std::string& baseText) const {
-    if (!IsModBusReader() && Values().operatingMode == kLegacyModeParallelMulti) {
-        return Values().multiUse2Decimals == 1 ? 2 : 0;
+std::uint8_t CModeDialogModel::DecimalsForBase(const std::string& baseText,
+                                               const CModeValues& v) const {
+    if (!IsModBusReader() && v.operatingMode == kLegacyModeParallelMulti) {
+        return v.multiUse2Decimals == 1 ? 2 : 0;
     }
     return static_cast<std::uint8_t>(DecimalsOfText(baseText, kMaxBaseDecimals));
 }
@@ -479,26 +507,55 @@ ModeAmountTexts CModeDialogModel::AmountTexts() const {
         FixedText(v.rechargeUnit, v.currencyDecimals), FixedText(v.bailValue, v.currencyDecimals)};
 }
 
+std::optional<CModeDialogModel::BaseValue>
+CModeDialogModel::DeriveBase(const std::string& text, const CModeValues& v,
+                             AmountRefusal* refusal) const {
+    using platform::DecimalRounding;
+    using platform::ParseScaledDecimal;
+    // 0 to 100 as given, then at least 0.001, kept exactly as its decimal text.
+    constexpr std::int64_t kMilli = 1000;
+    const auto micro = ParseScaledDecimal(text, 6, DecimalRounding::TowardZero);
+    if (!micro || *micro < 0 || *micro > 100 * 1000000) {
+        *refusal = AmountRefusal{AmountRefusal::BaseValue, "0", "100"};
+        return std::nullopt;
+    }
+    BaseValue base;
+    base.text = *micro < kMilli ? std::string("0.001") : text;
+    base.decimals = DecimalsForBase(base.text, v);
+    const auto units =
+        ParseScaledDecimal(base.text, base.decimals, DecimalRounding::HalfAwayFromZero);
+    // The reader takes the base value in reader units as 16 bits.
+    if (!units || *units > kWord) {
+        *refusal = AmountRefusal{AmountRefusal::BaseValue, "0", FixedText(kWord, base.decimals)};
+        return std::nullopt;
+    }
+    base.units = static_cast<std::uint32_t>(*units);
+    return base;
+}
+
 std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTexts& texts) {
     using platform::DecimalRounding;
     using platform::ParseScaledDecimal;
-    // The base value: 0 to 100 as typed, then at least 0.001, kept exactly as its decimal text.
-    constexpr std::int64_t kMilli = 1000;
-    const auto baseMilli = ParseScaledDecimal(texts.baseValue, 6, DecimalRounding::TowardZero);
-    if (!baseMilli || *baseMilli < 0 || *baseMilli > 100 * 1000000) {
-        return AmountRefusal{AmountRefusal::BaseValue, "0", "100"};
+    const CModeValues& held = Values();
+    BaseValue base;
+    if (texts.baseValue == FixedText(held.baseValue, held.currencyDecimals)) {
+        // Shown unchanged: the base value and decimals stay the reader's own (a parallel
+        // multi-price reader's decimals follow its own two-decimals setting).
+        const bool ownSetting = !IsModBusReader() && held.operatingMode == kLegacyModeParallelMulti;
+        base.decimals = ownSetting ? DecimalsForBase({}, held) : held.currencyDecimals;
+        base.units =
+            std::min(RescaleUnits(held.baseValue, held.currencyDecimals, base.decimals), kWord);
+        base.text = FixedText(base.units, base.decimals);
+    } else {
+        AmountRefusal refusal{AmountRefusal::BaseValue, {}, {}};
+        auto derived = DeriveBase(texts.baseValue, held, &refusal);
+        if (!derived) {
+            return refusal;
+        }
+        base = std::move(*derived);
     }
-    std::string baseText = texts.baseValue;
-    if (*baseMilli < kMilli) { // below 0.001
-        baseText = "0.001";
-    }
-    const std::uint8_t d = DecimalsForBase(baseText);
+    const std::uint8_t d = base.decimals;
     const std::int64_t scale = platform::PowerOfTen(d);
-    const auto base = ParseScaledDecimal(baseText, d, DecimalRounding::HalfAwayFromZero);
-    // The reader takes the base value in reader units as 16 bits.
-    if (!base || *base > kWord) {
-        return AmountRefusal{AmountRefusal::BaseValue, "0", FixedText(kWord, d)};
-    }
     auto units = [&](const std::string& text) {
         return ParseScaledDecimal(text, d, DecimalRounding::HalfAwayFromZero);
     };
@@ -522,8 +579,8 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
     v.monoMaxCashWithoutKey = static_cast<std::uint16_t>(
         std::min(RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, d), kWord));
     v.currencyDecimals = d;
-    v.baseValueText = baseText;
-    v.baseValue = static_cast<std::uint32_t>(*base);
+    v.baseValueText = base.text;
+    v.baseValue = base.units;
     v.maxRecharge =
         static_cast<std::uint32_t>(std::min<std::int64_t>(*maxRecharge, kMaxRechargeCap));
     v.rechargeUnit = static_cast<std::uint32_t>(*rechargeUnit);
@@ -593,8 +650,10 @@ void CModeDialogModel::SetCurrencySelection(int position) {
 }
 
 std::uint16_t CModeDialogModel::CurrencyWord() const {
-    return static_cast<std::uint16_t>((Values().currencyIndex & 0xFF) | Values().currencyDecimals
-                                                                            << 8);
+    // With no entry selected the reader keeps its own currency number.
+    const std::uint16_t number =
+        Values().currencyIndex == kNoCurrency ? readerCurrency_ : Values().currencyIndex;
+    return static_cast<std::uint16_t>((number & 0xFF) | Values().currencyDecimals << 8);
 }
 
 ModeEnabling CModeDialogModel::Enabling(bool e) const {

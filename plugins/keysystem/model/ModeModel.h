@@ -77,12 +77,27 @@ struct ModeEnabling {
     bool saveLoad = false;
 };
 
+// A value of a loaded file that the reader cannot take: its element and the range to name.
+struct FileValueRefusal {
+    std::string element;
+    std::string minimum;
+    std::string maximum;
+};
+
 // What a load found, for the page's messages.
 struct ModeLoadReport {
     bool opened = false;
     bool incompatibleKind = false; // the file was saved for the other reader kind
     bool otherMode = false;        // the file's mode differs from the page's
     std::vector<std::string> missing;
+    // The file was refused for this value; nothing of it was taken.
+    std::optional<FileValueRefusal> refused;
+};
+
+// The currency decimals a write would give the reader, when they differ from the reader's own.
+struct DecimalsChange {
+    std::uint8_t from = 0;
+    std::uint8_t to = 0;
 };
 
 class CModeDialogModel : public CModeModel {
@@ -96,6 +111,8 @@ public:
     void SetReader(const ReaderContext& reader) override;
     bool ReadFromDevice(CProtocolManager& manager) override;
     bool WriteToDevice(CProtocolManager& manager) override;
+    // False when the file could not be read, missed elements, or holds a value the reader
+    // cannot take (then nothing of it is taken: `LastLoad().refused` names it).
     bool LoadSettingsFile(const std::string& path) override;
 
     // Writes the mode settings file whole or not at all; false with the reason.
@@ -103,8 +120,9 @@ public:
     const ModeLoadReport& LastLoad() const { return lastLoad_; }
     // The report of a load nobody has shown yet (a production set-up loads on a worker), once.
     std::optional<ModeLoadReport> TakeUnshownLoad();
-    // After a load: the decimals from the base value, the base value to reader units.
-    void DeriveAfterLoad();
+    // The decimals the reader had when it was last read, and the change a write would make.
+    std::uint8_t ReaderDecimals() const { return readerDecimals_; }
+    std::optional<DecimalsChange> PendingDecimalsChange() const;
 
     // ---- What the page moves in and out ----
 
@@ -120,8 +138,10 @@ public:
 
     // The amounts for the controls, with the currency's decimals.
     ModeAmountTexts AmountTexts() const;
-    // Takes typed amounts: clamps the base value to 0.001..100, derives the decimals and
-    // converts the other amounts to reader units. Nothing changes when an amount is refused.
+    // Takes typed amounts: a base value the user changed is raised to at least 0.001, refused
+    // above 100 or beyond 16 bits in reader units, and gives the decimals; a base value shown
+    // unchanged keeps the reader's base value and decimals. The other amounts are converted to
+    // reader units with those decimals. Nothing changes when an amount is refused.
     std::optional<AmountRefusal> SetAmountTexts(const ModeAmountTexts& texts);
 
     // The vending choice the page shows, and the choice and time it took.
@@ -133,8 +153,11 @@ public:
     // MDB address as the list shows it: true for "0x60".
     bool MdbAddressHigh() const;
     void SetMdbAddressHigh(bool high);
+    // The currency number of `currencyIndex` when no entry of the list is selected (a mode file
+    // saved that way); a write then keeps the reader's own number.
+    static constexpr std::uint16_t kNoCurrency = 0xFFFF;
     // The currency number chosen in the list; a negative position (nothing chosen) keeps the
-    // number the reader had.
+    // number the page had.
     void SetCurrencySelection(int position);
     // The currency word: low byte the currency number, high byte the decimals.
     std::uint16_t CurrencyWord() const;
@@ -153,7 +176,21 @@ private:
     bool ReadLegacy(CProtocolManager& m, CModeValues& v);
     bool WriteModBus(CProtocolManager& m, const CModeValues& v, std::uint16_t currencyWord);
     bool WriteLegacy(CProtocolManager& m, const CModeValues& v, std::uint16_t currencyWord);
-    std::uint8_t DecimalsForBase(const std::string& baseText) const;
+    // The decimals a base value gives with the settings `v` (parallel multi-price: its own
+    // two-decimals setting).
+    std::uint8_t DecimalsForBase(const std::string& baseText, const CModeValues& v) const;
+    struct BaseValue {
+        std::string text;
+        std::uint8_t decimals = 0;
+        std::uint32_t units = 0;
+    };
+    // The one rule for a base value the user typed or a file gave: below 0.001 it becomes
+    // 0.001, it gives the decimals, and it must lie within 0 to 100 and fit the reader's 16
+    // bits; nothing (with the range in `refusal`) otherwise.
+    std::optional<BaseValue> DeriveBase(const std::string& text, const CModeValues& v,
+                                        AmountRefusal* refusal) const;
+    // After a load: the base value by that rule, the maximum recharge capped as a typed one.
+    std::optional<FileValueRefusal> DeriveAfterLoad(CModeValues& v, bool baseLoaded) const;
 
     std::vector<std::string> currencyNames_;
     ModeLoadReport lastLoad_;
@@ -162,6 +199,8 @@ private:
     // shows 0 for them. A page that reached Orvanta mode otherwise (a loaded file) writes the
     // codes it shows: there are no others.
     bool codesKeptAside_ = false;
+    std::uint8_t readerDecimals_ = 0;
+    std::uint16_t readerCurrency_ = 0; // the reader's currency number as last read
 };
 
 } // namespace tolvane

@@ -12,8 +12,6 @@
 namespace tolvane {
 namespace {
 
-constexpr unsigned kMaxBaseValueDecimals = 3;
-
 // The reader needs these rests between the steps of a production set-up; this runs on a
 // command worker, never on the user-interface thread.
 void Rest(int ms) {
@@ -49,20 +47,16 @@ std::optional<OperationOutcome> RunProductionSequence(CProtocolManager& manager,
     Rest(500);
     CModeModel* mode = models.Mode();
     if (!Load(mode, settings.modeFile)) {
-        return Failure(kIdsModeFileFailed, kIdsInitNotComplete);
+        OperationOutcome failure = Failure(kIdsModeFileFailed, kIdsInitNotComplete);
+        const auto* loaded = dynamic_cast<const CModeDialogModel*>(mode);
+        if (loaded != nullptr && loaded->LastLoad().refused) {
+            failure.refusedFile = settings.modeFile;
+            failure.refusedValue = loaded->LastLoad().refused;
+        }
+        return failure;
     }
-    CModeValues& v = mode->Values();
-    if (!modbus && v.operatingMode == kLegacyModeParallelMulti) {
-        v.currencyDecimals = v.multiUse2Decimals == 1 ? 2 : 0;
-    } else {
-        v.currencyDecimals =
-            static_cast<std::uint8_t>(DecimalsOfText(v.baseValueText, kMaxBaseValueDecimals));
-    }
-    if (const auto base = platform::ParseScaledDecimal(v.baseValueText, v.currencyDecimals,
-                                                       platform::DecimalRounding::HalfAwayFromZero);
-        base && *base >= 0 && *base <= 0xFFFFFFFF) {
-        v.baseValue = static_cast<std::uint32_t>(*base);
-    }
+    // The load derived the decimals and the base value as a typed one would be.
+    const CModeValues& v = mode->Values();
 
     models.SetOperatingMode(v.operatingMode);
     // The price and validator files hold amounts in the currency: they are read with the
@@ -117,22 +111,31 @@ unsigned DecimalsOfText(const std::string& text, unsigned maximum) {
     return count < maximum ? count : maximum;
 }
 
-void WriteAll(CProtocolManager& manager, CReaderModels& models,
-              const std::vector<PageSlot>& pageSlots) {
+std::optional<DecimalsChange> PendingDecimalsChange(const CReaderModels& models) {
+    const auto* mode = dynamic_cast<const CModeDialogModel*>(models.Mode());
+    return mode != nullptr ? mode->PendingDecimalsChange() : std::nullopt;
+}
+
+void AdoptModeDecimals(CReaderModels& models) {
+    if (const CModeModel* mode = models.Mode()) {
+        models.SetCurrencyDecimals(mode->Values().currencyDecimals);
+    }
+}
+
+WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
+                        const std::vector<PageSlot>& pageSlots) {
+    WriteAllResult result;
     for (PageSlot slot : pageSlots) {
         if (CPageModel* model = models.Get(slot)) {
-            model->WriteToDevice(manager);
-            // The amounts typed on the other pages go out in the decimals just written.
-            if (slot == PageSlot::Mode) {
-                models.SetCurrencyDecimals(models.Mode()->Values().currencyDecimals);
-            }
+            (model->WriteToDevice(manager) ? result.written : result.failed).push_back(slot);
         }
     }
     StoreSettings(manager);
+    return result;
 }
 
-void SynchTime(CProtocolManager& manager) {
-    WriteLocalTime(manager);
+bool SynchTime(CProtocolManager& manager) {
+    return WriteLocalTime(manager) != 0;
 }
 
 OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,

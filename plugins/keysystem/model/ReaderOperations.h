@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "model/ModeModel.h"
 #include "model/PollCycle.h"
 
 namespace tolvane {
@@ -29,20 +30,36 @@ struct OperationOutcome {
     // Messages to show, joined by a line break (0: none).
     std::uint32_t messageId = 0;
     std::uint32_t secondLineId = 0;
+    // A production file refused for a value the reader cannot take: the file and the value.
+    std::string refusedFile;
+    std::optional<FileValueRefusal> refusedValue;
     bool warning = false;
     // Init Device identified the reader again: what it found (the pages are resized for it).
     bool reidentified = false;
     ReloadResult reader;
 };
 
+// The currency decimals Write M / P / V would give the reader, when the mode page's differ from
+// the reader's own (the user changed the base value, or loaded a mode file).
+std::optional<DecimalsChange> PendingDecimalsChange(const CReaderModels& models);
+// The user changed the base value and agreed to its decimals: the amounts the other pages hold
+// become the same amounts in the new decimals. Amounts are converted here only, never on their
+// way to the reader.
+void AdoptModeDecimals(CReaderModels& models);
+
 // The mode, price and validator models write to the reader, every one even after a failure
 // (a failed write shows nothing: the reload that follows shows what the reader holds), then
-// the reader stores its settings.
-// `pageSlots` names the pages whose edits were taken.
-void WriteAll(CProtocolManager& manager, CReaderModels& models, const std::vector<PageSlot>& pageSlots);
+// the reader stores its settings. `pageSlots` names the pages whose edits were taken.
+struct WriteAllResult {
+    std::vector<PageSlot> written; // the reader took the page whole
+    std::vector<PageSlot> failed;  // it did not
+};
+WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
+                        const std::vector<PageSlot>& pageSlots);
 
-// Sets the reader's clock to the PC's local time, read only now that the token is held.
-void SynchTime(CProtocolManager& manager);
+// Sets the reader's clock to the PC's local time, read only now that the token is held; false
+// when the reader did not take it.
+bool SynchTime(CProtocolManager& manager);
 
 // Prepares the reader for use. `identity` is the reader as the window last identified it.
 OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,

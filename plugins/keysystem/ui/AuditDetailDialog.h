@@ -2,8 +2,8 @@
 // note and the sales by price line for cash and for keys in four grids with their totals, and
 // resets each of those three counter groups on the reader; "EVA DTS" writes the figures as an
 // EVA-DTS audit file and "HTML" as a report that the user's browser opens. Its reads and
-// resets run on a
-// worker of its own (they take no bus token: every protocol operation holds the port lock);
+// resets run on a worker of its own, which takes the window's bus token for each of them (at
+// most 30 s waited for; a poll cycle's key probe must not fall between two of their requests);
 // meanwhile the window greys its controls and keeps painting. "Back", Escape and Enter close
 // it without touching the reader.
 #pragma once

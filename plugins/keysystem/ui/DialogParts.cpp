@@ -18,6 +18,7 @@
 #include <pluginsupport/SxGroupBox.h>
 
 #include "files/SettingsFile.h"
+#include "model/ModeModel.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/dialog.h"
 #include "uikit/file_dialog.h"
@@ -130,6 +131,18 @@ void ShowMissingElements(QWidget* owner, const std::vector<std::string>& missing
     }
     uikit::MessageBox(owner, Text(kIdsElementMissing) + QStringLiteral("\n\n") +
                                  names.join(QStringLiteral(", ")));
+}
+
+QString FileValueRefusedText(const std::string& file, const FileValueRefusal& refusal) {
+    return Text(kIdsFileValueRefused)
+        .arg(QString::fromStdString(file), QString::fromStdString(refusal.element),
+             QString::fromStdString(refusal.minimum), QString::fromStdString(refusal.maximum));
+}
+
+void ShowFileValueRefused(QWidget* owner, const std::string& file,
+                          const FileValueRefusal& refusal) {
+    uikit::MessageBox(owner, FileValueRefusedText(file, refusal), uikit::MsgButtons::Ok,
+                      uikit::MsgIcon::Warning);
 }
 
 void ShowSaveFailure(QWidget* owner, const std::string& reason) {

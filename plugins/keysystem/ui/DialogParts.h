@@ -64,6 +64,10 @@ std::optional<std::string> AskSettingsFileToLoad(QWidget* owner, const char* fil
                                                  const char* extension);
 // "Warning! Some element is missing ..." with the names of the elements; nothing when none.
 void ShowMissingElements(QWidget* owner, const std::vector<std::string>& missing);
+// A settings file refused for a value the reader cannot take: the file, the element, the range.
+struct FileValueRefusal;
+QString FileValueRefusedText(const std::string& file, const FileValueRefusal& refusal);
+void ShowFileValueRefused(QWidget* owner, const std::string& file, const FileValueRefusal& refusal);
 // The save failure with its reason.
 void ShowSaveFailure(QWidget* owner, const std::string& reason);
 

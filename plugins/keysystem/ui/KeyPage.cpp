@@ -309,6 +309,8 @@ void CTLNKeyTabDialog::OnCodeLeft(KeyCode which) {
                                                    : machine_;
     if (Key().EnterCode(which, edit->text().trimmed().toStdString())) {
         ShowCodes(true);
+    } else if (CTolvaneNewDialog* window = Window(); window != nullptr && Key().Locked()) {
+        window->ShowOutcome(Text(kIdsOutcomeWrongCode));
     }
 }
 
@@ -392,11 +394,15 @@ void CTLNKeyTabDialog::RunKeyCommand(const KeyEdits& edits, bool erase, std::uin
             uikit::MessageBox(this, KeySystemResources(), kIdsKeyRestoringMeaningless);
         }
         window->RunOnReader(
-            [this, errorId, work = prepare(key)](CProtocolManager& manager) {
+            [this, window, errorId, erase, work = prepare(key)](CProtocolManager& manager) {
                 const bool ok = work(manager);
-                return CTolvaneNewDialog::Continuation([this, ok, errorId] {
+                return CTolvaneNewDialog::Continuation([this, window, ok, errorId, erase] {
                     if (!ok) {
                         uikit::MessageBox(this, KeySystemResources(), errorId);
+                    } else {
+                        const bool erased = erase || errorId == kIdsKeyInitError;
+                        window->ShowOutcome(
+                            Text(erased ? kIdsOutcomeKeyErased : kIdsOutcomeKeyWritten));
                     }
                     EndKeyOperation();
                 });

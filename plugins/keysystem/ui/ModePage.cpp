@@ -724,8 +724,11 @@ void CTLNReaderTabDialog_ModeDialog::OnLoad() {
         m.LoadSettingsFile(file);
         if (const auto report = m.TakeUnshownLoad()) {
             ShowLoadMessages(*report);
+            if (report->refused) {
+                ShowFileValueRefused(this, file, *report->refused);
+            }
         }
-        if (!m.LastLoad().opened) {
+        if (!m.LastLoad().opened || m.LastLoad().refused) {
             return;
         }
         if (tolvaneSettings.MassProduction != 0) {

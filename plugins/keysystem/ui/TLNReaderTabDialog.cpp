@@ -3,14 +3,17 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include "model/ReaderInfo.h"
 #include "model/ReaderModels.h"
 #include "model/ReaderOperations.h"
+#include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
 #include "ui/TLNReaderTabCtrl.h"
+#include "ui/TLNTabCtrl.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -126,30 +129,106 @@ std::vector<PageSlot> CTLNReaderTabDialog::CollectEdits(std::initializer_list<Pa
     return collected;
 }
 
+std::optional<std::vector<PageSlot>>
+CTLNReaderTabDialog::CollectAllEdits(std::initializer_list<PageSlot> pageSlots) {
+    std::vector<PageSlot> collected;
+    for (PageSlot slot : pageSlots) {
+        CTLNPage* page = tabs_->Page(slot);
+        if (page == nullptr) {
+            continue;
+        }
+        if (!page->CollectEdits()) {
+            ShowRefusingPage(page);
+            return std::nullopt;
+        }
+        collected.push_back(slot);
+    }
+    return collected;
+}
+
+void CTLNReaderTabDialog::ShowRefusingPage(CTLNPage* page) {
+    if (CTLNTabCtrl* top = window_.PageTab()) {
+        top->setCurrentWidget(this);
+    }
+    tabs_->setCurrentWidget(page);
+    if (QWidget* field = page->focusWidget()) {
+        field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void CTLNReaderTabDialog::AbandonWrite() {
+    window_.ReleaseBus();
+    EnableButtons(true);
+    window_.EnableWindowButtons(true);
+    window_.SetStatusText(QString());
+}
+
 void CTLNReaderTabDialog::OnWriteAll() {
     window_.SetStatusText(Text(kIdsPleaseWait));
-    DisablePages();
+    // The pages stay as they are until their edits are taken: a refused entry leaves every
+    // page with what was typed on it.
+    EnableButtons(false);
+    window_.EnableWindowButtons(false);
     window_.WhenBusTaken([this] {
-        // Each page shows only its own validation messages; a failed write shows nothing, and
-        // the reload that follows shows what the reader really holds.
-        const std::vector<PageSlot> pageSlots =
-            CollectEdits({PageSlot::Mode, PageSlot::Price, PageSlot::Validators});
+        const auto pageSlots =
+            CollectAllEdits({PageSlot::Mode, PageSlot::Price, PageSlot::Validators});
+        if (!pageSlots) {
+            AbandonWrite();
+            return;
+        }
+        if (const auto change = PendingDecimalsChange(models_)) {
+            const QString question =
+                Text(kIdsDecimalsChangeQuestion).arg(change->from).arg(change->to);
+            if (uikit::MessageBox(&window_, question, uikit::MsgButtons::YesNo,
+                                  uikit::MsgIcon::Question) != uikit::IDYES) {
+                AbandonWrite();
+                return;
+            }
+            AdoptModeDecimals(models_);
+        }
+        DisablePages();
         CReaderModels* models = &models_;
-        window_.RunOnReader([models, pageSlots](CProtocolManager& manager) {
-            WriteAll(manager, *models, pageSlots);
-            return CTolvaneNewDialog::Continuation{};
+        window_.RunOnReader([this, models, pages = *pageSlots](CProtocolManager& manager) {
+            const WriteAllResult result = WriteAll(manager, *models, pages);
+            return CTolvaneNewDialog::Continuation([this, result] { ShowWriteOutcome(result); });
         });
     });
+}
+
+QString CTLNReaderTabDialog::PageNames(const std::vector<PageSlot>& pageSlots) const {
+    QStringList names;
+    for (PageSlot slot : pageSlots) {
+        if (CTLNPage* page = tabs_->Page(slot)) {
+            names << tabs_->tabText(tabs_->indexOf(page));
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+void CTLNReaderTabDialog::ShowWriteOutcome(const WriteAllResult& result) {
+    QStringList parts;
+    if (!result.written.empty()) {
+        parts << Text(kIdsOutcomeWritten).arg(PageNames(result.written));
+    }
+    if (!result.failed.empty()) {
+        parts << Text(kIdsOutcomeNotWritten).arg(PageNames(result.failed));
+    }
+    window_.ShowOutcome(parts.join(QLatin1Char(' ')));
 }
 
 void CTLNReaderTabDialog::OnSynchTime() {
     window_.SetStatusText(Text(kIdsPleaseWait));
     DisablePages();
     window_.WhenBusTaken([this] {
-        window_.RunOnReader([this](CProtocolManager& manager) {
-            SynchTime(manager);
-            return CTolvaneNewDialog::Continuation([this] { ShowPages(); });
-        }, /*keepPages=*/true);
+        window_.RunOnReader(
+            [this](CProtocolManager& manager) {
+                const bool ok = SynchTime(manager);
+                return CTolvaneNewDialog::Continuation([this, ok] {
+                    window_.ShowOutcome(Text(ok ? kIdsOutcomeClockSet : kIdsOutcomeClockFailed));
+                    ShowPages();
+                });
+            },
+            /*keepPages=*/true);
     });
 }
 
@@ -186,6 +265,10 @@ void CTLNReaderTabDialog::ShowInitDeviceOutcome(const OperationOutcome& outcome)
         QString text = Text(outcome.messageId);
         if (outcome.secondLineId != 0) {
             text += QLatin1Char('\n') + Text(outcome.secondLineId);
+        }
+        if (outcome.refusedValue) {
+            text += QLatin1Char('\n') +
+                    FileValueRefusedText(outcome.refusedFile, *outcome.refusedValue);
         }
         uikit::MessageBox(&window_, text, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
         // The pages are read back by the next poll cycle, which also clears "Please wait...";

@@ -11,6 +11,8 @@
 
 #include "ui/TLNPage.h"
 
+#include <optional>
+
 class QPushButton;
 
 namespace tolvane {
@@ -19,12 +21,12 @@ class CReaderModels;
 class CTLNReaderTabCtrl;
 class CTolvaneNewDialog;
 struct OperationOutcome;
+struct WriteAllResult;
 
 class CTLNReaderTabDialog : public CTLNPage {
     Q_OBJECT
 public:
-    CTLNReaderTabDialog(CTolvaneNewDialog& window, const CTLNPageSet& pages,
-                        CReaderModels& models);
+    CTLNReaderTabDialog(CTolvaneNewDialog& window, const CTLNPageSet& pages, CReaderModels& models);
     ~CTLNReaderTabDialog() override;
 
     CTLNReaderTabCtrl* Tabs() const { return tabs_; }
@@ -55,7 +57,17 @@ private:
     void EnableButtons(bool enable);
     // The pageSlots of the pages among `pageSlots` whose edits were taken into their models.
     std::vector<PageSlot> CollectEdits(std::initializer_list<PageSlot> pageSlots);
+    // As CollectEdits, but stops at the first page that refused an entry: that page is shown
+    // with the refused field focused, and nothing (an empty list) is returned.
+    std::optional<std::vector<PageSlot>> CollectAllEdits(std::initializer_list<PageSlot> pageSlots);
+    // Shows `page` (a reader page) with the control that last took the focus on it focused.
+    void ShowRefusingPage(CTLNPage* page);
+    // A write that did not start: the token goes back, everything typed stays.
+    void AbandonWrite();
     void ShowInitDeviceOutcome(const OperationOutcome& outcome);
+    // The status bar's line after Write M / P / V, naming the pages by their tabs.
+    void ShowWriteOutcome(const WriteAllResult& result);
+    QString PageNames(const std::vector<PageSlot>& pageSlots) const;
 
     CTolvaneNewDialog& window_;
     CReaderModels& models_;

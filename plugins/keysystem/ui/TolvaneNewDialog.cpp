@@ -165,6 +165,14 @@ void CTolvaneNewDialog::CreateStatusBar() {
         }
         panes_[static_cast<std::size_t>(i)] = pane;
     }
+    outcome_ = new QLabel(statusBar_);
+    outcome_->setFrameShape(QFrame::Panel);
+    outcome_->setFrameShadow(QFrame::Sunken);
+    statusBar_->addWidget(outcome_, 2);
+}
+
+void CTolvaneNewDialog::ShowOutcome(const QString& line) {
+    outcome_->setText(line);
 }
 
 void CTolvaneNewDialog::SetStatusText(const QString& text) {

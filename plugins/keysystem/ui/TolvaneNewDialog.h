@@ -64,6 +64,10 @@ public:
     // identified it says so and closes itself.
 
     void SetStatusText(const QString& text);
+    // The status bar's line saying how the last operation ended (what was written, or what
+    // failed); it stays until the next one.
+    void ShowOutcome(const QString& line);
+    QLabel* OutcomeLabel() const { return outcome_; }
     // With the token taken (WhenBusTaken): runs `work` on the command worker, then its continuation
     // on this thread, then gives the token back. The pages are read back by the next poll cycle
     // unless `keepPages`.
@@ -147,6 +151,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     std::array<QLabel*, kPaneCount> panes_{};
+    QLabel* outcome_ = nullptr;
 
     std::unique_ptr<PollLink> pollLink_;
     std::unique_ptr<CPollCycle> poll_;

@@ -225,6 +225,32 @@ TEST_F(ModeFileLoad, ValuesThatAreNoNumberOrDoNotFitCountAsMissing) {
     EXPECT_EQ(model.Values().operatorCode, 1000);
 }
 
+// A hand-made file's base value follows the rule a typed one follows; one the reader cannot
+// take refuses the file whole, naming the element and its range.
+TEST_F(ModeFileLoad, ABaseValueBeyondTheReaderRefusesTheWholeFile) {
+    model.SetReader(Reader(1, 1));
+    model.Values().locationCode = 1;
+    model.Values().baseValue = 7;
+    model.Values().currencyDecimals = 2;
+    std::string text = testsupport::ReadWholeFile(kData + "/modbus_mdb.tlm");
+    text.replace(text.find("<BaseValue>0.050000<"), 20, "<BaseValue>65.536<");
+    EXPECT_FALSE(Load(text));
+    ASSERT_TRUE(model.LastLoad().refused.has_value());
+    EXPECT_EQ(model.LastLoad().refused->element, "BaseValue");
+    EXPECT_EQ(model.LastLoad().refused->minimum, "0");
+    EXPECT_EQ(model.LastLoad().refused->maximum, "65.535");
+    EXPECT_EQ(model.Values().locationCode, 1) << "nothing of the file was taken";
+    EXPECT_EQ(model.Values().baseValue, 7u);
+    EXPECT_EQ(model.Values().currencyDecimals, 2);
+
+    text.replace(text.find("<BaseValue>65.536<"), 18, "<BaseValue>0.0001<");
+    EXPECT_TRUE(Load(text));
+    EXPECT_FALSE(model.LastLoad().refused.has_value());
+    EXPECT_EQ(model.Values().currencyDecimals, 3);
+    EXPECT_EQ(model.Values().baseValue, 1u) << "raised to 0.001";
+    EXPECT_EQ(model.Values().locationCode, 12);
+}
+
 TEST_F(ModeFileLoad, NoXmlOrNoFileAtAll) {
     model.SetReader(Reader(1, 1));
     EXPECT_FALSE(model.LoadSettingsFile(dir.File("none.tlm")));

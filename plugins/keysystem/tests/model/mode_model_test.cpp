@@ -137,6 +137,7 @@ TEST_F(ModBusMode, ChangeCodesAreWrittenOnlyWhenAnOldCodeDiffers) {
 
 TEST_F(ModBusMode, MdbSettingsRoundTripThroughTheReader) {
     Prepare(1, 0x0015);
+    sim.SetCoil(reader_map::kExecutiveSellingMode, false); // Single outside MDB mode
     ASSERT_TRUE(model.ReadFromDevice(recorder));
     auto& v = model.Values();
     v.readerSerial = 4000000000u;
@@ -182,6 +183,7 @@ TEST_F(ModBusMode, MdbSettingsRoundTripThroughTheReader) {
     EXPECT_EQ(r.mdbAddress, 0x60);
     EXPECT_EQ(r.mdbTimeout, 9);
     EXPECT_EQ(r.mdbSellingMode, 1u);
+    EXPECT_EQ(r.exeSellingMode, 0u) << "the MDB choice stays out of the Executive vending mode";
     EXPECT_EQ(r.gorlundCompatible, 1u);
     EXPECT_EQ(r.bailEnable, 1u);
     EXPECT_EQ(r.bailMode, 1);
@@ -213,6 +215,21 @@ TEST_F(ModBusMode, WithoutACurrencyListTheReadersNumberIsWrittenBack) {
     model.SetCurrencySelection(-1);
     ASSERT_TRUE(model.WriteToDevice(recorder));
     EXPECT_EQ(sim.Register(reader_map::kCurrency), 0x0207);
+}
+
+// A mode file saved with no currency selected: the page then has none selected, and a write
+// keeps the reader's own currency number whatever was chosen before the load.
+TEST_F(ModBusMode, AFileWithoutACurrencyLeavesNoneSelectedAndTheReadersNumberIsWritten) {
+    Prepare(1);
+    sim.SetRegister(reader_map::kCurrency, 0x0202);
+    ASSERT_TRUE(model.ReadFromDevice(recorder));
+    model.SetCurrencySelection(1);
+    ASSERT_TRUE(
+        model.LoadSettingsFile(std::string(KEYSYSTEM_TEST_DATA) + "/modbus_mdb_no_currency.tlm"));
+    EXPECT_EQ(model.Values().currencyIndex, 0xFFFF) << "no entry selected";
+    model.SetCurrencySelection(-1); // what the page collects with no entry selected
+    ASSERT_TRUE(model.WriteToDevice(recorder));
+    EXPECT_EQ(sim.Register(reader_map::kCurrency), 0x0202);
 }
 
 // ---- Legacy reader ----

@@ -7,6 +7,9 @@
 #include "model/ReaderInfo.h"
 #include "model/ReaderModels.h"
 #include "model/ReaderOperations.h"
+#include "model/ReaderUnits.h"
+#include "platform/decimal_text.h"
+#include "protocol/LegacyCommands.h"
 #include "protocol/ModBusReaderMap.h"
 #include "recording_readers.h"
 
@@ -277,7 +280,7 @@ TEST_F(LegacyPrice, ExecutiveWithoutPricesKeepsTheAllKeysDiscount) {
     EXPECT_EQ(back.Values().cash[0], 0u);
 }
 
-TEST_F(LegacyPrice, WriteAllSendsTypedPricesInTheDecimalsTheModePageWrote) {
+TEST_F(LegacyPrice, TypedPricesGoOutInTheDecimalsTheUserAgreedTo) {
     Prepare(0, 10, false);
     tolvane::CReaderModels models;
     auto mode = std::make_unique<tolvane::CModeDialogModel>();
@@ -291,6 +294,7 @@ TEST_F(LegacyPrice, WriteAllSendsTypedPricesInTheDecimalsTheModePageWrote) {
     price->Values().key[0] = 125;  // 1.25
     models.Add(std::move(mode));
     models.Add(std::move(price));
+    tolvane::AdoptModeDecimals(models);
     tolvane::WriteAll(recorder, models, {tolvane::PageSlot::Mode, tolvane::PageSlot::Price});
     CPriceDialogModel back;
     back.SetReader(Reader(0, 0, 10, false, 1));
@@ -299,6 +303,85 @@ TEST_F(LegacyPrice, WriteAllSendsTypedPricesInTheDecimalsTheModePageWrote) {
     EXPECT_EQ(back.Values().cash[0], 15u); // 1.5
     EXPECT_EQ(back.Values().key[0], 13u);  // 1.3, half away from zero
 }
+
+// Write M / P / V on a reader read into the pages (the demo reader of the simulator, whose
+// prices are 1.00, 1.10, ... at two decimals), the base value typed as `baseText` (the text
+// the page shows when it is null) and the cash price of line 2 edited to 2.50.
+struct DecimalsCase {
+    const char* name;
+    std::uint16_t readerBase;  // reader units at two decimals
+    const char* baseText;      // null: shown unchanged
+    int decimals;              // what the write gives the reader (2: no question asked)
+    std::uint16_t writtenBase; // reader units at those decimals
+};
+
+class WriteAllDecimals : public LegacyPrice, public ::testing::WithParamInterface<DecimalsCase> {
+protected:
+    void SetUp() override {
+        LegacyPrice::SetUp();
+        sim.SeedDemo();
+        sim.SetWord(legacy_cmd::kReadBaseValue, GetParam().readerBase);
+        Prepare(0, 10, false);
+    }
+    static void AddPages(tolvane::CReaderModels& models) {
+        models.Add(std::make_unique<tolvane::CModeDialogModel>());
+        models.Add(std::make_unique<CPriceDialogModel>());
+        models.SetReader(Reader(0, 0, 10));
+    }
+};
+
+TEST_P(WriteAllDecimals, ChangeOnlyWhenTheUserChangedTheBaseValueAndKeepEveryAmount) {
+    const DecimalsCase& c = GetParam();
+    tolvane::CReaderModels models;
+    AddPages(models);
+    ASSERT_TRUE(models.ReadAllFromDevice(recorder));
+    auto& mode = static_cast<tolvane::CModeDialogModel&>(*models.Mode());
+    auto& price = static_cast<CPriceDialogModel&>(*models.Price());
+    ASSERT_EQ(price.Values().cash[0], 100u);
+
+    // What the pages collect as the write starts.
+    tolvane::ModeAmountTexts typed = mode.AmountTexts();
+    if (c.baseText != nullptr) {
+        typed.baseValue = c.baseText;
+    }
+    ASSERT_FALSE(mode.SetAmountTexts(typed));
+    price.Values().cash[2] = *price.ParseAmount(PriceAmount::Price, "2.50");
+
+    const auto change = tolvane::PendingDecimalsChange(models);
+    EXPECT_EQ(change.has_value(), c.decimals != 2);
+    if (change) {
+        EXPECT_EQ(change->from, 2);
+        EXPECT_EQ(change->to, c.decimals);
+        tolvane::AdoptModeDecimals(models); // the user said Yes
+    }
+    tolvane::WriteAll(recorder, models, {tolvane::PageSlot::Mode, tolvane::PageSlot::Price});
+    EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency),
+              (legacy_test::Bytes{0, std::uint8_t(c.decimals)}));
+    EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), c.writtenBase);
+
+    // Read back as the next poll cycle does: every price is the amount it was.
+    tolvane::CReaderModels back;
+    AddPages(back);
+    ASSERT_TRUE(back.ReadAllFromDevice(recorder));
+    const auto& prices = static_cast<CPriceDialogModel&>(*back.Price());
+    EXPECT_EQ(prices.Decimals(), c.decimals);
+    const std::uint32_t atTwoDecimals[] = {100, 110, 250, 130};
+    for (int line = 0; line < 4; ++line) {
+        EXPECT_EQ(prices.Values().cash[line],
+                  tolvane::RescaleUnits(atTwoDecimals[line], 2, c.decimals))
+            << "line " << line << " shows "
+            << platform::FormatScaledDecimal(prices.Values().cash[line], prices.Decimals());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, WriteAllDecimals,
+                         ::testing::Values(DecimalsCase{"ZeroReadAndLeft", 0, nullptr, 2, 0},
+                                           DecimalsCase{"CentReadAndLeft", 1, nullptr, 2, 1},
+                                           DecimalsCase{"CentTypedAgain", 1, "0.010", 2, 1},
+                                           DecimalsCase{"HalfTyped", 1, "0.5", 1, 5},
+                                           DecimalsCase{"ZeroTypedIsRaised", 0, "0", 3, 1},
+                                           DecimalsCase{"MilliTyped", 1, "0.005", 3, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LegacyPrice, AFailedPeriodCheckWritesNothing) {
     Prepare(0, 10, false);

@@ -1,12 +1,18 @@
 // The reader page's operations on the reader itself, without a window: Init Device against the
 // legacy reader simulator through the serial layer, and the production set-up's decimals.
+#include "files/ModeFile.h"
 #include "keysystem_legacy/legacy_reader_sim.h"
+#include "modbus_fixture.h"
 #include "model/KeySystemTextIds.h"
+#include "model/ModeModel.h"
 #include "model/ReaderModels.h"
 #include "model/ReaderOperations.h"
 #include "model/ReaderSession.h"
 #include "protocol/LegacyCommands.h"
+#include "protocol/ModBusReaderMap.h"
 #include "protocol/ProtocolManager.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
 
 #include <pluginsupport/RS232Handler.h>
 
@@ -35,29 +41,28 @@ protected:
         port->readTotalTimeoutConstant = 100;
         EXPECT_TRUE(port->Reserve());
         EXPECT_TRUE(port->Open());
-        session = std::make_unique<tolvane::CReaderSession>(tolvane::kDeviceLegacy,
-                                                            std::move(port));
+        session =
+            std::make_unique<tolvane::CReaderSession>(tolvane::kDeviceLegacy, std::move(port));
     }
 
     std::uint32_t ReaderSerial() {
         std::uint32_t serial = 0;
-        EXPECT_EQ(session->Manager().ReadIdentification(&serial, nullptr, nullptr, nullptr,
-                                                        nullptr),
-                  1);
+        EXPECT_EQ(
+            session->Manager().ReadIdentification(&serial, nullptr, nullptr, nullptr, nullptr), 1);
         return serial;
     }
 
     devsim::PortsDirectory ports;
     LegacyReaderSim sim{ports, "COM1"};
     std::unique_ptr<tolvane::CReaderSession> session;
-    tolvane::CReaderModels models; // a plug-in without a mode page
+    tolvane::CReaderModels models;     // a plug-in without a mode page
     tolvane::ReaderIdentity executive; // mode 0
 };
 
 TEST_F(InitDeviceTest, AnErasedExecutiveReaderGetsItsOwnSerialBackWithoutAModePage) {
     sim.SetRecord(legacy_cmd::kReadSerial, {0x00, 0xAB, 0xCD, 0xEF});
-    const tolvane::OperationOutcome outcome = tolvane::InitDevice(
-        session->Manager(), tolvane::kDeviceLegacy, executive, models, {});
+    const tolvane::OperationOutcome outcome =
+        tolvane::InitDevice(session->Manager(), tolvane::kDeviceLegacy, executive, models, {});
     EXPECT_EQ(outcome.messageId, 0u);
     EXPECT_TRUE(outcome.reidentified);
     EXPECT_EQ(sim.Initialisations(), 1) << "the reader was erased";
@@ -66,8 +71,8 @@ TEST_F(InitDeviceTest, AnErasedExecutiveReaderGetsItsOwnSerialBackWithoutAModePa
 
 TEST_F(InitDeviceTest, AReaderWhoseSerialCannotBeReadIsNotErased) {
     sim.InjectFault(LegacyFault::Silence, LegacyReaderSim::kAlways, legacy_cmd::kReadSerial);
-    const tolvane::OperationOutcome outcome = tolvane::InitDevice(
-        session->Manager(), tolvane::kDeviceLegacy, executive, models, {});
+    const tolvane::OperationOutcome outcome =
+        tolvane::InitDevice(session->Manager(), tolvane::kDeviceLegacy, executive, models, {});
     EXPECT_EQ(outcome.messageId, tolvane::kIdsErrorReadingDevice);
     EXPECT_EQ(sim.Initialisations(), 0);
     EXPECT_THAT(sim.Commands(), Not(Contains(legacy_cmd::kWriteSerial)));
@@ -84,11 +89,79 @@ TEST_F(InitDeviceTest, IgnoringThe120PricesLeavesTheMemoryAndTheSerialAlone) {
         << "without a mode page there is no new serial to give";
 }
 
+// Init Device's mass production on a ModBus Executive reader with a hand-made mode file: the
+// file's base value and maximum recharge follow the rule a typed one follows, and a value the
+// reader cannot take refuses the file, named with its element, before anything is written.
+struct ProductionCase {
+    const char* name;
+    const char* baseValue;   // the file's BaseValue text
+    const char* maxRecharge; // the file's MaxRecharge text (reader units)
+    bool refused;
+    std::uint16_t decimals, base, max; // what the reader then holds
+};
+
+class ProductionModeFile : public modbus_test::ModbusReaderTest,
+                           public ::testing::WithParamInterface<ProductionCase> {};
+
+TEST_P(ProductionModeFile, FollowsTheRuleOfATypedValue) {
+    namespace map = tolvane::reader_map;
+    const ProductionCase& c = GetParam();
+    sim.SetRegister(map::kOperatingMode, 0);
+    sim.SetRegister(map::kCurrency, 0x0200);
+    sim.SetRegister(map::kBaseValue, 7);
+    sim.SetRegister(map::kMaxRecharge, 1234);
+
+    tolvane::CModeValues v;
+    v.operatingMode = 0;
+    v.currencyDecimals = 2;
+    v.baseValue = 5;
+    v.maxRecharge = 500;
+    std::string text = tolvane::FormatModeFile(v, tolvane::kDeviceModBus, 0);
+    text.replace(text.find("<BaseValue>0.050000<"), 20,
+                 std::string("<BaseValue>") + c.baseValue + "<");
+    text.replace(text.find("<MaxRecharge>500.000000<"), 24,
+                 std::string("<MaxRecharge>") + c.maxRecharge + "<");
+    testsupport::TempDir dir;
+    const std::string file = dir.File("hand-made.tlm");
+    testsupport::WriteWholeFile(file, text);
+
+    tolvane::CReaderModels models;
+    models.Add(std::make_unique<tolvane::CModeDialogModel>());
+    tolvane::InitDeviceSettings settings;
+    settings.massProduction = true;
+    settings.modeFile = file;
+    tolvane::ReaderIdentity executive;
+    const tolvane::OperationOutcome outcome =
+        tolvane::InitDevice(manager, tolvane::kDeviceModBus, executive, models, settings);
+    if (c.refused) {
+        EXPECT_EQ(outcome.messageId, tolvane::kIdsModeFileFailed);
+        ASSERT_TRUE(outcome.refusedValue.has_value());
+        EXPECT_EQ(outcome.refusedFile, file);
+        EXPECT_EQ(outcome.refusedValue->element, "BaseValue");
+        EXPECT_EQ(outcome.refusedValue->maximum, "65.535");
+    } else {
+        EXPECT_EQ(outcome.messageId, 0u);
+        EXPECT_FALSE(outcome.refusedValue.has_value());
+    }
+    EXPECT_EQ(sim.Register(map::kCurrency) >> 8, c.decimals);
+    EXPECT_EQ(sim.Register(map::kBaseValue), c.base);
+    EXPECT_EQ(sim.Register(map::kMaxRecharge), c.max);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ProductionModeFile,
+    ::testing::Values(
+        ProductionCase{"BaseBeyond16Bits", "65.536000", "500.000000", true, 2, 7, 1234},
+        ProductionCase{"BaseBelowAMilliIsRaised", "0.000100", "500.000000", false, 3, 1, 500},
+        ProductionCase{"MaxRechargeCapped", "0.050000", "65500.000000", false, 2, 5, 65000},
+        ProductionCase{"Plain", "0.500000", "40.000000", false, 1, 5, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DecimalsOfText, AsManyAsTheTextShowsAtMostTheMaximum) {
     const struct {
         const char* text;
         unsigned decimals;
-    } cases[] = {{"0.25", 2}, {"5", 0},      {"1.50", 1}, {"1.2345", 3}, {".5", 1},
+    } cases[] = {{"0.25", 2}, {"5", 0},     {"1.50", 1}, {"1.2345", 3}, {".5", 1},
                  {"2.", 0},   {"0.000", 0}, {"abc", 0},  {"", 0},       {"1.2.3", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(tolvane::DecimalsOfText(c.text, 3), c.decimals) << '"' << c.text << '"';

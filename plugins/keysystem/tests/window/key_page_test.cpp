@@ -111,6 +111,7 @@ TEST_F(KeyPageTest, ModBusUserKeyIsLockedUntilItsCodesThenWrittenAndErased) {
     // A wrong machine code after the right ones: still locked, all must be typed again.
     Unlock("1", "2", "4");
     EXPECT_FALSE(page->Button(kWrite)->isEnabled());
+    EXPECT_EQ(window->OutcomeLabel()->text(), "Wrong code: type the key's three codes again.");
     TypeCode(kMachine, "3");
     EXPECT_FALSE(page->Button(kWrite)->isEnabled());
     Unlock();
@@ -130,6 +131,7 @@ TEST_F(KeyPageTest, ModBusUserKeyIsLockedUntilItsCodesThenWrittenAndErased) {
     page->Edit(kCredit)->setText("8.05");
     page->Edit(kBonus)->setText("1");
     ASSERT_TRUE(ClickAndReshow(kWrite, 40001));
+    EXPECT_EQ(window->OutcomeLabel()->text(), "The key was written.");
     devsim::KeyFields f = devsim::ReadKeyFields(*modbus.Key());
     EXPECT_EQ(f.credit, 805u);
     EXPECT_EQ(f.bonus, 100u);
@@ -139,6 +141,7 @@ TEST_F(KeyPageTest, ModBusUserKeyIsLockedUntilItsCodesThenWrittenAndErased) {
     boxes.QueueAnswer(uikit::IDOK);
     ASSERT_TRUE(ClickAndReshow(kErase, 40001));
     EXPECT_EQ(boxes.Boxes().front().stringId, tolvane::kIdsKeyEraseWarning);
+    EXPECT_EQ(window->OutcomeLabel()->text(), "The key was erased.");
     f = devsim::ReadKeyFields(*modbus.Key());
     EXPECT_EQ(f.type, 0);
     EXPECT_EQ(f.credit, 0u);

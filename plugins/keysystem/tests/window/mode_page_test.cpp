@@ -145,9 +145,42 @@ TEST_F(ModePageTest, ARefusedEntryWritesNothingOfThePage) {
     ASSERT_NE(page, nullptr);
     Control<QLineEdit>(page, kLocation)->setText("99");
     Control<QLineEdit>(page, kBaseValue)->setText("150");
-    WriteAll();
+    WriteAllRefused(window);
     EXPECT_THAT(boxes.Texts(), testing::Contains(QString("Enter a number between 0 and 100.")));
     EXPECT_EQ(sim.Register(reader_map::kLocationCode), 11);
+    // No reload: what was typed stays, and the refused field has the focus on its page.
+    EXPECT_EQ(TextOf(page, kLocation), "99");
+    EXPECT_EQ(TextOf(page, kBaseValue), "150");
+    EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
+    EXPECT_EQ(page->focusWidget(), Control<QLineEdit>(page, kBaseValue));
+    EXPECT_TRUE(Control<QLineEdit>(page, kLocation)->isEnabled());
+}
+
+TEST_F(ModePageTest, ABaseValueThatChangesTheDecimalsIsWrittenOnlyWhenTheUserAgrees) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SeedDemo(); // base value 0.01, prices from 1.00
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(TextOf(page, kBaseValue), "0.01");
+    Control<QLineEdit>(page, kBaseValue)->setText("0.5");
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDNO);
+    WriteAllRefused(window);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_THAT(boxes.Texts().front().toStdString(), testing::HasSubstr("from 2 to 1"));
+    EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 2}));
+    EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), 1);
+    EXPECT_EQ(TextOf(page, kBaseValue), "0.5") << "what was typed stays";
+
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDYES);
+    WriteAll();
+    EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 1}));
+    EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), 5);
+    EXPECT_EQ(sim.EntryWord(legacy_cmd::kReadPrice, 0), 10) << "1.00 is 1.0 at one decimal";
+    EXPECT_EQ(window->OutcomeLabel()->text(), "Written: Mode, Price, Validators.");
+    EXPECT_EQ(TextOf(page, kBaseValue), "0.5");
 }
 
 TEST_F(ModePageTest, OrvantaShowsCodesZeroAndItsSettingsDialog) {

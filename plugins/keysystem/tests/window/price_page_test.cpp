@@ -104,9 +104,11 @@ TEST_F(PricePageTest, OverlappingPeriodsWriteNothingOfThePage) {
     Control<QLineEdit>(page, kHappyEnd[0])->setText("09:00");
     Control<QLineEdit>(page, kHappyStart[1])->setText("09:00");
     Control<QLineEdit>(page, kHappyEnd[1])->setText("10:00");
-    WriteAll();
+    WriteAllRefused(window);
     EXPECT_THAT(boxes.Texts(), testing::Contains(QString("Periods overlapping!")));
-    EXPECT_EQ(page->Grid().GetItemText(1, 1), "0.00");
+    EXPECT_EQ(page->Grid().GetItemText(1, 1), "2.00") << "what was typed stays";
+    EXPECT_EQ(Control<QLineEdit>(page, kHappyStart[1])->text(), "09:00");
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 0);
 }
 
 TEST_F(PricePageTest, APriceBeyondTheReaderIsRefusedWhereTyped) {
@@ -116,10 +118,11 @@ TEST_F(PricePageTest, APriceBeyondTheReaderIsRefusedWhereTyped) {
     CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceModBus);
     ASSERT_NE(page, nullptr);
     page->Grid().SetItemText(4, 1, "655.36");
-    WriteAll();
+    WriteAllRefused(window);
     EXPECT_THAT(boxes.Texts(),
                 testing::Contains(QString("Enter a number between 0.00 and 655.35.")));
-    EXPECT_EQ(page->Grid().GetItemText(4, 1), "0.00");
+    EXPECT_EQ(page->Grid().GetItemText(4, 1), "655.36") << "what was typed stays";
+    EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
 }
 
 struct BugfixCase {

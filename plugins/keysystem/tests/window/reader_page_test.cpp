@@ -212,6 +212,7 @@ TEST_F(ReaderPageTest, SynchTimeSetsTheClockAndKeepsTheModePageValues) {
     std::tm local{};
     localtime_r(&now, &local);
     const std::array<std::uint8_t, 6> clock = sim.Clock();
+    EXPECT_EQ(window->OutcomeLabel()->text(), "The reader's clock was set to the PC's time.");
     EXPECT_EQ(clock[3], local.tm_mday);
     EXPECT_EQ(clock[4], local.tm_mon + 1);
     EXPECT_EQ(clock[5], local.tm_year + 1900 - 2000);
@@ -327,7 +328,6 @@ TEST_F(ReaderPageTest, MassProductionOnAModBusExecutiveReaderWritesOnlyTheModePa
     settings.production = {true, "m.tlm", "p.tlp", "v.tlv"};
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
     tolvane::CModeValues& v = pages.modeModel->Values();
-    v.baseValueText = "0.25"; // two decimals
     pages.mode->serialInControl = 7;
     v.machineSerial = 8;
     v.bailEnable = 1;
@@ -336,8 +336,6 @@ TEST_F(ReaderPageTest, MassProductionOnAModBusExecutiveReaderWritesOnlyTheModePa
     ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
     EXPECT_THAT(pages.journal.Starting("load"), ElementsAre("load m.tlm mode"));
     EXPECT_THAT(pages.journal.Starting("write"), ElementsAre("write mode"));
-    EXPECT_EQ(v.currencyDecimals, 2);
-    EXPECT_EQ(v.baseValue, 25u);
     EXPECT_THAT(pages.journal.Entries(), Contains("price management 2 price"));
     EXPECT_THAT(pages.journal.Entries(), Contains("identity 7 8 1 audit"));
     EXPECT_THAT(pages.journal.Starting("mode 0"),

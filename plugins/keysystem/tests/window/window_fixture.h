@@ -213,6 +213,17 @@ protected:
         ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->WriteAllButton()));
         AwaitPagesReloaded(window);
     }
+    // Presses "Write M / P / V" on pages holding an entry they refuse: waits for the message
+    // and for the buttons to come back, with no command started.
+    void WriteAllRefused(CTolvaneNewDialog* window) {
+        const std::uint32_t done = window->CommandsDone();
+        window->ReaderPage()->WriteAllButton()->click();
+        ASSERT_TRUE(WaitFor([&] {
+            return !boxes.Boxes().empty() && window->ReaderPage()->WriteAllButton()->isEnabled();
+        }));
+        EXPECT_EQ(window->CommandsDone(), done) << "nothing was written";
+        EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+    }
     // Selects the reader page's tab `page` and saves a screenshot of the window.
     void ShowReaderTab(CTolvaneNewDialog* window, QWidget* page, const char* name) {
         window->ReaderPage()->Tabs()->setCurrentWidget(page);
