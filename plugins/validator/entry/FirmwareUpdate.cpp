@@ -22,12 +22,13 @@ namespace {
 constexpr const char* kFirmwareFilter =
     "Firmware Encrypted Files (*.vms)|*.vms|All Files (*.*)|*.*||";
 
+// The step of the container that failed, then the summary. A file that does not decrypt says
+// only the summary: the decryption library's own text ("Bad Data.") tells a technician nothing
+// more.
 void ShowDecryptFailure(QWidget* owner, const pluginsupport::DecryptedFirmware& firmware) {
     const uikit::CResourceModule& texts = qv4hd::ValidatorResources();
     if (const std::uint32_t id = firmware.MessageId(qv4hd::kContainerMessages); id != 0) {
         uikit::MessageBox(owner, texts, id);
-    } else if (!firmware.cryptoText.empty()) {
-        uikit::MessageBox(owner, QString::fromStdString(firmware.cryptoText));
     }
     uikit::MessageBox(owner, texts, qv4hd::kIdsDecryptFailed);
 }
