@@ -211,6 +211,23 @@ TEST_F(ModbusMaster, LateRepliesNeverAnswerALaterRequest) {
     EXPECT_EQ(modbus.Value(0xC002), 0x3333);
 }
 
+// ModBus RTU tells frames apart by silence: a request never follows the reply before it within
+// 3.5 characters (1.75 ms at 115200 baud). The simulator notes a reply before sending it and a
+// request after reading it, so the gap it sees is never shorter than the one on the line.
+TEST_F(ModbusMaster, RequestsKeepTheFrameGapAfterAReply) {
+    sim.Device().ClearTranscript();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(modbus.ReadHoldingRegisters(0x8101, 1));
+    }
+    const std::vector<devsim::TranscriptEntry> replies = sim.Device().Transcript();
+    const std::vector<devsim::ModbusRequest> requests = sim.Requests();
+    ASSERT_EQ(requests.size(), 5u);
+    ASSERT_EQ(replies.size(), 5u);
+    for (std::size_t k = 1; k < requests.size(); ++k) {
+        EXPECT_GE(requests[k].received - replies[k - 1].when, std::chrono::microseconds(1750)) << k;
+    }
+}
+
 // USB-serial adapters hand a reply over in packets a few milliseconds apart; the plug-in's
 // 1 ms interval time-out must not cut it apart (Device_Ping would then find no reader).
 TEST_F(ModbusMaster, RepliesInUsbPacketsComplete) {
