@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <future>
+#include <iostream>
 #include <mutex>
 
 using namespace tolvane;
@@ -209,6 +210,28 @@ TEST_F(ModbusMaster, LateRepliesNeverAnswerALaterRequest) {
     modbus.SetValue(0xC002, 0);
     ASSERT_TRUE(modbus.ReadInputRegisters(0xC002, 1));
     EXPECT_EQ(modbus.Value(0xC002), 0x3333);
+}
+
+// A reader that never answers costs each attempt its reply time-out and no more: the wait for
+// a late reply belongs to the next request, not to the failure.
+TEST_F(ModbusMaster, SilentReaderFailsAfterItsAttempts) {
+    constexpr std::uint32_t kReplyMs = 250; // the fixture's reply time-out
+    for (const std::uint8_t attempts : {std::uint8_t{1}, std::uint8_t{3}}) {
+        modbus.attempts = attempts;
+        ASSERT_TRUE(modbus.ReadHoldingRegisters(0x8101, 1)); // any earlier wait is paid here
+        sim.InjectFault(ModbusFault::DropReply, attempts);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(modbus.ReadHoldingRegisters(0x8101, 1));
+        const auto took = std::chrono::steady_clock::now() - start;
+        // The margin is most of a reply time-out, which a wait after each attempt exceeds.
+        EXPECT_GE(took, attempts * std::chrono::milliseconds(kReplyMs)) << int{attempts};
+        EXPECT_LT(took,
+                  attempts * std::chrono::milliseconds(kReplyMs) + std::chrono::milliseconds(200))
+            << int{attempts};
+        std::cout << int{attempts} << " attempts failed after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+    }
+    modbus.attempts = 3;
 }
 
 // ModBus RTU tells frames apart by silence: a request never follows the reply before it within
