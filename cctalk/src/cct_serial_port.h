@@ -30,6 +30,12 @@ public:
     bool TimedRead(std::uint32_t& count, std::uint8_t* buffer);
     // Reads and drops input until the line has been quiet for `silenceMs`.
     bool DrainUntilSilent(std::uint32_t silenceMs);
+    // A reply that fell short may still come within `ms`; the next DrainLateReply waits out
+    // what remains of that, dropping what arrives.
+    void ExpectLateReply(std::uint32_t ms) { port_.ExpectLateReply(ms); }
+    bool DrainLateReply() { return port_.DrainLateReply(); }
+    // Drops what has arrived, without waiting.
+    bool DropQueued() { return port_.DropQueued(); }
 
     std::uint32_t portIndex;
     std::uint32_t baudIndex;

@@ -36,17 +36,12 @@ void CctPollCycle(CCTSession& session) {
     if (CctTransact(session, {}, kReadBufferedCredit, kDefaultReplyTimeoutMs, reply, &abandon) &&
         reply.data.size() >= kCreditBufferSize) {
         std::copy_n(reply.data.begin(), kCreditBufferSize, values.creditBuffer.begin());
-        values.creditValid = true;
     }
     for (const PolledCounter& counter : kPolledCounters) {
         if (CctTransact(session, {}, counter.header, kDefaultReplyTimeoutMs, reply, &abandon) &&
             reply.data.size() >= kCounterBytes) {
             values.*counter.value = FromLittleEndian(reply.data.first(kCounterBytes));
         }
-    }
-    // A slave that refuses one counter (many have no fraud counter) still reports the others.
-    if (!abandon.load()) {
-        values.cycleCompleted = true;
     }
 }
 
@@ -83,10 +78,8 @@ int CCT_GetAcquiredCreditBuffer(std::uint8_t session, std::uint8_t* buffer) {
     if (buffer == nullptr) {
         return 0;
     }
+    // What the last poll cycles stored (zeros before the first), whether polling runs or not.
     return serilon::WithLockedSession(session, [&](CCTSession& s) {
-        if (!s.acquired.creditValid) {
-            return 0;
-        }
         std::copy(s.acquired.creditBuffer.begin(), s.acquired.creditBuffer.end(), buffer);
         return 1;
     });
@@ -99,9 +92,6 @@ int CCT_GetAcquiredCounters(std::uint8_t session, std::uint32_t* reject, std::ui
     }
     return serilon::WithLockedSession(session, [&](CCTSession& s) {
         const serilon::AcquiredValues& v = s.acquired;
-        if (!v.cycleCompleted) {
-            return 0;
-        }
         *reject = v.rejectCounter;
         *fraud = v.fraudCounter;
         *accept = v.acceptCounter;

@@ -17,16 +17,14 @@ namespace serilon {
 constexpr std::uint32_t kLockWaitMs = 5000;
 constexpr std::size_t kCreditBufferSize = 11;
 
-// Values taken by the poll cycles; read and written under the session lock.
+// Values taken by the poll cycles, zero until a read of their own succeeds; read and written
+// under the session lock.
 struct AcquiredValues {
     std::array<std::uint8_t, kCreditBufferSize> creditBuffer{};
     std::uint32_t rejectCounter = 0;
     std::uint32_t fraudCounter = 0;
     std::uint32_t acceptCounter = 0;
     std::uint32_t insertionCounter = 0;
-    bool creditValid = false;
-    // Set when a poll cycle has run all its transactions; a counter the slave refused keeps 0.
-    bool cycleCompleted = false;
 };
 
 struct CCTSession {
@@ -43,10 +41,6 @@ struct CCTSession {
     AcquiredValues acquired;
     platform::CSemaphore lock{1, 1};
     CCTSerialPort port;
-    // Nonzero after an attempt whose reply fell short: the reply time-out it waited, which the
-    // next attempt first lets pass in silence, so a slave's late reply (which names no
-    // command) is never read as the answer to the next request. Guarded by `lock`.
-    std::uint32_t lateReplyTimeoutMs = 0;
     SessionPoller poller;
 };
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint32_t kEchoTimeoutMs = 100;
 constexpr std::size_t kReplyHead = 2; // destination and data length
+constexpr std::uint8_t kBroadcastAddress = 0;
 
 // Reads one frame (its length comes from its second byte) to `at`, within the reply time-out.
 // A frame that stops short leaves `late` set: the rest of it may still come.
@@ -33,56 +34,69 @@ bool ReadFrame(CCTSerialPort& port, std::uint8_t* at, std::size_t room, std::siz
     return true;
 }
 
+// What an attempt that failed leaves on the line.
+enum class Outcome {
+    Accepted,
+    Failed,    // nothing of another frame can follow (a write or read error, a refusal)
+    OutOfStep, // bytes of another frame were read: let the rest of it pass before retrying
+    TimedOut,  // the reply fell short: it may still come, up to a reply time-out from now
+};
+
+// The echo bytes that arrived are the start of the request: a line echoes only what was
+// written, so anything else is another frame (stale bytes, another master's request).
+bool EchoMatches(const CCTSession& s, std::size_t echo) {
+    return std::equal(s.rxArea.data(), s.rxArea.data() + echo, s.txFrame.data());
+}
+
 // One attempt. The echo is read to the start of the receive area and the reply right
 // behind the bytes of it that arrived; a reply that does not fit or arrives short fails.
-bool Attempt(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeoutMs, Reply& reply) {
+Outcome Attempt(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeoutMs,
+                Reply& reply) {
     CCTSerialPort& port = s.port;
     std::uint8_t* rx = s.rxArea.data();
     const std::size_t capacity = s.rxArea.size();
 
-    if (s.lateReplyTimeoutMs != 0) {
-        port.DrainUntilSilent(s.lateReplyTimeoutMs);
-        s.lateReplyTimeoutMs = 0;
-    }
     if (!port.Write(s.txFrame.data(), static_cast<std::uint32_t>(frameLength))) {
-        return false;
+        return Outcome::Failed;
     }
     port.readTotalTimeoutConstant = kEchoTimeoutMs;
     std::uint32_t echo = static_cast<std::uint32_t>(frameLength);
     if (!port.TimedRead(echo, rx)) {
-        return false;
+        return Outcome::Failed;
+    }
+    if (!EchoMatches(s, echo)) {
+        return Outcome::OutOfStep;
     }
     port.readTotalTimeoutConstant = replyTimeoutMs;
     bool late = false;
     std::size_t length = 0;
     if (echo >= capacity || !ReadFrame(port, rx + echo, capacity - echo, length, late)) {
-        s.lateReplyTimeoutMs = late ? replyTimeoutMs : 0;
-        return false;
+        return late ? Outcome::TimedOut : Outcome::OutOfStep;
     }
     // No echo within its wait, then the request itself: the echo of a single-wire line came
     // late (a slow interface, or a host that was not scheduled). A reply never repeats the
     // request (its source is the slave), so the reply still follows. Taken as the reply, the
     // echo would fail this attempt and put every later read out of step by one frame.
-    if (echo == 0 && length == frameLength &&
-        std::equal(rx, rx + length, s.txFrame.data())) {
+    if (echo == 0 && length == frameLength && std::equal(rx, rx + length, s.txFrame.data())) {
         echo = static_cast<std::uint32_t>(frameLength);
         if (!ReadFrame(port, rx + echo, capacity - echo, length, late)) {
-            s.lateReplyTimeoutMs = late ? replyTimeoutMs : 0;
-            return false;
+            return late ? Outcome::TimedOut : Outcome::OutOfStep;
         }
     }
     const std::span<const std::uint8_t> frame(rx + echo, length);
     if (const ReplyCheck check = CheckReplyFrame(frame); check != ReplyCheck::Accepted) {
         // Anything but a refusal may be a frame read out of step (noise, an echo that came
         // late and not whole): what else is on its way is let go before the next attempt.
-        if (check != ReplyCheck::NakOrBusy) {
-            s.lateReplyTimeoutMs = port.readIntervalTimeout;
-        }
-        return false;
+        return check == ReplyCheck::NakOrBusy ? Outcome::Failed : Outcome::OutOfStep;
+    }
+    // A reply names no request: one from another slave is no answer to this one. (A
+    // broadcast request is answered by whichever slave is on the line.)
+    if (s.txFrame[0] != kBroadcastAddress && frame[2] != s.txFrame[0]) {
+        return Outcome::OutOfStep;
     }
     reply.header = frame[3];
     reply.data = frame.subspan(4, frame[1]);
-    return true;
+    return Outcome::Accepted;
 }
 
 } // namespace
@@ -100,20 +114,45 @@ std::uint32_t ReplyTimeoutFor(std::uint8_t header) {
 
 bool CctTransact(CCTSession& s, std::span<const std::uint8_t> request, std::uint8_t header,
                  std::uint32_t replyTimeoutMs, Reply& reply, const std::atomic<bool>* abandon) {
-    if (!s.port.IsOpen()) {
+    CCTSerialPort& port = s.port;
+    if (!port.IsOpen()) {
         return false;
     }
     const std::size_t n = BuildRequestFrame(s.destAddress, header, request, s.txFrame);
     if (n == 0) {
         return false;
     }
+    // A reply that came after an earlier transaction gave up on it must not answer this one:
+    // what remains of that reply's time-out passes first, and what arrives meanwhile goes.
+    port.DrainLateReply();
     const int attempts = std::max(1, int{s.retries.load()});
+    bool timedOut = false;
     for (int i = 0; i < attempts; ++i) {
         if (abandon != nullptr && abandon->load()) {
             return false;
         }
-        if (Attempt(s, n, replyTimeoutMs, reply)) {
+        if (i > 0) {
+            // A retry repeats the same request, so a late answer to the one before it would
+            // still be an answer; only what already lies in the queue is let go.
+            port.DropQueued();
+        }
+        switch (Attempt(s, n, replyTimeoutMs, reply)) {
+        case Outcome::Accepted:
+            // The reply may have answered an earlier attempt, late; this one's would come as
+            // late after this one's start, about a reply time-out from now.
+            if (timedOut) {
+                port.ExpectLateReply(2 * replyTimeoutMs);
+            }
             return true;
+        case Outcome::OutOfStep:
+            port.DrainUntilSilent(port.readIntervalTimeout);
+            break;
+        case Outcome::TimedOut:
+            port.ExpectLateReply(replyTimeoutMs);
+            timedOut = true;
+            break;
+        case Outcome::Failed:
+            break;
         }
     }
     return false;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <future>
 
 namespace serilon_test {
 namespace {
@@ -18,16 +19,54 @@ int GetCounters(std::uint8_t session, Counters& c) {
     return CCT_GetAcquiredCounters(session, &c.reject, &c.fraud, &c.accept, &c.insertion);
 }
 
-TEST_F(Polling, GettersFailUntilAPollHasReadTheValues) {
+// The getters hand over what is stored, zeros before any cycle, and never touch the line.
+TEST_F(Polling, GettersWorkWithoutPollingAndSendNothing) {
     std::uint8_t credit[11];
     std::fill(std::begin(credit), std::end(credit), kUnset);
     Counters c;
-    EXPECT_EQ(0, CCT_GetAcquiredCreditBuffer(session_, credit));
-    EXPECT_EQ(0, GetCounters(session_, c));
-    EXPECT_EQ(kUnset, credit[0]);
-    EXPECT_EQ(kUnset32, c.reject);
+    EXPECT_EQ(1, CCT_GetAcquiredCreditBuffer(session_, credit));
+    EXPECT_EQ(1, GetCounters(session_, c));
+    EXPECT_EQ(Bytes(11, 0), Bytes(credit, credit + 11));
+    EXPECT_EQ(0u, c.reject);
+    EXPECT_EQ(0u, c.fraud);
+    EXPECT_EQ(0u, c.accept);
+    EXPECT_EQ(0u, c.insertion);
     EXPECT_EQ(0, CCT_GetAcquiredCreditBuffer(session_, nullptr));
     EXPECT_EQ(0, CCT_GetAcquiredCounters(session_, &c.reject, nullptr, &c.accept, &c.insertion));
+    EXPECT_EQ(0, CCT_GetAcquiredCreditBuffer(7, credit)); // a free slot
+    EXPECT_TRUE(Slave().Requests().empty());
+}
+
+TEST_F(Polling, GettersKeepTheValuesAfterPollingStopped) {
+    {
+        std::lock_guard lock(Slave().Mutex());
+        Slave().Model().AcceptCoin(2, 1);
+        Slave().Model().acceptCounter = 12;
+    }
+    ASSERT_EQ(1, CCT_StartPolling(session_, 20));
+    ASSERT_TRUE(WaitForRequests(229, 2)); // one whole cycle lies before the second
+    ASSERT_EQ(1, CCT_StopPolling(session_));
+    Counters c;
+    std::uint8_t credit[11] = {};
+    ASSERT_EQ(1, GetCounters(session_, c));
+    ASSERT_EQ(1, CCT_GetAcquiredCreditBuffer(session_, credit));
+    EXPECT_EQ(12u, c.accept);
+    EXPECT_EQ(2, credit[1]);
+}
+
+// While another caller holds the session lock past 5000 ms, the getters give up untouched.
+TEST_F(Polling, GettersGiveUpWhenTheLockStaysTaken) {
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    Slave().Script(23, {Reply::Ack().After(7000)});
+    auto erase = std::async(std::launch::async, [&] { return CCT_CustomEraseEEPROM(session_); });
+    ASSERT_TRUE(WaitForRequests(23, 1));
+    Counters c;
+    std::uint8_t credit[11];
+    std::fill(std::begin(credit), std::end(credit), kUnset);
+    EXPECT_EQ(0, GetCounters(session_, c));
+    EXPECT_EQ(kUnset32, c.reject);
+    EXPECT_EQ(1, erase.get());
+    EXPECT_EQ(1, CCT_GetAcquiredCreditBuffer(session_, credit));
 }
 
 TEST_F(Polling, CycleReadsCreditAndCountersInOrder) {
@@ -90,8 +129,8 @@ TEST_F(Polling, ValuesFollowTheSlaveAndSurviveFailedReads) {
     EXPECT_EQ(5, credit[1]);
 }
 
-// A slave without a fraud counter refuses header 193; the other three are still reported as
-// soon as a cycle has completed, the refused one as 0.
+// A slave without a fraud counter refuses header 193; the other three are still reported,
+// the refused one as 0.
 TEST_F(Polling, RefusedCounterLeavesTheOtherThreeReadable) {
     {
         std::lock_guard lock(Slave().Mutex());
@@ -113,15 +152,15 @@ TEST_F(Polling, RefusedCounterLeavesTheOtherThreeReadable) {
     EXPECT_EQ(304u, c.insertion);
 }
 
-TEST_F(Polling, CreditGetterFailsWhileTheCreditReplyIsTooShort) {
+TEST_F(Polling, CreditReplyTooShortLeavesTheCreditAsItWas) {
     Slave().SetHandler(229, [](CcTalkSlave&, const Request&) { return Reply::Ack({1, 2}); });
     ASSERT_EQ(1, CCT_StartPolling(session_, 20));
     ASSERT_TRUE(WaitForRequests(226, 2));
     ASSERT_EQ(1, CCT_StopPolling(session_));
-    std::uint8_t credit[11] = {};
-    EXPECT_EQ(0, CCT_GetAcquiredCreditBuffer(session_, credit));
-    Counters c;
-    EXPECT_EQ(1, GetCounters(session_, c));
+    std::uint8_t credit[11];
+    std::fill(std::begin(credit), std::end(credit), kUnset);
+    EXPECT_EQ(1, CCT_GetAcquiredCreditBuffer(session_, credit));
+    EXPECT_EQ(Bytes(11, 0), Bytes(credit, credit + 11));
 }
 
 TEST_F(Polling, SecondStartOnlyChangesTheInterval) {

@@ -4,7 +4,11 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <future>
+#include <iostream>
+
+#include <harness/fault_line.h>
 
 namespace serilon_test {
 namespace {
@@ -48,7 +52,7 @@ TEST_F(Transaction, AttemptsEndOnTheFirstAcceptedReply) {
 }
 
 // A reply names no command: one that comes after its time-out would be read as the reply to
-// the next request. The next transaction lets the line fall quiet first.
+// the next request. The next transaction lets what remains of the time-out pass first.
 TEST_F(Transaction, LateReplyIsNeverTakenForTheNextCommands) {
     ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
     Slave().Script(242, {Reply::Ack({0x21, 0x22, 0x23}).After(1400)}); // waited for 1000 ms
@@ -64,10 +68,27 @@ TEST_F(Transaction, LateReplyIsNeverTakenForTheNextCommands) {
     EXPECT_EQ(7, status) << "the late reply to the serial number was taken for the status";
 }
 
-TEST_F(Transaction, SilentSlaveCostsOneAttemptPerRetry) {
-    Slave().Script(254, {Reply::Silence(), Reply::Silence(), Reply::Silence()});
-    EXPECT_EQ(0, CCT_SimplePoll(session_));
-    EXPECT_EQ(3u, Slave().RequestCount(254));
+// A silent slave costs each attempt its echo wait and its reply wait, and no more: the wait for
+// a late reply belongs to the next request, not to the failure.
+TEST_F(Transaction, SilentSlaveFailsAfterItsAttempts) {
+    for (const std::uint8_t retries : {std::uint8_t{1}, std::uint8_t{3}}) {
+        ASSERT_EQ(1, CCT_ChangeRetries(session_, retries));
+        // An answered request first: the wait for a late reply to the row before is its own.
+        ASSERT_EQ(1, CCT_SimplePoll(session_));
+        Slave().ClearRequests();
+        Slave().Script(254, std::vector<Reply>(retries, Reply::Silence()));
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(0, CCT_SimplePoll(session_));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(retries, Slave().RequestCount(254));
+        // 100 ms of echo wait and 1000 ms of reply wait per attempt; the margin is most of a
+        // reply wait, which a line that waited for late replies after each attempt exceeds.
+        const auto perAttempt = std::chrono::milliseconds(1100);
+        EXPECT_GE(took, retries * std::chrono::milliseconds(1000)) << int{retries};
+        EXPECT_LT(took, retries * perAttempt + std::chrono::milliseconds(800)) << int{retries};
+        std::cout << int{retries} << " attempts failed after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+    }
 }
 
 TEST_F(Transaction, TruncatedReplyFailsEvenWhenItsChecksumWouldFit) {
@@ -126,14 +147,6 @@ TEST_F(Transaction, PartialEchoReplyIsDecodedWhereItArrived) {
     std::uint32_t n = 0;
     ASSERT_EQ(1, CCT_RequestProductCode(session_, code, &n));
     EXPECT_EQ("ABCD", std::string(code, code + n));
-}
-
-TEST_F(Transaction, EchoContentIsNotCompared) {
-    Slave().SetEcho(Echo::Corrupted);
-    std::uint32_t accept = 0;
-    Slave().Script(225, {Reply::Ack({16, 39, 0})});
-    EXPECT_EQ(1, CCT_RequestAcceptCounter(session_, &accept));
-    EXPECT_EQ(10000u, accept);
 }
 
 TEST_F(Transaction, NoiseBeforeTheReplyCostsOneAttempt) {
@@ -201,6 +214,100 @@ TEST_F(Transaction, BlockedWriteTimesOutAfterEarlierReads) {
     ASSERT_TRUE(ended) << "the write did not time out";
     EXPECT_EQ(0, poll.get());
     EXPECT_EQ(1, CCT_SimplePoll(session_));
+}
+
+} // namespace
+} // namespace serilon_test
+
+namespace serilon_test {
+namespace {
+
+// A slave behind devsim's fault line, which can put bytes on the line of its own.
+class LineFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        line_ = std::make_unique<devsim::FaultLine>(ports_, "COM3");
+        slave_ = std::make_unique<CcTalkSlave>(line_->Inside(), "COM3", kSlaveAddress);
+        slave_->Start();
+        ASSERT_TRUE(line_->Connect());
+        ASSERT_EQ(1, CCT_StartSession(kPortIndex, 0, kRetries, &session_, kSlaveAddress));
+    }
+    void TearDown() override {
+        CCT_EndSession(session_);
+        slave_->Stop();
+        slave_.reset();
+        line_.reset();
+    }
+
+    devsim::PortsDirectory ports_;
+    std::unique_ptr<devsim::FaultLine> line_;
+    std::unique_ptr<CcTalkSlave> slave_;
+    std::uint8_t session_ = 0xFF;
+};
+
+struct StrangerRow {
+    const char* what;
+    std::function<void(devsim::FaultLine&, CcTalkSlave&)> arrange;
+    int result;
+    std::uint8_t status; // what the status request gives (kUnset: untouched)
+};
+
+// Only the echo of this request and a reply from the addressed slave to the host answer it;
+// what else is on the line costs an attempt, never a wrong answer reported as success.
+TEST_F(LineFaults, OnlyThisRequestsEchoAndItsSlavesReplyAnswerIt) {
+    using devsim::cctalk::MakeFrame;
+    const std::uint8_t coin[] = {'C', 'o', 'i', 'n'};
+    const StrangerRow rows[] = {
+        {"an echo and a reply left over from an earlier request",
+         [&](devsim::FaultLine& line, CcTalkSlave&) {
+             Bytes stale = MakeFrame(kSlaveAddress, 1, 245, {});
+             const Bytes reply = MakeFrame(1, kSlaveAddress, 0, coin);
+             stale.insert(stale.end(), reply.begin(), reply.end());
+             ASSERT_TRUE(line.Inject(stale));
+         },
+         1, 7},
+        {"an echo that is not the request's on every attempt",
+         [](devsim::FaultLine&, CcTalkSlave& slave) { slave.SetEcho(Echo::Corrupted); }, 0, kUnset},
+        {"a reply from another slave first",
+         [](devsim::FaultLine&, CcTalkSlave& slave) {
+             slave.Script(248, {Reply::Ack({9}).From(3), Reply::Ack({7})});
+         },
+         1, 7},
+        {"replies from another slave only",
+         [](devsim::FaultLine&, CcTalkSlave& slave) {
+             slave.Script(
+                 248, {Reply::Ack({9}).From(3), Reply::Ack({9}).From(3), Reply::Ack({9}).From(3)});
+         },
+         0, kUnset},
+    };
+    for (const StrangerRow& row : rows) {
+        slave_->SetEcho(Echo::Full);
+        slave_->SetHandler(248, [](CcTalkSlave&, const Request&) { return Reply::Ack({7}); });
+        row.arrange(*line_, *slave_);
+        std::uint8_t status = kUnset;
+        EXPECT_EQ(row.result, CCT_RequestStatus(session_, &status)) << row.what;
+        EXPECT_EQ(row.status, status) << row.what;
+    }
+    // The line is clean again: the next command gets its own answer at once.
+    slave_->SetEcho(Echo::Full);
+    slave_->ClearRequests();
+    std::uint8_t status = kUnset;
+    EXPECT_EQ(1, CCT_RequestStatus(session_, &status));
+    EXPECT_EQ(7, status);
+    EXPECT_EQ(1u, slave_->RequestCount(248));
+}
+
+// A cable pulled out and put back: the session goes on as it was, without being started again.
+TEST_F(LineFaults, SessionGoesOnAfterTheAdapterIsPluggedInAgain) {
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    ASSERT_EQ(1, CCT_SimplePoll(session_));
+    ASSERT_TRUE(line_->Unplug());
+    EXPECT_EQ(0, CCT_SimplePoll(session_));
+    ASSERT_TRUE(line_->Replug());
+    slave_->ClearRequests();
+    std::uint8_t status = kUnset;
+    EXPECT_EQ(1, CCT_RequestStatus(session_, &status));
+    EXPECT_EQ(1u, slave_->RequestCount(248));
 }
 
 } // namespace

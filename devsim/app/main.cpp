@@ -3,7 +3,7 @@
 //   devsim --list
 // While it runs, commands on standard input change a port's line: silence COM3, answer COM3,
 // unplug COM3, replug COM3; and a line that starts with a port goes to its simulator
-// (COM3 key user, COM3 nokey).
+// (COM3 key user, COM3 nokey, COM3 bootloader).
 #include "line_options.h"
 #include "simulators.h"
 
@@ -53,7 +53,10 @@ void PrintUsage(std::FILE* to) {
         "  COMn key NAME      a key-system reader: puts a demo key into its field\n"
         "                     (user, recharge, config)\n"
         "  COMn nokey         takes the key out of the field\n"
-        "  COMn apply         a legacy reader: applies the configuration key in its field\n",
+        "  COMn apply         a legacy reader: applies the configuration key in its field\n"
+        "  COMn bootloader    a coin validator: switched off and on into its bootloader,\n"
+        "                     as a firmware update asks\n"
+        "  COMn application   a coin validator: switched off and on into its application\n",
         devsim::LineOptionsHelp());
 }
 

@@ -1,10 +1,10 @@
 #include "bootloader/framed_bootloader.h"
 
-#include "pluginsupport/BootloaderProtocol.h"
+#include "bootloader/bootloader_wire.h"
 
 namespace devsim {
 
-using namespace bootloader;
+using namespace bootwire;
 
 namespace {
 
@@ -111,7 +111,7 @@ void FramedBootloaderSim::HandleFrame(const std::vector<std::uint8_t>& frame) {
         }
         const bool refused = fault != nullptr && fault->fault == ReplyFault::Refuse;
         bool accepted = false;
-        const CheckBytes check = PlainCheckBytes(frame.data(), frame.size() - 2);
+        const FrameSums check = SumFrame(frame.data(), frame.size() - 2);
         if (check.a != frame[frame.size() - 2] || check.b != frame.back()) {
             Error("bad check bytes in a frame of command " + HexByte(command));
         } else if (!refused) {
@@ -127,7 +127,7 @@ void FramedBootloaderSim::HandleFrame(const std::vector<std::uint8_t>& frame) {
                     : options_.address;
             const std::uint8_t status = accepted ? kAccepted : kRefused;
             reply = {address, status};
-            const CheckBytes r = PlainCheckBytes(reply.data(), 2);
+            const FrameSums r = SumFrame(reply.data(), 2);
             reply.push_back(r.a);
             reply.push_back(r.b);
             if (fault != nullptr && fault->fault == ReplyFault::BadCheckByte) {
@@ -177,13 +177,13 @@ bool FramedBootloaderSim::Process(const std::vector<std::uint8_t>& frame) {
         }
         std::uint8_t plain[kMaxBlock];
         for (std::size_t i = 0; i < n; ++i) {
-            plain[i] = static_cast<std::uint8_t>(frame[6 + i] ^ kScrambleTable[i]);
+            plain[i] = static_cast<std::uint8_t>(frame[6 + i] ^ kScramble[i]);
         }
         const auto address = static_cast<std::uint16_t>(frame[3] << 8 | frame[4]);
         flash_.Write(address, plain, n);
         bytesReceived_ += n;
-        CheckBytes sums{sumA_, sumB_};
-        sums.AddComplement(plain, n);
+        FrameSums sums{sumA_, sumB_};
+        SumImage(sums, plain, n);
         sumA_ = sums.a;
         sumB_ = sums.b;
         lastData_ = frame;

@@ -1,13 +1,13 @@
 #include "bootloader/legacy_bootloader.h"
 
-#include "pluginsupport/BootloaderProtocol.h"
+#include "bootloader/bootloader_wire.h"
 
 #include <algorithm>
 #include <chrono>
 
 namespace devsim {
 
-using namespace bootloader;
+using namespace bootwire;
 
 namespace {
 
@@ -140,10 +140,10 @@ void LegacyBootloaderSim::Execute(std::uint8_t command) {
     switch (command) {
     case kLegacyBlockStart:
         blockAddress_ = static_cast<std::uint16_t>(params_[0] << 8 | params_[1]);
-        blockData_ = {static_cast<std::uint8_t>(params_[2] ^ kLegacyDataXor)};
+        blockData_ = {static_cast<std::uint8_t>(params_[2] ^ kLegacyDataMask)};
         break;
     case kLegacyDataByte:
-        blockData_.push_back(static_cast<std::uint8_t>(params_[0] ^ kLegacyDataXor));
+        blockData_.push_back(static_cast<std::uint8_t>(params_[0] ^ kLegacyDataMask));
         break;
     case kLegacyBlockEnd:
         flash_.Write(blockAddress_, blockData_.data(), blockData_.size());

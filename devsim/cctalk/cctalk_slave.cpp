@@ -182,8 +182,8 @@ void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
             if (reply.kind == Reply::Kind::Raw) {
                 answer = reply.raw;
             } else if (reply.kind == Reply::Kind::Frame) {
-                answer = MakeFrame(reply.destination.value_or(replyTo), source, reply.header,
-                                   reply.data);
+                answer = MakeFrame(reply.destination.value_or(replyTo),
+                                   reply.source.value_or(source), reply.header, reply.data);
             }
         }
     }

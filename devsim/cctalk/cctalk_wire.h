@@ -37,6 +37,7 @@ struct Reply {
     std::uint8_t header = kHeaderAck;
     std::vector<std::uint8_t> data;
     std::optional<std::uint8_t> destination; // default: the requester
+    std::optional<std::uint8_t> source;      // default: the slave's own address
     std::vector<std::uint8_t> raw;           // Kind::Raw: sent exactly as given
     std::uint32_t delayMs = 0;               // on top of the slave's reply delays
 
@@ -47,6 +48,10 @@ struct Reply {
     static Reply Bytes(std::vector<std::uint8_t> raw);
     Reply& To(std::uint8_t dest) {
         destination = dest;
+        return *this;
+    }
+    Reply& From(std::uint8_t src) {
+        source = src;
         return *this;
     }
     Reply& After(std::uint32_t ms) {

@@ -96,6 +96,19 @@ void FaultLine::SetSilent(bool silent) {
     SetFaults(f);
 }
 
+bool FaultLine::Inject(const std::vector<std::uint8_t>& bytes) {
+    std::shared_ptr<PtyDevice> front;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        front = front_;
+    }
+    if (!front) {
+        return false;
+    }
+    front->SendRaw(bytes.data(), bytes.size());
+    return true;
+}
+
 bool FaultLine::Unplug() {
     std::shared_ptr<PtyDevice> front;
     {
@@ -150,36 +163,30 @@ void FaultLine::OnHostBytes(PtyDevice& front, const std::uint8_t* data, std::siz
 
 void FaultLine::RelayAnswers() {
     std::array<std::uint8_t, 4096> buffer{};
-    for (;;) {
-        int fd = -1;
-        {
+    RelayLine(
+        wake_,
+        [this]() -> std::optional<int> {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_) {
-                return;
-            }
-            fd = inner_;
-        }
-        const LineEvent event = WaitForLine(wake_, fd);
-        if (event == LineEvent::Failed) {
-            return;
-        }
-        if (event == LineEvent::Readable) {
-            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-            if (n <= 0) {
-                continue;
-            }
+            return stopping_ ? std::nullopt : std::optional<int>(inner_);
+        },
+        [&](int line) {
             std::shared_ptr<PtyDevice> front;
+            ssize_t n = 0;
             {
                 std::lock_guard<std::mutex> lock(mutex_);
+                if (line != inner_) {
+                    return; // connected anew meanwhile
+                }
+                n = ::read(line, buffer.data(), buffer.size());
                 front = front_;
             }
-            if (front) {
+            if (n > 0 && front) {
                 front->Send(buffer.data(), std::size_t(n)); // an unplugged line loses it
             }
-        } else if (event == LineEvent::HungUp) {
+        },
+        [](int) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5)); // no simulator behind
-        }
-    }
+        });
 }
 
 } // namespace devsim

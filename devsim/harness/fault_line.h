@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace devsim {
 
@@ -35,6 +36,10 @@ public:
     Faults GetFaults() const;
     // Silence on or off, leaving the other faults as they are.
     void SetSilent(bool silent);
+
+    // Puts bytes on the line towards the host now, as bytes left over from an earlier exchange
+    // (or another talker on the bus) would be: false when the port is unplugged.
+    bool Inject(const std::vector<std::uint8_t>& bytes);
 
     // Removes the port: false when it was not plugged in.
     bool Unplug();

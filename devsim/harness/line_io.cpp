@@ -60,4 +60,27 @@ LineEvent WaitForLine(WakePipe& wake, int line) {
     return LineEvent::Woken;
 }
 
+void RelayLine(WakePipe& wake, const std::function<std::optional<int>()>& currentLine,
+               const std::function<void(int line)>& readable,
+               const std::function<void(int line)>& hungUp) {
+    for (;;) {
+        const std::optional<int> line = currentLine();
+        if (!line) {
+            return;
+        }
+        switch (WaitForLine(wake, *line)) {
+        case LineEvent::Failed:
+            return;
+        case LineEvent::Readable:
+            readable(*line);
+            break;
+        case LineEvent::HungUp:
+            hungUp(*line);
+            break;
+        case LineEvent::Woken:
+            break;
+        }
+    }
+}
+
 } // namespace devsim

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace devsim {
@@ -21,5 +23,13 @@ enum class LineEvent { Woken, Readable, HungUp, Failed };
 // Waits until the simulator's line has bytes or has hung up, or the relay is woken (a wake-up
 // is taken back before this returns). A line of -1 waits for the wake-up alone.
 LineEvent WaitForLine(WakePipe& wake, int line);
+
+// The relay thread of a device that passes a simulator's answers on: asks `currentLine` for the
+// simulator's line to wait on (-1 for none yet; nullopt ends the relay), and calls `readable`
+// or `hungUp` with that line when it has bytes or has hung up. The callbacks check under their
+// own lock that the line is still current before they touch it: it may have been switched.
+void RelayLine(WakePipe& wake, const std::function<std::optional<int>()>& currentLine,
+               const std::function<void(int line)>& readable,
+               const std::function<void(int line)>& hungUp);
 
 } // namespace devsim

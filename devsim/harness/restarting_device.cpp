@@ -87,36 +87,29 @@ void RestartingDevice::OnHostBytes(const std::uint8_t* data, std::size_t len) {
 
 void RestartingDevice::RelayAnswers() {
     std::array<std::uint8_t, 4096> buffer{};
-    for (;;) {
-        int fd = -1;
-        {
+    RelayLine(
+        wake_,
+        [this]() -> std::optional<int> {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_) {
-                return;
-            }
-            fd = inner_;
-        }
-        const LineEvent event = WaitForLine(wake_, fd);
-        if (event == LineEvent::Failed) {
-            return;
-        }
-        if (event == LineEvent::Readable) {
+            return stopping_ ? std::nullopt : std::optional<int>(inner_);
+        },
+        [&](int line) {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (fd != inner_) {
-                continue; // switched meanwhile: what the old simulator said is lost
+            if (line != inner_) {
+                return; // switched meanwhile: what the old simulator said is lost
             }
-            const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+            const ssize_t n = ::read(line, buffer.data(), buffer.size());
             if (n > 0) {
                 front_.SendRaw(buffer.data(), std::size_t(n));
             }
-        } else if (event == LineEvent::HungUp) {
+        },
+        [this](int line) {
             // The simulator behind has gone: nothing answers until the next switch.
             std::lock_guard<std::mutex> lock(mutex_);
-            if (fd == inner_) {
+            if (line == inner_) {
                 CloseInner();
             }
-        }
-    }
+        });
 }
 
 } // namespace devsim

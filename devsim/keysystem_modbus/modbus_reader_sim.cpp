@@ -138,6 +138,7 @@ void ModbusReaderSim::Run() {
 
 void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
     ModbusRequest request;
+    request.received = std::chrono::steady_clock::now();
     request.frame.assign(query, query + length);
     request.slave = query[0];
     request.function = query[1];

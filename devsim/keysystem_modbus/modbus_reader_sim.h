@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -47,7 +48,8 @@ struct ModbusRequest {
     std::uint8_t slave = 0;
     std::uint8_t function = 0;
     std::uint16_t address = 0;
-    std::uint16_t word = 0; // quantity, or the value of a single write
+    std::uint16_t word = 0;                         // quantity, or the value of a single write
+    std::chrono::steady_clock::time_point received; // when the whole frame had been read
 };
 
 class ModbusReaderSim {

@@ -260,4 +260,30 @@ TEST(DevsimProgram, KeyReadersTakeDemoKeysFromStandardInput) {
     EXPECT_NE(devsim.AwaitLine("unknown command for COM8"), "");
 }
 
+// A firmware update asks the technician to switch the validator off and on: typed into devsim,
+// the port answers as the bootloader at 38400 baud, and back in the application as ccTalk.
+TEST(DevsimProgram, ValidatorPowerCyclesIntoItsBootloaderAndBack) {
+    devsim::PortsDirectory ports;
+    RunningDevsim devsim({"--ports", ports.Path(), "COM7=validator"});
+    ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
+    SerialPort com7;
+    ASSERT_TRUE(com7.Open("COM7")) << com7.LastError();
+    ASSERT_TRUE(com7.SetTimeouts({50, 0, 300, 0, 0}));
+    const Bytes simplePoll = {2, 0, 1, 254, 255};
+    const Bytes pollAnswered = {2, 0, 1, 254, 255, 1, 0, 2, 0, 253};
+    const Bytes probe = {0x80, 0x27, 0xA7, 0x27}; // address, command, the two check bytes
+    const Bytes probeAccepted = {0x80, 0x31, 0xB1, 0x31};
+
+    ASSERT_TRUE(com7.Configure(9600));
+    EXPECT_EQ(devsim_test::Exchange(com7, simplePoll, 10), pollAnswered);
+    devsim.Send("COM7 bootloader");
+    EXPECT_NE(devsim.AwaitLine("COM7: switched off and on into the bootloader"), "");
+    ASSERT_TRUE(com7.Configure(38400));
+    EXPECT_EQ(devsim_test::Exchange(com7, probe, 4), probeAccepted);
+    devsim.Send("COM7 application");
+    EXPECT_NE(devsim.AwaitLine("COM7: switched off and on into the application"), "");
+    ASSERT_TRUE(com7.Configure(9600));
+    EXPECT_EQ(devsim_test::Exchange(com7, simplePoll, 10), pollAnswered);
+}
+
 } // namespace

@@ -17,11 +17,12 @@ constexpr std::array kPresets{
     ValidatorPreset{"validator-full", "coin validator, full model, oldest firmware with option 2",
                     "QV4HDC", "QV4 HD FLL", "00.00.97", "QV4HD-0.97", 4},
     ValidatorPreset{"validator-restricted", "coin validator, restricted model, older firmware",
-                    "QV4XCC", "QV4 HD ITA", "00.00.96", "QV4HD-0.96", 4},
+                    "QV4XCC", "QV4 HD ITA", "00.00.96", "QV4HD-0.96", 4, 16,
+                    ValidatorPreset::kRestrictedOptionWord},
     ValidatorPreset{"validator-kg", "coin validator inside a change-giver", "QV7-KG", "KG6 VAL",
-                    "02.01.16", "KG6-2.116", 4},
+                    "02.01.16", "KG6-2.116", 4, 16, ValidatorPreset::kChangeGiverOptionWord},
     ValidatorPreset{"validator-t", "coin validator, T variant", "QV7TPR", "QV4 HD TPR", "00.00.06",
-                    "QV4HD-T0.06", 8},
+                    "QV4HD-T0.06", 8, 16, ValidatorPreset::kTimerOptionWord},
 };
 
 // A stored field: the header that reads it, the header that writes it (0: none), and its
@@ -127,6 +128,13 @@ void ValidatorSim::ApplyPreset(const ValidatorPreset& preset) {
     m.softwareRevision = std::string(preset.softwareRevision);
     state_.fields["firmware"] = Text(preset.firmwareRevision);
     coinChannels_ = preset.coinChannels;
+    const auto bigEndian = [](std::uint32_t w) {
+        return std::vector<std::uint8_t>{
+            static_cast<std::uint8_t>(w >> 24), static_cast<std::uint8_t>(w >> 16),
+            static_cast<std::uint8_t>(w >> 8), static_cast<std::uint8_t>(w)};
+    };
+    state_.fields["option"] = bigEndian(preset.optionWord);
+    state_.fields["option2"] = bigEndian(preset.optionWord2);
     for (std::uint8_t coin = 1; coin <= 64; ++coin) {
         m.coinIds[coin] = Text("      ");
     }
@@ -375,6 +383,21 @@ void ValidatorSim::PowerCycleIntoBootloader() {
 
 void ValidatorSim::PowerCycleIntoApplication() {
     device_.SwitchTo("COM1");
+}
+
+std::string ValidatorSim::InputLine(const std::vector<std::string>& words) {
+    if (words.size() != 1) {
+        return {};
+    }
+    if (words[0] == "bootloader") {
+        PowerCycleIntoBootloader();
+        return "switched off and on into the bootloader (38400 baud)";
+    }
+    if (words[0] == "application") {
+        PowerCycleIntoApplication();
+        return "switched off and on into the application (ccTalk, 9600 baud)";
+    }
+    return {};
 }
 
 } // namespace devsim::validator

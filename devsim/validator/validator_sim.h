@@ -36,6 +36,23 @@ struct ValidatorPreset {
     // Coin channels with an inhibit bit: 64 on the professional model, else 16 unless the
     // option word's "64 coins" bit (26) is 0.
     std::uint8_t coinChannels = 16;
+    // The two option words as such a device leaves the factory, in ccTalk mode: no sorter,
+    // key mode unused, the usual protections on; the change-giver's own fixed bits set.
+    std::uint32_t optionWord = kCcTalkOptionWord;
+    std::uint32_t optionWord2 = 0xFFFFFFFF;
+
+    // Manage fakes, C.O.S. block, fraud block, watchdog, 64 coins / 8 paths, anti-rebound and
+    // reject sensor on (their bits 0), input gate on (its bit 1), sorter code 15 (none), mode
+    // field 3 (ccTalk), key mode field 0; everything else off.
+    static constexpr std::uint32_t kCcTalkOptionWord = 0xD07FF8FF;
+    // The restricted model always rejects a 2-euro coin while a 50-cent one is parked (bit 13).
+    static constexpr std::uint32_t kRestrictedOptionWord = kCcTalkOptionWord & ~(1u << 13);
+    // A T variant has no ccTalk mode: it counts with its timer (mode field 1; the second word's
+    // bits 1 and 2 set).
+    static constexpr std::uint32_t kTimerOptionWord = kCcTalkOptionWord & ~(1u << 16);
+    // The change-giver's validator keeps game conduit, low inhibit, fraud block, fast coin, the
+    // 2-euro rule, watchdog, 64 coins, anti-rebound, reject sensor and input gate at 1.
+    static constexpr std::uint32_t kChangeGiverOptionWord = 0xFE7FFCFF;
 };
 
 // Professional (class 1), full (2), restricted (3), change-giver (4), T variant; each firmware
@@ -115,6 +132,10 @@ public:
     void PowerCycleIntoBootloader();
     // Back to the application.
     void PowerCycleIntoApplication();
+    // A line typed for this validator on devsim's standard input: "bootloader" switches it off
+    // and on into its bootloader (as a technician does when the update tool asks), "application"
+    // back into its application. The answer to print; empty for an unknown command.
+    std::string InputLine(const std::vector<std::string>& words);
 
 private:
     void InstallHandlers();

@@ -105,6 +105,16 @@ bool SerialPort::Fail(const char* text) {
 bool SerialPort::Open(const std::string& name) {
     Close();
     lastError_.clear();
+    timeouts_ = SerialTimeouts{};
+    rts_.reset();
+    if (!OpenDevice(name, 9600, Parity::None)) {
+        return false;
+    }
+    name_ = name;
+    return true;
+}
+
+bool SerialPort::OpenDevice(const std::string& name, std::uint32_t baud, Parity parity) {
     const std::string path = ResolveDevicePath(name);
     if (path.empty()) {
         return Fail("no such serial port");
@@ -125,11 +135,11 @@ bool SerialPort::Open(const std::string& name) {
     }
     (void)::ioctl(fd, TIOCEXCL);
     fd_ = fd;
+    lateReplyUntil_ = {};
     RequestLowLatency(fd_);
-    timeouts_ = SerialTimeouts{};
-    if (!ApplyLine(9600, Parity::None)) {
+    if (!ApplyLine(baud, parity)) {
         const std::string error = lastError_;
-        Close();
+        CloseDevice();
         lastError_ = error;
         return false;
     }
@@ -137,6 +147,12 @@ bool SerialPort::Open(const std::string& name) {
 }
 
 void SerialPort::Close() {
+    CloseDevice();
+    name_.clear();
+    lost_ = false;
+}
+
+void SerialPort::CloseDevice() {
     if (fd_ < 0) {
         return;
     }
@@ -145,6 +161,39 @@ void SerialPort::Close() {
     (void)::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
+    lateReplyUntil_ = {};
+}
+
+bool SerialPort::Lost(const std::string& text) {
+    CloseDevice();
+    lost_ = true;
+    lastError_ = text;
+    return false;
+}
+
+bool SerialPort::Gone(int err) {
+    // What a read, write or control call gives once the device behind the descriptor has been
+    // removed (an adapter pulled out, a hung-up terminal).
+    if (err == EIO || err == ENXIO || err == ENODEV) {
+        return Lost(std::strerror(err));
+    }
+    return Fail(err);
+}
+
+bool SerialPort::Ready() {
+    if (fd_ >= 0) {
+        return true;
+    }
+    if (!lost_) {
+        return Fail(EBADF);
+    }
+    // The COM name stands for a lasting device: when it is back, it is this port again, with
+    // the settings the port had.
+    if (!OpenDevice(name_, baud_, parity_)) {
+        return false;
+    }
+    lost_ = false;
+    return !rts_ || SetRts(*rts_);
 }
 
 bool SerialPort::ApplyLine(std::uint32_t baud, Parity parity) {
@@ -193,14 +242,14 @@ bool SerialPort::ApplyLine(std::uint32_t baud, Parity parity) {
 }
 
 bool SerialPort::Configure(std::uint32_t baud, Parity parity) {
-    if (fd_ < 0) {
-        return Fail(EBADF);
+    if (!Ready()) {
+        return false;
     }
     return ApplyLine(baud, parity);
 }
 
 bool SerialPort::SetTimeouts(const SerialTimeouts& t) {
-    if (fd_ < 0) {
+    if (!IsOpen()) {
         return Fail(EBADF);
     }
     timeouts_ = t;
@@ -221,8 +270,8 @@ std::uint32_t SerialPort::EffectiveIntervalMicros() const {
 }
 
 bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
-    if (fd_ < 0) {
-        return Fail(EBADF);
+    if (!Ready()) {
+        return false;
     }
     const Clock::time_point start = Clock::now();
     const std::uint64_t totalMs =
@@ -239,7 +288,7 @@ bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& 
             continue;
         }
         if (r < 0 && errno != EAGAIN && errno != EINTR) {
-            return Fail(errno);
+            return Gone(errno);
         }
         // Nothing waiting: sleep until a byte comes or the nearer of the two time-outs ends.
         bool hasDeadline = totalMs != 0;
@@ -257,7 +306,7 @@ bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& 
             return Fail(errno);
         }
         if ((events & (POLLERR | POLLNVAL)) != 0 || (events & (POLLIN | POLLHUP)) == POLLHUP) {
-            return Fail("the line was hung up");
+            return Lost("the line was hung up");
         }
     }
     got = n;
@@ -266,8 +315,8 @@ bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& 
 
 bool SerialPort::DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs,
                                   std::uint32_t& discarded) {
-    if (fd_ < 0) {
-        return Fail(EBADF);
+    if (!Ready()) {
+        return false;
     }
     const Clock::time_point start = Clock::now();
     const Clock::time_point limit = DeadlineAfter(start, limitMs);
@@ -283,7 +332,7 @@ bool SerialPort::DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs
         }
         if (r < 0 && errno != EAGAIN && errno != EINTR) {
             discarded = n;
-            return Fail(errno);
+            return Gone(errno);
         }
         const Clock::time_point deadline = std::min(quietUntil, limit);
         if (Clock::now() >= deadline) {
@@ -296,16 +345,51 @@ bool SerialPort::DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs
         }
         if ((events & (POLLERR | POLLNVAL)) != 0 || (events & (POLLIN | POLLHUP)) == POLLHUP) {
             discarded = n;
-            return Fail("the line was hung up");
+            return Lost("the line was hung up");
         }
     }
     discarded = n;
     return true;
 }
 
+void SerialPort::ExpectLateReply(std::uint32_t ms) {
+    lateReplyUntil_ = std::max(lateReplyUntil_, DeadlineAfter(Clock::now(), ms));
+}
+
+bool SerialPort::DrainLateReply() {
+    if (!Ready()) {
+        return false;
+    }
+    if (lateReplyUntil_ == Clock::time_point{}) {
+        return true;
+    }
+    const Clock::time_point until = lateReplyUntil_;
+    lateReplyUntil_ = {};
+    const auto left = MillisecondsUntil(until);
+    std::uint32_t discarded = 0;
+    // A silence as long as the whole wait: it ends at the deadline whether bytes came or not.
+    if (left > 0 && !DrainUntilSilent(static_cast<std::uint32_t>(left),
+                                      static_cast<std::uint32_t>(left), discarded)) {
+        return false;
+    }
+    if (discarded == 0) {
+        return true;
+    }
+    // A late frame may still be arriving: let its tail go too.
+    constexpr std::uint32_t kLongestTailMs = 5000;
+    const std::uint32_t quietMs =
+        std::max<std::uint32_t>((EffectiveIntervalMicros() + 999) / 1000, kMinimumIntervalMs);
+    return DrainUntilSilent(quietMs, kLongestTailMs, discarded);
+}
+
+bool SerialPort::DropQueued() {
+    std::uint32_t discarded = 0;
+    return DrainUntilSilent(0, 0, discarded);
+}
+
 bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint32_t& written) {
-    if (fd_ < 0) {
-        return Fail(EBADF);
+    if (!Ready()) {
+        return false;
     }
     const std::uint64_t totalMs =
         std::uint64_t(timeouts_.writeTotalMultiplier) * count + timeouts_.writeTotalConstant;
@@ -319,7 +403,7 @@ bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint3
         }
         if (r < 0 && errno != EAGAIN && errno != EINTR) {
             written = n;
-            return Fail(errno);
+            return Gone(errno);
         }
         const int events = WaitFor(fd_, POLLOUT, totalMs != 0, deadline);
         if (events < 0) {
@@ -332,7 +416,7 @@ bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint3
         }
         if ((events & (POLLERR | POLLNVAL | POLLHUP)) != 0 && (events & POLLOUT) == 0) {
             written = n;
-            return Fail("the line was hung up");
+            return Lost("the line was hung up");
         }
     }
     written = n;
@@ -340,22 +424,22 @@ bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint3
 }
 
 bool SerialPort::PurgeInput() {
-    if (fd_ < 0) {
-        return Fail(EBADF);
+    if (!Ready()) {
+        return false;
     }
-    return ::tcflush(fd_, TCIFLUSH) == 0 || Fail(errno);
+    return ::tcflush(fd_, TCIFLUSH) == 0 || Gone(errno);
 }
 
 bool SerialPort::PurgeOutput() {
-    if (fd_ < 0) {
-        return Fail(EBADF);
+    if (!Ready()) {
+        return false;
     }
-    return ::tcflush(fd_, TCOFLUSH) == 0 || Fail(errno);
+    return ::tcflush(fd_, TCOFLUSH) == 0 || Gone(errno);
 }
 
 bool SerialPort::WaitTransmitted(std::uint32_t timeoutMs) {
-    if (fd_ < 0) {
-        return Fail(EBADF);
+    if (!Ready()) {
+        return false;
     }
     // tcdrain() has no time-out and hangs with the line; watching the output queue instead
     // keeps the wait bounded.
@@ -364,7 +448,7 @@ bool SerialPort::WaitTransmitted(std::uint32_t timeoutMs) {
     for (;;) {
         int queued = 0;
         if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
-            return Fail(errno);
+            return Gone(errno);
         }
         if (queued <= 0) {
             break;
@@ -389,15 +473,16 @@ bool SerialPort::WaitTransmitted(std::uint32_t timeoutMs) {
 }
 
 bool SerialPort::SetRts(bool on) {
-    if (fd_ < 0) {
-        return Fail(EBADF);
+    if (!Ready()) {
+        return false;
     }
     int bits = TIOCM_RTS;
-    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) == 0) {
-        return true;
-    }
     // A line without modem signals (a pseudo-terminal) has no RTS to switch.
-    return errno == ENOTTY || errno == EINVAL || Fail(errno);
+    if (::ioctl(fd_, on ? TIOCMBIS : TIOCMBIC, &bits) != 0 && errno != ENOTTY && errno != EINVAL) {
+        return Gone(errno);
+    }
+    rts_ = on;
+    return true;
 }
 
 bool SerialPort::SetRtsControl(RtsControl control) {

@@ -6,6 +6,7 @@
 #include "testsupport/TempDir.h"
 #include "testsupport/TestHive.h"
 
+#include "harness/fault_line.h"
 #include "harness/pty_device.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -328,6 +330,51 @@ TEST_F(SerialPortTest, CallsOnAClosedPortFail) {
     EXPECT_FALSE(port.PurgeInput());
     EXPECT_FALSE(port.SetRts(true));
     EXPECT_EQ(port.InputQueued(), -1);
+}
+
+// An adapter pulled out and plugged in again is the same port: a port held open notices the
+// device gone, fails while it is away, and goes on with its settings once it is back.
+TEST(SerialPortReplug, PortHeldOpenTakesUpTheReturningDevice) {
+    PortsDirectory ports;
+    devsim::FaultLine line(ports, "COM5");
+    PtyDevice echo(line.Inside(), "COM5");
+    echo.Start(
+        [](PtyDevice& dev, const std::uint8_t* data, std::size_t len) { dev.Send(data, len); });
+    ASSERT_TRUE(line.Connect());
+    SerialPort port;
+    ASSERT_TRUE(port.Open("COM5")) << port.LastError();
+    ASSERT_TRUE(port.Configure(19200, Parity::Odd));
+    ASSERT_TRUE(port.SetTimeouts({50, 0, 1000, 0, 0}));
+    // The bytes that came back, or nothing when a call failed.
+    const auto exchange = [&](const Bytes& request) -> std::optional<Bytes> {
+        std::uint32_t n = 0;
+        Bytes reply(request.size());
+        if (!port.Write(request.data(), std::uint32_t(request.size()), n) ||
+            !port.Read(reply.data(), std::uint32_t(reply.size()), n)) {
+            return std::nullopt;
+        }
+        reply.resize(n);
+        return reply;
+    };
+    EXPECT_EQ(exchange({1, 2}), Bytes({1, 2}));
+
+    ASSERT_TRUE(line.Unplug());
+    Bytes buffer(1);
+    std::uint32_t got = 0;
+    EXPECT_FALSE(port.Read(buffer.data(), 1, got)) << "the hang-up did not reach the port";
+    EXPECT_TRUE(port.IsOpen());
+    EXPECT_EQ(exchange({3}), std::nullopt);
+
+    ASSERT_TRUE(line.Replug());
+    EXPECT_EQ(exchange({4, 5}), Bytes({4, 5})) << port.LastError();
+    EXPECT_EQ(port.Baud(), 19200u);
+    EXPECT_EQ(echo.LineBaud(), 19200u);
+    EXPECT_EQ(echo.LineParity(), 1);
+
+    // A port closed on purpose stays closed.
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(exchange({6}), std::nullopt);
 }
 
 TEST(SerialPortNames, IndexNamesAndResolution) {

@@ -144,19 +144,20 @@ bool CRS232Handler::Read(std::uint8_t* buffer, std::uint32_t& count) {
     return false;
 }
 
-bool CRS232Handler::DrainLateReplies(std::uint32_t replyBytes, std::uint32_t windows) {
-    if (!handle_.IsOpen()) {
-        return false;
-    }
-    // Quiet for one whole reply time-out: what a device still sends for an earlier request
-    // has arrived and been dropped by then, or it comes later than any reply is waited for.
+void CRS232Handler::ExpectLateReply(std::uint32_t replyBytes, std::uint32_t windows) {
     const std::uint64_t total =
         (std::uint64_t(readTotalTimeoutMultiplier) * replyBytes + readTotalTimeoutConstant) *
         std::max<std::uint32_t>(windows, 1);
-    const auto silenceMs = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-        std::max<std::uint64_t>({total, readIntervalTimeout, 1}), kLongestDrainMs));
-    std::uint32_t discarded = 0;
-    return handle_.DrainUntilSilent(silenceMs, std::max(silenceMs, kLongestDrainMs), discarded);
+    handle_.ExpectLateReply(static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::max<std::uint64_t>(total, readIntervalTimeout), 0xFFFFFFFFu)));
+}
+
+bool CRS232Handler::DrainLateReplies() {
+    return handle_.IsOpen() && handle_.DrainLateReply();
+}
+
+bool CRS232Handler::DropQueued() {
+    return handle_.IsOpen() && handle_.DropQueued();
 }
 
 bool CRS232Handler::SetReadTimeouts(std::uint32_t interval, std::uint32_t multiplier,

@@ -19,12 +19,13 @@ namespace {
 constexpr const char* kFirmwareFilter =
     "Firmware Encrypted Files (*.vms)|*.vms|All Files (*.*)|*.*||";
 
+// The step of the container that failed, then the summary. A file that does not decrypt says
+// only the summary: the decryption library's own text ("Bad Data.") tells a technician nothing
+// more.
 void ShowDecryptFailure(QWidget* owner, const DecryptedFirmware& firmware,
                         const FirmwareUpdateSetup& setup) {
     if (const std::uint32_t id = firmware.MessageId(setup.containerMessages); id != 0) {
         uikit::MessageBox(owner, setup.texts, id);
-    } else if (!firmware.cryptoText.empty()) {
-        uikit::MessageBox(owner, QString::fromStdString(firmware.cryptoText));
     }
     uikit::MessageBox(owner, setup.texts, setup.containerMessages.decryptFailed);
 }

@@ -2,7 +2,9 @@
 // exclusive open, Windows-style read time-outs, purge, RTS control.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +38,13 @@ public:
     // Opens a port by its Windows name ("\\.\COM3", "COM3") or by a device path
     // ("/dev/ttyUSB0"), exclusively: a port already open elsewhere fails at once.
     // Asks the driver for low latency where it can. The line starts raw, 8N1, 9600 baud.
+    // A COM name stands for a lasting device (its stable id): when the device is removed
+    // under the open port (a read, write or control call finds it gone), the port stays open
+    // and each later call first tries to open the name again, and goes on with the same
+    // settings once the device is back; until then those calls fail.
     bool Open(const std::string& name);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return fd_ >= 0 || lost_; }
 
     // Line settings: baud rate (any standard rate), 8 data bits, parity, 1 stop bit.
     // Parity checking of received bytes stays off.
@@ -71,6 +77,17 @@ public:
     // reply to an earlier request is never taken as the answer to the next one. Returns the
     // number of bytes discarded; false only when the system call fails.
     bool DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs, std::uint32_t& discarded);
+
+    // A reply that fell short may still come, until `ms` from now: a protocol whose replies
+    // name no request notes it after a reply time-out, and before its next request calls
+    // DrainLateReply, which waits out what remains of that time dropping what arrives (and,
+    // when something did, what still follows until the line is quiet for the interval
+    // time-out), so a late reply is never taken as the next request's answer. The failure
+    // itself returns at once. Opening or closing the port forgets the note.
+    void ExpectLateReply(std::uint32_t ms);
+    bool DrainLateReply();
+    // Reads and drops what has already arrived, without waiting.
+    bool DropQueued();
 
     // Writes all bytes within the write time-out. `written` receives the number written.
     // As with Read, a time-out is not a failure: the caller compares `written` with `count`.
@@ -115,11 +132,25 @@ public:
 private:
     bool Fail(int err);
     bool Fail(const char* text);
+    // Resolves, opens and locks the device of `name` into fd_, raw at `baud` and `parity`.
+    bool OpenDevice(const std::string& name, std::uint32_t baud, Parity parity);
+    void CloseDevice();
+    // The device has gone: the descriptor goes, the port waits for it to come back.
+    bool Lost(const std::string& text);
+    // Lost for the errors of a removed device, else an ordinary failure.
+    bool Gone(int err);
+    // A descriptor to work on: the open one, or the device opened again after it was lost.
+    bool Ready();
     bool ApplyLine(std::uint32_t baud, Parity parity);
     // The read interval time-out in microseconds after raising it to two character times.
     std::uint32_t EffectiveIntervalMicros() const;
 
     int fd_ = -1;
+    std::string name_;        // what Open was given
+    bool lost_ = false;       // open, but its device has gone
+    std::optional<bool> rts_; // the RTS state last set, applied again on reopening
+    // Until then a late reply may arrive; the epoch when none is expected.
+    std::chrono::steady_clock::time_point lateReplyUntil_{};
     std::uint32_t baud_ = 9600;
     Parity parity_ = Parity::None;
     SerialTimeouts timeouts_{};

@@ -3,12 +3,15 @@
 #include <pluginsupport/RS232Handler.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace tolvane {
 
 using namespace modbus_frame;
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // Replies to these functions are at most this long; reads of registers allow 2 × n + 6.
 constexpr std::size_t kShortReplyLimit = 10;
@@ -190,9 +193,20 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
         return false;
     }
     const std::uint8_t function = txBuffer[1];
+    const auto replyBytes = static_cast<std::uint32_t>(replyLimit);
+    // A reply names its slave and function but not the request: a late one to an earlier
+    // request could pass for this one's. What remains of its time-out passes first.
+    port->DrainLateReplies();
     for (unsigned attempt = 0; attempt < attempts; ++attempt) {
-        DrainIfLateRepliesPossible(replyLimit);
-        if (!port->Write(txBuffer.data(), static_cast<std::uint32_t>(length))) {
+        if (attempt > 0) {
+            // A retry repeats the request, so a late answer to the attempt before it is still
+            // an answer; only what already lies in the queue goes.
+            port->DropQueued();
+        }
+        KeepFrameGap();
+        const bool written = port->Write(txBuffer.data(), static_cast<std::uint32_t>(length));
+        lastFrameEnd_ = Clock::now(); // the write returns once the request has left
+        if (!written) {
             ++failedAttemptCount;
             continue;
         }
@@ -200,27 +214,45 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
             return true; // nobody answers a broadcast
         }
         const std::size_t got = Receive(function, replyLimit);
+        lastFrameEnd_ = Clock::now();
         const ReplyCheck check = CheckReply(txBuffer.data(), rxBuffer.data(), got, quantity);
         if (check == ReplyCheck::Valid) {
             if (function != kReadCoils) {
                 ++successCount;
             }
-            quietWindowsDue_ = attempt > 0 ? 2 : 0;
+            if (attempt > 0) {
+                // That reply may have answered an earlier attempt, late; this one's would come
+                // as late after this one's start, about a reply time-out from now.
+                port->ExpectLateReply(replyBytes, 2);
+            }
             return true;
         }
         if (check == ReplyCheck::FunctionMismatch) {
             ++functionMismatchCount;
         }
         ++failedAttemptCount;
-        quietWindowsDue_ = 1;
+        port->ExpectLateReply(replyBytes);
     }
     return false;
 }
 
-void CModBus::DrainIfLateRepliesPossible(std::size_t replyLimit) {
-    if (quietWindowsDue_ != 0) {
-        port->DrainLateReplies(static_cast<std::uint32_t>(replyLimit), quietWindowsDue_);
-        quietWindowsDue_ = 0;
+void CModBus::KeepFrameGap() const {
+    if (lastFrameEnd_ == Clock::time_point{}) {
+        return;
+    }
+    const std::uint32_t baud = port->Port().Baud();
+    constexpr std::uint32_t kBitsPerCharacter = 11; // as ModBus RTU counts a character
+    const auto gap = baud > 19200 ? std::chrono::microseconds(1750)
+                                  : std::chrono::microseconds(35 * kBitsPerCharacter * 100000 /
+                                                              std::max<std::uint32_t>(baud, 1));
+    const Clock::time_point quietUntil = lastFrameEnd_ + gap;
+    // A sleep wakes late by up to some hundred microseconds, on every request of a read; the
+    // last stretch is waited out awake instead.
+    constexpr auto kAwake = std::chrono::microseconds(400);
+    if (Clock::now() + kAwake < quietUntil) {
+        std::this_thread::sleep_until(quietUntil - kAwake);
+    }
+    while (Clock::now() < quietUntil) {
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 class CRS232Handler;
@@ -74,17 +75,14 @@ private:
     // Reads one reply into rxBuffer, finishing as soon as the frame its header announces is in;
     // returns the number of bytes received.
     std::size_t Receive(std::uint8_t functionSent, std::size_t limit);
-    // Waits for the line to be quiet when an earlier attempt ended without a valid reply.
-    void DrainIfLateRepliesPossible(std::size_t replyLimit);
     void StoreReply(std::uint8_t function, std::uint16_t address, std::uint16_t quantity);
     bool KindIs(std::uint16_t address, ModBusKind kind) const;
+    // ModBus RTU tells frames apart by silence: before a request the line stays quiet for 3.5
+    // characters after the last frame on it (1.75 ms at any speed above 19200 baud).
+    void KeepFrameGap() const;
 
-    // How many reply time-outs of quiet the next request waits for first: 1 after an attempt
-    // that ended without a valid reply (the reader may still answer it, and a read reply names
-    // no address, so that answer could pass for the next request's); 2 after a request that
-    // succeeded only on a retry (the reply taken may have been the earlier attempt's, late,
-    // and the answer to the retry is still on its way); 0 when the line is clean.
-    std::uint32_t quietWindowsDue_ = 0;
+    // When the last frame on the line (a request or a reply) ended; none yet at the epoch.
+    std::chrono::steady_clock::time_point lastFrameEnd_{};
 };
 
 } // namespace tolvane

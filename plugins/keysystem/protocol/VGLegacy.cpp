@@ -28,22 +28,17 @@ bool CVGLegacy::ReadExactly(std::uint8_t* buffer, std::uint32_t count) {
     if (port_->Read(buffer, got) && got == count) {
         return true;
     }
-    lateBytesPossible_ = true;
+    // The reader may still answer, and a late byte would pass for the echo, the parameter
+    // count or the reply of the next exchange.
+    port_->ExpectLateReply(count);
     return false;
-}
-
-void CVGLegacy::DrainIfLateBytesPossible() {
-    if (lateBytesPossible_) {
-        port_->DrainLateReplies(1);
-        lateBytesPossible_ = false;
-    }
 }
 
 bool CVGLegacy::Request(std::uint8_t command, std::uint8_t count, const std::uint8_t* bytes) {
     if (port_ == nullptr || (count != 0 && bytes == nullptr)) {
         return false;
     }
-    DrainIfLateBytesPossible();
+    port_->DrainLateReplies(); // what remains of the time a late byte may take
     std::uint8_t answer = 0xFF;
     if (!SendByte(kSync) || !ReadExactly(&answer, 1) || answer != kSync) {
         return false;

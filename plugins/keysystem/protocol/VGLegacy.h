@@ -51,13 +51,7 @@ private:
     bool ExchangeOnce(std::uint8_t* reply, std::uint8_t command, std::uint8_t paramCount,
                       const std::uint8_t* params, std::uint8_t replyLength);
 
-    // Drops what a reader still sends for an exchange that timed out, before the next one.
-    void DrainIfLateBytesPossible();
-
     CRS232Handler* port_ = nullptr;
-    // Set when a read fell short: the reader may still answer, and a late byte would pass for
-    // the echo, the parameter count or the reply of the next exchange.
-    bool lateBytesPossible_ = false;
 };
 
 } // namespace tolvane

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <future>
+#include <iostream>
 #include <mutex>
 
 using namespace tolvane;
@@ -209,6 +210,45 @@ TEST_F(ModbusMaster, LateRepliesNeverAnswerALaterRequest) {
     modbus.SetValue(0xC002, 0);
     ASSERT_TRUE(modbus.ReadInputRegisters(0xC002, 1));
     EXPECT_EQ(modbus.Value(0xC002), 0x3333);
+}
+
+// A reader that never answers costs each attempt its reply time-out and no more: the wait for
+// a late reply belongs to the next request, not to the failure.
+TEST_F(ModbusMaster, SilentReaderFailsAfterItsAttempts) {
+    constexpr std::uint32_t kReplyMs = 250; // the fixture's reply time-out
+    for (const std::uint8_t attempts : {std::uint8_t{1}, std::uint8_t{3}}) {
+        modbus.attempts = attempts;
+        ASSERT_TRUE(modbus.ReadHoldingRegisters(0x8101, 1)); // any earlier wait is paid here
+        sim.InjectFault(ModbusFault::DropReply, attempts);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(modbus.ReadHoldingRegisters(0x8101, 1));
+        const auto took = std::chrono::steady_clock::now() - start;
+        // The margin is most of a reply time-out, which a wait after each attempt exceeds.
+        EXPECT_GE(took, attempts * std::chrono::milliseconds(kReplyMs)) << int{attempts};
+        EXPECT_LT(took,
+                  attempts * std::chrono::milliseconds(kReplyMs) + std::chrono::milliseconds(200))
+            << int{attempts};
+        std::cout << int{attempts} << " attempts failed after "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms\n";
+    }
+    modbus.attempts = 3;
+}
+
+// ModBus RTU tells frames apart by silence: a request never follows the reply before it within
+// 3.5 characters (1.75 ms at 115200 baud). The simulator notes a reply before sending it and a
+// request after reading it, so the gap it sees is never shorter than the one on the line.
+TEST_F(ModbusMaster, RequestsKeepTheFrameGapAfterAReply) {
+    sim.Device().ClearTranscript();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(modbus.ReadHoldingRegisters(0x8101, 1));
+    }
+    const std::vector<devsim::TranscriptEntry> replies = sim.Device().Transcript();
+    const std::vector<devsim::ModbusRequest> requests = sim.Requests();
+    ASSERT_EQ(requests.size(), 5u);
+    ASSERT_EQ(replies.size(), 5u);
+    for (std::size_t k = 1; k < requests.size(); ++k) {
+        EXPECT_GE(requests[k].received - replies[k - 1].when, std::chrono::microseconds(1750)) << k;
+    }
 }
 
 // USB-serial adapters hand a reply over in packets a few milliseconds apart; the plug-in's

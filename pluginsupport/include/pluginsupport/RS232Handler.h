@@ -54,12 +54,14 @@ public:
     // is not open), false with `count` left as it was.
     bool Read(std::uint8_t* buffer, std::uint32_t& count);
 
-    // Reads and drops input until the line has been silent for `windows` times as long as a
-    // reply of `replyBytes` is waited for (the read time-outs; at most kLongestDrainMs in all).
-    // A protocol whose replies carry no reference to their request calls it after a reply
-    // time-out, so a late reply is not taken for the next request's.
-    bool DrainLateReplies(std::uint32_t replyBytes, std::uint32_t windows = 1);
-    static constexpr std::uint32_t kLongestDrainMs = 5000;
+    // A protocol whose replies carry no reference to their request calls ExpectLateReply when a
+    // reply of `replyBytes` fell short (it may still come within one reply time-out, the read
+    // time-outs for that many bytes; `windows` of them), and DrainLateReplies before its next
+    // request: that waits only what remains of the time-out, dropping what arrives, so a late reply
+    // is never taken for the next request's. DropQueued drops what has arrived without waiting.
+    void ExpectLateReply(std::uint32_t replyBytes, std::uint32_t windows = 1);
+    bool DrainLateReplies();
+    bool DropQueued();
 
     void SetPortIndex(std::int32_t index) { portIndex = index; }
     void SetBaudIndex(std::int32_t index) { baudIndex = index; }

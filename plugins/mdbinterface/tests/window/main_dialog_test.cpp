@@ -334,6 +334,21 @@ TEST_F(MainDialogTest, UnplugAndReplug) {
     EXPECT_EQ(Cell(1), "0.45");
 }
 
+// The USB adapter pulled out and plugged in again: the window keeps its port and goes on.
+TEST_F(MainDialogTest, AdapterPulledOutAndPluggedInAgain) {
+    Open();
+    ASSERT_TRUE(line.Unplug());
+    ASSERT_TRUE(WaitFor(
+        [&] { return window->StatusPane(CTQ3MDB_MainDialog::kPanePing)->text() == "Ping KO!!"; }));
+    EXPECT_TRUE(window->Button(kIdCancel)->isEnabled());
+    ASSERT_TRUE(line.Replug());
+    ASSERT_TRUE(WaitFor([&] { return window->Button(kIdWrite)->isEnabled(); }));
+    EXPECT_EQ(window->StatusPane(CTQ3MDB_MainDialog::kPanePing)->text(), "Ping OK");
+    uikit::test::SaveScreenshot(window, "mdbinterface_window_replugged");
+    Close();
+    EXPECT_EQ(released.calls, 1);
+}
+
 TEST_F(MainDialogTest, StartFailureShowsOneMessageAndReleasesTheConnection) {
     sim.Unplug();
     Open(false);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "event_wait.h" // the key-system tests' WaitFor
+#include "harness/fault_line.h"
 #include "mdbinterface/mdb_interface_sim.h"
 #include "ui/MainDialog.h"
 #include "ui/MdbTexts.h"
@@ -31,6 +32,7 @@ struct ReleaseCounter {
 class WindowTest : public ::testing::Test {
 protected:
     WindowTest() {
+        EXPECT_TRUE(line.Connect());
         frame.setCentralWidget(new QMdiArea);
         frame.resize(900, 700);
         frame.show();
@@ -65,7 +67,9 @@ protected:
 
     uikit::test::ApplicationScope app;
     devsim::PortsDirectory ports;
-    devsim::MdbInterfaceSim sim{ports, "COM3"};
+    // The interface behind a line that can be pulled out and plugged in again, as a USB adapter.
+    devsim::FaultLine line{ports, "COM3"};
+    devsim::MdbInterfaceSim sim{line.Inside(), "COM3"};
     QMainWindow frame;
     uikit::test::MessageBoxRecorder boxes;
     ReleaseCounter released;

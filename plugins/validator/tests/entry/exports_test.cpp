@@ -152,13 +152,22 @@ TEST_F(ValidatorFirmware, RefusedFrameCancelledChoiceAndBusyPort) {
         EXPECT_EQ(released.calls, 3);
     }
     {
+        // A file that is no firmware of this key: one message, not the decryption library's
+        // own text before it.
+        fwtest::WriteFile(files.File("bad.vms"), std::vector<std::uint8_t>(64, 0x5A));
+        uikit::test::MessageBoxRecorder boxes;
+        EXPECT_EQ(Update([&] { return QString::fromStdString(files.File("bad.vms")); }), 1);
+        EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error decrypting file"});
+        EXPECT_EQ(released.calls, 4);
+    }
+    {
         platform::SerialPort holder;
         ASSERT_TRUE(holder.Open("\\\\.\\COM3"));
         uikit::test::MessageBoxRecorder boxes;
         EXPECT_EQ(Update([] { return std::optional<QString>(); }), 0);
         EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Cannot open serial port"});
-        EXPECT_EQ(released.calls, 4);
-        EXPECT_EQ(titles.size(), 3u); // no file dialog for a busy port
+        EXPECT_EQ(released.calls, 5);
+        EXPECT_EQ(titles.size(), 4u); // no file dialog for a busy port
     }
     EXPECT_TRUE(PortIsFree());
 }

@@ -345,5 +345,34 @@ TEST(StatusSorter, LastEntryLockedBothWaysAndNoSorterTurnsToCcTalk) {
     EXPECT_EQ(SorterCodeOfEntry(14), 0u);
 }
 
+// Every simulated model starts with the option words a real device holds (in ccTalk mode where
+// the model has it): read and written back without a change, they stay exactly as they were.
+TEST_F(StatusPage, SimulatedModelsStartWithWordsAnUnchangedWriteKeeps) {
+    for (const devsim::validator::ValidatorPreset& preset : devsim::validator::ValidatorPresets()) {
+        SCOPED_TRACE(std::string(preset.name));
+        sim.ApplyPreset(preset);
+        const std::uint32_t w1 = FromBe(sim.Field("option"));
+        const std::uint32_t w2 = FromBe(sim.Field("option2"));
+        ASSERT_EQ(CCT_StartSession(kCom3, 0, 3, &session, 2), 1);
+        context = PageContext{};
+        context.session = session;
+        const Identity id = Identify(session, 2000);
+        ASSERT_TRUE(id.Ok());
+        ApplyIdentity(context, id);
+        context.dutyCycle = 3;
+        CQV7StatusModel page;
+        ASSERT_TRUE(page.ReadFromDevice(context));
+        // A T variant has no ccTalk mode; it leaves the factory counting with its timer.
+        EXPECT_EQ(page.values.operatingMode,
+                  preset.name == "validator-t" ? kModeTotalizer : kModeCcTalk);
+        EXPECT_TRUE(page.WriteToDevice(context));
+        EXPECT_FALSE(page.refreshWanted);
+        EXPECT_EQ(FromBe(sim.Field("option")), w1) << std::hex << FromBe(sim.Field("option"));
+        EXPECT_EQ(FromBe(sim.Field("option2")), w2) << std::hex << FromBe(sim.Field("option2"));
+        CCT_EndSession(session);
+        session = 0xFF;
+    }
+}
+
 } // namespace
 } // namespace qv4hd
