@@ -1,5 +1,7 @@
 // The plug-in's exports: finding an interface on a port, opening its window, the versions,
 // and the answer to a firmware update.
+#include <memory>
+
 #include <QMainWindow>
 
 #include <serilon/Serilon.h>
@@ -7,6 +9,7 @@
 #include "common/plugin_interface.h"
 #include "model/DeviceLink.h"
 #include "pluginsupport/PluginApp.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/MainDialog.h"
 #include "ui/MdbTexts.h"
 #include "uikit/message_box.h"
@@ -20,20 +23,11 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
     pluginsupport::StartPlugin();
-    auto* window = new tq3mdb::CTQ3MDB_MainDialog;
-    window->hostFrame = static_cast<QMainWindow*>(hostFrame);
-    window->portIndex = portIndex;
-    window->releaseCallback = release;
-    window->releaseArg = releaseArg;
-    window->instanceNumber = instanceNumber;
-    if (!window->ShowModeless()) {
-        // No MDI area to show it in: the window goes at once and gives the connection back,
-        // as a window that could not reach its device does.
-        delete window;
-        if (release != nullptr) {
-            release(releaseArg);
-        }
-    }
+    // Without an MDI area to show it in, the window goes at once and gives the connection back,
+    // as a window that could not reach its device does.
+    pluginsupport::ShowDeviceWindow(std::make_unique<tq3mdb::CTQ3MDB_MainDialog>(),
+                                    pluginsupport::DeviceStart::From(hostFrame, portIndex, release,
+                                                                     releaseArg, instanceNumber));
     return 1; // the window reports its own failures
 }
 

@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStringList>
-#include <QTimer>
 
 #include "files/Tq3File.h"
 #include "model/DeviceLink.h"
@@ -61,10 +60,6 @@ constexpr int kPaneWidths[CTQ3MDB_MainDialog::kPaneCount] = {110, 80, 180, 0};
 constexpr std::uint32_t kPaneTexts[CTQ3MDB_MainDialog::kPaneCount] = {
     kIdsPaneDevice, kIdsPaneRevision, kIdsPaneBlank, kIdsPanePing};
 constexpr int kCoinRows = static_cast<int>(kCoinCount);
-// How soon the window tries again for a device lock the worker holds, and how often a closing
-// window looks whether its workers have ended.
-constexpr std::chrono::milliseconds kLockRetry{10};
-
 const char* const kFileFilter = "TQ3 files (*.tq3)|*.tq3|All Files (*.*)|*.*||";
 
 // " @ COM" and the port number right-aligned in three characters.
@@ -87,8 +82,7 @@ void Message(QWidget* owner, std::uint32_t id) {
 } // namespace
 
 CTQ3MDB_MainDialog::CTQ3MDB_MainDialog()
-    : block_(DefaultConfiguration(0)), base_{block_.scalingFactor, block_.decimalPlaces},
-      bridge_(this) {
+    : block_(DefaultConfiguration(0)), base_{block_.scalingFactor, block_.decimalPlaces} {
     BuildControls();
     CreateStatusBar();
     SetStatusBar(statusBar_);
@@ -111,18 +105,9 @@ void CTQ3MDB_MainDialog::FitGroupTitles() {
 }
 
 CTQ3MDB_MainDialog::~CTQ3MDB_MainDialog() {
-    bridge_.Detach();
-    if (stopper_.Started()) {
-        stopper_.Join();
-    } else {
-        StopWorkers(); // the host is closing: no Cancel ran
-    }
+    EndWorkers();
     if (sessionTried_) {
         EndSession(session_);
-    }
-    if (modeless_ && releaseCallback != nullptr && !released_) {
-        released_ = true;
-        releaseCallback(releaseArg);
     }
 }
 
@@ -171,7 +156,7 @@ void CTQ3MDB_MainDialog::BuildControls() {
         {kIdDefaults, {7, 246, 63, 23}, &CTQ3MDB_MainDialog::OnDefaults},
         {kIdReRead, {81, 246, 63, 23}, &CTQ3MDB_MainDialog::OnReRead},
         {kIdWrite, {155, 246, 63, 23}, &CTQ3MDB_MainDialog::OnWrite},
-        {kIdCancel, {229, 246, 63, 23}, &CTQ3MDB_MainDialog::OnCancel},
+        {kIdCancel, {229, 246, 63, 23}, &CTQ3MDB_MainDialog::CloseWindow},
     };
     for (const ButtonEntry& b : buttons) {
         auto* button = new QPushButton(this);
@@ -218,58 +203,53 @@ QPushButton* CTQ3MDB_MainDialog::Button(int id) const {
     return qobject_cast<QPushButton*>(uikit::FindControl(this, id));
 }
 
-bool CTQ3MDB_MainDialog::ShowModeless() {
-    QMdiArea* area = uikit::MdiAreaOf(hostFrame);
-    if (area == nullptr) {
-        return false;
-    }
-    modeless_ = true;
+void CTQ3MDB_MainDialog::BeforeShow() {
     setWindowTitle(Text(kIdsCaption));
     DisableControls();
-    ShowInMdiArea(area, instanceNumber);
+}
+
+void CTQ3MDB_MainDialog::OnShown() {
     StartSessionOnWorker();
-    return true;
 }
 
 void CTQ3MDB_MainDialog::StartSessionOnWorker() {
-    deviceLock_.TryTake(); // nobody else uses the interface yet
-    const std::uint8_t port = portIndex;
-    RunCommand([this, port]() -> Continuation {
-        std::uint8_t id = kNoSession;
-        const bool started = StartSession(port, id);
-        session_ = id;
-        sessionTried_ = true;
-        const std::optional<std::string> code =
-            started ? ReadProductCode(id) : std::optional<std::string>{};
-        return [this, started, code] {
-            if (!started || !code) {
-                if (started) {
-                    ApplyIdentity(code);
+    BusToken().TryTake(); // nobody else uses the interface yet
+    const std::uint8_t port = Start().portIndex;
+    RunCommand(
+        [this, port]() -> Continuation {
+            std::uint8_t id = kNoSession;
+            const bool started = StartSession(port, id);
+            session_ = id;
+            sessionTried_ = true;
+            const std::optional<std::string> code =
+                started ? ReadProductCode(id) : std::optional<std::string>{};
+            return [this, started, code] {
+                if (!started || !code) {
+                    if (started) {
+                        ApplyIdentity(code);
+                    }
+                    Message(HostFrame(), kIdsErrorConnecting);
+                    // Its destruction ends the session and calls the release callback.
+                    CloseWindow();
+                    return;
                 }
-                Message(hostFrame, kIdsErrorConnecting);
-                // The window goes once this call is over; its destruction ends the session and
-                // calls the release callback.
-                QTimer::singleShot(0, this, [this] { DestroyWindow(); });
-                return;
-            }
-            ApplyIdentity(code);
-            link_ = std::make_unique<PollLink>(*this, bridge_);
-            cycle_ = std::make_unique<CPollCycle>(session_, deviceLock_, *link_);
-            worker_ = std::make_unique<pluginsupport::CPollWorker>(
-                [cycle = cycle_.get()] { return cycle->RunOnce(); });
-            worker_->Start();
-        };
-    });
+                ApplyIdentity(code);
+                link_ = std::make_unique<PollLink>(*this, Bridge());
+                cycle_ = std::make_unique<CPollCycle>(session_, BusToken(), *link_);
+                StartPolling([cycle = cycle_.get()] { return cycle->RunOnce(); });
+            };
+        },
+        Exchange::Read);
 }
 
 void CTQ3MDB_MainDialog::ApplyIdentity(const std::optional<std::string>& productCode) {
     if (productCode) {
         const QString code =
             QString::fromLatin1(productCode->data(), static_cast<qsizetype>(productCode->size()));
-        panes_[kPaneDevice]->setText(code.left(7) + PortSuffix(portIndex));
+        panes_[kPaneDevice]->setText(code.left(7) + PortSuffix(Start().portIndex));
         panes_[kPaneRevision]->setText(Text(kIdsRevision) + code.right(3));
     } else {
-        panes_[kPaneDevice]->setText(Text(kIdsError) + PortSuffix(portIndex));
+        panes_[kPaneDevice]->setText(Text(kIdsError) + PortSuffix(Start().portIndex));
         panes_[kPaneRevision]->setText(Text(kIdsError));
     }
     SetPingState(productCode.has_value());
@@ -322,7 +302,7 @@ void CTQ3MDB_MainDialog::EnableControls(bool enable) {
         }
     }
     // Cancel stays usable while the interface is silent: the window can always be closed.
-    Button(kIdCancel)->setEnabled(!closing_);
+    Button(kIdCancel)->setEnabled(!IsClosing());
     EnableGrid(enable);
 }
 
@@ -385,33 +365,6 @@ std::optional<TQ3ConfigBlock> CTQ3MDB_MainDialog::ControlsToBlock() {
     return block;
 }
 
-void CTQ3MDB_MainDialog::WhenLockTaken(std::function<void()> then) {
-    if (closing_) {
-        return;
-    }
-    if (deviceLock_.TryTake()) {
-        then();
-        return;
-    }
-    QTimer::singleShot(kLockRetry, this, [this, then = std::move(then)]() mutable {
-        WhenLockTaken(std::move(then));
-    });
-}
-
-void CTQ3MDB_MainDialog::RunCommand(std::function<Continuation()> work) {
-    const uikit::CUiBridge bridge = bridge_;
-    const bool started = commands_.Run([this, bridge, work = std::move(work)] {
-        Continuation next = work();
-        bridge.Post([this, next = std::move(next)] {
-            next();
-            deviceLock_.Release();
-        });
-    });
-    if (!started) {
-        deviceLock_.Release(); // a command still runs: its buttons were not disabled in time
-    }
-}
-
 QString CTQ3MDB_MainDialog::RangeProblemsText(const TQ3ConfigBlock& block) const {
     const BlockRangeProblems problems = OutOfRange(block);
     QStringList lines;
@@ -440,7 +393,7 @@ void CTQ3MDB_MainDialog::OnWrite() {
     }
     block_ = *block;
     DisableControls();
-    WhenLockTaken([this, block = *block] {
+    WhenBusTaken([this, block = *block] {
         const std::uint8_t session = session_;
         RunCommand([this, session, block]() -> Continuation {
             const bool written = WriteConfiguration(session, block);
@@ -459,22 +412,24 @@ void CTQ3MDB_MainDialog::OnWrite() {
 
 void CTQ3MDB_MainDialog::OnReRead() {
     DisableControls();
-    WhenLockTaken([this] {
+    WhenBusTaken([this] {
         const std::uint8_t session = session_;
-        RunCommand([this, session]() -> Continuation {
-            const std::optional<DeviceImage> image = ReadConfiguration(session);
-            return [this, image] {
-                if (image) {
-                    ApplyConfiguration(*image);
-                    return;
-                }
-                Message(this, kIdsErrorReading);
-                // The controls stay disabled until the worker has read the block again.
-                if (cycle_) {
-                    cycle_->ReadAgain();
-                }
-            };
-        });
+        RunCommand(
+            [this, session]() -> Continuation {
+                const std::optional<DeviceImage> image = ReadConfiguration(session);
+                return [this, image] {
+                    if (image) {
+                        ApplyConfiguration(*image);
+                        return;
+                    }
+                    Message(this, kIdsErrorReading);
+                    // The controls stay disabled until the worker has read the block again.
+                    if (cycle_) {
+                        cycle_->ReadAgain();
+                    }
+                };
+            },
+            Exchange::Read);
     });
 }
 
@@ -519,29 +474,9 @@ void CTQ3MDB_MainDialog::OnLoad() {
     }
 }
 
-void CTQ3MDB_MainDialog::StopWorkers() {
-    if (worker_) {
-        worker_->Stop();
-    }
-    commands_.Join();
-}
-
-void CTQ3MDB_MainDialog::OnOK() {
-    // Enter presses Write, the default button; a close asked as OK closes like Cancel.
-    OnCancel();
-}
-
-void CTQ3MDB_MainDialog::OnCancel() {
-    if (closing_) {
-        return;
-    }
-    closing_ = true;
+void CTQ3MDB_MainDialog::OnClosing(bool /*writing*/) {
+    // Cancel too: the window goes once the exchange in flight has ended.
     DisableControls();
-    // The workers are stopped on a helper thread: a cycle may be waiting on a silent line,
-    // and the window keeps painting meanwhile.
-    bridge_.Detach();
-    stopper_.Start(
-        this, [this] { StopWorkers(); }, [this] { DestroyWindow(); });
 }
 
 } // namespace tq3mdb

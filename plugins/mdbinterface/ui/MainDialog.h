@@ -7,10 +7,9 @@
 // never waits on the wire or for the device lock: it takes the lock only when it is free (else
 // it tries again a moment later, the window's events going on) and hands every exchange to a
 // worker. Workers hand their results back through a CUiBridge and never wait for this thread.
-// Closing stops both workers on a helper thread while the window keeps its events going.
+// The start fields, the workers, the device lock and the close path are the device-window
+// base's (pluginsupport_ui/DeviceWindow.h).
 #pragma once
-
-#include "uikit/background_stop.h"
 
 #include <array>
 #include <atomic>
@@ -22,14 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "common/plugin_interface.h"
 #include "model/ConfigBlock.h"
 #include "model/MoneyRules.h"
-#include "pluginsupport/BusToken.h"
-#include "pluginsupport/CommandWorker.h"
-#include "pluginsupport/PollWorker.h"
-#include "uikit/mdi_child.h"
-#include "uikit/ui_bridge.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 
 class QGroupBox;
 class QLabel;
@@ -49,7 +43,7 @@ class CHexEdit;
 class CPollCycle;
 class PollLink;
 
-class CTQ3MDB_MainDialog : public uikit::CMdiChild {
+class CTQ3MDB_MainDialog : public pluginsupport::CDeviceWindow {
     Q_OBJECT
 public:
     enum Pane { kPaneDevice, kPaneRevision, kPaneBlank, kPanePing };
@@ -60,26 +54,14 @@ public:
     static inline const QColor kPingOkBar{190, 190, 190};
     static inline const QColor kPingKoBar{255, 0, 0};
 
-    // What a command leaves for this thread once it has returned.
-    using Continuation = std::function<void()>;
-
     CTQ3MDB_MainDialog();
-    // Stops both workers first (they use the window), then ends the session and, for a window
-    // that was shown, calls the release callback once.
+    // Ends the workers first (they use the window), then the session; the base then calls the
+    // release callback of a window that was shown.
     ~CTQ3MDB_MainDialog() override;
 
-    // ---- set by Device_StartDialog before ShowModeless ----
-    QMainWindow* hostFrame = nullptr;
-    std::uint8_t portIndex = 0;
-    ReleaseCallback releaseCallback = nullptr;
-    void* releaseArg = nullptr;
-    std::uint16_t instanceNumber = 0;
-
-    // Puts the window into the host's MDI area at the place of its instance number, then
-    // starts the session and identifies the interface on the command worker; once that
-    // succeeded the poll worker starts, else the window says "Error connecting to device" and
-    // closes itself. False when the host frame has no MDI area (nothing is shown).
-    bool ShowModeless();
+    // ShowModeless (the base's) starts the session and identifies the interface on the
+    // command worker; once that succeeded the poll worker starts, else the window says "Error
+    // connecting to device" and closes itself.
 
     // The buttons' operations.
     void OnWrite();
@@ -107,8 +89,9 @@ public:
     QPushButton* Button(int id) const;
 
 protected:
-    void OnOK() override;
-    void OnCancel() override;
+    void BeforeShow() override;
+    void OnShown() override;
+    void OnClosing(bool writing) override;
 
 private:
     void BuildControls();
@@ -125,18 +108,12 @@ private:
     // The controls as a record (the working copy with the user's edits); nothing, after the
     // message, when the base value, the currency code or a coin value is refused.
     std::optional<TQ3ConfigBlock> ControlsToBlock();
-    void WhenLockTaken(std::function<void()> then);
-    void RunCommand(std::function<Continuation()> work);
-    void StopWorkers();
 
     TQ3ConfigBlock block_;
     BaseValue base_;
     int modeIndex_ = 0; // 0 Parallel, 1 Binary, -1 none checked: as last shown
     std::atomic<std::uint8_t> session_{255};
     std::atomic<bool> sessionTried_{false};
-    bool modeless_ = false;
-    bool released_ = false;
-    bool closing_ = false;
 
     QLineEdit* serial_ = nullptr;
     QLineEdit* baseValue_ = nullptr;
@@ -147,13 +124,8 @@ private:
     QStatusBar* statusBar_ = nullptr;
     std::vector<QLabel*> panes_;
 
-    pluginsupport::CBusToken deviceLock_;
-    uikit::CUiBridge bridge_;
     std::unique_ptr<PollLink> link_;
     std::unique_ptr<CPollCycle> cycle_;
-    std::unique_ptr<pluginsupport::CPollWorker> worker_;
-    pluginsupport::CCommandWorker commands_;
-    uikit::CBackgroundStop stopper_;
 };
 
 } // namespace tq3mdb

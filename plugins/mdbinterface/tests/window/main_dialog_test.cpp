@@ -18,6 +18,9 @@
 #include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/test/screenshot.h"
+#include "uikit/test/ui_heartbeat.h"
+
+#include <QMdiSubWindow>
 
 using namespace tq3mdb;
 using devsim::MdbInterfaceSim;
@@ -368,6 +371,35 @@ TEST_F(MainDialogTest, CancelWhileTheWorkerRestsOrTheLineIsSilent) {
     ASSERT_TRUE(WaitFor([&] { return !window->Button(kIdWrite)->isEnabled(); }));
     Close();
     EXPECT_EQ(released.calls, 2);
+}
+
+TEST_F(MainDialogTest, CancelCloseBoxAndCloseWindowsOnASilentLineNeverHoldUpTheWindow) {
+    enum class Route { Cancel, CloseBox, CloseWindows };
+    int releases = 0;
+    for (Route route : {Route::Cancel, Route::CloseBox, Route::CloseWindows}) {
+        SCOPED_TRACE(static_cast<int>(route));
+        Open();
+        // The worker now waits on the line for each reply that does not come.
+        sim.Unplug();
+        ASSERT_TRUE(WaitFor([&] { return !window->Button(kIdWrite)->isEnabled(); }));
+        uikit::test::UiHeartbeat heartbeat;
+        switch (route) {
+        case Route::Cancel:
+            window->Button(kIdCancel)->click();
+            break;
+        case Route::CloseBox:
+            window->SubWindow()->close();
+            break;
+        case Route::CloseWindows:
+            EXPECT_TRUE(window->RequestClose());
+            break;
+        }
+        EXPECT_FALSE(window->Button(kIdCancel)->isEnabled()) << "the window is closing";
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_LT(heartbeat.Longest(), std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+        EXPECT_EQ(released.calls, ++releases);
+        sim.Replug();
+    }
 }
 
 TEST_F(MainDialogTest, HostClosingTheWindowStopsTheWorker) {

@@ -47,11 +47,7 @@ protected:
     // Opens a window on COM3 and waits until it shows the interface's configuration.
     tq3mdb::CTQ3MDB_MainDialog* Open(bool waitForConfiguration = true) {
         auto* w = new tq3mdb::CTQ3MDB_MainDialog;
-        w->hostFrame = &frame;
-        w->portIndex = 2;
-        w->releaseCallback = &ReleaseCounter::Callback;
-        w->releaseArg = &released;
-        w->instanceNumber = 1;
+        w->SetStart({&frame, 2, &ReleaseCounter::Callback, &released, 1});
         window = w;
         EXPECT_TRUE(w->ShowModeless());
         if (waitForConfiguration) {
