@@ -113,6 +113,23 @@ function(pantegra_register_plugin target)
     set_property(GLOBAL APPEND PROPERTY PANTEGRA_PLUGINS "${target}|${P_SUBKEY}|${P_NAME}|${P_CONNECTION}")
 endfunction()
 
+# pantegra_add_italian_satellite(<plug-in target> SOURCE <file> DESCRIPTION <text>)
+# The plug-in's Italian texts, <plug-in>ITA.so beside it, built whenever the plug-in is. The source
+# sees the plug-in's folder for its text ids (and Qt's headers, which those declare against) but
+# links no Qt: a satellite is only tables.
+function(pantegra_add_italian_satellite plugin)
+    cmake_parse_arguments(S "" "SOURCE;DESCRIPTION" "" ${ARGN})
+    set(sat ${plugin}ITA)
+    add_library(${sat} SHARED ${S_SOURCE})
+    target_include_directories(${sat} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+        ${CMAKE_SOURCE_DIR}/platform/include ${CMAKE_SOURCE_DIR}/pluginsupport/include
+        $<TARGET_PROPERTY:Qt6::Core,INTERFACE_INCLUDE_DIRECTORIES>)
+    set_target_properties(${sat} PROPERTIES PREFIX "" CXX_VISIBILITY_PRESET hidden)
+    pantegra_version_block(${sat} PRODUCT_VERSION "1,0,0,0" FILE_VERSION "12,12,2026,1"
+        DESCRIPTION "${S_DESCRIPTION}" ORIGINAL_NAME "${sat}.so" TRANSLATIONS 041004e4)
+    add_dependencies(${plugin} ${sat})
+endfunction()
+
 # pantegra_write_hklm_hive([OUTPUT <file>] [PLUGINS <target|subkey|name|connection>...])
 # Writes <build>/etc/pantegra/HKLM.reg registering every plug-in this tree builds. OUTPUT and
 # PLUGINS (entries in the form pantegra_register_plugin() records) let a test write a hive of

@@ -150,6 +150,28 @@ void CResourceModule::ApplyDialogTexts(QWidget* dialog, std::uint32_t dialogId) 
     }
 }
 
+std::vector<std::uint32_t> CResourceModule::BuiltInStringIds() const {
+    std::vector<std::uint32_t> ids;
+    for (const auto& [id, text] : builtIn_->strings)
+        ids.push_back(id);
+    return ids;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint32_t>> CResourceModule::BuiltInDialogItems() const {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> items;
+    for (const auto& [key, text] : builtIn_->dialogItems)
+        items.emplace_back(static_cast<std::uint32_t>(key >> 32),
+                           static_cast<std::uint32_t>(key & 0xFFFFFFFFu));
+    return items;
+}
+
+std::vector<std::string> CResourceModule::BuiltInKeys() const {
+    std::vector<std::string> keys;
+    for (const auto& [key, text] : builtIn_->keyed)
+        keys.push_back(key);
+    return keys;
+}
+
 void SetControlId(QWidget* control, int id) {
     if (control)
         control->setProperty(kControlIdProperty, id);

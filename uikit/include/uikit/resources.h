@@ -10,7 +10,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -49,6 +52,11 @@ public:
     // control id (SetControlId) from the texts of dialog `dialogId`. Widgets without a text in
     // the tables keep theirs. Buttons, labels, group boxes and line edits are known.
     void ApplyDialogTexts(QWidget* dialog, std::uint32_t dialogId) const;
+
+    // What the built-in tables hold, so a satellite can be checked against them.
+    std::vector<std::uint32_t> BuiltInStringIds() const;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> BuiltInDialogItems() const;
+    std::vector<std::string> BuiltInKeys() const;
 
 private:
     struct Tables;

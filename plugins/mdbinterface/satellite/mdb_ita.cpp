@@ -1,0 +1,63 @@
+// The MDB-interface plug-in's texts in Italian: a satellite with the same ids as the built-in
+// tables.
+#include "platform/resource_tables.h"
+#include "ui/MdbTexts.h"
+
+namespace {
+
+using namespace tq3mdb;
+
+constexpr uikit::StringEntry kStrings[] = {
+    {kIdsError, "Errore!"},
+    {kIdsPaneDevice, "TQ3-MDB @ COM255"},
+    {kIdsPaneRevision, "FW: XYZ"},
+    {kIdsPaneBlank, " "},
+    {kIdsPanePing, "Ping: KO!!"},
+    {kIdsCoin, "N."},
+    {kIdsValue, "Valore"},
+    {kIdsErrorConnecting, "Errore di connessione al dispositivo"},
+    {kIdsBaseValueIncorrect, "Valore base non corretto!"},
+    {kIdsCurrencyIncorrect,
+     "Codice valuta non corretto! Deve essere compreso tra 0x0 e 0xFFFF (0 e 65535)."},
+    {kIdsErrorWriting, "Errore nella scrittura della configurazione!"},
+    {kIdsErrorReading, "Errore nella lettura della configurazione!"},
+    {kIdsErrorCreatingFile, "Errore nella creazione del file"},
+    {kIdsErrorOpeningFile, "Errore nell'apertura del file"},
+    {kIdsErrorReadingFile, "Errore nella lettura dal file"},
+    {kIdsNoFirmwareUpdate, "Questo dispositivo non supporta l'aggiornamento del firmware"},
+    {kIdsPingOk, "Ping OK"},
+    {kIdsPingKo, "Ping KO!!"},
+    {kIdsRevision, "Rev. "},
+    {kIdsCaption, "Interfaccia TQ3/MDB"},
+};
+
+constexpr uikit::DialogEntry kDialogTexts[] = {
+    {kMainDialog, 0, "Interfaccia TQ3/MDB"},
+    {kMainDialog, kIdSerialGroup, "Numero di serie"},
+    {kMainDialog, kIdModeGroup, "Modalit\u00e0"},
+    {kMainDialog, kIdParallel, "Parallela"},
+    {kMainDialog, kIdBinary, "Binaria"},
+    {kMainDialog, kIdBaseGroup, "Valore base"},
+    {kMainDialog, kIdCurrencyGroup, "Valuta (ISO 4217)"},
+    {kMainDialog, kIdCurrencyHint, "(inserire come 0x...)"},
+    {kMainDialog, kIdCoinGroup, "Valori monete"},
+    {kMainDialog, kIdSave, "Salva"},
+    {kMainDialog, kIdLoad, "Carica"},
+    {kMainDialog, kIdDefaults, "Predefiniti"},
+    {kMainDialog, kIdReRead, "Rileggi"},
+    {kMainDialog, kIdWrite, "Scrivi"},
+    {kMainDialog, kIdCancel, "Annulla"},
+    {kHexMenu, kCmdUndo, "&Annulla"},
+    {kHexMenu, kCmdCut, "&Taglia"},
+    {kHexMenu, kCmdCopy, "&Copia"},
+    {kHexMenu, kCmdPaste, "&Incolla"},
+    {kHexMenu, kCmdDelete, "&Elimina"},
+    {kHexMenu, kCmdSelectAll, "Seleziona t&utto"},
+    {kHexMenu, kCmdConvert, "Con&verti"},
+};
+
+constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
+
+} // namespace
+
+PANTEGRA_SATELLITE_EXPORT(kTables)
