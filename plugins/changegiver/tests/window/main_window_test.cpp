@@ -340,6 +340,38 @@ TEST_F(Window, CancelRunsTheCloseHookOnceAndStopsTheWatcher) {
     EXPECT_EQ(Closes::releases, 2);
 }
 
+// Unsaved edits are not dropped without a word: Cancel asks, and Cancel on the question keeps
+// the window; Read right after a write has nothing to lose and asks nothing.
+TEST_F(Window, CancelWithUnsavedEditsAsksAndReadAfterAWriteDoesNot) {
+    const std::string path = dir.File("a.kg6");
+    WriteImage(path, 1);
+    QPointer<CKGMainDialog> window = Open(path, false, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_FALSE(window.isNull());
+    auto* page = static_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+
+    page->edit->setText("4242");
+    window->Button(kWindowWrite)->click();
+    boxes.Clear();
+    window->Button(kWindowRead)->click();
+    EXPECT_TRUE(boxes.Boxes().empty()) << "nothing unsaved right after a write";
+
+    page->edit->setText("77");
+    boxes.QueueAnswer(uikit::IDCANCEL);
+    window->Button(kWindowCancel)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesLost)}));
+    QApplication::processEvents();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(Closes::hooks, 0);
+    EXPECT_EQ(page->edit->text(), "77");
+
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDOK);
+    window->Button(kWindowCancel)->click();
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesLost)}));
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(Closes::hooks, 1);
+}
+
 TEST_F(Window, InstanceNumbersPlaceTheWindows) {
     const std::string path = dir.File("a.kg6");
     WriteImage(path, 1);
@@ -391,6 +423,38 @@ TEST_F(DeviceMessages, SameDeviceOutAndBack) {
     Unplug();
     ASSERT_TRUE(WaitForBoxes(3));
     EXPECT_EQ(Texts(boxes).back(), Builtin(kIdsDeviceRemoved));
+}
+
+// While the disk is away the window cannot write and says the device is missing; when it comes
+// back with unsaved edits in the window, one question (whether to read it again) is all.
+TEST_F(DeviceMessages, MissingDiskDisablesWriteAndItsReturnAsksOnce) {
+    QPointer<CKGMainDialog> window =
+        Open(disk + "/Config.KG6", true, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(window->windowTitle(), "Changegiver");
+    EXPECT_TRUE(window->Button(kWindowWrite)->isEnabled());
+    static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit->setText("99");
+
+    Unplug();
+    ASSERT_TRUE(WaitForBoxes(1));
+    EXPECT_TRUE(window->Missing());
+    EXPECT_FALSE(window->Button(kWindowWrite)->isEnabled());
+    EXPECT_EQ(window->windowTitle(), "Changegiver - KG6HD missing: its disk is away");
+    uikit::test::SaveScreenshot(&frame, "changegiver_window_disk_away");
+
+    // Back: the window's own watcher says nothing on top of the question the host's event
+    // asks; the user keeps the edits.
+    boxes.Clear();
+    Plug();
+    ASSERT_TRUE(WaitFor([&] { return window->Link().Connected(); }));
+    QApplication::processEvents();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    boxes.QueueAnswer(uikit::IDCANCEL);
+    window->SetMissing(false);
+    EXPECT_EQ(window->RereadAfterArrival(), CKGMainDialog::Reread::Kept);
+    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesLost)}));
+    EXPECT_TRUE(window->Button(kWindowWrite)->isEnabled());
+    EXPECT_EQ(window->windowTitle(), "Changegiver");
 }
 
 TEST_F(DeviceMessages, AnotherDeviceKeepsTheWindowDisconnected) {
