@@ -103,7 +103,6 @@ struct Line {
         if (!slot || !record->port.Open()) {
             std::abort();
         }
-        record->retries = 1;
         session = *slot;
     }
 };
@@ -117,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     line->line->Begin(WholeReply(data + 1, size - 1));
     const std::uint8_t s = line->session;
+    // Up to three attempts, so a refused or out-of-step reply also runs the retry path.
+    (void)CCT_ChangeRetries(s, static_cast<std::uint8_t>(1 + data[0] / 6 % 3));
     switch (data[0] % 6) {
     case 0: {
         std::uint32_t serial = 0;
