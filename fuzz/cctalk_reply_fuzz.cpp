@@ -1,12 +1,19 @@
-// A ccTalk slave's replies, through Serilon's exports and the real serial layer: the echo of
-// each request comes back, then the input as the reply, filled out to the length its own
-// header announces so every read ends at once.
-#include "scripted_device.h"
+// A ccTalk slave's replies, through Serilon's exports and transactions: the echo of each
+// request comes back, then the input as the reply, filled out to the length its own header
+// announces so every read ends at once. The library's sources are built into this program and
+// its session runs over a line that answers at once, without a serial device or a thread.
+#include "cct_serial_port.h"
+#include "serial_line.h"
+#include "session.h"
+#include "session_table.h"
 
 #include <serilon/Serilon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -23,13 +30,80 @@ std::vector<std::uint8_t> WholeReply(const std::uint8_t* data, std::size_t size)
     return reply;
 }
 
+// A single-wire line with one slave: each complete request written is echoed and answered
+// by `reply`. A read takes what is queued and never waits (a time-out is a short read).
+class ScriptedLine final : public serilon::SerialLine {
+public:
+    void Begin(std::vector<std::uint8_t> reply) {
+        reply_ = std::move(reply);
+        written_.clear();
+        answered_ = 0;
+        queued_.clear();
+    }
+
+    bool Open(const std::string&, std::uint32_t, const platform::SerialTimeouts&) override {
+        open_ = true;
+        return true;
+    }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    bool SetTimeouts(const platform::SerialTimeouts&) override { return true; }
+    bool Write(const std::uint8_t* data, std::uint32_t count, std::uint32_t& written) override {
+        written_.insert(written_.end(), data, data + count);
+        written = count;
+        while (written_.size() - answered_ >= 2 &&
+               written_.size() - answered_ >= std::size_t{written_[answered_ + 1]} + 5) {
+            const std::size_t n = std::size_t{written_[answered_ + 1]} + 5;
+            queued_.insert(queued_.end(), written_.begin() + answered_,
+                           written_.begin() + answered_ + n);
+            queued_.insert(queued_.end(), reply_.begin(), reply_.end());
+            answered_ += n;
+        }
+        return true;
+    }
+    bool WaitTransmitted(std::uint32_t) override { return true; }
+    bool Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) override {
+        got = static_cast<std::uint32_t>(std::min<std::size_t>(count, queued_.size()));
+        std::copy_n(queued_.begin(), got, buffer);
+        queued_.erase(queued_.begin(), queued_.begin() + got);
+        return true;
+    }
+    bool DrainUntilSilent(std::uint32_t, std::uint32_t, std::uint32_t& discarded) override {
+        discarded = static_cast<std::uint32_t>(queued_.size());
+        queued_.clear();
+        return true;
+    }
+    void ExpectLateReply(std::uint32_t) override {}
+    bool DrainLateReply() override {
+        queued_.clear();
+        return true;
+    }
+    bool DropQueued() override {
+        queued_.clear();
+        return true;
+    }
+
+private:
+    bool open_ = false;
+    std::vector<std::uint8_t> reply_;
+    std::vector<std::uint8_t> written_;
+    std::size_t answered_ = 0;
+    std::deque<std::uint8_t> queued_;
+};
+
 struct Line {
-    fuzzing::ScriptedDevice device{"COM1"};
+    ScriptedLine* line = nullptr;
     std::uint8_t session = 0xFF;
     Line() {
-        if (CCT_StartSession(0, 0, 1, &session, 2) != 1) {
+        auto record = std::make_shared<serilon::CCTSession>(2, 0, 0);
+        auto scripted = std::make_unique<ScriptedLine>();
+        line = scripted.get();
+        record->port.UseLine(std::move(scripted));
+        const auto slot = serilon::SessionTable::Instance().Take(record);
+        if (!slot || !record->port.Open()) {
             std::abort();
         }
+        session = *slot;
     }
 };
 
@@ -40,21 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) {
         return 0;
     }
-    const std::vector<std::uint8_t> reply = WholeReply(data + 1, size - 1);
-    std::size_t answered = 0;
-    line->device.Begin([&](const std::vector<std::uint8_t>& written) {
-        // Each complete request is echoed (the bus is one wire) and answered.
-        std::vector<std::uint8_t> out;
-        while (written.size() - answered >= 2 &&
-               written.size() - answered >= std::size_t{written[answered + 1]} + 5) {
-            const std::size_t n = std::size_t{written[answered + 1]} + 5;
-            out.insert(out.end(), written.begin() + answered, written.begin() + answered + n);
-            out.insert(out.end(), reply.begin(), reply.end());
-            answered += n;
-        }
-        return out;
-    });
+    line->line->Begin(WholeReply(data + 1, size - 1));
     const std::uint8_t s = line->session;
+    // Up to three attempts, so a refused or out-of-step reply also runs the retry path.
+    (void)CCT_ChangeRetries(s, static_cast<std::uint8_t>(1 + data[0] / 6 % 3));
     switch (data[0] % 6) {
     case 0: {
         std::uint32_t serial = 0;
@@ -83,6 +146,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     }
-    line->device.End();
     return 0;
 }

@@ -20,36 +20,29 @@ bool CCTSerialPort::Open() {
     if (baudIndex >= kBaudIndexCount) {
         return false;
     }
-    if (!port_.Open(platform::SerialPort::NameForIndex(static_cast<int>(portIndex)))) {
-        return false;
-    }
-    if (!port_.SetTimeouts(Timeouts()) ||
-        !port_.Configure(kBaudTable[baudIndex], platform::Parity::None) ||
-        !port_.SetRtsControl(platform::RtsControl::Disable)) {
-        port_.Close();
-        return false;
-    }
-    return true;
+    return line_->Open(platform::SerialPort::NameForIndex(static_cast<int>(portIndex)),
+                       kBaudTable[baudIndex], Timeouts());
 }
 
 void CCTSerialPort::Close() {
-    port_.Close();
+    line_->Close();
 }
 
 bool CCTSerialPort::Write(const std::uint8_t* data, std::uint32_t count) {
     std::uint32_t written = 0;
-    if (!port_.SetTimeouts(Timeouts()) || !port_.Write(data, count, written) || written != count) {
+    if (!line_->SetTimeouts(Timeouts()) || !line_->Write(data, count, written) ||
+        written != count) {
         return false;
     }
-    return port_.WaitTransmitted(kWriteMsPerByte * count + kWriteConstantMs);
+    return line_->WaitTransmitted(kWriteMsPerByte * count + kWriteConstantMs);
 }
 
 bool CCTSerialPort::TimedRead(std::uint32_t& count, std::uint8_t* buffer) {
-    if (!port_.SetTimeouts(Timeouts())) {
+    if (!line_->SetTimeouts(Timeouts())) {
         return false;
     }
     std::uint32_t got = 0;
-    if (!port_.Read(buffer, count, got)) {
+    if (!line_->Read(buffer, count, got)) {
         return false;
     }
     count = got;
@@ -60,7 +53,7 @@ bool CCTSerialPort::DrainUntilSilent(std::uint32_t silenceMs) {
     // A line that never goes quiet (a babbling slave) still lets the caller go on.
     constexpr std::uint32_t kLongestDrainMs = 15000;
     std::uint32_t discarded = 0;
-    return port_.DrainUntilSilent(silenceMs, std::max(silenceMs, kLongestDrainMs), discarded);
+    return line_->DrainUntilSilent(silenceMs, std::max(silenceMs, kLongestDrainMs), discarded);
 }
 
 } // namespace serilon

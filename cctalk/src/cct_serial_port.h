@@ -2,10 +2,13 @@
 // that every read of a transaction sets first.
 #pragma once
 
+#include "serial_line.h"
+
 #include <platform/baud_table.h>
 #include <platform/serial_port.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace serilon {
 
@@ -15,13 +18,16 @@ constexpr std::uint32_t kBaudIndexCount = kBaudTable.size();
 class CCTSerialPort {
 public:
     CCTSerialPort(std::uint32_t portIndex, std::uint32_t baudIndex)
-        : portIndex(portIndex), baudIndex(baudIndex) {}
+        : portIndex(portIndex), baudIndex(baudIndex), line_(MakeSystemSerialLine()) {}
+
+    // Puts `line` in place of the machine's serial port; the port must be closed.
+    void UseLine(std::unique_ptr<SerialLine> line) { line_ = std::move(line); }
 
     // Opens "\\.\COM<portIndex + 1>" exclusively at the speed of `baudIndex`, 8N1, RTS off.
     // A port that opens but cannot be configured is closed again.
     bool Open();
     void Close();
-    bool IsOpen() const { return port_.IsOpen(); }
+    bool IsOpen() const { return line_->IsOpen(); }
 
     // Writes all bytes within 10 ms per byte plus 1000 ms and waits until they have left.
     bool Write(const std::uint8_t* data, std::uint32_t count);
@@ -32,10 +38,10 @@ public:
     bool DrainUntilSilent(std::uint32_t silenceMs);
     // A reply that fell short may still come within `ms`; the next DrainLateReply waits out
     // what remains of that, dropping what arrives.
-    void ExpectLateReply(std::uint32_t ms) { port_.ExpectLateReply(ms); }
-    bool DrainLateReply() { return port_.DrainLateReply(); }
+    void ExpectLateReply(std::uint32_t ms) { line_->ExpectLateReply(ms); }
+    bool DrainLateReply() { return line_->DrainLateReply(); }
     // Drops what has arrived, without waiting.
-    bool DropQueued() { return port_.DropQueued(); }
+    bool DropQueued() { return line_->DropQueued(); }
 
     std::uint32_t portIndex;
     std::uint32_t baudIndex;
@@ -46,7 +52,7 @@ public:
 private:
     platform::SerialTimeouts Timeouts() const;
 
-    platform::SerialPort port_;
+    std::unique_ptr<SerialLine> line_;
 };
 
 } // namespace serilon
