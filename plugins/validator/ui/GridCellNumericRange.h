@@ -1,4 +1,5 @@
-// A numeric grid cell that refuses an edited value outside its range.
+// A numeric grid cell that refuses an edited value outside its range and says so: the range
+// message is shown and the cell stays in its editor with what was typed.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +15,12 @@ public:
         minimum_ = minimum;
         maximum_ = maximum;
     }
-    // The text read as a decimal number (no number reads as 0; a number too long for any
-    // value counts as beyond the maximum), accepted inside the range only.
+    // Every character goes in (a sign, a letter), so that a wrong entry is told, not dropped.
+    bool AcceptsChar(QChar ch) const override;
+    // An empty text reads as 0; otherwise a decimal integer (with its sign) inside the range.
     bool ValidateEdit(const QString& text) const override;
+    // "Enter an integer between <minimum> and <maximum>."
+    QString RefusalText() const override;
 
 private:
     std::int32_t minimum_ = std::numeric_limits<std::int32_t>::min();
