@@ -44,6 +44,7 @@
 #include "uikit/grid_ctrl.h"
 #include "uikit/mdi_child.h"
 #include "uikit/test/application.h"
+#include "uikit/test/event_wait.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
 
@@ -373,6 +374,68 @@ TEST_F(MainFrameTest, WindowMenuAndWindowsDialog) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
     EXPECT_EQ(destroyed, 1);
+}
+
+// A device window that agrees to close but goes only when the test lets it, as one whose
+// worker is still in the middle of an exchange.
+class SlowClosingWindow : public uikit::CMdiChild {
+public:
+    bool RequestClose() override {
+        ++asked;
+        return true;
+    }
+    void Finish() { DestroyWindow(); }
+    int asked = 0;
+};
+
+TEST_F(MainFrameTest, ExitWaitsForTheWindowsStillClosingAndClosesTheFrameWhenTheyHaveGone) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    CMainFrame frame(texts);
+    frame.show();
+    QMdiSubWindow* plain = frame.MdiArea()->addSubWindow(new QLabel("plain"));
+    plain->setAttribute(Qt::WA_DeleteOnClose);
+    plain->show();
+    auto* slow = new SlowClosingWindow;
+    slow->ShowInMdiArea(frame.MdiArea(), 2);
+
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    uikit::test::SaveScreenshot(&frame, "host_exit_waiting_for_a_window");
+    EXPECT_TRUE(plain->isHidden());
+    EXPECT_EQ(slow->asked, 1);
+    EXPECT_TRUE(frame.isVisible()) << "the frame closed before its last window had gone";
+    // The frame's close box meanwhile: the frame still waits.
+    frame.close();
+    EXPECT_TRUE(frame.isVisible());
+
+    slow->Finish();
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return !frame.isVisible(); }));
+    EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+TEST_F(MainFrameTest, AWindowThatRefusesToCloseKeepsTheProgramRunning) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    CMainFrame frame(texts);
+    frame.show();
+    // Busy: its Cancel button is disabled, so it only beeps.
+    auto* busy = new uikit::CMdiChild;
+    auto* cancel = new QPushButton("Cancel", busy);
+    uikit::SetControlId(cancel, uikit::IDCANCEL);
+    cancel->setEnabled(false);
+    busy->ShowInMdiArea(frame.MdiArea(), 1);
+
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_FALSE(busy->IsDestroying());
+    uikit::test::SaveScreenshot(&frame, "host_exit_refused");
+
+    // Closing it later does not finish an exit the user has seen refused.
+    cancel->setEnabled(true);
+    busy->RequestClose();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.isVisible());
+    QApplication::setQuitOnLastWindowClosed(true);
 }
 
 // A program folder with the host's real Italian satellite beside an English "program".

@@ -90,7 +90,7 @@ bool CRS232Handler::Open() {
 }
 
 bool CRS232Handler::Write(const std::uint8_t* data, std::uint32_t count) {
-    if (!handle_.IsOpen()) {
+    if (!handle_.IsOpen() || refused_) {
         return false;
     }
     if (rs485Mode != 0) {

@@ -29,6 +29,7 @@
 #include "platform/registry.h"
 #include "platform/shell_open.h"
 #include "platform/volumes.h"
+#include "uikit/mdi_child.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 #include "uikit/wait_cursor.h"
@@ -91,6 +92,8 @@ CMainFrame::CMainFrame(const uikit::CResourceModule& texts)
 CMainFrame::~CMainFrame() {
     StopDeviceNotifications();
     bridge_.Detach();
+    // The windows still open go with the area, after this object has stopped being a frame.
+    *alive_ = false;
 }
 
 QAction* CMainFrame::MakeCommand(int id, const QString& text) {
@@ -424,9 +427,59 @@ void CMainFrame::FitBorderInWorkArea() {
     setGeometry(area.marginsRemoved(handle->frameMargins()));
 }
 
+namespace {
+
+// Set on a window of the area once the frame hears when it goes.
+constexpr const char* kWatchedForExit = "pantegraWatchedForExit";
+
+} // namespace
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!CloseChildWindows()) {
+        event->ignore();
+        return;
+    }
     SaveBarsState();
     QMainWindow::closeEvent(event);
+}
+
+bool CMainFrame::CloseChildWindows() {
+    exitPending_ = false;
+    bool waiting = false;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        if (sub->isHidden()) {
+            continue; // closed, waiting to be deleted
+        }
+        if (!sub->property(kWatchedForExit).toBool()) {
+            sub->setProperty(kWatchedForExit, true);
+            connect(sub, &QObject::destroyed, [this, alive = alive_] {
+                if (*alive) {
+                    OnChildWindowGone();
+                }
+            });
+        }
+        auto* device = qobject_cast<uikit::CMdiChild*>(sub->widget());
+        const bool agreed = device != nullptr ? device->RequestClose() : sub->close();
+        if (!agreed) {
+            return false;
+        }
+        // A device window still shown is waiting for its workers.
+        waiting = waiting || !sub->isHidden();
+    }
+    exitPending_ = waiting;
+    return !waiting;
+}
+
+void CMainFrame::OnChildWindowGone() {
+    if (!exitPending_) {
+        return;
+    }
+    // The area forgets the window once its deletion is over.
+    QTimer::singleShot(0, this, [this] {
+        if (exitPending_) {
+            close();
+        }
+    });
 }
 
 } // namespace pantegra

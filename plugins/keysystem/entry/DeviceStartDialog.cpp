@@ -5,32 +5,24 @@
 #include <QMainWindow>
 
 #include "common/plugin_interface.h"
-#include "model/Config.h"
 #include "entry/TolvaneApp.h"
 #include "entry/WindowSettings.h"
+#include "model/Config.h"
 #include "model/ReaderSession.h"
 #include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/ConfigDialog.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/message_box.h"
 
-namespace {
-
-// Gives the connection back on a failed start after the port was taken.
-void GiveBack(ReleaseCallback release, void* releaseArg) {
-    if (release != nullptr) {
-        release(releaseArg);
-    }
-}
-
-} // namespace
-
 extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
-    auto* frame = static_cast<QMainWindow*>(hostFrame);
+    const pluginsupport::DeviceStart start =
+        pluginsupport::DeviceStart::From(hostFrame, portIndex, release, releaseArg, instanceNumber);
+    QMainWindow* frame = start.hostFrame;
     const uikit::CResourceModule& texts = tolvane::KeySystemResources();
 
     // Sets tolvane::protocolFlag for this port; no reader, no window (and no message).
@@ -50,13 +42,13 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
     port->SetPortIndex(portIndex);
     if (!port->Reserve()) {
         uikit::MessageBox(frame, texts, tolvane::kIdsConnectionBusy);
-        GiveBack(release, releaseArg);
+        start.GiveBack();
         return 0;
     }
     pluginsupport::ApplyPortSetup(*port, tolvane::ReaderPortSetup(tolvane::protocolFlag));
     if (!pluginsupport::OpenWithRetries(*port)) {
         port->Release();
-        GiveBack(release, releaseArg);
+        start.GiveBack();
         uikit::MessageBox(frame, texts, tolvane::kIdsCannotOpenPort);
         return 0;
     }
@@ -65,19 +57,8 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
     // and calls the release callback when it goes.
     auto window = std::make_unique<tolvane::CTolvaneNewDialog>(
         std::make_unique<tolvane::CReaderSession>(tolvane::protocolFlag, std::move(port)));
-    window->hostFrame = frame;
-    window->instanceNumber = instanceNumber;
-    window->releaseCallback = release;
-    window->releaseArg = releaseArg;
     window->SetPluginSettings(&tolvane::WindowSettings());
-    if (!window->ShowModeless()) {
-        // A frame without an MDI area has no place for the window: the start fails like one
-        // that could not open its port, so the connection is given back (the unshown window
-        // closes the port and calls nothing).
-        window.reset();
-        GiveBack(release, releaseArg);
-        return 0;
-    }
-    window.release(); // deletes itself when it is closed
-    return 1;
+    // A frame without an MDI area has no place for the window: the start fails like one that
+    // could not open its port.
+    return pluginsupport::ShowDeviceWindow(std::move(window), start);
 }

@@ -10,7 +10,6 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "model/ReaderModels.h"
@@ -33,15 +32,12 @@ constexpr std::uint32_t kPaneIndicators[CTolvaneNewDialog::kPaneCount] = {
     kIdsPaneType,        kIdsPaneMode,     kIdsPaneFirmware,
     kIdsPaneReleaseDate, kIdsPaneHardware, kIdsPaneConnection};
 
-// How soon the window tries again for a bus token the poll cycle holds.
-constexpr std::chrono::milliseconds kTokenRetry{10};
-
 } // namespace
 
 CTolvaneNewDialog::CTolvaneNewDialog(std::unique_ptr<CReaderSession> session,
                                      const CTLNPageSet& pages, PollTiming timing)
     : deviceKind_(session->DeviceKind()), session_(std::move(session)),
-      models_(std::make_unique<CReaderModels>()), bridge_(this), timing_(timing) {
+      models_(std::make_unique<CReaderModels>()), timing_(timing) {
     for (const auto& [slot, factory] : pages.pages) {
         if (factory.model) {
             models_->Add(factory.model());
@@ -69,32 +65,21 @@ CTolvaneNewDialog::CTolvaneNewDialog(std::unique_ptr<CReaderSession> session,
     layout->addLayout(buttons);
     // Only the window's own controls exist yet: the pages' hidden buttons share these ids.
     KeySystemResources().ApplyDialogTexts(this, kWindowTemplate);
-    connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { CloseWindow(); });
     connect(configuration_, &QPushButton::clicked, this, &CTolvaneNewDialog::OnConfiguration);
     CreateStatusBar();
     SetStatusBar(statusBar_);
     pageTab_->InsertPages();
     SetTemplateSize(440, 336);
 
-    pollLink_ = std::make_unique<PollLink>(*this, bridge_);
-    poll_ = std::make_unique<CPollCycle>(deviceKind_, session_->Manager(), session_->Token(),
-                                         *pollLink_);
-    worker_ = std::make_unique<pluginsupport::CPollWorker>([this] {
-        poll_->RunOnce();
-        return poll_->Pause(timing_);
-    });
+    pollLink_ = std::make_unique<PollLink>(*this, Bridge());
+    poll_ = std::make_unique<CPollCycle>(deviceKind_, session_->Manager(), BusToken(), *pollLink_);
 }
 
 CTolvaneNewDialog::~CTolvaneNewDialog() {
-    // Nothing the workers hand over may arrive any more, and they must be gone before anything
-    // they use is freed.
-    StopWorkers();
-    // The port is closed before the host hears that the connection is free.
-    session_.reset();
-    if (modeless_ && releaseCallback != nullptr && !released_) {
-        released_ = true;
-        releaseCallback(releaseArg);
-    }
+    // The workers must be gone before anything they use is freed; the session (and with it the
+    // port) goes with the members, before the base gives the connection back.
+    EndWorkers();
 }
 
 CTLNReaderTabDialog* CTolvaneNewDialog::ReaderPage() const {
@@ -105,16 +90,7 @@ CTLNKeyPage* CTolvaneNewDialog::KeyPage() const {
     return pageTab_->KeyPage();
 }
 
-bool CTolvaneNewDialog::IsPolling() const {
-    return worker_ && worker_->IsRunning();
-}
-
-bool CTolvaneNewDialog::ShowModeless() {
-    QMdiArea* area = uikit::MdiAreaOf(hostFrame);
-    if (area == nullptr) {
-        return false;
-    }
-    modeless_ = true;
+void CTolvaneNewDialog::BeforeShow() {
     if (CTLNKeyPage* key = KeyPage()) {
         key->InitPage(); // its currency list, once, as the window comes up
         key->DisableControls();
@@ -128,40 +104,45 @@ bool CTolvaneNewDialog::ShowModeless() {
     statusText_->setFont(font);
     SetStatusText(Text(kIdsPleaseWait));
     SetCloseBox(false);
-    ShowInMdiArea(area, instanceNumber);
+}
+
+void CTolvaneNewDialog::OnShown() {
     setWindowTitle(Text(IsModBus(deviceKind_) ? kIdsCaptionModBus : kIdsCaptionLegacy));
     StartIdentification();
-    return true;
 }
 
 void CTolvaneNewDialog::StartIdentification() {
     WhenBusTaken([this] {
         const std::uint8_t kind = deviceKind_;
         CReaderModels* models = models_.get();
-        RunOnReader([this, kind, models](CProtocolManager& manager) {
-            ReloadResult reader;
-            reader.identityOk = ReadReaderIdentity(manager, reader.identity);
-            reader.extendedReader =
-                IsExtendedReader(kind, reader.identity.firmware, reader.identity.bugfix);
-            if (reader.identityOk) {
-                reader.sizes = DecideReaderSizes(kind, reader.extendedReader,
-                                                 reader.identity.operatingMode, manager);
-                models->SetReader(MakeReaderContext(kind, reader));
-            }
-            return Continuation([this, reader] {
-                // The first reload of the pages builds their controls.
-                ApplyIdentity(reader, /*initPages=*/false);
-                if (!reader.identityOk) {
-                    uikit::MessageBox(hostFrame, KeySystemResources(), kIdsErrorReadingDevice,
-                                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
-                    // The window goes once this call is over; its destruction gives the port
-                    // back and calls the release callback.
-                    QTimer::singleShot(0, this, [this] { DestroyWindow(); });
-                    return;
+        RunReaderCommand(
+            [this, kind, models](CProtocolManager& manager) {
+                ReloadResult reader;
+                reader.identityOk = ReadReaderIdentity(manager, reader.identity);
+                reader.extendedReader =
+                    IsExtendedReader(kind, reader.identity.firmware, reader.identity.bugfix);
+                if (reader.identityOk) {
+                    reader.sizes = DecideReaderSizes(kind, reader.extendedReader,
+                                                     reader.identity.operatingMode, manager);
+                    models->SetReader(MakeReaderContext(kind, reader));
                 }
-                worker_->Start();
-            });
-        });
+                return Continuation([this, reader] {
+                    // The first reload of the pages builds their controls.
+                    ApplyIdentity(reader, /*initPages=*/false);
+                    if (!reader.identityOk) {
+                        uikit::MessageBox(HostFrame(), KeySystemResources(), kIdsErrorReadingDevice,
+                                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+                        // Its destruction gives the port back and calls the release callback.
+                        CloseWindow();
+                        return;
+                    }
+                    StartPolling([this] {
+                        poll_->RunOnce();
+                        return poll_->Pause(timing_);
+                    });
+                });
+            },
+            /*keepPages=*/false, /*releaseAfter=*/true, Exchange::Read);
     });
 }
 
@@ -230,62 +211,34 @@ void CTolvaneNewDialog::ApplySizes(const ReaderSizes& sizes, bool initPages) {
     }
 }
 
-void CTolvaneNewDialog::WhenBusTaken(std::function<void()> then) {
-    if (session_->Token().TryTake()) {
-        then();
-        return;
-    }
-    // The poll cycle holds it, or has passed it here with results still in this thread's
-    // queue: try again once those had their turn.
-    QTimer::singleShot(kTokenRetry, this,
-                       [this, then = std::move(then)]() mutable { WhenBusTaken(std::move(then)); });
-}
-
 void CTolvaneNewDialog::RunOnReader(ReaderWork work, bool keepPages) {
-    RunCommand(std::move(work), keepPages, /*releaseAfter=*/true);
+    RunReaderCommand(std::move(work), keepPages, /*releaseAfter=*/true);
 }
 
 void CTolvaneNewDialog::RunOnReaderHoldingBus(ReaderWork work) {
-    RunCommand(std::move(work), /*keepPages=*/true, /*releaseAfter=*/false);
+    RunReaderCommand(std::move(work), /*keepPages=*/true, /*releaseAfter=*/false);
 }
 
-void CTolvaneNewDialog::RunCommand(ReaderWork work, bool keepPages, bool releaseAfter) {
+void CTolvaneNewDialog::RunReaderCommand(ReaderWork work, bool keepPages, bool releaseAfter,
+                                         Exchange kind) {
     CProtocolManager* manager = &session_->Manager();
-    const uikit::CUiBridge bridge = bridge_;
-    const bool started =
-        commands_.Run([this, bridge, manager, keepPages, releaseAfter, work = std::move(work)] {
+    RunCommand(
+        [this, manager, keepPages, work = std::move(work)] {
             Continuation next = work(*manager);
-            bridge.Post([this, keepPages, releaseAfter, next = std::move(next)] {
-                // The command's thread has nothing left to do but end: once it has, the next
-                // command may start.
-                commands_.Join();
+            return Continuation([this, keepPages, next = std::move(next)] {
                 if (!keepPages) {
                     poll_->pagesLoaded = false;
                 }
                 if (next) {
                     next();
                 }
-                if (releaseAfter) {
-                    ReleaseBus();
-                }
-                ++commandsDone_;
             });
-        });
-    if (!started) {
-        ReleaseBus(); // another command still runs: its buttons were not disabled in time
-    }
+        },
+        kind, releaseAfter);
 }
 
 CProtocolManager& CTolvaneNewDialog::Manager() {
     return session_->Manager();
-}
-
-pluginsupport::CBusToken& CTolvaneNewDialog::BusToken() {
-    return session_->Token();
-}
-
-void CTolvaneNewDialog::ReleaseBus() {
-    session_->Token().Release();
 }
 
 void CTolvaneNewDialog::EnableWindowButtons(bool enable) {
@@ -304,22 +257,20 @@ void CTolvaneNewDialog::ShowConnection(bool ok) {
     panes_[kPaneConnection]->setText(Text(ok ? kIdsPingOk : kIdsPingKo));
 }
 
-void CTolvaneNewDialog::StopWorkers() {
-    bridge_.Detach();
-    if (worker_) {
-        worker_->Stop();
+void CTolvaneNewDialog::OnClosing(bool writing) {
+    ReaderPage()->DisablePages(false);
+    ReaderPage()->EnableDeviceButtons(false);
+    if (CTLNKeyPage* key = KeyPage()) {
+        key->DisableControls();
     }
-    commands_.Join();
+    // A write in flight ends first: the window goes once the reader holds all of it.
+    if (writing) {
+        SetStatusText(Text(kIdsPleaseWait));
+    }
 }
 
-void CTolvaneNewDialog::OnOK() {
-    // Enter never reaches here; a window shown in the host destroys itself, as Cancel does.
-    OnCancel();
-}
-
-void CTolvaneNewDialog::OnCancel() {
-    StopWorkers();
-    DestroyWindow();
+void CTolvaneNewDialog::StopExchanges() {
+    session_->Port().RefuseExchanges();
 }
 
 void CTolvaneNewDialog::OnConfiguration() {

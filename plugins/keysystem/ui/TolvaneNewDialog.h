@@ -7,7 +7,8 @@
 // Threads: widgets are touched on the user-interface thread only, which never waits on the
 // wire: it takes the bus token only when it is free (else it tries again a moment later) and
 // hands every device operation to a worker. Workers hand their results back through a
-// CUiBridge and never wait for this thread.
+// CUiBridge and never wait for this thread. The start fields, the workers, the token and the
+// close path are the device-window base's (pluginsupport_ui/DeviceWindow.h).
 #pragma once
 
 #include <array>
@@ -15,15 +16,10 @@
 #include <functional>
 #include <memory>
 
-#include "common/plugin_interface.h"
 #include "model/PollCycle.h"
 #include "model/ReaderInfo.h"
-#include "pluginsupport/BusToken.h"
-#include "pluginsupport/CommandWorker.h"
-#include "pluginsupport/PollWorker.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/TLNPage.h"
-#include "uikit/mdi_child.h"
-#include "uikit/ui_bridge.h"
 
 class QLabel;
 class QMainWindow;
@@ -40,15 +36,13 @@ class CTLNTabCtrl;
 class IPluginSettings;
 class PollLink;
 
-class CTolvaneNewDialog : public uikit::CMdiChild {
+class CTolvaneNewDialog : public pluginsupport::CDeviceWindow {
     Q_OBJECT
 public:
     // Status bar panes.
     enum Pane { kPaneType, kPaneMode, kPaneFirmware, kPaneDate, kPaneHardware, kPaneConnection };
     static constexpr int kPaneCount = 6;
 
-    // What a command leaves for this thread to do once it has returned (may be empty).
-    using Continuation = std::function<void()>;
     // A command's work on the reader, run on the command worker with the bus token held.
     using ReaderWork = std::function<Continuation(CProtocolManager&)>;
 
@@ -57,49 +51,30 @@ public:
     explicit CTolvaneNewDialog(std::unique_ptr<CReaderSession> session,
                                const CTLNPageSet& pages = LandedPages(),
                                PollTiming timing = PollTiming{});
-    // Stops both workers first; a window that was shown then gives its port back (with the
-    // session), and calls the release callback once.
+    // Ends the workers first; the session then closes the port, and the base calls the
+    // release callback of a window that was shown.
     ~CTolvaneNewDialog() override;
 
-    // ---- set by the plug-in's start before ShowModeless ----
-    QMainWindow* hostFrame = nullptr;
-    std::uint32_t instanceNumber = 0;
-    ReleaseCallback releaseCallback = nullptr;
-    void* releaseArg = nullptr;
     // The plug-in's settings (not owned); without them Configuration does nothing and Init
     // Device knows no mass production.
     void SetPluginSettings(IPluginSettings* settings) { settings_ = settings; }
 
-    // Puts the window into the host's MDI area at the place of its instance number, shows it
-    // with "Please wait..." and identifies the reader on a worker; once identified the poll
-    // thread starts. When the reader cannot be identified it says so and closes itself. False
-    // when the host frame has no MDI area (nothing is shown).
-    bool ShowModeless();
+    // ShowModeless (the base's) shows the window with "Please wait..." and identifies the
+    // reader on a worker; once identified the poll thread starts. When the reader cannot be
+    // identified it says so and closes itself.
 
     void SetStatusText(const QString& text);
-    // Runs `then` on this thread as soon as the bus token is taken for it: now when it is free,
-    // else a moment later (the window keeps painting meanwhile). `then` must give the token to
-    // a command (RunOnReader) or back (ReleaseBus).
-    void WhenBusTaken(std::function<void()> then);
-    // With the token taken: runs `work` on the command worker, then its continuation on this
-    // thread, then gives the token back. The pages are read back by the next poll cycle unless
-    // `keepPages`.
+    // With the token taken (WhenBusTaken): runs `work` on the command worker, then its continuation
+    // on this thread, then gives the token back. The pages are read back by the next poll cycle
+    // unless `keepPages`.
     void RunOnReader(ReaderWork work, bool keepPages = false);
     // As RunOnReader with the pages kept, but the token stays taken after the continuation,
     // which passes it to the next step (another command) or gives it back (ReleaseBus): a
     // sequence that asks the user between its requests holds the token from first to last.
     void RunOnReaderHoldingBus(ReaderWork work);
-    void ReleaseBus();
     // The reader's protocol manager, for work that takes no bus token (each of its operations
     // holds the port lock): on a worker only, and never after this window is gone.
     CProtocolManager& Manager();
-    // The reader's bus token: whoever holds it has the reader to itself between requests.
-    pluginsupport::CBusToken& BusToken();
-    // True while a command runs.
-    bool CommandRunning() const { return commands_.Busy(); }
-    // Commands whose continuation has run and whose token was given back, since the window
-    // was made.
-    std::uint32_t CommandsDone() const { return commandsDone_; }
 
     // A reader identified anew: the status bar and sizes follow it, and with `initPages` the
     // pages rebuild their controls for the new sizes.
@@ -117,7 +92,6 @@ public:
     const ReaderSizes& Sizes() const { return sizes_; }
     CPollCycle& Poll() { return *poll_; }
     CReaderModels& Models() { return *models_; }
-    bool IsPolling() const;
 
     CTLNTabCtrl* PageTab() const { return pageTab_; }
     CTLNReaderTabDialog* ReaderPage() const;
@@ -129,8 +103,10 @@ public:
     QLabel* StatusPane(int pane) const { return panes_.at(static_cast<std::size_t>(pane)); }
 
 protected:
-    void OnOK() override;
-    void OnCancel() override;
+    void BeforeShow() override;
+    void OnShown() override;
+    void OnClosing(bool writing) override;
+    void StopExchanges() override;
 
 private:
     friend class PollLink;
@@ -140,8 +116,8 @@ private:
     void ShowIdentity();
     void ApplySizes(const ReaderSizes& sizes, bool initPages);
     void ShowConnection(bool ok);
-    void StopWorkers();
-    void RunCommand(ReaderWork work, bool keepPages, bool releaseAfter);
+    void RunReaderCommand(ReaderWork work, bool keepPages, bool releaseAfter,
+                          Exchange kind = Exchange::Write);
     void OnConfiguration();
 
     // The poll cycle's results, on this thread.
@@ -157,8 +133,6 @@ private:
     std::unique_ptr<CReaderSession> session_;
     std::unique_ptr<CReaderModels> models_;
     IPluginSettings* settings_ = nullptr;
-    bool modeless_ = false;
-    bool released_ = false;
 
     ReaderIdentity identity_;
     bool extendedReader_ = false;
@@ -172,13 +146,9 @@ private:
     QStatusBar* statusBar_ = nullptr;
     std::array<QLabel*, kPaneCount> panes_{};
 
-    uikit::CUiBridge bridge_;
     std::unique_ptr<PollLink> pollLink_;
     std::unique_ptr<CPollCycle> poll_;
     PollTiming timing_;
-    std::unique_ptr<pluginsupport::CPollWorker> worker_;
-    pluginsupport::CCommandWorker commands_;
-    std::uint32_t commandsDone_ = 0;
 };
 
 } // namespace tolvane

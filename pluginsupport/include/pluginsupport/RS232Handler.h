@@ -8,6 +8,7 @@
 #include "platform/sync.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,6 +44,11 @@ public:
 
     // Writes all bytes; true only when all of them left within the write time-out.
     bool Write(const std::uint8_t* data, std::uint32_t count);
+    // From now on every Write fails at once without touching the line: a window that closes
+    // while its worker reads ends the read at its next exchange. Any thread.
+    void RefuseExchanges() { refused_ = true; }
+    bool RefusesExchanges() const { return refused_; }
+
     // Reads up to `count` bytes within the read time-outs. True when all arrived; otherwise
     // false with `count` set to the number received. When the read itself fails (or the port
     // is not open), false with `count` left as it was.
@@ -92,4 +98,5 @@ private:
 
     platform::SerialPort handle_;
     WarningCallback warning_;
+    std::atomic<bool> refused_{false};
 };

@@ -52,8 +52,9 @@ public:
     // A close asked from outside the window (the host's Windows dialog), handled as the
     // window's Cancel button would handle it: OnCancel, whether or not the window has a close
     // box. While the window's own Cancel button (control IDCANCEL among its direct children) is
-    // disabled the window is busy: nothing happens but a beep, and the result is false.
-    bool RequestClose();
+    // disabled the window is busy: nothing happens but a beep, and the result is false. A
+    // window that closes once it is no longer busy says so by overriding it.
+    virtual bool RequestClose();
     bool IsDestroying() const { return destroying_; }
 
     QMdiSubWindow* SubWindow() const;

@@ -130,6 +130,10 @@ public:
     QLabel* Indicator(int index) const { return indicators_[index]; }
 
 protected:
+    // File > Exit and the frame's close box: every window in the MDI area is asked to close as
+    // its Cancel would close it. A device window busy with an exchange goes once that has
+    // ended, and the frame closes when the last window has gone; a window that refuses keeps
+    // the program running.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -151,6 +155,9 @@ private:
     QToolBar* AddUserToolBar(int id, const QString& name);
     void SaveUserToolBars() const;
     void RestoreUserToolBars();
+    // Asks every window of the MDI area to close; true when none is left.
+    bool CloseChildWindows();
+    void OnChildWindowGone();
 
     const uikit::CResourceModule& texts_;
     QMdiArea* mdiArea_;
@@ -169,6 +176,9 @@ private:
     uikit::CUiBridge bridge_;
     std::unique_ptr<platform::CVolumeWatcher> watcher_;
     QRect workArea_;
+    bool exitPending_ = false; // the frame closes once its closing windows have gone
+    // False once the frame is being destroyed: its windows then go with it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace pantegra

@@ -65,10 +65,7 @@ protected:
         auto* w = new CTolvaneNewDialog(
             std::make_unique<tolvane::CReaderSession>(kind, std::unique_ptr<CRS232Handler>(port)),
             tolvane::LandedPages(), timing);
-        w->hostFrame = host.get();
-        w->instanceNumber = 1;
-        w->releaseCallback = &ReleaseCounter::Callback;
-        w->releaseArg = &released;
+        w->SetStart({host.get(), 0, &ReleaseCounter::Callback, &released, 1});
         w->SetPluginSettings(&settings);
         EXPECT_TRUE(w->ShowModeless());
         window = w;

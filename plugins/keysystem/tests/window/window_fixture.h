@@ -101,7 +101,15 @@ inline bool WaitForPagesShown(CTolvaneNewDialog* window) {
 
 struct ReleaseCounter {
     int calls = 0;
-    static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
+    // Looks at the port and the reader as the host hears of the release (may be empty).
+    std::function<void()> onRelease;
+    static void Callback(void* arg) {
+        auto* self = static_cast<ReleaseCounter*>(arg);
+        ++self->calls;
+        if (self->onRelease) {
+            self->onRelease();
+        }
+    }
 };
 
 // A ModBus reader: firmware 02.07, bugfix 01.05, released 15/3/2031, Executive, two decimals.
@@ -152,10 +160,7 @@ protected:
         auto* window = new CTolvaneNewDialog(
             std::make_unique<tolvane::CReaderSession>(kind, std::unique_ptr<CRS232Handler>(port)),
             pages, timing);
-        window->hostFrame = host.get();
-        window->instanceNumber = instance;
-        window->releaseCallback = &ReleaseCounter::Callback;
-        window->releaseArg = &released;
+        window->SetStart({host.get(), 0, &ReleaseCounter::Callback, &released, instance});
         EXPECT_TRUE(window->ShowModeless());
         // The reader is identified on a worker; a window that cannot identify it goes.
         QPointer<CTolvaneNewDialog> shown(window);

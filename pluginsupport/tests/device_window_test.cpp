@@ -1,0 +1,352 @@
+// The device-window base: whatever closes a window (Cancel, the close box, the host's "Close
+// Window(s)", the host going), a read in flight ends at its next exchange, a write in flight runs
+// to its end while the window says so, the user-interface thread never waits for either, and
+// the release callback comes once, after the last exchange and after the window's port has
+// closed. The device is a line whose exchanges the test lets through one at a time.
+#include "pluginsupport_ui/DeviceWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
+#include "uikit/test/application.h"
+#include "uikit/test/event_wait.h"
+#include "uikit/test/screenshot.h"
+#include "uikit/test/ui_heartbeat.h"
+
+namespace {
+
+using pluginsupport::CDeviceWindow;
+using uikit::test::WaitFor;
+
+class Journal {
+public:
+    void Add(const std::string& entry) {
+        std::lock_guard hold(lock_);
+        entries_.push_back(entry);
+    }
+    std::vector<std::string> Entries() const {
+        std::lock_guard hold(lock_);
+        return entries_;
+    }
+    bool Has(const std::string& entry) const {
+        const std::vector<std::string> all = Entries();
+        return std::find(all.begin(), all.end(), entry) != all.end();
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> entries_;
+};
+
+// A device line: each exchange waits until the test lets one through; once the window has
+// refused exchanges, every later one fails at once (the one in flight still ends).
+class GatedLine {
+public:
+    explicit GatedLine(Journal& journal) : journal_(journal) {}
+
+    bool Exchange(const std::string& what) {
+        std::unique_lock hold(lock_);
+        if (refused_) {
+            return false;
+        }
+        ++inFlight_;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return permits_ > 0; });
+        --permits_;
+        --inFlight_;
+        journal_.Add(what);
+        return true;
+    }
+    void Permit(int exchanges) {
+        std::lock_guard hold(lock_);
+        permits_ += exchanges;
+        changed_.notify_all();
+    }
+    void Refuse() {
+        std::lock_guard hold(lock_);
+        refused_ = true;
+    }
+    // A new device on the line.
+    void Reopen() {
+        std::lock_guard hold(lock_);
+        refused_ = false;
+        permits_ = 0;
+    }
+    bool InFlight() const {
+        std::lock_guard hold(lock_);
+        return inFlight_ > 0;
+    }
+
+private:
+    Journal& journal_;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    int permits_ = 0;
+    int inFlight_ = 0;
+    bool refused_ = false;
+};
+
+class TestWindow : public CDeviceWindow {
+public:
+    TestWindow(GatedLine& line, Journal& journal) : line_(line), journal_(journal), port_(journal) {
+        auto* layout = new QVBoxLayout(this);
+        cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+        uikit::SetControlId(cancel_, uikit::IDCANCEL);
+        layout->addWidget(cancel_);
+        connect(cancel_, &QPushButton::clicked, this, [this] { CloseWindow(); });
+        SetTemplateSize(120, 60);
+    }
+    ~TestWindow() override {
+        EndWorkers();
+        journal_.Add("workers ended");
+    }
+
+    // Runs `exchanges` exchanges on the command worker, as a read or a write.
+    void Run(Exchange kind, int exchanges) {
+        WhenBusTaken([this, kind, exchanges] {
+            const std::string name = kind == Exchange::Read ? "read " : "write ";
+            RunCommand(
+                [this, name, exchanges] {
+                    for (int i = 0; i < exchanges && line_.Exchange(name + std::to_string(i));
+                         ++i) {
+                    }
+                    return Continuation{};
+                },
+                kind);
+        });
+    }
+    // A poll cycle of one exchange, under the bus token as the buttons' commands.
+    void Poll() {
+        StartPolling([this] {
+            if (BusToken().TryTake()) {
+                line_.Exchange("poll");
+                ReleaseBus();
+            }
+            return std::chrono::milliseconds(1);
+        });
+    }
+
+    QPushButton* cancel_ = nullptr;
+    bool saidWriting = false;
+
+protected:
+    void OnClosing(bool writing) override {
+        cancel_->setEnabled(false);
+        saidWriting = writing;
+        journal_.Add(writing ? "closing after the write" : "closing");
+    }
+    void StopExchanges() override { line_.Refuse(); }
+
+private:
+    // Stands for the window's port: it closes with the window's members.
+    struct Port {
+        explicit Port(Journal& journal) : journal(journal) {}
+        ~Port() { journal.Add("port closed"); }
+        Journal& journal;
+    };
+
+    GatedLine& line_;
+    Journal& journal_;
+    Port port_;
+};
+
+struct Release {
+    Journal* journal = nullptr;
+    int calls = 0;
+    static void Callback(void* arg) {
+        auto* self = static_cast<Release*>(arg);
+        ++self->calls;
+        self->journal->Add("released");
+    }
+};
+
+enum class Route { CancelButton, CloseBox, HostCloseWindows };
+
+const char* RouteName(Route route) {
+    switch (route) {
+    case Route::CancelButton:
+        return "Cancel";
+    case Route::CloseBox:
+        return "close box";
+    case Route::HostCloseWindows:
+        return "Close Window(s)";
+    }
+    return "";
+}
+
+class DeviceWindowTest : public ::testing::Test {
+protected:
+    DeviceWindowTest() {
+        uikit::test::EnsureApplication();
+        host = std::make_unique<QMainWindow>();
+        host->setCentralWidget(new QMdiArea);
+        host->resize(600, 400);
+        host->show();
+        release.journal = &journal;
+    }
+
+    TestWindow* Open() {
+        auto* window = new TestWindow(line, journal);
+        window->SetStart({host.get(), 2, &Release::Callback, &release, 1});
+        EXPECT_TRUE(window->ShowModeless());
+        return window;
+    }
+
+    static void Close(TestWindow* window, Route route) {
+        switch (route) {
+        case Route::CancelButton:
+            window->cancel_->click();
+            break;
+        case Route::CloseBox:
+            window->SubWindow()->close();
+            break;
+        case Route::HostCloseWindows:
+            EXPECT_TRUE(window->RequestClose());
+            break;
+        }
+    }
+
+    // A new round: a window on a new device, `exchanges` of `kind` begun, the first on the line.
+    TestWindow* OpenBusy(CDeviceWindow::Exchange kind, int exchanges) {
+        journal.Add("---");
+        release.calls = 0;
+        line.Reopen();
+        TestWindow* window = Open();
+        window->Run(kind, exchanges);
+        if (!WaitFor([&] { return line.InFlight(); })) {
+            ADD_FAILURE() << "no exchange began";
+            return nullptr;
+        }
+        uikit::test::SaveScreenshot(window, QStringLiteral("device_window_busy"));
+        return window;
+    }
+
+    std::vector<std::string> Entries() const { return journal.Entries(); }
+    // The entries since the last "---".
+    std::vector<std::string> EntriesOfThisRound() const {
+        std::vector<std::string> entries = journal.Entries();
+        entries.erase(entries.begin(), std::find(entries.rbegin(), entries.rend(), "---").base());
+        return entries;
+    }
+
+    Journal journal;
+    GatedLine line{journal};
+    Release release;
+    std::unique_ptr<QMainWindow> host;
+};
+
+TEST_F(DeviceWindowTest, AReadInFlightEndsAtItsNextExchangeAndTheWindowGoesWithoutWaitingForIt) {
+    for (Route route : {Route::CancelButton, Route::CloseBox, Route::HostCloseWindows}) {
+        SCOPED_TRACE(RouteName(route));
+        QPointer<TestWindow> window = OpenBusy(CDeviceWindow::Exchange::Read, 50);
+        ASSERT_FALSE(window.isNull());
+
+        uikit::test::UiHeartbeat heartbeat;
+        Close(window, route);
+        EXPECT_TRUE(window->IsClosing());
+        EXPECT_FALSE(window->saidWriting);
+        // The exchange in flight is still on the line: the window waits for it, painting.
+        EXPECT_FALSE(WaitFor([&] { return window.isNull(); }, 100));
+        line.Permit(1);
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_LT(heartbeat.Longest(), std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+
+        EXPECT_EQ(EntriesOfThisRound(),
+                  (std::vector<std::string>{"closing", "read 0", "workers ended", "port closed",
+                                            "released"}));
+        EXPECT_EQ(release.calls, 1);
+    }
+}
+
+TEST_F(DeviceWindowTest, AWriteInFlightRunsToItsEndWhileTheWindowSaysItClosesAfterIt) {
+    for (Route route : {Route::CancelButton, Route::CloseBox, Route::HostCloseWindows}) {
+        SCOPED_TRACE(RouteName(route));
+        QPointer<TestWindow> window = OpenBusy(CDeviceWindow::Exchange::Write, 3);
+        ASSERT_FALSE(window.isNull());
+
+        uikit::test::UiHeartbeat heartbeat;
+        Close(window, route);
+        EXPECT_TRUE(window->saidWriting);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(window.isNull()) << "closed before write " << i << " had ended";
+            line.Permit(1);
+            const std::string written = "write " + std::to_string(i);
+            ASSERT_TRUE(WaitFor([&] { return journal.Has(written); }));
+        }
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_LT(heartbeat.Longest(), std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+
+        EXPECT_EQ(
+            EntriesOfThisRound(),
+            (std::vector<std::string>{"closing after the write", "write 0", "write 1", "write 2",
+                                      "workers ended", "port closed", "released"}));
+        EXPECT_EQ(release.calls, 1);
+    }
+}
+
+TEST_F(DeviceWindowTest, ACommandWaitingForTheTokenWhenTheWindowClosesNeverStarts) {
+    QPointer<TestWindow> window = Open();
+    window->Poll();
+    ASSERT_TRUE(WaitFor([&] { return line.InFlight(); })); // the poll cycle holds the token
+    window->Run(CDeviceWindow::Exchange::Write, 3);
+    window->cancel_->click();
+    line.Permit(1);
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    const std::vector<std::string> entries = Entries();
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), "write 0"), 0);
+    EXPECT_EQ(entries.back(), "released");
+    EXPECT_EQ(release.calls, 1);
+}
+
+TEST_F(DeviceWindowTest, TheHostGoingWithAWindowOpenEndsItsWorkersAndReleasesOnce) {
+    QPointer<TestWindow> window = Open();
+    line.Permit(1000);
+    window->Poll();
+    ASSERT_TRUE(WaitFor([&] { return journal.Has("poll"); }));
+    host.reset();
+    EXPECT_TRUE(window.isNull());
+    const std::vector<std::string> entries = Entries();
+    ASSERT_GE(entries.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(entries.end() - 3, entries.end()),
+              (std::vector<std::string>{"workers ended", "port closed", "released"}));
+    EXPECT_EQ(release.calls, 1);
+}
+
+TEST_F(DeviceWindowTest, AStartWithoutAnMdiAreaGivesTheConnectionBackOnce) {
+    QMainWindow bare;
+    QPointer<TestWindow> window = new TestWindow(line, journal);
+    const pluginsupport::DeviceStart start =
+        pluginsupport::DeviceStart::From(&bare, 2, &Release::Callback, &release, 7);
+    EXPECT_EQ(pluginsupport::ShowDeviceWindow(std::unique_ptr<CDeviceWindow>(window), start), 0);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(release.calls, 1);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"workers ended", "port closed", "released"}));
+
+    // Shown, it takes the connection with it until it goes.
+    TestWindow* shown = new TestWindow(line, journal);
+    EXPECT_EQ(pluginsupport::ShowDeviceWindow(std::unique_ptr<CDeviceWindow>(shown),
+                                              {host.get(), 2, &Release::Callback, &release, 3}),
+              1);
+    EXPECT_EQ(shown->SubWindow()->pos(), uikit::CMdiChild::InstancePosition(3));
+    EXPECT_EQ(release.calls, 1);
+    QPointer<TestWindow> gone(shown);
+    shown->cancel_->click();
+    ASSERT_TRUE(WaitFor([&] { return gone.isNull(); }));
+    EXPECT_EQ(release.calls, 2);
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "pluginsupport_ui/DeviceWindow.h"
+
+#include <chrono>
+#include <utility>
+
+#include <QMainWindow>
+#include <QTimer>
+
+namespace pluginsupport {
+namespace {
+
+// How soon the window tries again for a bus token the poll cycle holds.
+constexpr std::chrono::milliseconds kTokenRetry{10};
+
+} // namespace
+
+DeviceStart DeviceStart::From(void* hostFrame, std::uint8_t portIndex, ReleaseCallback release,
+                              void* releaseArg, std::uint16_t instanceNumber) {
+    DeviceStart start;
+    start.hostFrame = static_cast<QMainWindow*>(hostFrame);
+    start.portIndex = portIndex;
+    start.release = release;
+    start.releaseArg = releaseArg;
+    start.instanceNumber = instanceNumber;
+    return start;
+}
+
+void DeviceStart::GiveBack() const {
+    if (release != nullptr) {
+        release(releaseArg);
+    }
+}
+
+CDeviceWindow::CDeviceWindow(uikit::DialogKeys keys) : uikit::CMdiChild(keys), bridge_(this) {}
+
+CDeviceWindow::~CDeviceWindow() {
+    // The derived window has ended the workers before its members went; this is only the
+    // safety net of one that did not.
+    EndWorkers();
+    // The derived window's port or session has gone with its members: the host may now hand
+    // the connection to another window.
+    if (shown_ && !released_) {
+        released_ = true;
+        start_.GiveBack();
+    }
+}
+
+bool CDeviceWindow::ShowModeless() {
+    QMdiArea* area = uikit::MdiAreaOf(start_.hostFrame);
+    if (area == nullptr) {
+        return false;
+    }
+    shown_ = true;
+    BeforeShow();
+    ShowInMdiArea(area, start_.instanceNumber);
+    OnShown();
+    return true;
+}
+
+void CDeviceWindow::WhenBusTaken(std::function<void()> then) {
+    if (closing_) {
+        return; // a command that has not started never starts
+    }
+    if (token_.TryTake()) {
+        then();
+        return;
+    }
+    // The poll cycle holds it, or has passed it here with results still in this thread's
+    // queue: try again once those had their turn.
+    QTimer::singleShot(kTokenRetry, this,
+                       [this, then = std::move(then)]() mutable { WhenBusTaken(std::move(then)); });
+}
+
+void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind,
+                               bool releaseAfter) {
+    if (closing_) {
+        return;
+    }
+    commandKind_ = kind;
+    const uikit::CUiBridge bridge = bridge_;
+    const bool started = commands_.Run([this, bridge, releaseAfter, work = std::move(work)] {
+        Continuation next = work();
+        bridge.Post([this, releaseAfter, next = std::move(next)] {
+            // The command's thread has nothing left to do but end: once it has, the next
+            // command may start.
+            commands_.Join();
+            if (next) {
+                next();
+            }
+            if (releaseAfter) {
+                ReleaseBus();
+            }
+            ++commandsDone_;
+        });
+    });
+    if (!started) {
+        ReleaseBus(); // another command still runs: its buttons were not disabled in time
+    }
+}
+
+void CDeviceWindow::StartPolling(CPollWorker::Cycle cycle) {
+    if (poll_ || closing_) {
+        return;
+    }
+    poll_ = std::make_unique<CPollWorker>(std::move(cycle));
+    poll_->Start();
+}
+
+void CDeviceWindow::AddWorker(std::function<void()> stop) {
+    workerStops_.push_back(std::move(stop));
+}
+
+void CDeviceWindow::BeginClose(bool showClosing) {
+    closing_ = true;
+    stopRequested_ = true;
+    // Nothing a worker hands over may arrive any more.
+    bridge_.Detach();
+    const bool writing = commands_.Busy() && commandKind_ == Exchange::Write;
+    if (showClosing) {
+        OnClosing(writing);
+    }
+    if (!writing) {
+        StopExchanges();
+    }
+}
+
+void CDeviceWindow::JoinWorkers() {
+    if (poll_) {
+        poll_->Stop();
+    }
+    for (const std::function<void()>& stop : workerStops_) {
+        stop();
+    }
+    commands_.Join();
+    workersEnded_ = true;
+}
+
+void CDeviceWindow::CloseWindow() {
+    if (closing_) {
+        return;
+    }
+    BeginClose(/*showClosing=*/true);
+    // A worker may be in the middle of an exchange with a silent device: the window keeps
+    // painting while a helper waits for the workers, and goes once they have ended.
+    stopper_.Start(
+        this, [this] { JoinWorkers(); }, [this] { DestroyWindow(); });
+}
+
+void CDeviceWindow::EndWorkers() {
+    if (stopper_.Started()) {
+        stopper_.Join();
+        return;
+    }
+    if (workersEnded_) {
+        return;
+    }
+    if (!closing_) {
+        // The window is being destroyed: nothing more is shown.
+        BeginClose(/*showClosing=*/false);
+    }
+    JoinWorkers();
+}
+
+bool CDeviceWindow::RequestClose() {
+    CloseWindow();
+    return true;
+}
+
+void CDeviceWindow::OnOK() {
+    CloseWindow();
+}
+
+void CDeviceWindow::OnCancel() {
+    CloseWindow();
+}
+
+std::int32_t ShowDeviceWindow(std::unique_ptr<CDeviceWindow> window, const DeviceStart& start) {
+    window->SetStart(start);
+    if (!window->ShowModeless()) {
+        // An unshown window frees what it holds and calls nothing.
+        window.reset();
+        start.GiveBack();
+        return 0;
+    }
+    window.release(); // deletes itself when it is closed
+    return 1;
+}
+
+} // namespace pluginsupport

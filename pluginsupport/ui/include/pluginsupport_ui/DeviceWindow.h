@@ -1,0 +1,170 @@
+// The base of every plug-in's device window: one device on one connection, inside the host's
+// MDI area. It holds what each window needs the same way:
+// - the five start fields of Device_StartDialog (DeviceStart) and the release callback, called
+//   exactly once, when the window object goes, after every worker has been joined and the
+//   derived window's members (its port or session) have been freed;
+// - the UI bridge, the bus token (the device lock the poll cycle only ever tries and the
+//   buttons' commands hold), the poll worker and the command worker, and the stop functions of
+//   any further workers a window starts (AddWorker);
+// - one close path, whatever asks for it (Cancel, Enter, the close box, the host's "Close
+//   Window(s)" and its exit): the window stops taking commands, a read in flight is stopped at
+//   its next exchange (StopExchanges), a write in flight runs to its end while the window says
+//   so (OnClosing), the workers are stopped and joined on a helper thread while the window
+//   keeps painting, and the window closes once they have all ended.
+//
+// How a window uses it:
+//   class CMyWindow : public pluginsupport::CDeviceWindow {
+//       ~CMyWindow() override { EndWorkers(); }  // first: the workers use this window
+//       void BeforeShow() override;              // title, fonts: what sizes the window
+//       void OnShown() override;                 // start identifying the device
+//       void OnClosing(bool writing) override;   // disable controls, "Please wait..."
+//       void StopExchanges() override;           // make the port refuse further exchanges
+//   };
+// A poll cycle runs through StartPolling; a button's work runs through WhenBusTaken and
+// RunCommand (Exchange::Write for anything that changes the device: it is never cut short),
+// whose continuation runs on the window's thread before the token is given back. Workers
+// post to the window through Bridge(); a long operation looks at StopRequested() between its
+// exchanges. Device_StartDialog fills a DeviceStart, makes the window and calls
+// ShowDeviceWindow.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "common/plugin_interface.h"
+#include "pluginsupport/BusToken.h"
+#include "pluginsupport/CommandWorker.h"
+#include "pluginsupport/PollWorker.h"
+#include "uikit/background_stop.h"
+#include "uikit/mdi_child.h"
+#include "uikit/ui_bridge.h"
+
+class QMainWindow;
+
+namespace pluginsupport {
+
+// The arguments of Device_StartDialog, as the window keeps them.
+struct DeviceStart {
+    QMainWindow* hostFrame = nullptr;
+    std::uint8_t portIndex = 0;
+    ReleaseCallback release = nullptr;
+    void* releaseArg = nullptr;
+    std::uint16_t instanceNumber = 0;
+
+    static DeviceStart From(void* hostFrame, std::uint8_t portIndex, ReleaseCallback release,
+                            void* releaseArg, std::uint16_t instanceNumber);
+    // Gives the connection back (a start that failed after it took the port).
+    void GiveBack() const;
+};
+
+class CDeviceWindow : public uikit::CMdiChild {
+    Q_OBJECT
+public:
+    // What a command leaves for the window's thread to do once it has returned (may be empty).
+    using Continuation = std::function<void()>;
+    // A read may be stopped at its next exchange when the window closes; a write runs to its
+    // end and the window waits for it.
+    enum class Exchange { Read, Write };
+
+    explicit CDeviceWindow(uikit::DialogKeys keys = uikit::DialogKeys::Swallow);
+    // Ends the workers if the derived window has not (it must, first thing in its destructor),
+    // then, for a window that was shown, calls the release callback once.
+    ~CDeviceWindow() override;
+
+    void SetStart(const DeviceStart& start) { start_ = start; }
+    const DeviceStart& Start() const { return start_; }
+    QMainWindow* HostFrame() const { return start_.hostFrame; }
+
+    // Runs BeforeShow, puts the window into the host's MDI area at the place of its instance
+    // number, then runs OnShown. False when the host frame has no MDI area (nothing is shown,
+    // nothing released).
+    bool ShowModeless();
+    bool WasShown() const { return shown_; }
+
+    // ---- the device and the workers ----
+    const uikit::CUiBridge& Bridge() const { return bridge_; }
+    CBusToken& BusToken() { return token_; }
+    // Runs `then` on this thread as soon as the bus token is taken for it: now when it is free,
+    // else a moment later (the window keeps painting meanwhile). `then` must give the token to
+    // a command (RunCommand) or back (ReleaseBus). Nothing runs once the window is closing.
+    void WhenBusTaken(std::function<void()> then);
+    // With the token taken: runs `work` on the command worker, then its continuation on this
+    // thread, then (with `releaseAfter`) gives the token back. Without `releaseAfter` the
+    // continuation passes the token on or gives it back itself.
+    void RunCommand(std::function<Continuation()> work, Exchange kind = Exchange::Write,
+                    bool releaseAfter = true);
+    void ReleaseBus() { token_.Release(); }
+    bool CommandRunning() const { return commands_.Busy(); }
+    // Commands whose continuation has run (and whose token was given back) so far.
+    std::uint32_t CommandsDone() const { return commandsDone_; }
+
+    // Starts the poll worker on `cycle` (once).
+    void StartPolling(CPollWorker::Cycle cycle);
+    bool IsPolling() const { return poll_ && poll_->IsRunning(); }
+    // A further worker of the window: `stop` asks it to stop and waits until it has ended. It
+    // runs on the helper thread when the window closes (or in EndWorkers).
+    void AddWorker(std::function<void()> stop);
+    // True on any thread once the window is closing: a long operation ends at its next exchange.
+    bool StopRequested() const { return stopRequested_; }
+
+    // ---- closing ----
+    bool IsClosing() const { return closing_; }
+    // True once every worker has been joined.
+    bool WorkersEnded() const { return workersEnded_; }
+    // The close path (see above); again while closing does nothing.
+    void CloseWindow();
+    // The host's "Close Window(s)" and exit: a device window always agrees and closes as soon
+    // as its exchange in flight allows.
+    bool RequestClose() override;
+
+protected:
+    // Cancel, Enter and the close box all take the close path.
+    void OnOK() override;
+    void OnCancel() override;
+
+    // Joins every worker now, on this thread (a destructor, the host closing without asking);
+    // after a close path, only waits for its helper. The derived destructor calls it first.
+    void EndWorkers();
+
+    // ---- what a window adds ----
+    // Before the window takes its place and size in the MDI area.
+    virtual void BeforeShow() {}
+    // The window is in the MDI area: start on the device.
+    virtual void OnShown() {}
+    // The close path has begun: disable the controls and, while `writing`, say that the window
+    // closes once the write has ended.
+    virtual void OnClosing(bool writing) { static_cast<void>(writing); }
+    // No write is in flight: make the device's next exchange fail at once (called on this
+    // thread; the workers then end at their next exchange).
+    virtual void StopExchanges() {}
+
+private:
+    void BeginClose(bool showClosing);
+    void JoinWorkers();
+
+    DeviceStart start_;
+    bool shown_ = false;
+    bool released_ = false;
+    bool closing_ = false;
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> workersEnded_{false};
+    std::atomic<Exchange> commandKind_{Exchange::Read};
+    std::uint32_t commandsDone_ = 0;
+
+    uikit::CUiBridge bridge_;
+    CBusToken token_;
+    std::unique_ptr<CPollWorker> poll_;
+    std::vector<std::function<void()>> workerStops_;
+    CCommandWorker commands_;
+    uikit::CBackgroundStop stopper_;
+};
+
+// The common end of Device_StartDialog: the window takes `start` and is shown; 1, and the
+// window owns the connection from now on and deletes itself when it is closed. Without an MDI
+// area the window goes at once and the connection is given back; 0.
+std::int32_t ShowDeviceWindow(std::unique_ptr<CDeviceWindow> window, const DeviceStart& start);
+
+} // namespace pluginsupport
