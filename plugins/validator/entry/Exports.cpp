@@ -14,16 +14,9 @@ extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
 extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
-    auto* window = new qv4hd::CQV7MainDialog();
-    window->hostFrame = static_cast<QMainWindow*>(hostFrame);
-    window->portIndex = portIndex;
-    window->releaseCallback = release;
-    window->releaseArg = releaseArg;
-    window->instanceNumber = instanceNumber;
-    if (!window->ShowModeless()) {
-        delete window; // gives the connection back
-    }
-    return 1;
+    const auto start =
+        pluginsupport::DeviceStart::From(hostFrame, portIndex, release, releaseArg, instanceNumber);
+    return pluginsupport::ShowDeviceWindow(std::make_unique<qv4hd::CQV7MainDialog>(), start);
 }
 
 extern "C" std::int32_t Device_GetDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,

@@ -65,11 +65,6 @@ bool CPageSet::WriteAll(const PageContext& windowContext, const PageProgress& pr
                                                  : model->WriteToDevice(context);
         model->ShareSettings(context);
         all = all && ok;
-        // A page whose own exchanges do not watch for silence: one poll tells.
-        if (!ok && !context.LineLost() && !context.StopRequested() &&
-            CCT_SimplePoll(context.session) == 0) {
-            *context.lineLost = true;
-        }
     }
     return all;
 }

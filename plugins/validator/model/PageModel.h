@@ -83,7 +83,7 @@ public:
     // or a stop is asked; true only when all succeeded.
     bool ReadAll(const PageContext& context, const PageProgress& progress);
     // Status, Test, Coins, Sorting, Tuning (its read, which reads nothing), Channels; every
-    // page even after a failure, unless the device was found silent (a failed exchange or page
+    // page even after a failure, unless the device was found silent (a failed exchange
     // followed by a failed simple poll) or a stop is asked: then nothing more is sent. True
     // only when all succeeded. The silence is reported in `context.lineLost` when it is set.
     bool WriteAll(const PageContext& context, const PageProgress& progress);

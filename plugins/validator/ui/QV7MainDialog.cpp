@@ -98,7 +98,8 @@ private:
     uikit::CUiBridge bridge_;
 };
 
-CQV7MainDialog::CQV7MainDialog() : uikit::CMdiChild(uikit::DialogKeys::Standard), bridge_(this) {
+CQV7MainDialog::CQV7MainDialog()
+    : pluginsupport::CDeviceWindow(uikit::DialogKeys::Standard), bridge_(this) {
     PageModels models;
     const auto& factories = RegisteredPages();
     for (std::size_t i = 0; i < kPageCount; ++i) {
@@ -141,7 +142,13 @@ CQV7MainDialog::CQV7MainDialog() : uikit::CMdiChild(uikit::DialogKeys::Standard)
     connect(reset_, &QPushButton::clicked, this, &CQV7MainDialog::OnReset);
     connect(read_, &QPushButton::clicked, this, &CQV7MainDialog::OnRead);
     connect(clone_, &QPushButton::clicked, this, &CQV7MainDialog::OnClone);
-    connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    // Every worker of the window and of its pages ends on the base's helper thread.
+    AddWorker([this] {
+        if (closeWork_) {
+            closeWork_();
+        }
+    });
     CreateStatusBar();
     SetTemplateSize(616, 378);
     EnableCommandButtons(false);
@@ -152,19 +159,14 @@ CQV7MainDialog::~CQV7MainDialog() {
     destroying_ = true;
     // Nothing the workers hand over arrives any more, so they end without this thread's events.
     bridge_.Detach();
-    if (closer_.joinable()) {
-        closer_.join(); // its work is done: it posted the close
-    } else {
+    if (!closing_) {
         // Deleted without a close (the host's frame goes): the same work, here.
         closing_ = true;
-        CloseWork()();
+        stop_ = true;
+        closeWork_ = CloseWork();
     }
-    // Once, after every worker has been joined and the session has ended.
-    if (releaseCallback != nullptr) {
-        const ReleaseCallback release = releaseCallback;
-        releaseCallback = nullptr;
-        release(releaseArg);
-    }
+    EndWorkers();
+    // The session ends with the link, a member; the base then gives the connection back once.
 }
 
 void CQV7MainDialog::CreateStatusBar() {
@@ -223,19 +225,13 @@ bool CQV7MainDialog::Monitoring() const {
     return pollWorker_ && pollWorker_->IsRunning();
 }
 
-bool CQV7MainDialog::ShowModeless() {
-    QMdiArea* area = uikit::MdiAreaOf(hostFrame);
-    if (area == nullptr) {
-        return false;
-    }
-    ShowInMdiArea(area, instanceNumber);
-    const std::uint8_t port = portIndex;
+void CQV7MainDialog::OnShown() {
+    const std::uint8_t port = Start().portIndex;
     const uikit::CUiBridge bridge = bridge_;
     commandWorker_->Run([this, port, bridge] {
         const LinkStart start = link_->Open(port);
         bridge.Post([this, start] { OnStarted(start); });
     });
-    return true;
 }
 
 void CQV7MainDialog::OnStarted(const LinkStart& start) {
@@ -247,14 +243,13 @@ void CQV7MainDialog::OnStarted(const LinkStart& start) {
     if (start.sessionOpen && start.baseYear) {
         context_.session = link_->Session();
         context_.baseYear = *start.baseYear;
-        context_.instanceNumber = instanceNumber;
+        context_.instanceNumber = Start().instanceNumber;
         uiContext_ = context_;
         ShowIdentity(identity);
     }
     if (!start.Ok()) {
         uikit::MessageBox(this, ValidatorResources(), kIdsErrorConnecting);
-        closing_ = true;
-        DestroyWindow();
+        CloseWindow();
         return;
     }
     ApplyIdentity(context_, identity);
@@ -288,9 +283,10 @@ void CQV7MainDialog::StartMonitor() {
 
 void CQV7MainDialog::ShowIdentity(const Identity& id) {
     const QString error = Text(kIdsError);
-    SetStatusText(0, id.buildCode ? QString::fromLatin1(id.buildCode->c_str()) +
-                                        QStringLiteral(" @ COM%1").arg(unsigned(portIndex) + 1)
-                                  : error);
+    SetStatusText(0, id.buildCode
+                         ? QString::fromLatin1(id.buildCode->c_str()) +
+                               QStringLiteral(" @ COM%1").arg(unsigned(Start().portIndex) + 1)
+                         : error);
     SetStatusText(1, id.productCode ? QString::fromLatin1(id.productCode->c_str()) : error);
     const QString firmware =
         id.firmwareRevision
@@ -650,25 +646,11 @@ bool CQV7MainDialog::WindowCommandRunning() const {
     return lock_.IsHeldBy(Holder());
 }
 
-void CQV7MainDialog::OnOK() {
-    OnCancel();
-}
-
-void CQV7MainDialog::OnCancel() {
-    if (closing_) {
-        return;
-    }
+void CQV7MainDialog::OnClosing(bool) {
     closing_ = true;
     stop_ = true;
     EnableCommandButtons(false);
-    // Every worker is stopped and joined off this thread, which keeps painting meanwhile; the
-    // window goes once they have all ended and the session is over.
-    std::function<void()> work = CloseWork();
-    const uikit::CUiBridge bridge = bridge_;
-    closer_ = std::thread([this, work = std::move(work), bridge] {
-        work();
-        bridge.Post([this] { DestroyWindow(); });
-    });
+    closeWork_ = CloseWork();
 }
 
 } // namespace qv4hd

@@ -21,7 +21,7 @@
 #include "model/MonitorCycle.h"
 #include "model/PageModel.h"
 #include "model/ValidatorLink.h"
-#include "uikit/mdi_child.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 #include "uikit/ui_bridge.h"
 
 class QLabel;
@@ -44,7 +44,7 @@ using CloneDialogRunner = std::function<void(QWidget* parent, std::uint8_t sessi
                                              std::uint8_t modelClass, std::uint16_t baseYear)>;
 void SetCloneDialogRunner(CloneDialogRunner runner);
 
-class CQV7MainDialog : public uikit::CMdiChild {
+class CQV7MainDialog : public pluginsupport::CDeviceWindow {
     Q_OBJECT
 public:
     static constexpr int kPaneCount = 7;
@@ -54,17 +54,6 @@ public:
     CQV7MainDialog();
     ~CQV7MainDialog() override;
 
-    // From Device_StartDialog.
-    QMainWindow* hostFrame = nullptr;
-    std::uint8_t portIndex = 0;
-    ReleaseCallback releaseCallback = nullptr;
-    void* releaseArg = nullptr;
-    std::uint16_t instanceNumber = 0;
-
-    // Shows the window in the host's area and starts it: session, base year and
-    // identification on the command worker; on failure "Error connecting to device" and the
-    // window goes. False when the host frame has no area (nothing was started).
-    bool ShowModeless();
     // Today's date for the program-date stamp (tests fix it).
     void SetToday(std::function<Date()> today) { today_ = std::move(today); }
 
@@ -85,7 +74,7 @@ public:
     // for it before the pages go.
     void Retire(std::unique_ptr<pluginsupport::CPollWorker> worker);
     // True once Cancel or a close was asked: pages start nothing new and show no messages.
-    bool Closing() const { return closing_; }
+    bool Closing() const { return closing_ || IsClosing(); }
     // Settings the Status page hands to the other pages: every page sees them at once; the
     // workers take them over the next time this thread holds the device lock.
     void SetSixtyFourCoins(int value);
@@ -135,8 +124,12 @@ public:
     bool WindowCommandRunning() const;
 
 protected:
-    void OnOK() override;
-    void OnCancel() override;
+    // Once shown in the host's area: session, base year and identification on the command
+    // worker; on failure "Error connecting to device" and the window goes.
+    void OnShown() override;
+    // The close path (Cancel, Enter, the close box, the host's close): nothing new starts, and
+    // what the workers and pages still have to do is handed to the base's helper thread.
+    void OnClosing(bool writing) override;
 
 private:
     class MonitorView;
@@ -176,7 +169,7 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<RetiredWorker> retired_;
-    std::thread closer_;
+    std::function<void()> closeWork_; // run by the base's helper thread (or its destructor)
     bool destroying_ = false;
     CDeviceLock lock_;
     PageContext context_;   // the workers' (touched under the device lock)

@@ -179,13 +179,17 @@ TEST_F(CommandLock, CancelDuringAPageCommandClosesWithoutTheWindowWaiting) {
         WaitFor([&] { return Count(c.header) >= 1; });
         QPointer<CQV7MainDialog> w(window);
         {
+            // While the workers are stopped and joined (the exchange in flight ends first),
+            // the window's thread keeps running; deleting the widgets afterwards is its own
+            // work, not a wait.
             uikit::test::UiHeartbeat heartbeat;
             EXPECT_TRUE(w->ButtonEnabled(kIdCancel));
             EXPECT_TRUE(w->RequestClose());
-            WaitFor([&] { return w.isNull(); });
+            WaitFor([&] { return w.isNull() || w->WorkersEnded(); });
             EXPECT_LT(heartbeat.Longest(),
                       std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
         }
+        WaitFor([&] { return w.isNull(); });
         window = nullptr;
         EXPECT_EQ(probe.calls, 1);
         EXPECT_EQ(probe.requestsAtRelease, sim.Slave().Requests().size())

@@ -165,13 +165,16 @@ TEST_F(ValidatorWindow, ResetResetsTheDeviceAndReadsItAgain) {
 namespace qv4hd {
 namespace {
 
-// Every request a silent device saw during a write: the first exchange's attempts and the
-// polls that found it silent, nothing of a later exchange or page.
+// Every request a silent device saw during a write: the teach abort of the Stop that comes
+// first, the first exchange's attempts and the polls that found it silent, nothing of a later
+// exchange or page.
 void ExpectOnlyTheFirstExchange(devsim::validator::ValidatorSim& sim) {
+    constexpr std::uint8_t kTeachAbort = 201;
     constexpr std::uint8_t kOptionWrite = 28;
     constexpr std::uint8_t kSimplePoll = 254;
     for (const auto& r : sim.Slave().Requests()) {
-        EXPECT_TRUE(r.header == kOptionWrite || r.header == kSimplePoll) << int(r.header);
+        EXPECT_TRUE(r.header == kTeachAbort || r.header == kOptionWrite || r.header == kSimplePoll)
+            << int(r.header);
     }
 }
 
