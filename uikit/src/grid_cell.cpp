@@ -45,9 +45,6 @@ bool CGridCell::AcceptsChar(QChar) const {
 bool CGridCell::ValidateEdit(const QString&) const {
     return true;
 }
-QString CGridCell::RefusalText() const {
-    return {};
-}
 void CGridCell::OnEndEdit() {}
 void CGridCell::OnUserToggled() {}
 void CGridCell::SetCoords(int, int) {}

@@ -6,13 +6,11 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QToolTip>
 
 #include "grid_internal.h"
-#include "uikit/message_box.h"
 
 namespace uikit {
 
@@ -497,28 +495,14 @@ void CGridCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint 
     if (ours)
         if (CGridCell* c = GetCell(cell.row, cell.col))
             c->OnEndEdit();
-    if (ours && refused_ && refused_->cell == cell) {
-        const Refusal refusal = *refused_;
-        refused_.reset();
-        MessageBox(this, refusal.message);
-        if (auto* edit = qobject_cast<QLineEdit*>(EditCell(cell.row, cell.col))) {
-            edit->setText(refusal.text);
-            edit->selectAll();
-            edit->setFocus();
-        }
-    }
 }
 
 void CGridCtrl::TakeEditedText(int row, int col, const QString& text) {
     CGridCell* cell = GetCell(row, col);
     if (!cell || text == cell->GetText())
         return;
-    if (cell->ValidateEdit(text)) {
+    if (cell->ValidateEdit(text))
         cell->SetText(text);
-        return;
-    }
-    if (const QString message = cell->RefusalText(); !message.isEmpty())
-        refused_ = Refusal{{row, col}, text, message};
 }
 
 void CGridCtrl::UserToggled(int row, int col, bool checked) {

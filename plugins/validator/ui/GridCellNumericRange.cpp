@@ -1,25 +1,23 @@
 #include "ui/GridCellNumericRange.h"
 
-#include "uikit/data_exchange.h"
+#include <algorithm>
 
 namespace qv4hd {
 
-bool CGridCellNumericRange::AcceptsChar(QChar ch) const {
-    return ch.isPrint();
-}
-
 bool CGridCellNumericRange::ValidateEdit(const QString& text) const {
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        return minimum_ <= 0 && 0 <= maximum_;
-    }
     bool ok = false;
-    const long long value = trimmed.toLongLong(&ok); // digits too many for any value: refused
-    return ok && value >= minimum_ && value <= maximum_;
-}
-
-QString CGridCellNumericRange::RefusalText() const {
-    return QString::fromLatin1(uikit::ddx_text::kEnterIntegerBetween).arg(minimum_).arg(maximum_);
+    long long value = trimmed.toLongLong(&ok);
+    if (!ok) {
+        // Digits only, yet no number: too many of them for any range.
+        const bool digits = !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(),
+                                                              [](QChar c) { return c.isDigit(); });
+        if (digits) {
+            return false;
+        }
+        value = 0;
+    }
+    return value >= minimum_ && value <= maximum_;
 }
 
 } // namespace qv4hd

@@ -1,5 +1,4 @@
-// A numeric grid cell that refuses an edited value outside its range and says so: the range
-// message is shown and the cell stays in its editor with what was typed.
+// A numeric grid cell that refuses an edited value outside its range.
 #pragma once
 
 #include <cstdint>
@@ -15,12 +14,9 @@ public:
         minimum_ = minimum;
         maximum_ = maximum;
     }
-    // Every character goes in (a sign, a letter), so that a wrong entry is told, not dropped.
-    bool AcceptsChar(QChar ch) const override;
-    // An empty text reads as 0; otherwise a decimal integer (with its sign) inside the range.
+    // The text read as a decimal number (no number reads as 0; a number too long for any
+    // value counts as beyond the maximum), accepted inside the range only.
     bool ValidateEdit(const QString& text) const override;
-    // "Enter an integer between <minimum> and <maximum>."
-    QString RefusalText() const override;
 
 private:
     std::int32_t minimum_ = std::numeric_limits<std::int32_t>::min();

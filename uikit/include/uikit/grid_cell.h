@@ -53,10 +53,6 @@ public:
     // The user ended an edit with `text`, different from the cell's text. False refuses it:
     // the cell keeps its old text. Default: true.
     virtual bool ValidateEdit(const QString& text) const;
-    // What the user is told when ValidateEdit refuses a text. Empty (the default): the cell
-    // keeps its old text without a word; otherwise the message is shown and the cell's editor
-    // opens again with the refused text, so the focus stays where the fault is.
-    virtual QString RefusalText() const;
     // After every end of the user's in-place edit of this cell (taken, refused or cancelled;
     // changed or not); an accepted text is already in the cell. Default: nothing.
     virtual void OnEndEdit();

@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include <QPointer>
@@ -217,13 +216,6 @@ private:
     void* doubleClickData_ = nullptr;
     CCellID editing_;
     QPointer<QWidget> editor_;
-    // A text the cell refused with a message: shown, then edited again, once the editor closed.
-    struct Refusal {
-        CCellID cell;
-        QString text;
-        QString message;
-    };
-    std::optional<Refusal> refused_;
     detail::GridModel* model_;
     detail::GridDelegate* delegate_;
     detail::GridCorner* corner_;
