@@ -1,10 +1,16 @@
 #include "files/CloneFile.h"
 
-#include "model/DataUtils.h"
-
 #include <algorithm>
 
 namespace qv4hd {
+
+std::uint16_t Sum16(const std::uint8_t* p, std::size_t size) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        sum += p[i];
+    }
+    return static_cast<std::uint16_t>(sum);
+}
 
 CloneRevision FitRevision(std::string_view text) {
     CloneRevision out{};

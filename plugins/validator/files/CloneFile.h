@@ -16,6 +16,9 @@
 
 namespace qv4hd {
 
+// The sum of the bytes modulo 65536.
+std::uint16_t Sum16(const std::uint8_t* p, std::size_t size);
+
 inline constexpr std::size_t kCloneRevisionSize = 8;
 inline constexpr std::size_t kCloneProductSize = 10;
 inline constexpr std::size_t kCloneCoinIdSize = 6;

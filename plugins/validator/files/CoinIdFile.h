@@ -3,12 +3,16 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "model/CoinsModel.h"
-
 namespace qv4hd {
+
+inline constexpr std::size_t kCoinCount = 64;
+inline constexpr std::size_t kCoinIdSize = 6;
+// A coin's identifier as the device keeps it: six bytes, not terminated.
+using CoinId = std::array<char, kCoinIdSize>;
 
 // The file's bytes: each identifier up to a zero byte, then CR LF.
 std::string FormatCoinIdFile(const std::array<CoinId, kCoinCount>& ids);

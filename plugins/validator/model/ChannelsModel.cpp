@@ -172,13 +172,14 @@ bool CChannelsModel::WriteToDevice(const PageContext& context) {
             continue;
         }
         sent = true;
-        if (UploadChannelRecord(context.session, c, edited[c - 1])) {
+        if (Exchange(context,
+                     [&] { return UploadChannelRecord(context.session, c, edited[c - 1]); })) {
             read[c - 1] = edited[c - 1];
         } else {
             all = false; // kept as read: the next write sends it again
         }
     }
-    if (sent) {
+    if (sent && !context.LineLost() && !context.StopRequested()) {
         StampDatabaseVersion(context.session, context.baseYear, today());
     }
     return all;

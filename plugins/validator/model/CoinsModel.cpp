@@ -317,18 +317,21 @@ bool CQV7CoinsModel::WriteToDevice(const PageContext& c) {
             if (edited == v.idsRead[coin - 1]) {
                 continue;
             }
-            if (CCT_ModifyCoinId(s, std::uint8_t(coin),
-                                 reinterpret_cast<const std::uint8_t*>(edited.data()),
-                                 kCoinIdSize) != 0) {
+            if (Exchange(c, [&] {
+                    return CCT_ModifyCoinId(s, std::uint8_t(coin),
+                                            reinterpret_cast<const std::uint8_t*>(edited.data()),
+                                            kCoinIdSize) != 0;
+                })) {
                 v.idsRead[coin - 1] = edited;
             } else {
                 ok = false;
             }
         }
     }
-    ok &= CCT_ModifyInhibitStatus(s, v.inhibit.data(), n == 64 ? 8 : 2) != 0;
+    ok &= Exchange(
+        c, [&] { return CCT_ModifyInhibitStatus(s, v.inhibit.data(), n == 64 ? 8 : 2) != 0; });
     if (c.modelClass != kClassChangeGiver) {
-        ok &= CCT_CustomWriteVirtualDipSwitch(s, v.dip.data(), 8) != 0;
+        ok &= Exchange(c, [&] { return CCT_CustomWriteVirtualDipSwitch(s, v.dip.data(), 8) != 0; });
     }
 
     if (c.operatingMode == 2 && moneyRefused) {
@@ -339,10 +342,12 @@ bool CQV7CoinsModel::WriteToDevice(const PageContext& c) {
             Put16(v.base.factor[i], &base[3 * i]);
             base[3 * i + 2] = v.base.decimals[i];
         }
-        ok &= CCT_CustomWriteBaseValues(s, base, kBaseValuesSize) != 0;
+        ok &= Exchange(c, [&] { return CCT_CustomWriteBaseValues(s, base, kBaseValuesSize) != 0; });
         if (c.tVariant && !c.tot2xMode) {
             const auto t = EncodeTParameters(v.tParameters);
-            ok &= CCT_CustomWriteQV7TParameters(s, t.data(), kTParameterSize) != 0;
+            ok &= Exchange(c, [&] {
+                return CCT_CustomWriteQV7TParameters(s, t.data(), kTParameterSize) != 0;
+            });
         } else {
             const Totalizer& tot = v.totalizer;
             std::uint8_t t[kTotalizerSize];
@@ -354,13 +359,14 @@ bool CQV7CoinsModel::WriteToDevice(const PageContext& c) {
             t[10] = tot.pulseTime;
             t[11] = tot.bonusTime;
             t[12] = tot.flags;
-            ok &= CCT_CustomWriteK52Parameters(s, t, kTotalizerSize) != 0;
+            ok &= Exchange(c,
+                           [&] { return CCT_CustomWriteK52Parameters(s, t, kTotalizerSize) != 0; });
         }
         std::uint8_t cv[2 * kValuedCoins];
         for (std::size_t i = 0; i < kValuedCoins; ++i) {
             Put16(v.coinUnits[i], &cv[2 * i]);
         }
-        ok &= CCT_CustomWriteCoinValues(s, cv, sizeof cv) != 0;
+        ok &= Exchange(c, [&] { return CCT_CustomWriteCoinValues(s, cv, sizeof cv) != 0; });
     }
 
     if (c.modelClass == kClassChangeGiver) {
@@ -370,7 +376,7 @@ bool CQV7CoinsModel::WriteToDevice(const PageContext& c) {
             const std::uint16_t factor = v.base.factor[0];
             const std::uint8_t sf[3] = {std::uint8_t(factor), std::uint8_t(factor >> 8),
                                         v.base.decimals[0]};
-            ok &= CCT_ModifyCountryScalingFactor(s, sf, 3) != 0;
+            ok &= Exchange(c, [&] { return CCT_ModifyCountryScalingFactor(s, sf, 3) != 0; });
         }
     }
     return ok;

@@ -10,14 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "files/CoinIdFile.h"
 #include "model/PageModel.h"
 
 namespace qv4hd {
 
-inline constexpr std::size_t kCoinCount = 64;
-inline constexpr std::size_t kCoinIdSize = 6;
 inline constexpr std::size_t kValuedCoins = 16;
-using CoinId = std::array<char, kCoinIdSize>;
 
 // The output lists "Ch1 (pin 7)" .. "Ch6 (pin 4)".
 inline constexpr int kOutputCount = 6;

@@ -50,14 +50,6 @@ void ClampAuxDates(std::uint8_t* aux) {
     }
 }
 
-std::uint16_t Sum16(const std::uint8_t* p, std::size_t size) {
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        sum += p[i];
-    }
-    return static_cast<std::uint16_t>(sum);
-}
-
 std::uint8_t StoredYear(unsigned year, std::uint16_t baseYear) {
     return static_cast<std::uint8_t>((year - baseYear) & 0xFF);
 }

@@ -27,8 +27,6 @@ void SwapBytes32(std::uint8_t* p);                     // big-endian <-> little-
 void SwapWordBytes(std::uint8_t* p, std::size_t size); // every 16-bit word; size < 2: nothing
 // Both days to 1..31 and both months to 1..12 (0 becomes 1, larger values the upper end).
 void ClampAuxDates(std::uint8_t* aux);
-// The sum of the bytes modulo 65536.
-std::uint16_t Sum16(const std::uint8_t* p, std::size_t size);
 
 // The stored year byte of `year`: the low byte of year - base year.
 std::uint8_t StoredYear(unsigned year, std::uint16_t baseYear);

@@ -31,10 +31,29 @@ bool CPageSet::ReadAll(const PageContext& windowContext, const PageProgress& pro
     return all;
 }
 
+bool Exchange(const PageContext& context, const std::function<bool()>& exchange) {
+    if (context.StopRequested() || context.LineLost()) {
+        return false;
+    }
+    if (exchange()) {
+        return true;
+    }
+    if (context.lineLost && !context.StopRequested() && CCT_SimplePoll(context.session) == 0) {
+        *context.lineLost = true;
+    }
+    return false;
+}
+
 bool CPageSet::WriteAll(const PageContext& windowContext, const PageProgress& progress) {
     PageContext context = windowContext; // takes what each page written shares with the next
+    if (!context.lineLost) {
+        context.lineLost = std::make_shared<std::atomic<bool>>(false);
+    }
     bool all = true;
     for (PageSlot slot : kWriteOrder) {
+        if (context.StopRequested() || context.LineLost()) {
+            return false;
+        }
         if (progress) {
             progress(slot);
         }

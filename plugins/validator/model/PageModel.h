@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,9 +35,18 @@ struct PageContext {
     bool tot2xMode = false;
     // True once the exchange in progress should end early (a stop of the window).
     std::function<bool()> stopRequested;
+    // Set (when present) once an exchange of the operation found the device silent: the
+    // exchange failed and a simple poll after it failed too. No exchange follows it.
+    std::shared_ptr<std::atomic<bool>> lineLost;
 
     bool StopRequested() const { return stopRequested && stopRequested(); }
+    bool LineLost() const { return lineLost && *lineLost; }
 };
+
+// One exchange of a page's write: not sent (false) once a stop was asked or the device was
+// found silent in this operation; when it fails and the operation watches for silence
+// (`lineLost`), a simple poll tells whether the device is still there.
+bool Exchange(const PageContext& context, const std::function<bool()>& exchange);
 
 class CQV7PageModel {
 public:
@@ -73,7 +83,9 @@ public:
     // or a stop is asked; true only when all succeeded.
     bool ReadAll(const PageContext& context, const PageProgress& progress);
     // Status, Test, Coins, Sorting, Tuning (its read, which reads nothing), Channels; every
-    // page even after a failure. True only when all succeeded.
+    // page even after a failure, unless the device was found silent (a failed exchange
+    // followed by a failed simple poll) or a stop is asked: then nothing more is sent. True
+    // only when all succeeded. The silence is reported in `context.lineLost` when it is set.
     bool WriteAll(const PageContext& context, const PageProgress& progress);
 
     PageSnapshots Snapshots() const;

@@ -148,20 +148,29 @@ bool CSorterModel::WriteToDevice(const PageContext& context) {
         }
     }
     for (std::size_t n = 1; n <= coins; ++n) {
-        if (paths[n - 1] != readPaths[n - 1] &&
-            CCT_ModifySorterPaths(s, std::uint8_t(n), paths[n - 1].data(),
-                                  std::uint32_t(pathLength)) == 0) {
+        if (paths[n - 1] != readPaths[n - 1] && !Exchange(context, [&] {
+                return CCT_ModifySorterPaths(s, std::uint8_t(n), paths[n - 1].data(),
+                                             std::uint32_t(pathLength)) != 0;
+            })) {
             all = false;
         }
     }
-    all = CCT_ModifySorterOverrideStatus(s, overrideStatus) != 0 && all;
-    all = CCT_ModifyDefaultSorterPath(s, defaultPath) != 0 && all;
+    all =
+        Exchange(context, [&] { return CCT_ModifySorterOverrideStatus(s, overrideStatus) != 0; }) &&
+        all;
+    all =
+        Exchange(context, [&] { return CCT_ModifyDefaultSorterPath(s, defaultPath) != 0; }) && all;
 
     if (!HasCustomSorter(context)) {
         return all;
     }
     if (actuation != readActuation) {
-        all = CCT_CustomWriteCustomSepActuation(s, actuation.data(), kSorterExits) != 0 && all;
+        all = Exchange(context,
+                       [&] {
+                           return CCT_CustomWriteCustomSepActuation(s, actuation.data(),
+                                                                    kSorterExits) != 0;
+                       }) &&
+              all;
     }
     if (times != readTimes) {
         std::uint8_t wire[2 * kSorterExits];
@@ -169,7 +178,9 @@ bool CSorterModel::WriteToDevice(const PageContext& context) {
             wire[2 * i] = std::uint8_t(times[i] >> 8);
             wire[2 * i + 1] = std::uint8_t(times[i]);
         }
-        all = CCT_CustomWriteCustomSepTimes(s, wire, sizeof wire) != 0 && all;
+        all = Exchange(context,
+                       [&] { return CCT_CustomWriteCustomSepTimes(s, wire, sizeof wire) != 0; }) &&
+              all;
     }
     return all;
 }

@@ -185,34 +185,39 @@ bool CQV7StatusModel::WriteToDevice(const PageContext& c) {
 
     std::uint8_t bytes[4];
     PutBigEndian32(v.word1, bytes);
-    ok &= CCT_CustomWriteOption(s, bytes, 4) != 0;
+    ok &= Exchange(c, [&] { return CCT_CustomWriteOption(s, bytes, 4) != 0; });
     if (c.secondOptionWord) {
         PutBigEndian32(v.word2, bytes);
-        ok &= CCT_CustomWriteOption2(s, bytes, 4) != 0;
+        ok &= Exchange(c, [&] { return CCT_CustomWriteOption2(s, bytes, 4) != 0; });
     }
     const bool warning = v.operatingMode == kModeValidator && v.parallelMode == kWarning;
-    ok &= CCT_CustomModifyEnableCoin(s, warning ? v.enabledCoin : 0) != 0;
+    ok &= Exchange(c,
+                   [&] { return CCT_CustomModifyEnableCoin(s, warning ? v.enabledCoin : 0) != 0; });
     if (cls != kClassChangeGiver) {
-        ok &= CCT_CustomWriteCRCCoding(s, v.checksumType == 0 ? 1 : 0,
-                                       std::uint8_t(v.encryption != 0 ? 1 : 0)) != 0;
+        ok &= Exchange(c, [&] {
+            return CCT_CustomWriteCRCCoding(s, v.checksumType == 0 ? 1 : 0,
+                                            std::uint8_t(v.encryption != 0 ? 1 : 0)) != 0;
+        });
     }
-    ok &= CCT_CustomWriteFishData(s, v.cosInhibitTime, v.alarmInterval) != 0;
+    ok &= Exchange(
+        c, [&] { return CCT_CustomWriteFishData(s, v.cosInhibitTime, v.alarmInterval) != 0; });
     if (cls != kClassChangeGiver) {
-        ok &= CCT_CustomWriteParallelTime(s, v.parallelTime) != 0;
+        ok &= Exchange(c, [&] { return CCT_CustomWriteParallelTime(s, v.parallelTime) != 0; });
     }
-    ok &= CCT_CustomModifyPollingPriority(s, v.pollingPriority) != 0;
+    ok &= Exchange(c, [&] { return CCT_CustomModifyPollingPriority(s, v.pollingPriority) != 0; });
     if (v.ModeField() == 3) {
-        ok &= SetMasterInhibit(s);
+        ok &= Exchange(c, [&] { return SetMasterInhibit(s); });
     }
     if (cls != kClassRestricted && cls != kClassChangeGiver) {
-        ok &= CCT_CustomWriteParallelKey(s, v.parallelKey.data(), 3) != 0;
-        ok &= CCT_CustomWriteWatchDog(s, v.watchdogByte) != 0;
+        ok &= Exchange(c,
+                       [&] { return CCT_CustomWriteParallelKey(s, v.parallelKey.data(), 3) != 0; });
+        ok &= Exchange(c, [&] { return CCT_CustomWriteWatchDog(s, v.watchdogByte) != 0; });
     }
     if (v.operatingMode != v.modeAsRead) {
         refreshWanted = true;
     }
     if (c.deckOpenCredit) {
-        ok &= CCT_CustomWriteDeckOpenCredit(s, v.deckOpenCredit) != 0;
+        ok &= Exchange(c, [&] { return CCT_CustomWriteDeckOpenCredit(s, v.deckOpenCredit) != 0; });
     }
     return ok;
 }

@@ -4,13 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include <serilon/Serilon.h>
-
 namespace qv4hd {
 namespace {
 
-constexpr std::uint32_t kReplySize = 255;
-constexpr std::size_t kMeasurementSize = 21;
 constexpr unsigned kGreenStreak = 10;
 
 std::uint16_t& Lower(ChannelRecord& r, std::size_t q) {
@@ -27,29 +23,6 @@ std::string Deviation(char sign, unsigned d) {
 }
 
 } // namespace
-
-bool StartTeach(std::uint8_t session, std::uint8_t channel) {
-    return CCT_TeachModeControl(session, channel) != 0;
-}
-
-bool RequestTeachStatus(std::uint8_t session, std::uint8_t mode, std::uint8_t& position,
-                        std::uint8_t& status) {
-    return CCT_RequestTeachStatus(session, mode, &position, &status) != 0;
-}
-
-std::optional<MeasuredValues> ReadMeasurement(std::uint8_t session, bool flag) {
-    std::uint8_t reply[kReplySize];
-    std::uint32_t length = kReplySize;
-    if (CCT_CustomReadMeasure(session, reply, &length, flag ? 1 : 0) == 0 ||
-        length != kMeasurementSize || reply[0] == 0) {
-        return std::nullopt;
-    }
-    MeasuredValues values{};
-    for (std::size_t q = 0; q < values.size(); ++q) {
-        values[q] = static_cast<std::uint16_t>(reply[1 + 2 * q] << 8 | reply[2 + 2 * q]);
-    }
-    return values;
-}
 
 std::string BoundText(unsigned value) {
     char text[16];

@@ -26,17 +26,6 @@ inline constexpr std::uint8_t kTeachCompleted = 255;
 enum class TuningOperation { SelfProg = 0, Calibration = 1, Verify = 2 };
 enum class ToleranceChoice { None = 0, FromFile = 1, Average = 2 };
 
-// Starts the device's teach of `channel`.
-bool StartTeach(std::uint8_t session, std::uint8_t channel);
-// Asks the teach status (mode 0) or aborts the teach (mode 1). `position` and `status` take
-// the reply whenever one came; true when it came with a status from 252 on (every status the
-// device reports of a teach; a final one is 252, 253 or 255).
-bool RequestTeachStatus(std::uint8_t session, std::uint8_t mode, std::uint8_t& position,
-                        std::uint8_t& status);
-// The last coin's values when the device has a new one (a 21-byte reply whose byte 0 is set);
-// `flag` 1 asks the device to hand a measurement over as calibrations do.
-std::optional<MeasuredValues> ReadMeasurement(std::uint8_t session, bool flag);
-
 // The page's device values: none (its read and write exchange nothing).
 class CTuningModel : public CQV7PageModel {
 public:

@@ -210,7 +210,7 @@ void CQV7_CoinsDialog::Build() {
         connect(r, &QRadioButton::clicked, this, [this] {
             GridsToData();
             UpdateData(true);
-            FillCoinGrids(enabled_);
+            ShowCoinGrids(false);
         });
     }
     top->addWidget(viewGroup);
@@ -282,7 +282,8 @@ void CQV7_CoinsDialog::Build() {
         id(new QGroupBox(QStringLiteral("Time for Bonus (s)"), frame), kBonusTimeGroup);
     auto* tl = new QHBoxLayout(timeGroup);
     bonusTime_ = id(new QSpinBox(timeGroup), kBonusTime);
-    bonusTime_->setRange(1, 255);
+    // The device's 0 is a value of its own: the box must not turn it into 1.
+    bonusTime_->setRange(0, 255);
     tl->addWidget(bonusTime_);
     fl->addWidget(timeGroup, 1, 1);
 
@@ -357,6 +358,7 @@ void CQV7_CoinsDialog::ShowValues(const CQV7PageModel& model) {
     counterIndex_ = OutputIndexOfCode(values_.totalizer.flags & 7u);
     ShowMoney();
     UpdateData(false);
+    ShowCoinGrids(true);
     EnableControls(true);
 }
 
@@ -368,22 +370,44 @@ void CQV7_CoinsDialog::ContextChanged() {
 
 void CQV7_CoinsDialog::EnableControls(bool enable) {
     enabled_ = enable;
-    FillCoinGrids(enable);
+    EnableCoinGrids(enable);
     EnableTotalizerControls(enable);
     EnableViewChoice(enable);
     const PageContext& c = Context();
     Control(kTParameters)->setEnabled(enable && c.tVariant && !c.tot2xMode);
 }
 
-void CQV7_CoinsDialog::FillCoinGrids(bool enable) {
+// The values of every grid, enabled or not; `money`: the coin values too (they are taken
+// from their texts only when the page is written).
+void CQV7_CoinsDialog::ShowCoinGrids(bool money) {
+    const auto& shown = values_.viewedMask == 1 ? values_.dip : values_.inhibit;
+    const Scaling scaling = values_.CurrentScaling();
+    for (int g = 0; g < 4; ++g) {
+        uikit::CGridCtrl* table = grids_[std::size_t(g)];
+        for (int r = 1; r <= 16; ++r) {
+            const std::size_t coin = std::size_t(16 * g + r);
+            table->SetItemText(r, 1, IdText(values_.idsEdited[coin - 1]));
+            table->SetCheck(r, 2, CoinsValues::Enabled(shown, coin));
+            const bool both = CoinsValues::Enabled(values_.inhibit, coin) &&
+                              CoinsValues::Enabled(values_.dip, coin);
+            table->SetItemBkColour(r, 1, both ? kCellBack : kRed);
+            if (g == 0 && money) {
+                table->SetItemText(
+                    r, 3, QString::fromStdString(scaling.Format(values_.coinUnits[r - 1])));
+                table->SetItemFormat(r, 3, Qt::AlignLeft | Qt::AlignVCenter);
+            }
+        }
+    }
+}
+
+// Only what may be edited: the window's settings never change a value shown.
+void CQV7_CoinsDialog::EnableCoinGrids(bool enable) {
     const PageContext& c = Context();
     const bool all = c.modelClass == kClassProfessional || c.modelClass == kClassChangeGiver ||
                      c.sixtyFourCoins == 1;
     // A change-giver's validator without 64 coins shows coins 17-64 but neither reads nor
     // writes them: they cannot be edited.
     const bool othersEditable = CoinCountFor(c) == 64;
-    const auto& shown = values_.viewedMask == 1 ? values_.dip : values_.inhibit;
-    const Scaling scaling = values_.CurrentScaling();
     for (int g = 0; g < 4; ++g) {
         const bool on = enable && (g == 0 || all);
         uikit::CGridCtrl* table = grids_[std::size_t(g)];
@@ -392,21 +416,9 @@ void CQV7_CoinsDialog::FillCoinGrids(bool enable) {
         allNone_[std::size_t(g)]->setEnabled(on && (g == 0 || othersEditable));
         table->SetDefaultBkColour(on ? kCellBack : kDisabledBack);
         table->SetEditable(on && (g == 0 || othersEditable));
-        if (!on) {
-            continue;
-        }
         for (int r = 1; r <= 16; ++r) {
-            const std::size_t coin = std::size_t(16 * g + r);
-            table->SetItemText(r, 1, IdText(values_.idsEdited[coin - 1]));
             table->SetItemReadOnly(r, 1, c.modelClass == kClassRestricted);
-            table->SetCheck(r, 2, CoinsValues::Enabled(shown, coin));
-            const bool both = CoinsValues::Enabled(values_.inhibit, coin) &&
-                              CoinsValues::Enabled(values_.dip, coin);
-            table->SetItemBkColour(r, 1, both ? kCellBack : kRed);
             if (g == 0) {
-                table->SetItemText(
-                    r, 3, QString::fromStdString(scaling.Format(values_.coinUnits[r - 1])));
-                table->SetItemFormat(r, 3, Qt::AlignLeft | Qt::AlignVCenter);
                 table->SetItemBkColour(r, 3, c.operatingMode == 2 ? kCellBack : kDisabledBack);
                 table->SetItemReadOnly(r, 3, c.operatingMode != 2);
             }
@@ -544,8 +556,9 @@ bool CQV7_CoinsDialog::CommandBusy() const {
     return command_.Busy();
 }
 
-void CQV7_CoinsDialog::StopActivities() {
-    command_.Join();
+std::function<void()> CQV7_CoinsDialog::CloseWork() {
+    // A command inside its exchange ends there; its result is dropped.
+    return [command = &command_] { command->Join(); };
 }
 
 QString CQV7_CoinsDialog::GetCoinId(int coin) const {
@@ -587,7 +600,7 @@ void CQV7_CoinsDialog::LoadCoinIds() {
     const QByteArray bytes = file.readAll();
     ParseCoinIdFile(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                     values_.idsEdited);
-    FillCoinGrids(true);
+    ShowCoinGrids(false);
     update();
 }
 

@@ -34,7 +34,7 @@ public:
 
     bool CollectEdits(CQV7PageModel& model) override;
     void EnableControls(bool enable) override;
-    void StopActivities() override;
+    std::function<void()> CloseWork() override;
 
     // The identifier as read of coin 1..64 (for the Test page's event cell).
     QString GetCoinId(int coin) const;
@@ -53,7 +53,8 @@ protected:
 
 private:
     void Build();
-    void FillCoinGrids(bool enable);
+    void ShowCoinGrids(bool money);
+    void EnableCoinGrids(bool enable);
     void EnableTotalizerControls(bool flag);
     void EnableViewChoice(bool enable);
     void GridsToData();

@@ -30,7 +30,10 @@ void CPageCommand::Run(CQV7Page& page, std::function<bool(std::uint8_t)> exchang
     if (window == nullptr || worker_->Busy()) {
         return;
     }
-    window->LockDevice();
+    // The command's own holder: it excludes the window's commands and the other pages'.
+    if (!window->LockDevice(this)) {
+        return;
+    }
     const std::uint8_t session = page.Context().session;
     const uikit::CUiBridge bridge(&page);
     CQV7Page* target = &page;
@@ -38,12 +41,16 @@ void CPageCommand::Run(CQV7Page& page, std::function<bool(std::uint8_t)> exchang
         const bool ok = exchange(session);
         bridge.Post([this, ok, shown, window, target] {
             worker_->Join();
+            if (window->Closing()) {
+                window->UnlockDevice(this);
+                return;
+            }
             if (ok) {
                 shown();
             } else {
                 uikit::MessageBox(target, ValidatorResources(), kIdsErrorExecuting);
             }
-            window->UnlockDevice();
+            window->UnlockDevice(this);
         });
     });
 }

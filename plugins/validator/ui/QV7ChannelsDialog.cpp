@@ -150,6 +150,11 @@ void CQV7_ChannelsDialog::ShowValues(const CQV7PageModel& values) {
 }
 
 void CQV7_ChannelsDialog::ContextChanged() {
+    // The window's settings change what may be edited, never a limit typed: the grid is taken
+    // first, so the refill shows it again.
+    if (enabled_) {
+        GridToChannels();
+    }
     EnableControls(enabled_);
 }
 
@@ -275,22 +280,13 @@ void CQV7_ChannelsDialog::OnCheckOverload() {
     EnableControls(true);
 }
 
-void CQV7_ChannelsDialog::ReloadChannel(std::uint8_t channel) {
-    CQV7MainDialog* window = Window();
-    if (window == nullptr) {
-        return;
+void CQV7_ChannelsDialog::ShowChannel(std::uint8_t channel,
+                                      const std::optional<ChannelRecord>& record) {
+    if (record && channel >= 1 && channel <= kChannelCount) {
+        shown_.read[channel - 1] = *record;
+        shown_.edited[channel - 1] = *record;
     }
-    std::optional<ChannelRecord> record;
-    if (auto* model = static_cast<CChannelsModel*>(window->PageModel(PageSlot::Channels))) {
-        record = model->ReloadChannel(window->Session(), channel);
-    }
-    bridge_.Post([this, channel, record] {
-        if (record) {
-            shown_.read[channel - 1] = *record;
-            shown_.edited[channel - 1] = *record;
-        }
-        EnableControls(true);
-    });
+    EnableControls(true);
 }
 
 bool CQV7_ChannelsDialog::Ask(std::uint32_t question) {
@@ -306,31 +302,49 @@ bool CQV7_ChannelsDialog::CommandBusy() const {
     return busy_;
 }
 
-void CQV7_ChannelsDialog::StopActivities() {
-    worker_->Join();
+std::function<void()> CQV7_ChannelsDialog::CloseWork() {
+    // A step inside its exchange (a normalisation takes seconds) ends there; the steps after it
+    // are not started.
+    return [worker = worker_.get()] { worker->Join(); };
+}
+
+void CQV7_ChannelsDialog::AbandonCommand() {
+    busy_ = false;
+    if (CQV7MainDialog* window = Window()) {
+        window->UnlockDevice(this);
+    }
+    wait_.reset();
 }
 
 template <class T>
 void CQV7_ChannelsDialog::RunOnWorker(std::function<T()> exchange, std::function<void(T)> then) {
     worker_->Join(); // the previous step has handed its result over already
     const uikit::CUiBridge bridge = bridge_;
-    worker_->Run([exchange = std::move(exchange), then = std::move(then), bridge] {
+    worker_->Run([this, exchange = std::move(exchange), then = std::move(then), bridge] {
         T result = exchange();
-        bridge.Post([then, result] { then(result); });
+        bridge.Post([this, then, result] {
+            if (Window() != nullptr && Window()->Closing()) {
+                AbandonCommand();
+                return;
+            }
+            then(result);
+        });
     });
 }
 
 void CQV7_ChannelsDialog::ReadChannelTypeThen(
     std::function<void(std::optional<std::uint8_t>)> then) {
     CQV7MainDialog* window = Window();
+    if (!window->LockDevice(this)) {
+        return;
+    }
     busy_ = true;
-    window->LockDevice();
-    const std::uint8_t session = window->Session();
+    const std::uint8_t session = window->Link().Session();
     const std::uint8_t modelClass = Context().modelClass;
     RunOnWorker<std::optional<std::uint8_t>>(
         [session, modelClass] { return ReadChannelType(session, modelClass); },
         [this, window, then = std::move(then)](std::optional<std::uint8_t> type) {
-            window->UnlockDevice();
+            window->UnlockDevice(this);
             busy_ = false;
             then(type);
         });
@@ -398,11 +412,14 @@ void CQV7_ChannelsDialog::OnUploadNrx() {
         wait_.reset();
         return;
     }
+    // No other command of the window while the device normalises: the lock is this page's
+    // until the upload is over.
+    if (!window->LockDevice(this)) {
+        wait_.reset();
+        return;
+    }
     busy_ = true;
-    // No other command of the window while the device normalises.
-    window->EnableCommandButtons(false);
-    window->LockDevice();
-    const std::uint8_t session = window->Session();
+    const std::uint8_t session = window->Link().Session();
     RunOnWorker<std::optional<std::uint8_t>>(
         [session, modelClass] { return ReadChannelType(session, modelClass); },
         [this, session, image = *image](std::optional<std::uint8_t> type) {
@@ -417,27 +434,19 @@ void CQV7_ChannelsDialog::OnUploadNrx() {
             RunOnWorker<std::uint32_t>(
                 [session, image] { return SendNormalisation(session, image); },
                 [this](std::uint32_t result) {
-                    const bool refresh = result == 0 && Window() != nullptr;
-                    if (refresh) {
-                        Window()->RequestRefresh();
+                    if (result == 0 && Window() != nullptr) {
+                        Window()->RefreshPages(); // this page holds the lock
                     }
-                    FinishUpload(result, refresh);
+                    FinishUpload(result);
                 });
         });
 }
 
-void CQV7_ChannelsDialog::FinishUpload(std::uint32_t message, bool refreshed) {
+void CQV7_ChannelsDialog::FinishUpload(std::uint32_t message) {
     if (message != 0) {
         Tell(message);
     }
-    busy_ = false;
-    if (CQV7MainDialog* window = Window()) {
-        if (!refreshed) {
-            window->EnableCommandButtons(true);
-        }
-        window->UnlockDevice();
-    }
-    wait_.reset();
+    AbandonCommand();
 }
 
 void CQV7_ChannelsDialog::changeEvent(QEvent* event) {

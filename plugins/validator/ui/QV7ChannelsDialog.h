@@ -37,12 +37,12 @@ public:
 
     bool CollectEdits(CQV7PageModel& model) override;
     void EnableControls(bool enable) override;
-    void StopActivities() override;
+    std::function<void()> CloseWork() override;
 
     // Reads channel `channel` (1..64) into the window's model and shows it. Called on a page's
     // worker (the Tuning page's) with the window's device lock held; the channel reaches the
     // grid on the page's own thread.
-    void ReloadChannel(std::uint8_t channel) override;
+    void ShowChannel(std::uint8_t channel, const std::optional<ChannelRecord>& record) override;
 
     // The buttons' handlers.
     void OnResetChannel();
@@ -87,7 +87,9 @@ private:
     // Ends the normalisation upload: its message, the device lock given back, the wait window
     // closed.
     // `refreshed`: the window reads the device again and enables its buttons itself.
-    void FinishUpload(std::uint32_t message, bool refreshed = false);
+    void FinishUpload(std::uint32_t message);
+    // The command ends: the lock given back, the wait window gone.
+    void AbandonCommand();
 
     CChannelsModel shown_; // edited records and versions as the page shows them
     bool enabled_ = false;

@@ -1,5 +1,7 @@
 #include "ui/QV7MainDialog.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFont>
@@ -10,13 +12,14 @@
 #include <QPushButton>
 #include <QStatusBar>
 
+#include "model/ChannelsModel.h"
+#include "model/ValidatorLink.h"
 #include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
-#include "serilon/Serilon.h"
 #include "ui/CoinsPage.h"
 #include "ui/QV7Page.h"
-#include "ui/QV7TestDialog.h"
 #include "ui/QV7TabCtrl.h"
+#include "ui/QV7TestDialog.h"
 #include "ui/ValidatorTexts.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -32,9 +35,6 @@ constexpr std::uint32_t kPaneIds[CQV7MainDialog::kPaneCount] = {
 // The word of each page in the progress label, by slot.
 constexpr std::uint32_t kPageWords[kPageCount] = {kIdsWordStatus, kIdsWordTest,   kIdsWordCoins,
                                                   kIdsWordSorter, kIdsWordTuning, kIdsWordChannels};
-
-constexpr std::uint8_t kDeviceAddress = 2;
-constexpr std::uint8_t kRetries = 3;
 
 CloneDialogRunner& CloneRunner() {
     static CloneDialogRunner runner;
@@ -59,7 +59,7 @@ public:
 
     void PollFailed() override {
         bridge_.Post([w = &window_] {
-            if (w->CommandRunning()) {
+            if (w->WindowCommandRunning()) {
                 return;
             }
             w->SetStatusColour(kBad);
@@ -72,14 +72,14 @@ public:
     }
     void PagesCleared() override {
         bridge_.Post([w = &window_] {
-            if (!w->CommandRunning()) {
+            if (!w->WindowCommandRunning()) {
                 w->ClearAllPages();
             }
         });
     }
     void Reading(PageSlot slot) override {
         bridge_.Post([w = &window_, slot] {
-            if (!w->CommandRunning()) {
+            if (!w->WindowCommandRunning()) {
                 w->ShowProgress(kIdsReading, slot);
             }
         });
@@ -87,7 +87,7 @@ public:
     void PagesRead(PageSnapshots snapshots) override {
         // Found before a command took the lock: the command shows the pages itself.
         bridge_.Post([w = &window_, snapshots] {
-            if (!w->CommandRunning()) {
+            if (!w->WindowCommandRunning()) {
                 w->ShowAllPages(snapshots);
             }
         });
@@ -98,7 +98,8 @@ private:
     uikit::CUiBridge bridge_;
 };
 
-CQV7MainDialog::CQV7MainDialog() : uikit::CMdiChild(uikit::DialogKeys::Standard), bridge_(this) {
+CQV7MainDialog::CQV7MainDialog()
+    : pluginsupport::CDeviceWindow(uikit::DialogKeys::Standard), bridge_(this) {
     PageModels models;
     const auto& factories = RegisteredPages();
     for (std::size_t i = 0; i < kPageCount; ++i) {
@@ -107,6 +108,7 @@ CQV7MainDialog::CQV7MainDialog() : uikit::CMdiChild(uikit::DialogKeys::Standard)
         }
     }
     pages_ = std::make_unique<CPageSet>(std::move(models));
+    link_ = std::make_unique<CValidatorLink>();
     context_.stopRequested = [this] { return stop_.load(); };
     view_ = std::make_unique<MonitorView>(*this, bridge_);
     monitor_ = std::make_unique<CMonitorCycle>(lock_, *pages_, context_, *view_);
@@ -140,7 +142,13 @@ CQV7MainDialog::CQV7MainDialog() : uikit::CMdiChild(uikit::DialogKeys::Standard)
     connect(reset_, &QPushButton::clicked, this, &CQV7MainDialog::OnReset);
     connect(read_, &QPushButton::clicked, this, &CQV7MainDialog::OnRead);
     connect(clone_, &QPushButton::clicked, this, &CQV7MainDialog::OnClone);
-    connect(cancel_, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] { CloseWindow(); });
+    // Every worker of the window and of its pages ends on the base's helper thread.
+    AddWorker([this] {
+        if (closeWork_) {
+            closeWork_();
+        }
+    });
     CreateStatusBar();
     SetTemplateSize(616, 378);
     EnableCommandButtons(false);
@@ -151,19 +159,14 @@ CQV7MainDialog::~CQV7MainDialog() {
     destroying_ = true;
     // Nothing the workers hand over arrives any more, so they end without this thread's events.
     bridge_.Detach();
-    // The pages' own workers use this window's lock and session: they end first.
-    StopPageActivities();
-    StopWorkers(false);
-    if (session_ != 0xFF) {
-        CCT_EndSession(session_);
-        session_ = 0xFF;
+    if (!closing_) {
+        // Deleted without a close (the host's frame goes): the same work, here.
+        closing_ = true;
+        stop_ = true;
+        closeWork_ = CloseWork();
     }
-    // Once, after the session has ended.
-    if (releaseCallback != nullptr) {
-        const ReleaseCallback release = releaseCallback;
-        releaseCallback = nullptr;
-        release(releaseArg);
-    }
+    EndWorkers();
+    // The session ends with the link, a member; the base then gives the connection back once.
 }
 
 void CQV7MainDialog::CreateStatusBar() {
@@ -222,46 +225,31 @@ bool CQV7MainDialog::Monitoring() const {
     return pollWorker_ && pollWorker_->IsRunning();
 }
 
-bool CQV7MainDialog::ShowModeless() {
-    QMdiArea* area = uikit::MdiAreaOf(hostFrame);
-    if (area == nullptr) {
-        return false;
-    }
-    ShowInMdiArea(area, instanceNumber);
-    const std::uint8_t port = portIndex;
+void CQV7MainDialog::OnShown() {
+    const std::uint8_t port = Start().portIndex;
     const uikit::CUiBridge bridge = bridge_;
     commandWorker_->Run([this, port, bridge] {
-        std::uint8_t session = 0xFF;
-        const bool open = CCT_StartSession(port, 0, kRetries, &session, kDeviceAddress) != 0;
-        // The slot of a failed start stays taken until it is ended: the window ends it.
-        session_ = session;
-        std::optional<std::uint16_t> baseYear;
-        Identity identity;
-        if (open) {
-            baseYear = RequestBaseYear(session);
-            if (baseYear) {
-                identity = Identify(session, *baseYear);
-            }
-        }
-        bridge.Post([this, open, baseYear, identity] { OnStarted(open, baseYear, identity); });
+        const LinkStart start = link_->Open(port);
+        bridge.Post([this, start] { OnStarted(start); });
     });
-    return true;
 }
 
-void CQV7MainDialog::OnStarted(bool sessionOpen, std::optional<std::uint16_t> baseYear,
-                               const Identity& identity) {
+void CQV7MainDialog::OnStarted(const LinkStart& start) {
+    if (closing_) {
+        return; // the close ends the session
+    }
     commandWorker_->Join();
-    if (sessionOpen && baseYear) {
-        context_.session = session_;
-        context_.baseYear = *baseYear;
-        context_.instanceNumber = instanceNumber;
+    const Identity& identity = start.identity;
+    if (start.sessionOpen && start.baseYear) {
+        context_.session = link_->Session();
+        context_.baseYear = *start.baseYear;
+        context_.instanceNumber = Start().instanceNumber;
         uiContext_ = context_;
         ShowIdentity(identity);
     }
-    if (!sessionOpen || !baseYear || !identity.Ok()) {
+    if (!start.Ok()) {
         uikit::MessageBox(this, ValidatorResources(), kIdsErrorConnecting);
-        closing_ = true;
-        DestroyWindow();
+        CloseWindow();
         return;
     }
     ApplyIdentity(context_, identity);
@@ -295,9 +283,10 @@ void CQV7MainDialog::StartMonitor() {
 
 void CQV7MainDialog::ShowIdentity(const Identity& id) {
     const QString error = Text(kIdsError);
-    SetStatusText(0, id.buildCode ? QString::fromLatin1(id.buildCode->c_str()) +
-                                        QStringLiteral(" @ COM%1").arg(unsigned(portIndex) + 1)
-                                  : error);
+    SetStatusText(0, id.buildCode
+                         ? QString::fromLatin1(id.buildCode->c_str()) +
+                               QStringLiteral(" @ COM%1").arg(unsigned(Start().portIndex) + 1)
+                         : error);
     SetStatusText(1, id.productCode ? QString::fromLatin1(id.productCode->c_str()) : error);
     const QString firmware =
         id.firmwareRevision
@@ -382,10 +371,43 @@ void CQV7MainDialog::ShowProgress(std::uint32_t verb, PageSlot slot) {
 }
 
 void CQV7MainDialog::EnableCommandButtons(bool enable) {
-    for (QPushButton* b : {cancel_, reset_, write_, read_}) {
-        b->setEnabled(enable);
+    buttonsWanted_ = enable;
+    const bool on = enable && commands_.empty() && !closing_;
+    for (QPushButton* b : {reset_, write_, read_}) {
+        b->setEnabled(on);
     }
-    clone_->setEnabled(enable && uiContext_.modelClass != 3);
+    clone_->setEnabled(on && uiContext_.modelClass != 3);
+    cancel_->setEnabled(!closing_);
+}
+
+void CQV7MainDialog::SetCommandBusy(bool busy) {
+    EnableCommandButtons(buttonsWanted_);
+    // A page's buttons start commands too; the page keeps its own enabling underneath.
+    for (std::size_t i = 0; i < kPageCount && tabs_ != nullptr; ++i) {
+        if (CQV7Page* page = tabs_->Page(PageSlot(i))) {
+            page->setEnabled(!busy);
+        }
+    }
+}
+
+void CQV7MainDialog::Retire(std::unique_ptr<pluginsupport::CPollWorker> worker) {
+    if (!worker) {
+        return;
+    }
+    // Those stopped already are joined at once; the rest when the window closes.
+    std::erase_if(retired_, [](RetiredWorker& r) {
+        if (!*r.done) {
+            return false;
+        }
+        r.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([w = std::shared_ptr<pluginsupport::CPollWorker>(std::move(worker)), done] {
+        w->Stop();
+        *done = true;
+    });
+    retired_.push_back({std::move(thread), std::move(done)});
 }
 
 void CQV7MainDialog::ClearAllPages() {
@@ -417,26 +439,69 @@ void CQV7MainDialog::WaitProcessingEvents(const std::function<bool()>& done) {
     }
 }
 
-void CQV7MainDialog::LockDevice() {
-    lock_.Lock(Holder(),
-               [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5); });
+bool CQV7MainDialog::LockDevice(CDeviceLock::Holder holder) {
+    if (closing_) {
+        return false;
+    }
+    const bool nested = lock_.IsHeldBy(holder);
+    if (!lock_.Lock(
+            holder, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5); },
+            [this] { return closing_; })) {
+        return false;
+    }
+    if (!nested) {
+        commands_.push_back(holder);
+        if (commands_.size() == 1) {
+            SetCommandBusy(true);
+        }
+    }
+    return true;
 }
 
-void CQV7MainDialog::UnlockDevice() {
-    lock_.Unlock(Holder());
+void CQV7MainDialog::UnlockDevice(CDeviceLock::Holder holder) {
+    lock_.Unlock(holder);
+    if (lock_.IsHeldBy(holder)) {
+        return;
+    }
+    const auto it = std::find(commands_.begin(), commands_.end(), holder);
+    if (it == commands_.end()) {
+        return;
+    }
+    commands_.erase(it);
+    if (commands_.empty()) {
+        SetCommandBusy(false);
+    }
 }
 
 void CQV7MainDialog::RequestRefresh() {
-    LockDevice();
-    SyncSettings();
-    monitor_->RequestRefresh();
-    ClearAllPages();
+    if (!LockDevice()) {
+        return;
+    }
+    RefreshPages();
     UnlockDevice();
 }
 
+void CQV7MainDialog::RefreshPages() {
+    SyncSettings();
+    monitor_->RequestRefresh();
+    ClearAllPages();
+}
+
+void CQV7MainDialog::ReloadChannel(std::uint8_t channel) {
+    std::optional<ChannelRecord> record;
+    if (auto* model = dynamic_cast<CChannelsModel*>(PageModel(PageSlot::Channels))) {
+        record = model->ReloadChannel(link_->Session(), channel);
+    }
+    bridge_.Post([this, channel, record] {
+        if (CQV7Page* page = tabs_->Page(PageSlot::Channels)) {
+            page->ShowChannel(channel, record);
+        }
+    });
+}
+
 void CQV7MainDialog::StopPageActivities() {
-    for (PageSlot slot : {PageSlot::Test, PageSlot::Tuning, PageSlot::Channels}) {
-        if (CQV7Page* page = tabs_->Page(slot)) {
+    for (std::size_t i = 0; i < kPageCount; ++i) {
+        if (CQV7Page* page = tabs_->Page(PageSlot(i))) {
             page->StopActivities();
         }
     }
@@ -447,7 +512,9 @@ void CQV7MainDialog::OnWrite() {
         return;
     }
     StopPageActivities();
-    LockDevice();
+    if (!LockDevice()) {
+        return;
+    }
     SyncSettings();
     ClearAllPages();
     // The models are ours while we hold the lock: the user's values go into them here.
@@ -460,23 +527,36 @@ void CQV7MainDialog::OnWrite() {
             return;
         }
     }
-    const PageContext context = context_;
+    PageContext context = context_;
+    // A silent device ends the write at its first unanswered exchange; Cancel at the next one.
+    context.lineLost = std::make_shared<std::atomic<bool>>(false);
     const Date today = today_();
     const uikit::CUiBridge bridge = bridge_;
     commandWorker_->Run([this, context, today, bridge] {
         const bool ok = pages_->WriteAll(context, [bridge, this](PageSlot slot) {
             bridge.Post([this, slot] { ShowProgress(kIdsWriting, slot); });
         });
-        StampProgramDate(context.session, context.baseYear, today);
+        const bool silent = context.LineLost();
+        const bool stamped = !silent && !context.StopRequested() &&
+                             StampProgramDate(context.session, context.baseYear, today);
         PageSnapshots values = pages_->Snapshots();
-        bridge.Post([this, ok, today, values] {
+        bridge.Post([this, ok, silent, stamped, today, values] {
+            UnlockDevice();
+            if (closing_) {
+                return;
+            }
             commandWorker_->Join();
-            ShowProgramDate(today);
+            if (stamped) {
+                ShowProgramDate(today);
+            }
             ShowAllPages(values);
+            if (silent) {
+                SetStatusColour(kBad);
+                SetStatusText(6, QStringLiteral("Ping KO!!"));
+            }
             if (!ok) {
                 uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
             }
-            UnlockDevice();
         });
     });
 }
@@ -486,15 +566,18 @@ void CQV7MainDialog::OnReset() {
         return;
     }
     StopPageActivities();
-    LockDevice();
+    if (!LockDevice()) {
+        return;
+    }
     ClearAllPages();
-    const std::uint8_t session = context_.session;
     const uikit::CUiBridge bridge = bridge_;
-    commandWorker_->Run([this, session, bridge] {
-        CCT_ResetDevice(session);
+    commandWorker_->Run([this, bridge] {
+        link_->Reset();
         bridge.Post([this] {
-            commandWorker_->Join();
-            RequestRefresh();
+            if (!closing_) {
+                commandWorker_->Join();
+                RefreshPages();
+            }
             UnlockDevice();
         });
     });
@@ -514,49 +597,60 @@ void CQV7MainDialog::OnClone() {
     }
     StopPageActivities();
     ClearAllPages();
-    LockDevice();
+    if (!LockDevice()) {
+        return;
+    }
     CloneRunner()(this, context_.session, uiContext_.modelClass, context_.baseYear);
-    const std::uint8_t session = context_.session;
-    commandWorker_->Run([session] { CCT_ResetDevice(session); });
+    commandWorker_->Run([this] { link_->Reset(); });
     WaitProcessingEvents([this] { return !commandWorker_->Busy(); });
     commandWorker_->Join();
-    RequestRefresh();
+    RefreshPages();
     UnlockDevice();
 }
 
-void CQV7MainDialog::StopWorkers(bool withEvents) {
+void CQV7MainDialog::StopWorkers() {
     stop_ = true;
     if (pollWorker_) {
-        // The cycle in progress ends at its next exchange; meanwhile what it posts is shown.
-        if (withEvents) {
-            WaitProcessingEvents([this] { return !cycleActive_; });
-        }
-        pollWorker_->Stop();
+        pollWorker_->Stop(); // the cycle in progress ends at its next exchange
     }
     if (commandWorker_) {
-        if (withEvents) {
-            WaitProcessingEvents([this] { return !commandWorker_->Busy(); });
-        }
-        commandWorker_->Join();
+        commandWorker_->Join(); // a command ends at its next exchange
     }
 }
 
-bool CQV7MainDialog::CommandRunning() const {
+std::function<void()> CQV7MainDialog::CloseWork() {
+    stop_ = true;
+    std::vector<std::function<void()>> pageWork;
+    for (std::size_t i = 0; i < kPageCount && tabs_ != nullptr; ++i) {
+        if (CQV7Page* page = tabs_->Page(PageSlot(i))) {
+            pageWork.push_back(page->CloseWork());
+        }
+    }
+    auto retired = std::make_shared<std::vector<RetiredWorker>>(std::move(retired_));
+    retired_.clear();
+    return [this, pageWork = std::move(pageWork), retired] {
+        for (RetiredWorker& r : *retired) {
+            r.thread.join();
+        }
+        StopWorkers(); // the monitor first: what the pages still send finds the lock sooner
+        for (const auto& work : pageWork) {
+            if (work) {
+                work();
+            }
+        }
+        link_->End();
+    };
+}
+
+bool CQV7MainDialog::WindowCommandRunning() const {
     return lock_.IsHeldBy(Holder());
 }
 
-void CQV7MainDialog::OnOK() {
-    OnCancel();
-}
-
-void CQV7MainDialog::OnCancel() {
-    if (closing_) {
-        return;
-    }
+void CQV7MainDialog::OnClosing(bool) {
     closing_ = true;
-    StopPageActivities();
-    StopWorkers(true);
-    DestroyWindow();
+    stop_ = true;
+    EnableCommandButtons(false);
+    closeWork_ = CloseWork();
 }
 
 } // namespace qv4hd

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "files/ChannelRecord.h"
 #include "model/PageModel.h"
 #include "uikit/dialog.h"
 
@@ -27,13 +29,18 @@ public:
     virtual bool CollectEdits(CQV7PageModel& model);
     // The page's own enabling rules.
     virtual void EnableControls(bool enable);
-    // Ends whatever the page runs on its own (auto updates, teach, measurements).
+    // Ends whatever the page runs on its own (auto updates, teach, measurements) without
+    // waiting for a worker that is inside an exchange: a command that needs the device waits
+    // for the device lock instead.
     virtual void StopActivities() {}
-    // Re-reads channel `channel` (1..64) from the device and shows it: for the page that shows
-    // the channels, after another page changed that channel in the device. Called on that
-    // page's worker with the window's device lock held; the channel reaches the widgets on
-    // this page's own thread.
-    virtual void ReloadChannel(std::uint8_t /*channel*/) {}
+    // For the window's close, on this thread: the page stops what it runs and hands back what
+    // is left to do off this thread (its workers joined, a last exchange), touching no widget.
+    virtual std::function<void()> CloseWork() { return {}; }
+    // Shows channel `channel` (1..64) as the window's Channels model re-read it after another
+    // page changed it in the device (nothing: the read failed): for the page that shows the
+    // channels.
+    virtual void ShowChannel(std::uint8_t /*channel*/,
+                             const std::optional<ChannelRecord>& /*record*/) {}
 
     // The window's values (identification, the Status page's settings); ContextChanged follows.
     void SetContext(const PageContext& context) {

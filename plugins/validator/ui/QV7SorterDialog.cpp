@@ -141,8 +141,9 @@ void CQV7_SorterDialog::SetupCustomGrid() {
 void CQV7_SorterDialog::ShowValues(const CQV7PageModel& values) {
     shown_ = static_cast<const CSorterModel&>(values);
     defaultPath_->setText(QString::number(shown_.defaultPath));
-    FillSorterGrid(enabled_);
-    FillOverrideGrid(enabled_);
+    FillSorterGrid();
+    FillOverrideGrid();
+    EnableSorterGrids(enabled_);
     FillCustomGrid();
     EnableCustomSorter(enabled_);
     RefreshColours();
@@ -154,36 +155,42 @@ void CQV7_SorterDialog::ContextChanged() {
 
 void CQV7_SorterDialog::EnableControls(bool enable) {
     enabled_ = enable;
-    FillSorterGrid(enable);
-    FillOverrideGrid(enable);
+    EnableSorterGrids(enable);
     EnableCustomSorter(enable);
     defaultGroup_->setEnabled(enable);
     defaultPath_->setEnabled(enable);
+    if (enable) {
+        RefreshColours();
+    }
 }
 
-void CQV7_SorterDialog::FillSorterGrid(bool enable) {
-    sorterGrid_->setEnabled(enable);
-    // Coins beyond what the page writes (a 16-coin device) are shown, never edited.
-    const int writable = int(SorterWriteCount(Context()));
+void CQV7_SorterDialog::FillSorterGrid() {
     for (int n = 1; n <= int(kSorterCoins); ++n) {
         for (int k = 1; k <= int(kSorterPositions); ++k) {
-            if (enable) {
-                sorterGrid_->SetItemText(n, k, QString::number(shown_.paths[n - 1][k - 1]));
-                sorterGrid_->SetItemBkColour(n, k, kCellColour);
-            } else {
-                sorterGrid_->SetItemBkColour(n, k, kGreyColour);
-            }
-            sorterGrid_->SetItemReadOnly(n, k, n > writable);
+            sorterGrid_->SetItemText(n, k, QString::number(shown_.paths[n - 1][k - 1]));
         }
     }
 }
 
-void CQV7_SorterDialog::FillOverrideGrid(bool enable) {
-    overrideGrid_->setEnabled(enable);
+void CQV7_SorterDialog::FillOverrideGrid() {
     for (int e = 1; e <= int(kSorterExits); ++e) {
-        if (enable) {
-            overrideGrid_->SetCheck(1, e, (shown_.overrideStatus >> (e - 1) & 1) != 0);
+        overrideGrid_->SetCheck(1, e, (shown_.overrideStatus >> (e - 1) & 1) != 0);
+    }
+}
+
+// Only what may be edited: the window's settings never change a path or an override typed.
+void CQV7_SorterDialog::EnableSorterGrids(bool enable) {
+    sorterGrid_->setEnabled(enable);
+    overrideGrid_->setEnabled(enable);
+    // Coins beyond what the page writes (a 16-coin device) are shown, never edited.
+    const int writable = int(SorterWriteCount(Context()));
+    for (int n = 1; n <= int(kSorterCoins); ++n) {
+        for (int k = 1; k <= int(kSorterPositions); ++k) {
+            sorterGrid_->SetItemBkColour(n, k, enable ? kCellColour : kGreyColour);
+            sorterGrid_->SetItemReadOnly(n, k, n > writable);
         }
+    }
+    for (int e = 1; e <= int(kSorterExits); ++e) {
         overrideGrid_->SetItemBkColour(1, e, enable ? kCellColour : kGreyColour);
     }
 }

@@ -37,8 +37,9 @@ private:
     void SetupSorterGrid();
     void SetupOverrideGrid();
     void SetupCustomGrid();
-    void FillSorterGrid(bool enable);
-    void FillOverrideGrid(bool enable);
+    void FillSorterGrid();
+    void EnableSorterGrids(bool enable);
+    void FillOverrideGrid();
     void FillCustomGrid();
     void EnableCustomSorter(bool enable);
     SorterPath GridPath(int coin) const;

@@ -133,8 +133,10 @@ CQV7_TestDialog::CQV7_TestDialog(QWidget* parent) : CQV7Page(parent), bridge_(th
 
 CQV7_TestDialog::~CQV7_TestDialog() {
     bridge_.Detach();
-    StopIdleWorker();
-    StopEventsWorker();
+    // The window's close has taken the workers already; a page never shown in a window stops
+    // its own here.
+    idleWorker_.reset();
+    eventsWorker_.reset();
     commands_.Join();
 }
 
@@ -449,7 +451,7 @@ void CQV7_TestDialog::ShowSelfCheckResult(bool enable) {
 PageContext CQV7_TestDialog::DeviceContext() const {
     PageContext c = Context();
     if (Window() != nullptr) {
-        c.session = Window()->Session();
+        c.session = Window()->Link().Session();
     }
     c.stopRequested = nullptr;
     return c;
@@ -459,22 +461,28 @@ void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message) {
     if (Window() == nullptr || commandPending_) {
         return;
     }
-    CDeviceLock& lock = Window()->DeviceLock();
+    CQV7MainDialog* window = Window();
     commandPending_ = true;
-    lock.Lock(this, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5); });
+    if (!window->LockDevice(this)) {
+        commandPending_ = false;
+        return;
+    }
     if (frame) {
         ClearPage();
     }
     auto work = std::make_shared<CTestModel>(values_);
     const PageContext context = DeviceContext();
     const uikit::CUiBridge bridge = bridge_;
-    commands_.Run([this, work, context, command, bridge, frame, message, &lock] {
+    commands_.Run([this, work, context, command, bridge, frame, message, window] {
         const bool ok = command(*work, context);
-        bridge.Post([this, work, ok, frame, message, &lock] {
-            if (!commandPending_) {
-                return; // given up by StopAutoUpdates
-            }
+        bridge.Post([this, work, ok, frame, message, window] {
             commands_.Join();
+            window->UnlockDevice(this);
+            commandPending_ = false;
+            if (dropResult_ || window->Closing()) {
+                dropResult_ = false; // given up by StopAutoUpdates
+                return;
+            }
             values_ = *work;
             if (frame) {
                 ShowPage(values_);
@@ -483,8 +491,6 @@ void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message) {
                 RefreshEventGrids();
                 ShowSelfCheckResult(enabled_);
             }
-            lock.Unlock(this);
-            commandPending_ = false;
             if (!ok && message) {
                 uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
             }
@@ -567,7 +573,7 @@ void CQV7_TestDialog::OnEventsAuto(bool checked) {
 }
 
 bool CQV7_TestDialog::LockForWorker(const void* holder, const pluginsupport::CPollWorker* worker) {
-    return Window()->DeviceLock().Lock(holder, {}, [worker] { return worker->StopRequested(); });
+    return lock_->Lock(holder, {}, [worker] { return worker->StopRequested(); });
 }
 
 void CQV7_TestDialog::StartIdleWorker() {
@@ -576,17 +582,20 @@ void CQV7_TestDialog::StartIdleWorker() {
         return;
     }
     const unsigned generation = ++idleGeneration_;
-    const std::uint8_t session = Window()->Session();
+    const std::uint8_t session = Window()->Link().Session();
     const uikit::CUiBridge bridge = bridge_;
     const void* holder = &idleWorker_;
+    lock_ = &Window()->DeviceLock();
+    // The worker asks its own stop flag: once retired it is no longer this page's member.
+    auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
     idleWorker_ = std::make_unique<pluginsupport::CPollWorker>(
-        [this, generation, session, bridge, holder]() -> std::chrono::milliseconds {
-            if (!LockForWorker(holder, idleWorker_.get())) {
+        [this, generation, session, bridge, holder, self]() -> std::chrono::milliseconds {
+            if (!LockForWorker(holder, *self)) {
                 return 0ms; // stopped while waiting
             }
             SensorValues values{};
             const bool ok = ReadIdleValues(session, values);
-            Window()->DeviceLock().Unlock(holder);
+            lock_->Unlock(holder);
             bridge.Post([this, generation, ok, values] {
                 if (generation != idleGeneration_) {
                     return;
@@ -601,6 +610,7 @@ void CQV7_TestDialog::StartIdleWorker() {
             });
             return ok ? std::chrono::milliseconds(kIdleRestMs) : kRestAfterFailure;
         });
+    *self = idleWorker_.get();
     idleWorker_->Start();
 }
 
@@ -610,18 +620,20 @@ void CQV7_TestDialog::StartEventsWorker(int periodMs) {
         return;
     }
     const unsigned generation = ++eventsGeneration_;
-    const std::uint8_t session = Window()->Session();
+    const std::uint8_t session = Window()->Link().Session();
     const uikit::CUiBridge bridge = bridge_;
     const void* holder = &eventsWorker_;
+    lock_ = &Window()->DeviceLock();
+    auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
     eventsWorker_ = std::make_unique<pluginsupport::CPollWorker>(
-        [this, generation, session, bridge, holder, periodMs]() -> std::chrono::milliseconds {
-            if (!LockForWorker(holder, eventsWorker_.get())) {
+        [this, generation, session, bridge, holder, periodMs, self]() -> std::chrono::milliseconds {
+            if (!LockForWorker(holder, *self)) {
                 return 0ms;
             }
             EventBuffer events{};
             Counters counters{};
             const bool ok = ReadEvents(session, events) && ReadCounters(session, counters, true);
-            Window()->DeviceLock().Unlock(holder);
+            lock_->Unlock(holder);
             bridge.Post([this, generation, ok, events, counters] {
                 if (generation != eventsGeneration_) {
                     return;
@@ -636,23 +648,26 @@ void CQV7_TestDialog::StartEventsWorker(int periodMs) {
             });
             return ok ? std::chrono::milliseconds(periodMs) : kRestAfterFailure;
         });
+    *self = eventsWorker_.get();
     eventsWorker_->Start();
 }
 
+// A worker may be inside an exchange: it is stopped off this thread (what it posts is dropped
+// by its generation).
 void CQV7_TestDialog::StopIdleWorker() {
     ++idleGeneration_;
-    if (idleWorker_) {
-        idleWorker_->Stop();
-        idleWorker_.reset();
+    if (idleWorker_ && Window() != nullptr) {
+        Window()->Retire(std::move(idleWorker_));
     }
+    idleWorker_.reset();
 }
 
 void CQV7_TestDialog::StopEventsWorker() {
     ++eventsGeneration_;
-    if (eventsWorker_) {
-        eventsWorker_->Stop();
-        eventsWorker_.reset();
+    if (eventsWorker_ && Window() != nullptr) {
+        Window()->Retire(std::move(eventsWorker_));
     }
+    eventsWorker_.reset();
 }
 
 void CQV7_TestDialog::StopAutoUpdates() {
@@ -660,14 +675,28 @@ void CQV7_TestDialog::StopAutoUpdates() {
     StopEventsWorker();
     idleAuto_->setChecked(false);
     StopIdleWorker();
-    // A button's command still out: its result is dropped and the lock given back now.
-    commands_.Join();
+    // A button's command still out ends at its exchange and gives the lock back then; its
+    // result is dropped.
     if (commandPending_) {
-        commandPending_ = false;
-        Window()->DeviceLock().Unlock(this);
+        dropResult_ = true;
         ShowPage(values_);
     }
     EnableControls(enabled_);
+}
+
+std::function<void()> CQV7_TestDialog::CloseWork() {
+    ++idleGeneration_;
+    ++eventsGeneration_;
+    std::shared_ptr<pluginsupport::CPollWorker> idle(std::move(idleWorker_));
+    std::shared_ptr<pluginsupport::CPollWorker> events(std::move(eventsWorker_));
+    return [idle, events, command = &commands_] {
+        for (const auto& worker : {idle, events}) {
+            if (worker) {
+                worker->Stop();
+            }
+        }
+        command->Join();
+    };
 }
 
 } // namespace qv4hd

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "model/DeviceLock.h"
 #include "model/TestModel.h"
 #include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
@@ -38,6 +39,7 @@ public:
     bool CollectEdits(CQV7PageModel& model) override;
     void EnableControls(bool enable) override;
     void StopActivities() override { StopAutoUpdates(); }
+    std::function<void()> CloseWork() override;
     // Unticks both auto updates and ends their workers (joined).
     void StopAutoUpdates();
 
@@ -107,6 +109,8 @@ private:
     uikit::CUiBridge bridge_;
     pluginsupport::CCommandWorker commands_;
     bool commandPending_ = false;
+    bool dropResult_ = false;
+    CDeviceLock* lock_ = nullptr; // the window's, for the workers
     std::unique_ptr<pluginsupport::CPollWorker> idleWorker_;
     std::unique_ptr<pluginsupport::CPollWorker> eventsWorker_;
     // A result of an earlier worker (one stopped since) is dropped.

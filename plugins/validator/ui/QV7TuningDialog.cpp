@@ -14,9 +14,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "model/ChannelExchange.h"
 #include "model/DataUtils.h"
 #include "model/TuningPageIds.h"
+#include "model/ValidatorLink.h"
 #include "model/ValidatorTextIds.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7TabCtrl.h"
@@ -40,6 +40,8 @@ const CQV7PageRegistration
 
 constexpr auto kTeachPeriod = 500ms;
 constexpr auto kRunPeriod = 300ms;
+// How long the close waits for the device lock to abort a running teach.
+constexpr auto kAbortLockWait = 5000ms;
 // A worker whose work is over rests until this thread stops it.
 constexpr auto kRestUntilStopped = std::chrono::hours(1);
 constexpr int kChannelSpinMax = 62;
@@ -110,9 +112,52 @@ CQV7_TuningDialog::~CQV7_TuningDialog() {
     bridge_.Detach();
     runFlag_ = false;
     teachFlag_ = false;
-    StopRunWorker();
-    StopTeachWorker();
+    // The window's close has taken the workers already; a page never shown in a window stops
+    // its own here.
+    runWorker_.reset();
+    teachWorker_.reset();
     commands_.Join();
+}
+
+std::function<void()> CQV7_TuningDialog::CloseWork() {
+    runFlag_ = false;
+    const bool teaching = teachFlag_ || teachWorker_ != nullptr;
+    teachFlag_ = false;
+    ++teachGeneration_;
+    ++runGeneration_;
+    std::shared_ptr<pluginsupport::CPollWorker> run(std::move(runWorker_));
+    std::shared_ptr<pluginsupport::CPollWorker> teach(std::move(teachWorker_));
+    if (Window() == nullptr) {
+        return [run, teach] {};
+    }
+    // Only a teach that runs is worth an exchange while the window goes.
+    const bool abort = teaching && ModelClass() != 3;
+    CDeviceLock* lock = &Window()->DeviceLock();
+    const CValidatorLink* link = &Window()->Link();
+    return [this, run, teach, abort, lock, link] {
+        for (const auto& worker : {run, teach}) {
+            if (worker) {
+                worker->Stop();
+            }
+        }
+        commands_.Join();
+        run_.End(); // its worker has been joined: nobody else touches the run
+        if (!abort) {
+            return;
+        }
+        // A holder of its own: a command may still hold the lock until the window's thread
+        // takes its result. A window deleted without a close takes no result any more: then
+        // the abort is given up after a while rather than waited for.
+        const void* holder = &run_;
+        const auto giveUp = std::chrono::steady_clock::now() + kAbortLockWait;
+        if (lock->Lock(holder, {},
+                       [giveUp] { return std::chrono::steady_clock::now() > giveUp; })) {
+            std::uint8_t position = 0;
+            std::uint8_t status = 0;
+            link->TeachStatus(1, position, status);
+            lock->Unlock(holder);
+        }
+    };
 }
 
 void CQV7_TuningDialog::BuildOperationGroup() {
@@ -427,15 +472,15 @@ void CQV7_TuningDialog::LockDevice() {
     if (Window()->Destroying()) {
         // No events while the window goes: the holders left (the monitor's cycle) end on
         // their own.
-        Window()->DeviceLock().Lock(Window());
+        Window()->DeviceLock().Lock(this);
     } else {
-        Window()->LockDevice();
+        Window()->LockDevice(this);
     }
 }
 
 void CQV7_TuningDialog::UnlockDevice() {
     if (Window() != nullptr) {
-        Window()->UnlockDevice();
+        Window()->UnlockDevice(this);
     }
 }
 
@@ -449,16 +494,19 @@ void CQV7_TuningDialog::EnableCommandButtons(bool enable) {
     }
 }
 
-bool CQV7_TuningDialog::Exchange(const std::function<bool(std::uint8_t)>& exchange) {
+bool CQV7_TuningDialog::Exchange(const std::function<bool(const CValidatorLink&)>& exchange) {
     if (Window() == nullptr) {
         return false;
     }
-    const std::uint8_t session = Window()->Session();
+    const CValidatorLink* link = &Window()->Link();
     if (Window()->Destroying()) {
-        return exchange(session);
+        return exchange(*link);
+    }
+    if (Window()->Closing() || !Window()->DeviceLock().IsHeldBy(this)) {
+        return false; // the lock went to the close
     }
     bool ok = false;
-    if (!commands_.Run([&ok, &exchange, session] { ok = exchange(session); })) {
+    if (!commands_.Run([&ok, &exchange, link] { ok = exchange(*link); })) {
         return false;
     }
     while (commands_.Busy()) {
@@ -466,13 +514,6 @@ bool CQV7_TuningDialog::Exchange(const std::function<bool(std::uint8_t)>& exchan
     }
     commands_.Join();
     return ok;
-}
-
-CQV7Page* CQV7_TuningDialog::ChannelsPage() const {
-    if (Window() == nullptr || Window()->Destroying()) {
-        return nullptr;
-    }
-    return Window()->Tabs()->Page(PageSlot::Channels);
 }
 
 // ---- Teach --------------------------------------------------------------------------------
@@ -490,7 +531,7 @@ void CQV7_TuningDialog::OnTeachStart() {
     LockDevice();
     const std::uint8_t channel = teachChannel_;
     const bool ok =
-        Exchange([channel](std::uint8_t session) { return StartTeach(session, channel); });
+        Exchange([channel](const CValidatorLink& link) { return link.StartTeach(channel); });
     if (ok) {
         teachFlag_ = true;
         StartTeachWorker();
@@ -504,23 +545,24 @@ void CQV7_TuningDialog::OnTeachStart() {
 
 void CQV7_TuningDialog::StartTeachWorker() {
     StopTeachWorker();
-    if (Window() == nullptr) {
+    if (Window() == nullptr || Window()->Closing()) {
         return;
     }
     const unsigned generation = ++teachGeneration_;
-    const std::uint8_t session = Window()->Session();
+    const CValidatorLink* link = &Window()->Link();
+    CQV7MainDialog* window = Window();
     const std::uint8_t channel = teachChannel_;
     const uikit::CUiBridge bridge = bridge_;
     CDeviceLock* lock = &Window()->DeviceLock();
     const void* holder = &teachWorker_;
-    CQV7Page* channels = ChannelsPage();
+    auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
     // The device's last answer, as the poll leaves it when no reply comes.
     auto last =
         std::make_shared<std::pair<std::uint8_t, std::uint8_t>>(teachPosition_, teachStatus_);
     teachWorker_ = std::make_unique<pluginsupport::CPollWorker>(
-        [this, generation, session, channel, bridge, lock, holder, channels,
-         last]() -> std::chrono::milliseconds {
-            if (!lock->Lock(holder, {}, [this] { return teachWorker_->StopRequested(); })) {
+        [this, generation, link, window, channel, bridge, lock, holder, last,
+         self]() -> std::chrono::milliseconds {
+            if (!lock->Lock(holder, {}, [self] { return (*self)->StopRequested(); })) {
                 return 0ms;
             }
             if (!teachFlag_) {
@@ -528,14 +570,14 @@ void CQV7_TuningDialog::StartTeachWorker() {
                 return kRestUntilStopped;
             }
             bool final = false;
-            if (RequestTeachStatus(session, 0, last->first, last->second)) {
+            if (link->TeachStatus(0, last->first, last->second)) {
                 final = last->second == kTeachAborted || last->second == kTeachError ||
                         last->second == kTeachCompleted;
                 if (final) {
                     teachFlag_ = false;
                 }
-                if (last->second == kTeachCompleted && channels != nullptr) {
-                    channels->ReloadChannel(channel);
+                if (last->second == kTeachCompleted) {
+                    window->ReloadChannel(channel);
                 }
             }
             lock->Unlock(holder);
@@ -544,6 +586,7 @@ void CQV7_TuningDialog::StartTeachWorker() {
             });
             return final ? std::chrono::milliseconds(kRestUntilStopped) : kTeachPeriod;
         });
+    *self = teachWorker_.get();
     teachWorker_->Start();
 }
 
@@ -561,20 +604,22 @@ void CQV7_TuningDialog::TeachPolled(unsigned generation, std::uint8_t position,
     Refresh();
 }
 
+// A worker may be inside an exchange: it is stopped off this thread (what it posts is dropped
+// by its generation).
 void CQV7_TuningDialog::StopTeachWorker() {
     ++teachGeneration_;
-    if (teachWorker_) {
-        teachWorker_->Stop();
-        teachWorker_.reset();
+    if (teachWorker_ && Window() != nullptr) {
+        Window()->Retire(std::move(teachWorker_));
     }
+    teachWorker_.reset();
 }
 
 void CQV7_TuningDialog::AbortTeach(bool reportFailure) {
     LockDevice();
     std::uint8_t position = teachPosition_;
     std::uint8_t status = teachStatus_;
-    const bool ok = Exchange([&position, &status](std::uint8_t session) {
-        return RequestTeachStatus(session, 1, position, status);
+    const bool ok = Exchange([&position, &status](const CValidatorLink& link) {
+        return link.TeachStatus(1, position, status);
     });
     teachPosition_ = position;
     teachStatus_ = status;
@@ -667,8 +712,8 @@ void CQV7_TuningDialog::OnStart() {
     StopRunWorker(); // a worker of an earlier run ends before the next one starts
     LockDevice();
     // A measurement still pending belongs to no run.
-    Exchange([](std::uint8_t session) {
-        ReadMeasurement(session, false);
+    Exchange([](const CValidatorLink& link) {
+        link.ReadMeasurement(false);
         return true;
     });
     run_.Clear();
@@ -692,8 +737,8 @@ void CQV7_TuningDialog::OnStart() {
         const std::uint8_t channel = channel_;
         ChannelRecord record;
         ChannelRead read = ChannelRead::Failed;
-        Exchange([channel, &record, &read](std::uint8_t session) {
-            read = ReadChannelRecord(session, channel, record);
+        Exchange([channel, &record, &read](const CValidatorLink& link) {
+            read = link.ReadChannel(channel, record);
             return true;
         });
         if (read != ChannelRead::Ok) {
@@ -725,20 +770,21 @@ void CQV7_TuningDialog::OnStart() {
 
 void CQV7_TuningDialog::StartRunWorker(bool calibration) {
     StopRunWorker();
-    if (Window() == nullptr) {
+    if (Window() == nullptr || Window()->Closing()) {
         return;
     }
     const unsigned generation = ++runGeneration_;
-    const std::uint8_t session = Window()->Session();
+    const CValidatorLink* link = &Window()->Link();
     const uikit::CUiBridge bridge = bridge_;
     CDeviceLock* lock = &Window()->DeviceLock();
     const void* holder = &runWorker_;
+    auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
     const CTuningRun::State state =
         calibration ? CTuningRun::State::Calibration : CTuningRun::State::Verify;
     runWorker_ = std::make_unique<pluginsupport::CPollWorker>(
-        [this, generation, session, bridge, lock, holder, state,
-         calibration]() -> std::chrono::milliseconds {
-            if (!lock->Lock(holder, {}, [this] { return runWorker_->StopRequested(); })) {
+        [this, generation, link, bridge, lock, holder, state, calibration,
+         self]() -> std::chrono::milliseconds {
+            if (!lock->Lock(holder, {}, [self] { return (*self)->StopRequested(); })) {
                 return 0ms;
             }
             // Read under the lock: once Stop has had it, no step runs and no line is logged.
@@ -746,7 +792,7 @@ void CQV7_TuningDialog::StartRunWorker(bool calibration) {
                 lock->Unlock(holder);
                 return kRestUntilStopped;
             }
-            const auto values = ReadMeasurement(session, calibration);
+            const auto values = link->ReadMeasurement(calibration);
             std::optional<TuningView> view;
             if (values) {
                 run_.Step(*values);
@@ -764,15 +810,16 @@ void CQV7_TuningDialog::StartRunWorker(bool calibration) {
             }
             return kRunPeriod;
         });
+    *self = runWorker_.get();
     runWorker_->Start();
 }
 
 void CQV7_TuningDialog::StopRunWorker() {
     ++runGeneration_;
-    if (runWorker_) {
-        runWorker_->Stop();
-        runWorker_.reset();
+    if (runWorker_ && Window() != nullptr) {
+        Window()->Retire(std::move(runWorker_));
     }
+    runWorker_.reset();
 }
 
 void CQV7_TuningDialog::OnStop() {
@@ -872,16 +919,11 @@ bool CQV7_TuningDialog::TakeTypedBounds() {
 void CQV7_TuningDialog::WriteChannel(std::uint8_t channel) {
     const ChannelRecord record = run_.Record();
     const std::uint16_t baseYear = Context().baseYear;
-    CQV7Page* channels = ChannelsPage();
-    const bool ok = Exchange([channel, record, baseYear, channels](std::uint8_t session) {
-        const bool uploaded = UploadChannelRecord(session, channel, record);
-        if (uploaded) {
-            StampDatabaseVersion(session, baseYear, Today());
-        }
+    CQV7MainDialog* window = Window();
+    const bool ok = Exchange([channel, record, baseYear, window](const CValidatorLink& link) {
+        const bool uploaded = link.WriteChannel(channel, record, baseYear, Today());
         // Uploaded or not, the Channels page shows what the device holds.
-        if (channels != nullptr) {
-            channels->ReloadChannel(channel);
-        }
+        window->ReloadChannel(channel);
         return uploaded;
     });
     if (!ok && !Window()->Destroying()) {

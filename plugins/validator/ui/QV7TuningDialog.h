@@ -38,6 +38,8 @@ class CColorStatic;
 
 namespace qv4hd {
 
+class CValidatorLink;
+
 class CQV7_TuningDialog : public CQV7Page {
     Q_OBJECT
 public:
@@ -48,6 +50,7 @@ public:
     // A run is stopped without writing; then, unless the device is of class 3, the teach
     // abort is sent (its failure is reported only when a teach was running).
     void StopActivities() override;
+    std::function<void()> CloseWork() override;
 
     // Handlers.
     void OnTeachStart();
@@ -114,17 +117,15 @@ private:
         return ModelClass() == 3 ? TuningOperation::Verify : TuningOperation(operation_);
     }
 
-    // Runs `exchange` with the session on the command worker; this thread's events go on
+    // Runs `exchange` on the window's line on the command worker; this thread's events go on
     // meanwhile (not while the window is destroyed, when it runs here).
-    bool Exchange(const std::function<bool(std::uint8_t session)>& exchange);
+    bool Exchange(const std::function<bool(const CValidatorLink& link)>& exchange);
     void LockDevice();
     void UnlockDevice();
     void EnableCommandButtons(bool enable);
     // A command of the window holds the device (its Write, Reset, Clone or start): the page's
     // buttons wait until it is over.
     bool WindowBusy() const;
-    // The page that shows the channels (it re-reads a channel this page changed).
-    CQV7Page* ChannelsPage() const;
 
     // Teach.
     void StartTeachWorker();

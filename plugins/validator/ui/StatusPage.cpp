@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "model/ModelClass.h"
+#include "model/StatusRules.h"
 #include "model/ValidatorTextIds.h"
 #include "ui/ParallelKeyDialog.h"
 #include "ui/QV7MainDialog.h"
@@ -338,39 +339,22 @@ void CQV7_StatusDialog::Build() {
     auto onClick = [this](QAbstractButton* b, std::function<void()> change) {
         connect(b, &QAbstractButton::clicked, this, [this, change] { Handle(change); });
     };
-    auto uncheck = [this](std::initializer_list<StatusBox> list) {
-        for (StatusBox b : list) {
-            values_.Box(b) = 0;
+    // The rules of what a click clears are the model's; the Tot 2x mode goes to the window.
+    for (const StatusClickRule& rule : StatusClickRules()) {
+        if (rule.click == StatusClick::Box) {
+            onClick(Box(rule.box),
+                    [this, box = rule.box] { ApplyStatusClick(values_, StatusClick::Box, box); });
         }
-    };
-    onClick(Box(StatusBox::GameConduit), [this, uncheck] {
-        if (values_.Box(StatusBox::GameConduit) == 0) {
-            uncheck({StatusBox::FastCoin});
-        }
-    });
-    onClick(Box(StatusBox::CosBlock), [this, uncheck] {
-        if (values_.Box(StatusBox::CosBlock) != 0) {
-            uncheck({StatusBox::FastCoin});
-        }
-    });
-    onClick(Box(StatusBox::InputGate), [this, uncheck] {
-        if (values_.Box(StatusBox::InputGate) == 0) {
-            uncheck({StatusBox::CosFraudAlarm, StatusBox::CosBlock});
-        }
-    });
-    onClick(modes_[kModeCcTalk], [uncheck] {
-        uncheck({StatusBox::CosBlock, StatusBox::FraudBlock, StatusBox::WatchDog});
-    });
-    onClick(modes_[kModeValidator], [this] {
-        if (values_.sorterIndex != 0) {
-            values_.Box(StatusBox::BinaryOutput) = 1;
-        }
-    });
-    onClick(modes_[kModeTotalizer], [this, uncheck] {
+    }
+    onClick(Box(StatusBox::WatchDog), [] {});
+    onClick(modes_[kModeCcTalk], [this] { ApplyStatusClick(values_, StatusClick::ModeCcTalk); });
+    onClick(modes_[kModeValidator],
+            [this] { ApplyStatusClick(values_, StatusClick::ModeValidator); });
+    onClick(modes_[kModeTotalizer], [this] {
         if (Window() != nullptr) {
             Window()->SetTot2xMode(false);
         }
-        uncheck({StatusBox::BinaryOutput, StatusBox::Confida, StatusBox::WatchDog});
+        ApplyStatusClick(values_, StatusClick::ModeTotalizer);
     });
     for (int m : {kModeTot20, kModeTot22}) {
         onClick(modes_[std::size_t(m)], [this] {
@@ -379,35 +363,16 @@ void CQV7_StatusDialog::Build() {
             }
         });
     }
-    onClick(parallel_[kParallel], [this, uncheck] {
-        uncheck({StatusBox::ReTrigger, StatusBox::TessivarLike, StatusBox::FastCoin});
-        values_.enabledCoin = 0;
-    });
-    onClick(parallel_[kWarning], [uncheck] { uncheck({StatusBox::FastCoin}); });
-    onClick(parallel_[kMultiPulse], [this, uncheck] {
-        uncheck({StatusBox::BinaryOutput, StatusBox::ReTrigger, StatusBox::TessivarLike,
-                 StatusBox::FastCoin});
-        values_.enabledCoin = 0;
-    });
-    onClick(Box(StatusBox::BinaryOutput), [this, uncheck] {
-        if (values_.Box(StatusBox::BinaryOutput) == 0) {
-            uncheck({StatusBox::Confida, StatusBox::Extended});
-        }
-    });
-    onClick(Box(StatusBox::Confida), [this, uncheck] {
-        if (values_.Box(StatusBox::Confida) != 0) {
-            uncheck({StatusBox::Extended});
-        }
-    });
-    onClick(Box(StatusBox::Extended), [this, uncheck] {
-        if (values_.Box(StatusBox::Extended) != 0) {
-            uncheck({StatusBox::Confida});
-        }
-    });
+    const std::pair<int, StatusClick> outputs[] = {{kParallel, StatusClick::OutputParallel},
+                                                   {kWarning, StatusClick::OutputWarning},
+                                                   {kMultiPulse, StatusClick::OutputMultiPulse}};
+    for (const auto& [output, click] : outputs) {
+        onClick(parallel_[std::size_t(output)],
+                [this, click] { ApplyStatusClick(values_, click); });
+    }
     onClick(keyModes_[0], [] {});
-    onClick(Box(StatusBox::WatchDog), [] {});
     for (QRadioButton* r : {keyModes_[1], keyModes_[2]}) {
-        onClick(r, [this] { values_.sorterIndex = 0; });
+        onClick(r, [this] { ApplyStatusClick(values_, StatusClick::KeyModeOther); });
     }
     connect(sorter_, &QComboBox::activated, this, [this](int entry) { OnSorterSelected(entry); });
     connect(keyChange, &QPushButton::clicked, this, [this] { OnKeyChange(); });
@@ -562,8 +527,9 @@ bool CQV7_StatusDialog::CommandBusy() const {
     return command_.Busy();
 }
 
-void CQV7_StatusDialog::StopActivities() {
-    command_.Join();
+std::function<void()> CQV7_StatusDialog::CloseWork() {
+    // A command inside its exchange ends there; its result is dropped.
+    return [command = &command_] { command->Join(); };
 }
 
 void CQV7_StatusDialog::ShowCommsStatus(bool enable) {

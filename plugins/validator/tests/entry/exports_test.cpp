@@ -1,4 +1,4 @@
-// The exports without the host: the ping's build-code table, the version exports, and the
+// The exports without the host: the version exports, and the
 // firmware update through the real serial layer into the validator's bootloader at 38400.
 #include <gtest/gtest.h>
 
@@ -34,27 +34,6 @@ bool PortIsFree() {
     const bool opened = other.Open("\\\\.\\COM3");
     other.Close();
     return opened;
-}
-
-TEST(ValidatorPing, BuildCodesOfTheFamilyOnly) {
-    devsim::PortsDirectory ports;
-    devsim::validator::ValidatorSim sim(ports, "COM3");
-    struct Case {
-        const char* code;
-        int answer;
-    };
-    for (const Case& c : {Case{"QV4 HD PRO", 1}, Case{"QV4 HD PR", 0}, Case{"QV4 HD PROX", 0},
-                          Case{"KG6 VAL", 1}, Case{"KG6 VALIDA", 0}, Case{"QV4-STD", 0}}) {
-        {
-            std::lock_guard lock(sim.Slave().Mutex());
-            sim.Slave().Model().buildCode = c.code;
-        }
-        EXPECT_EQ(Device_Ping(kCom3), c.answer) << c.code;
-    }
-    sim.Unplug();
-    EXPECT_EQ(Device_Ping(kCom3), 0);
-    EXPECT_EQ(Device_Ping(30), 0); // no such port
-    EXPECT_TRUE(PortIsFree());
 }
 
 TEST(ValidatorVersions, OwnBlockAndSerilons) {

@@ -2,6 +2,7 @@
 // validator simulator: words in, page values out, words back on the wire (big-endian).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "model/Identification.h"
 #include "model/MonitorCycle.h"
 #include "model/StatusModel.h"
+#include "model/StatusRules.h"
 #include "serilon/Serilon.h"
 #include "validator/validator_sim.h"
 
@@ -372,6 +374,79 @@ TEST_F(StatusPage, SimulatedModelsStartWithWordsAnUnchangedWriteKeeps) {
         CCT_EndSession(session);
         session = 0xFF;
     }
+}
+
+} // namespace
+} // namespace qv4hd
+
+namespace qv4hd {
+namespace {
+
+// A click clears what cannot go with it and nothing else.
+TEST(StatusClicks, ClearOnlyWhatCannotGoWithTheChoice) {
+    using S = StatusBox;
+    struct Case {
+        const char* name;
+        StatusClick click;
+        StatusBox box;
+        int boxState; // the clicked box's new state
+        std::vector<StatusBox> cleared;
+        bool enabledCoinCleared;
+    };
+    const Case cases[] = {
+        {"game conduit off", StatusClick::Box, S::GameConduit, 0, {S::FastCoin}, false},
+        {"game conduit on", StatusClick::Box, S::GameConduit, 1, {}, false},
+        {"input gate off",
+         StatusClick::Box,
+         S::InputGate,
+         0,
+         {S::CosFraudAlarm, S::CosBlock},
+         false},
+        {"confida on", StatusClick::Box, S::Confida, 1, {S::Extended}, false},
+        {"extended on", StatusClick::Box, S::Extended, 1, {S::Confida}, false},
+        {"ccTalk",
+         StatusClick::ModeCcTalk,
+         S::Count,
+         0,
+         {S::CosBlock, S::FraudBlock, S::WatchDog},
+         false},
+        {"totalizer",
+         StatusClick::ModeTotalizer,
+         S::Count,
+         0,
+         {S::BinaryOutput, S::Confida, S::WatchDog},
+         false},
+        {"multi pulse",
+         StatusClick::OutputMultiPulse,
+         S::Count,
+         0,
+         {S::BinaryOutput, S::ReTrigger, S::TessivarLike, S::FastCoin},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatusValues v;
+        v.boxes.fill(1);
+        v.enabledCoin = 5;
+        if (c.box != S::Count) {
+            v.Box(c.box) = c.boxState;
+        }
+        ApplyStatusClick(v, c.click, c.box);
+        for (std::size_t b = 0; b < kStatusBoxCount; ++b) {
+            const bool cleared =
+                std::find(c.cleared.begin(), c.cleared.end(), StatusBox(b)) != c.cleared.end();
+            const int expected = StatusBox(b) == c.box ? c.boxState : cleared ? 0 : 1;
+            EXPECT_EQ(v.Box(StatusBox(b)), expected) << "box " << b;
+        }
+        EXPECT_EQ(v.enabledCoin, c.enabledCoinCleared ? 0 : 5);
+    }
+    // A sorter chosen turns "Binary output" on with the validator mode; other key modes drop it.
+    StatusValues v;
+    v.sorterIndex = 2;
+    ApplyStatusClick(v, StatusClick::ModeValidator);
+    EXPECT_EQ(v.Box(S::BinaryOutput), 1);
+    ApplyStatusClick(v, StatusClick::KeyModeOther);
+    EXPECT_EQ(v.sorterIndex, 0);
 }
 
 } // namespace

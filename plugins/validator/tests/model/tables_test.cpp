@@ -6,11 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/path_text.h"
+#include "files/CloneFile.h"
 #include "model/DataUtils.h"
 #include "model/DeviceLock.h"
 #include "model/Identification.h"
 #include "model/ModelClass.h"
+#include "platform/path_text.h"
 
 namespace qv4hd {
 namespace {

@@ -10,6 +10,7 @@
 #include "files/ToleranceFile.h"
 #include "model/ChannelExchange.h"
 #include "model/TuningModel.h"
+#include "model/ValidatorLink.h"
 #include "serilon/Serilon.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"

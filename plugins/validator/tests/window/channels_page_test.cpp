@@ -393,7 +393,7 @@ TEST_F(ChannelsWindow, ChannelReloadedFromAWorkerReachesTheGrid) {
     CQV7_ChannelsDialog* page = Open();
     SetDeviceChannel(7, Channel(9, 3333));
     window->LockDevice();
-    std::thread worker([page] { page->ReloadChannel(7); });
+    std::thread worker([this] { window->ReloadChannel(7); });
     worker.join();
     window->UnlockDevice();
     WaitFor([&] { return page->ChannelGrid()->GetItemText(7, 1) == " 3333"; });

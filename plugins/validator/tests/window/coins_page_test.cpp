@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "model/ValidatorTextIds.h"
@@ -33,6 +34,8 @@ namespace {
 
 using validator_test::WaitFor;
 
+constexpr int kBonusTimeId = 7303; // "Time for Bonus"
+
 // Option word 1 of a full model in Totalizer mode, 16 coins; big-endian.
 const std::vector<std::uint8_t> kTotalizerOption{0xFF, 0xFE, 0xFF, 0xFF};
 
@@ -40,10 +43,11 @@ class CoinsWindow : public validator_test::ValidatorSimWindowTest {
 protected:
     CoinsWindow()
         : ValidatorSimWindowTest({.size = {1300, 860}, .maximized = true}, "validator-full") {}
-    CQV7_CoinsDialog* Open() {
+    CQV7_CoinsDialog* Open(std::uint8_t bonusTime = 10) {
         sim.SetField("option", kTotalizerOption);
         sim.SetField("base-values", {0x00, 0x05, 2, 0, 1, 2, 0, 1, 0});
-        sim.SetField("k52-params", {0, 20, 0, 1, 0, 40, 0, 3, 0, 14, 25, 10, 0x80 | (1 << 3) | 0});
+        sim.SetField("k52-params",
+                     {0, 20, 0, 1, 0, 40, 0, 3, 0, 14, 25, bonusTime, 0x80 | (1 << 3) | 0});
         std::vector<std::uint8_t> values(32, 0);
         values[1] = 10; // coin 1: 0.50
         sim.SetField("coin-values", values);
@@ -82,6 +86,14 @@ TEST_F(CoinsWindow, TotalizerValuesShownAndWrittenInExactUnits) {
     EXPECT_EQ(sim.Slave().RequestCount(185), 1u);
     EXPECT_EQ(page->GetCoinId(1), "EU050A");
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// "Time for Bonus" 0 is the device's own value: shown as 0 and written back as 0.
+TEST_F(CoinsWindow, BonusTimeZeroStaysZero) {
+    CQV7_CoinsDialog* page = Open(0);
+    EXPECT_EQ(qobject_cast<QSpinBox*>(page->Control(kBonusTimeId))->value(), 0);
+    Write();
+    EXPECT_EQ(sim.Field("k52-params").at(11), 0);
 }
 
 TEST_F(CoinsWindow, TestPageNamesCoinEventsByTheIdentifiersThisPageHolds) {

@@ -161,3 +161,57 @@ TEST_F(ValidatorWindow, ResetResetsTheDeviceAndReadsItAgain) {
 
 } // namespace
 } // namespace qv4hd
+
+namespace qv4hd {
+namespace {
+
+// Every request a silent device saw during a write: the teach abort of the Stop that comes
+// first, the first exchange's attempts and the polls that found it silent, nothing of a later
+// exchange or page.
+void ExpectOnlyTheFirstExchange(devsim::validator::ValidatorSim& sim) {
+    constexpr std::uint8_t kTeachAbort = 201;
+    constexpr std::uint8_t kOptionWrite = 28;
+    constexpr std::uint8_t kSimplePoll = 254;
+    for (const auto& r : sim.Slave().Requests()) {
+        EXPECT_TRUE(r.header == kTeachAbort || r.header == kOptionWrite || r.header == kSimplePoll)
+            << int(r.header);
+    }
+}
+
+TEST_F(ValidatorWindow, WriteToASilentDeviceStopsAtItsFirstUnansweredExchange) {
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    CQV7MainDialog* w = OpenWindow();
+    sim.Unplug(); // the device goes silent
+    WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; });
+    sim.Slave().ClearRequests();
+    w->OnWrite();
+    EXPECT_TRUE(w->CommandRunning());
+    EXPECT_TRUE(w->ButtonEnabled(kIdCancel));
+    WaitFor([&] { return !w->CommandRunning(); });
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error executing Command"});
+    EXPECT_EQ(w->PaneText(6), "Ping KO!!");
+    EXPECT_EQ(w->StatusColour(), CQV7MainDialog::kBad);
+    ExpectOnlyTheFirstExchange(sim);
+    uikit::test::SaveScreenshot(w, "validator_write_silent");
+    CloseWindow();
+    EXPECT_EQ(released.calls, 1);
+}
+
+TEST_F(ValidatorWindow, CancelDuringAWriteToASilentDeviceClosesAtOnce) {
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    QPointer<CQV7MainDialog> w = OpenWindow();
+    sim.Unplug();
+    sim.Slave().ClearRequests();
+    w->OnWrite();
+    WaitFor([&] { return sim.Slave().RequestCount(28) >= 1; }); // the first exchange is out
+    ASSERT_TRUE(w->ButtonEnabled(kIdCancel));
+    EXPECT_TRUE(w->RequestClose());
+    WaitFor([&] { return w.isNull(); });
+    window = nullptr;
+    EXPECT_EQ(released.calls, 1);
+    ExpectOnlyTheFirstExchange(sim);
+    EXPECT_TRUE(AllSessionSlotsFree());
+}
+
+} // namespace
+} // namespace qv4hd

@@ -202,7 +202,7 @@ TEST_F(ValidatorPages, EscapeDuringAReadClosesAfterTheCycleAndFreesThePort) {
     sim.Slave().SetHeaderDelay(29, 150); // a slow option read keeps the cycle busy
     QPointer<CQV7MainDialog> w = StartWindow();
     WaitFor([&] { return w->ProgressText().startsWith("Reading"); });
-    EXPECT_FALSE(w->ButtonEnabled(kIdCancel));
+    EXPECT_TRUE(w->ButtonEnabled(kIdCancel)); // usable while the pages are read
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(w.data(), &escape);
     WaitFor([&] { return w.isNull(); });

@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "model/ChannelExchange.h"
+#include "model/ChannelsModel.h"
 #include "model/DataUtils.h"
 #include "model/TuningPageIds.h"
 #include "model/ValidatorTextIds.h"
@@ -61,23 +62,18 @@ template <class W> W* ById(QWidget* root, int id) {
     return nullptr;
 }
 
-// Stands in for the Channels page: re-reads the channels handed to it, as that page does, and
-// records them with whether the device lock was held.
+// Stands in for the Channels page: records the channels the window's Channels model re-read
+// and handed to it.
 class ChannelsRecorder : public CQV7Page {
 public:
     using CQV7Page::CQV7Page;
-    void ReloadChannel(std::uint8_t channel) override {
-        ChannelRecord record;
-        const bool read =
-            ReadChannelRecord(Window()->Session(), channel, record) == ChannelRead::Ok;
+    void ShowChannel(std::uint8_t channel, const std::optional<ChannelRecord>& record) override {
         std::lock_guard lock(mutex_);
-        reloads_.push_back({channel, read ? std::optional(record) : std::nullopt,
-                            !Window()->DeviceLock().IsFree()});
+        reloads_.push_back({channel, record});
     }
     struct Reload {
         std::uint8_t channel;
         std::optional<ChannelRecord> record;
-        bool locked;
     };
     std::vector<Reload> Reloads() const {
         std::lock_guard lock(mutex_);
@@ -89,16 +85,9 @@ private:
     std::vector<Reload> reloads_;
 };
 
-class NoValues : public CQV7PageModel {
-public:
-    bool ReadFromDevice(const PageContext&) override { return true; }
-    bool WriteToDevice(const PageContext&) override { return true; }
-    std::unique_ptr<CQV7PageModel> Clone() const override { return std::make_unique<NoValues>(); }
-};
-
 std::array<PageFactory, kPageCount> WithRecorder() {
     auto pages = RegisteredPages();
-    pages[std::size_t(PageSlot::Channels)] = {[] { return std::make_unique<NoValues>(); },
+    pages[std::size_t(PageSlot::Channels)] = {[] { return std::make_unique<CChannelsModel>(); },
                                               [](QWidget* p) { return new ChannelsRecorder(p); }};
     return pages;
 }
@@ -218,7 +207,6 @@ TEST_F(TuningPage, TeachShowsProgressAndCompletionReloadsTheChannel) {
     const auto reloads = channels->Reloads();
     ASSERT_EQ(reloads.size(), 1u);
     EXPECT_EQ(reloads[0].channel, 9);
-    EXPECT_TRUE(reloads[0].locked);
     ASSERT_TRUE(reloads[0].record);
     EXPECT_EQ(reloads[0].record->limits[0], 500);
     EXPECT_EQ(reloads[0].record->limits[1], 510);
@@ -254,7 +242,6 @@ TEST_F(TuningPage, DestroyingTheWindowAbortsARunningTeach) {
     Bench([](auto& bench, auto&) { bench.holdTeach = true; });
     Click(kTeachStart);
     WaitFor([&] { return page->TeachStatus() == kTeachInProgress; });
-    EXPECT_FALSE(window->RequestClose()); // Cancel is disabled while the teach runs
     QPointer<CQV7MainDialog> alive(window);
     delete window->parentWidget(); // the sub-window, as the host's area does at exit
     WaitFor([&] { return alive.isNull(); });
@@ -400,10 +387,10 @@ TEST_F(TuningPage, CalibrationWithToleranceFileWritesTheChannelAndLogs) {
     EXPECT_EQ(sim->Field("db-version-ext"),
               (std::vector<std::uint8_t>{0, 0, std::uint8_t(today.day), std::uint8_t(today.month),
                                          StoredYear(today.year, 2000)}));
+    WaitFor([&] { return !channels->Reloads().empty(); });
     const auto reloads = channels->Reloads();
     ASSERT_EQ(reloads.size(), 1u);
     EXPECT_EQ(reloads[0].channel, 6);
-    EXPECT_TRUE(reloads[0].locked);
     ASSERT_TRUE(reloads[0].record);
     EXPECT_EQ(reloads[0].record->limits[0], 360);
     // The page is reset and idle again.
