@@ -177,6 +177,19 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsChangeGiverOnFile, "Rendiresto su file"},
     {kIdsConfigurationFile, "File di configurazione"},
     {kIdsSerialWord, "Matricola"},
+    {kIdsDiskNotMounted, "Il disco del cambiamonete \"%1\" (%2) \u00e8 collegato, ma non \u00e8 "
+                         "montato e non \u00e8 stato possibile montarlo: %3\n\nMontarlo con il "
+                         "gestore dei file, poi riprovare."},
+    {kIdsMountNoBus, "il bus dei messaggi del sistema non \u00e8 raggiungibile."},
+    {kIdsMountNoService,
+     "il servizio dei dischi (udisks2) non \u00e8 installato o non \u00e8 attivo."},
+    {kIdsMountNotAuthorized, "il sistema non consente di montarlo."},
+    {kIdsMountFailed, "il sistema ha risposto \"%1\"."},
+    {kIdsCaptionOnFile, "%1 - %2"},
+    {kIdsWriteToFile, "Scrivi nel file"},
+    {kIdsReadFromFile, "Leggi dal file"},
+    {kIdsSavedConfigurationTo, "Configurazione salvata in:\n\n%1"},
+    {kIdsCaptionDeviceMissing, "%1 - KG6HD assente: il suo disco non \u00e8 collegato"},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {

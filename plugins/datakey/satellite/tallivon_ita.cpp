@@ -47,6 +47,8 @@ constexpr uikit::StringEntry kStrings[] = {
      "La cartella:\n\n%1\n\nnon pu\u00f2 essere creata. Verificare il percorso."},
     {kIdsFolderMissing, "La cartella:\n\n%1\n\nnon esiste. Crearla?"},
     {kIdsReportNotWritten, "Impossibile scrivere il report:\n\n%1"},
+    {kIdsKeyNotAnswering, "La chiave non risponde: nessun dato di audit letto. Verificare che "
+                          "sia inserita e riprovare."},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {

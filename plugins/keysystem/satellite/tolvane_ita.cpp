@@ -211,6 +211,19 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsGridP2, "Sconto P2"},
     {kIdsGridValue, "Valore"},
     {kIdsModeFileSaveFailed, "Impossibile salvare il file di modalit\u00e0:\n%1"},
+    {kIdsDecimalsChangeQuestion,
+     "Il valore base cambia i decimali della valuta da %1 a %2.\nI prezzi e i valori delle "
+     "monete mantengono i loro importi.\n\nScrivere con %2 decimali?"},
+    {kIdsOutcomeWritten, "Scritto: %1."},
+    {kIdsOutcomeNotWritten, "Non accettato dal lettore: %1."},
+    {kIdsOutcomeClockSet, "L'orologio del lettore \u00e8 stato impostato sull'ora del PC."},
+    {kIdsOutcomeClockFailed, "Il lettore non ha accettato l'ora del PC."},
+    {kIdsOutcomeKeyWritten, "La chiave \u00e8 stata scritta."},
+    {kIdsOutcomeKeyErased, "La chiave \u00e8 stata cancellata."},
+    {kIdsOutcomeWrongCode, "Codice errato: digitare di nuovo i tre codici della chiave."},
+    {kIdsFileValueRefused,
+     "%1\n%2 non \u00e8 accettato dal lettore: deve essere compreso tra %3 e %4.\nNulla del file "
+     "\u00e8 stato caricato."},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {

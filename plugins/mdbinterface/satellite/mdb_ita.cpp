@@ -29,6 +29,14 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsPingKo, "Ping KO!!"},
     {kIdsRevision, "Rev. "},
     {kIdsCaption, "Interfaccia TQ3/MDB"},
+    {kIdsBlockOutOfRange, "La configurazione contiene valori che l'interfaccia non conosce:\n\n%1\n"
+                          "Sono mostrati per quanto possibile; correggerli prima di scrivere."},
+    {kIdsBlockNotWritable, "La configurazione non pu\u00f2 essere scritta:\n\n%1"},
+    {kIdsRangeMode, "Modalit\u00e0: deve essere Parallela (0) o Binaria (1), \u00e8 %1"},
+    {kIdsRangeBase, "Valore base: il fattore di scala deve essere compreso tra 1 e 255, \u00e8 0"},
+    {kIdsRangeCoin, "Moneta %1: il valore deve essere compreso tra 0 e 254 unit\u00e0 (255 per un "
+                    "gettone), \u00e8 %2"},
+    {kIdsCoinValueTooLarge, "Moneta %1: inserire un valore tra %2 e %3, oppure T per un gettone."},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {
