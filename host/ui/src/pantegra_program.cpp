@@ -1,6 +1,7 @@
 #include "host/pantegra_program.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include "host/about_dlg.h"
 #include "host/host_resources.h"
@@ -81,6 +82,26 @@ void CPantegraProgram::OnAppAbout() {
     about.Run();
 }
 
+namespace {
+
+class ExitAtPaint : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        }
+        return false;
+    }
+};
+
+void ExitAtFirstPaint(QWidget& window) {
+    window.installEventFilter(new ExitAtPaint(&window));
+}
+
+} // namespace
+
 int RunPantegra(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmora Group"));
@@ -88,6 +109,10 @@ int RunPantegra(int argc, char** argv) {
     CPantegraProgram program;
     if (!program.InitInstance()) {
         return 1;
+    }
+    // For timing start-up: the program ends once the main frame has painted.
+    if (qEnvironmentVariableIsSet("PANTEGRA_EXIT_WHEN_SHOWN")) {
+        ExitAtFirstPaint(program.Frame());
     }
     return QApplication::exec();
 }
