@@ -7,11 +7,11 @@
 #include <QApplication>
 
 #include "entry/CambioraApp.h"
-#include "uikit/test/event_wait.h"
 #include "model/KGTexts.h"
 #include "platform/registry.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
+#include "uikit/test/event_wait.h"
 #include "window_fixture.h"
 
 using namespace cgtest;
