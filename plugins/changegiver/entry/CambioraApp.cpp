@@ -42,16 +42,13 @@ bool RemoveOpenWindow(std::size_t index) {
     return true;
 }
 
-void OnMainDialogClosed(ReleaseCallback release, void* releaseArg, CKGMainDialog* window) {
+void OnMainDialogClosed(CKGMainDialog* window) {
     const std::vector<CKGMainDialog*>& windows = Windows();
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (windows[i] == window) {
             RemoveOpenWindow(i);
             break;
         }
-    }
-    if (release != nullptr) {
-        release(releaseArg);
     }
 }
 

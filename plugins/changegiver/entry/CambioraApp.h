@@ -33,9 +33,8 @@ const std::vector<CKGMainDialog*>& OpenWindows();
 bool AddOpenWindow(CKGMainDialog* window);
 // Removes the entry at `index`; false when the index lies outside the list.
 bool RemoveOpenWindow(std::size_t index);
-// The close hook of every window: takes it off the list (its first entry, if any) and calls
-// the release callback with its argument.
-void OnMainDialogClosed(ReleaseCallback release, void* releaseArg, CKGMainDialog* window);
+// The close hook of every window: takes it off the list (its first entry, if any).
+void OnMainDialogClosed(CKGMainDialog* window);
 
 // `path` with everything from the last dot of its file name replaced by ".chm".
 std::string HelpPathFor(const std::string& path);

@@ -7,14 +7,16 @@
 #include "common/plugin_interface.h"
 #include "entry/CambioraApp.h"
 #include "model/KGTexts.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGResources.h"
 #include "uikit/file_dialog.h"
 
-extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t /*portIndex*/,
+extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
-    auto* frame = static_cast<QMainWindow*>(hostFrame);
+    const auto start =
+        pluginsupport::DeviceStart::From(hostFrame, portIndex, release, releaseArg, instanceNumber);
     // The ping's finding serves this start only: a later start without a fresh ping must not
     // open a path on a disk that may have gone since.
     const bool onDevice = cambiora::deviceFound;
@@ -26,7 +28,7 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t /*portI
         path = cambiora::deviceFilePath;
     } else {
         uikit::FileDialogRequest request;
-        request.owner = frame;
+        request.owner = start.hostFrame;
         request.filter = cambiora::Text(cambiora::kIdsImageFileFilter);
         request.defaultExtension = QStringLiteral("kg6");
         const std::optional<QString> chosen = uikit::GetOpenFileName(request);
@@ -35,20 +37,17 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t /*portI
         }
         path = chosen->toStdString();
     }
-    window->hostFrame = frame;
-    window->releaseCallback = release;
-    window->releaseArg = releaseArg;
+    window->SetStart(start); // its questions and messages belong to the host's frame
     window->closeHook = &cambiora::OnMainDialogClosed;
-    window->instanceNumber = instanceNumber;
     window->pluginPath = cambiora::pluginPath;
     window->SetFile(path, onDevice);
     if (!window->ReadConfiguration()) {
         return 0; // it has said why; no window is shown
     }
-    if (!window->ShowModeless()) {
-        return 0; // a frame without an MDI area has no place for the window
+    cambiora::CKGMainDialog* shown = window.get();
+    const std::int32_t result = pluginsupport::ShowDeviceWindow(std::move(window), start);
+    if (result != 0) {
+        cambiora::AddOpenWindow(shown); // it deletes itself when it is closed
     }
-    cambiora::CKGMainDialog* shown = window.release(); // deletes itself when it is closed
-    cambiora::AddOpenWindow(shown);
-    return 1;
+    return result;
 }

@@ -33,7 +33,7 @@ constexpr int kTemplateHeight = 378;
 
 } // namespace
 
-CKGMainDialog::CKGMainDialog(const CKGPageSet& pages) : bridge_(this) {
+CKGMainDialog::CKGMainDialog(const CKGPageSet& pages) {
     auto* layout = new QVBoxLayout(this);
     tab_ = new CKGTabCtrl(*this, pages);
     layout->addWidget(tab_, 1);
@@ -66,7 +66,8 @@ CKGMainDialog::CKGMainDialog(const CKGPageSet& pages) : bridge_(this) {
 }
 
 CKGMainDialog::~CKGMainDialog() {
-    OnDestroy();
+    EndWorkers(); // the watcher posts to this window
+    LeaveList();
     watcher_.reset();
 }
 
@@ -121,13 +122,8 @@ void CKGMainDialog::CreateStatusBar() {
     }
 }
 
-bool CKGMainDialog::ShowModeless() {
-    QMdiArea* area = uikit::MdiAreaOf(hostFrame);
-    if (area == nullptr) {
-        return false;
-    }
-    modeless_ = true;
-    const uikit::CUiBridge bridge = bridge_;
+void CKGMainDialog::BeforeShow() {
+    const uikit::CUiBridge bridge = Bridge();
     watcher_ = std::make_unique<platform::CVolumeWatcher>(
         [this, bridge](platform::VolumeEvent event, const platform::RemovableVolume&) {
             // Runs on the watcher's thread: only the window's thread touches the window, and
@@ -135,20 +131,22 @@ bool CKGMainDialog::ShowModeless() {
             bridge.Post([this, event] { OnVolumeEvent(event); });
         },
         watchInterval_);
-    if (!watcher_->Start()) {
+    if (watcher_->Start()) {
+        // Stopped and joined on the close path's helper thread.
+        AddWorker([watcher = watcher_.get()] { watcher->Stop(); });
+    } else {
         watcher_.reset();
-        uikit::MessageBox(hostFrame, KGResources(), kIdsCannotRegisterNotifications,
+        uikit::MessageBox(HostFrame(), KGResources(), kIdsCannotRegisterNotifications,
                           uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
     }
     UpdateStatusBar();
     ImageToPages();
     ShowTarget();
-    ShowInMdiArea(area, instanceNumber);
-    return true;
 }
 
 bool CKGMainDialog::WatchingVolumes() const {
-    return watcher_ && watcher_->IsRunning();
+    // Once closing, the helper thread stops the watcher: it is not looked at any more here.
+    return !IsClosing() && watcher_ && watcher_->IsRunning();
 }
 
 CKGPage* CKGMainDialog::Page(KGPageSlot slot) const {
@@ -242,7 +240,7 @@ CKGMainDialog::Reread CKGMainDialog::RereadAfterArrival() {
 }
 
 void CKGMainDialog::OnVolumeEvent(platform::VolumeEvent event) {
-    if (destroyed_ || !link_.OpenedFromDevice()) {
+    if (IsClosing() || !link_.OpenedFromDevice()) {
         return; // a window on a chosen file shows no device messages
     }
     FileProbe probe;
@@ -270,41 +268,46 @@ void CKGMainDialog::OnVolumeEvent(platform::VolumeEvent event) {
     }
 }
 
-void CKGMainDialog::OnCancel() {
+bool CKGMainDialog::MayClose() {
     // Unsaved edits are not dropped without a word.
-    if (!destroyed_ && HoldsUnsavedChanges() && !Confirm(kIdsAskChangesLost)) {
-        return;
-    }
-    Close();
+    return IsClosing() || !HoldsUnsavedChanges() || Confirm(kIdsAskChangesLost);
 }
 
-void CKGMainDialog::Close() {
-    OnDestroy();
-    DestroyWindow();
+void CKGMainDialog::OnOK() {
+    OnCancel();
 }
 
-void CKGMainDialog::OnDestroy() {
-    if (destroyed_) {
+void CKGMainDialog::OnCancel() {
+    if (MayClose()) {
+        CloseWindow();
+    }
+}
+
+bool CKGMainDialog::RequestClose() {
+    if (!MayClose()) {
+        return false;
+    }
+    CloseWindow();
+    return true;
+}
+
+void CKGMainDialog::OnClosing(bool /*writing*/) {
+    // Nothing here writes on a worker: the window only stops answering the device's events.
+    LeaveList();
+}
+
+void CKGMainDialog::LeaveList() {
+    if (leftList_ || !WasShown()) {
         return;
     }
-    destroyed_ = true;
-    // Nothing the watcher found may arrive any more, and it is gone before the window is.
-    bridge_.Detach();
-    if (watcher_) {
-        watcher_->Stop();
-    }
-    if (!modeless_) {
-        return; // a window that was never shown holds no connection
-    }
+    leftList_ = true;
     if (closeHook != nullptr) {
-        closeHook(releaseCallback, releaseArg, this);
-    } else if (releaseCallback != nullptr) {
-        releaseCallback(releaseArg);
+        closeHook(this);
     }
 }
 
 QWidget* CKGMainDialog::MessageOwner() {
-    return modeless_ && isVisible() ? static_cast<QWidget*>(this) : hostFrame;
+    return WasShown() && isVisible() ? static_cast<QWidget*>(this) : HostFrame();
 }
 
 AskFn CKGMainDialog::Asker() {

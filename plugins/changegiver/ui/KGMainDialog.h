@@ -4,7 +4,9 @@
 // events tell it when the device's disk goes and comes back.
 //
 // Everything runs on the user-interface thread but the watcher, which only hands its events to
-// the window through the window's CUiBridge; it is stopped and joined before the window goes.
+// the window through the window's bridge; it is a worker of the window, stopped and joined on
+// the close path before the window goes. Every close (Cancel, the close box, the host's "Close
+// Window(s)" and its exit) asks first when unsaved edits would be lost.
 #pragma once
 
 #include <array>
@@ -16,12 +18,10 @@
 #include "common/plugin_interface.h"
 #include "files/ConfigFile.h"
 #include "model/DeviceLink.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/KGPage.h"
-#include "uikit/mdi_child.h"
-#include "uikit/ui_bridge.h"
 
 class QLabel;
-class QMainWindow;
 class QPushButton;
 class QStatusBar;
 
@@ -34,22 +34,18 @@ namespace cambiora {
 
 class CKGTabCtrl;
 
-class CKGMainDialog : public uikit::CMdiChild {
+class CKGMainDialog : public pluginsupport::CDeviceWindow {
     Q_OBJECT
 public:
-    // Run once when a shown window goes, whatever closes it: it takes the window off the
-    // plug-in's list of open windows and calls the host's release callback.
-    using CloseHook = void (*)(ReleaseCallback release, void* releaseArg, CKGMainDialog* window);
+    // Run once when a shown window begins to close (or goes without closing first): it takes
+    // the window off the plug-in's list of open windows, so no device event reaches it after.
+    using CloseHook = void (*)(CKGMainDialog* window);
 
     explicit CKGMainDialog(const CKGPageSet& pages = LandedPages());
     ~CKGMainDialog() override;
 
-    // ---- set by the plug-in's start before the first read ----
-    QMainWindow* hostFrame = nullptr;
-    ReleaseCallback releaseCallback = nullptr;
-    void* releaseArg = nullptr;
+    // ---- set by the plug-in's start before the first read (with SetStart) ----
     CloseHook closeHook = nullptr;
-    std::uint16_t instanceNumber = 0;
     // The plug-in's registered path; the audit report's template lies in its folder.
     std::string pluginPath;
     // The window's file, and whether it is the file a ping found on the device's disk (the
@@ -61,10 +57,6 @@ public:
     // Reads the window's file into the image, asking and reporting with message boxes; true
     // when the image is usable.
     bool ReadConfiguration();
-    // Starts the volume watcher (a warning when it cannot), fills the pages and puts the window
-    // into the host's MDI area at the place of its instance number. False (nothing shown) when
-    // the host frame has no MDI area.
-    bool ShowModeless();
 
     // Stores every page into the image in page order; false when a page refused a value (its
     // message has been shown and its tab is selected).
@@ -85,8 +77,8 @@ public:
     // The file came back: reads it again and fills the pages. When the window holds unsaved
     // changes the user is asked first; Cancel keeps them (Kept). Failed: the read failed.
     Reread RereadAfterArrival();
-    // Closes the window as its Cancel does.
-    void Close();
+    // Closes the window without asking (its file could not be read again).
+    void Close() { CloseWindow(); }
 
     // A volume came or went (from the window's own watcher): the device messages.
     void OnVolumeEvent(platform::VolumeEvent event);
@@ -110,12 +102,23 @@ public:
     QPushButton* Button(int controlId) const;
     QLabel* StatusPane(int pane) const { return panes_.at(static_cast<std::size_t>(pane)); }
 
+    // The host's "Close Window(s)" and exit: false when the user keeps unsaved edits.
+    bool RequestClose() override;
+
 protected:
+    // Cancel, Enter and the close box ask before unsaved edits are lost.
+    void OnOK() override;
     void OnCancel() override;
+    // Starts the volume watcher (a warning when it cannot) and fills the pages before the
+    // window takes its place in the host's MDI area.
+    void BeforeShow() override;
+    void OnClosing(bool writing) override;
 
 private:
     void CreateStatusBar();
-    void OnDestroy();
+    // True when the window may close: nothing unsaved, or the user agreed to lose it.
+    bool MayClose();
+    void LeaveList();
     QWidget* MessageOwner();
     AskFn Asker();
     void Report(const FileOutcome& outcome);
@@ -131,9 +134,8 @@ private:
     CKGDeviceLink link_{false, 0};
     // The image as it was last read from or written to the file.
     CKGImage inFile_;
-    bool modeless_ = false;
     bool missing_ = false;
-    bool destroyed_ = false;
+    bool leftList_ = false;
     // A question about the file that came back is on screen.
     bool askingAfterArrival_ = false;
 
@@ -141,7 +143,6 @@ private:
     QStatusBar* statusBar_ = nullptr;
     std::array<QLabel*, 4> panes_{};
 
-    uikit::CUiBridge bridge_;
     std::chrono::milliseconds watchInterval_{250};
     std::unique_ptr<platform::CVolumeWatcher> watcher_;
 };

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include <QApplication>
+
 #include "entry/CambioraApp.h"
 #include "entry/DiskSearch.h"
 #include "model/KGTexts.h"
@@ -11,12 +13,15 @@
 #include "platform/registry.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
+#include "uikit/test/event_wait.h"
 #include "window_fixture.h"
 
 using namespace cgtest;
 using namespace cambiora;
 
 namespace {
+
+using uikit::test::WaitFor;
 
 // A page registered the way the real pages register, so that every window the start makes has
 // it in place of the real Status page. Registered when the first test runs, after every static
@@ -147,8 +152,10 @@ TEST_F(Exports, StartWithoutAPingOpensAChosenFile) {
 
     // Closing gives the connection back once and leaves the list.
     window->Button(kWindowCancel)->click();
-    EXPECT_EQ(release.calls, 1);
     EXPECT_TRUE(OpenWindows().empty());
+    ASSERT_TRUE(WaitFor([&] { return release.calls == 1; }));
+    QApplication::processEvents();
+    EXPECT_EQ(release.calls, 1);
 }
 
 TEST_F(Exports, FailedFirstReadOpensNoWindowAndKeepsTheConnection) {
@@ -240,6 +247,7 @@ TEST_F(Exports, FailedReReadClosesThatWindowAndTheNextIsStillReRead) {
     WriteImage(b, 2);
     Device_Change(pantegra::kDeviceArrived);
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Error: file lenght different from expected"}));
+    ASSERT_TRUE(WaitFor([&] { return first.isNull(); }));
     EXPECT_EQ(release.calls, 1);
     ASSERT_EQ(OpenWindows().size(), 1u);
     EXPECT_EQ(OpenWindows()[0], second);
@@ -289,12 +297,10 @@ TEST_F(Exports, OpenWindowListAndCloseHook) {
     ASSERT_TRUE(AddOpenWindow(w2));
     ASSERT_TRUE(AddOpenWindow(w1));
     EXPECT_FALSE(RemoveOpenWindow(3));
-    OnMainDialogClosed(&ReleaseCounter::Callback, &release, w1); // the first entry only
+    OnMainDialogClosed(w1); // the first entry only
     EXPECT_EQ(OpenWindows(), (std::vector<CKGMainDialog*>{w2, w1}));
-    EXPECT_EQ(release.calls, 1);
-    OnMainDialogClosed(&ReleaseCounter::Callback, &release, nullptr); // not on the list
+    OnMainDialogClosed(nullptr); // not on the list
     EXPECT_EQ(OpenWindows().size(), 2u);
-    EXPECT_EQ(release.calls, 2);
     EXPECT_TRUE(RemoveOpenWindow(1));
     EXPECT_TRUE(RemoveOpenWindow(0));
     EXPECT_FALSE(RemoveOpenWindow(0));

@@ -323,11 +323,12 @@ TEST_F(Window, CancelRunsTheCloseHookOnceAndStopsTheWatcher) {
     QPointer<CKGMainDialog> window = Open(path, false, RecordingPages(log, {KGPageSlot::Status}));
     ASSERT_FALSE(window.isNull());
     window->Button(kWindowCancel)->click();
-    EXPECT_EQ(Closes::hooks, 1);
-    EXPECT_EQ(Closes::releases, 1);
+    EXPECT_EQ(Closes::hooks, 1) << "off the list as soon as it closes";
     EXPECT_FALSE(window->WatchingVolumes());
+    window->Button(kWindowCancel)->click(); // a second Cancel while closing changes nothing
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_EQ(Closes::hooks, 1);
+    EXPECT_EQ(Closes::releases, 1) << "released once the window has gone";
     EXPECT_TRUE(boxes.Boxes().empty()) << "no question before closing";
 
     // Destroyed with the host's area: the hook runs once too.
@@ -370,6 +371,54 @@ TEST_F(Window, CancelWithUnsavedEditsAsksAndReadAfterAWriteDoesNot) {
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesLost)}));
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_EQ(Closes::hooks, 1);
+    EXPECT_EQ(Closes::releases, 1);
+}
+
+// The host's "Close Window(s)" and its exit ask the window; with unsaved edits it asks the user,
+// and Cancel on the question keeps the window and refuses the close. The close box asks too.
+TEST_F(Window, CloseFromTheHostOrTheCloseBoxAsksWithUnsavedEdits) {
+    const std::string path = dir.File("a.kg6");
+    WriteImage(path, 1);
+    enum class How { HostClose, CloseBox };
+    for (const How how : {How::HostClose, How::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        Closes::hooks = Closes::releases = 0;
+        boxes.Clear();
+        QPointer<CKGMainDialog> window =
+            Open(path, false, RecordingPages(log, {KGPageSlot::Status}));
+        ASSERT_FALSE(window.isNull());
+        auto* page = static_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+        page->edit->setText("77");
+        const auto close = [&] {
+            if (how == How::HostClose) {
+                return window->RequestClose();
+            }
+            return window->SubWindow()->close();
+        };
+
+        boxes.QueueAnswer(uikit::IDCANCEL);
+        const bool refused = close();
+        if (how == How::HostClose) {
+            EXPECT_FALSE(refused) << "the user kept the edits";
+        }
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesLost)}));
+        QApplication::processEvents();
+        ASSERT_FALSE(window.isNull());
+        EXPECT_FALSE(window->IsClosing());
+        EXPECT_EQ(page->edit->text(), "77");
+        EXPECT_EQ(Closes::releases, 0);
+
+        boxes.Clear();
+        boxes.QueueAnswer(uikit::IDOK);
+        const bool agreed = close();
+        if (how == How::HostClose) {
+            EXPECT_TRUE(agreed);
+        }
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesLost)}));
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(Closes::hooks, 1);
+        EXPECT_EQ(Closes::releases, 1);
+    }
 }
 
 TEST_F(Window, InstanceNumbersPlaceTheWindows) {

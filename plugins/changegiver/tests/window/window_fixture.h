@@ -117,10 +117,7 @@ struct Closes {
     static inline int hooks = 0;
     static inline int releases = 0;
     static void Release(void*) { ++releases; }
-    static void Hook(ReleaseCallback release, void* arg, CKGMainDialog*) {
-        ++hooks;
-        release(arg);
-    }
+    static void Hook(CKGMainDialog*) { ++hooks; }
 };
 
 class WindowFixture : public ::testing::Test {
@@ -143,10 +140,8 @@ protected:
     CKGMainDialog* Open(const std::string& path, bool onDevice, const CKGPageSet& pages,
                         std::uint16_t instance = 1) {
         auto* window = new CKGMainDialog(pages);
-        window->hostFrame = &frame;
-        window->releaseCallback = &Closes::Release;
+        window->SetStart({&frame, 0, &Closes::Release, nullptr, instance});
         window->closeHook = &Closes::Hook;
-        window->instanceNumber = instance;
         window->SetWatchInterval(std::chrono::milliseconds(10));
         window->SetFile(path, onDevice);
         if (!window->ReadConfiguration()) {
