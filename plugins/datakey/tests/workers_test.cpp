@@ -2,16 +2,20 @@
 // worker's thread and reads of the audit memory on the command worker's thread, sharing the
 // bus token, against the data-key simulator. Under ThreadSanitizer (label tsan) any race
 // between them fails; here every command reads the whole image and the polling goes on.
-#include "key_fixture.h"
-
+#include "datakey/audit_block_builder.h"
+#include "datakey/datakey_sim.h"
+#include "harness/pty_device.h"
+#include "model/KeyLink.h"
 #include "model/PollCycle.h"
 #include "pluginsupport/BusToken.h"
 #include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
 #include "testsupport/EventCounter.h"
 
-#include <atomic>
+#include <gtest/gtest.h>
+
 #include <future>
+#include <memory>
 
 namespace tallivon::test {
 namespace {
@@ -25,12 +29,30 @@ public:
     testsupport::EventCounter losses;
 };
 
-using DataKeyWorkers = KeyFixture;
+// The key on COM7 and the window's link to it.
+class DataKeyWorkers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        key = std::make_unique<devsim::DataKeySim>(ports, "COM7");
+        key->SetAuditMemory(devsim::BuildAuditMemory(
+            {devsim::SampleAudit(21, 10), devsim::SampleAudit(22, 120)}));
+        link = CKeyLink::Open(6);
+        ASSERT_TRUE(link);
+    }
+    void TearDown() override {
+        link.reset();
+        key.reset();
+    }
+
+    devsim::PortsDirectory ports;
+    std::unique_ptr<devsim::DataKeySim> key;
+    std::unique_ptr<CKeyLink> link;
+};
 
 TEST_F(DataKeyWorkers, PollingAndCommandsShareTheKey) {
     pluginsupport::CBusToken token;
     CountingSink sink;
-    CPollCycle cycle(port, manager, token, sink);
+    CPollCycle cycle(*link, token, sink);
     pluginsupport::CPollWorker poller([&] {
         cycle.RunOnce();
         return std::chrono::milliseconds(1);
@@ -44,11 +66,7 @@ TEST_F(DataKeyWorkers, PollingAndCommandsShareTheKey) {
         ASSERT_TRUE(commands.Run([&] {
             bool ok = false;
             if (token.TakeWithin(std::chrono::seconds(30))) {
-                std::uint32_t length = 0;
-                Bytes image(64 * 1024);
-                ok = manager.ReadAuditImageLength(length) &&
-                     manager.ReadAuditImage(image.data(), static_cast<std::uint32_t>(image.size()),
-                                            length);
+                ok = link->DownloadAuditImage().status == AuditDownload::Status::Read;
                 token.Release();
             }
             done.set_value(ok);
