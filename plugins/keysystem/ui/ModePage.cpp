@@ -29,6 +29,7 @@
 #include "ui/ParallelMonoDialog.h"
 #include "ui/ParallelMultiDialog.h"
 #include "ui/PluginSettings.h"
+#include "ui/TLNReaderTabDialog.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/data_exchange.h"
 #include "uikit/file_dialog.h"
@@ -542,6 +543,7 @@ void CTLNReaderTabDialog_ModeDialog::OnModeRadio() {
             EnableControls(true);
             if (CTolvaneNewDialog* window = Window()) {
                 window->Models().SetOperatingMode(ModeModel().Values().operatingMode);
+                window->ReaderPage()->FollowReaderSizes();
             }
         }
     });
@@ -739,6 +741,7 @@ void CTLNReaderTabDialog_ModeDialog::OnLoad() {
         EnableControls(true);
         if (CTolvaneNewDialog* window = Window()) {
             window->Models().HandOverModeValues(true);
+            window->ReaderPage()->FollowReaderSizes();
         }
     });
 }
