@@ -624,14 +624,11 @@ void CTLNReaderTabDialog_ModeDialog::OnChangeCurrency() {
         CTLNChangeCurrencyDialog dialog(this);
         dialog.SetValues(shown, currency_->currentText());
         dialog.SetCurrencyNames(m.CurrencyNames());
-        if (dialog.DoModal() != uikit::IDOK) {
-            return;
-        }
-        if (!m.ApplyExchangeDialog(shown, dialog.Values())) {
-            uikit::MessageBox(
-                this,
-                Text(kIdsEnterNumber).arg(QStringLiteral("0"), QStringLiteral("4294967.295")));
-        }
+        // A refused value leaves the model as it was and the dialog open.
+        dialog.SetTake([&m, &shown](const CurrencyExchangeDialogValues& typed) {
+            return m.ApplyExchangeDialog(shown, typed);
+        });
+        dialog.DoModal();
     });
 }
 

@@ -272,14 +272,23 @@ TEST_F(ModePageTest, ChangeCurrencyEncodesTheFactorFromItsText) {
     SeedModBusReader(sim);
     CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
     ASSERT_NE(page, nullptr);
-    WhenDialogShows<tolvane::CTLNChangeCurrencyDialog>([](auto& dialog) {
+    WhenDialogShows<tolvane::CTLNChangeCurrencyDialog>([this](auto& dialog) {
         using namespace tolvane::currency_dialog;
-        qobject_cast<QLineEdit*>(uikit::FindControl(&dialog, kFactor))->setText("1.15");
+        auto* factor = qobject_cast<QLineEdit*>(uikit::FindControl(&dialog, kFactor));
+        auto* ok = qobject_cast<QPushButton*>(uikit::FindControl(&dialog, 1));
+        factor->setText("abc");
         qobject_cast<QLineEdit*>(uikit::FindControl(&dialog, kOldDecimals))->setText("2");
         qobject_cast<QComboBox*>(uikit::FindControl(&dialog, kOldCurrency))->setCurrentIndex(2);
         qobject_cast<QCheckBox*>(uikit::FindControl(&dialog, kEnable))->setChecked(true);
+        // A factor that is no number is refused while the dialog is open, with all typed kept.
+        ok->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_THAT(boxes.Texts(),
+                    testing::ElementsAre(QString("Enter a number between 0 and 4294967.295.")));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(uikit::FindControl(&dialog, kOldDecimals))->text(), "2");
+        factor->setText("1.15");
         uikit::test::SaveScreenshot(&dialog, "keysystem_change_currency_dialog");
-        qobject_cast<QPushButton*>(uikit::FindControl(&dialog, 1))->click();
+        ok->click();
     });
     Control<QPushButton>(page, kChangeCurrency)->click();
     const auto& v = page->ModeModel().Values();
