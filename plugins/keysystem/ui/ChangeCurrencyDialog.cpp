@@ -120,6 +120,13 @@ void CTLNChangeCurrencyDialog::OnOK() {
     if (oldCurrency_->currentIndex() >= 0) {
         values_.oldCurrencyIndex = static_cast<std::uint32_t>(oldCurrency_->currentIndex());
     }
+    if (take_ && !take_(values_)) {
+        uikit::MessageBox(
+            this, Text(kIdsEnterNumber).arg(QStringLiteral("0"), QStringLiteral("4294967.295")));
+        factor_->setFocus();
+        factor_->selectAll();
+        return;
+    }
     EndDialog(uikit::IDOK);
 }
 

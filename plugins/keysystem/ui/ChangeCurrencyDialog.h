@@ -3,7 +3,9 @@
 // the two flags. Edits values only; the mode model encodes them after OK.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/ModeModel.h"
@@ -26,6 +28,11 @@ public:
     void SetCurrencyNames(const std::vector<std::string>& names);
     // What the user chose (after OK).
     const CurrencyExchangeDialogValues& Values() const { return values_; }
+    // Takes the values on OK; false keeps the dialog open (after the range message) so what
+    // was typed can be mended.
+    void SetTake(std::function<bool(const CurrencyExchangeDialogValues&)> take) {
+        take_ = std::move(take);
+    }
 
     void OnEnableConversion();
 
@@ -36,6 +43,7 @@ protected:
 
 private:
     CurrencyExchangeDialogValues values_;
+    std::function<bool(const CurrencyExchangeDialogValues&)> take_;
     QString newCurrencyText_;
     QString newDecimalsText_;
     QString factorText_;

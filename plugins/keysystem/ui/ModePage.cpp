@@ -29,6 +29,7 @@
 #include "ui/ParallelMonoDialog.h"
 #include "ui/ParallelMultiDialog.h"
 #include "ui/PluginSettings.h"
+#include "ui/TLNReaderTabDialog.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/data_exchange.h"
 #include "uikit/file_dialog.h"
@@ -542,6 +543,7 @@ void CTLNReaderTabDialog_ModeDialog::OnModeRadio() {
             EnableControls(true);
             if (CTolvaneNewDialog* window = Window()) {
                 window->Models().SetOperatingMode(ModeModel().Values().operatingMode);
+                window->ReaderPage()->FollowReaderSizes();
             }
         }
     });
@@ -622,14 +624,11 @@ void CTLNReaderTabDialog_ModeDialog::OnChangeCurrency() {
         CTLNChangeCurrencyDialog dialog(this);
         dialog.SetValues(shown, currency_->currentText());
         dialog.SetCurrencyNames(m.CurrencyNames());
-        if (dialog.DoModal() != uikit::IDOK) {
-            return;
-        }
-        if (!m.ApplyExchangeDialog(shown, dialog.Values())) {
-            uikit::MessageBox(
-                this,
-                Text(kIdsEnterNumber).arg(QStringLiteral("0"), QStringLiteral("4294967.295")));
-        }
+        // A refused value leaves the model as it was and the dialog open.
+        dialog.SetTake([&m, &shown](const CurrencyExchangeDialogValues& typed) {
+            return m.ApplyExchangeDialog(shown, typed);
+        });
+        dialog.DoModal();
     });
 }
 
@@ -739,6 +738,7 @@ void CTLNReaderTabDialog_ModeDialog::OnLoad() {
         EnableControls(true);
         if (CTolvaneNewDialog* window = Window()) {
             window->Models().HandOverModeValues(true);
+            window->ReaderPage()->FollowReaderSizes();
         }
     });
 }

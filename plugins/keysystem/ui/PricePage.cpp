@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <vector>
+
 #include <platform/decimal_text.h>
 #include <pluginsupport/GridCellDouble.h>
 #include <pluginsupport/SxGroupBox.h>
@@ -239,7 +242,12 @@ void CTLNReaderTabDialog_PriceDialog::InitPage() {
     }
     bonusClass_ = kBonusAllKeys;
     bonusCombo_->setCurrentIndex(0);
+    BuildGrid();
+}
 
+void CTLNReaderTabDialog_PriceDialog::BuildGrid() {
+    const CPriceDialogModel& m = PriceModel();
+    const bool modbus = m.IsModBusReader();
     const int n = m.PriceLineCount();
     grid_->SetRowCount(n + 1);
     grid_->SetColumnCount(5);
@@ -272,7 +280,35 @@ void CTLNReaderTabDialog_PriceDialog::InitPage() {
     }
 }
 
+void CTLNReaderTabDialog_PriceDialog::FollowReaderSizes() {
+    const int rows = PriceModel().PriceLineCount() + 1;
+    if (grid_->GetRowCount() == rows) {
+        return;
+    }
+    struct Typed {
+        QString cash, key;
+        bool period1, period2;
+    };
+    std::vector<Typed> typed;
+    for (int row = 1; row < std::min(rows, grid_->GetRowCount()); ++row) {
+        typed.push_back({grid_->GetItemText(row, kCashColumn), grid_->GetItemText(row, kKeyColumn),
+                         grid_->GetCheck(row, kPeriod1Column),
+                         grid_->GetCheck(row, kPeriod2Column)});
+    }
+    BuildGrid();
+    ShowGrid();
+    for (int row = 1; row <= static_cast<int>(typed.size()); ++row) {
+        const Typed& t = typed[static_cast<std::size_t>(row - 1)];
+        grid_->SetItemText(row, kCashColumn, t.cash);
+        grid_->SetItemText(row, kKeyColumn, t.key);
+        grid_->SetCheck(row, kPeriod1Column, t.period1);
+        grid_->SetCheck(row, kPeriod2Column, t.period2);
+    }
+    EnableControls(true);
+}
+
 bool CTLNReaderTabDialog_PriceDialog::ShowPage() {
+    FollowReaderSizes();
     ShowModel();
     EnableControls(true);
     return true;
@@ -484,6 +520,7 @@ bool CTLNReaderTabDialog_PriceDialog::TakeBonusClass() {
 }
 
 bool CTLNReaderTabDialog_PriceDialog::TakeGrid() {
+    FollowReaderSizes();
     CPriceDialogModel& m = PriceModel();
     CPriceValues& v = m.Values();
     for (int i = 0; i < m.PriceLineCount(); ++i) {

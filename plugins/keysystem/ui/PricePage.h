@@ -38,6 +38,7 @@ public:
     bool ShowPage() override;
     bool CollectEdits() override;
     void DisableControls() override;
+    void FollowReaderSizes() override;
     void EnableControls(bool enable);
 
     uikit::CGridCtrl& Grid() const { return *grid_; }
@@ -60,6 +61,8 @@ private:
     void ShowDiscountClass();
     void ShowBonusClass();
     void ShowGrid();
+    // The grid's rows for the model's price lines, empty.
+    void BuildGrid();
     // Controls into the model; false (after the range message) when an amount was refused.
     bool TakeDiscountClass();
     bool TakeBonusClass();

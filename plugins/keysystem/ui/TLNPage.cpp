@@ -45,6 +45,8 @@ void CTLNPage::WithModel(std::function<void()> work) {
 
 void CTLNPage::InitPage() {}
 
+void CTLNPage::FollowReaderSizes() {}
+
 bool CTLNPage::ShowPage() {
     return true;
 }

@@ -44,6 +44,9 @@ public:
     // false when a value was refused (the page is then not written).
     virtual bool CollectEdits();
     virtual void DisableControls();
+    // The sizes in the model's reader context may have changed (a mode file or another mode
+    // handed over): rebuilds what depends on them, keeping what is typed where it still fits.
+    virtual void FollowReaderSizes();
     // The page became the selected tab.
     virtual void OnSelected();
     // Disables (false) or enables again (true) the buttons that act on the reader while the

@@ -100,6 +100,12 @@ void CTLNReaderTabDialog::ShowPages() {
     window_.SetStatusText(QString());
 }
 
+void CTLNReaderTabDialog::FollowReaderSizes() {
+    for (CTLNPage* page : tabs_->Pages()) {
+        page->FollowReaderSizes();
+    }
+}
+
 void CTLNReaderTabDialog::EnableDeviceButtons(bool enable) {
     EnableButtons(enable);
     for (PageSlot slot : {PageSlot::BlackList, PageSlot::Audit}) {

@@ -37,6 +37,8 @@ public:
     // Shows the pages in order, stopping at the first that fails, then enables the buttons
     // again and clears the window's status text.
     void ShowPages();
+    // Every page follows the sizes its model now holds.
+    void FollowReaderSizes();
     // Disables (false) or enables (true) the buttons that act on the reader while the poll cycle
     // reads a key: this page's buttons and the black-list and audit pages' device buttons.
     void EnableDeviceButtons(bool enable) override;

@@ -27,7 +27,6 @@
 namespace tolvane {
 namespace {
 
-constexpr int kPaneWidths[CTolvaneNewDialog::kPaneCount] = {150, 150, 100, 100, 100, 0};
 constexpr std::uint32_t kPaneIndicators[CTolvaneNewDialog::kPaneCount] = {
     kIdsPaneType,        kIdsPaneMode,     kIdsPaneFirmware,
     kIdsPaneReleaseDate, kIdsPaneHardware, kIdsPaneConnection};
@@ -155,24 +154,25 @@ void CTolvaneNewDialog::CreateStatusBar() {
         auto* pane = new QLabel(Text(kPaneIndicators[i]), statusBar_);
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
-        if (kPaneWidths[i] > 0) {
-            // The widths were chosen for a narrower system font: a pane grows to show its
-            // whole text (a release date cut to "21/1/200" reads as another year).
-            pane->setMinimumWidth(kPaneWidths[i]);
-            statusBar_->addWidget(pane);
-        } else {
-            statusBar_->addWidget(pane, 1);
-        }
+        // A pane is as wide as its text in the font in use: a width in pixels cuts a release
+        // date to "21/1/200" under a wider font, and wastes room the outcome of a write needs
+        // under a narrower one.
+        pane->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        statusBar_->addWidget(pane);
         panes_[static_cast<std::size_t>(i)] = pane;
     }
+    // The outcome of the last write takes the width the identity panes leave; a line longer
+    // than that is cut rather than squeezing them, and shows whole as the pane's tool tip.
     outcome_ = new QLabel(statusBar_);
     outcome_->setFrameShape(QFrame::Panel);
     outcome_->setFrameShadow(QFrame::Sunken);
-    statusBar_->addWidget(outcome_, 2);
+    outcome_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusBar_->addWidget(outcome_, 1);
 }
 
 void CTolvaneNewDialog::ShowOutcome(const QString& line) {
     outcome_->setText(line);
+    outcome_->setToolTip(line);
 }
 
 void CTolvaneNewDialog::SetStatusText(const QString& text) {

@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -53,6 +54,27 @@ bool Enabled(QWidget* page, int id) {
 
 class ModePageTest : public WindowTest {
 protected:
+    // Every status-bar pane, the outcome of a write among them, shows its whole text side by
+    // side with the others.
+    void ExpectStatusPanesShowTheirWholeText() {
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(window, "keysystem_window_status_after_write");
+        std::vector<QLabel*> labels;
+        for (int i = 0; i < CTolvaneNewDialog::kPaneCount; ++i) {
+            labels.push_back(window->StatusPane(i));
+        }
+        labels.push_back(window->OutcomeLabel());
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            QLabel* label = labels[i];
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            EXPECT_GE(label->contentsRect().width(), needed) << label->text().toStdString();
+            for (std::size_t j = i + 1; j < labels.size(); ++j) {
+                EXPECT_FALSE(label->geometry().intersects(labels[j]->geometry()))
+                    << label->text().toStdString() << " / " << labels[j]->text().toStdString();
+            }
+        }
+    }
+
     ModePageTest() {
         settings.path = dir.File("currencies.txt");
         testsupport::WriteWholeFile(settings.path, "EUR\r\nUSD\r\nGBP\r\nCHF\r\nJPY\r\nSEK\r\n");
@@ -181,6 +203,7 @@ TEST_F(ModePageTest, ABaseValueThatChangesTheDecimalsIsWrittenOnlyWhenTheUserAgr
     EXPECT_EQ(sim.EntryWord(legacy_cmd::kReadPrice, 0), 10) << "1.00 is 1.0 at one decimal";
     EXPECT_EQ(window->OutcomeLabel()->text(), "Written: Mode, Price, Validators.");
     EXPECT_EQ(TextOf(page, kBaseValue), "0.5");
+    ExpectStatusPanesShowTheirWholeText();
 }
 
 TEST_F(ModePageTest, OrvantaShowsCodesZeroAndItsSettingsDialog) {
@@ -246,14 +269,23 @@ TEST_F(ModePageTest, ChangeCurrencyEncodesTheFactorFromItsText) {
     SeedModBusReader(sim);
     CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
     ASSERT_NE(page, nullptr);
-    WhenDialogShows<tolvane::CTLNChangeCurrencyDialog>([](auto& dialog) {
+    WhenDialogShows<tolvane::CTLNChangeCurrencyDialog>([this](auto& dialog) {
         using namespace tolvane::currency_dialog;
-        qobject_cast<QLineEdit*>(uikit::FindControl(&dialog, kFactor))->setText("1.15");
+        auto* factor = qobject_cast<QLineEdit*>(uikit::FindControl(&dialog, kFactor));
+        auto* ok = qobject_cast<QPushButton*>(uikit::FindControl(&dialog, 1));
+        factor->setText("abc");
         qobject_cast<QLineEdit*>(uikit::FindControl(&dialog, kOldDecimals))->setText("2");
         qobject_cast<QComboBox*>(uikit::FindControl(&dialog, kOldCurrency))->setCurrentIndex(2);
         qobject_cast<QCheckBox*>(uikit::FindControl(&dialog, kEnable))->setChecked(true);
+        // A factor that is no number is refused while the dialog is open, with all typed kept.
+        ok->click();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_THAT(boxes.Texts(),
+                    testing::ElementsAre(QString("Enter a number between 0 and 4294967.295.")));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(uikit::FindControl(&dialog, kOldDecimals))->text(), "2");
+        factor->setText("1.15");
         uikit::test::SaveScreenshot(&dialog, "keysystem_change_currency_dialog");
-        qobject_cast<QPushButton*>(uikit::FindControl(&dialog, 1))->click();
+        ok->click();
     });
     Control<QPushButton>(page, kChangeCurrency)->click();
     const auto& v = page->ModeModel().Values();

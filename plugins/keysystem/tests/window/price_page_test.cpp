@@ -4,10 +4,14 @@
 #include "window_fixture.h"
 
 #include "model/PriceModel.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
+#include "ui/ModePage.h"
 #include "ui/PricePage.h"
 #include "ui/TLNReaderTabCtrl.h"
 #include "ui/TLNReaderTabDialog.h"
 #include "ui/TLNTabCtrl.h"
+#include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/resources.h"
 #include "uikit/test/screenshot.h"
@@ -15,6 +19,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -56,6 +61,7 @@ protected:
     }
 
     CTolvaneNewDialog* window = nullptr;
+    testsupport::TempDir dir;
 };
 
 TEST_F(PricePageTest, ModBusExecutiveTypedPricesAreWrittenAndReadBack) {
@@ -164,6 +170,52 @@ TEST_F(PricePageTest, ALegacy120LineReaderShowsAllItsLines) {
     EXPECT_EQ(Control<QComboBox>(page, kBonusClass)->count(), 2);
     EXPECT_EQ(Control<QComboBox>(page, kDiscountClass)->count(), 2);
     EXPECT_TRUE(Enabled(page, kSave));
+}
+
+TEST_F(PricePageTest, AModeFileThatSwitchesOrvantaRebuildsTheGrid) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim, tolvane::kModBusModeOrvanta);
+    sim.SetRegister(reader_map::kPriceManagement, 1);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    uikit::CGridCtrl& grid = page->Grid();
+    EXPECT_EQ(grid.GetRowCount(), 11);
+    auto* modePage = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    ASSERT_NE(modePage, nullptr);
+    std::string chosen = dir.File("orvanta.tlm");
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) -> std::optional<QString> {
+        return QString::fromStdString(chosen);
+    });
+    Control<QPushButton>(modePage, tolvane::mode_page::kSave)->click();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(QString::fromStdString(chosen)); }));
+    std::string text = testsupport::ReadWholeFile(chosen);
+    const std::string orvantaMode = "<KeyType>3</KeyType>";
+    ASSERT_NE(text.find(orvantaMode), std::string::npos);
+    text.replace(text.find(orvantaMode), orvantaMode.size(), "<KeyType>0</KeyType>");
+    // The reader, not the machine, keeps the prices, so the price lines are written.
+    const std::string byMachine = "<PriceManagement>0</PriceManagement>";
+    ASSERT_NE(text.find(byMachine), std::string::npos);
+    text.replace(text.find(byMachine), byMachine.size(), "<PriceManagement>1</PriceManagement>");
+    testsupport::WriteWholeFile(dir.File("executive.tlm"), text);
+
+    struct Step {
+        const char* file;
+        int rows;
+    };
+    for (const Step& step : {Step{"executive.tlm", 51}, Step{"orvanta.tlm", 11}}) {
+        SCOPED_TRACE(step.file);
+        chosen = dir.File(step.file);
+        Control<QPushButton>(modePage, tolvane::mode_page::kLoad)->click();
+        ASSERT_TRUE(WaitFor([&] { return grid.GetRowCount() == step.rows; }));
+        // The last line of the new size takes a price, written and read back.
+        boxes.Clear();
+        grid.SetItemText(step.rows - 1, 1, "2.50");
+        WriteAll();
+        EXPECT_THAT(boxes.Texts(), testing::Each(QString("Currency File not found or damaged!")));
+        EXPECT_EQ(grid.GetRowCount(), step.rows);
+        EXPECT_EQ(grid.GetItemText(step.rows - 1, 1), "2.50");
+    }
+    uikit::SetFileDialogHook({});
 }
 
 } // namespace
