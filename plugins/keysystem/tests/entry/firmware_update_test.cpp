@@ -150,12 +150,11 @@ TEST_F(FirmwareUpdateTest, CancelledOrUnreadableFileStillGivesTheConnectionBack)
     EXPECT_THAT(run.messages, ElementsAre(61260u, 61259u));
     EXPECT_EQ(run.texts.back(), "Error decrypting firmware file!");
 
+    // A file that does not decrypt says one thing: the crypto layer's own text ("Bad Data.")
+    // tells a technician nothing more.
     run = Update([this] { return QString::fromStdString(files.File("damaged.vms")); });
     EXPECT_EQ(run.releases, 1);
-    ASSERT_EQ(run.messages.size(), 2u);
-    EXPECT_EQ(run.messages[0], 0u); // the crypto layer's own text
-    EXPECT_FALSE(run.texts[0].isEmpty());
-    EXPECT_EQ(run.messages[1], 61259u);
+    EXPECT_THAT(run.messages, ElementsAre(61259u));
     EXPECT_TRUE(PortIsFree());
 }
 

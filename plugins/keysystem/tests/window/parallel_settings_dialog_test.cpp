@@ -247,6 +247,8 @@ TEST_F(ParallelSettingsTest, MultiPriceTimerForcesTimedAndRefusesLineTimesThatDo
     EXPECT_EQ(v.multiLineTimes[2], 1500);
     EXPECT_EQ(v.multiUse2Decimals, 0u);
 
+    // The write asks before it changes the currency's decimals; the technician agrees.
+    boxes.QueueAnswer(uikit::IDYES);
     WriteAllAndReload(window);
     const std::uint16_t w25 = sim.Word(kReadW25);
     EXPECT_EQ(w25 >> 7 & 1, 1);  // the timer mode

@@ -76,11 +76,12 @@ TEST_F(ValidatorPageTest, AValueBeyondTheReaderIsRefusedAndNothingOfThePageWritt
     EXPECT_TRUE(Enabled(page, kNoteGrid));
     page->NoteGrid().SetItemText(1, 1, "655.36");
     page->CoinGrid().SetItemText(1, 1, "1.00");
-    WriteAllAndReload(window);
+    // The refusal stops the write before anything reaches the reader, and what was typed stays.
+    WriteAllRefused(window);
     EXPECT_THAT(boxes.Texts(),
                 testing::Contains(QString("Enter a number between 0.00 and 655.35.")));
     EXPECT_EQ(sim.Register(reader_map::kCoinValues), 5);
-    EXPECT_EQ(page->CoinGrid().GetItemText(1, 1), "0.05");
+    EXPECT_EQ(page->CoinGrid().GetItemText(1, 1), "1.00");
 }
 
 TEST_F(ValidatorPageTest, ModBusMdbDisablesThePage) {

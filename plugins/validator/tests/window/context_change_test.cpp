@@ -77,10 +77,11 @@ TEST_F(ContextChange, TypedCoinIdsSorterPathsAndChannelLimitsStay) {
         const char* name;
         std::function<void()> make;
     };
+    // The simulated validator starts in ccTalk mode ("Totalizer"), as a device in service does.
     const Change changes[] = {
+        {"Tot 20", [&] { Click(Radio("Tot 20")); }},
         {"Totalizer", [&] { Click(Radio("Totalizer")); }},
         {"Duty cycle", [&] { Choose(ControlOf<QComboBox>(PageSlot::Coins, kDutyCycleId), 2); }},
-        {"Tot 20", [&] { Click(Radio("Tot 20")); }},
         {"sorter list", [&] { Choose(ControlOf<QComboBox>(PageSlot::Status, kSorterListId), 1); }},
     };
     for (const Change& c : changes) {
