@@ -381,6 +381,11 @@ void CQV7MainDialog::EnableCommandButtons(bool enable) {
 }
 
 void CQV7MainDialog::SetCommandBusy(bool busy) {
+    if (closing_) {
+        // A command that ends while the window closes enables nothing again: its controls stay
+        // as the close left them, and the window is not restyled and repainted while it goes.
+        return;
+    }
     EnableCommandButtons(buttonsWanted_);
     // A page's buttons start commands too; the page keeps its own enabling underneath.
     for (std::size_t i = 0; i < kPageCount && tabs_ != nullptr; ++i) {

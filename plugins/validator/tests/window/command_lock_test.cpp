@@ -92,6 +92,9 @@ protected:
         return out;
     }
     std::size_t Count(std::uint8_t header) { return sim.Slave().RequestCount(header); }
+    // Cancel while each page's command is inside its exchange; `timed` also measures that the
+    // window's thread keeps running its events meanwhile.
+    void CancelDuringEachPageCommand(bool timed);
 
     ReleaseProbe probe;
     testsupport::TempDir dir;
@@ -138,23 +141,21 @@ TEST_F(CommandLock, APageCommandAndAWindowCommandNeverShareTheLine) {
     EXPECT_TRUE(window->Tabs()->Page(PageSlot::Status)->isEnabled());
 }
 
-// Cancel while each page's command is inside its exchange. Off for now: on a loaded machine the
-// window's thread still goes up to about a quarter of a second without its events while the
-// close runs (the cause is not found yet); the close itself and the release order hold.
-TEST_F(CommandLock, DISABLED_CancelDuringAPageCommandClosesWithoutTheWindowWaiting) {
+void CommandLock::CancelDuringEachPageCommand(bool timed) {
     struct Case {
         const char* name;
+        PageSlot page;
         std::uint8_t header; // slowed down, so Cancel comes while it is answered
         std::function<void()> start;
     };
     const Case cases[] = {
-        {"Status", kClearCommsHeader,
+        {"Status", PageSlot::Status, kClearCommsHeader,
          [this] { emit PageButton(PageSlot::Status, kCommsResetId)->clicked(); }},
-        {"Coins", kCreditCounterHeader,
+        {"Coins", PageSlot::Coins, kCreditCounterHeader,
          [this] { emit PageButton(PageSlot::Coins, kCounterReadId)->clicked(); }},
-        {"Test", kBufferedCreditHeader,
+        {"Test", PageSlot::Test, kBufferedCreditHeader,
          [this] { emit PageButton(PageSlot::Test, test_page::kEventsUpdate)->clicked(); }},
-        {"Channels", kChannelTypeHeader,
+        {"Channels", PageSlot::Channels, kChannelTypeHeader,
          [this] {
              const std::string path = dir.File("channels.csv");
              uikit::SetFileDialogHook([path](const uikit::FileDialogRequest&) {
@@ -162,7 +163,7 @@ TEST_F(CommandLock, DISABLED_CancelDuringAPageCommandClosesWithoutTheWindowWaiti
              });
              emit PageButton(PageSlot::Channels, channels_page::kSaveChannels)->clicked();
          }},
-        {"Tuning", kTeachStatusHeader,
+        {"Tuning", PageSlot::Tuning, kTeachStatusHeader,
          [this] {
              {
                  std::lock_guard lock(sim.Slave().Mutex());
@@ -180,6 +181,8 @@ TEST_F(CommandLock, DISABLED_CancelDuringAPageCommandClosesWithoutTheWindowWaiti
         c.start();
         WaitFor([&] { return Count(c.header) >= 1; });
         QPointer<CQV7MainDialog> w(window);
+        // A page command disables the pages; the teach polls under the lock and leaves them.
+        const bool pageEnabled = w->Tabs()->Page(c.page)->isEnabled();
         {
             // While the workers are stopped and joined (the exchange in flight ends first),
             // the window's thread keeps running; deleting the widgets afterwards is its own
@@ -188,8 +191,17 @@ TEST_F(CommandLock, DISABLED_CancelDuringAPageCommandClosesWithoutTheWindowWaiti
             EXPECT_TRUE(w->RequestClose());
             uikit::test::UiHeartbeat heartbeat;
             WaitFor([&] { return w.isNull() || w->WorkersEnded(); });
-            EXPECT_LT(heartbeat.Longest(),
-                      std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+            if (timed) {
+                EXPECT_LT(heartbeat.Longest(),
+                          std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+            }
+        }
+        // Once the command has given the device back, the closing window's page is as the close
+        // left it (unless the window has gone already).
+        WaitFor([&] { return w.isNull() || !w->CommandRunning(); });
+        if (!w.isNull()) {
+            EXPECT_EQ(w->Tabs()->Page(c.page)->isEnabled(), pageEnabled);
+            EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
         }
         WaitFor([&] { return w.isNull(); });
         window = nullptr;
@@ -202,6 +214,19 @@ TEST_F(CommandLock, DISABLED_CancelDuringAPageCommandClosesWithoutTheWindowWaiti
             sim.Tuning().holdTeach = false;
         }
     }
+}
+
+// The command ending during the close must not enable the pages again: restyling and
+// repainting the whole window kept its thread from its events for more than 100 ms.
+TEST_F(CommandLock, CancelDuringAPageCommandClosesWithoutTheWindowWaiting) {
+    CancelDuringEachPageCommand(/*timed=*/false);
+}
+
+// The same, timed. Off for now: pinned to two cores on a loaded machine the window's thread
+// still misses its 10 ms timer by up to about 200 ms now and then, while it is runnable and
+// painting (not waiting) and the scheduler delays a thread that only sleeps by up to 100 ms.
+TEST_F(CommandLock, DISABLED_CancelDuringAPageCommandKeepsTheWindowResponsive) {
+    CancelDuringEachPageCommand(/*timed=*/true);
 }
 
 } // namespace
