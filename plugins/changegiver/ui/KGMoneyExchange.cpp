@@ -6,6 +6,8 @@
 
 #include "model/Money.h"
 #include "uikit/data_exchange.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
 
 namespace cambiora {
 namespace {
@@ -36,6 +38,24 @@ QString MoneyRangeMessage(unsigned bits, unsigned decimals) {
     return QString::fromLatin1(uikit::ddx_text::kEnterNumberBetween)
         .arg(QString::fromStdString(FormatMoney(0, decimals)),
              QString::fromStdString(FormatMoney(max, decimals)));
+}
+
+QString MoneyFieldRangeMessage(const QString& field, unsigned bits, unsigned decimals) {
+    return QStringLiteral("%1:\n%2").arg(field, MoneyRangeMessage(bits, decimals));
+}
+
+bool RefuseTypedMoney(QWidget* page, uikit::CGridCtrl* grid, int row, int col, const QString& field,
+                      unsigned bits, unsigned decimals) {
+    const std::string text = grid->GetItemText(row, col).toStdString();
+    const bool fits = bits == 16 ? MoneyEntry16(text, decimals).has_value()
+                                 : MoneyEntry32(text, decimals).has_value();
+    if (fits) {
+        return false;
+    }
+    uikit::MessageBox(page, MoneyFieldRangeMessage(field, bits, decimals), uikit::MsgButtons::Ok,
+                      uikit::MsgIcon::Warning);
+    grid->SetFocusCell(row, col);
+    return true;
 }
 
 void DDX_Money32(uikit::CDataExchange& dx, QWidget* control, std::uint32_t& count,

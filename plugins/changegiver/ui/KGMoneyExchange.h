@@ -11,12 +11,22 @@ class QWidget;
 
 namespace uikit {
 class CDataExchange;
-}
+class CGridCtrl;
+} // namespace uikit
 
 namespace cambiora {
 
 // The refusal text for a field of `bits` (16 or 32) at `decimals`.
 QString MoneyRangeMessage(unsigned bits, unsigned decimals);
+
+// The refusal text naming the field: "<field>:" and the range on the next line.
+QString MoneyFieldRangeMessage(const QString& field, unsigned bits, unsigned decimals);
+
+// After the user typed an amount into a money cell of `grid`: an amount too large for a field
+// of `bits` (16 or 32) is refused at once with the range message naming `field`, and the cell
+// keeps the focus so that the user corrects it there. True when the amount was refused.
+bool RefuseTypedMoney(QWidget* page, uikit::CGridCtrl* grid, int row, int col, const QString& field,
+                      unsigned bits, unsigned decimals);
 
 void DDX_Money32(uikit::CDataExchange& dx, QWidget* control, std::uint32_t& count,
                  unsigned decimals);

@@ -84,9 +84,27 @@ void CKG_NotesCashlessDialog::InitNotesGrid() {
         grid_->SetItemText(0, c, Text(heads[c]));
     }
     for (int r = 1; r < kRows; ++r) {
-        grid_->SetCellType<CGridCellDouble>(r, 1);
+        grid_->SetCellType<uikit::CGridCellCallback<CGridCellDouble>>(r, 1)->SetCallback(
+            &CKG_NotesCashlessDialog::OnNoteValueEdited, this);
         grid_->SetCellType<uikit::CGridCellCheck>(r, 2);
     }
+}
+
+void CKG_NotesCashlessDialog::OnNoteValueEdited(void* page, int row, int col) {
+    auto* self = static_cast<CKG_NotesCashlessDialog*>(page);
+    if (col != 1 || row < 1 || row >= kRows || self->MainWindow() == nullptr) {
+        return;
+    }
+    // A note's value holds 16 bits: a larger amount is refused where it was typed.
+    RefuseTypedMoney(self, self->grid_, row, col, self->NoteValueField(row), 16,
+                     self->MainWindow()->Image().Decimals());
+}
+
+QString CKG_NotesCashlessDialog::NoteValueField(int row) const {
+    return QStringLiteral("%1 %2, %3")
+        .arg(grid_->GetItemText(0, 0).simplified())
+        .arg(row)
+        .arg(grid_->GetItemText(0, 1).simplified());
 }
 
 void CKG_NotesCashlessDialog::DoDataExchange(uikit::CDataExchange& dx) {
@@ -118,7 +136,9 @@ bool CKG_NotesCashlessDialog::ControlsToImage() {
     }
     if (const std::optional<int> refused = StoreNotes(MainWindow()->Image(), entered)) {
         if (ok) { // one message per store
-            uikit::MessageBox(this, MoneyRangeMessage(16, MainWindow()->Image().Decimals()),
+            uikit::MessageBox(this,
+                              MoneyFieldRangeMessage(NoteValueField(*refused), 16,
+                                                     MainWindow()->Image().Decimals()),
                               uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
         }
         grid_->SetFocusCell(*refused, 1);

@@ -31,6 +31,8 @@ protected:
 
 private:
     void InitNotesGrid();
+    static void OnNoteValueEdited(void* page, int row, int col);
+    QString NoteValueField(int row) const;
 
     QComboBox* readerType_ = nullptr;
     QCheckBox* keyNeeded_ = nullptr;

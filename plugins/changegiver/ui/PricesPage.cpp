@@ -21,6 +21,7 @@
 #include "uikit/data_exchange.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
+#include "uikit/resources.h"
 
 namespace cambiora {
 namespace {
@@ -174,9 +175,40 @@ void CKG_PricesDialog::InitGrid(uikit::CGridCtrl* grid) {
     for (int r = 1; r < kRows; ++r) {
         grid->SetCellType<uikit::CGridCellNumeric>(r, 0);
         grid->SetItemText(r, 0, QStringLiteral("%1").arg(r, 3));
-        grid->SetCellType<CGridCellDouble>(r, 1);
-        grid->SetCellType<CGridCellDouble>(r, 2);
+        for (int col : {1, 2}) {
+            grid->SetCellType<uikit::CGridCellCallback<CGridCellDouble>>(r, col)->SetCallback(
+                grid == lines_[0].grid ? &CKG_PricesDialog::OnPriceEditedA
+                                       : &CKG_PricesDialog::OnPriceEditedB,
+                this);
+        }
     }
+}
+
+QString CKG_PricesDialog::PriceField(PriceLine line, int row, int col) const {
+    const uikit::CGridCtrl* grid = lines_[Index(line)].grid;
+    const auto* group = qobject_cast<QGroupBox*>(uikit::FindControl(this, kIds[Index(line)].group));
+    return QStringLiteral("%1, %2 %3, %4")
+        .arg(group ? group->title().simplified() : QString())
+        .arg(grid->GetItemText(0, 0).simplified())
+        .arg(row)
+        .arg(grid->GetItemText(0, col).simplified());
+}
+
+void CKG_PricesDialog::PriceEdited(PriceLine line, int row, int col) {
+    if (row < 1 || row >= kRows || (col != 1 && col != 2) || MainWindow() == nullptr) {
+        return;
+    }
+    // A price holds 32 bits: a larger amount is refused where it was typed.
+    RefuseTypedMoney(this, lines_[Index(line)].grid, row, col, PriceField(line, row, col), 32,
+                     MainWindow()->Image().Decimals());
+}
+
+void CKG_PricesDialog::OnPriceEditedA(void* page, int row, int col) {
+    static_cast<CKG_PricesDialog*>(page)->PriceEdited(PriceLine::A, row, col);
+}
+
+void CKG_PricesDialog::OnPriceEditedB(void* page, int row, int col) {
+    static_cast<CKG_PricesDialog*>(page)->PriceEdited(PriceLine::B, row, col);
 }
 
 void CKG_PricesDialog::DoDataExchange(uikit::CDataExchange& dx) {
@@ -253,7 +285,7 @@ bool CKG_PricesDialog::ControlsToImage() {
                         MoneyEntry32(lines_[i].grid->GetItemText(r, col).toStdString(), decimals);
                     if (!count) {
                         lines_[i].grid->SetFocusCell(r, col);
-                        Refuse(MoneyRangeMessage(32, decimals));
+                        Refuse(MoneyFieldRangeMessage(PriceField(line, r, col), 32, decimals));
                         return false;
                     }
                     const auto row = static_cast<std::size_t>(r);

@@ -58,6 +58,10 @@ private:
     static std::size_t Index(PriceLine line) { return line == PriceLine::A ? 0 : 1; }
     void BuildLine(PriceLine line, QWidget* box);
     void InitGrid(uikit::CGridCtrl* grid);
+    QString PriceField(PriceLine line, int row, int col) const;
+    void PriceEdited(PriceLine line, int row, int col);
+    static void OnPriceEditedA(void* page, int row, int col);
+    static void OnPriceEditedB(void* page, int row, int col);
     void ShowGrid(PriceLine line, bool zeros);
     void ShowDiscountMode(PriceLine line);
     void EnableLineB(bool on);

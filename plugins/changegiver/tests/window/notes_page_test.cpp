@@ -7,10 +7,10 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "uikit/test/grid_input.h"
 #include "ui/NotesCashlessPage.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/resources.h"
+#include "uikit/test/grid_input.h"
 #include "uikit/test/screenshot.h"
 #include "window_fixture.h"
 
@@ -24,11 +24,13 @@ using namespace cambiora::image;
 
 class NotesPageTest : public WindowFixture {
 protected:
-    CKG_NotesCashlessDialog* OpenNew() {
+    CKG_NotesCashlessDialog* OpenNew() { return OpenWith(MakeImage(9)); }
+    CKG_NotesCashlessDialog* OpenWith(CKGImage image) {
         CKGPageSet set;
         set.pages[KGPageSlot::NotesCashless] = LandedPages().pages.at(KGPageSlot::NotesCashless);
         const std::string path = dir.File("notes.kg6");
-        WriteImage(path, 9);
+        image.StoreChecksum();
+        testsupport::WriteWholeFile(path, Bytes(image));
         window = Open(path, false, set);
         EXPECT_NE(window, nullptr);
         return window
@@ -66,9 +68,46 @@ TEST_F(NotesPageTest, NotesAndCashlessAmountsEditedAndStored) {
 
     TypeInCell(grid, 6, 1, "1000");
     EXPECT_FALSE(page->ControlsToImage());
-    ASSERT_EQ(boxes.Texts().size(), 1);
-    EXPECT_EQ(boxes.Texts().front(), "Enter a number between 0.00 and 655.35.");
+    ASSERT_EQ(boxes.Texts().size(), 2u); // where typed, and again at the store
+    EXPECT_EQ(boxes.Texts().back(), "Note 6, Value:\nEnter a number between 0.00 and 655.35.");
     EXPECT_EQ(window->Image().U16(NoteValue(6)), 0);
+}
+
+// A note's value holds 16 bits: an amount beyond them is refused where it is typed, naming the
+// note and the range, with the focus left on the cell; the store refuses it too, so its low
+// bits never reach the image. The largest amount that fits goes in.
+TEST_F(NotesPageTest, ANoteValueTooLargeForSixteenBitsIsRefusedWhereTyped) {
+    struct Case {
+        std::uint8_t decimals;
+        const char* typed;
+        const char* refusal; // empty: taken
+        std::uint16_t stored;
+    };
+    const Case cases[] = {
+        {0, "99999", "Note 3, Value:\nEnter a number between 0 and 65535.", 0},
+        {0, "65536", "Note 3, Value:\nEnter a number between 0 and 65535.", 0},
+        {0, "65535", "", 65535},
+        {2, "99999", "Note 3, Value:\nEnter a number between 0.00 and 655.35.", 0},
+        {2, "655.36", "Note 3, Value:\nEnter a number between 0.00 and 655.35.", 0},
+        {2, "655.35", "", 65535},
+        {3, "65.536", "Note 3, Value:\nEnter a number between 0.000 and 65.535.", 0},
+        {3, "9.5", "", 9500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.decimals));
+        CKGImage image = MakeImage(9);
+        image.SetU8(kDecimals, c.decimals);
+        image.SetU16(NoteValue(3), 0);
+        boxes.Clear();
+        CKG_NotesCashlessDialog* page = OpenWith(image);
+        ASSERT_NE(page, nullptr);
+        uikit::CGridCtrl* grid = page->NotesGrid();
+        grid->SetFocusCell(1, 2);
+        TypeInCell(grid, 3, 1, c.typed);
+        ExpectTypedAmount(page, grid, 3, 1, c.refusal);
+        EXPECT_EQ(window->Image().U16(NoteValue(3)), c.stored);
+        CloseWindows();
+    }
 }
 
 } // namespace

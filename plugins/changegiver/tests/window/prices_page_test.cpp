@@ -12,10 +12,10 @@
 #include <QRadioButton>
 #include <QTest>
 
-#include "uikit/test/grid_input.h"
 #include "ui/KGTabCtrl.h"
 #include "ui/PricesPage.h"
 #include "uikit/grid_ctrl.h"
+#include "uikit/test/grid_input.h"
 #include "uikit/test/screenshot.h"
 #include "window_fixture.h"
 
@@ -113,6 +113,47 @@ TEST_F(PricesPageTest, ApplyAndSetStoreThePageFirst) {
     a.set->click();
     EXPECT_EQ(boxes.Texts().back(), "Enter a number between 0.00 and 42949672.95.");
     EXPECT_EQ(Price(kPriceLineA, CashPrice(7)), 250u);
+}
+
+// A price holds 32 bits: 99999 fits at every decimals setting and is taken as typed; an amount
+// beyond 32 bits is refused where it is typed, naming the line, the selection and the column
+// with the range, the focus left on the cell, and the store refuses it too.
+TEST_F(PricesPageTest, APriceIsRefusedWhereTypedOnlyWhenItsThirtyTwoBitsCannotHoldIt) {
+    struct Case {
+        std::uint8_t decimals;
+        PriceLine line;
+        int col;
+        const char* typed;
+        const char* refusal; // empty: taken
+        std::uint32_t stored;
+    };
+    const Case cases[] = {
+        {0, PriceLine::A, 1, "99999", "", 99999u},
+        {2, PriceLine::A, 2, "99999", "", 9999900u},
+        {3, PriceLine::B, 2, "99999", "", 99999000u},
+        {2, PriceLine::B, 1, "42949672.95", "", 4294967295u},
+        {0, PriceLine::A, 2, "4294967296",
+         "Line A, N. 5, Cashless:\nEnter a number between 0 and 4294967295.", 200u},
+        {2, PriceLine::B, 1, "42949672.96",
+         "Line B, N. 5, Cash:\nEnter a number between 0.00 and 42949672.95.", 100u},
+        {3, PriceLine::A, 1, "99999999",
+         "Line A, N. 5, Cash:\nEnter a number between 0.000 and 4294967.295.", 100u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.decimals));
+        CKGImage image = MakeImage(1);
+        image.SetU8(kDecimals, c.decimals);
+        boxes.Clear();
+        CKG_PricesDialog* page = OpenWith(image);
+        ASSERT_NE(page, nullptr);
+        uikit::CGridCtrl* grid = page->Line(c.line).grid;
+        grid->SetFocusCell(1, 1);
+        TypeInCell(grid, 5, c.col, c.typed);
+        ExpectTypedAmount(page, grid, 5, c.col, c.refusal);
+        const std::size_t line = c.line == PriceLine::A ? kPriceLineA : kPriceLineB;
+        EXPECT_EQ(Price(line, c.col == 1 ? CashPrice(5) : CashlessPrice(5)), c.stored);
+        CloseWindows();
+    }
 }
 
 TEST_F(PricesPageTest, PeriodListsAndLineB) {

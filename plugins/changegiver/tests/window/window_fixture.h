@@ -27,6 +27,7 @@
 #include "ui/KGPage.h"
 #include "ui/KGTextIds.h"
 #include "uikit/file_dialog.h"
+#include "uikit/grid_ctrl.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 
@@ -129,7 +130,9 @@ protected:
         frame.show();
         Closes::hooks = Closes::releases = 0;
     }
-    ~WindowFixture() override {
+    ~WindowFixture() override { CloseWindows(); }
+
+    void CloseWindows() {
         for (QMdiSubWindow* sub : area->subWindowList()) {
             delete sub;
         }
@@ -150,6 +153,24 @@ protected:
         }
         EXPECT_TRUE(window->ShowModeless());
         return window;
+    }
+
+    // After an amount was typed into (row, col) of a page's grid: with an empty `refusal` it
+    // is taken without a word and stored; else it is refused at once with `refusal`, the focus
+    // left on the cell, and the store refuses it again.
+    void ExpectTypedAmount(CKGPage* page, uikit::CGridCtrl* grid, int row, int col,
+                           const char* refusal) {
+        if (*refusal == '\0') {
+            EXPECT_TRUE(boxes.Texts().empty());
+            EXPECT_TRUE(page->ControlsToImage());
+            return;
+        }
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts().front(), refusal);
+        EXPECT_EQ(grid->GetFocusCell().row, row);
+        EXPECT_EQ(grid->GetFocusCell().col, col);
+        EXPECT_FALSE(page->ControlsToImage());
+        EXPECT_EQ(boxes.Texts().back(), refusal);
     }
 
     static QString Pane(CKGMainDialog* window, int pane) {
