@@ -45,6 +45,9 @@ bool CGridCell::AcceptsChar(QChar) const {
 bool CGridCell::ValidateEdit(const QString&) const {
     return true;
 }
+QString CGridCell::RefusalMessage(const QString&) const {
+    return {};
+}
 void CGridCell::OnEndEdit() {}
 void CGridCell::OnUserToggled() {}
 void CGridCell::SetCoords(int, int) {}

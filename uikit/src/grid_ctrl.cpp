@@ -6,11 +6,14 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QToolTip>
 
 #include "grid_internal.h"
+#include "uikit/message_box.h"
 
 namespace uikit {
 
@@ -347,7 +350,21 @@ void CGridCtrl::SetDoubleClickCallback(CellCallback callback, void* userData) {
     doubleClickData_ = userData;
 }
 
+void CGridCtrl::mousePressEvent(QMouseEvent* event) {
+    // The press took the focus from a refused edit, which took it back: the press must not
+    // end that edit by moving the focus cell.
+    if (EditorHeldFocus()) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
 void CGridCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (EditorHeldFocus()) {
+        event->accept();
+        return;
+    }
     const QModelIndex index = indexAt(event->position().toPoint());
     QTableView::mouseDoubleClickEvent(event);
     if (!index.isValid() || !doubleClick_ || event->button() != Qt::LeftButton)
@@ -503,6 +520,35 @@ void CGridCtrl::TakeEditedText(int row, int col, const QString& text) {
         return;
     if (cell->ValidateEdit(text))
         cell->SetText(text);
+}
+
+bool CGridCtrl::MayEndUserEdit() {
+    // The box takes the focus from the editor; that focus change ends nothing and asks
+    // nothing a second time.
+    if (refusing_)
+        return false;
+    QPointer<QLineEdit> edit = qobject_cast<QLineEdit*>(editor_.data());
+    if (!edit)
+        return true;
+    const CGridCell* cell = GetCell(editing_.row, editing_.col);
+    const QString text = edit->text();
+    if (!cell || text == cell->GetText() || cell->ValidateEdit(text))
+        return true;
+    const QString message = cell->RefusalMessage(text);
+    if (message.isEmpty())
+        return true;
+    refusing_ = true;
+    MessageBox(this, message, MsgButtons::Ok, MsgIcon::Warning);
+    refusing_ = false;
+    if (edit && edit == editor_) {
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+    }
+    return false;
+}
+
+bool CGridCtrl::EditorHeldFocus() const {
+    return editor_ && editor_->hasFocus();
 }
 
 void CGridCtrl::UserToggled(int row, int col, bool checked) {

@@ -150,6 +150,27 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel*,
     }
 }
 
+bool GridDelegate::eventFilter(QObject* object, QEvent* event) {
+    // A refused text keeps the edit open: the keys and the focus change that would end it
+    // stop here.
+    auto* edit = dynamic_cast<InPlaceEdit*>(object);
+    if (edit && edit == grid_->editor_) {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool ends = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                              key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+            if (ends && !grid_->MayEndUserEdit())
+                return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            QWidget* now = QApplication::focusWidget();
+            const bool inside = now && (now == edit || edit->isAncestorOf(now));
+            if (!inside && !grid_->MayEndUserEdit())
+                return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
 // ---- InPlaceEdit ----------------------------------------------------------------------------
 
 InPlaceEdit::InPlaceEdit(QWidget* parent, CGridCtrl* grid, CCellID cell)

@@ -45,6 +45,7 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
+    bool eventFilter(QObject* object, QEvent* event) override;
 
     void InitOption(QStyleOptionViewItem* option, const QModelIndex& index) const {
         initStyleOption(option, index);

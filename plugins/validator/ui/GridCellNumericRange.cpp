@@ -2,22 +2,31 @@
 
 #include <algorithm>
 
+#include "uikit/data_exchange.h"
+
 namespace qv4hd {
 
+bool CGridCellNumericRange::AcceptsChar(QChar) const {
+    return true;
+}
+
 bool CGridCellNumericRange::ValidateEdit(const QString& text) const {
-    const QString trimmed = text.trimmed();
-    bool ok = false;
-    long long value = trimmed.toLongLong(&ok);
-    if (!ok) {
-        // Digits only, yet no number: too many of them for any range.
-        const bool digits = !trimmed.isEmpty() && std::all_of(trimmed.begin(), trimmed.end(),
-                                                              [](QChar c) { return c.isDigit(); });
-        if (digits) {
-            return false;
-        }
-        value = 0;
+    if (text.isEmpty()) {
+        return minimum_ <= 0 && 0 <= maximum_; // a cleared cell reads as 0
     }
-    return value >= minimum_ && value <= maximum_;
+    // Only plain digits are kept, so whoever reads the cell reads the number shown; a sign,
+    // a space or a letter is refused.
+    if (!std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        return false;
+    }
+    bool ok = false;
+    const qulonglong value = text.toULongLong(&ok, 10); // fails for too many digits
+    return ok && (minimum_ <= 0 || value >= qulonglong(minimum_)) && maximum_ >= 0 &&
+           value <= qulonglong(maximum_);
+}
+
+QString CGridCellNumericRange::RefusalMessage(const QString&) const {
+    return QString::fromUtf8(uikit::ddx_text::kEnterIntegerBetween).arg(minimum_).arg(maximum_);
 }
 
 } // namespace qv4hd

@@ -1,4 +1,4 @@
-// A numeric grid cell that refuses an edited value outside its range.
+// A numeric grid cell that refuses an edited value outside its range and says so.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,15 @@ public:
         minimum_ = minimum;
         maximum_ = maximum;
     }
-    // The text read as a decimal number (no number reads as 0; a number too long for any
-    // value counts as beyond the maximum), accepted inside the range only.
+    // Every character may be typed: a sign or a letter is refused with the range message when
+    // the edit ends rather than dropped while typing, which would change the number unseen
+    // ("-5" would become 5).
+    bool AcceptsChar(QChar ch) const override;
+    // Decimal digits only, their number inside the range (an empty text reads as 0);
+    // anything else is refused.
     bool ValidateEdit(const QString& text) const override;
+    // "Enter an integer between <minimum> and <maximum>."
+    QString RefusalMessage(const QString& text) const override;
 
 private:
     std::int32_t minimum_ = std::numeric_limits<std::int32_t>::min();

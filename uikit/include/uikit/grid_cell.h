@@ -1,7 +1,8 @@
 // Cells of the grid control (grid_ctrl.h). A cell holds its text and look; a cell class decides
 // how the user edits it. Derive from CGridCell (or one of the classes below) to make a cell
 // class of your own: override AcceptsChar to filter typed characters, ValidateEdit to refuse an
-// edited text (the cell then keeps its old text), OnEndEdit to react after the user's edit.
+// edited text (the cell then keeps its old text), RefusalMessage to tell the user why and keep
+// the edit open, OnEndEdit to react after the user's edit.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +54,10 @@ public:
     // The user ended an edit with `text`, different from the cell's text. False refuses it:
     // the cell keeps its old text. Default: true.
     virtual bool ValidateEdit(const QString& text) const;
+    // What the user is told when ValidateEdit refused `text` on Enter, Tab or leaving the
+    // editor: a warning box, after which the editor keeps the focus with the text as typed.
+    // Empty (the default): the refusal is silent and the edit ends with the old text.
+    virtual QString RefusalMessage(const QString& text) const;
     // After every end of the user's in-place edit of this cell (taken, refused or cancelled;
     // changed or not); an accepted text is already in the cell. Default: nothing.
     virtual void OnEndEdit();

@@ -169,6 +169,7 @@ public:
     void CellChanged();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -193,6 +194,12 @@ private:
     bool CanToggle(int row, int col) const;
     // The user's in-place edit of (row, col) ended with `text`, or the user toggled a box.
     void TakeEditedText(int row, int col, const QString& text);
+    // Before the user's Enter, Tab or focus change ends the running edit: false when the cell
+    // refuses the editor's text with a message, which has then been shown once and the editor
+    // has the focus back.
+    bool MayEndUserEdit();
+    // Whether the running edit's editor kept the focus after a refusal.
+    bool EditorHeldFocus() const;
     void UserToggled(int row, int col, bool checked);
     QString TipAt(QWidget* surface, const QPoint& pos) const;
 
@@ -212,6 +219,7 @@ private:
     bool headerSort_ = false;
     bool redraw_ = true;
     bool applyingSizes_ = false;
+    bool refusing_ = false; // a refusal's message box is up
     int sortColumn_ = -1;
     bool sortAscending_ = true;
     CompareFn compare_;

@@ -123,6 +123,111 @@ protected:
     CQV7_ChannelsDialog page;
 };
 
+// How the user ends an in-place edit.
+enum class EndBy { Enter, Tab, FocusElsewhere };
+
+// A number outside its cell's range, a sign or letters are kept as typed and refused with the
+// range message, once per attempt, the editor keeping the focus; a number in range is taken.
+TEST_F(ChannelsPage, GridCellRefusesWhatIsOutsideItsRangeAndSaysSoOnce) {
+    Show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    const QString limitRange = "Enter an integer between 0 and 65535.";
+    const QString coinRange = "Enter an integer between 0 and 127.";
+    struct Case {
+        int col;
+        QString typed;
+        EndBy end;
+        QString refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {1, "250", EndBy::Enter, ""},
+        {2, "65535", EndBy::Tab, ""},
+        {kCoinColumn, "99", EndBy::FocusElsewhere, ""},
+        {1, "70000", EndBy::Enter, limitRange},
+        {1, "99999999999999999999", EndBy::Enter, limitRange},
+        {3, "12ab", EndBy::Enter, limitRange},
+        {3, "-5", EndBy::Tab, limitRange},
+        {3, "+5", EndBy::Enter, limitRange},
+        {kCoinColumn, "128", EndBy::Enter, coinRange},
+        {kCoinColumn, "x", EndBy::FocusElsewhere, coinRange},
+        {kCoinColumn, "-1", EndBy::FocusElsewhere, coinRange},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString before = Grid()->GetItemText(5, c.col);
+        boxes.Clear();
+        auto* edit = qobject_cast<QLineEdit*>(Grid()->EditCell(5, c.col));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        ASSERT_EQ(edit->text(), c.typed) << "every character is typed as is";
+        switch (c.end) {
+        case EndBy::Enter:
+            QTest::keyClick(edit, Qt::Key_Return);
+            break;
+        case EndBy::Tab:
+            QTest::keyClick(edit, Qt::Key_Tab);
+            break;
+        case EndBy::FocusElsewhere:
+            Grid()->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        QApplication::processEvents();
+        if (c.refusal.isEmpty()) {
+            WaitFor([&] { return Grid()->GetItemText(5, c.col) == c.typed; });
+            EXPECT_TRUE(boxes.Texts().empty());
+            continue;
+        }
+        EXPECT_EQ(boxes.Texts(), std::vector<QString>{c.refusal});
+        ASSERT_TRUE(Grid()->IsEditing()) << "the refused edit stays open";
+        EXPECT_EQ(Grid()->GetEditingCell().col, c.col);
+        EXPECT_EQ(edit->text(), c.typed);
+        EXPECT_TRUE(edit->hasFocus());
+        EXPECT_EQ(Grid()->GetItemText(5, c.col), before);
+        if (c.col == kCoinColumn && c.typed == "128") {
+            uikit::test::SaveScreenshot(&page, "validator_channels_refused_cell");
+        }
+        // A click on another cell neither ends the edit nor asks twice.
+        boxes.Clear();
+        const QPoint other = Grid()->GetCellRect(8, 1).center();
+        QTest::mouseClick(Grid()->viewport(), Qt::LeftButton, {}, other);
+        EXPECT_EQ(boxes.Texts(), std::vector<QString>{c.refusal});
+        EXPECT_TRUE(Grid()->IsEditing());
+        QTest::keyClick(edit, Qt::Key_Escape);
+        WaitFor([&] { return !Grid()->IsEditing(); });
+        EXPECT_EQ(Grid()->GetItemText(5, c.col), before) << "Escape leaves the old value";
+    }
+}
+
+// The refusal's box takes the focus from the editor, as a real box does: that focus change
+// must neither show the message again nor end the edit.
+TEST_F(ChannelsPage, RefusalBoxTakingTheFocusShowsOneMessageAndKeepsTheEdit) {
+    Show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    std::vector<QString> shown;
+    const uikit::MessageBoxHook recorder =
+        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
+            shown.push_back(box.text);
+            Grid()->setFocus(Qt::ActiveWindowFocusReason);
+            QApplication::processEvents();
+            return uikit::IDOK;
+        });
+    auto* edit = qobject_cast<QLineEdit*>(Grid()->EditCell(2, 4));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClicks(edit, "70000");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    uikit::SetMessageBoxHook(recorder);
+    EXPECT_EQ(shown, std::vector<QString>{"Enter an integer between 0 and 65535."});
+    ASSERT_TRUE(Grid()->IsEditing());
+    EXPECT_EQ(edit->text(), "70000");
+    EXPECT_TRUE(edit->hasFocus());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    WaitFor([&] { return !Grid()->IsEditing(); });
+}
+
 TEST_F(ChannelsPage, GridsAsSetUpThenFilledAndColoured) {
     EXPECT_EQ(Control<QLabel>(kVersionText)->text(), "Static");
     EXPECT_EQ(Control<QLabel>(kVersionExtText)->text(), "Static");

@@ -123,9 +123,19 @@ TEST_F(SorterPage, ValuesOutsideTheirRangeAreRefused) {
         {page.CustomGrid(), 1, 4, "99999999999999999999999", "  100"},
         {page.CustomGrid(), 1, 4, "65535", "65535"},
     };
+    uikit::test::MessageBoxRecorder refusals;
     for (const auto& c : cases) {
+        refusals.Clear();
         uikit::test::TypeInCell(c.grid, c.row, c.col, c.typed);
         EXPECT_EQ(c.grid->GetItemText(c.row, c.col), c.kept) << c.typed;
+        const bool refused = QString::fromLatin1(c.typed) != QString::fromLatin1(c.kept);
+        EXPECT_EQ(refusals.Texts().size(), refused ? 1u : 0u) << c.typed;
+        if (refused) {
+            EXPECT_EQ(refusals.Texts().front(), c.grid == page.SorterGrid()
+                                                    ? "Enter an integer between 1 and 8."
+                                                    : "Enter an integer between 0 and 65535.");
+            c.grid->EndEditing();
+        }
     }
 }
 
