@@ -140,29 +140,30 @@ MoneyResult ApplyMoneyTexts(CoinsValues& v, const MoneyTexts& t) {
     MoneyResult result;
     const auto scaling = ParseBaseValue(t.baseValue);
     if (!scaling) {
-        result.refused = "Base Value";
+        result.refused = MoneyField::BaseValue;
         return result;
     }
     const auto price = AmountToUnits(t.price, *scaling);
     const auto low = AmountToUnits(t.bonusLow, *scaling);
     const auto high = AmountToUnits(t.bonusHigh, *scaling);
     if (!price) {
-        result.refused = "Price";
+        result.refused = MoneyField::Price;
     } else if (!low) {
-        result.refused = "Bonus Low";
+        result.refused = MoneyField::BonusLow;
     } else if (!high) {
-        result.refused = "Bonus High";
+        result.refused = MoneyField::BonusHigh;
     }
     std::array<std::uint16_t, kValuedCoins> coins{};
-    for (std::size_t i = 0; i < kValuedCoins && result.refused.empty(); ++i) {
+    for (std::size_t i = 0; i < kValuedCoins && result.refused == MoneyField::None; ++i) {
         const auto units = AmountToUnits(t.coinValues[i], *scaling);
         if (!units) {
-            result.refused = "Coin " + std::to_string(i + 1);
+            result.refused = MoneyField::CoinValue;
+            result.refusedCoin = i + 1;
         } else {
             coins[i] = *units;
         }
     }
-    if (!result.refused.empty()) {
+    if (result.refused != MoneyField::None) {
         return result;
     }
     v.base.factor = {scaling->factor, 1, 1};

@@ -78,10 +78,13 @@ struct MoneyTexts {
     std::string bonusHigh;
     std::array<std::string, kValuedCoins> coinValues;
 };
+// The money fields a refusal names.
+enum class MoneyField { None, BaseValue, Price, BonusLow, BonusHigh, CoinValue };
 struct MoneyResult {
-    // Empty when all were taken; else the field refused ("Base Value", "Price", "Bonus Low",
-    // "Bonus High" or "Coin n"), and nothing was changed.
-    std::string refused;
+    // None when all were taken; else the field refused (for a coin value, coin number
+    // `refusedCoin`), and nothing was changed.
+    MoneyField refused = MoneyField::None;
+    std::size_t refusedCoin = 0;
     bool bonusesSwapped = false;
     bool priceNotBelowBonuses = false;
 };

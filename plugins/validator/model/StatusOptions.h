@@ -43,9 +43,8 @@ inline constexpr std::size_t kStatusBoxCount = std::size_t(StatusBox::Count);
 
 struct StatusBoxInfo {
     StatusBox box;
-    int controlId;
-    const char* caption;
-    int bit; // its bit of option word 1; -1: none (or not a plain one)
+    int controlId; // its caption is the Status dialog's text of this control
+    int bit;       // its bit of option word 1; -1: none (or not a plain one)
 };
 extern const std::array<StatusBoxInfo, kStatusBoxCount> kStatusBoxes;
 

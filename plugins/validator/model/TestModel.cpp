@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/ModelClass.h"
+#include "model/PageTextIds.h"
 #include "serilon/Serilon.h"
 
 namespace qv4hd {
@@ -176,10 +177,14 @@ std::string SelfCheckText(std::uint8_t code, std::uint8_t detail, std::uint8_t m
     case kFaultCreditSensor:
         out = text(173);
         if (modelClass == kClassChangeGiver) {
-            add(0, "Accept Gate");
-            add(1, "Cash Box");
+            add(0, text(kIdsAcceptGate));
+            add(1, text(kIdsCashBox));
             for (unsigned bit = 2; bit < 8; ++bit) {
-                add(bit, "Tube " + std::to_string(bit - 1));
+                std::string tube = text(kIdsTube);
+                if (const auto at = tube.find("%1"); at != std::string::npos) {
+                    tube.replace(at, 2, std::to_string(bit - 1));
+                }
+                add(bit, tube);
             }
         } else {
             add(1, text(176));

@@ -15,6 +15,7 @@
 
 #include "files/CoinIdFile.h"
 #include "model/ModelClass.h"
+#include "model/PageTextIds.h"
 #include "model/ValidatorTextIds.h"
 #include "platform/file_replace.h"
 #include "pluginsupport/AnsiText.h"
@@ -76,9 +77,6 @@ enum : int {
     kCounterGroup = 7315,
     kTotalizerFrame = 7289,
 };
-const char* const kOutputs[kOutputCount] = {"Ch1 (pin 7)",  "Ch2 (pin 8)", "Ch3 (pin 9)",
-                                            "Ch4 (pin 10)", "Ch5 (pin 3)", "Ch6 (pin 4)"};
-const char* const kFileFilter = "Coin IDs text file (*.txt)|*.txt||";
 
 QString IdText(const CoinId& id) {
     std::string bytes(id.begin(), id.end());
@@ -87,6 +85,24 @@ QString IdText(const CoinId& id) {
         bytes.resize(zero);
     }
     return QString::fromStdString(Windows1252ToUtf8(bytes));
+}
+
+QString RefusedFieldName(const MoneyResult& result) {
+    switch (result.refused) {
+    case MoneyField::BaseValue:
+        return Text(kIdsFieldBaseValue);
+    case MoneyField::Price:
+        return Text(kIdsFieldPrice);
+    case MoneyField::BonusLow:
+        return Text(kIdsFieldBonusLow);
+    case MoneyField::BonusHigh:
+        return Text(kIdsFieldBonusHigh);
+    case MoneyField::CoinValue:
+        return Text(kIdsFieldCoin).arg(result.refusedCoin);
+    case MoneyField::None:
+        break;
+    }
+    return {};
 }
 
 CoinId IdFromText(const QString& text) {
@@ -129,9 +145,9 @@ void CQV7_CoinsDialog::Build() {
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(3);
 
-    const char* const titles[4] = {"Coins 1-16", "Coins 17-32", "Coins 33-48", "Coins 49-64"};
+    // Captions come from the dialog texts once every control is built.
     for (int g = 0; g < 4; ++g) {
-        auto* group = id(new QGroupBox(QString::fromLatin1(titles[g]), this), kGridGroupIds[g]);
+        auto* group = id(new QGroupBox(this), kGridGroupIds[g]);
         gridGroups_[std::size_t(g)] = group;
         auto* layout = new QVBoxLayout(group);
         auto* table = id(new uikit::CGridCtrl(group), kGridIds[g]);
@@ -146,10 +162,9 @@ void CQV7_CoinsDialog::Build() {
         table->SetColumnResize(false);
         table->EnableTitleTips(false);
         const int widths[4] = {40, 55, 27, 55};
-        const char* const heads[4] = {"Coin", "Coin ID", "En.", "Value"};
         for (int c = 0; c < cols; ++c) {
             table->SetColumnWidth(c, widths[c]);
-            table->SetItemText(0, c, QString::fromLatin1(heads[c]));
+            table->SetItemText(0, c, Text(kIdsCoinsCoinHead + std::uint32_t(c)));
         }
         for (int r = 0; r < 17; ++r) {
             table->SetRowHeight(r, 20);
@@ -163,9 +178,7 @@ void CQV7_CoinsDialog::Build() {
         }
         table->setMinimumSize(g == 0 ? 200 : 145, 345);
         layout->addWidget(table);
-        auto* allNone =
-            id(new QCheckBox(QStringLiteral("All / None (%1)").arg(titles[g] + 6), group),
-               kAllNoneIds[g]);
+        auto* allNone = id(new QCheckBox(group), kAllNoneIds[g]);
         allNone_[std::size_t(g)] = allNone;
         connect(allNone, &QCheckBox::clicked, this, [this, g](bool on) {
             for (int r = 1; r <= 16; ++r) {
@@ -179,9 +192,9 @@ void CQV7_CoinsDialog::Build() {
 
     // Right column: all coins, file, view, totalizer.
     auto* right = new QVBoxLayout;
-    auto* allGroup = id(new QGroupBox(QStringLiteral("All coins:"), this), kAllCoinsGroup);
+    auto* allGroup = id(new QGroupBox(this), kAllCoinsGroup);
     auto* allLayout = new QVBoxLayout(allGroup);
-    allCoins_ = id(new QCheckBox(QStringLiteral("All / None (1-64)"), allGroup), kAllCoins);
+    allCoins_ = id(new QCheckBox(allGroup), kAllCoins);
     connect(allCoins_, &QCheckBox::clicked, this, [this](bool on) {
         for (QCheckBox* box : allNone_) {
             if (box->isEnabled()) {
@@ -191,8 +204,8 @@ void CQV7_CoinsDialog::Build() {
         }
     });
     allLayout->addWidget(allCoins_);
-    auto* save = id(new QPushButton(QStringLiteral("Save Coins IDs"), allGroup), kSaveIds);
-    auto* load = id(new QPushButton(QStringLiteral("Load Coins IDs"), allGroup), kLoadIds);
+    auto* save = id(new QPushButton(allGroup), kSaveIds);
+    auto* load = id(new QPushButton(allGroup), kLoadIds);
     connect(save, &QPushButton::clicked, this, [this] { SaveCoinIds(); });
     connect(load, &QPushButton::clicked, this, [this] { LoadCoinIds(); });
     allLayout->addWidget(save);
@@ -201,10 +214,10 @@ void CQV7_CoinsDialog::Build() {
     top->addWidget(allGroup);
     right->addLayout(top);
 
-    auto* viewGroup = id(new QGroupBox(QStringLiteral("View enabling for:"), this), kViewGroup);
+    auto* viewGroup = id(new QGroupBox(this), kViewGroup);
     auto* viewLayout = new QVBoxLayout(viewGroup);
-    view_ = {id(new QRadioButton(QStringLiteral("ccTalk  /"), viewGroup), kViewCcTalk),
-             id(new QRadioButton(QStringLiteral("Virtual Dip Switch"), viewGroup), kViewDip)};
+    view_ = {id(new QRadioButton(viewGroup), kViewCcTalk),
+             id(new QRadioButton(viewGroup), kViewDip)};
     for (QRadioButton* r : view_) {
         viewLayout->addWidget(r);
         connect(r, &QRadioButton::clicked, this, [this] {
@@ -215,11 +228,11 @@ void CQV7_CoinsDialog::Build() {
     }
     top->addWidget(viewGroup);
 
-    auto* frame = id(new QGroupBox(QStringLiteral("Totalizer Properties"), this), kTotalizerFrame);
+    auto* frame = id(new QGroupBox(this), kTotalizerFrame);
     auto* fl = new QGridLayout(frame);
     fl->setContentsMargins(4, 2, 4, 2);
     fl->setVerticalSpacing(2);
-    auto* tButton = id(new QPushButton(QStringLiteral("T - parameters"), frame), kTParameters);
+    auto* tButton = id(new QPushButton(frame), kTParameters);
     connect(tButton, &QPushButton::clicked, this, [this] {
         CQV7_TDialog dialog(this);
         dialog.block = values_.tParameters;
@@ -230,20 +243,20 @@ void CQV7_CoinsDialog::Build() {
         }
     });
     fl->addWidget(tButton, 0, 0, 1, 2);
-    auto* baseGroup = id(new QGroupBox(QStringLiteral("Base Value:"), frame), kBaseGroup);
+    auto* baseGroup = id(new QGroupBox(frame), kBaseGroup);
     auto* bl = new QHBoxLayout(baseGroup);
     bl->addWidget(baseValue_ = edit(baseGroup, kBaseEdit));
     fl->addWidget(baseGroup, 1, 0);
 
-    auto* credit = id(new QGroupBox(QStringLiteral("Credit:"), frame), kCreditGroup);
+    auto* credit = id(new QGroupBox(frame), kCreditGroup);
     auto* cl = new QGridLayout(credit);
     cl->setContentsMargins(6, 2, 6, 2);
     cl->setVerticalSpacing(2);
-    cl->addWidget(new QLabel(QStringLiteral("Price : "), credit), 0, 0);
+    cl->addWidget(new QLabel(Text(kIdsPriceLabel), credit), 0, 0);
     cl->addWidget(price_ = edit(credit, kPriceEdit), 0, 1);
-    cl->addWidget(new QLabel(QStringLiteral("T x 10ms : "), credit), 0, 2);
+    cl->addWidget(new QLabel(Text(kIdsPulseLabel), credit), 0, 2);
     cl->addWidget(pulse_ = edit(credit, kPulseEdit), 0, 3);
-    cl->addWidget(new QLabel(QStringLiteral("Duty cycle :"), credit), 1, 0);
+    cl->addWidget(new QLabel(Text(kIdsDutyCycleLabel), credit), 1, 0);
     dutyCycle_ = id(new QComboBox(credit), kDutyCycle);
     dutyCycle_->addItems({QStringLiteral("1:4"), QStringLiteral("1:3"), QStringLiteral("1:2"),
                           QStringLiteral("1:1")});
@@ -257,29 +270,27 @@ void CQV7_CoinsDialog::Build() {
     cl->addWidget(creditOutput_, 1, 2, 1, 2);
     fl->addWidget(credit, 2, 0, 1, 2);
 
-    auto bonus = [&](int groupId, const char* title, int valueId, int creditsId) {
-        auto* g = id(new QGroupBox(QString::fromLatin1(title), frame), groupId);
+    auto bonus = [&](int groupId, int valueId, int creditsId) {
+        auto* g = id(new QGroupBox(frame), groupId);
         auto* l = new QGridLayout(g);
-        l->addWidget(new QLabel(QStringLiteral("Value : "), g), 0, 0);
+        l->addWidget(new QLabel(Text(kIdsBonusValueLabel), g), 0, 0);
         QLineEdit* value = edit(g, valueId);
         l->addWidget(value, 0, 1);
-        l->addWidget(new QLabel(QStringLiteral("Credits : "), g), 1, 0);
+        l->addWidget(new QLabel(Text(kIdsBonusCreditsLabel), g), 1, 0);
         QLineEdit* credits = edit(g, creditsId);
         l->addWidget(credits, 1, 1);
         return std::make_tuple(g, value, credits);
     };
-    auto [lowGroup, low, lowCredits] =
-        bonus(kBonusLowGroup, "Bonus Low:", kBonusLowValue, kBonusLowCredits);
+    auto [lowGroup, low, lowCredits] = bonus(kBonusLowGroup, kBonusLowValue, kBonusLowCredits);
     auto [highGroup, high, highCredits] =
-        bonus(kBonusHighGroup, "Bonus High:", kBonusHighValue, kBonusHighCredits);
+        bonus(kBonusHighGroup, kBonusHighValue, kBonusHighCredits);
     bonusLow_ = low;
     bonusLowCredits_ = lowCredits;
     bonusHigh_ = high;
     bonusHighCredits_ = highCredits;
     fl->addWidget(lowGroup, 3, 0);
     fl->addWidget(highGroup, 3, 1);
-    auto* timeGroup =
-        id(new QGroupBox(QStringLiteral("Time for Bonus (s)"), frame), kBonusTimeGroup);
+    auto* timeGroup = id(new QGroupBox(frame), kBonusTimeGroup);
     auto* tl = new QHBoxLayout(timeGroup);
     bonusTime_ = id(new QSpinBox(timeGroup), kBonusTime);
     // The device's 0 is a value of its own: the box must not turn it into 1.
@@ -287,18 +298,18 @@ void CQV7_CoinsDialog::Build() {
     tl->addWidget(bonusTime_);
     fl->addWidget(timeGroup, 1, 1);
 
-    auto* counter = id(new QGroupBox(QStringLiteral("Counter:"), frame), kCounterGroup);
+    auto* counter = id(new QGroupBox(frame), kCounterGroup);
     auto* kl = new QGridLayout(counter);
-    storeCounter_ = id(new QCheckBox(QStringLiteral("Store counter"), counter), kStoreCounter);
-    allowReset_ = id(new QCheckBox(QStringLiteral("Allow Counter Reset"), counter), kAllowReset);
+    storeCounter_ = id(new QCheckBox(counter), kStoreCounter);
+    allowReset_ = id(new QCheckBox(counter), kAllowReset);
     connect(allowReset_, &QCheckBox::clicked, this, [this] {
         UpdateData(true);
         EnableTotalizerControls(true);
     });
     counter_ = edit(counter, kCounterValue);
     counter_->setReadOnly(true);
-    auto* reset = id(new QPushButton(QStringLiteral("Reset"), counter), kCounterReset);
-    auto* read = id(new QPushButton(QStringLiteral("Read"), counter), kCounterRead);
+    auto* reset = id(new QPushButton(counter), kCounterReset);
+    auto* read = id(new QPushButton(counter), kCounterRead);
     connect(reset, &QPushButton::clicked, this, [this] { RunCounter(true); });
     connect(read, &QPushButton::clicked, this, [this] { RunCounter(false); });
     counterOutput_ = id(new QComboBox(counter), kCounterOutput);
@@ -310,14 +321,15 @@ void CQV7_CoinsDialog::Build() {
     kl->addWidget(counterOutput_, 2, 0, 1, 3);
     fl->addWidget(counter, 4, 0, 1, 2);
     for (QComboBox* list : {creditOutput_, counterOutput_}) {
-        for (const char* text : kOutputs) {
-            list->addItem(QString::fromLatin1(text));
+        for (int i = 0; i < int(kOutputCount); ++i) {
+            list->addItem(Text(kIdsOutputFirst + std::uint32_t(i)));
         }
     }
     connect(creditOutput_, &QComboBox::activated, this, [this] { OnOutputSelected(true); });
     connect(counterOutput_, &QComboBox::activated, this, [this] { OnOutputSelected(false); });
     right->addWidget(frame);
     grid->addLayout(right, 0, 4, 2, 1);
+    ValidatorResources().ApplyDialogTexts(this, kCoinsTemplate);
 }
 
 void CQV7_CoinsDialog::DoDataExchange(uikit::CDataExchange& dx) {
@@ -492,21 +504,15 @@ bool CQV7_CoinsDialog::CollectEdits(CQV7PageModel& model) {
             texts.coinValues[std::size_t(r - 1)] = grids_[0]->GetItemText(r, 3).toStdString();
         }
         const MoneyResult result = ApplyMoneyTexts(values_, texts);
-        if (!result.refused.empty()) {
+        if (result.refused != MoneyField::None) {
             coins.moneyRefused = true;
-            uikit::MessageBox(this, QStringLiteral("\"%1\" is not a value the validator can hold: "
-                                                   "the totalizer values are not written")
-                                        .arg(QString::fromStdString(result.refused)));
+            uikit::MessageBox(this, Text(kIdsMoneyRefused).arg(RefusedFieldName(result)));
         }
         if (result.bonusesSwapped) {
-            uikit::MessageBox(
-                this, QStringLiteral("Bonus High shall be greater than Bonus Low, bonuses have "
-                                     "been swapped!"));
+            uikit::MessageBox(this, Text(kIdsBonusesSwapped));
         }
         if (result.priceNotBelowBonuses) {
-            uikit::MessageBox(this, QStringLiteral("Warning: the condition ''Price < Bonus Low < "
-                                                   "Bonus High'' is not verified, the Coinmech "
-                                                   "will not work properly!"));
+            uikit::MessageBox(this, Text(kIdsPriceNotBelowBonuses));
         }
     }
     coins.values = values_;
@@ -572,21 +578,21 @@ void CQV7_CoinsDialog::SaveCoinIds() {
     GridsToData();
     uikit::FileDialogRequest request;
     request.owner = this;
-    request.filter = QString::fromLatin1(kFileFilter);
+    request.filter = Text(kIdsCoinIdFilter);
     request.defaultExtension = QStringLiteral("txt");
     const auto path = uikit::GetSaveFileName(request);
     if (!path) {
         return;
     }
     if (!platform::ReplaceFileContents(path->toStdString(), FormatCoinIdFile(values_.idsEdited))) {
-        uikit::MessageBox(this, QStringLiteral("Error opening file"));
+        uikit::MessageBox(this, Text(kIdsErrorOpeningFile));
     }
 }
 
 void CQV7_CoinsDialog::LoadCoinIds() {
     uikit::FileDialogRequest request;
     request.owner = this;
-    request.filter = QString::fromLatin1(kFileFilter);
+    request.filter = Text(kIdsCoinIdFilter);
     request.defaultExtension = QStringLiteral("txt");
     const auto path = uikit::GetOpenFileName(request);
     if (!path) {
@@ -594,7 +600,7 @@ void CQV7_CoinsDialog::LoadCoinIds() {
     }
     QFile file(*path);
     if (!file.open(QIODevice::ReadOnly)) {
-        uikit::MessageBox(this, QStringLiteral("Error opening file"));
+        uikit::MessageBox(this, Text(kIdsErrorOpeningFile));
         return;
     }
     const QByteArray bytes = file.readAll();

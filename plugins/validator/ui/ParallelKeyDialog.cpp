@@ -8,13 +8,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "model/PageTextIds.h"
+#include "ui/ValidatorTexts.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 
 namespace qv4hd {
 namespace {
 
-constexpr int kTemplate = 7019;
 constexpr int kGroupIds[3] = {7276, 7277, 7286};
 // Check box ids from the box labelled 1 (bit 0) to the one labelled 8 (bit 7).
 constexpr int kBoxIds[3][8] = {{7275, 7274, 7273, 7272, 7271, 7270, 7269, 7268},
@@ -26,11 +27,10 @@ constexpr int kEditableBits = 6;
 
 CQV7_ParallelKeyDialog::CQV7_ParallelKeyDialog(QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard) {
-    setWindowTitle(QStringLiteral("Parallel Key"));
-    uikit::SetControlId(this, kTemplate);
+    uikit::SetControlId(this, int(kParallelKeyTemplate));
     auto* layout = new QVBoxLayout(this);
     for (int row = 0; row < 3; ++row) {
-        auto* group = new QGroupBox(QStringLiteral("Byte %1").arg(row + 1), this);
+        auto* group = new QGroupBox(this);
         uikit::SetControlId(group, kGroupIds[row]);
         auto* grid = new QGridLayout(group);
         for (int bit = 0; bit < 8; ++bit) {
@@ -44,8 +44,8 @@ CQV7_ParallelKeyDialog::CQV7_ParallelKeyDialog(QWidget* parent)
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto* ok = new QPushButton(this);
+    auto* cancel = new QPushButton(this);
     uikit::SetControlId(ok, 1);
     uikit::SetControlId(cancel, 2);
     ok->setDefault(true);
@@ -54,6 +54,7 @@ CQV7_ParallelKeyDialog::CQV7_ParallelKeyDialog(QWidget* parent)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    ValidatorResources().ApplyDialogTexts(this, kParallelKeyTemplate);
 }
 
 void CQV7_ParallelKeyDialog::showEvent(QShowEvent* event) {

@@ -11,6 +11,7 @@
 #include "model/ChannelFiles.h"
 #include "model/ChannelsPageIds.h"
 #include "model/ModelClass.h"
+#include "model/PageTextIds.h"
 #include "pluginsupport/CommandWorker.h"
 #include "ui/ChannelGrid.h"
 #include "ui/QV7MainDialog.h"
@@ -32,9 +33,6 @@ const CQV7PageRegistration
                   {[] { return std::make_unique<CChannelsModel>(); },
                    [](QWidget* parent) { return new CQV7_ChannelsDialog(parent); }});
 
-const char* const kCsvFilter = "Channels CSV file (*.csv)|*.csv||";
-const char* const kNrxFilter = "Normalization file (*.nrx)|*.nrx||";
-
 // A channel number 1..62 shown right-aligned and changed only by its arrows, wrapping around.
 class ChannelSpin : public QSpinBox {
 public:
@@ -49,10 +47,10 @@ public:
 // The file the user chose in an open (existing files only) or save (asking before it replaces
 // one) dialog; nothing for Cancel.
 std::optional<std::string> ChooseFile(QWidget* owner, uikit::FileDialogKind kind,
-                                      const char* filter, const char* extension) {
+                                      std::uint32_t filterId, const char* extension) {
     uikit::FileDialogRequest request;
     request.owner = owner;
-    request.filter = QString::fromLatin1(filter);
+    request.filter = Text(filterId);
     request.defaultExtension = QString::fromLatin1(extension);
     request.confirmOverwrite = true;
     const auto path = kind == uikit::FileDialogKind::Save ? uikit::GetSaveFileName(request)
@@ -355,7 +353,7 @@ void CQV7_ChannelsDialog::OnSaveChannels() {
         return;
     }
     GridToChannels();
-    const auto path = ChooseFile(this, uikit::FileDialogKind::Save, kCsvFilter, "csv");
+    const auto path = ChooseFile(this, uikit::FileDialogKind::Save, kIdsChannelsFilter, "csv");
     if (!path) {
         return;
     }
@@ -370,7 +368,7 @@ void CQV7_ChannelsDialog::OnLoadChannels() {
     if (Window() == nullptr || busy_) {
         return;
     }
-    const auto path = ChooseFile(this, uikit::FileDialogKind::Open, kCsvFilter, "csv");
+    const auto path = ChooseFile(this, uikit::FileDialogKind::Open, kIdsChannelsFilter, "csv");
     if (!path) {
         return;
     }
@@ -396,7 +394,7 @@ void CQV7_ChannelsDialog::OnUploadNrx() {
     if (window == nullptr || busy_) {
         return;
     }
-    const auto path = ChooseFile(this, uikit::FileDialogKind::Open, kNrxFilter, "nrx");
+    const auto path = ChooseFile(this, uikit::FileDialogKind::Open, kIdsNrxFilter, "nrx");
     if (!path) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "files/FileIo.h"
+#include "model/PageTextIds.h"
 #include "pluginsupport/CommandWorker.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/ValidatorTexts.h"
@@ -98,7 +99,7 @@ void CQV7_CloneDialog::UpdateButtons() {
 void CQV7_CloneDialog::OnBrowse() {
     uikit::FileDialogRequest request;
     request.owner = this;
-    request.filter = QStringLiteral("QV4-HD cloning files (*.qvd)|*.qvd||");
+    request.filter = Text(kIdsCloneFilter);
     request.defaultExtension = QStringLiteral("qvd");
     request.confirmOverwrite = false;
     // The file need not exist yet: it may be the one Clone To File is about to write.

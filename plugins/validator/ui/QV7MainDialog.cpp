@@ -13,6 +13,7 @@
 #include <QStatusBar>
 
 #include "model/ChannelsModel.h"
+#include "model/PageTextIds.h"
 #include "model/ValidatorLink.h"
 #include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
@@ -63,7 +64,7 @@ public:
                 return;
             }
             w->SetStatusColour(kBad);
-            w->SetStatusText(6, QStringLiteral("Ping KO!!"));
+            w->SetStatusText(6, Text(kIdsPingKo));
             w->ClearAllPages();
         });
     }
@@ -290,8 +291,8 @@ void CQV7MainDialog::ShowIdentity(const Identity& id) {
     SetStatusText(1, id.productCode ? QString::fromLatin1(id.productCode->c_str()) : error);
     const QString firmware =
         id.firmwareRevision
-            ? QStringLiteral("FW: ") + QString::fromLatin1(id.firmwareRevision->c_str())
-            : QStringLiteral("FW: Unknown");
+            ? Text(kIdsFirmwarePrefix) + QString::fromLatin1(id.firmwareRevision->c_str())
+            : Text(kIdsFirmwareUnknown);
     SetStatusText(2, id.softwareRevision ? firmware + QStringLiteral(" - (") +
                                                QString::fromLatin1(id.softwareRevision->c_str()) +
                                                QStringLiteral(")")
@@ -309,10 +310,10 @@ void CQV7MainDialog::ShowIdentity(const Identity& id) {
         }
     }
     if (id.Ok()) {
-        SetStatusText(6, QStringLiteral("Ping OK"));
+        SetStatusText(6, Text(kIdsPingOk));
         SetStatusColour(kGood);
     } else {
-        SetStatusText(6, QStringLiteral("Ping KO!!"));
+        SetStatusText(6, Text(kIdsPingKo));
         SetStatusColour(kBad);
     }
     setWindowTitle(id.modelClass == 4 ? Text(kIdsChangegiver)
@@ -557,7 +558,7 @@ void CQV7MainDialog::OnWrite() {
             ShowAllPages(values);
             if (silent) {
                 SetStatusColour(kBad);
-                SetStatusText(6, QStringLiteral("Ping KO!!"));
+                SetStatusText(6, Text(kIdsPingKo));
             }
             if (!ok) {
                 uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);

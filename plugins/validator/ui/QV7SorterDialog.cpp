@@ -5,6 +5,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "model/PageTextIds.h"
 #include "model/SorterPageIds.h"
 #include "ui/GridCellNumericRange.h"
 #include "ui/ValidatorTexts.h"
@@ -101,9 +102,9 @@ CQV7_SorterDialog::CQV7_SorterDialog(QWidget* parent) : CQV7Page(parent) {
 }
 
 void CQV7_SorterDialog::SetupSorterGrid() {
-    sorterGrid_->SetItemText(0, 0, QStringLiteral("Coin"));
+    sorterGrid_->SetItemText(0, 0, Text(kIdsSorterCoinHead));
     for (int k = 1; k <= int(kSorterPositions); ++k) {
-        sorterGrid_->SetItemText(0, k, QStringLiteral("%1 %2").arg(QStringLiteral("Sort")).arg(k));
+        sorterGrid_->SetItemText(0, k, QStringLiteral("%1 %2").arg(Text(kIdsSortHead)).arg(k));
     }
     for (int n = 1; n <= int(kSorterCoins); ++n) {
         sorterGrid_->SetItemText(n, 0, QStringLiteral("%1").arg(n, 2));
@@ -114,20 +115,19 @@ void CQV7_SorterDialog::SetupSorterGrid() {
 }
 
 void CQV7_SorterDialog::SetupOverrideGrid() {
-    overrideGrid_->SetItemText(0, 0, QStringLiteral("Exit"));
-    overrideGrid_->SetItemText(1, 0, QStringLiteral("Enabled"));
+    overrideGrid_->SetItemText(0, 0, Text(kIdsExitHead));
+    overrideGrid_->SetItemText(1, 0, Text(kIdsEnabledRow));
     for (int e = 1; e <= int(kSorterExits); ++e) {
-        overrideGrid_->SetItemText(0, e,
-                                   QStringLiteral("%1 %2").arg(QStringLiteral("Exit")).arg(e));
+        overrideGrid_->SetItemText(0, e, QStringLiteral("%1 %2").arg(Text(kIdsExitHead)).arg(e));
         overrideGrid_->SetCellType<uikit::CGridCellCheckCallback>(1, e)->SetCallback(
             &OverrideClicked, this);
     }
 }
 
 void CQV7_SorterDialog::SetupCustomGrid() {
-    const char* headers[] = {"Exit", "Ch 5", "Ch 6", "Ch 7", "T (ms)"};
-    for (int c = 0; c < 5; ++c) {
-        customGrid_->SetItemText(0, c, QString::fromLatin1(headers[c]));
+    customGrid_->SetItemText(0, 0, Text(kIdsExitHead));
+    for (int c = 1; c < 5; ++c) {
+        customGrid_->SetItemText(0, c, Text(kIdsCustomHeadFirst + std::uint32_t(c - 1)));
     }
     for (int e = 1; e <= int(kSorterExits); ++e) {
         customGrid_->SetItemText(e, 0, QStringLiteral("%1").arg(e, 2));

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "model/DataUtils.h"
+#include "model/PageTextIds.h"
 #include "model/TuningPageIds.h"
 #include "model/ValidatorLink.h"
 #include "model/ValidatorTextIds.h"
@@ -967,7 +968,7 @@ void CQV7_TuningDialog::OnToleranceFromFile() {
     CollectValues();
     uikit::FileDialogRequest request;
     request.owner = this;
-    request.filter = QStringLiteral("Tolerance CSV file (*.csv)|*.csv||");
+    request.filter = Text(kIdsToleranceFilter);
     request.defaultExtension = QStringLiteral("csv");
     if (const auto path = uikit::GetOpenFileName(request)) {
         tolerancePath_ = *path;
@@ -981,7 +982,7 @@ void CQV7_TuningDialog::OnBrowseLog() {
     CollectValues();
     uikit::FileDialogRequest request;
     request.owner = this;
-    request.filter = QStringLiteral("log CSV file (*.csv)|*.csv||");
+    request.filter = Text(kIdsLogFilter);
     request.defaultExtension = QStringLiteral("csv");
     request.confirmOverwrite = true;
     if (const auto path = uikit::GetSaveFileName(request)) {

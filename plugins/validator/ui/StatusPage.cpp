@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "model/ModelClass.h"
+#include "model/PageTextIds.h"
 #include "model/StatusRules.h"
 #include "model/ValidatorTextIds.h"
 #include "ui/ParallelKeyDialog.h"
@@ -100,7 +101,6 @@ enum : int {
 
 constexpr std::uint32_t kIdsTimer = 286;
 constexpr std::uint32_t kIdsTotalizer = 287;
-const char* const kInconsistent = "Internal inconsistency!!";
 
 } // namespace
 
@@ -120,13 +120,14 @@ void CQV7_StatusDialog::Build() {
         }
         return w;
     };
-    auto group = [&](int controlId, const QString& title) {
-        auto* g = new QGroupBox(title, this);
+    // Captions come from the dialog texts once every control is built.
+    auto group = [&](int controlId) {
+        auto* g = new QGroupBox(this);
         id(g, controlId);
         return g;
     };
-    auto label = [&](QWidget* parent, int controlId, const QString& text) {
-        auto* l = new QLabel(text, parent);
+    auto label = [&](QWidget* parent, int controlId) {
+        auto* l = new QLabel(parent);
         id(l, controlId);
         return l;
     };
@@ -136,18 +137,18 @@ void CQV7_StatusDialog::Build() {
         id(e, controlId);
         return e;
     };
-    auto radio = [&](QWidget* parent, int controlId, const QString& text) {
-        auto* r = new QRadioButton(text, parent);
+    auto radio = [&](QWidget* parent, int controlId) {
+        auto* r = new QRadioButton(parent);
         id(r, controlId);
         return r;
     };
-    auto button = [&](QWidget* parent, int controlId, const QString& text) {
-        auto* b = new QPushButton(text, parent);
+    auto button = [&](QWidget* parent, int controlId) {
+        auto* b = new QPushButton(parent);
         id(b, controlId);
         return b;
     };
     for (const StatusBoxInfo& info : kStatusBoxes) {
-        auto* box = new QCheckBox(QString::fromUtf8(info.caption), this);
+        auto* box = new QCheckBox(this);
         id(box, info.controlId);
         boxes_[std::size_t(info.box)] = box;
     }
@@ -158,7 +159,7 @@ void CQV7_StatusDialog::Build() {
     grid->setSpacing(3);
 
     // Column 0: options, sorter.
-    QGroupBox* options = group(kGroupOptions, QStringLiteral("Options"));
+    QGroupBox* options = group(kGroupOptions);
     auto* optionsLayout = new QVBoxLayout(options);
     optionsLayout->setSpacing(1);
     for (StatusBox b :
@@ -171,7 +172,7 @@ void CQV7_StatusDialog::Build() {
         addBox(optionsLayout, b);
     }
     grid->addWidget(options, 0, 0, 3, 1);
-    QGroupBox* sorterGroup = group(kGroupSorter, QStringLiteral("Sorter"));
+    QGroupBox* sorterGroup = group(kGroupSorter);
     auto* sorterLayout = new QVBoxLayout(sorterGroup);
     sorter_ = new QComboBox(sorterGroup);
     id(sorter_, kSorterList);
@@ -183,77 +184,72 @@ void CQV7_StatusDialog::Build() {
     grid->addWidget(sorterGroup, 3, 0);
 
     // Column 1: mode, validator options.
-    QGroupBox* modeGroup = group(kGroupMode, QStringLiteral("Mode"));
+    QGroupBox* modeGroup = group(kGroupMode);
     auto* modeLayout = new QGridLayout(modeGroup);
-    const std::pair<int, const char*> modeButtons[] = {{kModeCcTalkId, "ccTalk"},
-                                                       {kModeValidatorId, "Validator"},
-                                                       {kModeTotalizerId, "Totalizer"},
-                                                       {kModeTot20Id, "Tot 20"},
-                                                       {kModeTot22Id, "Tot 22"}};
+    const int modeButtons[] = {kModeCcTalkId, kModeValidatorId, kModeTotalizerId, kModeTot20Id,
+                               kModeTot22Id};
     for (std::size_t i = 0; i < modes_.size(); ++i) {
-        modes_[i] = static_cast<QRadioButton*>(
-            radio(modeGroup, modeButtons[i].first, QString::fromUtf8(modeButtons[i].second)));
+        modes_[i] = static_cast<QRadioButton*>(radio(modeGroup, modeButtons[i]));
         modeLayout->addWidget(modes_[i], int(i % 3), int(i / 3));
     }
     grid->addWidget(modeGroup, 0, 1);
 
-    QGroupBox* validatorOptions =
-        group(kGroupValidatorOptions, QStringLiteral("Validator Options"));
+    QGroupBox* validatorOptions = group(kGroupValidatorOptions);
     auto* voLayout = new QGridLayout(validatorOptions);
-    QGroupBox* parallelGroup = group(kGroupParallelMode, QStringLiteral("Parallel mode"));
+    QGroupBox* parallelGroup = group(kGroupParallelMode);
     auto* pmLayout = new QGridLayout(parallelGroup);
-    parallel_ = {static_cast<QRadioButton*>(radio(parallelGroup, kParallelId, "Parallel")),
-                 static_cast<QRadioButton*>(radio(parallelGroup, kWarningId, "Warning")),
-                 static_cast<QRadioButton*>(radio(parallelGroup, kMultiPulseId, "Multi Pulse"))};
+    parallel_ = {static_cast<QRadioButton*>(radio(parallelGroup, kParallelId)),
+                 static_cast<QRadioButton*>(radio(parallelGroup, kWarningId)),
+                 static_cast<QRadioButton*>(radio(parallelGroup, kMultiPulseId))};
     pmLayout->addWidget(parallel_[0], 0, 0);
     pmLayout->addWidget(parallel_[1], 1, 0);
     pmLayout->addWidget(parallel_[2], 2, 0);
     pmLayout->addWidget(Box(StatusBox::ReTrigger), 0, 1);
     pmLayout->addWidget(Box(StatusBox::TessivarLike), 1, 1);
-    pmLayout->addWidget(label(parallelGroup, kLabelEnCoin, QStringLiteral("En.Coin")), 2, 1);
+    pmLayout->addWidget(label(parallelGroup, kLabelEnCoin), 2, 1);
     pmLayout->addWidget(
         enabledCoin_ = static_cast<QLineEdit*>(edit(parallelGroup, kEnabledCoinEdit)), 2, 2);
     voLayout->addWidget(parallelGroup, 0, 0, 1, 2);
 
-    QGroupBox* ptGroup = group(kGroupParallelTime, QStringLiteral("Parallel time (x10ms)"));
+    QGroupBox* ptGroup = group(kGroupParallelTime);
     auto* ptLayout = new QHBoxLayout(ptGroup);
     ptLayout->addWidget(parallelTime_ = static_cast<QLineEdit*>(edit(ptGroup, kParallelTimeEdit)));
     voLayout->addWidget(ptGroup, 1, 0);
 
-    QGroupBox* binary = group(kGroupBinary, QStringLiteral("Binary"));
+    QGroupBox* binary = group(kGroupBinary);
     auto* binLayout = new QVBoxLayout(binary);
     for (StatusBox b : {StatusBox::BinaryOutput, StatusBox::Confida, StatusBox::Extended}) {
         addBox(binLayout, b);
     }
     voLayout->addWidget(binary, 1, 1, 2, 1);
 
-    QGroupBox* deck = group(kGroupDeckOpen, QStringLiteral("DeckOpen credit:"));
+    QGroupBox* deck = group(kGroupDeckOpen);
     auto* deckLayout = new QHBoxLayout(deck);
     deckLayout->addWidget(deckCredit_ = static_cast<QLineEdit*>(edit(deck, kDeckOpenEdit)));
     voLayout->addWidget(deck, 2, 0);
 
-    QGroupBox* keyGroup = group(kGroupKeyMode, QStringLiteral("Key mode"));
+    QGroupBox* keyGroup = group(kGroupKeyMode);
     auto* keyLayout = new QHBoxLayout(keyGroup);
-    keyModes_ = {static_cast<QRadioButton*>(radio(keyGroup, kKeyOffId, "Off")),
-                 static_cast<QRadioButton*>(radio(keyGroup, kKeyMode1Id, "Mode 1")),
-                 static_cast<QRadioButton*>(radio(keyGroup, kKeyMode2Id, "Mode 2"))};
+    keyModes_ = {static_cast<QRadioButton*>(radio(keyGroup, kKeyOffId)),
+                 static_cast<QRadioButton*>(radio(keyGroup, kKeyMode1Id)),
+                 static_cast<QRadioButton*>(radio(keyGroup, kKeyMode2Id))};
     for (QRadioButton* r : keyModes_) {
         keyLayout->addWidget(r);
     }
-    auto* keyChange = button(keyGroup, kKeyChange, QStringLiteral("Key Change"));
+    auto* keyChange = button(keyGroup, kKeyChange);
     keyLayout->addWidget(keyChange);
     voLayout->addWidget(keyGroup, 3, 0, 1, 2);
 
-    QGroupBox* wdGroup = group(kGroupWatchDog, QStringLiteral("WatchDog"));
+    QGroupBox* wdGroup = group(kGroupWatchDog);
     auto* wdLayout = new QHBoxLayout(wdGroup);
     wdLayout->addWidget(Box(StatusBox::WatchDog));
-    wdLayout->addWidget(label(wdGroup, kLabelCh, QStringLiteral("Ch")));
+    wdLayout->addWidget(label(wdGroup, kLabelCh));
     watchdogChannel_ = new QSpinBox(wdGroup);
     watchdogChannel_->setRange(1, 7);
     id(watchdogChannel_, kChannelEdit);
     wdLayout->addWidget(watchdogChannel_);
-    watchdogFreq_ = {static_cast<QRadioButton*>(radio(wdGroup, kHalfHzId, "0.5 Hz")),
-                     static_cast<QRadioButton*>(radio(wdGroup, kFixedId, "Fixed"))};
+    watchdogFreq_ = {static_cast<QRadioButton*>(radio(wdGroup, kHalfHzId)),
+                     static_cast<QRadioButton*>(radio(wdGroup, kFixedId))};
     wdLayout->addWidget(watchdogFreq_[0]);
     wdLayout->addWidget(watchdogFreq_[1]);
     voLayout->addWidget(wdGroup, 4, 0, 1, 2);
@@ -261,79 +257,76 @@ void CQV7_StatusDialog::Build() {
 
     // Column 2: coin on string, address, polling, cash sensor, communication, status.
     auto* right = new QVBoxLayout;
-    QGroupBox* cos = group(kGroupCoinOnString, QStringLiteral("Coin On String"));
+    QGroupBox* cos = group(kGroupCoinOnString);
     auto* cosLayout = new QGridLayout(cos);
-    cosLayout->addWidget(label(cos, kLabelInhibitTime, QStringLiteral("Inhibit Time (s) :")), 0, 0);
+    cosLayout->addWidget(label(cos, kLabelInhibitTime), 0, 0);
     cosLayout->addWidget(cosTime_ = static_cast<QLineEdit*>(edit(cos, kCosTimeEdit)), 0, 1);
-    cosLayout->addWidget(label(cos, kLabelAlarm, QStringLiteral("Alarm Interval (s) :")), 1, 0);
+    cosLayout->addWidget(label(cos, kLabelAlarm), 1, 0);
     cosLayout->addWidget(alarm_ = static_cast<QLineEdit*>(edit(cos, kAlarmEdit)), 1, 1);
     right->addWidget(cos);
 
     auto* small = new QHBoxLayout;
-    QGroupBox* address = group(kGroupAddress, QStringLiteral("ccTalk Address"));
+    QGroupBox* address = group(kGroupAddress);
     auto* addressLayout = new QHBoxLayout(address);
     addressLayout->addWidget(address_ = static_cast<QLineEdit*>(edit(address, kAddressEdit)));
-    addressLayout->addWidget(button(address, kAddressChange, QStringLiteral("Change")));
+    addressLayout->addWidget(button(address, kAddressChange));
     small->addWidget(address);
-    QGroupBox* polling = group(kGroupPolling, QStringLiteral("Polling priority"));
+    QGroupBox* polling = group(kGroupPolling);
     auto* pollingLayout = new QHBoxLayout(polling);
     pollingLayout->addWidget(polling_ = static_cast<QLineEdit*>(edit(polling, kPollingEdit)));
-    pollingLayout->addWidget(label(polling, kLabelPollingUnit, QStringLiteral("x 10 ms")));
+    pollingLayout->addWidget(label(polling, kLabelPollingUnit));
     small->addWidget(polling);
     right->addLayout(small);
 
-    QGroupBox* cash = group(kGroupCashSensor, QStringLiteral("Max Time on Cash Sensor"));
+    QGroupBox* cash = group(kGroupCashSensor);
     auto* cashLayout = new QHBoxLayout(cash);
     cashLayout->addWidget(cashTime_ = static_cast<QLineEdit*>(edit(cash, kCashTimeEdit)));
-    cashLayout->addWidget(label(cash, kLabelMs, QStringLiteral("ms")));
+    cashLayout->addWidget(label(cash, kLabelMs));
     cashLayout->addStretch();
     right->addWidget(cash);
 
-    commsGroup_ = group(kGroupComms, QStringLiteral("Communication Status (ccTalk v.)"));
+    commsGroup_ = group(kGroupComms);
     auto* commsLayout = new QGridLayout(commsGroup_);
-    const std::pair<int, const char*> counterLabels[] = {{kLabelTimeouts, "Timeouts :"},
-                                                         {kLabelIgnored, "Bytes ignored :"},
-                                                         {kLabelBadSums, "Bad Checksums:"}};
+    const int counterLabels[] = {kLabelTimeouts, kLabelIgnored, kLabelBadSums};
     for (int i = 0; i < 3; ++i) {
-        commsLayout->addWidget(
-            label(commsGroup_, counterLabels[i].first, QString::fromUtf8(counterLabels[i].second)),
-            i, 0);
+        commsLayout->addWidget(label(commsGroup_, counterLabels[i]), i, 0);
         counters_[std::size_t(i)] = static_cast<QLineEdit*>(edit(commsGroup_, kCounterIds + 2 * i));
         counters_[std::size_t(i)]->setReadOnly(true);
         commsLayout->addWidget(counters_[std::size_t(i)], i, 1);
     }
-    commsLayout->addWidget(button(commsGroup_, kCommsUpdate, QStringLiteral("Update")), 0, 2);
-    commsLayout->addWidget(button(commsGroup_, kCommsReset, QStringLiteral("Reset")), 1, 2);
+    commsLayout->addWidget(button(commsGroup_, kCommsUpdate), 0, 2);
+    commsLayout->addWidget(button(commsGroup_, kCommsReset), 1, 2);
     right->addWidget(commsGroup_);
 
-    QGroupBox* params = group(kGroupCommsParams, QStringLiteral("Communication parameters"));
+    QGroupBox* params = group(kGroupCommsParams);
     auto* paramsLayout = new QVBoxLayout(params);
-    checksum_ = {static_cast<QRadioButton*>(radio(params, kChecksum8Id, "Checksum 8 bit")),
-                 static_cast<QRadioButton*>(radio(params, kCrc16Id, "CRC 16 bit"))};
+    checksum_ = {static_cast<QRadioButton*>(radio(params, kChecksum8Id)),
+                 static_cast<QRadioButton*>(radio(params, kCrc16Id))};
     paramsLayout->addWidget(checksum_[0]);
     paramsLayout->addWidget(checksum_[1]);
-    encryption_ = new QCheckBox(QStringLiteral("Encryption"), params);
+    encryption_ = new QCheckBox(params);
     id(encryption_, kEncryptionId);
     paramsLayout->addWidget(encryption_);
     right->addWidget(params);
 
-    QGroupBox* status = group(kGroupStatus, QStringLiteral("Status"));
+    QGroupBox* status = group(kGroupStatus);
     auto* statusLayout = new QHBoxLayout(status);
     statusText_ = static_cast<QLineEdit*>(edit(status, kStatusText));
     statusText_->setMaximumWidth(QWIDGETSIZE_MAX);
     statusText_->setReadOnly(true);
     statusLayout->addWidget(statusText_);
-    statusLayout->addWidget(button(status, kStatusUpdate, QStringLiteral("Update")));
+    statusLayout->addWidget(button(status, kStatusUpdate));
     right->addWidget(status);
 
-    QGroupBox* inhibit = group(kGroupMasterInhibit, QStringLiteral("Master Inhibit"));
+    QGroupBox* inhibit = group(kGroupMasterInhibit);
     auto* inhibitLayout = new QHBoxLayout(inhibit);
     inhibitLayout->addWidget(Box(StatusBox::Inhibited));
-    inhibitLayout->addWidget(button(inhibit, kInhibitSet, QStringLiteral("Set")));
-    inhibitLayout->addWidget(button(inhibit, kInhibitGet, QStringLiteral("Get")));
+    inhibitLayout->addWidget(button(inhibit, kInhibitSet));
+    inhibitLayout->addWidget(button(inhibit, kInhibitGet));
     right->addWidget(inhibit);
     right->addStretch();
     grid->addLayout(right, 0, 2, 4, 1);
+    ValidatorResources().ApplyDialogTexts(this, kStatusTemplate);
 
     // Handlers.
     auto onClick = [this](QAbstractButton* b, std::function<void()> change) {
@@ -474,7 +467,7 @@ bool CQV7_StatusDialog::CollectEdits(CQV7PageModel& model) {
     PageContext c = Context();
     ApplyForcedValues(status.values, c);
     if (ComposeOptions(status.values, c).inconsistent) {
-        uikit::MessageBox(this, QString::fromUtf8(kInconsistent));
+        uikit::MessageBox(this, Text(kIdsInconsistent));
     }
     return true;
 }

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "model/ModelClass.h"
+#include "model/PageTextIds.h"
+#include "ui/ValidatorTexts.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 
@@ -53,10 +55,14 @@ std::optional<std::uint32_t> Seconds(const QString& text, bool minutes, std::uin
     return std::uint32_t(seconds);
 }
 
+// A time label in the unit the times are shown in.
+QString TimeLabel(std::uint32_t labelId, bool minutes) {
+    return Text(labelId).arg(Text(minutes ? kIdsUnitMinutes : kIdsUnitSeconds));
+}
+
 } // namespace
 
 CQV7_TDialog::CQV7_TDialog(QWidget* parent) : uikit::CDialog(parent, uikit::DialogKeys::Standard) {
-    setWindowTitle(QStringLiteral("QV4 DH T-parameters"));
     auto id = [this](auto* w, int controlId) {
         uikit::SetControlId(w, controlId);
         byId_[controlId] = w;
@@ -68,34 +74,31 @@ CQV7_TDialog::CQV7_TDialog(QWidget* parent) : uikit::CDialog(parent, uikit::Dial
         return e;
     };
     auto* layout = new QVBoxLayout(this);
-    auto service = [&](int groupId, const char* title, int priceId, int timeId, int timeLabelId,
-                       QLineEdit*& price, QLineEdit*& time) {
-        auto* g = id(new QGroupBox(QString::fromLatin1(title), this), groupId);
+    auto service = [&](int groupId, int priceId, int timeId, int timeLabelId, QLineEdit*& price,
+                       QLineEdit*& time) {
+        auto* g = id(new QGroupBox(this), groupId);
         auto* l = new QGridLayout(g);
-        l->addWidget(new QLabel(QStringLiteral("Price : "), g), 0, 0);
+        l->addWidget(new QLabel(Text(kIdsPriceLabel), g), 0, 0);
         l->addWidget(price = edit(g, priceId), 0, 1);
-        auto* label = id(new QLabel(QStringLiteral("T (s) : "), g), timeLabelId);
+        auto* label = id(new QLabel(TimeLabel(kIdsTimeLabel, false), g), timeLabelId);
         l->addWidget(label, 1, 0);
         l->addWidget(time = edit(g, timeId), 1, 1);
         layout->addWidget(g);
         return label;
     };
-    timeLabels_[0] =
-        service(kService1, "Service 1 (Pin 1-3)", kPrice1, kTime1, kTime1Label, price1_, time1_);
-    timeLabels_[1] =
-        service(kService2, "Service 2 (Pin 4-6)", kPrice2, kTime2, kTime2Label, price2_, time2_);
-    auto* options = id(new QGroupBox(QStringLiteral("Options"), this), kOptions);
+    timeLabels_[0] = service(kService1, kPrice1, kTime1, kTime1Label, price1_, time1_);
+    timeLabels_[1] = service(kService2, kPrice2, kTime2, kTime2Label, price2_, time2_);
+    auto* options = id(new QGroupBox(this), kOptions);
     auto* ol = new QGridLayout(options);
-    ol->addWidget(new QLabel(QStringLiteral("Minimum add for service in progress : "), options), 0,
-                  0);
+    ol->addWidget(new QLabel(Text(kIdsMinimumAddLabel), options), 0, 0);
     ol->addWidget(minimumAdd_ = edit(options, kMinimumAdd), 0, 1);
-    warning_ = id(new QCheckBox(QStringLiteral("Warning signal"), options), kWarningSignal);
+    warning_ = id(new QCheckBox(options), kWarningSignal);
     ol->addWidget(warning_, 1, 0);
-    timeLabels_[2] = id(new QLabel(QStringLiteral("Warning time (s) : "), options), kWarningLabel);
+    timeLabels_[2] = id(new QLabel(TimeLabel(kIdsWarningTimeLabel, false), options), kWarningLabel);
     ol->addWidget(timeLabels_[2], 2, 0);
     ol->addWidget(warningTime_ = edit(options, kWarningTime), 2, 1);
-    minutes_ = id(new QCheckBox(QStringLiteral("Time in Minutes"), options), kMinutes);
-    external_ = id(new QCheckBox(QStringLiteral("External Activation"), options), kExternal);
+    minutes_ = id(new QCheckBox(options), kMinutes);
+    external_ = id(new QCheckBox(options), kExternal);
     ol->addWidget(minutes_, 3, 0);
     ol->addWidget(external_, 4, 0);
     layout->addWidget(options);
@@ -105,14 +108,15 @@ CQV7_TDialog::CQV7_TDialog(QWidget* parent) : uikit::CDialog(parent, uikit::Dial
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* ok = id(new QPushButton(QStringLiteral("OK"), this), 1);
-    auto* cancel = id(new QPushButton(QStringLiteral("Cancel"), this), 2);
+    auto* ok = id(new QPushButton(this), 1);
+    auto* cancel = id(new QPushButton(this), 2);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    ValidatorResources().ApplyDialogTexts(this, kTParametersTemplate);
 }
 
 void CQV7_TDialog::showEvent(QShowEvent* event) {
@@ -137,10 +141,9 @@ void CQV7_TDialog::BlockToDisplay() {
     time1_->setText(shown(block.time1));
     time2_->setText(shown(block.time2));
     warningTime_->setText(shown(block.warningTime));
-    const QString unit = minutes ? QStringLiteral("min") : QStringLiteral("s");
-    timeLabels_[0]->setText(QStringLiteral("T (%1) : ").arg(unit));
-    timeLabels_[1]->setText(QStringLiteral("T (%1) : ").arg(unit));
-    timeLabels_[2]->setText(QStringLiteral("Warning time (%1) : ").arg(unit));
+    timeLabels_[0]->setText(TimeLabel(kIdsTimeLabel, minutes));
+    timeLabels_[1]->setText(TimeLabel(kIdsTimeLabel, minutes));
+    timeLabels_[2]->setText(TimeLabel(kIdsWarningTimeLabel, minutes));
 
     const bool service2 = external && !warning;
     for (QWidget* w : byId_.at(kService2)->findChildren<QWidget*>()) {
@@ -160,33 +163,33 @@ void CQV7_TDialog::BlockToDisplay() {
 bool CQV7_TDialog::DisplayToBlock() {
     const bool minutes = (block.flags & kBitMinutes) != 0;
     const auto refuse = [this](QLineEdit* field, const QString& name) {
-        uikit::MessageBox(this, QStringLiteral("\"%1\": the value cannot be stored").arg(name));
+        uikit::MessageBox(this, Text(kIdsValueNotStored).arg(name));
         field->setFocus();
         return false;
     };
     const auto p1 = AmountToUnits(price1_->text().toStdString(), scaling);
     if (!p1) {
-        return refuse(price1_, QStringLiteral("Service 1 Price"));
+        return refuse(price1_, Text(kIdsFieldService1Price));
     }
     const auto p2 = AmountToUnits(price2_->text().toStdString(), scaling);
     if (!p2) {
-        return refuse(price2_, QStringLiteral("Service 2 Price"));
+        return refuse(price2_, Text(kIdsFieldService2Price));
     }
     const auto add = AmountToUnits(minimumAdd_->text().toStdString(), scaling);
     if (!add) {
-        return refuse(minimumAdd_, QStringLiteral("Minimum add for service in progress"));
+        return refuse(minimumAdd_, Text(kIdsFieldMinimumAdd));
     }
     const auto t1 = Seconds(time1_->text(), minutes, 0xFFFFFFFFull);
     if (!t1) {
-        return refuse(time1_, QStringLiteral("Service 1 T"));
+        return refuse(time1_, Text(kIdsFieldService1Time));
     }
     const auto t2 = Seconds(time2_->text(), minutes, 0xFFFFFFFFull);
     if (!t2) {
-        return refuse(time2_, QStringLiteral("Service 2 T"));
+        return refuse(time2_, Text(kIdsFieldService2Time));
     }
     const auto tw = Seconds(warningTime_->text(), minutes, 0xFFFF);
     if (!tw) {
-        return refuse(warningTime_, QStringLiteral("Warning time"));
+        return refuse(warningTime_, Text(kIdsFieldWarningTime));
     }
     block.price1 = *p1;
     block.price2 = *p2;
@@ -204,13 +207,11 @@ bool CQV7_TDialog::DisplayToBlock() {
 
 bool CQV7_TDialog::CheckTimers() {
     if (block.time1 == 0) {
-        uikit::MessageBox(
-            this, QStringLiteral("The value for timer 1 is set to zero, please correct it"));
+        uikit::MessageBox(this, Text(kIdsTimer1Zero));
         return false;
     }
     if (block.time2 == 0 && (block.flags & kBitExternal) != 0) {
-        uikit::MessageBox(
-            this, QStringLiteral("The value for timer 2 is set to zero, please correct it"));
+        uikit::MessageBox(this, Text(kIdsTimer2Zero));
         return false;
     }
     return true;

@@ -153,7 +153,7 @@ TEST_F(Coins, TotalizerBlocksBigEndianAndCreditCounter) {
     MoneyTexts texts{"0.05", "0.70", "1.00", "2.00", {}};
     texts.coinValues.fill("0");
     texts.coinValues[0] = "2";
-    ASSERT_TRUE(ApplyMoneyTexts(model.values, texts).refused.empty());
+    ASSERT_TRUE(ApplyMoneyTexts(model.values, texts).refused == MoneyField::None);
     model.values.totalizer.flags = std::uint8_t((model.values.totalizer.flags & ~7u) |
                                                 OutputCodeOfIndex(4)); // written back as 5
     ASSERT_TRUE(model.WriteToDevice(context));
@@ -183,7 +183,7 @@ TEST_F(Coins, ChangeGiverScalingFactorLittleEndianAndDipSwitchNeverWritten) {
     EXPECT_EQ(sim.Slave().RequestCount(80), 0u);
     MoneyTexts texts{"2.56", "0", "0", "0", {}};
     texts.coinValues.fill("0");
-    ASSERT_TRUE(ApplyMoneyTexts(model.values, texts).refused.empty());
+    ASSERT_TRUE(ApplyMoneyTexts(model.values, texts).refused == MoneyField::None);
     sim.Slave().ClearRequests();
     ASSERT_TRUE(model.WriteToDevice(context));
     ASSERT_EQ(Sent(89).size(), 1u);
@@ -291,7 +291,9 @@ TEST(CoinsMoney, RefusalsAndBonusRules) {
     t.coinValues[4] = "seven";
     const std::uint16_t before = v.totalizer.priceUnits;
     t.price = "9";
-    EXPECT_EQ(ApplyMoneyTexts(v, t).refused, "Coin 5");
+    r = ApplyMoneyTexts(v, t);
+    EXPECT_EQ(r.refused, MoneyField::CoinValue);
+    EXPECT_EQ(r.refusedCoin, 5u);
     EXPECT_EQ(v.totalizer.priceUnits, before); // nothing taken
 }
 

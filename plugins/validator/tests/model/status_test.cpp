@@ -231,7 +231,7 @@ TEST_P(StatusWords, DecodeShowAndWriteBack) {
         }
         const bool expected =
             std::find(c.checked.begin(), c.checked.end(), info.box) != c.checked.end();
-        EXPECT_EQ(v.Box(info.box) != 0, expected) << info.caption;
+        EXPECT_EQ(v.Box(info.box) != 0, expected) << "control " << info.controlId;
     }
 
     EXPECT_TRUE(model.WriteToDevice(context));

@@ -5,6 +5,7 @@
 
 #include "model/EventTips.h"
 #include "model/ModelClass.h"
+#include "model/PageTextIds.h"
 #include "model/TestModel.h"
 #include "serilon/Serilon.h"
 #include "validator/validator_sim.h"
@@ -14,9 +15,10 @@ namespace {
 
 constexpr std::uint8_t kCom3 = 2;
 
-// Texts by id as "<id>", so a test sees which string was used.
+// Texts by id as "<id>", so a test sees which string was used; a text that takes a number
+// shows where it goes.
 std::string IdText(std::uint32_t id) {
-    return "<" + std::to_string(id) + ">";
+    return "<" + std::to_string(id) + (id == kIdsTube ? " %1>" : ">");
 }
 std::string CoinName(int channel) {
     return "coin" + std::to_string(channel);
@@ -51,7 +53,7 @@ TEST(TestPageRules, SelfCheckTextsAndCoilMarks) {
         {2, 0x05, kClassFull, "<172> <150> <151>"},
         {2, 0x7F, kClassFull, "<172> <150> <152> <151> <153> <155> <154> <240>"},
         {3, 0x07, kClassFull, "<173> <176> <175> <258>"},
-        {3, 0x83, kClassChangeGiver, "<173> Accept Gate Cash Box Tube 6"},
+        {3, 0x83, kClassChangeGiver, "<173> <480> <481> <482 6>"},
         {6, 0x05, kClassFull, "<174> 1 3"},
         {4, 0xFF, kClassFull, ""},
         {5, 0, kClassFull, ""},
