@@ -102,7 +102,10 @@ void CKGMainDialog::ShowTarget() {
         write->setToolTip(path);
         read->setToolTip(path);
     }
+    // While the disk is away there is nothing to write to, and a read would only offer to
+    // create a new file where the disk was.
     write->setEnabled(!missing_);
+    read->setEnabled(!missing_);
 }
 
 void CKGMainDialog::CreateStatusBar() {

@@ -70,7 +70,8 @@ public:
 
     // ---- the plug-in's device events (Device_Change) ----
     bool Missing() const { return missing_; }
-    // While the device's file is missing the window cannot write and its caption says so.
+    // While the device's file is missing the window can neither write nor read, and its
+    // caption says so.
     void SetMissing(bool missing);
     bool FileExists() const;
     enum class Reread { Done, Kept, Failed };

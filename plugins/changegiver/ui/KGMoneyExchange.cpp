@@ -12,6 +12,16 @@
 namespace cambiora {
 namespace {
 
+bool Fits(const std::string& text, unsigned bits, unsigned decimals) {
+    return bits == 16 ? MoneyEntry16(text, decimals).has_value()
+                      : MoneyEntry32(text, decimals).has_value();
+}
+
+void SayRefused(QWidget* page, const QString& field, unsigned bits, unsigned decimals) {
+    uikit::MessageBox(page, MoneyFieldRangeMessage(field, bits, decimals), uikit::MsgButtons::Ok,
+                      uikit::MsgIcon::Warning);
+}
+
 template <class T, class Parse>
 void Exchange(uikit::CDataExchange& dx, QWidget* control, T& count, unsigned decimals,
               unsigned bits, Parse parse) {
@@ -46,16 +56,31 @@ QString MoneyFieldRangeMessage(const QString& field, unsigned bits, unsigned dec
 
 bool RefuseTypedMoney(QWidget* page, uikit::CGridCtrl* grid, int row, int col, const QString& field,
                       unsigned bits, unsigned decimals) {
-    const std::string text = grid->GetItemText(row, col).toStdString();
-    const bool fits = bits == 16 ? MoneyEntry16(text, decimals).has_value()
-                                 : MoneyEntry32(text, decimals).has_value();
-    if (fits) {
+    if (Fits(grid->GetItemText(row, col).toStdString(), bits, decimals)) {
         return false;
     }
-    uikit::MessageBox(page, MoneyFieldRangeMessage(field, bits, decimals), uikit::MsgButtons::Ok,
-                      uikit::MsgIcon::Warning);
+    SayRefused(page, field, bits, decimals);
     grid->SetFocusCell(row, col);
     return true;
+}
+
+bool RefuseTypedMoney(QWidget* page, QLineEdit* edit, const QString& field, unsigned bits,
+                      unsigned decimals) {
+    if (!edit->isModified()) {
+        return false;
+    }
+    edit->setModified(false);
+    if (Fits(edit->text().toStdString(), bits, decimals)) {
+        return false;
+    }
+    SayRefused(page, field, bits, decimals);
+    FocusRefused(edit);
+    return true;
+}
+
+void FocusRefused(QLineEdit* edit) {
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 void DDX_Money32(uikit::CDataExchange& dx, QWidget* control, std::uint32_t& count,

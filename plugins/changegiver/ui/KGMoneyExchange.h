@@ -7,6 +7,7 @@
 
 #include <QString>
 
+class QLineEdit;
 class QWidget;
 
 namespace uikit {
@@ -27,6 +28,15 @@ QString MoneyFieldRangeMessage(const QString& field, unsigned bits, unsigned dec
 // keeps the focus so that the user corrects it there. True when the amount was refused.
 bool RefuseTypedMoney(QWidget* page, uikit::CGridCtrl* grid, int row, int col, const QString& field,
                       unsigned bits, unsigned decimals);
+
+// The same for an edit, once the user leaves it or presses Enter after changing its text: the
+// edit keeps the focus with its text selected. Only what the user typed since the last check is
+// looked at, so leaving a refused text unchanged is not refused twice.
+bool RefuseTypedMoney(QWidget* page, QLineEdit* edit, const QString& field, unsigned bits,
+                      unsigned decimals);
+
+// The focus back on `edit` with its text selected, for the user to correct a refused amount.
+void FocusRefused(QLineEdit* edit);
 
 void DDX_Money32(uikit::CDataExchange& dx, QWidget* control, std::uint32_t& count,
                  unsigned decimals);

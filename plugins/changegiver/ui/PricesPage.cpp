@@ -156,6 +156,19 @@ void CKG_PricesDialog::BuildLine(PriceLine line, QWidget* column) {
         mode_[Index(line)] = kModePercent;
         ShowDiscountMode(line);
     });
+    // The discount and "all prices" amounts hold 32 bits: one too large is refused where typed.
+    connect(c.fixedEdit, &QLineEdit::editingFinished, this, [this, line] {
+        if (MainWindow() != nullptr) {
+            RefuseTypedMoney(this, lines_[Index(line)].fixedEdit, FixedField(line), 32,
+                             MainWindow()->Image().Decimals());
+        }
+    });
+    connect(c.allEdit, &QLineEdit::editingFinished, this, [this, line] {
+        if (MainWindow() != nullptr) {
+            RefuseTypedMoney(this, lines_[Index(line)].allEdit, AllPricesField(line), 32,
+                             MainWindow()->Image().Decimals());
+        }
+    });
     connect(c.apply, &QPushButton::clicked, this, [this, line] { OnApply(line); });
     connect(c.set, &QPushButton::clicked, this, [this, line] { OnSetAll(line); });
 }
@@ -184,14 +197,36 @@ void CKG_PricesDialog::InitGrid(uikit::CGridCtrl* grid) {
     }
 }
 
+QString CKG_PricesDialog::GroupTitle(int id) const {
+    const auto* group = qobject_cast<QGroupBox*>(uikit::FindControl(this, id));
+    return group ? group->title().simplified() : QString();
+}
+
 QString CKG_PricesDialog::PriceField(PriceLine line, int row, int col) const {
     const uikit::CGridCtrl* grid = lines_[Index(line)].grid;
-    const auto* group = qobject_cast<QGroupBox*>(uikit::FindControl(this, kIds[Index(line)].group));
     return QStringLiteral("%1, %2 %3, %4")
-        .arg(group ? group->title().simplified() : QString())
+        .arg(GroupTitle(kIds[Index(line)].group))
         .arg(grid->GetItemText(0, 0).simplified())
         .arg(row)
         .arg(grid->GetItemText(0, col).simplified());
+}
+
+QString CKG_PricesDialog::FixedField(PriceLine line) const {
+    const LineIds& ids = kIds[Index(line)];
+    QString fixed = lines_[Index(line)].fixed->text();
+    fixed.remove(QLatin1Char('&')); // a mnemonic is no part of the name
+    return QStringLiteral("%1, %2, %3")
+        .arg(GroupTitle(ids.group), GroupTitle(ids.discount), fixed.simplified());
+}
+
+QString CKG_PricesDialog::AllPricesField(PriceLine line) const {
+    const LineIds& ids = kIds[Index(line)];
+    return QStringLiteral("%1, %2").arg(GroupTitle(ids.group), GroupTitle(ids.all));
+}
+
+void CKG_PricesDialog::RefuseAmount(QLineEdit* edit, const QString& field) {
+    Refuse(MoneyFieldRangeMessage(field, 32, MainWindow()->Image().Decimals()));
+    FocusRefused(edit);
 }
 
 void CKG_PricesDialog::PriceEdited(PriceLine line, int row, int col) {
@@ -299,7 +334,7 @@ bool CKG_PricesDialog::ControlsToImage() {
         } else {
             const auto amount = MoneyEntry32(fixedText_[i].toStdString(), decimals);
             if (!amount) {
-                Refuse(MoneyRangeMessage(32, decimals));
+                RefuseAmount(lines_[i].fixedEdit, FixedField(line));
                 return false;
             }
             stored.SetU32(at + kDiscountAmount, *amount);
@@ -374,7 +409,7 @@ void CKG_PricesDialog::OnApply(PriceLine line) {
     const std::size_t i = Index(line);
     if (mode_[i] == kModeFixed) {
         if (!ApplyFixedDiscount(image, line, fixedText_[i].toStdString())) {
-            Refuse(MoneyRangeMessage(32, image.Decimals()));
+            RefuseAmount(lines_[i].fixedEdit, FixedField(line));
             return;
         }
     } else {
@@ -390,7 +425,7 @@ void CKG_PricesDialog::OnSetAll(PriceLine line) {
     }
     CKGImage& image = MainWindow()->Image();
     if (!SetAllPrices(image, line, allText_[Index(line)].toStdString())) {
-        Refuse(MoneyRangeMessage(32, image.Decimals()));
+        RefuseAmount(lines_[Index(line)].allEdit, AllPricesField(line));
         return;
     }
     ImageToControls();

@@ -59,6 +59,10 @@ private:
     void BuildLine(PriceLine line, QWidget* box);
     void InitGrid(uikit::CGridCtrl* grid);
     QString PriceField(PriceLine line, int row, int col) const;
+    QString GroupTitle(int id) const;
+    QString FixedField(PriceLine line) const;
+    QString AllPricesField(PriceLine line) const;
+    void RefuseAmount(QLineEdit* edit, const QString& field);
     void PriceEdited(PriceLine line, int row, int col);
     static void OnPriceEditedA(void* page, int row, int col);
     static void OnPriceEditedB(void* page, int row, int col);

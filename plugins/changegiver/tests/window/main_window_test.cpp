@@ -474,20 +474,23 @@ TEST_F(DeviceMessages, SameDeviceOutAndBack) {
     EXPECT_EQ(Texts(boxes).back(), Builtin(kIdsDeviceRemoved));
 }
 
-// While the disk is away the window cannot write and says the device is missing; when it comes
-// back with unsaved edits in the window, one question (whether to read it again) is all.
+// While the disk is away the window can neither write nor read (a read would offer to create a
+// new file where the disk was) and says the device is missing; when it comes back with unsaved
+// edits in the window, one question (whether to read it again) is all.
 TEST_F(DeviceMessages, MissingDiskDisablesWriteAndItsReturnAsksOnce) {
     QPointer<CKGMainDialog> window =
         Open(disk + "/Config.KG6", true, RecordingPages(log, {KGPageSlot::Status}));
     ASSERT_FALSE(window.isNull());
     EXPECT_EQ(window->windowTitle(), "Changegiver");
     EXPECT_TRUE(window->Button(kWindowWrite)->isEnabled());
+    EXPECT_TRUE(window->Button(kWindowRead)->isEnabled());
     static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit->setText("99");
 
     Unplug();
     ASSERT_TRUE(WaitForBoxes(1));
     EXPECT_TRUE(window->Missing());
     EXPECT_FALSE(window->Button(kWindowWrite)->isEnabled());
+    EXPECT_FALSE(window->Button(kWindowRead)->isEnabled());
     EXPECT_EQ(window->windowTitle(), "Changegiver - KG6HD missing: its disk is away");
     uikit::test::SaveScreenshot(&frame, "changegiver_window_disk_away");
 
@@ -503,6 +506,7 @@ TEST_F(DeviceMessages, MissingDiskDisablesWriteAndItsReturnAsksOnce) {
     EXPECT_EQ(window->RereadAfterArrival(), CKGMainDialog::Reread::Kept);
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesLost)}));
     EXPECT_TRUE(window->Button(kWindowWrite)->isEnabled());
+    EXPECT_TRUE(window->Button(kWindowRead)->isEnabled());
     EXPECT_EQ(window->windowTitle(), "Changegiver");
 }
 

@@ -39,6 +39,13 @@ protected:
         EXPECT_NE(window, nullptr);
         return window ? static_cast<CKG_PricesDialog*>(window->Page(KGPageSlot::Prices)) : nullptr;
     }
+    // A fresh window on a new image with `decimals`, no message shown yet.
+    CKG_PricesDialog* OpenAt(std::uint8_t decimals) {
+        CKGImage image = MakeImage(1);
+        image.SetU8(kDecimals, decimals);
+        boxes.Clear();
+        return OpenWith(image);
+    }
     static void Choose(QComboBox* list, int index) {
         list->setCurrentIndex(index);
         emit list->activated(index);
@@ -111,7 +118,8 @@ TEST_F(PricesPageTest, ApplyAndSetStoreThePageFirst) {
 
     a.allEdit->setText("-1");
     a.set->click();
-    EXPECT_EQ(boxes.Texts().back(), "Enter a number between 0.00 and 42949672.95.");
+    EXPECT_EQ(boxes.Texts().back(),
+              "Line A, All prices:\nEnter a number between 0.00 and 42949672.95.");
     EXPECT_EQ(Price(kPriceLineA, CashPrice(7)), 250u);
 }
 
@@ -141,10 +149,7 @@ TEST_F(PricesPageTest, APriceIsRefusedWhereTypedOnlyWhenItsThirtyTwoBitsCannotHo
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.decimals));
-        CKGImage image = MakeImage(1);
-        image.SetU8(kDecimals, c.decimals);
-        boxes.Clear();
-        CKG_PricesDialog* page = OpenWith(image);
+        CKG_PricesDialog* page = OpenAt(c.decimals);
         ASSERT_NE(page, nullptr);
         uikit::CGridCtrl* grid = page->Line(c.line).grid;
         grid->SetFocusCell(1, 1);
@@ -152,6 +157,70 @@ TEST_F(PricesPageTest, APriceIsRefusedWhereTypedOnlyWhenItsThirtyTwoBitsCannotHo
         ExpectTypedAmount(page, grid, 5, c.col, c.refusal);
         const std::size_t line = c.line == PriceLine::A ? kPriceLineA : kPriceLineB;
         EXPECT_EQ(Price(line, c.col == 1 ? CashPrice(5) : CashlessPrice(5)), c.stored);
+        CloseWindows();
+    }
+}
+
+// The fixed discount and the "all prices" amount are 32-bit fields too: an amount the field
+// cannot hold is refused as soon as the user leaves the edit, naming the line and the edit with
+// the range, and the edit keeps the focus with its text selected; Apply and Set refuse it the
+// same way and change nothing.
+TEST_F(PricesPageTest, ADiscountOrAllPricesAmountIsRefusedWhereTyped) {
+    enum class Edit { Fixed, All };
+    struct Case {
+        std::uint8_t decimals;
+        PriceLine line;
+        Edit edit;
+        const char* typed;
+        const char* refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {2, PriceLine::A, Edit::Fixed, "0.30", ""},
+        {2, PriceLine::B, Edit::All, "42949672.95", ""},
+        {0, PriceLine::A, Edit::All, "99999", ""},
+        {2, PriceLine::A, Edit::Fixed, "42949672.96",
+         "Line A, Discount, Fixed:\nEnter a number between 0.00 and 42949672.95."},
+        {3, PriceLine::B, Edit::Fixed, "-1",
+         "Line B, Discount, Fixed:\nEnter a number between 0.000 and 4294967.295."},
+        {2, PriceLine::A, Edit::All, "99999999",
+         "Line A, All prices:\nEnter a number between 0.00 and 42949672.95."},
+        {0, PriceLine::B, Edit::All, "4294967296",
+         "Line B, All prices:\nEnter a number between 0 and 4294967295."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.decimals));
+        CKG_PricesDialog* page = OpenAt(c.decimals);
+        ASSERT_NE(page, nullptr);
+        window->activateWindow();
+        const auto& l = page->Line(c.line);
+        l.fixed->click();
+        QLineEdit* edit = c.edit == Edit::Fixed ? l.fixedEdit : l.allEdit;
+        QPushButton* command = c.edit == Edit::Fixed ? l.apply : l.set;
+        const std::string before = Bytes(window->Image());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        l.percent->setFocus(); // the user leaves the edit
+        QApplication::processEvents();
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(boxes.Texts().empty());
+            command->click();
+            EXPECT_TRUE(boxes.Texts().empty());
+            EXPECT_NE(Bytes(window->Image()), before);
+        } else {
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_EQ(boxes.Texts().front(), c.refusal);
+            EXPECT_EQ(window->focusWidget(), edit);
+            EXPECT_EQ(edit->selectedText(), c.typed);
+            l.percent->setFocus(); // left again unchanged: said once is enough
+            QApplication::processEvents();
+            EXPECT_EQ(boxes.Texts().size(), 1u);
+            command->click();
+            ASSERT_EQ(boxes.Texts().size(), 2u);
+            EXPECT_EQ(boxes.Texts().back(), c.refusal);
+            EXPECT_EQ(window->focusWidget(), edit);
+            EXPECT_EQ(Bytes(window->Image()), before);
+        }
         CloseWindows();
     }
 }
