@@ -24,12 +24,16 @@ std::vector<std::string> ParseCurrencyList(std::string_view bytes) {
     return names;
 }
 
-std::optional<std::vector<std::string>> ReadCurrencyList(const std::string& path) {
+CurrencyListRead ReadCurrencyListFile(const std::string& path) {
     const platform::WholeFileResult read = platform::ReadWholeFile(path, kMaxCurrencyListBytes);
     if (!read.bytes) {
-        return std::nullopt;
+        return CurrencyListRead{std::nullopt, read.error == platform::WholeFileError::TooLarge};
     }
-    return ParseCurrencyList(*read.bytes);
+    return CurrencyListRead{ParseCurrencyList(*read.bytes), false};
+}
+
+std::optional<std::vector<std::string>> ReadCurrencyList(const std::string& path) {
+    return ReadCurrencyListFile(path).names;
 }
 
 std::string ReadTextLine(const std::string& path, std::size_t index) {

@@ -2,6 +2,9 @@
 // libraries. A satellite includes only this header (it needs no Qt).
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -74,6 +77,16 @@ constexpr ResourceTables MakeResourceTables(std::span<const StringEntry> strings
                           static_cast<std::uint32_t>(dialogItems.size()),
                           keyed.data(),
                           static_cast<std::uint32_t>(keyed.size())};
+}
+
+// One string table made of several lists, in their order, for a module whose texts come
+// partly from a list that another module shares.
+template <std::size_t... N>
+constexpr std::array<StringEntry, (N + ...)> JoinStrings(const StringEntry (&... parts)[N]) {
+    std::array<StringEntry, (N + ...)> out{};
+    auto at = out.begin();
+    ((at = std::copy(std::begin(parts), std::end(parts), at)), ...);
+    return out;
 }
 
 } // namespace uikit

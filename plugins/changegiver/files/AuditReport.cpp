@@ -234,6 +234,8 @@ AuditReportOutcome BuildAuditReport(const std::string& auditPath,
     html.SetOutputPath(reportPath);
 
     report::Context c{reader, html, options.texts};
+    ReplaceLabels(
+        c, {{"ID_REPORT_LANGUAGE", kIdsReportLanguage}, {"ID_REPORT_TITLE", kIdsReportTitle}});
     for (const LabelRow& row : kIdentification) {
         html.ReplaceWithString(row.stringId, row.label, false);
         for (const char* value : row.values) {

@@ -13,7 +13,6 @@ namespace cambiora {
 
 namespace {
 
-constexpr const char* kNotAvailable = "NA";
 constexpr int kMaxEvents = 10;
 constexpr std::uint32_t kIdsExtraction = 254;
 
@@ -100,11 +99,12 @@ void ReplaceCoinsTable(Context& c) {
     for (int j = 1; c.reader.GetNumber("CA12", 1, out, true, true, j); ++j) {
         firstOfValue.emplace(out, j);
     }
-    const auto dispensed = [&c, &firstOfValue](g_HtmlRow& row, std::int64_t value) {
+    const std::string notAvailable = HtmlEscape(c.texts(kIdsNotAvailable));
+    const auto dispensed = [&c, &firstOfValue, &notAvailable](g_HtmlRow& row, std::int64_t value) {
         const auto found = firstOfValue.find(value);
         if (found == firstOfValue.end()) {
-            row.AddCell(kNotAvailable);
-            row.AddCell(kNotAvailable);
+            row.AddCell(notAvailable);
+            row.AddCell(notAvailable);
             return;
         }
         row.AddCell(RawCell(c.reader, "CA12", 2, found->second));
@@ -245,7 +245,7 @@ void ReplaceEventList(Context& c) {
         if (EqualsIgnoringCase(r.code, "EA1A")) {
             c.html.ReplaceWithString(kIdsExtraction, "RID_EVENTENTRY", false);
         } else {
-            c.html.Replace("RID_EVENTENTRY", "Unknown!", false);
+            c.html.ReplaceWithString(kIdsEventUnknown, "RID_EVENTENTRY", false);
         }
         c.html.Replace("EA102", report::ReportText(c.reader.FormatDate(r.date)), false);
         c.html.Replace("EA103", report::ReportText(c.reader.FormatTime(r.time)), false);

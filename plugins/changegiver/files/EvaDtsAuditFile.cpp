@@ -24,23 +24,7 @@ constexpr std::string_view kTrailerLine = "DXE*1*1";
 constexpr int kDefaultDecimals = 2;
 constexpr int kMaxDecimals = 9;
 
-constexpr std::string_view kCauseTexts[] = {
-    "No error occurred.",
-    "An unspecified error occurred.",
-    "The file could not be located.",
-    "All or part of the path is invalid.",
-    "The permitted number of open files was exceeded.",
-    "The file could not be accessed.",
-    "There was an attempt to use an invalid file handle.",
-    "The current working directory cannot be removed.",
-    "There are no more directory entries.",
-    "There was an error trying to set the file pointer.",
-    "There was a hardware error",
-    "SHARE.EXE was not loaded, or a shared region was locked.",
-    "There was an attempt to lock a region that was already locked.",
-    "The disk is full.",
-    "The end of file was reached",
-};
+constexpr int kCauseCount = static_cast<int>(kIdsFileCauseUnknown - kIdsFileCauseFirst);
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -123,11 +107,11 @@ int FileErrorCauseOf(int errnoValue) {
     }
 }
 
-std::string_view FileErrorCauseText(int cause) {
-    if (cause < 0 || static_cast<std::size_t>(cause) >= std::size(kCauseTexts)) {
-        return "Unspecified error code";
+std::string FileErrorCauseText(int cause, const TextLookup& texts) {
+    if (cause < 0 || cause >= kCauseCount) {
+        return texts(kIdsFileCauseUnknown);
     }
-    return kCauseTexts[cause];
+    return texts(kIdsFileCauseFirst + static_cast<std::uint32_t>(cause));
 }
 
 std::string UserDecimalSeparator() {

@@ -13,6 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "model/KGTexts.h"
+
 namespace cambiora {
 
 // An audit holds some kilobytes; a file beyond this is no audit of the device and is refused
@@ -23,8 +25,8 @@ inline constexpr std::uint64_t kMaxAuditFileBytes = 16u * 1024u * 1024u;
 // 4 too many open files, 5 access denied, 10 hardware error, 11 sharing violation, 13 disk
 // full, ...), from an errno value; a refused exclusive lock is a sharing violation.
 int FileErrorCauseOf(int errnoValue);
-// The text shown for a cause ("Unspecified error code" for an unknown one).
-std::string_view FileErrorCauseText(int cause);
+// The text shown for a cause, from `texts` ("Unspecified error code" for an unknown one).
+std::string FileErrorCauseText(int cause, const TextLookup& texts = BuiltInLookup());
 
 // The first character of the user's decimal separator (LC_NUMERIC of the environment), or an
 // empty text when the locale cannot be had.

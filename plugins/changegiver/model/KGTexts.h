@@ -79,6 +79,10 @@ inline constexpr std::uint32_t kIdsMountNoBus = 319;
 inline constexpr std::uint32_t kIdsMountNoService = 320;
 inline constexpr std::uint32_t kIdsMountNotAuthorized = 321;
 inline constexpr std::uint32_t kIdsMountFailed = 322;
+// The drop-down lists of the pages, each in the order of its values.
+inline constexpr std::uint32_t kIdsPriceModeFirst = 330;  // "VMC", "Price Holding", "Serial"
+inline constexpr std::uint32_t kIdsVendModeFirst = 333;   // "Single", "Multi", "Multi Time"
+inline constexpr std::uint32_t kIdsReaderTypeFirst = 336; // "Parallel", "MDB", "ccTalk"
 
 // Audit report: messages.
 inline constexpr std::uint32_t kIdsAuditCannotAccessFile = 160;
@@ -86,6 +90,14 @@ inline constexpr std::uint32_t kIdsAuditCorrupted = 161;
 inline constexpr std::uint32_t kIdsCannotReadTemplate = 162;
 inline constexpr std::uint32_t kIdsCannotExtractIds = 163;
 inline constexpr std::uint32_t kIdsErrorSavingReport = 164;
+// Audit report: what the report writes itself, and the language it declares.
+inline constexpr std::uint32_t kIdsEventUnknown = 340;
+inline constexpr std::uint32_t kIdsNotAvailable = 341;
+inline constexpr std::uint32_t kIdsReportTitle = 342;
+inline constexpr std::uint32_t kIdsReportLanguage = 343;
+// The texts of the file-error causes 0 to 14, then the one for any other cause.
+inline constexpr std::uint32_t kIdsFileCauseFirst = 350;
+inline constexpr std::uint32_t kIdsFileCauseUnknown = 365;
 
 // One entry of the text table, in the layout of a satellite's string table.
 using TextEntry = PantegraStringEntry;

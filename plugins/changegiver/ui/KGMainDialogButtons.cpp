@@ -129,8 +129,8 @@ void CKGMainDialog::OnAudit() {
     options.texts = ResourceLookup();
     const AuditReportOutcome outcome = BuildAuditReport(chosen->toStdString(), options);
     if (outcome.fileErrorCause) {
-        uikit::MessageBox(
-            this, QString::fromStdString(std::string(FileErrorCauseText(*outcome.fileErrorCause))));
+        uikit::MessageBox(this, QString::fromStdString(
+                                    FileErrorCauseText(*outcome.fileErrorCause, options.texts)));
     }
     if (outcome.message) {
         uikit::MessageBox(this, KGResources(), *outcome.message);

@@ -39,8 +39,7 @@ CKG_NotesCashlessDialog::CKG_NotesCashlessDialog() : CKGPage(KGPageSlot::NotesCa
     auto* readerLayout = new QVBoxLayout(readerBox);
     auto* typeBox = WithId(new QGroupBox(readerBox), kNotesTypeGroup);
     readerType_ = WithId(new QComboBox(typeBox), kNotesType);
-    readerType_->addItems(
-        {QStringLiteral("Parallel"), QStringLiteral("MDB"), QStringLiteral("ccTalk")});
+    AddTextItems(readerType_, kIdsReaderTypeFirst, 3);
     (new QVBoxLayout(typeBox))->addWidget(readerType_);
     keyNeeded_ = WithId(new QCheckBox(readerBox), kNotesKeyNeeded);
     auto* gridBox = WithId(new QGroupBox(readerBox), kNotesGridGroup);

@@ -43,13 +43,11 @@ CKG_ProtocolsDialog::CKG_ProtocolsDialog() : CKGPage(KGPageSlot::Protocols) {
     maxCredit_ = WithId(new QLineEdit(executive), kProtocolsMaxCredit);
     auto* priceBox = WithId(new QGroupBox(executive), kProtocolsPriceGroup);
     priceMode_ = WithId(new QComboBox(priceBox), kProtocolsPrice);
-    priceMode_->addItems(
-        {QStringLiteral("VMC"), QStringLiteral("Price Holding"), QStringLiteral("Serial")});
+    AddTextItems(priceMode_, kIdsPriceModeFirst, 3);
     (new QVBoxLayout(priceBox))->addWidget(priceMode_);
     auto* vendBox = WithId(new QGroupBox(executive), kProtocolsVendGroup);
     vendMode_ = WithId(new QComboBox(vendBox), kProtocolsVend);
-    vendMode_->addItems(
-        {QStringLiteral("Single"), QStringLiteral("Multi"), QStringLiteral("Multi Time")});
+    AddTextItems(vendMode_, kIdsVendModeFirst, 3);
     (new QVBoxLayout(vendBox))->addWidget(vendMode_);
     multiDelay_ = WithId(new QLineEdit(executive), kProtocolsMultiDelay);
     timeVendLimit_ = WithId(new QLineEdit(executive), kProtocolsTimeVendLimit);

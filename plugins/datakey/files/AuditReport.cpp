@@ -86,6 +86,7 @@ void FillAuditReport(const HJAuditRecord& r, std::uint32_t keyNumber, const Text
                      std::string& text) {
     Filler f(text, texts, r.decimalPlaces);
 
+    f.Label("RID_REPORT_TITLE", kIdsReportTitle);
     f.Label("RID_AUDITDATE_LBL", kIdsAuditDate);
     f.Value("RID_AUDITDATE", FormatReportDate(r.auditDate));
     f.Label("RID_MACHINESN_LBL", kIdsSerialNumber);

@@ -1,20 +1,9 @@
 #include "files/ReportTexts.h"
 
-#include <utility>
-
 namespace tallivon {
-namespace {
-
-constexpr std::pair<std::uint32_t, const char*> kEnglish[] = {
-    {kIdsNotAvailable, "N.A."},
-    {kIdsOperator, "Operator"},
-    {kIdsMemoryAllocationError, "Memory allocation error!"},
-};
-
-} // namespace
 
 std::string EnglishReportText(std::uint32_t id) {
-    for (const auto& [number, text] : kEnglish) {
+    for (const auto& [number, text] : kReportEnglish) {
         if (number == id) {
             return text;
         }

@@ -1,5 +1,7 @@
 // The data-key plug-in's texts in Italian: a satellite with the same ids as the built-in tables.
+#include "files/ReportTexts.h"
 #include "platform/resource_tables.h"
+#include "pluginsupport/AuditReportTextsIta.h"
 #include "ui/TallivonTexts.h"
 
 namespace {
@@ -49,6 +51,10 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsReportNotWritten, "Impossibile scrivere il report:\n\n%1"},
     {kIdsKeyNotAnswering, "La chiave non risponde: nessun dato di audit letto. Verificare che "
                           "sia inserita e riprovare."},
+    {kIdsDumpFilter, "Dump Tallivon (*.dmp)|*.dmp||"},
+    {kIdsNotAvailable, "N.D."},
+    {kIdsOperator, "Operatore"},
+    {kIdsMemoryAllocationError, "Errore di allocazione della memoria!"},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {
@@ -74,9 +80,13 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {kCfgDialog, kIdBrowse, "..."},
     {kCfgDialog, 1, "OK"},
     {kCfgDialog, 2, "Annulla"},
+    {kPathDialog, 1, "OK"},
+    {kPathDialog, 2, "Annulla"},
 };
 
-constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
+constexpr auto kAllStrings = uikit::JoinStrings(kStrings, kAuditReportItalian);
+
+constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kAllStrings, kDialogTexts);
 
 } // namespace
 

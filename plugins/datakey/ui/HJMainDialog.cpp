@@ -577,7 +577,7 @@ void CHJMainDialog::SaveRawDump(const std::vector<std::uint8_t>& image) {
     uikit::FileDialogRequest request;
     request.owner = this;
     request.title = Text(kIdsSaveFileAs);
-    request.filter = QString::fromLatin1(kDumpFilter);
+    request.filter = Text(kIdsDumpFilter);
     request.defaultExtension = QStringLiteral("txt");
     request.defaultName =
         QString::fromStdString(ProposedDumpName(key_.serialNumber, std::time(nullptr)));

@@ -36,7 +36,7 @@ CPathDialog::Hook CPathDialog::SetHook(Hook hook) {
 CPathDialog::CPathDialog(QWidget* owner, const QString& caption, const QString& text,
                          const QString& startFolder)
     : uikit::CDialog(owner, uikit::DialogKeys::Standard), edit_(new QLineEdit(this)),
-      ok_(new QPushButton(tr("OK"), this)), status_(new QLabel(this)), tree_(new QTreeView(this)),
+      ok_(new QPushButton(this)), status_(new QLabel(this)), tree_(new QTreeView(this)),
       model_(new QFileSystemModel(this)) {
     setWindowTitle(caption);
     uikit::SetControlId(edit_, kIdPathEdit);
@@ -54,12 +54,13 @@ CPathDialog::CPathDialog(QWidget* owner, const QString& caption, const QString& 
     layout->addWidget(status_);
     layout->addWidget(edit_);
     auto* row = new QHBoxLayout;
-    auto* cancel = new QPushButton(tr("Cancel"), this);
+    auto* cancel = new QPushButton(this);
     uikit::SetControlId(cancel, uikit::IDCANCEL);
     row->addStretch();
     row->addWidget(ok_);
     row->addWidget(cancel);
     layout->addLayout(row);
+    TallivonResources().ApplyDialogTexts(this, kPathDialog);
     connect(ok_, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,

@@ -1,6 +1,7 @@
 // The built-in English texts of the data-key plug-in.
 #include "ui/TallivonTexts.h"
 
+#include "files/RawDump.h"
 #include "files/ReportTexts.h"
 #include "platform/resource_tables.h"
 #include "uikit/resources.h"
@@ -49,6 +50,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsReportNotWritten, "The report could not be written:\n\n%1"},
     {kIdsKeyNotAnswering, "The key does not answer: no audit data were read. Check that it "
                           "is plugged in and try again."},
+    {kIdsDumpFilter, kDumpFilter},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {
@@ -74,9 +76,14 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {kCfgDialog, kIdBrowse, "..."},
     {kCfgDialog, 1, "OK"},
     {kCfgDialog, 2, "Cancel"},
+    {kPathDialog, 1, "OK"},
+    {kPathDialog, 2, "Cancel"},
 };
 
-constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
+// The window's own texts, then the report's.
+constexpr auto kAllStrings = uikit::JoinStrings(kStrings, kReportEnglish, kAuditReportEnglish);
+
+constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kAllStrings, kDialogTexts);
 
 } // namespace
 
@@ -86,11 +93,7 @@ uikit::CResourceModule& TallivonResources() {
 }
 
 QString Text(std::uint32_t id) {
-    QString text = TallivonResources().String(id);
-    if (text.isEmpty()) {
-        text = QString::fromStdString(EnglishReportText(id));
-    }
-    return text;
+    return TallivonResources().String(id);
 }
 
 std::string TextUtf8(std::uint32_t id) {

@@ -42,6 +42,9 @@ inline constexpr int kIdDownloadGroup = 13003;
 inline constexpr int kIdDownloadPath = 13004;
 inline constexpr int kIdBrowse = 13006;
 
+// The folder dialog (13100): its buttons.
+inline constexpr std::uint32_t kPathDialog = 13100;
+
 // Strings.
 inline constexpr std::uint32_t kIdsCaption = 61327;
 inline constexpr std::uint32_t kIdsPaneType = 61500;
@@ -79,11 +82,12 @@ inline constexpr std::uint32_t kIdsFolderNotCreated = 61531;
 inline constexpr std::uint32_t kIdsFolderMissing = 61532;
 inline constexpr std::uint32_t kIdsReportNotWritten = 61533;
 inline constexpr std::uint32_t kIdsKeyNotAnswering = 61534;
+inline constexpr std::uint32_t kIdsDumpFilter = 61540;
 
 // The plug-in's texts: the built-in tables, answered first by a satellite once one is set.
 uikit::CResourceModule& TallivonResources();
 
-// String `id` of the plug-in's texts; the report's labels fall back to their English texts.
+// String `id` of the plug-in's texts, the report's labels among them.
 QString Text(std::uint32_t id);
 std::string TextUtf8(std::uint32_t id);
 

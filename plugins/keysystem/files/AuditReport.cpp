@@ -100,6 +100,7 @@ void FillAuditReport(std::string& text, const AuditDetailFigures& figures,
     if (localtime_r(&context.moment, &local) != nullptr) {
         std::strftime(when, sizeof when, " %d-%m-%Y - %H:%M:%S", &local);
     }
+    f.Label("RID_REPORT_TITLE", kIdsReportTitle);
     f.Label("RID_AUDITDATE_LBL", kIdsAuditDate);
     f.Value("RID_AUDITDATE", when);
     f.Label("RID_MACHINESN_LBL", kIdsSerialNumber);

@@ -123,6 +123,8 @@ inline constexpr std::uint32_t kIdsModeNameParallelMulti = 61249;
 inline constexpr std::uint32_t kIdsModeNameParallelMono = 61250;
 inline constexpr std::uint32_t kIdsModeNameOrvanta = 61415;
 inline constexpr std::uint32_t kIdsCurrencyFileMissing = 61231;
+// A currency list larger than its bound (%1 the file, %2 the bound).
+inline constexpr std::uint32_t kIdsCurrencyFileTooLarge = 62407;
 inline constexpr std::uint32_t kIdsSaveFileAs = 61292;
 inline constexpr std::uint32_t kIdsIsoCodeWarning = 61294;
 inline constexpr std::uint32_t kIdsIncompatibleModeFile = 61317;
@@ -459,5 +461,15 @@ inline constexpr std::uint32_t kIdsRequiredBytes = 116;
 inline constexpr std::uint32_t kIdsRequiredKeys = 117;
 inline constexpr std::uint32_t kIdsRequiredBlocks = 118;
 inline constexpr std::uint32_t kIdsRequiredBlank = 119;
+// The selection grids' heads.
+inline constexpr std::uint32_t kIdsConfigKeyChannelHead = 62400;
+inline constexpr std::uint32_t kIdsConfigKeySelectHead = 62401;
+
+// The filters of the file dialogs, in the form "Description (*.x)|*.x||".
+inline constexpr std::uint32_t kIdsModeFilter = 62402;
+inline constexpr std::uint32_t kIdsPriceFilter = 62403;
+inline constexpr std::uint32_t kIdsValidatorFilter = 62404;
+inline constexpr std::uint32_t kIdsSerialFilter = 62405;
+inline constexpr std::uint32_t kIdsBlackListFilter = 62406;
 
 } // namespace tolvane

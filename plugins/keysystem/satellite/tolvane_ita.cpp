@@ -2,6 +2,7 @@
 // tables.
 #include "model/ConfigKeyBuilder.h"
 #include "platform/resource_tables.h"
+#include "pluginsupport/AuditReportTextsIta.h"
 #include "ui/KeySystemTexts.h"
 
 namespace {
@@ -90,6 +91,13 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsRequiredKeys, "Chiavi richieste:"},
     {kIdsRequiredBlocks, "Blocchi richiesti:"},
     {kIdsRequiredBlank, " "},
+    {kIdsConfigKeyChannelHead, "Canale "},
+    {kIdsConfigKeySelectHead, "Scegli"},
+    {kIdsModeFilter, "File modo Tolvane (*.tlm)|*.tlm||"},
+    {kIdsPriceFilter, "File prezzi Tolvane (*.tlp)|*.tlp||"},
+    {kIdsValidatorFilter, "File validatori Tolvane (*.tlv)|*.tlv||"},
+    {kIdsSerialFilter, "File matricole Tolvane (*.txt)|*.txt||"},
+    {kIdsBlackListFilter, "File black list Tolvane (*.txt)|*.txt||"},
     {kIdsCaptionModBus, "Tolvane New"},
     {kIdsCaptionLegacy, "Tolvane+"},
     {kIdsTypeModBus, "Tolvane-NEW @ COM%d"},
@@ -158,6 +166,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsModeNameParallelMono, "Parallelo - monoprezzo"},
     {kIdsModeNameOrvanta, "Orvanta"},
     {kIdsCurrencyFileMissing, "File valute non trovato o danneggiato!"},
+    {kIdsCurrencyFileTooLarge,
+     "L'elenco valute %1\n\u00e8 pi\u00f9 grande di %2, pi\u00f9 di qualsiasi "
+     "elenco valute: non viene letto."},
     {kIdsSaveFileAs, "Salva file con nome..."},
     {kIdsIsoCodeWarning, "Attenzione! Modificare questo valore solo se si \u00e8 DAVVERO sicuri di "
                          "ci\u00f2 che si fa!"},
@@ -616,7 +627,9 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {kParallelMultiTemplate, multi_dialog::kTwoDecimals, "2 decimali per gli importi"},
 };
 
-constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
+constexpr auto kAllStrings = uikit::JoinStrings(kStrings, kAuditReportItalian);
+
+constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kAllStrings, kDialogTexts);
 
 } // namespace
 

@@ -25,7 +25,6 @@ using namespace black_list_page;
 namespace {
 
 // Saved lists get the extension the open dialog lists.
-constexpr const char* kListFilter = "Tolvane BlackList files (*.txt)|*.txt||";
 constexpr int kRowHeight = 20;
 constexpr int kColumnWidth = 75;
 
@@ -306,7 +305,7 @@ void CTLNReaderTabDialog_BlackListDialog::OnSaveList() {
         uikit::FileDialogRequest request;
         request.owner = this;
         request.title = Text(kIdsSaveFileAs);
-        request.filter = QString::fromLatin1(kListFilter);
+        request.filter = Text(kIdsBlackListFilter);
         request.defaultExtension = QStringLiteral("txt");
         request.defaultName = QStringLiteral("BlackList");
         if (const auto path = uikit::GetSaveFileName(request)) {
@@ -326,7 +325,7 @@ void CTLNReaderTabDialog_BlackListDialog::OnLoadList() {
     uikit::FileDialogRequest request;
     request.owner = this;
     request.title = Text(kIdsSelectFileToLoad);
-    request.filter = QString::fromLatin1(kListFilter);
+    request.filter = Text(kIdsBlackListFilter);
     request.defaultExtension = QStringLiteral("txt");
     request.maxBytes = kMaxSettingsFileBytes;
     const auto path = uikit::GetOpenFileName(request);

@@ -31,10 +31,6 @@ void ExchangePath(uikit::CDataExchange& dx, QLineEdit* edit, QString& value) {
         dx.Fail(edit, QString::fromUtf8(uikit::ddx_text::kEnterNoMoreThan).arg(kMaxTextChars));
     }
 }
-constexpr const char* kModeFilter = "Tolvane Mode files (*.tlm)|*.tlm||";
-constexpr const char* kPriceFilter = "Tolvane Price files (*.tlp)|*.tlp||";
-constexpr const char* kValidatorFilter = "Tolvane Validator files (*.tlv)|*.tlv||";
-constexpr const char* kSerialFilter = "Tolvane Serial Number files (*.txt)|*.txt||";
 
 QString FromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -74,10 +70,10 @@ CConfigDialog::CConfigDialog(QWidget* parent)
 
     auto* massLayout = new QVBoxLayout(massProductionGroup_);
     massLayout->addWidget(massProductionBox_);
-    const FileField mode = Field(modeEdit_, modeBrowse_, &modeFile_, "tlm", kModeFilter);
-    const FileField price = Field(priceEdit_, priceBrowse_, &priceFile_, "tlp", kPriceFilter);
+    const FileField mode = Field(modeEdit_, modeBrowse_, &modeFile_, "tlm", kIdsModeFilter);
+    const FileField price = Field(priceEdit_, priceBrowse_, &priceFile_, "tlp", kIdsPriceFilter);
     const FileField validator =
-        Field(validatorEdit_, validatorBrowse_, &validatorFile_, "tlv", kValidatorFilter);
+        Field(validatorEdit_, validatorBrowse_, &validatorFile_, "tlv", kIdsValidatorFilter);
     modeGroup_ = AddFileGroup(kIdModeFileGroup, mode);
     priceGroup_ = AddFileGroup(kIdPriceFileGroup, price);
     QGroupBox* validatorGroup = AddFileGroup(kIdValidatorFileGroup, validator);
@@ -86,10 +82,10 @@ CConfigDialog::CConfigDialog(QWidget* parent)
     massLayout->addWidget(validatorGroup);
     layout->addWidget(massProductionGroup_);
 
-    const FileField device =
-        Field(deviceNumbersEdit_, deviceNumbersBrowse_, &deviceNumbersFile_, "txt", kSerialFilter);
+    const FileField device = Field(deviceNumbersEdit_, deviceNumbersBrowse_, &deviceNumbersFile_,
+                                   "txt", kIdsSerialFilter);
     const FileField key =
-        Field(keyNumbersEdit_, keyNumbersBrowse_, &keyNumbersFile_, "txt", kSerialFilter);
+        Field(keyNumbersEdit_, keyNumbersBrowse_, &keyNumbersFile_, "txt", kIdsSerialFilter);
     for (auto [group, box, field] : {std::tuple{deviceNumbersGroup_, deviceNumbersBox_, device},
                                      std::tuple{keyNumbersGroup_, keyNumbersBox_, key}}) {
         auto* groupLayout = new QGridLayout(group);
@@ -123,8 +119,8 @@ CConfigDialog::CConfigDialog(QWidget* parent)
 CConfigDialog::~CConfigDialog() = default;
 
 CConfigDialog::FileField CConfigDialog::Field(QLineEdit* edit, QPushButton* browse, QString* member,
-                                              const char* extension, const char* filter) {
-    return FileField{edit, browse, member, extension, filter};
+                                              const char* extension, std::uint32_t filterId) {
+    return FileField{edit, browse, member, extension, filterId};
 }
 
 QGroupBox* CConfigDialog::AddFileGroup(int groupId, const FileField& field) {
@@ -224,7 +220,7 @@ void CConfigDialog::OnBrowse(const FileField& field) {
     uikit::FileDialogRequest request;
     request.owner = this;
     request.title = KeySystemResources().String(kIdsSelectFileToLoad);
-    request.filter = QString::fromLatin1(field.filter);
+    request.filter = Text(field.filterId);
     request.defaultExtension = QString::fromLatin1(field.extension);
     if (const std::optional<QString> path = uikit::GetOpenFileName(request)) {
         // Only this field changes: what the user typed into the others stays.

@@ -4,6 +4,8 @@
 // Cancel saves nothing.
 #pragma once
 
+#include <cstdint>
+
 #include <QString>
 
 #include "uikit/dialog.h"
@@ -33,7 +35,7 @@ private:
         QPushButton* browse;
         QString* member;
         const char* extension;
-        const char* filter;
+        std::uint32_t filterId; // the dialog's filter text
     };
 
     // Loads the settings into the members and the controls (once, when first shown).
@@ -48,7 +50,7 @@ private:
 
     QGroupBox* AddFileGroup(int groupId, const FileField& field);
     FileField Field(QLineEdit* edit, QPushButton* browse, QString* member, const char* extension,
-                    const char* filter);
+                    std::uint32_t filterId);
 
     // Members, 0 or 1 for the check boxes.
     int maskCodes_ = 0;

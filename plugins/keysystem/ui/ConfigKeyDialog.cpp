@@ -156,8 +156,8 @@ void CTLNKeyTabDialog_ConfigurationKeyDialog::BuildGrid(int id, int rows) {
     g->SetFixedColumnCount(1);
     g->SetColumnWidth(0, kNumberWidth);
     g->SetColumnWidth(1, kCheckWidth);
-    g->SetItemText(0, 0, QStringLiteral("Channel "));
-    g->SetItemText(0, 1, QStringLiteral("Select"));
+    g->SetItemText(0, 0, Text(kIdsConfigKeyChannelHead));
+    g->SetItemText(0, 1, Text(kIdsConfigKeySelectHead));
     for (int r = 0; r <= rows; ++r) {
         g->SetRowHeight(r, kRowHeight);
     }

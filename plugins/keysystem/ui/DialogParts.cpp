@@ -90,12 +90,12 @@ void AddOkCancel(uikit::CDialog* dialog, QBoxLayout* layout) {
     QObject::connect(cancel, &QPushButton::clicked, dialog, &uikit::CDialog::reject);
 }
 
-std::optional<std::string> AskSettingsFileToSave(QWidget* owner, const char* filter,
+std::optional<std::string> AskSettingsFileToSave(QWidget* owner, std::uint32_t filterId,
                                                  const char* extension, std::uint32_t modeNameId) {
     uikit::FileDialogRequest request;
     request.owner = owner;
     request.title = Text(kIdsSaveFileAs);
-    request.filter = QString::fromLatin1(filter);
+    request.filter = Text(filterId);
     request.defaultExtension = QString::fromLatin1(extension);
     request.defaultName = Text(modeNameId) +
                           QDateTime::currentDateTime().toString(QStringLiteral("-dd-MM-yyyy-HHmm"));
@@ -106,12 +106,12 @@ std::optional<std::string> AskSettingsFileToSave(QWidget* owner, const char* fil
     return path->toStdString();
 }
 
-std::optional<std::string> AskSettingsFileToLoad(QWidget* owner, const char* filter,
+std::optional<std::string> AskSettingsFileToLoad(QWidget* owner, std::uint32_t filterId,
                                                  const char* extension) {
     uikit::FileDialogRequest request;
     request.owner = owner;
     request.title = Text(kIdsSelectFileToLoad);
-    request.filter = QString::fromLatin1(filter);
+    request.filter = Text(filterId);
     request.defaultExtension = QString::fromLatin1(extension);
     request.maxBytes = kMaxSettingsFileBytes;
     const auto path = uikit::GetOpenFileName(request);

@@ -54,13 +54,13 @@ void ShowChoice(QButtonGroup* group, int index);
 // field, one under the other, inside the group box's usual margins.
 void AddLabelledRows(QWidget* box, std::initializer_list<std::pair<int, QWidget*>> rows);
 
-// The save-file dialog of a settings file: "Save file as...", `filter` (in the form
-// "Description (*.x)|*.x||"), `extension`, and the name of the mode `modeNameId` followed by
+// The save-file dialog of a settings file: "Save file as...", the filter text `filterId`,
+// `extension`, and the name of the mode `modeNameId` followed by
 // the local date and time. Nothing when cancelled.
-std::optional<std::string> AskSettingsFileToSave(QWidget* owner, const char* filter,
+std::optional<std::string> AskSettingsFileToSave(QWidget* owner, std::uint32_t filterId,
                                                  const char* extension, std::uint32_t modeNameId);
 // The open-file dialog of a settings file: "Select file to load". Nothing when cancelled.
-std::optional<std::string> AskSettingsFileToLoad(QWidget* owner, const char* filter,
+std::optional<std::string> AskSettingsFileToLoad(QWidget* owner, std::uint32_t filterId,
                                                  const char* extension);
 // "Warning! Some element is missing ..." with the names of the elements; nothing when none.
 void ShowMissingElements(QWidget* owner, const std::vector<std::string>& missing);

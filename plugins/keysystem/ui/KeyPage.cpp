@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 
 #include <platform/decimal_text.h>
-#include <pluginsupport/CurrencyList.h>
 #include <pluginsupport/SxGroupBox.h>
 #include <pluginsupport/TransponderBanks.h>
 
 #include "model/Config.h"
 #include "model/KeySystemTextIds.h"
 #include "protocol/ProtocolManager.h"
+#include "ui/CurrencyListLoad.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
@@ -171,11 +171,7 @@ void CTLNKeyTabDialog::InitPage() {
     if (CTolvaneNewDialog* window = Window(); window != nullptr && window->PluginSettings()) {
         path = window->PluginSettings()->CurrencyListPath();
     }
-    auto names = ReadCurrencyList(path);
-    if (!names && !currencyListSaid_) {
-        currencyListSaid_ = true;
-        uikit::MessageBox(this, KeySystemResources(), kIdsCurrencyFileMissing);
-    }
+    auto names = LoadCurrencyList(this, path, currencyListSaid_);
     Key().SetCurrencyNames(names.value_or(std::vector<std::string>{}));
     currency_->clear();
     for (const std::string& name : Key().CurrencyNames()) {

@@ -77,6 +77,13 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsRequiredKeys, "Required Keys:"},
     {kIdsRequiredBlocks, "Required Blocks:"},
     {kIdsRequiredBlank, " "},
+    {kIdsConfigKeyChannelHead, "Channel "},
+    {kIdsConfigKeySelectHead, "Select"},
+    {kIdsModeFilter, "Tolvane Mode files (*.tlm)|*.tlm||"},
+    {kIdsPriceFilter, "Tolvane Price files (*.tlp)|*.tlp||"},
+    {kIdsValidatorFilter, "Tolvane Validator files (*.tlv)|*.tlv||"},
+    {kIdsSerialFilter, "Tolvane Serial Number files (*.txt)|*.txt||"},
+    {kIdsBlackListFilter, "Tolvane BlackList files (*.txt)|*.txt||"},
     {kIdsCaptionModBus, "Tolvane New"},
     {kIdsCaptionLegacy, "Tolvane+"},
     {kIdsTypeModBus, "Tolvane-NEW @ COM%d"},
@@ -160,6 +167,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsModeNameParallelMono, "Parallel - Mono Price"},
     {kIdsModeNameOrvanta, "Orvanta"},
     {kIdsCurrencyFileMissing, "Currency File not found or damaged!"},
+    {kIdsCurrencyFileTooLarge,
+     "The currency list %1\nis larger than %2, more than any currency list: it is not read."},
     {kIdsSaveFileAs, "Save file as..."},
     {kIdsIsoCodeWarning, "Warning! Change this value only if you REALLY know what you're doing!"},
     {kIdsIncompatibleModeFile, "Incompatible Mode File (Old/New devices)"},
@@ -612,7 +621,10 @@ constexpr uikit::DialogEntry kDialogTexts[] = {
     {kParallelMultiTemplate, multi_dialog::kTwoDecimals, "2 decimals for currency values"},
 };
 
-constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kStrings, kDialogTexts);
+// The window's own texts, then the audit report's.
+constexpr auto kAllStrings = uikit::JoinStrings(kStrings, kAuditReportEnglish);
+
+constexpr PantegraResourceTables kTables = uikit::MakeResourceTables(kAllStrings, kDialogTexts);
 
 } // namespace
 
@@ -626,13 +638,7 @@ uikit::CResourceModule& KeySystemResources() {
 }
 
 QString Text(std::uint32_t id) {
-    const QString text = KeySystemResources().String(id);
-    if (!text.isEmpty()) {
-        return text;
-    }
-    // The audit report's labels: in English unless a satellite has them.
-    const char* english = AuditReportEnglishText(id);
-    return english != nullptr ? QString::fromUtf8(english) : text;
+    return KeySystemResources().String(id);
 }
 
 QString FormatNumbers(const QString& format, std::initializer_list<long long> numbers) {

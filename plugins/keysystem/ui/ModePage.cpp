@@ -15,7 +15,6 @@
 
 #include <tuple>
 
-#include <pluginsupport/CurrencyList.h>
 #include <pluginsupport/SxGroupBox.h>
 
 #include "model/Config.h"
@@ -24,6 +23,7 @@
 #include "ui/CashBoxDialog.h"
 #include "ui/ChangeCurrencyDialog.h"
 #include "ui/CodesDialog.h"
+#include "ui/CurrencyListLoad.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/ParallelMonoDialog.h"
@@ -41,7 +41,7 @@ namespace {
 
 using namespace mode_page;
 
-constexpr const char* kModeFilter = "Tolvane Mode files (*.tlm)|*.tlm||";
+constexpr std::uint32_t kModeFilter = kIdsModeFilter;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -295,11 +295,7 @@ void CTLNReaderTabDialog_ModeDialog::InitPage() {
     if (CTolvaneNewDialog* window = Window(); window != nullptr && window->PluginSettings()) {
         path = window->PluginSettings()->CurrencyListPath();
     }
-    auto names = ReadCurrencyList(path);
-    if (!names && !currencyListSaid_) {
-        currencyListSaid_ = true;
-        uikit::MessageBox(this, KeySystemResources(), kIdsCurrencyFileMissing);
-    }
+    auto names = LoadCurrencyList(this, path, currencyListSaid_);
     ModeModel().SetCurrencyNames(names);
     currency_->clear();
     for (const std::string& name : ModeModel().CurrencyNames()) {

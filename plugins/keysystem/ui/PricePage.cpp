@@ -35,7 +35,7 @@ namespace {
 
 using namespace price_page;
 
-constexpr const char* kPriceFilter = "Tolvane Price files (*.tlp)|*.tlp||";
+constexpr std::uint32_t kPriceFilter = kIdsPriceFilter;
 constexpr int kCashColumn = 1, kKeyColumn = 2, kPeriod1Column = 3, kPeriod2Column = 4;
 
 QString Q(const std::string& text) {

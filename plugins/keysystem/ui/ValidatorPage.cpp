@@ -25,7 +25,7 @@ namespace {
 
 using namespace validator_page;
 
-constexpr const char* kValidatorFilter = "Tolvane Validator files (*.tlv)|*.tlv||";
+constexpr std::uint32_t kValidatorFilter = kIdsValidatorFilter;
 
 const CTLNPageRegistration kRegistration(PageSlot::Validators,
                                          {[] { return std::make_unique<CValidatorDialogModel>(); },

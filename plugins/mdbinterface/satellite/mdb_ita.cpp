@@ -37,6 +37,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsRangeCoin, "Moneta %1: il valore deve essere compreso tra 0 e 254 unit\u00e0 (255 per un "
                     "gettone), \u00e8 %2"},
     {kIdsCoinValueTooLarge, "Moneta %1: inserire un valore tra %2 e %3, oppure T per un gettone."},
+    {kIdsFileFilter, "File TQ3 (*.tq3)|*.tq3|Tutti i file (*.*)|*.*||"},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {

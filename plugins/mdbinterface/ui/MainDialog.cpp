@@ -60,7 +60,6 @@ constexpr int kPaneWidths[CTQ3MDB_MainDialog::kPaneCount] = {110, 80, 180, 0};
 constexpr std::uint32_t kPaneTexts[CTQ3MDB_MainDialog::kPaneCount] = {
     kIdsPaneDevice, kIdsPaneRevision, kIdsPaneBlank, kIdsPanePing};
 constexpr int kCoinRows = static_cast<int>(kCoinCount);
-const char* const kFileFilter = "TQ3 files (*.tq3)|*.tq3|All Files (*.*)|*.*||";
 
 // " @ COM" and the port number right-aligned in three characters.
 QString PortSuffix(std::uint8_t portIndex) {
@@ -70,7 +69,7 @@ QString PortSuffix(std::uint8_t portIndex) {
 uikit::FileDialogRequest Tq3Request(QWidget* owner) {
     uikit::FileDialogRequest request;
     request.owner = owner;
-    request.filter = QString::fromLatin1(kFileFilter);
+    request.filter = Text(kIdsFileFilter);
     request.defaultExtension = QStringLiteral("tq3");
     return request;
 }

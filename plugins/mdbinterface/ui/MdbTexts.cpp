@@ -36,6 +36,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsPingKo, "Ping KO!!"},
     {kIdsRevision, "Rev. "},
     {kIdsCaption, "TQ3/MDB Interface"},
+    {kIdsFileFilter, "TQ3 files (*.tq3)|*.tq3|All Files (*.*)|*.*||"},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {

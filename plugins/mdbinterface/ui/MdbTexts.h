@@ -60,6 +60,8 @@ inline constexpr std::uint32_t kIdsRangeMode = 17116;
 inline constexpr std::uint32_t kIdsRangeBase = 17117;
 inline constexpr std::uint32_t kIdsRangeCoin = 17118;
 inline constexpr std::uint32_t kIdsCoinValueTooLarge = 17119;
+// The filter of the .tq3 file dialogs.
+inline constexpr std::uint32_t kIdsFileFilter = 17130;
 
 // The hex edit's context menu (menu 17200) and its commands.
 inline constexpr std::uint32_t kHexMenu = 17200;

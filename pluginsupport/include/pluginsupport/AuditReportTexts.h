@@ -1,10 +1,12 @@
 // The labels and messages of the HTML audit reports that the key-system and data-key plug-ins
 // fill from one template: their string-table numbers, the same in both plug-ins, and their
-// English texts, which a plug-in shows where its string table (or a satellite's) has none.
-// No Qt.
+// English texts, which each of those plug-ins puts into its own string table so that its
+// satellites translate them. No Qt.
 #pragma once
 
 #include <cstdint>
+
+#include "platform/resource_tables.h"
 
 inline constexpr std::uint32_t kIdsProductName = 128;       // "PanTegra"
 inline constexpr std::uint32_t kIdsAuditReportName = 61314; // "AuditReport"
@@ -38,6 +40,44 @@ inline constexpr std::uint32_t kIdsBail = 61423;
 inline constexpr std::uint32_t kIdsTotalBail = 61424;
 inline constexpr std::uint32_t kIdsBailKeys = 61425;
 inline constexpr std::uint32_t kIdsBailResetDate = 61426;
+// The report's title (the template's "RID_REPORT_TITLE").
+inline constexpr std::uint32_t kIdsReportTitle = 61450;
+
+// The English texts of the numbers above.
+inline constexpr PantegraStringEntry kAuditReportEnglish[] = {
+    {kIdsProductName, "PanTegra"},
+    {kIdsAuditReportName, "AuditReport"},
+    {kIdsReportTemplateMissing, "Report template file is missing or damaged!"},
+    {kIdsAuditDate, "Audit date"},
+    {kIdsMachineSerial, "Machine serial"},
+    {kIdsResetDate, "Reset date"},
+    {kIdsCounters, "Counters"},
+    {kIdsPartials, "Partials"},
+    {kIdsTotals, "Totals"},
+    {kIdsNotes, "Notes"},
+    {kIdsCoins, "Coins"},
+    {kIdsLoadedOnKey, "Loaded on key"},
+    {kIdsDownloadedFromKey, "Downloaded from Key"},
+    {kIdsSale, "Sale"},
+    {kIdsNegativeVend, "Negative vend"},
+    {kIdsOverpay, "Overpay"},
+    {kIdsSaleFailures, "Sale failures"},
+    {kIdsBonus, "Bonus"},
+    {kIdsDiscountKeys, "Discount keys"},
+    {kIdsVipKeys, "VIP keys"},
+    {kIdsFreeKeys, "Free keys"},
+    {kIdsMaintenanceKeys, "Maintenance keys"},
+    {kIdsTotalByValues, "Total by values"},
+    {kIdsTotalByProducts, "Total by products"},
+    {kIdsCash, "Cash"},
+    {kIdsKey, "Key"},
+    {kIdsSerialNumber, "Serial Number"},
+    {kIdsBail, "Bail :"},
+    {kIdsTotalBail, "Total Bail"},
+    {kIdsBailKeys, "Bail keys"},
+    {kIdsBailResetDate, "Bail reset date"},
+    {kIdsReportTitle, "Audit report"},
+};
 
 // The English text of a number above; nullptr for any other number.
 const char* AuditReportEnglishText(std::uint32_t id);

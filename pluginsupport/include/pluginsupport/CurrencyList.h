@@ -17,6 +17,14 @@ inline constexpr std::uint64_t kMaxCurrencyListBytes = 1024 * 1024;
 // The names in the file's bytes.
 std::vector<std::string> ParseCurrencyList(std::string_view bytes);
 
+// What reading the file gave: its names, or nothing and whether that is because the file is
+// larger than kMaxCurrencyListBytes (refused unread, so the window can say so).
+struct CurrencyListRead {
+    std::optional<std::vector<std::string>> names;
+    bool tooLarge = false;
+};
+CurrencyListRead ReadCurrencyListFile(const std::string& path);
+
 // The names in the file at `path`; nothing when it cannot be read or is larger than
 // kMaxCurrencyListBytes.
 std::optional<std::vector<std::string>> ReadCurrencyList(const std::string& path);
