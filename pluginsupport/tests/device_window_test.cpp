@@ -263,7 +263,7 @@ TEST_F(DeviceWindowTest, AReadInFlightEndsAtItsNextExchangeAndTheWindowGoesWitho
         EXPECT_FALSE(WaitFor([&] { return window.isNull(); }, 100));
         line.Permit(1);
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
-        EXPECT_LT(heartbeat.Longest(), std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+        EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
 
         EXPECT_EQ(EntriesOfThisRound(),
                   (std::vector<std::string>{"closing", "read 0", "workers ended", "port closed",
@@ -288,7 +288,7 @@ TEST_F(DeviceWindowTest, AWriteInFlightRunsToItsEndWhileTheWindowSaysItClosesAft
             ASSERT_TRUE(WaitFor([&] { return journal.Has(written); }));
         }
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
-        EXPECT_LT(heartbeat.Longest(), std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+        EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
 
         EXPECT_EQ(
             EntriesOfThisRound(),

@@ -582,8 +582,8 @@ void CQV7_TuningDialog::StartTeachWorker() {
                 }
             }
             lock->Unlock(holder);
-            bridge.Post([this, generation, position = last->first, status = last->second] {
-                TeachPolled(generation, position, status);
+            bridge.Post([this, generation, position = last->first, status = last->second, final] {
+                TeachPolled(generation, position, status, final);
             });
             return final ? std::chrono::milliseconds(kRestUntilStopped) : kTeachPeriod;
         });
@@ -591,14 +591,16 @@ void CQV7_TuningDialog::StartTeachWorker() {
     teachWorker_->Start();
 }
 
-void CQV7_TuningDialog::TeachPolled(unsigned generation, std::uint8_t position,
-                                    std::uint8_t status) {
+void CQV7_TuningDialog::TeachPolled(unsigned generation, std::uint8_t position, std::uint8_t status,
+                                    bool final) {
     if (generation != teachGeneration_) {
         return;
     }
     teachPosition_ = position;
     teachStatus_ = status;
-    if (!teachFlag_) {
+    // The worker may have seen the teach end since it posted this poll: only the poll that saw
+    // the end stops it, or the end itself would be dropped with the worker's later posts.
+    if (final) {
         StopTeachWorker();
         EnableCommandButtons(true);
     }

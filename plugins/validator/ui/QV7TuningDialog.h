@@ -130,7 +130,7 @@ private:
     // Teach.
     void StartTeachWorker();
     void StopTeachWorker();
-    void TeachPolled(unsigned generation, std::uint8_t position, std::uint8_t status);
+    void TeachPolled(unsigned generation, std::uint8_t position, std::uint8_t status, bool final);
     void AbortTeach(bool reportFailure);
     void ShowTeachStatus();
 

@@ -30,7 +30,8 @@ TEST_F(WindowTest, ClosingDuringTheReadOfThePagesStopsItAtItsNextExchange) {
         QPointer<CTolvaneNewDialog> window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
         ASSERT_FALSE(window.isNull());
         const std::size_t identified = sim.Commands().size();
-        ASSERT_TRUE(WaitFor([&] { return sim.Commands().size() > identified + 10; }));
+        ASSERT_TRUE(
+            WaitFor([&] { return sim.Commands().size() > identified + 10; }, kPagesReadLimitMs));
         ASSERT_FALSE(window->Poll().pagesLoaded) << "the pages were read before the close";
         ASSERT_TRUE(window->CancelButton()->isEnabled());
 
@@ -43,7 +44,7 @@ TEST_F(WindowTest, ClosingDuringTheReadOfThePagesStopsItAtItsNextExchange) {
             EXPECT_TRUE(window->RequestClose());
         }
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
-        EXPECT_LT(heartbeat.Longest(), std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+        EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
 
         EXPECT_EQ(released.calls, 1);
         EXPECT_TRUE(portFreeAtRelease);

@@ -381,7 +381,7 @@ TEST_F(ReaderPageTest, TheWindowKeepsPaintingWhileTheButtonsWorkOnTheReader) {
         UiHeartbeat heartbeat;
         ASSERT_TRUE(ClickAndWait(window, button));
         AwaitReload(window);
-        EXPECT_LT(heartbeat.Longest(), std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+        EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
     }
 }
 

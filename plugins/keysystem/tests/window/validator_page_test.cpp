@@ -62,7 +62,8 @@ TEST_F(ValidatorPageTest, LegacyMonoPriceUsesTheCoinSideOnly) {
     qobject_cast<QRadioButton*>(uikit::FindControl(page, kCoinEnable[1]))->setChecked(true);
     WriteAllAndReload(window);
     // A key read in between may enable the buttons before the pages show the reload.
-    EXPECT_TRUE(WaitFor([&] { return page->CoinGrid().GetItemText(1, 1) == "0.50"; }));
+    EXPECT_TRUE(
+        WaitFor([&] { return page->CoinGrid().GetItemText(1, 1) == "0.50"; }, kPagesReadLimitMs));
     EXPECT_EQ(page->CoinGrid().GetItemText(2, 1), "0.13");
     EXPECT_TRUE(qobject_cast<QRadioButton*>(uikit::FindControl(page, kCoinOutput[2]))->isChecked());
     EXPECT_TRUE(qobject_cast<QRadioButton*>(uikit::FindControl(page, kCoinEnable[1]))->isChecked());

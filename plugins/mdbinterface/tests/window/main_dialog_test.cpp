@@ -396,7 +396,7 @@ TEST_F(MainDialogTest, CancelCloseBoxAndCloseWindowsOnASilentLineNeverHoldUpTheW
         }
         EXPECT_FALSE(window->Button(kIdCancel)->isEnabled()) << "the window is closing";
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
-        EXPECT_LT(heartbeat.Longest(), std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+        EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
         EXPECT_EQ(released.calls, ++releases);
         sim.Replug();
     }

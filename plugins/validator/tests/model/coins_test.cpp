@@ -228,33 +228,44 @@ TEST_F(Coins, StatusSettingsReachTheCoinsPageWithinOneReadAndOneWrite) {
     EXPECT_EQ(sim.Slave().RequestCount(74), 0u); // no longer in Totalizer mode
 }
 
-// Units of `amount` at base value `base`, truncated, as Python's decimal module computes them.
-long PythonUnits(const std::string& base, const std::string& amount) {
-    const std::string cmd =
-        "python3 -c \"from decimal import Decimal as D, ROUND_DOWN; print((D('" + amount +
-        "') / D('" + base + "')).quantize(D(1), rounding=ROUND_DOWN))\"";
+// Units of each amount at its base value, truncated, as Python's decimal module computes them:
+// one interpreter for all of them, as each start is slow on a loaded machine.
+std::vector<long> PythonUnits(const std::vector<std::pair<const char*, const char*>>& cases) {
+    std::string pairs;
+    for (const auto& [base, amount] : cases) {
+        pairs += std::string("('") + base + "','" + amount + "'),";
+    }
+    const std::string cmd = "python3 -c \"from decimal import Decimal as D, ROUND_DOWN\n"
+                            "for b, a in [" +
+                            pairs + "]: print((D(a) / D(b)).quantize(D(1), rounding=ROUND_DOWN))\"";
+    std::vector<long> units;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) {
-        return -1;
+        return units;
     }
     char line[64] = {};
-    const bool got = fgets(line, sizeof line, p) != nullptr;
+    while (fgets(line, sizeof line, p) != nullptr) {
+        units.push_back(std::stol(line));
+    }
     pclose(p);
-    return got ? std::stol(line) : -1;
+    return units;
 }
 
 TEST(CoinsMoney, UnitsMatchExactDecimalArithmetic) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::vector<std::pair<const char*, const char*>> cases = {
         {"0.05", "0.70"}, {"0.29", "1.00"}, {"0.01", "655.35"}, {"1", "0.99"},
         {"0.001", "0.3"}, {"0.1", "0.7"},   {"2.5", "7.49"},    {"0.07", "0.49"},
         {"0.29", "0.87"}, {"0.03", "0.09"}, {"0.005", "0.015"}, {"12", "600"},
     };
-    for (const auto& [base, amount] : cases) {
+    const std::vector<long> expected = PythonUnits(cases);
+    ASSERT_EQ(expected.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& [base, amount] = cases[i];
         const auto scaling = ParseBaseValue(base);
         ASSERT_TRUE(scaling) << base;
         const auto units = AmountToUnits(amount, *scaling);
         ASSERT_TRUE(units) << base << " " << amount;
-        EXPECT_EQ(long(*units), PythonUnits(base, amount)) << base << " " << amount;
+        EXPECT_EQ(long(*units), expected[i]) << base << " " << amount;
     }
     EXPECT_EQ(ParseBaseValue("0.29")->factor, 29);
     EXPECT_EQ(ParseBaseValue("0.05")->decimals, 2);

@@ -92,9 +92,9 @@ protected:
         return out;
     }
     std::size_t Count(std::uint8_t header) { return sim.Slave().RequestCount(header); }
-    // Cancel while each page's command is inside its exchange; `timed` also measures that the
-    // window's thread keeps running its events meanwhile.
-    void CancelDuringEachPageCommand(bool timed);
+    // Cancel while each page's command is inside its exchange; `countWaits` also checks that
+    // the window's thread is never blocked in a wait meanwhile.
+    void CancelDuringEachPageCommand(bool countWaits);
 
     ReleaseProbe probe;
     testsupport::TempDir dir;
@@ -141,7 +141,7 @@ TEST_F(CommandLock, APageCommandAndAWindowCommandNeverShareTheLine) {
     EXPECT_TRUE(window->Tabs()->Page(PageSlot::Status)->isEnabled());
 }
 
-void CommandLock::CancelDuringEachPageCommand(bool timed) {
+void CommandLock::CancelDuringEachPageCommand(bool countWaits) {
     struct Case {
         const char* name;
         PageSlot page;
@@ -191,9 +191,8 @@ void CommandLock::CancelDuringEachPageCommand(bool timed) {
             EXPECT_TRUE(w->RequestClose());
             uikit::test::UiHeartbeat heartbeat;
             WaitFor([&] { return w.isNull() || w->WorkersEnded(); });
-            if (timed) {
-                EXPECT_LT(heartbeat.Longest(),
-                          std::chrono::milliseconds(100) + heartbeat.SchedulerDelay());
+            if (countWaits) {
+                EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
             }
         }
         // Once the command has given the device back, the closing window's page is as the close
@@ -219,14 +218,17 @@ void CommandLock::CancelDuringEachPageCommand(bool timed) {
 // The command ending during the close must not enable the pages again: restyling and
 // repainting the whole window kept its thread from its events for more than 100 ms.
 TEST_F(CommandLock, CancelDuringAPageCommandClosesWithoutTheWindowWaiting) {
-    CancelDuringEachPageCommand(/*timed=*/false);
+    CancelDuringEachPageCommand(/*countWaits=*/false);
 }
 
-// The same, timed. Off for now: pinned to two cores on a loaded machine the window's thread
-// still misses its 10 ms timer by up to about 200 ms now and then, while it is runnable and
-// painting (not waiting) and the scheduler delays a thread that only sleeps by up to 100 ms.
+// The same, counting the time the window's thread spends blocked in a wait (the wire, a join,
+// a lock, the disk), not the time it paints or waits for a processor, so a loaded machine no
+// longer fails it. Off for now: pinned to two cores beside a build it still finds the thread
+// blocked now and then after Cancel, about a second in the Coins case and a quarter of one in
+// the Channels case (2 of 3 runs), which wants looking into: a join or lock wait reached from a
+// page's posted result, or a slow disk under the file the Channels case writes.
 TEST_F(CommandLock, DISABLED_CancelDuringAPageCommandKeepsTheWindowResponsive) {
-    CancelDuringEachPageCommand(/*timed=*/true);
+    CancelDuringEachPageCommand(/*countWaits=*/true);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <thread>
 
 #include "model/ChannelExchange.h"
 #include "model/ChannelsModel.h"
@@ -48,6 +49,7 @@ namespace {
 using namespace tuning_page;
 using devsim::validator::CoinMeasure;
 using validator_test::WaitFor;
+constexpr std::uint8_t kTeachStatusHeader = 201;
 const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
 const QColor kYellow(255, 255, 0);
@@ -169,7 +171,7 @@ protected:
     std::size_t Aborts() {
         std::size_t n = 0;
         for (const auto& r : sim->Slave().Requests()) {
-            n += r.header == 201 && r.data == std::vector<std::uint8_t>{1} ? 1 : 0;
+            n += r.header == kTeachStatusHeader && r.data == std::vector<std::uint8_t>{1} ? 1 : 0;
         }
         return n;
     }
@@ -201,7 +203,16 @@ TEST_F(TuningPage, TeachShowsProgressAndCompletionReloadsTheChannel) {
     EXPECT_FALSE(window->ButtonEnabled(kIdWrite));
     uikit::test::SaveScreenshot(window, "validator_tuning_teach");
 
+    // The window's thread falls behind the teach: a poll of the running teach is still queued
+    // for it when the device answers that the teach is complete.
+    const std::size_t polls = sim->Slave().RequestCount(kTeachStatusHeader);
+    while (sim->Slave().RequestCount(kTeachStatusHeader) < polls + 2) {
+        std::this_thread::yield(); // the first of them has been handed to the window
+    }
     Bench([](auto& bench, auto&) { bench.holdTeach = false; });
+    while (page->TeachRunning()) {
+        std::this_thread::yield();
+    }
     WaitFor([&] { return !page->TeachWorkerRunning(); });
     EXPECT_EQ(page->TeachStatusLabel()->text(), "Teach Completed!");
     const auto reloads = channels->Reloads();

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <QTimer>
@@ -15,6 +17,11 @@ namespace uikit::test {
 // and, for comparison, the longest a thread of its own that only ever waits 10 ms went without
 // running: on a loaded machine both see the scheduler's delays, while only a user-interface
 // thread that waits for something (the wire, a lock, a worker) sees more.
+//
+// LongestWait() tells the two apart whatever the load: of each gap between two runs of the
+// timer it keeps only the time the thread was blocked (neither running nor ready to run, as
+// the kernel accounts it), so a thread that computes or is kept waiting for a processor
+// counts nothing, and one that waits for the wire counts the whole wait.
 class UiHeartbeat {
 public:
     UiHeartbeat();
@@ -25,11 +32,25 @@ public:
     std::chrono::milliseconds Longest() const;
     // The scheduler's own delay: what any thread waiting 10 ms saw at the worst.
     std::chrono::milliseconds SchedulerDelay();
+    // The longest the user-interface thread was blocked between two runs of the timer (up to
+    // now). Where the kernel keeps no such account: Longest() less SchedulerDelay().
+    std::chrono::milliseconds LongestWait();
 
 private:
+    // Time on a processor and time ready but waiting for one, of the calling thread.
+    struct ThreadTimes {
+        std::chrono::steady_clock::time_point at;
+        std::chrono::nanoseconds running{};
+        std::chrono::nanoseconds queued{};
+    };
+    static std::optional<ThreadTimes> ReadThreadTimes();
+    void Beat();
+
     QTimer timer_;
     std::chrono::steady_clock::time_point last_;
     std::chrono::steady_clock::duration longest_{};
+    std::optional<ThreadTimes> lastTimes_;
+    std::chrono::nanoseconds longestWait_{};
     std::mutex controlLock_;
     std::condition_variable stop_;
     bool done_ = false;

@@ -1,0 +1,59 @@
+// The heartbeat that window tests use to show the user-interface thread never waits: a thread
+// blocked in a wait is counted, a thread that computes or waits for a processor is not, so the
+// verdict holds however loaded the machine is.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+#include "uikit/test/application.h"
+#include "uikit/test/ui_heartbeat.h"
+
+namespace uikit {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the user-interface thread does for 300 ms, while the heartbeat runs.
+void BlockedInAWait() {
+    std::mutex m;
+    std::condition_variable never;
+    std::unique_lock hold(m);
+    never.wait_for(hold, 300ms, [] { return false; });
+}
+
+void Computing() {
+    const auto end = std::chrono::steady_clock::now() + 300ms;
+    volatile unsigned spin = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        spin = spin + 1;
+    }
+}
+
+TEST(UiHeartbeat, CountsTheTimeTheThreadWaitsAndNotTheTimeItComputes) {
+    test::EnsureApplication();
+    const struct {
+        const char* name;
+        std::function<void()> work;
+        bool waits;
+    } cases[] = {{"blocked in a wait", BlockedInAWait, true}, {"computing", Computing, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::UiHeartbeat heartbeat;
+        QApplication::processEvents();
+        c.work();
+        QApplication::processEvents();
+        if (c.waits) {
+            EXPECT_GE(heartbeat.LongestWait(), 250ms);
+        } else {
+            EXPECT_LT(heartbeat.LongestWait(), 100ms);
+        }
+    }
+}
+
+} // namespace
+} // namespace uikit
