@@ -11,9 +11,7 @@ public:
         window_test::SeedModBusReader(sim);
         window_open::MeasureOpenings(
             state,
-            [this] {
-                window = Open(tolvane::kDeviceModBus, tolvane::LandedPages(), 1, false);
-            },
+            [this] { window = Open(tolvane::kDeviceModBus, tolvane::LandedPages(), 1, false); },
             [this] {
                 return window && window->Poll().pagesLoaded &&
                        window->StatusTextLabel()->text().isEmpty() &&
