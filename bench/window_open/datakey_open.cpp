@@ -1,7 +1,7 @@
 // Opening the data-key window against the data-key simulator until its first poll has found
 // the key and enabled its commands.
-#include "dk_window_fixture.h"
 #include "open_probe.h"
+#include "window/dk_window_fixture.h"
 
 namespace {
 

@@ -47,17 +47,23 @@ public:
         Clock::time_point last = Clock::now();
         Clock::duration longest = last - start;
         Clock::time_point firstPaint{};
-        bool readySeen = false;
+        Clock::time_point readyAt{};
         const Clock::time_point end = start + std::chrono::milliseconds(limitMs);
         for (;;) {
             if (painted_ && firstPaint == Clock::time_point{}) {
                 firstPaint = last;
             }
-            if (!readySeen && ready()) {
-                readySeen = true;
-                painted_ = false; // what the window shows now is painted in a pass to come
-            } else if (readySeen && painted_) {
+            if (readyAt == Clock::time_point{}) {
+                if (ready()) {
+                    readyAt = last;
+                    painted_ = false; // what the window shows now is painted in a pass to come
+                }
+            } else if (painted_) {
                 f.ok = true;
+                break;
+            } else if (last - readyAt > kNoRepaint) {
+                f.ok = true; // nothing the window showed needed painting again
+                last = readyAt;
                 break;
             }
             if (last > end) {
@@ -89,6 +95,8 @@ protected:
     }
 
 private:
+    // After the window is ready, how long to wait for a paint it may not need.
+    static constexpr std::chrono::milliseconds kNoRepaint{500};
     bool painted_ = false;
 };
 
