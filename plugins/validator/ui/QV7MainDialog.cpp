@@ -255,21 +255,27 @@ void CQV7MainDialog::OnStarted(const LinkStart& start) {
     }
     ApplyIdentity(context_, identity);
     started_ = true;
-    tabs_->CreatePages(*this);
     ConnectCoinIds();
+    tabs_->CreatePages(*this);
     ClearAllPages();
     if (!stop_) {
         StartMonitor();
     }
 }
 
-// The Test page names a coin event by the identifier the Coins page read last.
+// The Test page names a coin event by the identifier the Coins page read last (the Coins
+// page is built when the Test page first asks).
 void CQV7MainDialog::ConnectCoinIds() {
-    auto* test = dynamic_cast<CQV7_TestDialog*>(tabs_->Page(PageSlot::Test));
-    auto* coins = dynamic_cast<CQV7_CoinsDialog*>(tabs_->Page(PageSlot::Coins));
-    if (test != nullptr && coins != nullptr) {
-        test->SetCoinIdSource([coins](int channel) { return coins->GetCoinId(channel); });
-    }
+    tabs_->SetOnPageBuilt([tabs = tabs_](PageSlot slot, CQV7Page& page) {
+        auto* test = dynamic_cast<CQV7_TestDialog*>(&page);
+        if (slot != PageSlot::Test || test == nullptr) {
+            return;
+        }
+        test->SetCoinIdSource([tabs](int channel) {
+            auto* coins = dynamic_cast<CQV7_CoinsDialog*>(tabs->Page(PageSlot::Coins));
+            return coins != nullptr ? coins->GetCoinId(channel) : QString();
+        });
+    });
 }
 
 void CQV7MainDialog::StartMonitor() {
@@ -323,11 +329,7 @@ void CQV7MainDialog::ShowIdentity(const Identity& id) {
 }
 
 void CQV7MainDialog::PushContext() {
-    for (std::size_t i = 0; i < kPageCount; ++i) {
-        if (CQV7Page* page = tabs_->Page(PageSlot(i))) {
-            page->SetContext(uiContext_);
-        }
-    }
+    tabs_->SetContext(uiContext_);
 }
 
 void CQV7MainDialog::SyncSettings() {
@@ -389,11 +391,7 @@ void CQV7MainDialog::SetCommandBusy(bool busy) {
     }
     EnableCommandButtons(buttonsWanted_);
     // A page's buttons start commands too; the page keeps its own enabling underneath.
-    for (std::size_t i = 0; i < kPageCount && tabs_ != nullptr; ++i) {
-        if (CQV7Page* page = tabs_->Page(PageSlot(i))) {
-            page->setEnabled(!busy);
-        }
-    }
+    tabs_->SetPagesBusy(busy);
 }
 
 void CQV7MainDialog::Retire(std::unique_ptr<pluginsupport::CPollWorker> worker) {
@@ -420,9 +418,7 @@ void CQV7MainDialog::ClearAllPages() {
     progress_->clear();
     EnableCommandButtons(false);
     for (PageSlot slot : kWriteOrder) {
-        if (CQV7Page* page = tabs_->Page(slot)) {
-            page->ClearPage();
-        }
+        tabs_->ClearPage(slot);
     }
     update();
 }
@@ -430,11 +426,10 @@ void CQV7MainDialog::ClearAllPages() {
 void CQV7MainDialog::ShowAllPages(const PageSnapshots& values) {
     progress_->clear();
     EnableCommandButtons(true);
+    // A page not built yet keeps its values until its tab is first shown.
     for (PageSlot slot : kWriteOrder) {
-        CQV7Page* page = tabs_->Page(slot);
-        const auto& value = values[std::size_t(slot)];
-        if (page != nullptr && value) {
-            page->ShowPage(*value);
+        if (const auto& value = values[std::size_t(slot)]) {
+            tabs_->ShowPage(slot, value);
         }
     }
 }
@@ -507,7 +502,7 @@ void CQV7MainDialog::ReloadChannel(std::uint8_t channel) {
 
 void CQV7MainDialog::StopPageActivities() {
     for (std::size_t i = 0; i < kPageCount; ++i) {
-        if (CQV7Page* page = tabs_->Page(PageSlot(i))) {
+        if (CQV7Page* page = tabs_->BuiltPage(PageSlot(i))) {
             page->StopActivities();
         }
     }
@@ -523,9 +518,10 @@ void CQV7MainDialog::OnWrite() {
     }
     SyncSettings();
     ClearAllPages();
-    // The models are ours while we hold the lock: the user's values go into them here.
+    // The models are ours while we hold the lock: the user's values go into them here (a page
+    // never built holds no edits, unless the settings changed what it would write).
     for (PageSlot slot : kWriteOrder) {
-        CQV7Page* page = tabs_->Page(slot);
+        CQV7Page* page = tabs_->PageWithEdits(slot);
         CQV7PageModel* model = pages_->Model(slot);
         if (page != nullptr && model != nullptr && !page->CollectEdits(*model)) {
             ShowAllPages(pages_->Snapshots());
@@ -628,7 +624,7 @@ std::function<void()> CQV7MainDialog::CloseWork() {
     stop_ = true;
     std::vector<std::function<void()>> pageWork;
     for (std::size_t i = 0; i < kPageCount && tabs_ != nullptr; ++i) {
-        if (CQV7Page* page = tabs_->Page(PageSlot(i))) {
+        if (CQV7Page* page = tabs_->BuiltPage(PageSlot(i))) {
             pageWork.push_back(page->CloseWork());
         }
     }

@@ -1,8 +1,14 @@
-// The validator window's tab control: the six pages in tab order, created once the device was
-// identified at the start. A slot whose page is not built shows an empty tab.
+// The validator window's tab control: the six tabs in tab order, inserted once the device was
+// identified at the start. A page's controls are built when its tab is first shown, or when
+// something asks for the page itself (Page); until then the tab control keeps what the window
+// handed to the page (its values, cleared or shown, the window's settings, busy) and gives it
+// to the page when it is built, so a page shows the same whenever it was built. A slot without
+// a page shows an empty tab.
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
 
 #include <QTabWidget>
 
@@ -18,16 +24,48 @@ class CQV7TabCtrl : public QTabWidget {
 public:
     explicit CQV7TabCtrl(QWidget* parent = nullptr);
 
-    // Creates the pages of the registered slots and inserts the six tabs (titles 121..126).
+    // Inserts the six tabs (titles 121..126) and builds the page of the first.
     void CreatePages(CQV7MainDialog& window);
-    bool PagesCreated() const { return created_; }
-    // nullptr for a slot without a page (or before CreatePages).
-    CQV7Page* Page(PageSlot slot) const { return pages_[std::size_t(slot)]; }
+    bool PagesCreated() const { return window_ != nullptr; }
+    // The page of `slot`, built now if it was not; nullptr for a slot without a page (or
+    // before CreatePages).
+    CQV7Page* Page(PageSlot slot);
+    // The page of `slot` if it was built; nullptr otherwise.
+    CQV7Page* BuiltPage(PageSlot slot) const { return slots_[std::size_t(slot)].page; }
+    // The page whose controls hold what the page would write: a built page, or one built now
+    // because the settings changed since its values were shown (or it has none); nullptr
+    // when its model already holds everything.
+    CQV7Page* PageWithEdits(PageSlot slot);
+    // Builds the selected tab's page and shows it.
     void ShowCurrentPage();
+    // Runs with each page as it is built, before it is handed what it missed.
+    void SetOnPageBuilt(std::function<void(PageSlot, CQV7Page&)> built) {
+        onBuilt_ = std::move(built);
+    }
+
+    // The window's page operations, for a page built or still to be built.
+    void ClearPage(PageSlot slot);
+    void ShowPage(PageSlot slot, std::shared_ptr<const CQV7PageModel> values);
+    void SetContext(const PageContext& context);
+    // A command holds the device: the pages take no input meanwhile.
+    void SetPagesBusy(bool busy);
 
 private:
-    std::array<CQV7Page*, kPageCount> pages_{};
-    bool created_ = false;
+    struct Slot {
+        CQV7Page* page = nullptr;
+        QWidget* holder = nullptr;                    // the tab's widget, the page inside it
+        std::shared_ptr<const CQV7PageModel> values;  // the values shown last (none yet)
+        std::unique_ptr<PageContext> contextAtValues; // the settings they were shown with
+        bool contextLater = false;                    // the settings changed since
+        bool shown = false;                           // shown (true) or cleared
+    };
+    void Build(std::size_t index);
+
+    std::array<Slot, kPageCount> slots_;
+    CQV7MainDialog* window_ = nullptr;
+    PageContext context_;
+    bool busy_ = false;
+    std::function<void(PageSlot, CQV7Page&)> onBuilt_;
 };
 
 } // namespace qv4hd

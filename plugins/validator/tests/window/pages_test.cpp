@@ -186,6 +186,25 @@ TEST_F(ValidatorPages, ReadWriteOrdersLabelsAndAFailedWrite) {
     w->RequestClose();
 }
 
+// A page is built when its tab is first shown, and then shows what the window gave it
+// meanwhile: the values read, and whether the pages are shown or cleared.
+TEST_F(ValidatorPages, APageBuiltLateShowsWhatItMissed) {
+    CQV7MainDialog* w = OpenWindow();
+    EXPECT_EQ(w->Tabs()->BuiltPage(PageSlot::Coins), nullptr) << "built before it was shown";
+    w->Tabs()->setCurrentIndex(int(PageSlot::Coins));
+    auto* coins = static_cast<NumberPage*>(w->Tabs()->BuiltPage(PageSlot::Coins));
+    ASSERT_NE(coins, nullptr);
+    EXPECT_EQ(coins->edit->text(), "42");
+    EXPECT_TRUE(coins->edit->isEnabled());
+    uikit::test::SaveScreenshot(w, "validator_window_page_built_late");
+
+    ASSERT_EQ(w->Tabs()->BuiltPage(PageSlot::Tuning), nullptr);
+    w->ClearAllPages();
+    NumberPage* tuning = Page(w, PageSlot::Tuning);
+    EXPECT_EQ(tuning->edit->text(), "42") << "a cleared page keeps its values";
+    EXPECT_FALSE(tuning->edit->isEnabled());
+}
+
 TEST_F(ValidatorPages, StatusSettingsReachEveryPageAndTheNextWrite) {
     CQV7MainDialog* w = OpenWindow();
     w->SetSorterPreset(3);
