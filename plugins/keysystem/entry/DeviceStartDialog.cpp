@@ -9,8 +9,6 @@
 #include "entry/WindowSettings.h"
 #include "model/Config.h"
 #include "model/ReaderSession.h"
-#include "pluginsupport/PortReservation.h"
-#include "pluginsupport/RS232Handler.h"
 #include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/ConfigDialog.h"
 #include "ui/KeySystemTexts.h"
@@ -38,16 +36,13 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
 
     tolvane::SetModulePaths();
 
-    auto port = std::make_unique<CRS232Handler>();
-    port->SetPortIndex(portIndex);
-    if (!port->Reserve()) {
+    tolvane::OpenedSession opened = tolvane::CReaderSession::Open(tolvane::protocolFlag, portIndex);
+    if (opened.status == tolvane::SessionOpen::Busy) {
         uikit::MessageBox(frame, texts, tolvane::kIdsConnectionBusy);
         start.GiveBack();
         return 0;
     }
-    pluginsupport::ApplyPortSetup(*port, tolvane::ReaderPortSetup(tolvane::protocolFlag));
-    if (!pluginsupport::OpenWithRetries(*port)) {
-        port->Release();
+    if (opened.status != tolvane::SessionOpen::Opened) {
         start.GiveBack();
         uikit::MessageBox(frame, texts, tolvane::kIdsCannotOpenPort);
         return 0;
@@ -55,8 +50,7 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
 
     // From here the session owns the port and its reservation; the window owns the session
     // and calls the release callback when it goes.
-    auto window = std::make_unique<tolvane::CTolvaneNewDialog>(
-        std::make_unique<tolvane::CReaderSession>(tolvane::protocolFlag, std::move(port)));
+    auto window = std::make_unique<tolvane::CTolvaneNewDialog>(std::move(opened.session));
     window->SetPluginSettings(&tolvane::WindowSettings());
     // A frame without an MDI area has no place for the window: the start fails like one that
     // could not open its port.

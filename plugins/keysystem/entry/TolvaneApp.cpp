@@ -1,7 +1,6 @@
 #include "entry/TolvaneApp.h"
 
 #include "platform/path_text.h"
-#include "pluginsupport/RS232Handler.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/resources.h"
 
@@ -11,10 +10,6 @@ std::uint8_t protocolFlag = 0;
 std::string pluginPath;
 std::string currencyListPath;
 std::string reportTemplatePath;
-
-const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol) {
-    return protocol == kProtocolModBus ? kModBusReaderPort : kLegacyReaderPort;
-}
 
 void SetModulePaths() {
     pluginsupport::StartPlugin(); // the start fills pluginPath

@@ -4,10 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "pluginsupport/FwUpdateProfile.h"
 #include "pluginsupport/PluginApp.h"
-
-class CRS232Handler;
 
 namespace tolvane {
 
@@ -28,12 +25,6 @@ inline constexpr std::uint8_t kProtocolModBus = 1;
 inline constexpr const char* kRegistrationSubkey = "Tolvane-Professional-Release";
 inline constexpr const char* kRegistrationKey =
     "SOFTWARE\\Velmora Group\\PanTegra\\Registered\\Tolvane-Professional-Release";
-
-// Line settings of the ping and of the key-system window (8 data bits, no parity, 1 stop bit).
-inline constexpr pluginsupport::FwPortSetup kModBusReaderPort{4, 1, 0, 50};     // 115200 baud
-inline constexpr pluginsupport::FwPortSetup kLegacyReaderPort{0, 100, 10, 100}; // 9600 baud
-// The settings of the window for `protocol` (protocolFlag).
-const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t protocol);
 
 // Sets currencyListPath and reportTemplatePath from pluginPath.
 void SetModulePaths();

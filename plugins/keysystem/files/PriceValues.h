@@ -25,6 +25,7 @@ struct DiscountClass {
     std::uint32_t enabled = 0;
     std::uint32_t percentage = 0;
     std::uint32_t fixed = 0; // reader units
+    bool operator==(const DiscountClass&) const = default;
 };
 
 struct HappyHour {
@@ -40,6 +41,7 @@ struct HappyHour {
     // The times as the page shows and takes them ("hh:mm").
     std::string startText = "00:00";
     std::string endText = "00:00";
+    bool operator==(const HappyHour&) const = default;
 };
 
 struct BonusClass {
@@ -48,6 +50,7 @@ struct BonusClass {
     std::uint32_t frequency = 0; // 0 Day, 1 Week, 2 Month
     std::uint32_t value = 0;     // reader units
     std::uint32_t maximum = 0;   // reader units
+    bool operator==(const BonusClass&) const = default;
 };
 
 struct CPriceValues {
@@ -59,6 +62,7 @@ struct CPriceValues {
     std::array<std::uint32_t, kMaxPriceLines> key{};
     // Two flags per line: element 2k period 1 applies to line k, 2k + 1 period 2.
     std::array<std::uint32_t, 2 * kMaxPriceLines> lineFlags{};
+    bool operator==(const CPriceValues&) const = default;
 };
 
 } // namespace tolvane

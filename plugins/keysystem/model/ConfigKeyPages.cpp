@@ -28,9 +28,10 @@ ConfigKeyPages SnapshotConfigKeyPages(CReaderModels& models) {
         pages.vendingChoice = mode->VendingChoice();
     }
     if (auto* price = dynamic_cast<CPriceDialogModel*>(models.Price())) {
-        price->ValidatePeriods();
+        // What a write would send, worked out on the copy: the page keeps what it shows.
         pages.price = price->Values();
         pages.priceDevice = price->DeviceValues();
+        price->CheckValues(pages.price, pages.priceDevice);
         pages.pricePriceManagement = price->PriceManagement();
         pages.pricePageLines = price->PriceLineCount();
     }

@@ -27,8 +27,9 @@ struct ConfigKeyPages {
 };
 
 // The values of the window's mode, price, validator and black-list models (defaults for a page
-// the plug-in lacks). The price model works out what it hands the reader for its discounts and
-// happy hours, as it does before a write.
+// the plug-in lacks). What the price model would hand the reader for its discounts, happy
+// hours and bonus is worked out on the snapshot, as before a write; the models stay as they
+// are.
 ConfigKeyPages SnapshotConfigKeyPages(CReaderModels& models);
 
 } // namespace tolvane

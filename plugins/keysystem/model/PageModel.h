@@ -35,6 +35,7 @@ struct ReaderContext {
     std::uint32_t priceLines = 0;       // price, audit and key pages
     std::uint32_t blackListColumns = 0; // black-list page
     std::uint32_t keyBlackListSize = 0; // key page: black-list entries on a configuration key
+    bool operator==(const ReaderContext&) const = default;
 };
 
 class CPageModel {

@@ -290,6 +290,7 @@ void CPriceDialogModel::ShowDeviceValues() {
 }
 
 bool CPriceDialogModel::ReadFromDevice(CProtocolManager& m) {
+    checked_.reset(); // what the reader sends replaces what was checked
     const bool ok = IsModBusReader() ? ReadModBus(m) : ReadLegacy(m);
     ShowDeviceValues();
     return ok;
@@ -323,9 +324,8 @@ std::optional<std::uint32_t> CPriceDialogModel::ParseAmount(PriceAmount kind,
     return static_cast<std::uint32_t>(*value);
 }
 
-PriceValidation CPriceDialogModel::ValidatePeriods() {
+PriceValidation CPriceDialogModel::CheckValues(CPriceValues& v, PriceDeviceValues& device) const {
     PriceValidation result;
-    CPriceValues& v = values_;
     auto fits = [&](std::uint32_t units, PriceAmount kind) {
         if (units > AmountLimit(kind)) {
             if (!result.refusal) {
@@ -351,17 +351,17 @@ PriceValidation CPriceDialogModel::ValidatePeriods() {
     const DiscountClass& all = v.discount[kAllKeys];
     const DiscountClass& dk = v.discount[kDiscountKey];
     if (IsModBusReader()) {
-        device_.discountKeyType = dk.type;
-        device_.discountKeyValue = value(dk);
-        device_.vipType = v.discount[kVipKey].type;
-        device_.vipValue = value(v.discount[kVipKey]);
+        device.discountKeyType = dk.type;
+        device.discountKeyValue = value(dk);
+        device.vipType = v.discount[kVipKey].type;
+        device.vipValue = value(v.discount[kVipKey]);
     } else {
-        device_.allPolicy = all.type == kDiscountPercent ? 0 : 1;
-        device_.allValue = value(all);
+        device.allPolicy = all.type == kDiscountPercent ? 0 : 1;
+        device.allValue = value(all);
         if (dk.type == kDiscountFixed || dk.type == kDiscountPercent) {
-            device_.discountKeyPolicy = dk.type == kDiscountFixed ? 1 : 0;
+            device.discountKeyPolicy = dk.type == kDiscountFixed ? 1 : 0;
         }
-        device_.discountKeyValue = value(dk);
+        device.discountKeyValue = value(dk);
     }
     // Prices that no longer fit (after a change of decimals) are not sent as low bits.
     for (int i = 0; i < PriceLineCount(); ++i) {
@@ -403,7 +403,7 @@ PriceValidation CPriceDialogModel::ValidatePeriods() {
         } else if (h.type == kDiscountPercent) {
             hv = static_cast<std::uint16_t>(percentage(h.percentage));
         }
-        device_.happyHourValue[p] = hv;
+        device.happyHourValue[p] = hv;
     }
 
     // 8: the bonus caps.
@@ -421,8 +421,13 @@ PriceValidation CPriceDialogModel::ValidatePeriods() {
         fits(b.value, PriceAmount::Bonus);
         fits(b.maximum, PriceAmount::Bonus);
     }
-    lastValidation_ = result;
     return result;
+}
+
+PriceValidation CPriceDialogModel::ValidatePeriods() {
+    lastValidation_ = CheckValues(values_, device_);
+    checked_ = Checked{values_, Reader()};
+    return lastValidation_;
 }
 
 // ---- Writing ----
@@ -520,7 +525,9 @@ bool CPriceDialogModel::WriteLegacy(CProtocolManager& m) {
 }
 
 bool CPriceDialogModel::WriteToDevice(CProtocolManager& m) {
-    if (!ValidatePeriods().ok) {
+    // Amounts converted to new decimals since the page's checks are checked again.
+    const bool checked = checked_ && checked_->values == values_ && checked_->reader == Reader();
+    if (!(checked ? lastValidation_ : ValidatePeriods()).ok) {
         return false;
     }
     return IsModBusReader() ? WriteModBus(m) : WriteLegacy(m);

@@ -114,8 +114,13 @@ public:
 
     bool ReadFromDevice(CProtocolManager& manager) override;
     bool WriteToDevice(CProtocolManager& manager) override;
-    // The checks and conversions before a write or a save; the messages of the last run.
+    // The checks and conversions before a write or a save; the messages of the last run. A
+    // write runs them only when the values or the reader changed since the last run (the page
+    // runs them as it takes its edits, where their messages can be shown).
     PriceValidation ValidatePeriods();
+    // The same checks and conversions on `values`, working out `device` (what a write sends),
+    // without touching this model.
+    PriceValidation CheckValues(CPriceValues& values, PriceDeviceValues& device) const;
     const PriceValidation& LastValidation() const { return lastValidation_; }
 
     bool LoadSettingsFile(const std::string& path) override;
@@ -172,6 +177,13 @@ private:
     std::uint32_t priceManagement_ = 0;
     std::array<bool, 2> allToggle_{};
     PriceValidation lastValidation_;
+    // What the last checks ran on: a write of the same values to the same reader is not
+    // checked a second time.
+    struct Checked {
+        CPriceValues values;
+        ReaderContext reader;
+    };
+    std::optional<Checked> checked_;
     PriceLoadReport lastLoad_;
 };
 

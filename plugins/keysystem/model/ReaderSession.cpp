@@ -1,6 +1,7 @@
 #include "model/ReaderSession.h"
 
 #include "model/ReaderInfo.h"
+#include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"
 #include "protocol/ModBus.h"
 #include "protocol/ModBusManager.h"
@@ -8,6 +9,29 @@
 #include "protocol/VGLegacyManagerTL.h"
 
 namespace tolvane {
+
+const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t deviceKind) {
+    return IsModBus(deviceKind) ? kModBusReaderPort : kLegacyReaderPort;
+}
+
+OpenedSession CReaderSession::Open(std::uint8_t deviceKind, std::uint8_t portIndex) {
+    OpenedSession opened;
+    auto port = std::make_unique<CRS232Handler>();
+    port->SetPortIndex(portIndex);
+    if (!port->Reserve()) {
+        opened.status = SessionOpen::Busy;
+        return opened;
+    }
+    pluginsupport::ApplyPortSetup(*port, ReaderPortSetup(deviceKind));
+    if (!pluginsupport::OpenWithRetries(*port)) {
+        port->Release();
+        opened.status = SessionOpen::CannotOpen;
+        return opened;
+    }
+    opened.status = SessionOpen::Opened;
+    opened.session = std::make_unique<CReaderSession>(deviceKind, std::move(port));
+    return opened;
+}
 
 CReaderSession::CReaderSession(std::uint8_t deviceKind, std::unique_ptr<CRS232Handler> port)
     : deviceKind_(IsModBus(deviceKind) ? kDeviceModBus : kDeviceLegacy),
@@ -25,6 +49,14 @@ CReaderSession::~CReaderSession() {
     if (ownedPort_) {
         ownedPort_->Release();
     }
+}
+
+int CReaderSession::PortNumber() const {
+    return port_.portIndex + 1;
+}
+
+void CReaderSession::RefuseExchanges() {
+    port_.RefuseExchanges();
 }
 
 void CReaderSession::Bind() {

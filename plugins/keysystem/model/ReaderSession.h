@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "pluginsupport/BusToken.h"
+#include "pluginsupport/FwUpdateProfile.h"
 
 class CRS232Handler;
 
@@ -17,8 +18,27 @@ class CModBus;
 class CProtocolManager;
 class CVGLegacy;
 
+// Line settings of a reader's port (8 data bits, no parity, 1 stop bit), by protocol.
+inline constexpr pluginsupport::FwPortSetup kModBusReaderPort{4, 1, 0, 50};     // 115200 baud
+inline constexpr pluginsupport::FwPortSetup kLegacyReaderPort{0, 100, 10, 100}; // 9600 baud
+const pluginsupport::FwPortSetup& ReaderPortSetup(std::uint8_t deviceKind);
+
+class CReaderSession;
+
+// How taking a reader's port for a window ended.
+enum class SessionOpen { Opened, Busy, CannotOpen };
+struct OpenedSession {
+    SessionOpen status = SessionOpen::CannotOpen;
+    std::unique_ptr<CReaderSession> session; // set when opened
+};
+
 class CReaderSession {
 public:
+    // Reserves the port `portIndex` (0 is COM1), sets it up for `deviceKind` and opens it, with
+    // the usual attempts; the session then owns it. A busy port is not opened; a port that does
+    // not open is given back.
+    static OpenedSession Open(std::uint8_t deviceKind, std::uint8_t portIndex);
+
     // A session on a port it owns from now on (released when the session goes).
     CReaderSession(std::uint8_t deviceKind, std::unique_ptr<CRS232Handler> port);
     // A session on a port that stays the caller's (a ping's short look at the reader).
@@ -31,6 +51,10 @@ public:
     std::uint8_t DeviceKind() const { return deviceKind_; }
     CProtocolManager& Manager() { return *manager_; }
     CRS232Handler& Port() { return port_; }
+    // The port's COM number (COM3 is 3).
+    int PortNumber() const;
+    // From now on every request on the port fails at once (the window is closing).
+    void RefuseExchanges();
     pluginsupport::CBusToken& Token() { return token_; }
 
 private:

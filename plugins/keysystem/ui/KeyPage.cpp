@@ -10,11 +10,9 @@
 
 #include <platform/decimal_text.h>
 #include <pluginsupport/SxGroupBox.h>
-#include <pluginsupport/TransponderBanks.h>
 
 #include "model/Config.h"
 #include "model/KeySystemTextIds.h"
-#include "protocol/ProtocolManager.h"
 #include "ui/CurrencyListLoad.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
@@ -349,7 +347,7 @@ void CTLNKeyTabDialog::OnWriteOnKey() {
         RunConfigurationPath(edits);
         return;
     }
-    WriteKeyImage(edits, /*erase=*/false);
+    StartKeyCommand(edits, KeyCommand::Write);
 }
 
 void CTLNKeyTabDialog::EndKeyOperation() {
@@ -361,25 +359,18 @@ void CTLNKeyTabDialog::EndKeyOperation() {
     }
 }
 
-void CTLNKeyTabDialog::RunKeyCommand(const KeyEdits& edits, bool erase, std::uint32_t errorId,
-                                     std::function<KeyWork(CKeyPageModel&)> prepare) {
+void CTLNKeyTabDialog::StartKeyCommand(const KeyEdits& edits, KeyCommand command) {
     CTolvaneNewDialog* window = Window();
     if (window == nullptr) {
         return;
     }
     status_->setText(Text(kIdsPleaseWait));
     DisableControls();
-    window->WhenBusTaken([this, window, edits, erase, errorId, prepare = std::move(prepare)] {
-        CKeyPageModel& key = Key();
-        if (erase) {
-            key.PrepareErase();
-            key.SetEraseInProgress(true);
-        }
-        const KeyBuildResult built = key.BuildKeyImage(edits, Today());
+    window->WhenBusTaken([this, window, edits, command] {
+        const KeyBuildResult built = PrepareKeyCommand(Key(), command, edits, Today());
         if (!built.ok) {
             window->ReleaseBus();
             status_->clear();
-            key.SetEraseInProgress(false);
             if (built.refusal) {
                 ShowRefusal(*built.refusal);
             }
@@ -389,33 +380,20 @@ void CTLNKeyTabDialog::RunKeyCommand(const KeyEdits& edits, bool erase, std::uin
         if (built.restoredMeaningless) {
             uikit::MessageBox(this, KeySystemResources(), kIdsKeyRestoringMeaningless);
         }
+        CKeyPageModel* key = &Key();
         window->RunOnReader(
-            [this, window, errorId, erase, work = prepare(key)](CProtocolManager& manager) {
-                const bool ok = work(manager);
-                return CTolvaneNewDialog::Continuation([this, window, ok, errorId, erase] {
-                    if (!ok) {
-                        uikit::MessageBox(this, KeySystemResources(), errorId);
+            [this, window, key, command](CProtocolManager& manager) {
+                const KeyCommandResult result = RunKeyCommand(manager, *key, command);
+                return CTolvaneNewDialog::Continuation([this, window, result] {
+                    if (!result.ok) {
+                        uikit::MessageBox(this, KeySystemResources(), result.textId);
                     } else {
-                        const bool erased = erase || errorId == kIdsKeyInitError;
-                        window->ShowOutcome(
-                            Text(erased ? kIdsOutcomeKeyErased : kIdsOutcomeKeyWritten));
+                        window->ShowOutcome(Text(result.textId));
                     }
                     EndKeyOperation();
                 });
             },
             /*keepPages=*/true);
-    });
-}
-
-void CTLNKeyTabDialog::WriteKeyImage(const KeyEdits& edits, bool erase) {
-    RunKeyCommand(edits, erase, kIdsKeyWriteError, [](CKeyPageModel& key) {
-        const bool erasing = key.EraseInProgress();
-        const CTransponderBanks* image = &key.KeyImage();
-        return KeyWork([erasing, image](CProtocolManager& manager) {
-            const ReaderWait w = kWaitKeyWrite;
-            return (erasing ? manager.WriteKeyExtended(w.timeoutMs, w.stepMs, 0, image)
-                            : manager.WriteKey(w.timeoutMs, w.stepMs, 0, image)) != 0;
-        });
     });
 }
 
@@ -428,24 +406,15 @@ void CTLNKeyTabDialog::OnEraseKey() {
         return;
     }
     if (Key().ReaderKind() == KeyReaderKind::ModBus) {
+        // The page shows what the erase writes.
         for (QLineEdit* e : {operator_, location_, machine_, credit_, bonus_}) {
             e->setText(QStringLiteral("0"));
         }
         if (currency_->count() > 0) {
             currency_->setCurrentIndex(0);
         }
-        WriteKeyImage(CollectKeyEdits(), /*erase=*/true);
-        return;
     }
-    // A legacy reader initialises the key itself, keeping its type and serial.
-    RunKeyCommand(CollectKeyEdits(), /*erase=*/false, kIdsKeyInitError, [](CKeyPageModel& key) {
-        const std::uint8_t type = CKeyPageModel::Type(key.KeyImage());
-        const std::uint32_t serial = CKeyPageModel::Serial(key.KeyImage());
-        return KeyWork([type, serial](CProtocolManager& manager) {
-            return manager.InitializeKey(type, serial, kWaitKeyInit.timeoutMs,
-                                         kWaitKeyInit.stepMs) != 0;
-        });
-    });
+    StartKeyCommand(CollectKeyEdits(), KeyCommand::Erase);
 }
 
 void CTLNKeyTabDialog::OnReadKeyMdb() {
@@ -456,11 +425,10 @@ void CTLNKeyTabDialog::OnReadKeyMdb() {
     status_->setText(Text(kIdsPleaseWait));
     DisableControls();
     window->WhenBusTaken([this, window] {
-        CTransponderBanks* image = &Key().KeyImage();
+        CKeyPageModel* key = &Key();
         window->RunOnReader(
-            [this, window, image](CProtocolManager& manager) {
-                const bool ok =
-                    manager.ReadKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, 0, image) != 0;
+            [this, window, key](CProtocolManager& manager) {
+                const bool ok = ReadKeyOnRequest(manager, *key);
                 return CTolvaneNewDialog::Continuation([this, window, ok] {
                     window->Poll().keyPresent = ok;
                     if (ok) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "model/KeyCommands.h"
 #include "model/KeyPageModel.h"
 #include "ui/TLNPage.h"
 
@@ -24,7 +25,6 @@ class CSxGroupBox;
 namespace tolvane {
 
 class CTLNKeyTabDialog_ConfigurationKeyDialog;
-struct ConfigKeyRun;
 
 class CTLNKeyTabDialog : public CTLNKeyPage {
     Q_OBJECT
@@ -70,24 +70,19 @@ private:
     void SelectPrivilege(Privilege privilege);
     Privilege SelectedPrivilege() const;
     QString Amount(std::uint32_t units) const;
-    // Builds the key image from `edits` (after clearing what an erase clears) and writes it on
-    // the command worker with the token held; the page shows "Please wait..." and is greyed
-    // meanwhile; afterwards the next poll cycle reads the key again.
-    void WriteKeyImage(const KeyEdits& edits, bool erase);
-    // The frame of a key command: the page greyed with "Please wait...", the token taken, the
-    // key image built from `edits` (a refused value is said and the page comes back), then the
-    // work `prepare` returns run on the command worker; `errorId` is said when it fails.
-    using KeyWork = std::function<bool(CProtocolManager&)>;
-    void RunKeyCommand(const KeyEdits& edits, bool erase, std::uint32_t errorId,
-                       std::function<KeyWork(CKeyPageModel&)> prepare);
+    // The frame of a key command (model/KeyCommands.h): the page greyed with "Please wait...",
+    // the token taken, the key image built from `edits` (a refused value is said and the page
+    // comes back), then the command run on the command worker; afterwards the next poll cycle
+    // reads the key again.
+    void StartKeyCommand(const KeyEdits& edits, KeyCommand command);
     void ShowRefusal(const KeyRefusal& refusal);
     void EndKeyOperation();
     // The configuration-key path of "Write on Key!" (KeyPageConfig.cpp).
     void RunConfigurationPath(const KeyEdits& edits);
     // Asks for key k of the run, reads, fills and writes it (the token held throughout).
-    void WriteConfigurationKey(std::shared_ptr<ConfigKeyRun> run, int k, int written);
+    void WriteConfigurationKey(std::shared_ptr<CConfigKeyRun> run, int k);
     // Says how the run ended, gives the token back and lets the poll cycle read the key again.
-    void EndConfigurationWrite(std::uint32_t messageId, int written, int count);
+    void EndConfigurationWrite(std::uint32_t messageId, const CConfigKeyRun& run);
 
     std::string currencyListPath_;
     bool currencyListSaid_ = false;

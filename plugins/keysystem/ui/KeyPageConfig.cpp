@@ -9,32 +9,14 @@
 
 #include <QLabel>
 
-#include <pluginsupport/TransponderBanks.h>
-
-#include "model/ConfigKeyPages.h"
+#include "model/KeyCommands.h"
 #include "model/KeySystemTextIds.h"
-#include "model/ReaderModels.h"
-#include "protocol/ProtocolManager.h"
 #include "ui/ConfigKeyDialog.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/TolvaneNewDialog.h"
 #include "uikit/message_box.h"
 
 namespace tolvane {
-namespace {
-
-constexpr ReaderWait kWaitConfigKey{2500, 100};
-
-} // namespace
-
-// One run of the writer: the built keys and their header; it lives in the steps'
-// continuations.
-struct ConfigKeyRun {
-    CConfigKeyData data{false};
-    ConfigKeyHeader header;
-    bool modBus = false;
-    int count = 0;
-};
 
 void CTLNKeyTabDialog::RunConfigurationPath(const KeyEdits& edits) {
     CTolvaneNewDialog* window = Window();
@@ -47,24 +29,10 @@ void CTLNKeyTabDialog::RunConfigurationPath(const KeyEdits& edits) {
     }
     Key().RememberConfigCodes(edits);
     window->WhenBusTaken([this, window] {
-        const auto pages =
-            std::make_shared<ConfigKeyPages>(SnapshotConfigKeyPages(window->Models()));
-        const ReaderContext& rc = Key().Reader();
-        ConfigKeyReader reader;
-        reader.deviceKind = rc.deviceKind;
-        reader.mode = rc.operatingMode;
-        reader.extendedReader = rc.extendedReader;
-        reader.priceLines = rc.priceLines;
-        reader.blackListSize = rc.keyBlackListSize;
-        reader.decimals = rc.currencyDecimals;
-        ConfigKeyHeader header;
-        header.keyType = Key().ConfigKeyType();
-        header.operatorCode = Key().ConfigOperator();
-        header.locationCode = Key().ConfigLocation();
-        header.machineCode = Key().ConfigMachine();
+        const auto run = std::make_shared<CConfigKeyRun>(window->Models(), Key());
         window->ReleaseBus();
 
-        CTLNKeyTabDialog_ConfigurationKeyDialog dialog(this, reader, pages->Sources());
+        CTLNKeyTabDialog_ConfigurationKeyDialog dialog(this, run->Reader(), run->Sources());
         selection_ = &dialog;
         const int answer = dialog.DoModal();
         selection_ = nullptr;
@@ -73,57 +41,47 @@ void CTLNKeyTabDialog::RunConfigurationPath(const KeyEdits& edits) {
         }
         status_->setText(Text(kIdsPleaseWait));
         DisableControls();
-        auto run = std::make_shared<ConfigKeyRun>();
-        run->data = BuildConfigurationData(reader, dialog.Selection(), pages->Sources());
-        run->header = header;
-        run->modBus = reader.IsModBus();
-        run->count = run->data.Keys();
-        window->WhenBusTaken([this, run] { WriteConfigurationKey(run, 1, 0); });
+        run->Build(dialog.Selection());
+        window->WhenBusTaken([this, run] { WriteConfigurationKey(run, 1); });
     });
 }
 
-void CTLNKeyTabDialog::WriteConfigurationKey(std::shared_ptr<ConfigKeyRun> run, int k,
-                                             int written) {
+void CTLNKeyTabDialog::WriteConfigurationKey(std::shared_ptr<CConfigKeyRun> run, int k) {
     CTolvaneNewDialog* window = Window();
     const QString prompt =
-        QStringLiteral("%1 %2 / %3").arg(Text(kIdsInsertConfigKey)).arg(k).arg(run->count);
+        QStringLiteral("%1 %2 / %3").arg(Text(kIdsInsertConfigKey)).arg(k).arg(run->Count());
     if (uikit::MessageBox(this, prompt, uikit::MsgButtons::OkCancel, uikit::MsgIcon::Information) !=
         uikit::IDOK) {
-        EndConfigurationWrite(kIdsConfigKeyCancelled, written, run->count);
+        EndConfigurationWrite(kIdsConfigKeyCancelled, *run);
         return;
     }
-    CTransponderBanks* image = &Key().KeyImage();
-    window->RunOnReaderHoldingBus([this, window, run, k, written, image](CProtocolManager& m) {
-        const bool read =
-            m.ReadConfigurationKey(kWaitConfigKey.timeoutMs, kWaitConfigKey.stepMs, image) != 0;
-        return CTolvaneNewDialog::Continuation([this, window, run, k, written, image, read] {
-            if (!read) {
-                EndConfigurationWrite(kIdsConfigKeyReadError, written, run->count);
+    CKeyPageModel* key = &Key();
+    window->RunOnReaderHoldingBus([this, window, run, k, key](CProtocolManager& m) {
+        const ConfigFieldRead read = run->ReadFieldKey(m, *key);
+        return CTolvaneNewDialog::Continuation([this, window, run, k, key, read] {
+            if (!read.ok) {
+                EndConfigurationWrite(kIdsConfigKeyReadError, *run);
                 return;
             }
-            const FieldKey field = InspectFieldKey(*image, run->modBus);
-            if (field.holdsMoney) {
-                const Privilege p = DescribeKeyType(field.type, Key().ReaderKind()).privilege;
+            if (read.field.holdsMoney) {
                 const QString question =
                     Text(kIdsConfigKeyOverwriteMoney)
-                        .arg(Text(kIdsPrivilegeFirst + static_cast<std::uint32_t>(p)));
+                        .arg(Text(kIdsPrivilegeFirst + static_cast<std::uint32_t>(read.privilege)));
                 if (uikit::MessageBox(this, question, uikit::MsgButtons::YesNo,
                                       uikit::MsgIcon::Question) != uikit::IDYES) {
-                    EndConfigurationWrite(kIdsConfigKeyCancelled, written, run->count);
+                    EndConfigurationWrite(kIdsConfigKeyCancelled, *run);
                     return;
                 }
             }
-            PrepareConfigurationKey(*image, run->data, k - 1, run->header, run->modBus);
-            window->RunOnReaderHoldingBus([this, run, k, written, image](CProtocolManager& m) {
-                const bool ok = m.WriteConfigurationKey(kWaitConfigKey.timeoutMs,
-                                                        kWaitConfigKey.stepMs, image) != 0;
-                return CTolvaneNewDialog::Continuation([this, run, k, written, ok] {
+            window->RunOnReaderHoldingBus([this, run, k, key](CProtocolManager& m) {
+                const bool ok = run->WriteKey(m, *key, k);
+                return CTolvaneNewDialog::Continuation([this, run, k, ok] {
                     if (!ok) {
-                        EndConfigurationWrite(kIdsConfigKeyWriteError, written, run->count);
-                    } else if (k == run->count) {
-                        EndConfigurationWrite(kIdsConfigKeyDone, written + 1, run->count);
+                        EndConfigurationWrite(kIdsConfigKeyWriteError, *run);
+                    } else if (k == run->Count()) {
+                        EndConfigurationWrite(kIdsConfigKeyDone, *run);
                     } else {
-                        WriteConfigurationKey(run, k + 1, written + 1);
+                        WriteConfigurationKey(run, k + 1);
                     }
                 });
             });
@@ -131,10 +89,10 @@ void CTLNKeyTabDialog::WriteConfigurationKey(std::shared_ptr<ConfigKeyRun> run, 
     });
 }
 
-void CTLNKeyTabDialog::EndConfigurationWrite(std::uint32_t messageId, int written, int count) {
+void CTLNKeyTabDialog::EndConfigurationWrite(std::uint32_t messageId, const CConfigKeyRun& run) {
     CTolvaneNewDialog* window = Window();
     if (messageId == kIdsConfigKeyCancelled) {
-        uikit::MessageBox(this, Text(kIdsConfigKeyCancelled).arg(written).arg(count),
+        uikit::MessageBox(this, Text(kIdsConfigKeyCancelled).arg(run.Written()).arg(run.Count()),
                           uikit::MsgButtons::Ok, uikit::MsgIcon::Information);
     } else {
         uikit::MessageBox(this, KeySystemResources(), messageId, uikit::MsgButtons::Ok,

@@ -22,8 +22,6 @@
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 
-#include <pluginsupport/RS232Handler.h>
-
 namespace tolvane {
 namespace {
 
@@ -190,7 +188,7 @@ void CTolvaneNewDialog::ApplyIdentity(const ReloadResult& reader, bool initPages
 
 void CTolvaneNewDialog::ShowIdentity() {
     const bool modbus = IsModBus(deviceKind_);
-    const int port = session_->Port().portIndex + 1;
+    const int port = session_->PortNumber();
     panes_[kPaneType]->setText(
         FormatNumbers(Text(modbus ? kIdsTypeModBus : kIdsTypeLegacy), {port}));
     const ReleaseDate date = UnpackReleaseDate(identity_.releaseDate);
@@ -279,7 +277,7 @@ void CTolvaneNewDialog::OnClosing(bool writing) {
 }
 
 void CTolvaneNewDialog::StopExchanges() {
-    session_->Port().RefuseExchanges();
+    session_->RefuseExchanges();
 }
 
 void CTolvaneNewDialog::OnConfiguration() {

@@ -392,6 +392,18 @@ TEST_F(LegacyPrice, AFailedPeriodCheckWritesNothing) {
     EXPECT_TRUE(recorder.Calls().empty());
 }
 
+// The page checks its values as it takes them; amounts converted to new decimals after that
+// check are checked again by the write, never sent as low bits.
+TEST_F(LegacyPrice, AmountsConvertedAfterThePagesCheckAreCheckedAgain) {
+    Prepare(0, 10, false);
+    model.Values().cash[0] = 6600; // 66.00
+    ASSERT_TRUE(model.ValidatePeriods().ok);
+    model.SetCurrencyDecimals(4); // 66.0000 no longer fits
+    EXPECT_FALSE(model.WriteToDevice(recorder));
+    EXPECT_TRUE(recorder.Calls().empty());
+    ASSERT_TRUE(model.LastValidation().refusal);
+}
+
 // ---- Checks and conversions, without a reader ----
 
 struct PeriodCase {

@@ -1,0 +1,85 @@
+// The transponder-key page's device sequences: "Write on Key!", "Erase Key!" and "Read Key
+// (MDB)", and the configuration-key writer's read, inspection and write of each key. Each step
+// runs on a worker with the window's bus token held and returns what the page then shows; the
+// page only collects what was typed and asks its questions between the steps. No Qt.
+#pragma once
+
+#include <cstdint>
+
+#include "model/ConfigKeyBuilder.h"
+#include "model/ConfigKeyPages.h"
+#include "model/KeyPageModel.h"
+
+namespace tolvane {
+
+class CProtocolManager;
+class CReaderModels;
+
+// ---- "Write on Key!", "Erase Key!", "Read Key (MDB)" ----
+
+enum class KeyCommand {
+    Write, // the key image, banks 2 to 4
+    Erase, // ModBus: banks 2 to 7 written cleared; legacy: the reader initialises the key
+};
+
+// How a key command ended: the outcome line's text on success, the error message otherwise.
+struct KeyCommandResult {
+    bool ok = false;
+    std::uint32_t textId = 0;
+};
+
+// Before the command, with the token held: builds the key image from `edits` (after clearing
+// what a ModBus erase clears). A refusal leaves no erase in progress.
+KeyBuildResult PrepareKeyCommand(CKeyPageModel& key, KeyCommand command, const KeyEdits& edits,
+                                 const KeyDate& today);
+// The command itself, on the worker.
+KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, KeyCommand command);
+// "Read Key (MDB)": the key in the field into the model's image; true when one was read.
+bool ReadKeyOnRequest(CProtocolManager& manager, CKeyPageModel& key);
+
+// ---- configuration keys ----
+
+// The reader the keys are built for, and the header every key gets, from the key page's model.
+ConfigKeyReader ConfigKeyReaderOf(const ReaderContext& reader);
+ConfigKeyHeader ConfigKeyHeaderOf(const CKeyPageModel& key);
+
+// What the key in the field held when it was read.
+struct ConfigFieldRead {
+    bool ok = false;
+    FieldKey field;
+    Privilege privilege = Privilege::Unknown; // the field key's, for the overwrite question
+};
+
+// One run of the configuration-key writer: the pages' values, the reader, the header and the
+// keys built from the user's choice. Taken whole while the token is held, then used without
+// touching the page models again.
+class CConfigKeyRun {
+public:
+    CConfigKeyRun(CReaderModels& models, const CKeyPageModel& key);
+    CConfigKeyRun(const CConfigKeyRun&) = delete;
+    CConfigKeyRun& operator=(const CConfigKeyRun&) = delete;
+
+    const ConfigKeyReader& Reader() const { return reader_; }
+    // The pages' values the selection dialog counts with (point into this run).
+    ConfigKeySources Sources() const { return pages_.Sources(); }
+
+    // Builds the keys the user chose.
+    void Build(const ConfigKeySelection& selection);
+    int Count() const { return data_.Keys(); }
+    int Written() const { return written_; }
+
+    // Reads the key in the field into `key`'s image and says what it holds.
+    ConfigFieldRead ReadFieldKey(CProtocolManager& manager, CKeyPageModel& key) const;
+    // Puts the header and the records of key k (from 1) into the image read last and writes
+    // it; a written key counts.
+    bool WriteKey(CProtocolManager& manager, CKeyPageModel& key, int k);
+
+private:
+    ConfigKeyPages pages_;
+    ConfigKeyReader reader_;
+    ConfigKeyHeader header_;
+    CConfigKeyData data_{false};
+    int written_ = 0;
+};
+
+} // namespace tolvane

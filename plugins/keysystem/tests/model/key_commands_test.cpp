@@ -1,0 +1,261 @@
+// The transponder-key page's device sequences without a window, against both reader simulators
+// through the real serial layer: "Write on Key!", "Erase Key!" and "Read Key (MDB)", the
+// configuration-key writer's read, inspection and write of a key, and the snapshot of the pages
+// the configuration keys are built from, which leaves the page models as they were.
+#include "legacy_fixture.h"
+#include "modbus_fixture.h"
+
+#include "keysystem_keys/transponder_key.h"
+#include "model/KeyCommands.h"
+#include "model/KeySystemTextIds.h"
+#include "model/ModeModel.h"
+#include "model/PriceModel.h"
+#include "model/ReaderInfo.h"
+#include "model/ReaderModels.h"
+#include "protocol/LegacyCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace tolvane;
+namespace ck = tolvane::config_key;
+
+const KeyDate kDay{2031, 3, 15};
+
+// Each simulator places and reads the key in its field its own way.
+void Place(devsim::LegacyReaderSim& sim, const devsim::TransponderKey& key) {
+    sim.InsertKey(key);
+}
+void Place(devsim::ModbusReaderSim& sim, const devsim::TransponderKey& key) {
+    sim.PlaceKey(key);
+}
+std::uint8_t KindOf(const devsim::LegacyReaderSim&) {
+    return kDeviceLegacy;
+}
+std::uint8_t KindOf(const devsim::ModbusReaderSim&) {
+    return kDeviceModBus;
+}
+
+// After "Erase Key!": a ModBus reader's key has banks 2 to 7 written cleared but for its type
+// and serial; a legacy reader initialised the key itself, keeping both.
+void ExpectErased(const devsim::ModbusReaderSim& sim, std::uint8_t type, std::uint32_t serial) {
+    const devsim::TransponderKey after = *sim.Key();
+    const devsim::KeyFields f = devsim::ReadKeyFields(after);
+    EXPECT_EQ(f.serial, serial);
+    EXPECT_EQ(f.type, type);
+    EXPECT_EQ(f.operatorCode, 0);
+    EXPECT_EQ(f.credit, 0u);
+    for (int bank = 5; bank <= 7; ++bank) {
+        EXPECT_EQ(after[std::size_t(bank)], devsim::KeyBank{}) << bank;
+    }
+}
+void ExpectErased(const devsim::LegacyReaderSim& sim, std::uint8_t type, std::uint32_t serial) {
+    ASSERT_TRUE(sim.LastKeyInitialisation().has_value());
+    EXPECT_EQ(sim.LastKeyInitialisation()->keyType, type);
+    EXPECT_EQ(sim.LastKeyInitialisation()->value, serial);
+}
+
+// From now on the reader carries out no request.
+void Refuse(devsim::LegacyReaderSim& sim) {
+    sim.InjectFault(devsim::LegacyFault::Silence);
+}
+void Refuse(devsim::ModbusReaderSim& sim) {
+    sim.InjectFault(devsim::ModbusFault::ExceptionReply, 1000000);
+}
+
+ReaderContext Context(std::uint8_t kind) {
+    ReaderContext c;
+    c.deviceKind = kind;
+    c.currencyDecimals = 2;
+    c.priceLines = 10;
+    c.keyBlackListSize = 20;
+    return c;
+}
+
+KeyEdits Edits(const std::string& code1, const std::string& code2, const std::string& code3,
+               Privilege privilege, const std::string& credit, const std::string& bonus) {
+    KeyEdits e;
+    e.operatorText = code1;
+    e.locationText = code2;
+    e.machineText = code3;
+    e.currencyIndex = 1;
+    e.privilege = privilege;
+    e.creditText = credit;
+    e.bonusText = bonus;
+    return e;
+}
+
+template <class Fixture> class KeyCommands : public Fixture {
+protected:
+    std::uint8_t Kind() const { return KindOf(this->sim); }
+
+    // The key in the field read on request and shown, its codes (1, 2, 3) typed.
+    void ReadAndUnlock() {
+        key.SetReader(Context(Kind()));
+        key.SetCurrencyNames({"EUR", "USD"});
+        ASSERT_TRUE(ReadKeyOnRequest(this->manager, key));
+        key.ShowKey();
+        key.EnterCode(KeyCode::Operator, "1");
+        key.EnterCode(KeyCode::Location, "2");
+        ASSERT_TRUE(key.EnterCode(KeyCode::Machine, "3"));
+    }
+
+    KeyCommandResult Run(KeyCommand command, const KeyEdits& edits) {
+        const KeyBuildResult built = PrepareKeyCommand(key, command, edits, kDay);
+        EXPECT_TRUE(built.ok);
+        const KeyCommandResult result = RunKeyCommand(this->manager, key, command);
+        key.SetEraseInProgress(false); // the page's end of a command
+        return result;
+    }
+
+    CKeyPageModel key;
+};
+
+using Readers = ::testing::Types<legacy_test::LegacyReaderTest, modbus_test::ModbusReaderTest>;
+TYPED_TEST_SUITE(KeyCommands, Readers);
+
+TYPED_TEST(KeyCommands, WriteThenEraseReachTheKeyInTheField) {
+    Place(this->sim, *devsim::DemoKey("user"));
+    this->ReadAndUnlock();
+    EXPECT_EQ(this->key.Shown().credit, 1250u);
+
+    const KeyCommandResult written =
+        this->Run(KeyCommand::Write, Edits("7", "8", "9", Privilege::Free, "12.34", "2.00"));
+    EXPECT_TRUE(written.ok);
+    EXPECT_EQ(written.textId, kIdsOutcomeKeyWritten);
+    const devsim::KeyFields f = devsim::ReadKeyFields(*this->sim.Key());
+    EXPECT_EQ(f.serial, 40001u);
+    EXPECT_EQ(f.type, 0xFC);
+    EXPECT_EQ(f.operatorCode, 7);
+    EXPECT_EQ(f.machineCode, 9);
+    EXPECT_EQ(devsim::CreditCopies(*this->sim.Key()),
+              (std::array<std::uint32_t, 3>{1234, 1234, 1234}));
+
+    // The erase as the page sends it: codes, credit and bonus 0, the first currency.
+    KeyEdits zero = Edits("0", "0", "0", Privilege::Free, "0", "0");
+    zero.currencyIndex = 0;
+    const KeyCommandResult erased = this->Run(KeyCommand::Erase, zero);
+    EXPECT_TRUE(erased.ok);
+    EXPECT_EQ(erased.textId, kIdsOutcomeKeyErased);
+    ExpectErased(this->sim, 0xFC, 40001);
+}
+
+TYPED_TEST(KeyCommands, AKeyGoneFromTheFieldFailsWithTheCommandsMessage) {
+    Place(this->sim, *devsim::DemoKey("user"));
+    this->ReadAndUnlock();
+    this->sim.RemoveKey();
+    const KeyCommandResult written =
+        this->Run(KeyCommand::Write, Edits("1", "2", "3", Privilege::User, "1.00", "0"));
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.textId, kIdsKeyWriteError);
+    EXPECT_FALSE(ReadKeyOnRequest(this->manager, this->key));
+    EXPECT_FALSE(this->sim.Key().has_value());
+}
+
+TYPED_TEST(KeyCommands, ARefusedAmountLeavesNoEraseInProgress) {
+    Place(this->sim, *devsim::DemoKey("user"));
+    this->ReadAndUnlock();
+    const KeyBuildResult built = PrepareKeyCommand(
+        this->key, KeyCommand::Erase, Edits("1", "2", "3", Privilege::User, "abc", "0"), kDay);
+    EXPECT_FALSE(built.ok);
+    EXPECT_FALSE(this->key.EraseInProgress());
+}
+
+TYPED_TEST(KeyCommands, ConfigurationKeyIsReadInspectedAndWrittenWithItsRecords) {
+    devsim::KeyFields config = devsim::ReadKeyFields(*devsim::DemoKey("config"));
+    config.type = this->Kind() == kDeviceModBus ? 0xF3 : 0xFF;
+    Place(this->sim, devsim::MakeKey(config));
+    this->ReadAndUnlock();
+    this->key.RememberConfigCodes(Edits("1", "2", "3", Privilege::ConfigExecutive, "0", "0"));
+
+    CReaderModels models;
+    models.Add(std::make_unique<CModeDialogModel>());
+    models.Add(std::make_unique<CPriceDialogModel>());
+    models.SetReader(Context(this->Kind()));
+    static_cast<CModeDialogModel*>(models.Mode())->Values().operatorCode = 0x1234;
+
+    CConfigKeyRun run(models, this->key);
+    ConfigKeySelection selection;
+    selection.Set(ck::kOperatorCode, true);
+    run.Build(selection);
+    ASSERT_EQ(run.Count(), 1);
+
+    const ConfigFieldRead read = run.ReadFieldKey(this->manager, this->key);
+    ASSERT_TRUE(read.ok);
+    EXPECT_TRUE(read.field.configuration);
+    EXPECT_FALSE(read.field.holdsMoney);
+    ASSERT_TRUE(run.WriteKey(this->manager, this->key, 1));
+    EXPECT_EQ(run.Written(), 1);
+
+    const devsim::TransponderKey written = *this->sim.Key();
+    const devsim::KeyFields header = devsim::ReadKeyFields(written);
+    EXPECT_EQ(header.type, config.type);
+    EXPECT_EQ(header.serial, config.serial);
+    EXPECT_EQ(header.operatorCode, 1);
+    EXPECT_EQ(header.locationCode, 2);
+    EXPECT_EQ(header.machineCode, 3);
+    // The operator-code record opens the first bank that carries records.
+    const devsim::KeyBank& records = written[this->Kind() == kDeviceModBus ? 5 : 3];
+    EXPECT_EQ(records[0], 0x0C);
+    EXPECT_EQ(records[1], 0x12);
+    EXPECT_EQ(records[2], 0x34);
+    EXPECT_EQ(records[3], 0xFF);
+}
+
+TYPED_TEST(KeyCommands, AKeyHoldingMoneyIsNamedAndAFailedWriteIsNotCounted) {
+    Place(this->sim, *devsim::DemoKey("user"));
+    this->ReadAndUnlock();
+    CReaderModels models;
+    models.Add(std::make_unique<CModeDialogModel>());
+    models.SetReader(Context(this->Kind()));
+    CConfigKeyRun run(models, this->key);
+    ConfigKeySelection selection;
+    selection.Set(ck::kOperatorCode, true);
+    run.Build(selection);
+
+    const ConfigFieldRead read = run.ReadFieldKey(this->manager, this->key);
+    ASSERT_TRUE(read.ok);
+    EXPECT_TRUE(read.field.holdsMoney);
+    EXPECT_EQ(read.privilege, Privilege::User);
+
+    Refuse(this->sim);
+    EXPECT_FALSE(run.WriteKey(this->manager, this->key, 1));
+    EXPECT_EQ(run.Written(), 0);
+    EXPECT_FALSE(run.ReadFieldKey(this->manager, this->key).ok);
+}
+
+// The configuration keys carry what a write would send, worked out on the snapshot: a bonus
+// above its maximum is capped on the key while the price page keeps what it shows.
+TEST(ConfigKeySnapshot, LeavesThePriceModelAsItWas) {
+    CReaderModels models;
+    models.Add(std::make_unique<CPriceDialogModel>());
+    models.SetReader(Context(kDeviceModBus));
+    auto* price = static_cast<CPriceDialogModel*>(models.Price());
+    BonusClass& all = price->Values().bonus[0];
+    all.cumulate = 1;
+    all.value = 500;
+    all.maximum = 300;
+    BonusClass& keyBonus = price->Values().bonus[1];
+    keyBonus.cumulate = 0;
+    keyBonus.value = 40;
+    keyBonus.maximum = 0;
+    price->Values().happyHour[0].startText = "08:30";
+    const CPriceValues before = price->Values();
+
+    const ConfigKeyPages pages = SnapshotConfigKeyPages(models);
+
+    EXPECT_EQ(pages.price.bonus[0].value, 300u);
+    EXPECT_EQ(pages.price.bonus[1].maximum, 40u);
+    EXPECT_EQ(pages.price.happyHour[0].startHour, 8u);
+    EXPECT_EQ(pages.price.happyHour[0].startMinute, 30u);
+    const CPriceValues& after = price->Values();
+    EXPECT_EQ(after.bonus[0].value, before.bonus[0].value);
+    EXPECT_EQ(after.bonus[0].maximum, before.bonus[0].maximum);
+    EXPECT_EQ(after.bonus[1].maximum, before.bonus[1].maximum);
+    EXPECT_EQ(after.happyHour[0].startHour, before.happyHour[0].startHour);
+}
+
+} // namespace
