@@ -547,7 +547,8 @@ void CHJMainDialog::OnDownloadAudit() {
                     controlsEnabled_ = false; // back with the next poll that finds the key
                     return;
                 case AuditDownload::Status::Failed:
-                    FreeAuditRecords();
+                    // A download that broke off part way keeps the audits shown before it:
+                    // only a completed download replaces them.
                     Message(this, kIdsDownloadFailed);
                     Button(kIdCancel)->setEnabled(true);
                     controlsEnabled_ = false;

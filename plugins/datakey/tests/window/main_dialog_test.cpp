@@ -246,7 +246,7 @@ TEST_F(MainDialogTest, DownloadListsTheAuditsSortedAndOpensTheirReport) {
     EXPECT_EQ(opened.size(), 1u);
 }
 
-TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneEmptiesTheGrid) {
+TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneKeepsTheGrid) {
     key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
     Open();
     Command(kIdDownloadAudit);
@@ -277,8 +277,9 @@ TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneEmptiesTheGrid) {
     ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Download Failed!"}));
     EXPECT_TRUE(window->Progress()->text().isEmpty());
-    EXPECT_EQ(window->Grid()->GetRowCount(), 1);
-    EXPECT_EQ(window->RecordCount(), 0u);
+    // A failed download keeps what was shown.
+    EXPECT_EQ(window->Grid()->GetRowCount(), 4);
+    EXPECT_EQ(window->RecordCount(), 3u);
 }
 
 // A key that does not answer is not a key without audits: the window says it is away, keeps
@@ -344,13 +345,22 @@ TEST_F(MainDialogTest, CorruptBlockKeepsTheGoodOnesAndOffersTheDump) {
     EXPECT_EQ(Cell(1, 2), "3");
 }
 
+// A failed download keeps what was shown: the audits read before stay in the grid, cell by cell.
 TEST_F(MainDialogTest, FailedDownloadSaysSo) {
     key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
     Open();
+    Command(kIdDownloadAudit);
+    ASSERT_EQ(window->Grid()->GetRowCount(), 4);
+    const QString firstDate = Cell(1, 0);
+    const QString lastCount = Cell(3, 2);
+    boxes.Clear();
     key.InjectFault(devsim::DataKeyFault::BadPacket, devsim::DataKeySim::kAlways);
     Command(kIdDownloadAudit);
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Download Failed!"}));
-    EXPECT_EQ(window->Grid()->GetRowCount(), 1);
+    EXPECT_EQ(window->Grid()->GetRowCount(), 4);
+    EXPECT_EQ(window->RecordCount(), 3u);
+    EXPECT_EQ(Cell(1, 0), firstDate);
+    EXPECT_EQ(Cell(3, 2), lastCount);
     key.ClearFaults();
     ASSERT_TRUE(WaitFor([&] { return window->Button(kIdDownloadAudit)->isEnabled(); }));
 }
