@@ -1,10 +1,8 @@
-// The plug-in's exports: finding an interface on a port, opening its window, the versions,
-// and the answer to a firmware update.
+// The plug-in's exports: finding an interface on a port, opening its window and the answer to a
+// firmware update (the version exports are linked in from pluginsupport and cctalk).
 #include <memory>
 
 #include <QMainWindow>
-
-#include <serilon/Serilon.h>
 
 #include "common/plugin_interface.h"
 #include "model/DeviceLink.h"
@@ -29,15 +27,6 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
                                     pluginsupport::DeviceStart::From(hostFrame, portIndex, release,
                                                                      releaseArg, instanceNumber));
     return 1; // the window reports its own failures
-}
-
-extern "C" PANTEGRA_PLUGIN_EXPORT std::int32_t
-QV7_GetCCTDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
-                     std::uint8_t* productRelease, std::uint8_t* buildNumber, std::uint8_t* day,
-                     std::uint8_t* month, std::int32_t* year) {
-    CCT_GetCurrentDllInfo(productMajor, productMinor, productRelease, buildNumber, day, month,
-                          year);
-    return 1;
 }
 
 extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t /*portIndex*/,

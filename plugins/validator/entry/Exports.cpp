@@ -1,4 +1,5 @@
-// What the host calls: finding a validator, opening its window, the versions.
+// What the host calls: finding a validator and opening its window (the version exports are
+// linked in from pluginsupport and cctalk).
 #include <QMainWindow>
 
 #include "common/plugin_interface.h"
@@ -19,13 +20,4 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
     const auto start =
         pluginsupport::DeviceStart::From(hostFrame, portIndex, release, releaseArg, instanceNumber);
     return pluginsupport::ShowDeviceWindow(std::make_unique<qv4hd::CQV7MainDialog>(), start);
-}
-
-extern "C" PANTEGRA_PLUGIN_EXPORT std::int32_t
-QV7_GetCCTDllVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
-                     std::uint8_t* productRelease, std::uint8_t* buildNumber, std::uint8_t* day,
-                     std::uint8_t* month, std::int32_t* year) {
-    qv4hd::SerilonVersion(productMajor, productMinor, productRelease, buildNumber, day, month,
-                          year);
-    return 1;
 }

@@ -72,13 +72,6 @@ std::optional<MeasuredValues> ReadMeasurement(std::uint8_t session, bool flag) {
     return values;
 }
 
-void SerilonVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
-                    std::uint8_t* productRelease, std::uint8_t* buildNumber, std::uint8_t* day,
-                    std::uint8_t* month, std::int32_t* year) {
-    CCT_GetCurrentDllInfo(productMajor, productMinor, productRelease, buildNumber, day, month,
-                          year);
-}
-
 LinkStart CValidatorLink::Open(std::uint8_t portIndex) {
     End();
     LinkStart start;

@@ -39,11 +39,6 @@ bool RequestTeachStatus(std::uint8_t session, std::uint8_t mode, std::uint8_t& p
 // `flag` 1 asks the device to hand a measurement over as calibrations do.
 std::optional<MeasuredValues> ReadMeasurement(std::uint8_t session, bool flag);
 
-// The version septet of the ccTalk library in use (see CCT_GetCurrentDllInfo).
-void SerilonVersion(std::uint8_t* productMajor, std::uint8_t* productMinor,
-                    std::uint8_t* productRelease, std::uint8_t* buildNumber, std::uint8_t* day,
-                    std::uint8_t* month, std::int32_t* year);
-
 // What opening the window's line found.
 struct LinkStart {
     bool sessionOpen = false;

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "serilon/Serilon.h"
+#include "uikit/test/widget_text.h"
 
 namespace validator_test {
 
@@ -44,19 +45,8 @@ inline bool AllSessionSlotsFree() {
     return taken == 8;
 }
 
-template <class W> W* WidgetWithText(QWidget* window, const QString& text) {
-    for (W* widget : window->findChildren<W*>()) {
-        if (widget->text() == text) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
-inline QLabel* LabelWithText(QWidget* w, const QString& t) {
-    return WidgetWithText<QLabel>(w, t);
-}
-inline QPushButton* ButtonWithText(QWidget* w, const QString& t) {
-    return WidgetWithText<QPushButton>(w, t);
-}
+using uikit::test::ButtonWithText;
+using uikit::test::LabelWithText;
+using uikit::test::WidgetWithText;
 
 } // namespace validator_test
