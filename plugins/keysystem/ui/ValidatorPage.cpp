@@ -194,10 +194,8 @@ bool CTLNReaderTabDialog_ValidatorDialog::TakeEdits() {
         for (int i = 0; i < count; ++i) {
             const auto value = m.ParseChannel(grid->GetItemText(i + 1, 1).toStdString());
             if (!value) {
-                uikit::MessageBox(this, Text(kIdsEnterNumber)
-                                            .arg(QString::fromStdString(m.ChannelMinimum()),
-                                                 QString::fromStdString(m.ChannelMaximum())));
-                grid->SetFocusCell(i + 1, 1);
+                ShowRefusal({PageSlot::Validators, uikit::ControlId(grid), i + 1, 1,
+                             m.ChannelMinimum(), m.ChannelMaximum()});
                 return false;
             }
             values[i] = *value;
@@ -209,6 +207,26 @@ bool CTLNReaderTabDialog_ValidatorDialog::TakeEdits() {
     TakeChoice(noteEnable_, v.noteEnable);
     v.keyRequired = keyRequired_->isChecked() ? 1 : 0;
     return true;
+}
+
+QString CTLNReaderTabDialog_ValidatorDialog::FieldName(const FieldRefusal& refusal) const {
+    if (refusal.control != kCoinGrid && refusal.control != kNoteGrid) {
+        return {};
+    }
+    const int box = refusal.control == kCoinGrid ? kCoinBox : kNoteBox;
+    return Text(kIdsFieldLine).arg(FieldCaption(kValidatorPageTemplate, box)).arg(refusal.line);
+}
+
+void CTLNReaderTabDialog_ValidatorDialog::FocusField(const FieldRefusal& refusal) {
+    uikit::CGridCtrl* grid = refusal.control == kCoinGrid   ? coinGrid_
+                             : refusal.control == kNoteGrid ? noteGrid_
+                                                            : nullptr;
+    if (grid == nullptr) {
+        CTLNPage::FocusField(refusal);
+        return;
+    }
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->SetFocusCell(refusal.line, refusal.column);
 }
 
 bool CTLNReaderTabDialog_ValidatorDialog::CollectEdits() {

@@ -34,6 +34,8 @@ public:
     bool ShowPage() override;
     bool CollectEdits() override;
     void DisableControls() override;
+    QString FieldName(const FieldRefusal& refusal) const override;
+    void FocusField(const FieldRefusal& refusal) override;
     void EnableControls(bool enable);
 
     uikit::CGridCtrl& CoinGrid() const { return *coinGrid_; }

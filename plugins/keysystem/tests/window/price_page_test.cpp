@@ -125,10 +125,35 @@ TEST_F(PricePageTest, APriceBeyondTheReaderIsRefusedWhereTyped) {
     ASSERT_NE(page, nullptr);
     page->Grid().SetItemText(4, 1, "655.36");
     WriteAllRefused(window);
-    EXPECT_THAT(boxes.Texts(),
-                testing::Contains(QString("Enter a number between 0.00 and 655.35.")));
+    EXPECT_THAT(boxes.Texts(), testing::Contains(QString(
+                                   "Page Price, Cash, line 4:\nEnter a number between 0.00 and "
+                                   "655.35.")));
     EXPECT_EQ(page->Grid().GetItemText(4, 1), "655.36") << "what was typed stays";
     EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
+}
+
+TEST_F(PricePageTest, APriceThatNoLongerFitsTheNewDecimalsStopsTheWriteBeforeTheQuestion) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SeedDemo(); // base value 0.01, prices from 1.00
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    auto* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    // 0.005 needs 3 decimals, where the reader's 16 bits end at 65.535.
+    Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue)->setText("0.005");
+    page->Grid().SetItemText(3, 1, "66.00");
+    boxes.Clear();
+    WriteAllRefused(window);
+    EXPECT_THAT(boxes.Texts(), testing::ElementsAre(QString("Page Price, Cash, line 3:\nEnter a "
+                                                            "number between 0.000 and 65.535.")))
+        << "refused before the decimals question";
+    EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 2}));
+    EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), 1);
+    EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
+    EXPECT_EQ(page->Grid().GetFocusCell(), uikit::CCellID(3, 1));
+    EXPECT_EQ(page->Grid().GetItemText(3, 1), "66.00") << "what was typed stays";
+    EXPECT_EQ(Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue)->text(), "0.005");
+    Show(page, "keysystem_price_page_refused_in_new_decimals");
 }
 
 struct BugfixCase {
