@@ -315,12 +315,7 @@ std::string CPriceDialogModel::AmountText(std::uint32_t units) const {
 
 std::optional<std::uint32_t> CPriceDialogModel::ParseAmount(PriceAmount kind,
                                                             const std::string& text) const {
-    const auto value =
-        platform::ParseScaledDecimal(text, Decimals(), platform::DecimalRounding::HalfAwayFromZero);
-    if (!value || *value < 0 || *value > AmountLimit(kind)) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(*value);
+    return ParseUnits(text, Decimals(), AmountLimit(kind));
 }
 
 std::optional<FieldRefusal> CPriceDialogModel::CheckAmounts(std::uint8_t decimals) const {

@@ -201,12 +201,7 @@ ValidatorEnabling CValidatorDialogModel::Enabling() const {
 }
 
 std::optional<std::uint32_t> CValidatorDialogModel::ParseChannel(const std::string& text) const {
-    const auto value = platform::ParseScaledDecimal(text, Reader().currencyDecimals,
-                                                    platform::DecimalRounding::HalfAwayFromZero);
-    if (!value || *value < 0 || *value > kWord) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(*value);
+    return ParseUnits(text, Reader().currencyDecimals, kWord);
 }
 
 std::string CValidatorDialogModel::ChannelText(std::uint32_t units) const {

@@ -23,6 +23,8 @@
 #include "model/KeySystemTextIds.h"
 #include "model/ModeModel.h"
 #include "model/ReaderInfo.h"
+#include "model/ReaderUnits.h"
+#include "ui/AmountCell.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/file_dialog.h"
@@ -270,7 +272,8 @@ void CTLNReaderTabDialog_PriceDialog::BuildGrid() {
     for (int row = 1; row <= n; ++row) {
         grid_->SetItemText(row, 0, QString::number(row));
         for (int col = kCashColumn; col <= kKeyColumn; ++col) {
-            grid_->SetCellType<CGridCellDouble>(row, col);
+            grid_->SetCellType<CAmountCell>(row, col)->SetCheck(
+                [this, row, col](const QString& text) { return GridRefusal(row, col, text); });
             grid_->SetItemText(row, col, Q(m.AmountText(0)));
         }
         grid_->SetCellType<uikit::CGridCellCheck>(row, kPeriod1Column);
@@ -315,9 +318,22 @@ bool CTLNReaderTabDialog_PriceDialog::ShowPage() {
     return true;
 }
 
+QString CTLNReaderTabDialog_PriceDialog::GridRefusal(int row, int col, const QString& text) const {
+    // The decimals and field the grid was last shown with: the model is the poll worker's
+    // while the user types.
+    if (ParseUnits(text.toStdString(), shownDecimals_, shownPriceLimit_)) {
+        return {};
+    }
+    return RefusalText({PageSlot::Price, kGrid, row, col,
+                        platform::FormatScaledDecimal(0, shownDecimals_),
+                        platform::FormatScaledDecimal(shownPriceLimit_, shownDecimals_)});
+}
+
 void CTLNReaderTabDialog_PriceDialog::ShowGrid() {
     const CPriceDialogModel& m = PriceModel();
     const CPriceValues& v = m.Values();
+    shownDecimals_ = m.Decimals();
+    shownPriceLimit_ = m.AmountLimit(PriceAmount::Price);
     for (int i = 0; i < m.PriceLineCount(); ++i) {
         grid_->SetItemText(i + 1, kCashColumn, Q(m.AmountText(v.cash[i])));
         grid_->SetItemText(i + 1, kKeyColumn, Q(m.AmountText(v.key[i])));
@@ -390,12 +406,16 @@ void CTLNReaderTabDialog_PriceDialog::EnableControls(bool enable) {
     apply_->setEnabled(x.apply);
 
     grid_->setEnabled(x.grid);
+    const bool editable[5] = {false, x.cashColumn, x.keyColumn, x.period1Column, x.period2Column};
+    grid_->SetRedraw(false);
     for (int row = 1; row <= PriceModel().PriceLineCount(); ++row) {
-        grid_->SetItemReadOnly(row, kCashColumn, !x.cashColumn);
-        grid_->SetItemReadOnly(row, kKeyColumn, !x.keyColumn);
-        grid_->SetItemReadOnly(row, kPeriod1Column, !x.period1Column);
-        grid_->SetItemReadOnly(row, kPeriod2Column, !x.period2Column);
+        for (int col = kCashColumn; col <= kPeriod2Column; ++col) {
+            grid_->SetItemReadOnly(row, col, !editable[col]);
+            // A cell the user cannot edit looks so, as read-only cells do elsewhere.
+            grid_->SetItemBkColour(row, col, editable[col] ? QColor() : kReadOnlyCellBack);
+        }
     }
+    grid_->SetRedraw(true);
     for (int p = 0; p < 2; ++p) {
         happyBox_[p]->setEnabled(x.happyBox[p] || x.happyControls[p]);
         happyEnabled_[p]->setEnabled(x.happyBox[p]);

@@ -77,7 +77,12 @@ private:
     void ClampPercentage(QLineEdit* edit, std::uint32_t maximum);
     void ShowValidation(const PriceValidation& result);
 
-    int discountClass_ = kAllKeys; // the class shown
+    // The range message for `text` typed into a price cell; empty when it fits.
+    QString GridRefusal(int row, int col, const QString& text) const;
+
+    std::uint8_t shownDecimals_ = 0;    // the decimals the grid shows
+    std::uint32_t shownPriceLimit_ = 0; // and the largest price in reader units
+    int discountClass_ = kAllKeys;      // the class shown
     int bonusClass_ = kBonusAllKeys;
 
     CSxGroupBox* discountBox_;
