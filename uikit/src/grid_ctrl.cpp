@@ -350,6 +350,8 @@ void CGridCtrl::SetDoubleClickCallback(CellCallback callback, void* userData) {
     doubleClickData_ = userData;
 }
 
+void CGridCtrl::keyboardSearch(const QString&) {}
+
 void CGridCtrl::mousePressEvent(QMouseEvent* event) {
     // The press took the focus from a refused edit, which took it back: the press must not
     // end that edit by moving the focus cell.

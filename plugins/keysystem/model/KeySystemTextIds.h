@@ -157,6 +157,10 @@ inline constexpr std::uint32_t kIdsOutcomeClockFailed = 62305;
 inline constexpr std::uint32_t kIdsOutcomeKeyWritten = 62306;
 inline constexpr std::uint32_t kIdsOutcomeKeyErased = 62307;
 inline constexpr std::uint32_t kIdsOutcomeWrongCode = 62308;
+// An entry the reader cannot take: %1 the page, %2 the field, %3 the range message.
+inline constexpr std::uint32_t kIdsRefusedEntry = 62309;
+// A grid field: %1 the column or grid, %2 the line.
+inline constexpr std::uint32_t kIdsFieldLine = 62310;
 
 // The mode page's controls (template 118).
 namespace mode_page {
@@ -204,6 +208,9 @@ inline constexpr int kBonusBox = 1116, kBonusClass = 1240, kCumulate = 1241, kBo
                      kBonusMaxLabel = 1160, kBonusMax = 1161, kDisabled = 1154,
                      kAfterRecharge = 1155, kAlways = 1156, kDay = 1157, kWeek = 1158,
                      kMonth = 1159;
+// The price grid's columns.
+inline constexpr int kPriceCashColumn = 1, kPriceKeyColumn = 2, kPricePeriod1Column = 3,
+                     kPricePeriod2Column = 4;
 inline constexpr int kGrid = 1110, kSave = 1242, kLoad = 1243, kAll[2] = {1375, 1376};
 inline constexpr int kStartLabel[2] = {1380, 1382}, kEndLabel[2] = {1381, 1383},
                      kBonusValueLabel = 1384;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "files/ModeValues.h"
@@ -38,6 +39,18 @@ struct ReaderContext {
     bool operator==(const ReaderContext&) const = default;
 };
 
+// A value the reader's field cannot take: the page and its control (a grid with its 1-based
+// line and column, or another control, line 0), and the range to name in "Enter a number
+// between %1 and %2." (decimal texts).
+struct FieldRefusal {
+    PageSlot page = PageSlot::Mode;
+    int control = 0;
+    int line = 0;
+    int column = 0;
+    std::string minimum;
+    std::string maximum;
+};
+
 class CPageModel {
 public:
     explicit CPageModel(PageSlot slot) : slot_(slot) {}
@@ -59,6 +72,11 @@ public:
     virtual bool ReadFromDevice(CProtocolManager&) { return true; }
     // Writes the page's values to the reader; true when everything was written.
     virtual bool WriteToDevice(CProtocolManager&) { return true; }
+    // The first value a write would send that its field cannot take once the amounts are in
+    // `decimals` (the decimals the write gives the reader); nothing when every value fits.
+    virtual std::optional<FieldRefusal> CheckAmounts(std::uint8_t /*decimals*/) const {
+        return std::nullopt;
+    }
     // Loads a settings file into the values; false when it could not be read (nothing changes).
     virtual bool LoadSettingsFile(const std::string&) { return false; }
 

@@ -316,12 +316,50 @@ std::string CPriceDialogModel::AmountText(std::uint32_t units) const {
 
 std::optional<std::uint32_t> CPriceDialogModel::ParseAmount(PriceAmount kind,
                                                             const std::string& text) const {
-    const auto value =
-        platform::ParseScaledDecimal(text, Decimals(), platform::DecimalRounding::HalfAwayFromZero);
-    if (!value || *value < 0 || *value > AmountLimit(kind)) {
-        return std::nullopt;
+    return ParseUnits(text, Decimals(), AmountLimit(kind));
+}
+
+std::optional<FieldRefusal> CPriceDialogModel::CheckAmounts(std::uint8_t decimals) const {
+    namespace ids = price_page;
+    const CPriceValues& v = values_;
+    const unsigned from = Decimals();
+    std::optional<FieldRefusal> refusal;
+    auto fits = [&](std::uint32_t units, PriceAmount kind, int control, int line, int column) {
+        const std::uint32_t limit = AmountLimit(kind);
+        if (refusal || RescaleUnits(units, from, decimals) <= limit) {
+            return;
+        }
+        refusal = FieldRefusal{PageSlot::Price,
+                               control,
+                               line,
+                               column,
+                               platform::FormatScaledDecimal(0, decimals),
+                               platform::FormatScaledDecimal(limit, decimals)};
+    };
+    for (int i = 0; i < PriceLineCount(); ++i) {
+        fits(v.cash[i], PriceAmount::Price, ids::kGrid, i + 1, ids::kPriceCashColumn);
+        fits(v.key[i], PriceAmount::Price, ids::kGrid, i + 1, ids::kPriceKeyColumn);
     }
-    return static_cast<std::uint32_t>(*value);
+    for (int c = 0; c < 3; ++c) {
+        if (v.discount[c].type == kDiscountFixed) {
+            fits(v.discount[c].fixed, PriceAmount::DiscountFixed, ids::kFixedValue, c, 0);
+        }
+    }
+    for (int p = 0; p < 2; ++p) {
+        if (v.happyHour[p].type == kDiscountFixed) {
+            fits(v.happyHour[p].fixed, PriceAmount::HappyHourFixed, ids::kHappyFixedValue[p], 0, 0);
+        }
+    }
+    for (int c = 0; c < 2; ++c) {
+        const BonusClass& b = v.bonus[c];
+        // Without cumulate the maximum becomes the value before a write.
+        fits(b.cumulate != 0 ? std::min(b.value, b.maximum) : b.value, PriceAmount::Bonus,
+             ids::kBonusValue, c, 0);
+        if (b.cumulate != 0) {
+            fits(b.maximum, PriceAmount::Bonus, ids::kBonusMax, c, 0);
+        }
+    }
+    return refusal;
 }
 
 PriceValidation CPriceDialogModel::CheckValues(CPriceValues& v, PriceDeviceValues& device) const {

@@ -1,5 +1,6 @@
 #include "model/ReaderOperations.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -122,9 +123,32 @@ void AdoptModeDecimals(CReaderModels& models) {
     }
 }
 
+std::optional<FieldRefusal> CheckWriteAll(const CReaderModels& models,
+                                          const std::vector<PageSlot>& pageSlots) {
+    std::optional<std::uint8_t> decimals;
+    const CModeModel* mode = models.Mode();
+    if (mode != nullptr &&
+        std::find(pageSlots.begin(), pageSlots.end(), PageSlot::Mode) != pageSlots.end()) {
+        decimals = mode->Values().currencyDecimals;
+    }
+    for (PageSlot slot : pageSlots) {
+        if (const CPageModel* model = models.Get(slot)) {
+            if (auto refused =
+                    model->CheckAmounts(decimals.value_or(model->Reader().currencyDecimals))) {
+                return refused;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
                         const std::vector<PageSlot>& pageSlots) {
     WriteAllResult result;
+    result.refused = CheckWriteAll(models, pageSlots);
+    if (result.refused) {
+        return result;
+    }
     for (PageSlot slot : pageSlots) {
         if (CPageModel* model = models.Get(slot)) {
             (model->WriteToDevice(manager) ? result.written : result.failed).push_back(slot);

@@ -47,12 +47,20 @@ std::optional<DecimalsChange> PendingDecimalsChange(const CReaderModels& models)
 // way to the reader.
 void AdoptModeDecimals(CReaderModels& models);
 
+// The first value of the pages `pageSlots` that its field cannot take in the decimals the
+// write gives the reader (the mode page's, when it is among them; each page's own otherwise).
+// Nothing changes; a change of decimals is judged before the amounts are converted to it.
+std::optional<FieldRefusal> CheckWriteAll(const CReaderModels& models,
+                                          const std::vector<PageSlot>& pageSlots);
+
 // The mode, price and validator models write to the reader, every one even after a failure
 // (a failed write shows nothing: the reload that follows shows what the reader holds), then
-// the reader stores its settings. `pageSlots` names the pages whose edits were taken.
+// the reader stores its settings. `pageSlots` names the pages whose edits were taken. A value
+// that does not fit its field stops the write before anything is sent.
 struct WriteAllResult {
-    std::vector<PageSlot> written; // the reader took the page whole
-    std::vector<PageSlot> failed;  // it did not
+    std::vector<PageSlot> written;       // the reader took the page whole
+    std::vector<PageSlot> failed;        // it did not
+    std::optional<FieldRefusal> refused; // nothing was written
 };
 WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
                         const std::vector<PageSlot>& pageSlots);

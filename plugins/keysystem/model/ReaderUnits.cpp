@@ -20,4 +20,14 @@ std::uint32_t RescaleUnits(std::uint32_t units, unsigned from, unsigned to) {
     return static_cast<std::uint32_t>((units + divisor / 2) / divisor);
 }
 
+std::optional<std::uint32_t> ParseUnits(const std::string& text, unsigned decimals,
+                                        std::uint32_t limit) {
+    const auto value =
+        platform::ParseScaledDecimal(text, decimals, platform::DecimalRounding::HalfAwayFromZero);
+    if (!value || *value < 0 || *value > limit) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(*value);
+}
+
 } // namespace tolvane

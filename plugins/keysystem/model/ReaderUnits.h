@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace tolvane {
 
@@ -10,5 +12,10 @@ namespace tolvane {
 // from zero; saturated where they no longer fit 32 bits (the checks before a write refuse
 // them).
 std::uint32_t RescaleUnits(std::uint32_t units, unsigned from, unsigned to);
+
+// A typed amount in reader units of `decimals`, rounded half away from zero; nothing when it is
+// no number, negative or above `limit` units.
+std::optional<std::uint32_t> ParseUnits(const std::string& text, unsigned decimals,
+                                        std::uint32_t limit);
 
 } // namespace tolvane

@@ -6,6 +6,7 @@
 
 #include "files/SettingsFile.h"
 #include "files/ValidatorFile.h"
+#include "model/KeySystemTextIds.h"
 #include "model/ReaderInfo.h"
 #include "model/ReaderUnits.h"
 #include "protocol/ProtocolManager.h"
@@ -142,15 +143,8 @@ bool CValidatorDialogModel::WriteToDevice(CProtocolManager& m) {
     const CValidatorValues& v = values_;
     // Never sent as low bits: a value that no longer fits (after a change of decimals) stops
     // the page's write.
-    for (std::uint32_t c : v.coins) {
-        if (c > kWord) {
-            return false;
-        }
-    }
-    for (std::uint32_t n : v.notes) {
-        if (n > kWord) {
-            return false;
-        }
+    if (CheckAmounts(Reader().currencyDecimals)) {
+        return false;
     }
     const auto coins = Words(v.coins);
     const auto notes = Words(v.notes);
@@ -169,6 +163,32 @@ bool CValidatorDialogModel::WriteToDevice(CProtocolManager& m) {
     return ok;
 }
 
+std::optional<FieldRefusal> CValidatorDialogModel::CheckAmounts(std::uint8_t decimals) const {
+    const Sides sides = SidesOf(Reader().deviceKind, Reader().operatingMode);
+    if (sides == Sides::None || sides == Sides::Unknown) {
+        return std::nullopt;
+    }
+    const unsigned from = Reader().currencyDecimals;
+    auto check = [&](const auto& values, int grid) -> std::optional<FieldRefusal> {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (RescaleUnits(values[i], from, decimals) > kWord) {
+                return FieldRefusal{PageSlot::Validators,
+                                    grid,
+                                    static_cast<int>(i) + 1,
+                                    1,
+                                    platform::FormatScaledDecimal(0, decimals),
+                                    platform::FormatScaledDecimal(kWord, decimals)};
+            }
+        }
+        return std::nullopt;
+    };
+    if (auto refused = check(values_.coins, validator_page::kCoinGrid)) {
+        return refused;
+    }
+    return sides == Sides::CoinsAndNotes ? check(values_.notes, validator_page::kNoteGrid)
+                                         : std::nullopt;
+}
+
 ValidatorEnabling CValidatorDialogModel::Enabling() const {
     switch (SidesOf(Reader().deviceKind, Reader().operatingMode)) {
     case Sides::CoinsAndNotes:
@@ -181,12 +201,7 @@ ValidatorEnabling CValidatorDialogModel::Enabling() const {
 }
 
 std::optional<std::uint32_t> CValidatorDialogModel::ParseChannel(const std::string& text) const {
-    const auto value = platform::ParseScaledDecimal(text, Reader().currencyDecimals,
-                                                    platform::DecimalRounding::HalfAwayFromZero);
-    if (!value || *value < 0 || *value > kWord) {
-        return std::nullopt;
-    }
-    return static_cast<std::uint32_t>(*value);
+    return ParseUnits(text, Reader().currencyDecimals, kWord);
 }
 
 std::string CValidatorDialogModel::ChannelText(std::uint32_t units) const {

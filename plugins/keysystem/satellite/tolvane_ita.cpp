@@ -232,6 +232,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsOutcomeKeyWritten, "La chiave \u00e8 stata scritta."},
     {kIdsOutcomeKeyErased, "La chiave \u00e8 stata cancellata."},
     {kIdsOutcomeWrongCode, "Codice errato: digitare di nuovo i tre codici della chiave."},
+    {kIdsRefusedEntry, "Pagina %1, %2:\n%3"},
+    {kIdsFieldLine, "%1, riga %2"},
     {kIdsFileValueRefused,
      "%1\n%2 non \u00e8 accettato dal lettore: deve essere compreso tra %3 e %4.\nNulla del file "
      "\u00e8 stato caricato."},

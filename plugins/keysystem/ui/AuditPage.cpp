@@ -151,7 +151,8 @@ bool CTLNReaderTabDialog_AuditDialog::ShowPage() {
 }
 
 void CTLNReaderTabDialog_AuditDialog::OnSelected() {
-    ShowCounters();
+    // A reload on the poll worker may be writing the model: read it with the token.
+    WithModel([this] { ShowCounters(); });
 }
 
 bool CTLNReaderTabDialog_AuditDialog::ShowCounters() {

@@ -139,6 +139,15 @@ QString FileValueRefusedText(const std::string& file, const FileValueRefusal& re
              QString::fromStdString(refusal.minimum), QString::fromStdString(refusal.maximum));
 }
 
+QString FieldCaption(std::uint32_t templateId, int id) {
+    QString text = KeySystemResources().DialogText(templateId, static_cast<std::uint32_t>(id));
+    text.remove(QLatin1Char('&'));
+    while (!text.isEmpty() && (text.back() == QLatin1Char(':') || text.back().isSpace())) {
+        text.chop(1);
+    }
+    return text;
+}
+
 void ShowFileValueRefused(QWidget* owner, const std::string& file,
                           const FileValueRefusal& refusal) {
     uikit::MessageBox(owner, FileValueRefusedText(file, refusal), uikit::MsgButtons::Ok,

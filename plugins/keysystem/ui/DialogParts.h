@@ -30,6 +30,13 @@ template <class W> W* WithId(W* widget, int id) {
     return widget;
 }
 
+// The background of a grid cell the user cannot edit, as the program's other read-only cells.
+inline const QColor kReadOnlyCellBack{236, 233, 216};
+
+// The text of control `id` of dialog `templateId` (a label, a box or a button) as the name of
+// a field in a message: without the ":" and spaces that end it.
+QString FieldCaption(std::uint32_t templateId, int id);
+
 // A group box `id` of dialog `templateId`: its caption from the plug-in's texts in Arial of
 // `weight` and `tenthsOfPoint` (9 points unless said), a caption box 11 pixels high, and
 // `color` as its frame, highlight and caption colour.

@@ -128,6 +128,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsOutcomeKeyWritten, "The key was written."},
     {kIdsOutcomeKeyErased, "The key was erased."},
     {kIdsOutcomeWrongCode, "Wrong code: type the key's three codes again."},
+    {kIdsRefusedEntry, "Page %1, %2:\n%3"},
+    {kIdsFieldLine, "%1, line %2"},
     {kIdsFileValueRefused,
      "%1\n%2 does not fit the reader: it must lie between %3 and %4.\nNothing of the file was "
      "taken."},

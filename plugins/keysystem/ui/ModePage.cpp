@@ -360,11 +360,14 @@ void CTLNReaderTabDialog_ModeDialog::ShowModel() {
     signalEmptyKey_->setChecked(v.signalEmptyKey != 0);
     mdbAddress_->setCurrentIndex(m.MdbAddressHigh() ? 1 : 0);
     currency_->setCurrentIndex(v.currencyIndex < currency_->count() ? v.currencyIndex : -1);
+    // What the handlers between two reloads need of the model, taken while it is this thread's.
+    shownExtendedReader_ = m.Reader().extendedReader;
+    shownOrvanta_ = m.IsModBusReader() && v.operatingMode == kModBusModeOrvanta;
     SetMaxRechargeCaption();
 }
 
 void CTLNReaderTabDialog_ModeDialog::SetMaxRechargeCaption() {
-    const bool cashless = ModeModel().Reader().extendedReader && price_[0]->isChecked();
+    const bool cashless = shownExtendedReader_ && price_[0]->isChecked();
     if (auto* box = dynamic_cast<CSxGroupBox*>(uikit::FindControl(this, kMaxRechargeBox))) {
         box->SetText(Text(cashless ? kIdsMaxCashCashless : kIdsMaxRecharge));
         FitCaptionWidth(box);
@@ -585,8 +588,7 @@ void CTLNReaderTabDialog_ModeDialog::OnBailEnable() {
 
 void CTLNReaderTabDialog_ModeDialog::OnOrvantaCodeEdited(const QString& text, std::uint32_t maximum,
                                                          std::uint32_t warningId) {
-    const CModeDialogModel& m = ModeModel();
-    if (!m.IsModBusReader() || m.Values().operatingMode != kModBusModeOrvanta) {
+    if (!shownOrvanta_) {
         return;
     }
     bool ok = false;

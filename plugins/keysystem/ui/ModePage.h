@@ -62,6 +62,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The reader as the page last showed it: the model is the poll worker's between reloads.
+    bool shownExtendedReader_ = false;
+    bool shownOrvanta_ = false; // a ModBus reader in Orvanta mode
     CSxGroupBox* Box(int id, const QColor& color);
     void ShowLoadMessages(const ModeLoadReport& report);
     // The settings dialogs of the "Parallel Settings" button, each on the model's values: the

@@ -23,6 +23,8 @@
 #include "model/KeySystemTextIds.h"
 #include "model/ModeModel.h"
 #include "model/ReaderInfo.h"
+#include "model/ReaderUnits.h"
+#include "ui/AmountCell.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/file_dialog.h"
@@ -36,7 +38,8 @@ namespace {
 using namespace price_page;
 
 constexpr std::uint32_t kPriceFilter = kIdsPriceFilter;
-constexpr int kCashColumn = 1, kKeyColumn = 2, kPeriod1Column = 3, kPeriod2Column = 4;
+constexpr int kCashColumn = kPriceCashColumn, kKeyColumn = kPriceKeyColumn,
+              kPeriod1Column = kPricePeriod1Column, kPeriod2Column = kPricePeriod2Column;
 
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
@@ -269,7 +272,8 @@ void CTLNReaderTabDialog_PriceDialog::BuildGrid() {
     for (int row = 1; row <= n; ++row) {
         grid_->SetItemText(row, 0, QString::number(row));
         for (int col = kCashColumn; col <= kKeyColumn; ++col) {
-            grid_->SetCellType<CGridCellDouble>(row, col);
+            grid_->SetCellType<CAmountCell>(row, col)->SetCheck(
+                [this, row, col](const QString& text) { return GridRefusal(row, col, text); });
             grid_->SetItemText(row, col, Q(m.AmountText(0)));
         }
         grid_->SetCellType<uikit::CGridCellCheck>(row, kPeriod1Column);
@@ -314,9 +318,22 @@ bool CTLNReaderTabDialog_PriceDialog::ShowPage() {
     return true;
 }
 
+QString CTLNReaderTabDialog_PriceDialog::GridRefusal(int row, int col, const QString& text) const {
+    // The decimals and field the grid was last shown with: the model is the poll worker's
+    // while the user types.
+    if (ParseUnits(text.toStdString(), shownDecimals_, shownPriceLimit_)) {
+        return {};
+    }
+    return RefusalText({PageSlot::Price, kGrid, row, col,
+                        platform::FormatScaledDecimal(0, shownDecimals_),
+                        platform::FormatScaledDecimal(shownPriceLimit_, shownDecimals_)});
+}
+
 void CTLNReaderTabDialog_PriceDialog::ShowGrid() {
     const CPriceDialogModel& m = PriceModel();
     const CPriceValues& v = m.Values();
+    shownDecimals_ = m.Decimals();
+    shownPriceLimit_ = m.AmountLimit(PriceAmount::Price);
     for (int i = 0; i < m.PriceLineCount(); ++i) {
         grid_->SetItemText(i + 1, kCashColumn, Q(m.AmountText(v.cash[i])));
         grid_->SetItemText(i + 1, kKeyColumn, Q(m.AmountText(v.key[i])));
@@ -389,12 +406,16 @@ void CTLNReaderTabDialog_PriceDialog::EnableControls(bool enable) {
     apply_->setEnabled(x.apply);
 
     grid_->setEnabled(x.grid);
+    const bool editable[5] = {false, x.cashColumn, x.keyColumn, x.period1Column, x.period2Column};
+    grid_->SetRedraw(false);
     for (int row = 1; row <= PriceModel().PriceLineCount(); ++row) {
-        grid_->SetItemReadOnly(row, kCashColumn, !x.cashColumn);
-        grid_->SetItemReadOnly(row, kKeyColumn, !x.keyColumn);
-        grid_->SetItemReadOnly(row, kPeriod1Column, !x.period1Column);
-        grid_->SetItemReadOnly(row, kPeriod2Column, !x.period2Column);
+        for (int col = kCashColumn; col <= kPeriod2Column; ++col) {
+            grid_->SetItemReadOnly(row, col, !editable[col]);
+            // A cell the user cannot edit looks so, as read-only cells do elsewhere.
+            grid_->SetItemBkColour(row, col, editable[col] ? QColor() : kReadOnlyCellBack);
+        }
     }
+    grid_->SetRedraw(true);
     for (int p = 0; p < 2; ++p) {
         happyBox_[p]->setEnabled(x.happyBox[p] || x.happyControls[p]);
         happyEnabled_[p]->setEnabled(x.happyBox[p]);
@@ -432,14 +453,14 @@ void CTLNReaderTabDialog_PriceDialog::DisableControls() {
 
 // ---- Taking the edits ----
 
-bool CTLNReaderTabDialog_PriceDialog::TakeAmount(QLineEdit* edit, PriceAmount kind,
+bool CTLNReaderTabDialog_PriceDialog::TakeAmount(QLineEdit* edit, PriceAmount kind, int line,
                                                  std::uint32_t& units) {
     const CPriceDialogModel& m = PriceModel();
     const auto value = m.ParseAmount(kind, edit->text().toStdString());
     if (!value) {
         const PriceAmountRefusal range = m.RangeOf(kind);
-        uikit::MessageBox(this, Text(kIdsEnterNumber).arg(Q(range.minimum), Q(range.maximum)));
-        edit->setFocus();
+        ShowRefusal(
+            {PageSlot::Price, uikit::ControlId(edit), line, 0, range.minimum, range.maximum});
         return false;
     }
     units = *value;
@@ -480,7 +501,7 @@ bool CTLNReaderTabDialog_PriceDialog::TakeDiscountClass() {
     d.enabled = discountEnabled_->isChecked() ? 1 : 0;
     ClampPercentage(percentValue_, 99);
     return TakePercentage(this, percentValue_, 99, d.percentage) &&
-           TakeAmount(fixedValue_, PriceAmount::DiscountFixed, d.fixed);
+           TakeAmount(fixedValue_, PriceAmount::DiscountFixed, discountClass_, d.fixed);
 }
 
 bool CTLNReaderTabDialog_PriceDialog::TakeHappyHours() {
@@ -497,7 +518,7 @@ bool CTLNReaderTabDialog_PriceDialog::TakeHappyHours() {
         h.endText = happyEnd_[p]->text().toStdString();
         ClampPercentage(happyPercentValue_[p], 100);
         if (!TakePercentage(this, happyPercentValue_[p], 100, h.percentage) ||
-            !TakeAmount(happyFixedValue_[p], PriceAmount::HappyHourFixed, h.fixed)) {
+            !TakeAmount(happyFixedValue_[p], PriceAmount::HappyHourFixed, 0, h.fixed)) {
             return false;
         }
     }
@@ -515,8 +536,8 @@ bool CTLNReaderTabDialog_PriceDialog::TakeBonusClass() {
             b.frequency = i;
         }
     }
-    return TakeAmount(bonusValue_, PriceAmount::Bonus, b.value) &&
-           TakeAmount(bonusMax_, PriceAmount::Bonus, b.maximum);
+    return TakeAmount(bonusValue_, PriceAmount::Bonus, bonusClass_, b.value) &&
+           TakeAmount(bonusMax_, PriceAmount::Bonus, bonusClass_, b.maximum);
 }
 
 bool CTLNReaderTabDialog_PriceDialog::TakeGrid() {
@@ -529,9 +550,7 @@ bool CTLNReaderTabDialog_PriceDialog::TakeGrid() {
                 m.ParseAmount(PriceAmount::Price, grid_->GetItemText(i + 1, col).toStdString());
             if (!value) {
                 const PriceAmountRefusal range = m.RangeOf(PriceAmount::Price);
-                uikit::MessageBox(this,
-                                  Text(kIdsEnterNumber).arg(Q(range.minimum), Q(range.maximum)));
-                grid_->SetFocusCell(i + 1, col);
+                ShowRefusal({PageSlot::Price, kGrid, i + 1, col, range.minimum, range.maximum});
                 return false;
             }
             (col == kCashColumn ? v.cash : v.key)[i] = *value;
@@ -553,8 +572,20 @@ void CTLNReaderTabDialog_PriceDialog::ShowValidation(const PriceValidation& resu
     }
 }
 
-bool CTLNReaderTabDialog_PriceDialog::CollectEdits() {
+bool CTLNReaderTabDialog_PriceDialog::TakeAll() {
     if (!TakeDiscountClass() || !TakeHappyHours() || !TakeBonusClass() || !TakeGrid()) {
+        return false;
+    }
+    // An amount that no longer fits its field (the decimals changed since it was typed).
+    if (const auto refused = PriceModel().CheckAmounts(PriceModel().Decimals())) {
+        ShowRefusal(*refused);
+        return false;
+    }
+    return true;
+}
+
+bool CTLNReaderTabDialog_PriceDialog::CollectEdits() {
+    if (!TakeAll()) {
         return false;
     }
     // The periods are checked here, where their messages can be shown; a refused page is not
@@ -563,6 +594,54 @@ bool CTLNReaderTabDialog_PriceDialog::CollectEdits() {
     ShowValidation(result);
     ShowBonusClass();
     return result.ok;
+}
+
+QString CTLNReaderTabDialog_PriceDialog::FieldName(const FieldRefusal& refusal) const {
+    auto named = [](const QString& owner, const QString& field) {
+        return owner + QStringLiteral(", ") + field;
+    };
+    if (refusal.control == kGrid) {
+        return Text(kIdsFieldLine).arg(grid_->GetItemText(0, refusal.column)).arg(refusal.line);
+    }
+    if (refusal.control == kFixedValue) {
+        return named(discountCombo_->itemText(refusal.line),
+                     FieldCaption(kPricePageTemplate, kFixed));
+    }
+    for (int p = 0; p < 2; ++p) {
+        if (refusal.control == kHappyFixedValue[p]) {
+            return named(FieldCaption(kPricePageTemplate, kHappyBox[p]),
+                         FieldCaption(kPricePageTemplate, kHappyFixed[p]));
+        }
+    }
+    if (refusal.control == kBonusValue || refusal.control == kBonusMax) {
+        return named(bonusCombo_->itemText(refusal.line),
+                     FieldCaption(kPricePageTemplate, refusal.control == kBonusValue
+                                                          ? kBonusValueLabel
+                                                          : kBonusMaxLabel));
+    }
+    return {};
+}
+
+void CTLNReaderTabDialog_PriceDialog::FocusField(const FieldRefusal& refusal) {
+    if (refusal.control == kGrid) {
+        grid_->setFocus(Qt::OtherFocusReason);
+        grid_->SetFocusCell(refusal.line, refusal.column);
+        return;
+    }
+    // A discount or bonus class other than the one shown comes to the front first.
+    if (refusal.control == kFixedValue && refusal.line != discountClass_ &&
+        refusal.line < discountCombo_->count()) {
+        discountClass_ = refusal.line;
+        ShowDiscountClass();
+        EnableControls(true);
+    }
+    if ((refusal.control == kBonusValue || refusal.control == kBonusMax) &&
+        refusal.line != bonusClass_ && refusal.line < bonusCombo_->count()) {
+        bonusClass_ = refusal.line;
+        ShowBonusClass();
+        EnableControls(true);
+    }
+    CTLNPage::FocusField(refusal);
 }
 
 // ---- Handlers ----
@@ -676,7 +755,7 @@ void CTLNReaderTabDialog_PriceDialog::SavePriceFile() {
         if (!path) {
             return;
         }
-        if (!TakeDiscountClass() || !TakeHappyHours() || !TakeBonusClass() || !TakeGrid()) {
+        if (!TakeAll()) {
             return; // a refused entry stops the save
         }
         std::string error;

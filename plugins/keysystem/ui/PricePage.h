@@ -39,6 +39,8 @@ public:
     bool CollectEdits() override;
     void DisableControls() override;
     void FollowReaderSizes() override;
+    QString FieldName(const FieldRefusal& refusal) const override;
+    void FocusField(const FieldRefusal& refusal) override;
     void EnableControls(bool enable);
 
     uikit::CGridCtrl& Grid() const { return *grid_; }
@@ -68,11 +70,19 @@ private:
     bool TakeBonusClass();
     bool TakeHappyHours();
     bool TakeGrid();
-    bool TakeAmount(QLineEdit* edit, PriceAmount kind, std::uint32_t& units);
+    // Every control, then the amounts against their fields.
+    bool TakeAll();
+    // `line`: the discount or bonus class the edit shows (0 for a happy hour).
+    bool TakeAmount(QLineEdit* edit, PriceAmount kind, int line, std::uint32_t& units);
     void ClampPercentage(QLineEdit* edit, std::uint32_t maximum);
     void ShowValidation(const PriceValidation& result);
 
-    int discountClass_ = kAllKeys; // the class shown
+    // The range message for `text` typed into a price cell; empty when it fits.
+    QString GridRefusal(int row, int col, const QString& text) const;
+
+    std::uint8_t shownDecimals_ = 0;    // the decimals the grid shows
+    std::uint32_t shownPriceLimit_ = 0; // and the largest price in reader units
+    int discountClass_ = kAllKeys;      // the class shown
     int bonusClass_ = kBonusAllKeys;
 
     CSxGroupBox* discountBox_;

@@ -2,7 +2,11 @@
 #include "ui/TLNPage.h"
 
 #include "model/KeySystemTextIds.h"
+#include "ui/KeySystemTexts.h"
+#include "ui/TLNReaderTabCtrl.h"
 #include "ui/TolvaneNewDialog.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
 
 namespace tolvane {
 namespace {
@@ -41,6 +45,32 @@ void CTLNPage::WithModel(std::function<void()> work) {
         work();
         window->ReleaseBus();
     });
+}
+
+QString CTLNPage::FieldName(const FieldRefusal&) const {
+    return {};
+}
+
+void CTLNPage::FocusField(const FieldRefusal& refusal) {
+    if (QWidget* field = uikit::FindControl(this, refusal.control)) {
+        field->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QString CTLNPage::RefusalText(const FieldRefusal& refusal) const {
+    const QString range =
+        Text(kIdsEnterNumber)
+            .arg(QString::fromStdString(refusal.minimum), QString::fromStdString(refusal.maximum));
+    const QString field = FieldName(refusal);
+    if (field.isEmpty()) {
+        return range;
+    }
+    return Text(kIdsRefusedEntry).arg(Text(ReaderPageTitleId(refusal.page)), field, range);
+}
+
+void CTLNPage::ShowRefusal(const FieldRefusal& refusal) {
+    uikit::MessageBox(this, RefusalText(refusal), uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    FocusField(refusal);
 }
 
 void CTLNPage::InitPage() {}

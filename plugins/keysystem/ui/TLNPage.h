@@ -56,6 +56,14 @@ public:
     // The key-system window the page is in (none in a test without one).
     CTolvaneNewDialog* Window() const;
 
+    // A field of this page whose value the reader cannot take: its name as the page shows it
+    // ("Cash, line 3"; empty where the page does not know the field), and the field focused.
+    virtual QString FieldName(const FieldRefusal& refusal) const;
+    virtual void FocusField(const FieldRefusal& refusal);
+    // The range message naming this page and the field, with the field focused afterwards.
+    void ShowRefusal(const FieldRefusal& refusal);
+    QString RefusalText(const FieldRefusal& refusal) const;
+
 protected:
     // Runs `work` on this thread with the window's bus token, so no worker touches the model
     // meanwhile (at once without a window).

@@ -13,14 +13,21 @@ struct ReaderTab {
     std::uint32_t textId;
 };
 constexpr ReaderTab kReaderTabs[] = {
-    {PageSlot::Mode, kIdsTabMode},
-    {PageSlot::Price, kIdsTabPrice},
-    {PageSlot::BlackList, kIdsTabBlackList},
-    {PageSlot::Validators, kIdsTabValidators},
+    {PageSlot::Mode, kIdsTabMode},           {PageSlot::Price, kIdsTabPrice},
+    {PageSlot::BlackList, kIdsTabBlackList}, {PageSlot::Validators, kIdsTabValidators},
     {PageSlot::Audit, kIdsTabAudit},
 };
 
 } // namespace
+
+std::uint32_t ReaderPageTitleId(PageSlot slot) {
+    for (const ReaderTab& tab : kReaderTabs) {
+        if (tab.slot == slot) {
+            return tab.textId;
+        }
+    }
+    return kIdsTabKey;
+}
 
 CTLNReaderTabCtrl::CTLNReaderTabCtrl(const CTLNPageSet& pages, CReaderModels& models,
                                      QWidget* parent)

@@ -13,6 +13,9 @@ namespace tolvane {
 
 class CReaderModels;
 
+// The text id of a reader page's tab title ("Price"); the key page's for any other slot.
+std::uint32_t ReaderPageTitleId(PageSlot slot);
+
 class CTLNReaderTabCtrl : public QTabWidget {
     Q_OBJECT
 public:

@@ -182,6 +182,13 @@ void CTLNReaderTabDialog::OnWriteAll() {
             AbandonWrite();
             return;
         }
+        // Every page against the decimals the write gives the reader, before the user is
+        // asked about them and before anything is sent.
+        if (const auto refused = CheckWriteAll(models_, *pageSlots)) {
+            ShowRefusal(*refused);
+            AbandonWrite();
+            return;
+        }
         if (const auto change = PendingDecimalsChange(models_)) {
             const QString question =
                 Text(kIdsDecimalsChangeQuestion).arg(change->from).arg(change->to);
@@ -211,7 +218,19 @@ QString CTLNReaderTabDialog::PageNames(const std::vector<PageSlot>& pageSlots) c
     return names.join(QStringLiteral(", "));
 }
 
+void CTLNReaderTabDialog::ShowRefusal(const FieldRefusal& refusal) {
+    CTLNPage* page = tabs_->Page(refusal.page);
+    if (page == nullptr) {
+        return;
+    }
+    ShowRefusingPage(page);
+    page->ShowRefusal(refusal);
+}
+
 void CTLNReaderTabDialog::ShowWriteOutcome(const WriteAllResult& result) {
+    if (result.refused) {
+        ShowRefusal(*result.refused);
+    }
     QStringList parts;
     if (!result.written.empty()) {
         parts << Text(kIdsOutcomeWritten).arg(PageNames(result.written));

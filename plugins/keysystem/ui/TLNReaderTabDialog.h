@@ -64,6 +64,9 @@ private:
     std::optional<std::vector<PageSlot>> CollectAllEdits(std::initializer_list<PageSlot> pageSlots);
     // Shows `page` (a reader page) with the control that last took the focus on it focused.
     void ShowRefusingPage(CTLNPage* page);
+    // A value the reader cannot take: its page in front, the message naming the page, the
+    // field and the range, and the field focused.
+    void ShowRefusal(const FieldRefusal& refusal);
     // A write that did not start: the token goes back, everything typed stays.
     void AbandonWrite();
     void ShowInitDeviceOutcome(const OperationOutcome& outcome);

@@ -14,11 +14,14 @@
 #include "model/Config.h"
 #include "model/KeySystemTextIds.h"
 #include "model/ModeModel.h"
+#include "model/ReaderUnits.h"
+#include "ui/AmountCell.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
+#include <platform/decimal_text.h>
 
 namespace tolvane {
 namespace {
@@ -35,7 +38,8 @@ const CTLNPageRegistration kRegistration(PageSlot::Validators,
                                           }});
 
 // Channel rows 1 to `channels`, the channel number in column 0 and its value in column 1.
-uikit::CGridCtrl* ChannelGrid(QWidget* parent, int id, int channels) {
+uikit::CGridCtrl* ChannelGrid(CTLNReaderTabDialog_ValidatorDialog* page, QWidget* parent, int id,
+                              int channels) {
     auto* grid = WithId(new uikit::CGridCtrl(parent), id);
     grid->SetEditable(true);
     grid->SetRowCount(channels + 1);
@@ -50,7 +54,8 @@ uikit::CGridCtrl* ChannelGrid(QWidget* parent, int id, int channels) {
     grid->SetItemText(0, 1, Text(kIdsGridValue));
     for (int row = 1; row <= channels; ++row) {
         grid->SetItemText(row, 0, QString::number(row));
-        grid->SetCellType<CGridCellDouble>(row, 1);
+        grid->SetCellType<CAmountCell>(row, 1)->SetCheck(
+            [page, id, row](const QString& text) { return page->ChannelRefusal(id, row, text); });
         grid->SetItemText(row, 1, QStringLiteral("0.00"));
     }
     return grid;
@@ -107,7 +112,7 @@ CTLNReaderTabDialog_ValidatorDialog::CTLNReaderTabDialog_ValidatorDialog(
     coin->setContentsMargins(6, 14, 6, 4);
     boxes_[1] = RadioBox(boxes_[0], kCoinOutputBox, kCoinOutput, QColor(225, 198, 4), coinOutput_);
     boxes_[2] = RadioBox(boxes_[0], kCoinEnableBox, kCoinEnable, QColor(225, 198, 4), coinEnable_);
-    coinGrid_ = ChannelGrid(boxes_[0], kCoinGrid, kCoinCount);
+    coinGrid_ = ChannelGrid(this, boxes_[0], kCoinGrid, kCoinCount);
     coin->addWidget(boxes_[1], 0, 0);
     coin->addWidget(boxes_[2], 1, 0);
     coin->addWidget(coinGrid_, 0, 1, 3, 1);
@@ -121,7 +126,7 @@ CTLNReaderTabDialog_ValidatorDialog::CTLNReaderTabDialog_ValidatorDialog(
     boxes_[4] = RadioBox(boxes_[3], kNoteOutputBox, kNoteOutput, QColor(3, 167, 56), noteOutput_);
     boxes_[5] = RadioBox(boxes_[3], kNoteEnableBox, kNoteEnable, QColor(3, 167, 56), noteEnable_);
     keyRequired_ = WithId(new QCheckBox(boxes_[3]), kKeyRequired);
-    noteGrid_ = ChannelGrid(boxes_[3], kNoteGrid, kNoteCount);
+    noteGrid_ = ChannelGrid(this, boxes_[3], kNoteGrid, kNoteCount);
     note->addWidget(boxes_[4], 0, 0);
     note->addWidget(boxes_[5], 1, 0);
     note->addWidget(keyRequired_, 2, 0);
@@ -145,9 +150,23 @@ CTLNReaderTabDialog_ValidatorDialog::CTLNReaderTabDialog_ValidatorDialog(
 
 CTLNReaderTabDialog_ValidatorDialog::~CTLNReaderTabDialog_ValidatorDialog() = default;
 
+QString CTLNReaderTabDialog_ValidatorDialog::ChannelRefusal(int grid, int row,
+                                                            const QString& text) const {
+    // The decimals the grids were last shown with: the model is the poll worker's while the
+    // user types.
+    constexpr std::uint32_t kChannelLimit = 0xFFFF;
+    if (ParseUnits(text.toStdString(), shownDecimals_, kChannelLimit)) {
+        return {};
+    }
+    return RefusalText({PageSlot::Validators, grid, row, 1,
+                        platform::FormatScaledDecimal(0, shownDecimals_),
+                        platform::FormatScaledDecimal(kChannelLimit, shownDecimals_)});
+}
+
 void CTLNReaderTabDialog_ValidatorDialog::ShowModel() {
     const CValidatorDialogModel& m = ValidatorModel();
     const CValidatorValues& v = m.Values();
+    shownDecimals_ = m.Reader().currencyDecimals;
     for (int i = 0; i < kCoinCount; ++i) {
         coinGrid_->SetItemText(i + 1, 1, QString::fromStdString(m.ChannelText(v.coins[i])));
     }
@@ -194,10 +213,8 @@ bool CTLNReaderTabDialog_ValidatorDialog::TakeEdits() {
         for (int i = 0; i < count; ++i) {
             const auto value = m.ParseChannel(grid->GetItemText(i + 1, 1).toStdString());
             if (!value) {
-                uikit::MessageBox(this, Text(kIdsEnterNumber)
-                                            .arg(QString::fromStdString(m.ChannelMinimum()),
-                                                 QString::fromStdString(m.ChannelMaximum())));
-                grid->SetFocusCell(i + 1, 1);
+                ShowRefusal({PageSlot::Validators, uikit::ControlId(grid), i + 1, 1,
+                             m.ChannelMinimum(), m.ChannelMaximum()});
                 return false;
             }
             values[i] = *value;
@@ -209,6 +226,26 @@ bool CTLNReaderTabDialog_ValidatorDialog::TakeEdits() {
     TakeChoice(noteEnable_, v.noteEnable);
     v.keyRequired = keyRequired_->isChecked() ? 1 : 0;
     return true;
+}
+
+QString CTLNReaderTabDialog_ValidatorDialog::FieldName(const FieldRefusal& refusal) const {
+    if (refusal.control != kCoinGrid && refusal.control != kNoteGrid) {
+        return {};
+    }
+    const int box = refusal.control == kCoinGrid ? kCoinBox : kNoteBox;
+    return Text(kIdsFieldLine).arg(FieldCaption(kValidatorPageTemplate, box)).arg(refusal.line);
+}
+
+void CTLNReaderTabDialog_ValidatorDialog::FocusField(const FieldRefusal& refusal) {
+    uikit::CGridCtrl* grid = refusal.control == kCoinGrid   ? coinGrid_
+                             : refusal.control == kNoteGrid ? noteGrid_
+                                                            : nullptr;
+    if (grid == nullptr) {
+        CTLNPage::FocusField(refusal);
+        return;
+    }
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->SetFocusCell(refusal.line, refusal.column);
 }
 
 bool CTLNReaderTabDialog_ValidatorDialog::CollectEdits() {

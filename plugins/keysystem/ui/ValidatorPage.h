@@ -34,6 +34,8 @@ public:
     bool ShowPage() override;
     bool CollectEdits() override;
     void DisableControls() override;
+    QString FieldName(const FieldRefusal& refusal) const override;
+    void FocusField(const FieldRefusal& refusal) override;
     void EnableControls(bool enable);
 
     uikit::CGridCtrl& CoinGrid() const { return *coinGrid_; }
@@ -41,8 +43,11 @@ public:
 
     void SaveValidatorFile();
     void OnLoad();
+    // The range message for `text` typed into channel `row` of grid `grid`; empty when it fits.
+    QString ChannelRefusal(int grid, int row, const QString& text) const;
 
 private:
+    std::uint8_t shownDecimals_ = 0; // the decimals the grids show
     void ShowModel();
     // The controls into the model; false (after the range message) for a refused value.
     bool TakeEdits();

@@ -168,6 +168,10 @@ public:
     // Called by the cells: something shown changed.
     void CellChanged();
 
+    // Typing never moves the focus cell to a row whose text begins with the typed letters:
+    // typed on a cell that cannot be edited, it does nothing.
+    void keyboardSearch(const QString& search) override;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -8,6 +8,7 @@
 #include "model/ReaderModels.h"
 #include "model/ReaderOperations.h"
 #include "model/ReaderUnits.h"
+#include "model/ValidatorModel.h"
 #include "platform/decimal_text.h"
 #include "protocol/LegacyCommands.h"
 #include "protocol/ModBusReaderMap.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -382,6 +384,109 @@ INSTANTIATE_TEST_SUITE_P(Bases, WriteAllDecimals,
                                            DecimalsCase{"ZeroTypedIsRaised", 0, "0", 3, 1},
                                            DecimalsCase{"MilliTyped", 1, "0.005", 3, 5}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Write M / P / V on the demo reader with the base value typed as 0.005: the user agrees to
+// 3 decimals, and one amount (2 decimals as read) no longer fits its 16-bit field at 3. The
+// write is refused before anything reaches the reader, naming the page, the field and the
+// range in the new decimals.
+struct RefusedCase {
+    const char* name;
+    void (*edit)(CPriceDialogModel& price, tolvane::CValidatorDialogModel& validators);
+    tolvane::PageSlot page;
+    int control;
+    int line;
+    int column;
+};
+
+class WriteAllRefused : public LegacyPrice, public ::testing::WithParamInterface<RefusedCase> {
+protected:
+    void SetUp() override {
+        LegacyPrice::SetUp();
+        sim.SeedDemo();
+        Prepare(0, 10, false);
+    }
+};
+
+TEST_P(WriteAllRefused, BeforeAnythingIsWrittenNamingTheField) {
+    const RefusedCase& c = GetParam();
+    tolvane::CReaderModels models;
+    models.Add(std::make_unique<tolvane::CModeDialogModel>());
+    models.Add(std::make_unique<CPriceDialogModel>());
+    models.Add(std::make_unique<tolvane::CValidatorDialogModel>());
+    models.SetReader(Reader(0, 0, 10));
+    ASSERT_TRUE(models.ReadAllFromDevice(recorder));
+    auto& mode = static_cast<tolvane::CModeDialogModel&>(*models.Mode());
+    auto& price = static_cast<CPriceDialogModel&>(*models.Price());
+    auto& validators = static_cast<tolvane::CValidatorDialogModel&>(*models.Validators());
+    ASSERT_EQ(price.Decimals(), 2);
+    c.edit(price, validators);
+    tolvane::ModeAmountTexts typed = mode.AmountTexts();
+    typed.baseValue = "0.005";
+    ASSERT_FALSE(mode.SetAmountTexts(typed));
+    const std::vector<tolvane::PageSlot> pages = {tolvane::PageSlot::Mode, tolvane::PageSlot::Price,
+                                                  tolvane::PageSlot::Validators};
+
+    // Found before the user is asked about the decimals, and again after the amounts took them.
+    const auto before = tolvane::CheckWriteAll(models, pages);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(tolvane::PendingDecimalsChange(models));
+    tolvane::AdoptModeDecimals(models);
+    const auto record = [&] {
+        return std::tuple{sim.Record(legacy_cmd::kReadCurrency),
+                          sim.Word(legacy_cmd::kReadBaseValue)};
+    };
+    const auto held = record();
+    recorder.ClearCalls();
+    const tolvane::WriteAllResult result = tolvane::WriteAll(recorder, models, pages);
+    EXPECT_TRUE(recorder.Calls().empty());
+    EXPECT_EQ(record(), held);
+    EXPECT_TRUE(result.written.empty());
+    EXPECT_TRUE(result.failed.empty());
+    ASSERT_TRUE(result.refused);
+    for (const auto& refused : {*before, *result.refused}) {
+        EXPECT_EQ(refused.page, c.page);
+        EXPECT_EQ(refused.control, c.control);
+        EXPECT_EQ(refused.line, c.line);
+        EXPECT_EQ(refused.column, c.column);
+        EXPECT_EQ(refused.minimum, "0.000");
+        EXPECT_EQ(refused.maximum, "65.535");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, WriteAllRefused,
+    ::testing::Values(RefusedCase{"CashPriceOfLine3",
+                                  [](CPriceDialogModel& p, tolvane::CValidatorDialogModel&) {
+                                      p.Values().cash[2] = 6600; // 66.00
+                                  },
+                                  tolvane::PageSlot::Price, tolvane::price_page::kGrid, 3,
+                                  tolvane::price_page::kPriceCashColumn},
+                      RefusedCase{"KeyPriceOfLine10",
+                                  [](CPriceDialogModel& p, tolvane::CValidatorDialogModel&) {
+                                      p.Values().key[9] = 65535; // 655.35
+                                  },
+                                  tolvane::PageSlot::Price, tolvane::price_page::kGrid, 10,
+                                  tolvane::price_page::kPriceKeyColumn},
+                      RefusedCase{"BonusOfAllKeys",
+                                  [](CPriceDialogModel& p, tolvane::CValidatorDialogModel&) {
+                                      p.Values().bonus[tolvane::kBonusAllKeys].cumulate = 0;
+                                      p.Values().bonus[tolvane::kBonusAllKeys].value = 7000;
+                                  },
+                                  tolvane::PageSlot::Price, tolvane::price_page::kBonusValue,
+                                  tolvane::kBonusAllKeys, 0},
+                      RefusedCase{"CoinOfChannel5",
+                                  [](CPriceDialogModel&, tolvane::CValidatorDialogModel& v) {
+                                      v.Values().coins[4] = 10000; // 100.00
+                                  },
+                                  tolvane::PageSlot::Validators, tolvane::validator_page::kCoinGrid,
+                                  5, 1},
+                      RefusedCase{"NoteOfChannel7",
+                                  [](CPriceDialogModel&, tolvane::CValidatorDialogModel& v) {
+                                      v.Values().notes[6] = 6554; // 65.54
+                                  },
+                                  tolvane::PageSlot::Validators, tolvane::validator_page::kNoteGrid,
+                                  7, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LegacyPrice, AFailedPeriodCheckWritesNothing) {
     Prepare(0, 10, false);

@@ -6,6 +6,7 @@
 #include "model/PriceModel.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
+#include "ui/DialogParts.h"
 #include "ui/ModePage.h"
 #include "ui/PricePage.h"
 #include "ui/TLNReaderTabCtrl.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gmock/gmock.h>
 
@@ -125,10 +127,95 @@ TEST_F(PricePageTest, APriceBeyondTheReaderIsRefusedWhereTyped) {
     ASSERT_NE(page, nullptr);
     page->Grid().SetItemText(4, 1, "655.36");
     WriteAllRefused(window);
-    EXPECT_THAT(boxes.Texts(),
-                testing::Contains(QString("Enter a number between 0.00 and 655.35.")));
+    EXPECT_THAT(boxes.Texts(), testing::Contains(QString(
+                                   "Page Price, Cash, line 4:\nEnter a number between 0.00 and "
+                                   "655.35.")));
     EXPECT_EQ(page->Grid().GetItemText(4, 1), "655.36") << "what was typed stays";
     EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
+}
+
+TEST_F(PricePageTest, APriceThatNoLongerFitsTheNewDecimalsStopsTheWriteBeforeTheQuestion) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SeedDemo(); // base value 0.01, prices from 1.00
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    auto* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    // 0.005 needs 3 decimals, where the reader's 16 bits end at 65.535.
+    Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue)->setText("0.005");
+    page->Grid().SetItemText(3, 1, "66.00");
+    boxes.Clear();
+    WriteAllRefused(window);
+    EXPECT_THAT(boxes.Texts(), testing::ElementsAre(QString("Page Price, Cash, line 3:\nEnter a "
+                                                            "number between 0.000 and 65.535.")))
+        << "refused before the decimals question";
+    EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 2}));
+    EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), 1);
+    EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
+    EXPECT_EQ(page->Grid().GetFocusCell(), uikit::CCellID(3, 1));
+    EXPECT_EQ(page->Grid().GetItemText(3, 1), "66.00") << "what was typed stays";
+    EXPECT_EQ(Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue)->text(), "0.005");
+    Show(page, "keysystem_price_page_refused_in_new_decimals");
+}
+
+// Typed into a price cell, letters, a sign or an amount beyond the reader's field get the range
+// message naming the cell, the editor keeping what was typed; a cell the user cannot edit looks
+// read-only and typing on it leaves the grid where it is.
+TEST_F(PricePageTest, PriceCellsRefuseWhatTheReaderCannotTakeWhereTyped) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kPriceManagement, 1);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    uikit::CGridCtrl& grid = page->Grid();
+    struct Case {
+        QString typed;
+        Qt::Key end;
+        bool taken;
+    };
+    const Case cases[] = {{"abc", Qt::Key_Return, false},
+                          {"-1", Qt::Key_Tab, false},
+                          {"655.36", Qt::Key_Return, false},
+                          {"1.5", Qt::Key_Return, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString before = grid.GetItemText(2, 1);
+        boxes.Clear();
+        auto* edit = qobject_cast<QLineEdit*>(grid.EditCell(2, 1));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        ASSERT_EQ(edit->text(), c.typed) << "every character is typed as is";
+        QTest::keyClick(edit, c.end);
+        QApplication::processEvents();
+        if (c.taken) {
+            EXPECT_TRUE(WaitFor([&] { return grid.GetItemText(2, 1) == c.typed; }));
+            EXPECT_TRUE(boxes.Texts().empty());
+            continue;
+        }
+        EXPECT_THAT(boxes.Texts(),
+                    testing::ElementsAre(QString("Page Price, Cash, line 2:\nEnter a number "
+                                                 "between 0.00 and 655.35.")));
+        ASSERT_TRUE(grid.IsEditing()) << "the refused edit stays open";
+        EXPECT_EQ(edit->text(), c.typed);
+        EXPECT_EQ(grid.GetItemText(2, 1), before);
+        if (c.typed == "abc") {
+            Show(page, "keysystem_price_page_refused_letters");
+        }
+        QTest::keyClick(edit, Qt::Key_Escape);
+        EXPECT_TRUE(WaitFor([&] { return !grid.IsEditing(); }));
+    }
+
+    // The Key column is the reader's own unless the discount is "Manual".
+    EXPECT_TRUE(grid.IsItemReadOnly(1, 2));
+    EXPECT_EQ(grid.GetItemBkColour(1, 2), tolvane::kReadOnlyCellBack);
+    EXPECT_FALSE(grid.IsItemReadOnly(1, 1));
+    EXPECT_NE(grid.GetItemBkColour(1, 1), tolvane::kReadOnlyCellBack);
+    grid.SetFocusCell(1, 2);
+    QTest::keyClicks(&grid, "0");
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetFocusCell(), uikit::CCellID(1, 2)) << "typing does not move the grid";
+    EXPECT_FALSE(grid.IsEditing());
 }
 
 struct BugfixCase {

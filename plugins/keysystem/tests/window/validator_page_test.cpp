@@ -80,7 +80,8 @@ TEST_F(ValidatorPageTest, AValueBeyondTheReaderIsRefusedAndNothingOfThePageWritt
     // The refusal stops the write before anything reaches the reader, and what was typed stays.
     WriteAllRefused(window);
     EXPECT_THAT(boxes.Texts(),
-                testing::Contains(QString("Enter a number between 0.00 and 655.35.")));
+                testing::Contains(QString("Page Validators, Notes Reader, line 1:\nEnter a number "
+                                          "between 0.00 and 655.35.")));
     EXPECT_EQ(sim.Register(reader_map::kCoinValues), 5);
     EXPECT_EQ(page->CoinGrid().GetItemText(1, 1), "1.00");
 }
