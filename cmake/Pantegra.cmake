@@ -17,6 +17,12 @@ function(pantegra_add_test)
     endif()
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} pantegra_testsupport GTest::gtest_main GTest::gmock Threads::Threads)
+    if(PANTEGRA_SANITIZE)
+        # A test program's own code is compiled unoptimised: it is most of what the sanitizer
+        # build compiles, and optimising it costs about a third of each test's compile time. The
+        # code under test keeps the preset's optimisation, where optimisation-dependent faults show.
+        target_compile_options(${T_NAME} PRIVATE -O0)
+    endif()
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set(env "QT_QPA_PLATFORM=offscreen;PANTEGRA_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;PANTEGRA_BIN_DIR=${PANTEGRA_OUT_DIR};PANTEGRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp second_deadlock_stack=1")
     # ENVIRONMENT takes one list value, but gtest_discover_tests expands the property list
@@ -171,13 +177,26 @@ endfunction()
 # pantegra_add_fuzz(NAME <name> SOURCES <files...> [LIBS <targets...>] [INCLUDES <dirs...>])
 # A libFuzzer target <name>_fuzz (built only with PANTEGRA_FUZZ, by clang). Its seed corpus is
 # fuzz/corpus/<name>/; scripts/fuzz.sh runs every target a few seconds on it.
+# In the sanitizer build (the asan preset) the same sources become <name>_seeds, a test that
+# runs the target once on every seed, so CI checks every parser on its corpus without the
+# clang build.
 function(pantegra_add_fuzz)
-    if(NOT PANTEGRA_FUZZ)
-        return()
-    endif()
     cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;INCLUDES" ${ARGN})
     if(NOT EXISTS ${CMAKE_SOURCE_DIR}/fuzz/corpus/${F_NAME})
         message(FATAL_ERROR "pantegra_add_fuzz(${F_NAME}): no seed corpus fuzz/corpus/${F_NAME}")
+    endif()
+    if(NOT PANTEGRA_FUZZ)
+        if(PANTEGRA_SANITIZE AND PANTEGRA_BUILD_TESTS)
+            add_executable(${F_NAME}_seeds ${F_SOURCES} ${CMAKE_SOURCE_DIR}/fuzz/seed_replay_main.cpp)
+            target_link_libraries(${F_NAME}_seeds PRIVATE ${F_LIBS} Threads::Threads)
+            target_include_directories(${F_NAME}_seeds PRIVATE ${F_INCLUDES})
+            set_target_properties(${F_NAME}_seeds PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+            add_test(NAME fuzz_seeds.${F_NAME}
+                COMMAND ${F_NAME}_seeds ${CMAKE_SOURCE_DIR}/fuzz/corpus/${F_NAME})
+            set_tests_properties(fuzz_seeds.${F_NAME} PROPERTIES LABELS fuzz_seeds TIMEOUT 120
+                ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
+        endif()
+        return()
     endif()
     add_executable(${F_NAME}_fuzz ${F_SOURCES})
     target_link_libraries(${F_NAME}_fuzz PRIVATE ${F_LIBS} Threads::Threads)
