@@ -7,18 +7,10 @@
 
 cmake_minimum_required(VERSION 3.25)
 
-# Files that still break it while their plug-in is being reworked. Each entry is a path below
-# the repository; an entry that no longer includes anything of the kind fails the check too, so
-# the list only ever shrinks. Empty it when the key-system window and exports have moved their
-# wire into the model layer.
-set(known_exceptions
-    plugins/keysystem/entry/DevicePing.cpp
-    plugins/keysystem/entry/DeviceStartDialog.cpp
-    plugins/keysystem/entry/TolvaneApp.cpp
-    plugins/keysystem/ui/KeyPage.cpp
-    plugins/keysystem/ui/KeyPageConfig.cpp
-    plugins/keysystem/ui/TolvaneNewDialog.cpp
-)
+# Files that may still break it while their plug-in is being reworked (none today). Each entry
+# is a path below the repository; an entry that no longer includes anything of the kind fails
+# the check too, so the list only ever shrinks.
+set(known_exceptions)
 
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "layer_includes_check: SOURCE_DIR is not set")
