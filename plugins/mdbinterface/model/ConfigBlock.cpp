@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/MoneyRules.h"
+
 namespace tq3mdb {
 namespace {
 
@@ -81,6 +83,7 @@ BlockRangeProblems OutOfRange(const TQ3ConfigBlock& block) {
     BlockRangeProblems problems;
     problems.mode = block.mode != kModeParallel && block.mode != kModeBinary;
     problems.scalingFactor = block.scalingFactor == 0;
+    problems.decimalPlaces = block.decimalPlaces > kLargestDecimalPlaces;
     for (std::size_t i = 0; i < kCoinCount; ++i) {
         const std::uint16_t v = block.coinValues[i];
         if (v > kLargestCoinValue && v != kTokenValue) {

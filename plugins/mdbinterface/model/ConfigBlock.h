@@ -39,13 +39,15 @@ struct TQ3ConfigBlock {
 TQ3ConfigBlock DefaultConfiguration(std::uint32_t serialNumber);
 
 // What of the record lies outside the values the interface knows: a mode other than Parallel
-// (0) or Binary (1), a scaling factor of 0 (a base value without worth), a coin value above 254
-// that is not the token 255. Empty for a record the window can show and write as it is.
+// (0) or Binary (1), a scaling factor of 0 (a base value without worth), more decimal places
+// than kLargestDecimalPlaces, a coin value above 254 that is not the token 255. Empty for a
+// record the window can show and write as it is.
 struct BlockRangeProblems {
     bool mode = false;
     bool scalingFactor = false;
+    bool decimalPlaces = false;
     std::vector<int> coins; // coin numbers 1 to 16
-    bool Empty() const { return !mode && !scalingFactor && coins.empty(); }
+    bool Empty() const { return !mode && !scalingFactor && !decimalPlaces && coins.empty(); }
 };
 BlockRangeProblems OutOfRange(const TQ3ConfigBlock& block);
 

@@ -45,7 +45,7 @@ std::optional<BaseValue> ParseBaseValue(std::string_view text) {
             return std::nullopt;
         }
     }
-    if (separators > 1 || decimals > 255) {
+    if (separators > 1 || decimals > kLargestDecimalPlaces) {
         return std::nullopt;
     }
     const std::optional<std::uint64_t> scaling = SmallValue(digits, 3);

@@ -10,6 +10,11 @@
 
 namespace tq3mdb {
 
+// The most decimal places a base value may have: more than any currency uses, and with it the
+// largest coin amount (254 units of a scaling factor of 255) still reads as a number. A record
+// with more is shown with a warning and never written.
+inline constexpr unsigned kLargestDecimalPlaces = 9;
+
 struct BaseValue {
     std::uint8_t scalingFactor = 1;
     std::uint8_t decimalPlaces = 2;
@@ -18,7 +23,7 @@ struct BaseValue {
 // The user's base value text: only digits with at most one "." or ","; the decimal places
 // are the digits after the separator, the scaling factor the number times 10^decimal places.
 // Nothing for any other text, and for a value the record cannot hold: 0 (the coin values
-// would have no worth), a scaling factor or decimal places above 255.
+// would have no worth), a scaling factor above 255, more than kLargestDecimalPlaces decimals.
 std::optional<BaseValue> ParseBaseValue(std::string_view text);
 
 // `units` with `decimals` digits after the point ("0.05" for 5 and 2; "7" for 7 and 0).

@@ -36,6 +36,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsRangeBase, "Valore base: il fattore di scala deve essere compreso tra 1 e 255, \u00e8 0"},
     {kIdsRangeCoin, "Moneta %1: il valore deve essere compreso tra 0 e 254 unit\u00e0 (255 per un "
                     "gettone), \u00e8 %2"},
+    {kIdsRangeDecimals,
+     "Valore base: le cifre decimali devono essere comprese tra 0 e %1, sono %2"},
     {kIdsCoinValueTooLarge, "Moneta %1: inserire un valore tra %2 e %3, oppure T per un gettone."},
     {kIdsFileFilter, "File TQ3 (*.tq3)|*.tq3|Tutti i file (*.*)|*.*||"},
 };

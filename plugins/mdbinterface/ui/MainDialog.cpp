@@ -373,6 +373,9 @@ QString CTQ3MDB_MainDialog::RangeProblemsText(const TQ3ConfigBlock& block) const
     if (problems.scalingFactor) {
         lines << Text(kIdsRangeBase);
     }
+    if (problems.decimalPlaces) {
+        lines << Text(kIdsRangeDecimals).arg(kLargestDecimalPlaces).arg(block.decimalPlaces);
+    }
     for (const int coin : problems.coins) {
         lines << Text(kIdsRangeCoin).arg(coin).arg(block.coinValues[std::size_t(coin - 1)]);
     }

@@ -23,6 +23,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsRangeMode, "Mode: must be Parallel (0) or Binary (1), is %1"},
     {kIdsRangeBase, "Base value: the scaling factor must lie between 1 and 255, is 0"},
     {kIdsRangeCoin, "Coin %1: the value must lie between 0 and 254 units (255 for a token), is %2"},
+    {kIdsRangeDecimals, "Base value: the decimal places must lie between 0 and %1, are %2"},
     {kIdsCoinValueTooLarge, "Coin %1: enter a value between %2 and %3, or T for a token."},
     {kIdsCurrencyIncorrect,
      "Currency code is incorrect! It must lie between 0x0 and 0xFFFF (0 and 65535)."},

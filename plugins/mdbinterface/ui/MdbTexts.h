@@ -60,6 +60,7 @@ inline constexpr std::uint32_t kIdsRangeMode = 17116;
 inline constexpr std::uint32_t kIdsRangeBase = 17117;
 inline constexpr std::uint32_t kIdsRangeCoin = 17118;
 inline constexpr std::uint32_t kIdsCoinValueTooLarge = 17119;
+inline constexpr std::uint32_t kIdsRangeDecimals = 17120;
 // The filter of the .tq3 file dialogs.
 inline constexpr std::uint32_t kIdsFileFilter = 17130;
 

@@ -98,9 +98,9 @@ TEST(MoneyRules, BaseValueTexts) {
             EXPECT_EQ(base->decimalPlaces, c.decimals) << c.text;
         }
     }
-    // Decimal places up to 255 fit; 256 do not.
-    EXPECT_TRUE(ParseBaseValue("0." + std::string(254, '0') + "1"));
-    EXPECT_FALSE(ParseBaseValue("0." + std::string(255, '0') + "1"));
+    // Decimal places up to the largest the window takes fit; one more does not.
+    EXPECT_TRUE(ParseBaseValue("0." + std::string(kLargestDecimalPlaces - 1, '0') + "1"));
+    EXPECT_FALSE(ParseBaseValue("0." + std::string(kLargestDecimalPlaces, '0') + "1"));
 }
 
 TEST(MoneyRules, CoinValueTexts) {
@@ -180,13 +180,16 @@ TEST(ConfigBlock, OutOfRangeNamesModeBaseAndCoins) {
     const BlockRangeProblems problems = OutOfRange(FromDeviceOrder(garbage));
     EXPECT_TRUE(problems.mode);
     EXPECT_FALSE(problems.scalingFactor); // 255 is a scaling factor
+    EXPECT_TRUE(problems.decimalPlaces);  // 255 decimals read as no amount
     EXPECT_EQ(problems.coins.size(), kCoinCount);
 
     block.scalingFactor = 0;
     block.mode = 2;
     block.coinValues[15] = 256;
+    block.decimalPlaces = kLargestDecimalPlaces;
     const BlockRangeProblems some = OutOfRange(block);
     EXPECT_TRUE(some.mode);
     EXPECT_TRUE(some.scalingFactor);
+    EXPECT_FALSE(some.decimalPlaces);
     EXPECT_EQ(some.coins, std::vector<int>{16});
 }

@@ -228,6 +228,8 @@ TEST_F(MainDialogTest, GarbageFileIsShownWithAWarningAndNeverWritten) {
     const QString warning = boxes.Texts()[0];
     EXPECT_TRUE(warning.startsWith("The configuration holds values the interface does not know:"));
     EXPECT_TRUE(warning.contains("Mode: must be Parallel (0) or Binary (1), is 255"));
+    EXPECT_TRUE(
+        warning.contains("Base value: the decimal places must lie between 0 and 9, are 255"));
     for (int coin = 1; coin <= 16; ++coin) {
         EXPECT_TRUE(warning.contains(
             QStringLiteral(
