@@ -2,8 +2,11 @@
 #include "uikit/message_box.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QThread>
 
 #include "uikit/resources.h"
@@ -70,10 +73,30 @@ int IdOf(int standardButton) {
     return 0;
 }
 
+// The room a window manager's title bar takes beside the caption: the frame's icon and its
+// minimise, maximise and close buttons with their margins.
+constexpr int kTitleBarControlsWidth = 120;
+
+// The window manager draws the caption in the frame, beside its icon and buttons, and cuts it
+// when the box is narrow ("Pa... a" for "Pantegra" over a one-line text): the box is made at
+// least as wide as its caption in a bold title font needs.
+void LeaveRoomForTheCaption(QMessageBox& box, const QString& caption) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    QFont title = box.font();
+    title.setBold(true);
+    const int width = QFontMetrics(title).horizontalAdvance(caption) + kTitleBarControlsWidth;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 int ShowRealBox(const MessageBoxRequest& r) {
     const QMessageBox::StandardButtons offered = ButtonsOf(r.buttons);
     QMessageBox box(IconOf(r.icon), r.caption, r.text, offered, r.owner);
     box.setTextFormat(Qt::PlainText);
+    LeaveRoomForTheCaption(box, r.caption);
     const int id = IdOf(box.exec());
     if (id != 0)
         return id;

@@ -1,4 +1,6 @@
 // Message boxes: the hook sees every box and answers it; without a hook a real box answers.
+#include <functional>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -78,6 +80,28 @@ TEST(MessageBox, WithoutHookARealBoxReturnsTheButtonPressed) {
     EXPECT_EQ(seen, "Periods overlapping!");
     PressWhenShown(QMessageBox::Retry, &seen);
     EXPECT_EQ(MessageBox(nullptr, "again", MsgButtons::RetryCancel), IDRETRY);
+    SetMessageBoxHook(none);
+}
+
+TEST(MessageBox, AShortTextLeavesRoomForTheWholeCaption) {
+    test::EnsureApplication();
+    const MessageBoxHook none = SetMessageBoxHook({});
+    const QString caption = "Pantegra - a caption far longer than the one word of its text";
+    int width = 0;
+    int captionWidth = 0;
+    std::function<void()> measureWhenShown = [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            QTimer::singleShot(0, measureWhenShown);
+            return;
+        }
+        width = box->width();
+        captionWidth = box->fontMetrics().horizontalAdvance(caption);
+        box->button(QMessageBox::Ok)->click();
+    };
+    QTimer::singleShot(0, measureWhenShown);
+    EXPECT_EQ(MessageBox(nullptr, "Done", MsgButtons::Ok, MsgIcon::None, caption), IDOK);
+    EXPECT_GT(width, captionWidth);
     SetMessageBoxHook(none);
 }
 
