@@ -101,7 +101,8 @@ TEST(MessageBox, AShortTextLeavesRoomForTheWholeCaption) {
     };
     QTimer::singleShot(0, measureWhenShown);
     EXPECT_EQ(MessageBox(nullptr, "Done", MsgButtons::Ok, MsgIcon::None, caption), IDOK);
-    EXPECT_GT(width, captionWidth);
+    // Beside the caption a title bar holds the frame's icon and three buttons, about 100 px.
+    EXPECT_GE(width, captionWidth + 100);
     SetMessageBoxHook(none);
 }
 
