@@ -93,6 +93,9 @@ void CTolvaneNewDialog::ApplyKeyReadStarting() {
         key->DisableControls();
     }
     EnableWindowButtons(false);
+    // A key read is a read: Cancel stays usable and stops it at its next exchange (a click on
+    // a disabled Cancel would be lost, and the window left open).
+    EnableCancel(true);
     ReaderPage()->EnableDeviceButtons(false);
 }
 
