@@ -11,10 +11,7 @@ jobs=$(nproc)
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j "$jobs"
 
-# Most tests wait on simulated devices and timers rather than compute, so a small machine
-# runs at least four at once.
-test_jobs=$((jobs < 4 ? 4 : jobs))
 export QT_QPA_PLATFORM=offscreen
 mkdir -p build/asan/screenshots
-ctest --preset asan -j "$test_jobs" "$@"
+ctest --preset asan -j "$jobs" "$@"
 echo "Screenshots of the windows under test: build/asan/screenshots/"
