@@ -89,14 +89,18 @@ inline bool PortIsFree(int portIndex = 0) {
 constexpr int kPagesReadLimitMs = 60000;
 
 // Waits until the window shows the pages it loaded: the poll cycle has read them and the
-// window has shown them and enabled its buttons.
+// window has shown them and enabled its buttons. False, not a dangling window, when the window
+// went meanwhile (a reader it could not identify closes it).
 inline bool WaitForPagesShown(CTolvaneNewDialog* window) {
+    const QPointer<CTolvaneNewDialog> shown(window);
     return WaitFor(
-        [&] {
-            return window->Poll().pagesLoaded && window->StatusTextLabel()->text().isEmpty() &&
-                   window->ConfigurationButton()->isEnabled();
-        },
-        kPagesReadLimitMs);
+               [&] {
+                   return shown.isNull() || (shown->Poll().pagesLoaded &&
+                                             shown->StatusTextLabel()->text().isEmpty() &&
+                                             shown->ConfigurationButton()->isEnabled());
+               },
+               kPagesReadLimitMs) &&
+           !shown.isNull();
 }
 
 struct ReleaseCounter {
