@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <functional>
 #include <mutex>
 
@@ -35,6 +36,11 @@ void Computing() {
 }
 
 TEST(UiHeartbeat, CountsTheTimeTheThreadWaitsAndNotTheTimeItComputes) {
+    // Without the kernel's per-thread figures the heartbeat falls back to wall time, which
+    // cannot tell the two apart.
+    if (!std::ifstream("/proc/thread-self/schedstat")) {
+        GTEST_SKIP() << "this kernel gives no per-thread scheduling figures";
+    }
     test::EnsureApplication();
     const struct {
         const char* name;
