@@ -1,6 +1,7 @@
 // The program with every plug-in the build registers, on a profile that already holds the
 // plug-ins' settings (texts empty and not empty): each plug-in starts when the host first calls
-// it, never while it is being loaded, reads what is stored, and the program ends normally.
+// it, never while it is being loaded, reads what is stored (its own settings, and the language
+// the user chose in the host), and the program ends normally.
 // Each case runs in a child process of its own, as the program would: a plug-in that crashes at
 // load or at start ends that process, which is what the test checks.
 //
@@ -97,7 +98,14 @@ KeySystemSettings KeySystemCase(const std::string& text, std::uint32_t firstFlag
     return s;
 }
 
-void StoreSettings(const std::string& text, const KeySystemSettings& keySystem) {
+// The language the user chose in the host, which every plug-in reads at its start.
+constexpr const char* kHostSettingsKey = "Software\\Velmora Group\\PanTegra";
+constexpr std::uint32_t kEnglish = 0x0409; // the plug-ins' own language
+constexpr std::uint32_t kItalian = 0x0410; // a satellite beside each plug-in
+
+void StoreSettings(const std::string& text, const KeySystemSettings& keySystem,
+                   std::uint32_t languageId) {
+    ASSERT_TRUE(Registry::SetDword(Hive::CurrentUser, kHostSettingsKey, "LanguageId", languageId));
     for (const KeySystemDword& d : kKeySystemDwords) {
         ASSERT_TRUE(Registry::SetDword(Hive::CurrentUser, tolvane::kTolvaneSettingsKey, d.name,
                                        keySystem.*d.field));
@@ -123,6 +131,17 @@ template <class T> const T* PluginGlobal(const char* plugin, const char* symbol)
     const auto* global = static_cast<const T*>(::dlsym(module, symbol));
     ::dlclose(module); // the host still holds it
     return global;
+}
+
+// A plug-in speaks Italian when its Italian satellite, "<plug-in>ITA.so" beside it, is loaded.
+bool SpeaksItalian(const std::string& plugin) {
+    const std::string satellite = plugin.substr(0, plugin.rfind(".so")) + "ITA.so";
+    void* module = ::dlopen(satellite.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (module == nullptr) {
+        return false;
+    }
+    ::dlclose(module);
+    return true;
 }
 
 // The key system's settings as its loaded plug-in holds them, against what is stored; each
@@ -272,10 +291,11 @@ int OpenTheKeySystemWindow(pantegra::CPantegraProgram& program, const KeySystemS
 }
 
 // The program's life in the child: load every registered plug-in, call each one's version export
-// (its first call, which starts it; each answers its own file's version), compare the data key's
-// settings with what is stored, open the key-system window, end. The exit code names the first
-// thing that went wrong.
-[[noreturn]] void RunProgram(const std::string& text, const KeySystemSettings& keySystem) {
+// (its first call, which starts it in the stored language; each answers its own file's version),
+// compare the data key's settings with what is stored, open the key-system window, end. The exit
+// code names the first thing that went wrong.
+[[noreturn]] void RunProgram(const std::string& text, const KeySystemSettings& keySystem,
+                             std::uint32_t languageId) {
     uikit::test::EnsureApplication();
     int code = 0;
     {
@@ -310,6 +330,11 @@ int OpenTheKeySystemWindow(pantegra::CPantegraProgram& program, const KeySystemS
                        v[5] != own.month || year != own.year) {
                 code = code != 0 ? code : 15;
             }
+            if (SpeaksItalian(device->GetDllPath()) != (languageId == kItalian)) {
+                std::fprintf(stderr, "%s: not in the stored language %04x\n",
+                             device->GetDllPath().c_str(), languageId);
+                code = code != 0 ? code : 16;
+            }
             ++plugins;
         }
         if (plugins != 5) {
@@ -337,9 +362,10 @@ TEST(PluginsStart, EveryPluginStartsOnItsStoredSettingsAndTheProgramEndsNormally
         const char* text;
         std::uint32_t firstFlag;
         std::uint32_t serial;
+        std::uint32_t languageId;
     } cases[] = {
-        {"empty texts", "", 0, 4711},
-        {"texts", "/srv/pantegra/\xc3\xa8xports", 1, 0x00012345},
+        {"empty texts", "", 0, 4711, kEnglish},
+        {"texts", "/srv/pantegra/\xc3\xa8xports", 1, 0x00012345, kItalian},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,8 +373,8 @@ TEST(PluginsStart, EveryPluginStartsOnItsStoredSettingsAndTheProgramEndsNormally
         testsupport::ScopedEnv hklm("PANTEGRA_HKLM", PANTEGRA_BUILD_HIVE);
         testsupport::ScopedEnv hkcu("PANTEGRA_HKCU", home.Path() + "/HKCU.reg");
         const KeySystemSettings keySystem = KeySystemCase(c.text, c.firstFlag, c.serial);
-        StoreSettings(c.text, keySystem);
-        EXPECT_EXIT(RunProgram(c.text, keySystem), ::testing::ExitedWithCode(0), "");
+        StoreSettings(c.text, keySystem, c.languageId);
+        EXPECT_EXIT(RunProgram(c.text, keySystem, c.languageId), ::testing::ExitedWithCode(0), "");
     }
 }
 
