@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSemaphore>
+#include <QThreadPool>
 
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 #include "uikit/test/application.h"
 #include "uikit/test/ui_heartbeat.h"
@@ -35,6 +38,24 @@ void Computing() {
     }
 }
 
+// What Qt's raster engine does with a large fill: the work is split over Qt's own thread pool
+// and the thread waits for the pieces. It paints; on a loaded machine the pool's threads wait
+// for a processor like the thread itself would.
+void ComputingOnQtsThreadPool() {
+    QSemaphore done;
+    QThreadPool::globalInstance()->start([&done] {
+        Computing();
+        done.release();
+    });
+    done.acquire();
+}
+
+// A thread of the program's own that computes: waiting for it is a wait, whatever it does.
+void WaitingForAThreadOfItsOwn() {
+    std::thread worker(Computing);
+    worker.join();
+}
+
 TEST(UiHeartbeat, CountsTheTimeTheThreadWaitsAndNotTheTimeItComputes) {
     // Without the kernel's per-thread figures the heartbeat falls back to wall time, which
     // cannot tell the two apart.
@@ -46,7 +67,10 @@ TEST(UiHeartbeat, CountsTheTimeTheThreadWaitsAndNotTheTimeItComputes) {
         const char* name;
         std::function<void()> work;
         bool waits;
-    } cases[] = {{"blocked in a wait", BlockedInAWait, true}, {"computing", Computing, false}};
+    } cases[] = {{"blocked in a wait", BlockedInAWait, true},
+                 {"computing", Computing, false},
+                 {"computing on Qt's thread pool", ComputingOnQtsThreadPool, false},
+                 {"waiting for a thread of its own", WaitingForAThreadOfItsOwn, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::UiHeartbeat heartbeat;

@@ -40,11 +40,13 @@ void CPageCommand::Run(CQV7Page& page, std::function<bool(std::uint8_t)> exchang
     worker_->Run([this, exchange, shown, session, bridge, window, target] {
         const bool ok = exchange(session);
         bridge.Post([this, ok, shown, window, target] {
-            worker_->Join();
             if (window->Closing()) {
+                // The close joins the worker on its helper thread, which may hold the worker
+                // while it ends: this thread does not wait for either.
                 window->UnlockDevice(this);
                 return;
             }
+            worker_->Join();
             if (ok) {
                 shown();
             } else {

@@ -476,7 +476,9 @@ void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message) {
     commands_.Run([this, work, context, command, bridge, frame, message, window] {
         const bool ok = command(*work, context);
         bridge.Post([this, work, ok, frame, message, window] {
-            commands_.Join();
+            if (!window->Closing()) {
+                commands_.Join(); // else the close joins it, off this thread
+            }
             window->UnlockDevice(this);
             commandPending_ = false;
             if (dropResult_ || window->Closing()) {

@@ -510,10 +510,13 @@ bool CQV7_TuningDialog::Exchange(const std::function<bool(const CValidatorLink&)
     if (!commands_.Run([&ok, &exchange, link] { ok = exchange(*link); })) {
         return false;
     }
+    // The exchange uses this frame's `ok` and `exchange` until it returns.
     while (commands_.Busy()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
     }
-    commands_.Join();
+    if (!Window()->Closing()) {
+        commands_.Join(); // else the close joins it, off this thread
+    }
     return ok;
 }
 

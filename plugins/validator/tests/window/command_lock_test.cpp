@@ -222,12 +222,11 @@ TEST_F(CommandLock, CancelDuringAPageCommandClosesWithoutTheWindowWaiting) {
 }
 
 // The same, counting the time the window's thread spends blocked in a wait (the wire, a join,
-// a lock, the disk), not the time it paints or waits for a processor, so a loaded machine no
-// longer fails it. Off for now: pinned to two cores beside a build it still finds the thread
-// blocked now and then after Cancel, about a second in the Coins case and a quarter of one in
-// the Channels case (2 of 3 runs), which wants looking into: a join or lock wait reached from a
-// page's posted result, or a slow disk under the file the Channels case writes.
-TEST_F(CommandLock, DISABLED_CancelDuringAPageCommandKeepsTheWindowResponsive) {
+// a lock, the disk), not the time it paints or waits for a processor, so a loaded machine does
+// not fail it. A page command's result that arrives during the close must not join the
+// command's thread: the close's helper may be joining it already, holding the worker while the
+// thread ends, and on a busy machine the ending thread waits for a processor.
+TEST_F(CommandLock, CancelDuringAPageCommandKeepsTheWindowResponsive) {
     CancelDuringEachPageCommand(/*countWaits=*/true);
 }
 

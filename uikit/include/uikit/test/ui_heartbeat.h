@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -22,6 +23,12 @@ namespace uikit::test {
 // timer it keeps only the time the thread was blocked (neither running nor ready to run, as
 // the kernel accounts it), so a thread that computes or is kept waiting for a processor
 // counts nothing, and one that waits for the wire counts the whole wait.
+//
+// Qt paints with help: its raster engine splits a large fill over Qt's global thread pool and
+// waits until the pieces are done. That wait is painting, so the time a pool thread spent
+// running or ready to run in the gap is not counted either (the longest of them: they work side
+// by side). The program runs nothing of its own on that pool; a wait for one of its own
+// threads still counts in full.
 class UiHeartbeat {
 public:
     UiHeartbeat();
@@ -37,11 +44,13 @@ public:
     std::chrono::milliseconds LongestWait();
 
 private:
-    // Time on a processor and time ready but waiting for one, of the calling thread.
+    // Time on a processor and time ready but waiting for one, of the calling thread; and the
+    // two together of each thread of Qt's global pool, by thread id.
     struct ThreadTimes {
         std::chrono::steady_clock::time_point at;
         std::chrono::nanoseconds running{};
         std::chrono::nanoseconds queued{};
+        std::map<long, std::chrono::nanoseconds> poolBusy;
     };
     static std::optional<ThreadTimes> ReadThreadTimes();
     void Beat();
