@@ -200,8 +200,15 @@ void CTLNKeyTabDialog::ShowCodes(bool shown) {
     // "Erase Key!" wipes the key's credit: it needs the codes as much as a write does.
     erase_->setEnabled(shown && keyShown_);
     if (!shown) {
-        Key().Lock();
         keyShown_ = false;
+        // Called as the key leaves the field, when the model may be a worker's: the lock
+        // waits for the token, and is left out when a key has been shown meanwhile (its own
+        // read decided its codes).
+        WithModel([this] {
+            if (!keyShown_) {
+                Key().Lock();
+            }
+        });
     }
     SetCodeEchoHidden(!shown);
 }
@@ -295,17 +302,24 @@ void CTLNKeyTabDialog::ShowKey() {
 }
 
 void CTLNKeyTabDialog::OnCodeLeft(KeyCode which) {
-    if (!keyShown_ || Key().Unlocked()) {
+    if (!keyShown_) {
         return;
     }
     QLineEdit* edit = which == KeyCode::Operator   ? operator_
                       : which == KeyCode::Location ? location_
                                                    : machine_;
-    if (Key().EnterCode(which, edit->text().trimmed().toStdString())) {
-        ShowCodes(true);
-    } else if (CTolvaneNewDialog* window = Window(); window != nullptr && Key().Locked()) {
-        window->ShowOutcome(Text(kIdsOutcomeWrongCode));
-    }
+    const std::string typed = edit->text().trimmed().toStdString();
+    WithModel([this, which, typed] {
+        // The key may have left, or a command started, while the token was taken.
+        if (!keyShown_ || Key().Unlocked()) {
+            return;
+        }
+        if (Key().EnterCode(which, typed)) {
+            ShowCodes(true);
+        } else if (CTolvaneNewDialog* window = Window(); window != nullptr && Key().Locked()) {
+            window->ShowOutcome(Text(kIdsOutcomeWrongCode));
+        }
+    });
 }
 
 void CTLNKeyTabDialog::OnPrivilegeChosen(int index) {
@@ -339,15 +353,16 @@ void CTLNKeyTabDialog::ShowRefusal(const KeyRefusal& refusal) {
 }
 
 void CTLNKeyTabDialog::OnWriteOnKey() {
-    if (!Key().Unlocked()) {
-        return;
-    }
     const KeyEdits edits = CollectKeyEdits();
-    if (!Key().EraseInProgress() && IsConfigurationPrivilege(edits.privilege)) {
-        RunConfigurationPath(edits);
-        return;
-    }
-    StartKeyCommand(edits, KeyCommand::Write);
+    WithModelThen([this, edits]() -> std::function<void()> {
+        if (!Key().Unlocked()) {
+            return {};
+        }
+        if (!Key().EraseInProgress() && IsConfigurationPrivilege(edits.privilege)) {
+            return [this, edits] { RunConfigurationPath(edits); };
+        }
+        return [this, edits] { StartKeyCommand(edits, KeyCommand::Write); };
+    });
 }
 
 void CTLNKeyTabDialog::EndKeyOperation() {
@@ -369,12 +384,12 @@ void CTLNKeyTabDialog::StartKeyCommand(const KeyEdits& edits, KeyCommand command
     window->WhenBusTaken([this, window, edits, command] {
         const KeyBuildResult built = PrepareKeyCommand(Key(), command, edits, Today());
         if (!built.ok) {
-            window->ReleaseBus();
             status_->clear();
+            EnableShownKey(); // reads the model: before the token goes
+            window->ReleaseBus();
             if (built.refusal) {
                 ShowRefusal(*built.refusal);
             }
-            EnableShownKey();
             return;
         }
         if (built.restoredMeaningless) {
@@ -398,14 +413,24 @@ void CTLNKeyTabDialog::StartKeyCommand(const KeyEdits& edits, KeyCommand command
 }
 
 void CTLNKeyTabDialog::OnEraseKey() {
-    if (Window() == nullptr || !Key().Unlocked()) {
+    if (Window() == nullptr) {
         return;
     }
+    WithModelThen([this]() -> std::function<void()> {
+        if (!Key().Unlocked()) {
+            return {};
+        }
+        const bool modBus = Key().ReaderKind() == KeyReaderKind::ModBus;
+        return [this, modBus] { EraseKey(modBus); }; // asks the user: without the token
+    });
+}
+
+void CTLNKeyTabDialog::EraseKey(bool modBus) {
     if (uikit::MessageBox(this, KeySystemResources(), kIdsKeyEraseWarning,
                           uikit::MsgButtons::OkCancel, uikit::MsgIcon::Warning) != uikit::IDOK) {
         return;
     }
-    if (Key().ReaderKind() == KeyReaderKind::ModBus) {
+    if (modBus) {
         // The page shows what the erase writes.
         for (QLineEdit* e : {operator_, location_, machine_, credit_, bonus_}) {
             e->setText(QStringLiteral("0"));

@@ -75,6 +75,8 @@ private:
     // comes back), then the command run on the command worker; afterwards the next poll cycle
     // reads the key again.
     void StartKeyCommand(const KeyEdits& edits, KeyCommand command);
+    // "Erase Key!" once the codes were found unlocked: asks, then erases.
+    void EraseKey(bool modBus);
     void ShowRefusal(const KeyRefusal& refusal);
     void EndKeyOperation();
     // The configuration-key path of "Write on Key!" (KeyPageConfig.cpp).

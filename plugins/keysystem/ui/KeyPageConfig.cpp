@@ -27,8 +27,8 @@ void CTLNKeyTabDialog::RunConfigurationPath(const KeyEdits& edits) {
                           uikit::MsgButtons::OkCancel, uikit::MsgIcon::Warning) != uikit::IDOK) {
         return;
     }
-    Key().RememberConfigCodes(edits);
-    window->WhenBusTaken([this, window] {
+    window->WhenBusTaken([this, window, edits] {
+        Key().RememberConfigCodes(edits);
         const auto run = std::make_shared<CConfigKeyRun>(window->Models(), Key());
         window->ReleaseBus();
 
@@ -99,8 +99,8 @@ void CTLNKeyTabDialog::EndConfigurationWrite(std::uint32_t messageId, const CCon
                           messageId == kIdsConfigKeyDone ? uikit::MsgIcon::Information
                                                          : uikit::MsgIcon::Warning);
     }
+    EndKeyOperation(); // touches the model: before the token goes
     window->ReleaseBus();
-    EndKeyOperation();
 }
 
 } // namespace tolvane

@@ -375,11 +375,17 @@ void CTLNReaderTabDialog_ModeDialog::SetMaxRechargeCaption() {
 }
 
 void CTLNReaderTabDialog_ModeDialog::DisableControls() {
-    EnableControls(false);
+    ApplyEnabling(greyed_, false);
 }
 
 void CTLNReaderTabDialog_ModeDialog::EnableControls(bool e) {
-    const ModeEnabling r = ModeModel().Enabling(e);
+    // Only while the model is this thread's (the token held, or no worker running yet).
+    const CModeDialogModel& m = ModeModel();
+    greyed_ = m.Enabling(false);
+    ApplyEnabling(e ? m.Enabling(true) : greyed_, e);
+}
+
+void CTLNReaderTabDialog_ModeDialog::ApplyEnabling(const ModeEnabling& r, bool e) {
     auto box = [this](int id, bool on) {
         if (QWidget* w = uikit::FindControl(this, id)) {
             w->setEnabled(on);

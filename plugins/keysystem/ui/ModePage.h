@@ -65,6 +65,9 @@ private:
     // The reader as the page last showed it: the model is the poll worker's between reloads.
     bool shownExtendedReader_ = false;
     bool shownOrvanta_ = false; // a ModBus reader in Orvanta mode
+    // The page greyed as the model stood when the page was last enabled: greying comes from
+    // the window at any time (a lost ping, a command, closing), when the model is not its own.
+    ModeEnabling greyed_;
     CSxGroupBox* Box(int id, const QColor& color);
     void ShowLoadMessages(const ModeLoadReport& report);
     // The settings dialogs of the "Parallel Settings" button, each on the model's values: the
@@ -74,6 +77,7 @@ private:
     void RunOrvantaSettings();
     void ShowModel();
     void SetMaxRechargeCaption();
+    void ApplyEnabling(const ModeEnabling& r, bool e);
 
     std::string currencyListPath_;
     bool currencyListSaid_ = false;

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <pluginsupport/SxGroupBox.h>
@@ -14,6 +13,7 @@
 #include "model/KeySystemTextIds.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
+#include "ui/TLNReaderTabCtrl.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -27,27 +27,25 @@ namespace {
 // The group boxes of this dialog: 9-point bold Arial, a 2-pixel line.
 constexpr int kWeight = 700, kLine = 2, kPoints = 90;
 
-// A line time edited in place: digits only, and a time that does not fit the reader's 16 bits
-// is refused where it was typed (the cell keeps its time and the dialog says the range).
-class CLineTimeCell : public uikit::CGridCellNumeric {
+// A line time edited in place: every character may be typed, so that a letter is not dropped
+// unseen; a text that is no time the reader's 16 bits can hold is refused where it was typed,
+// with the range message naming the line, and the editor keeps what was typed.
+class CLineTimeCell : public uikit::CGridCell {
 public:
-    void SetDialog(CTLNReaderTabDialog_ParallelMultiDialog* dialog) { dialog_ = dialog; }
+    void SetDialog(const CTLNReaderTabDialog_ParallelMultiDialog* dialog) { dialog_ = dialog; }
     void SetCoords(int row, int col) override {
-        uikit::CGridCellNumeric::SetCoords(row, col);
+        uikit::CGridCell::SetCoords(row, col);
         row_ = row;
     }
     bool ValidateEdit(const QString& text) const override {
-        if (CParallelMultiModel::LineTimeFits(text.toStdString())) {
-            return true;
-        }
-        if (dialog_ != nullptr) {
-            dialog_->NoteLineTimeRefused(row_);
-        }
-        return false;
+        return CParallelMultiModel::LineTimeFits(text.toStdString());
+    }
+    QString RefusalMessage(const QString&) const override {
+        return dialog_ != nullptr ? dialog_->LineTimeRefusal(row_) : QString();
     }
 
 private:
-    CTLNReaderTabDialog_ParallelMultiDialog* dialog_ = nullptr;
+    const CTLNReaderTabDialog_ParallelMultiDialog* dialog_ = nullptr;
     int row_ = 0;
 };
 
@@ -179,25 +177,23 @@ void CTLNReaderTabDialog_ParallelMultiDialog::ShowEnabling() {
                            (e.timerSeconds ? QStringLiteral(" s") : QStringLiteral(" ms")));
 }
 
-void CTLNReaderTabDialog_ParallelMultiDialog::NoteLineTimeRefused(int row) {
-    // Said once the in-place editor has closed, not from inside its closing.
-    refusedRow_ = row;
-    QTimer::singleShot(0, this, [this, row] { OnLineTimeRefused(row); });
-}
-
-void CTLNReaderTabDialog_ParallelMultiDialog::OnLineTimeRefused(int row) {
-    refusedRow_ = -1;
-    uikit::MessageBox(this, RangeMessage(WordRange()), uikit::MsgButtons::Ok,
-                      uikit::MsgIcon::Warning);
-    grid_->SetFocusCell(row, 1);
+QString CTLNReaderTabDialog_ParallelMultiDialog::LineTimeRefusal(int row) const {
+    // Named as the mode page's own fields are: the dialog edits the mode page's settings.
+    const QString field = Text(kIdsFieldLine).arg(grid_->GetItemText(0, 1)).arg(row);
+    return Text(kIdsRefusedEntry)
+        .arg(Text(ReaderPageTitleId(PageSlot::Mode)), field, RangeMessage(WordRange()));
 }
 
 void CTLNReaderTabDialog_ParallelMultiDialog::OnOK() {
     if (grid_->IsEditing()) {
+        // An edit the cell refuses stays open with what was typed: the grid has said why as
+        // the focus left it.
+        auto* edit = qobject_cast<QLineEdit*>(grid_->focusWidget());
+        if (edit != nullptr && !CParallelMultiModel::LineTimeFits(edit->text().toStdString())) {
+            edit->setFocus(Qt::OtherFocusReason);
+            return;
+        }
         grid_->EndEditing();
-    }
-    if (refusedRow_ >= 0) {
-        return; // its message is on its way; the dialog stays
     }
     if (const auto refusal = model_.TakeResetTimeText(resetTime_->text().toStdString())) {
         uikit::MessageBox(this, RangeMessage(*refusal), uikit::MsgButtons::Ok,

@@ -29,10 +29,8 @@ public:
     const ParallelMultiSettings& Settings() const { return model_.Settings(); }
     uikit::CGridCtrl* TimersGrid() const { return grid_; }
 
-    // A line time typed in the grid did not fit (the cell kept its time): the range message,
-    // once the cell's editor has closed.
-    void NoteLineTimeRefused(int row);
-    void OnLineTimeRefused(int row);
+    // What a line time typed on grid row `row` that the reader cannot hold is refused with.
+    QString LineTimeRefusal(int row) const;
 
 protected:
     void OnOK() override;
@@ -54,7 +52,6 @@ private:
     CSxGroupBox* outputTimerBox_;
     CSxGroupBox* timersBox_;
     uikit::CGridCtrl* grid_;
-    int refusedRow_ = -1; // a refused line time whose message is still to come
 };
 
 } // namespace tolvane

@@ -395,6 +395,10 @@ void CTLNReaderTabDialog_PriceDialog::ShowModel() {
 void CTLNReaderTabDialog_PriceDialog::EnableControls(bool enable) {
     const PriceEnabling x = PriceModel().Enabling(enable, discountClass_, bonusClass_);
     discountClass_ = PriceModel().EffectiveDiscountClass(discountClass_);
+    ApplyEnabling(x, PriceModel().PriceLineCount());
+}
+
+void CTLNReaderTabDialog_PriceDialog::ApplyEnabling(const PriceEnabling& x, int lines) {
     discountBox_->setEnabled(x.discountBox || x.discountCombo);
     discountCombo_->setEnabled(x.discountCombo);
     discountEnabled_->setEnabled(x.discountEnabled);
@@ -408,7 +412,7 @@ void CTLNReaderTabDialog_PriceDialog::EnableControls(bool enable) {
     grid_->setEnabled(x.grid);
     const bool editable[5] = {false, x.cashColumn, x.keyColumn, x.period1Column, x.period2Column};
     grid_->SetRedraw(false);
-    for (int row = 1; row <= PriceModel().PriceLineCount(); ++row) {
+    for (int row = 1; row <= lines; ++row) {
         for (int col = kCashColumn; col <= kPeriod2Column; ++col) {
             grid_->SetItemReadOnly(row, col, !editable[col]);
             // A cell the user cannot edit looks so, as read-only cells do elsewhere.
@@ -446,7 +450,10 @@ void CTLNReaderTabDialog_PriceDialog::EnableControls(bool enable) {
 }
 
 void CTLNReaderTabDialog_PriceDialog::DisableControls() {
-    EnableControls(false);
+    // Greying comes from the window at any time (a lost ping, a command, closing), when the
+    // model is not this thread's: nothing of it is read, every control is greyed over the
+    // lines the grid shows.
+    ApplyEnabling(PriceEnabling{}, grid_->GetRowCount() - 1);
     save_->setEnabled(false);
     load_->setEnabled(false);
 }

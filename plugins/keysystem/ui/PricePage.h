@@ -58,6 +58,8 @@ public:
     void OnCumulate();
 
 private:
+    // The controls as `x` allows, over the first `lines` lines of the grid.
+    void ApplyEnabling(const PriceEnabling& x, int lines);
     // Shows the model: grid, the selected classes, happy hours.
     void ShowModel();
     void ShowDiscountClass();

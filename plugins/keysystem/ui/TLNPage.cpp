@@ -36,14 +36,28 @@ CTolvaneNewDialog* CTLNPage::Window() const {
 }
 
 void CTLNPage::WithModel(std::function<void()> work) {
+    WithModelThen([work = std::move(work)] {
+        work();
+        return std::function<void()>();
+    });
+}
+
+void CTLNPage::WithModelThen(std::function<std::function<void()>()> work) {
     CTolvaneNewDialog* window = Window();
     if (window == nullptr) {
-        work();
+        if (const std::function<void()> next = work()) {
+            next();
+        }
         return;
     }
-    window->WhenBusTaken([window, work = std::move(work)] {
-        work();
+    ++modelWorkWaiting_;
+    window->WhenBusTaken([this, window, work = std::move(work)] {
+        --modelWorkWaiting_;
+        const std::function<void()> next = work();
         window->ReleaseBus();
+        if (next) {
+            next();
+        }
     });
 }
 

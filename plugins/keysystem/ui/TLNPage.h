@@ -55,6 +55,8 @@ public:
 
     // The key-system window the page is in (none in a test without one).
     CTolvaneNewDialog* Window() const;
+    // How many of the page's model reads still wait for the token (WithModel below).
+    int ModelWorkWaiting() const { return modelWorkWaiting_; }
 
     // A field of this page whose value the reader cannot take: its name as the page shows it
     // ("Cash, line 3"; empty where the page does not know the field), and the field focused.
@@ -68,10 +70,14 @@ protected:
     // Runs `work` on this thread with the window's bus token, so no worker touches the model
     // meanwhile (at once without a window).
     void WithModel(std::function<void()> work);
+    // As WithModel; what `work` returns (may be empty) runs on this thread once the token has
+    // been given back: a next step that asks the user, or takes the token for a command.
+    void WithModelThen(std::function<std::function<void()>()> work);
 
 private:
     std::uint32_t templateId_;
     CPageModel* model_;
+    int modelWorkWaiting_ = 0;
 };
 
 class CTLNKeyPage : public CTLNPage {

@@ -187,9 +187,15 @@ bool CTLNReaderTabDialog_ValidatorDialog::ShowPage() {
 }
 
 void CTLNReaderTabDialog_ValidatorDialog::EnableControls(bool enable) {
+    if (!enable) {
+        ApplyEnabling(false, false);
+        return;
+    }
     const ValidatorEnabling x = ValidatorModel().Enabling();
-    const bool coins = enable && x.coins;
-    const bool notes = enable && x.notes;
+    ApplyEnabling(x.coins, x.notes);
+}
+
+void CTLNReaderTabDialog_ValidatorDialog::ApplyEnabling(bool coins, bool notes) {
     for (int i = 0; i < 3; ++i) {
         boxes_[i]->setEnabled(coins);
         boxes_[i + 3]->setEnabled(notes);
@@ -202,7 +208,8 @@ void CTLNReaderTabDialog_ValidatorDialog::EnableControls(bool enable) {
 }
 
 void CTLNReaderTabDialog_ValidatorDialog::DisableControls() {
-    EnableControls(false);
+    // Greying comes from the window at any time, when the model is not this thread's.
+    ApplyEnabling(false, false);
 }
 
 bool CTLNReaderTabDialog_ValidatorDialog::TakeEdits() {

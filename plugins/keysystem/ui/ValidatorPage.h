@@ -47,6 +47,7 @@ public:
     QString ChannelRefusal(int grid, int row, const QString& text) const;
 
 private:
+    void ApplyEnabling(bool coins, bool notes);
     std::uint8_t shownDecimals_ = 0; // the decimals the grids show
     void ShowModel();
     // The controls into the model; false (after the range message) for a refused value.

@@ -57,6 +57,7 @@ protected:
         page->OnCodeLeft(tolvane::KeyCode::Operator);
         page->OnCodeLeft(tolvane::KeyCode::Location);
         page->OnCodeLeft(tolvane::KeyCode::Machine);
+        ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
         ASSERT_TRUE(page->Button(kWrite)->isEnabled());
     }
 
@@ -284,6 +285,7 @@ TEST_F(ModBusConfigKeyTest, OneKeyCarriesItsRecordsFromBankFive) {
     page->OnCodeLeft(tolvane::KeyCode::Operator);
     page->OnCodeLeft(tolvane::KeyCode::Location);
     page->OnCodeLeft(tolvane::KeyCode::Machine);
+    ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
     std::vector<QString> texts;
     previous_ = uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
         texts.push_back(r.text);

@@ -70,6 +70,8 @@ protected:
         page->OnCodeLeft(id == kOperator   ? tolvane::KeyCode::Operator
                          : id == kLocation ? tolvane::KeyCode::Location
                                            : tolvane::KeyCode::Machine);
+        // The page takes the code with the bus token, once the poll cycle has given it back.
+        ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
     }
     void Unlock(const char* op = "1", const char* loc = "2", const char* mach = "3") {
         TypeCode(kOperator, op);
@@ -252,6 +254,7 @@ TEST_F(LegacyWindowTest, LegacyKeyIsWrittenThenErasedThroughKeyInitialisation) {
     page->OnCodeLeft(tolvane::KeyCode::Operator);
     page->OnCodeLeft(tolvane::KeyCode::Location);
     page->OnCodeLeft(tolvane::KeyCode::Machine);
+    ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
     ASSERT_TRUE(page->Button(kWrite)->isEnabled());
     page->Edit(kCredit)->setText("3.00");
     ASSERT_TRUE(ClickAndWait(window, page->Button(kWrite)));

@@ -4,6 +4,8 @@
 // values reaching the reader with "Write M / P / V".
 #include "window_fixture.h"
 
+#include "grid_typing.h"
+
 #include "model/ModeModel.h"
 #include "ui/ModePage.h"
 #include "ui/ParallelMonoDialog.h"
@@ -223,16 +225,27 @@ TEST_F(ParallelSettingsTest, MultiPriceTimerForcesTimedAndRefusesLineTimesThatDo
         EXPECT_EQ(grid->GetItemText(0, 1), "Timer s");
         EXPECT_EQ(Control<QLabel>(&dialog, kResetTimeUnit)->text(), "");
 
-        auto typeInCell = [&](int row, const QString& text) {
-            auto* editor = qobject_cast<QLineEdit*>(grid->EditCell(row, 1));
-            ASSERT_NE(editor, nullptr);
-            editor->setText(text);
-            grid->EndEditing();
-        };
-        typeInCell(3, "70000");
-        ASSERT_TRUE(WaitFor([&] { return BoxSaid("Enter an integer between 0 and 65535."); }));
-        EXPECT_EQ(grid->GetItemText(3, 1), "300");
-        typeInCell(3, "1500");
+        // Letters, a sign or a time beyond the reader's 16 bits get the range message naming
+        // the line where they are typed, and the edit stays open with what was typed.
+        CheckTypedEntries(*grid, 3, 1,
+                          {{"12a", Qt::Key_Return, false},
+                           {"-5", Qt::Key_Tab, false},
+                           {"70000", Qt::Key_Return, false},
+                           {"1500", Qt::Key_Return, true}},
+                          "Page Mode, Timer s, line 3:\nEnter an integer between 0 and 65535.",
+                          boxes, [&](const TypedEntry& entry, QLineEdit* edit) {
+                              if (entry.typed != "12a") {
+                                  return;
+                              }
+                              // OK with the refused text still open keeps the dialog and the
+                              // text.
+                              Control<QPushButton>(&dialog, 1)->click();
+                              EXPECT_TRUE(dialog.isVisible());
+                              EXPECT_TRUE(grid->IsEditing());
+                              EXPECT_EQ(edit->text(), entry.typed);
+                              uikit::test::SaveScreenshot(
+                                  &dialog, "keysystem_parallel_multi_refused_letters");
+                          });
         EXPECT_EQ(grid->GetItemText(3, 1), "1500");
         Control<QRadioButton>(&dialog, kResetHigh)->click();
         // The reader's currency has two decimals; from now on it has none.

@@ -3,6 +3,8 @@
 // prices typed in the grid written with "Write M / P / V" and read back, and the period check.
 #include "window_fixture.h"
 
+#include "grid_typing.h"
+
 #include "model/PriceModel.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
@@ -168,43 +170,17 @@ TEST_F(PricePageTest, PriceCellsRefuseWhatTheReaderCannotTakeWhereTyped) {
     CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceModBus);
     ASSERT_NE(page, nullptr);
     uikit::CGridCtrl& grid = page->Grid();
-    struct Case {
-        QString typed;
-        Qt::Key end;
-        bool taken;
-    };
-    const Case cases[] = {{"abc", Qt::Key_Return, false},
-                          {"-1", Qt::Key_Tab, false},
-                          {"655.36", Qt::Key_Return, false},
-                          {"1.5", Qt::Key_Return, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
-        const QString before = grid.GetItemText(2, 1);
-        boxes.Clear();
-        auto* edit = qobject_cast<QLineEdit*>(grid.EditCell(2, 1));
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, c.typed);
-        ASSERT_EQ(edit->text(), c.typed) << "every character is typed as is";
-        QTest::keyClick(edit, c.end);
-        QApplication::processEvents();
-        if (c.taken) {
-            EXPECT_TRUE(WaitFor([&] { return grid.GetItemText(2, 1) == c.typed; }));
-            EXPECT_TRUE(boxes.Texts().empty());
-            continue;
-        }
-        EXPECT_THAT(boxes.Texts(),
-                    testing::ElementsAre(QString("Page Price, Cash, line 2:\nEnter a number "
-                                                 "between 0.00 and 655.35.")));
-        ASSERT_TRUE(grid.IsEditing()) << "the refused edit stays open";
-        EXPECT_EQ(edit->text(), c.typed);
-        EXPECT_EQ(grid.GetItemText(2, 1), before);
-        if (c.typed == "abc") {
-            Show(page, "keysystem_price_page_refused_letters");
-        }
-        QTest::keyClick(edit, Qt::Key_Escape);
-        EXPECT_TRUE(WaitFor([&] { return !grid.IsEditing(); }));
-    }
+    CheckTypedEntries(grid, 2, 1,
+                      {{"abc", Qt::Key_Return, false},
+                       {"-1", Qt::Key_Tab, false},
+                       {"655.36", Qt::Key_Return, false},
+                       {"1.5", Qt::Key_Return, true}},
+                      "Page Price, Cash, line 2:\nEnter a number between 0.00 and 655.35.", boxes,
+                      [&](const TypedEntry& entry, QLineEdit*) {
+                          if (entry.typed == "abc") {
+                              Show(page, "keysystem_price_page_refused_letters");
+                          }
+                      });
 
     // The Key column is the reader's own unless the discount is "Manual".
     EXPECT_TRUE(grid.IsItemReadOnly(1, 2));
