@@ -146,12 +146,12 @@ void CKG_CoinsDialog::ShowRule(const CoinRows& rows, const KGChangedFields& chan
         ShowRow(coin, rows[static_cast<std::size_t>(coin - 1)]);
     }
     if (!changed.tubes.empty()) {
-        if (CKGPage* tubes = MainWindow()->Page(KGPageSlot::Tubes)) {
+        if (CKGPage* tubes = MainWindow()->BuiltPage(KGPageSlot::Tubes)) {
             tubes->ShowChangedFields(changed);
         }
     }
     if (!changed.tokens.empty()) {
-        if (CKGPage* status = MainWindow()->Page(KGPageSlot::Status)) {
+        if (CKGPage* status = MainWindow()->BuiltPage(KGPageSlot::Status)) {
             status->ShowChangedFields(changed);
         }
     }

@@ -56,12 +56,8 @@ CKGMainDialog::CKGMainDialog(const CKGPageSet& pages) {
     KGResources().ApplyDialogTexts(this, kWindowTemplate);
     CreateStatusBar();
     SetStatusBar(statusBar_);
+    tab_->SetOnKGPageBuilt([this](CKGPage& page) { OnPageBuilt(page); });
     tab_->InsertPages();
-    for (CKGPage* page : tab_->Pages()) {
-        if (page != nullptr) {
-            page->SetMainWindow(this);
-        }
-    }
     SetTemplateSize(kTemplateWidth, kTemplateHeight);
 }
 
@@ -156,16 +152,29 @@ CKGPage* CKGMainDialog::Page(KGPageSlot slot) const {
     return tab_->Page(slot);
 }
 
+CKGPage* CKGMainDialog::BuiltPage(KGPageSlot slot) const {
+    return tab_->BuiltPage(slot);
+}
+
+void CKGMainDialog::OnPageBuilt(CKGPage& page) {
+    page.SetMainWindow(this);
+    // A page built after the pages were filled shows the image as the others do; the image
+    // holds what it would have shown since, as every rule that rewrites another page's
+    // fields writes them into the image too.
+    if (pagesFilled_) {
+        page.ImageToControls();
+        page.RememberShownValues();
+    }
+}
+
 QPushButton* CKGMainDialog::Button(int controlId) const {
     return qobject_cast<QPushButton*>(uikit::FindControl(this, controlId));
 }
 
 bool CKGMainDialog::PagesToImage() {
     CKGPage* refused = nullptr;
-    for (CKGPage* page : tab_->Pages()) {
-        if (page == nullptr) {
-            continue;
-        }
+    // A page never built holds no edits: the image holds what it would show.
+    for (CKGPage* page : tab_->BuiltPages()) {
         // The other pages are stored all the same: what they took is in the image.
         if (page->ControlsToImage()) {
             page->RememberShownValues();
@@ -174,19 +183,18 @@ bool CKGMainDialog::PagesToImage() {
         }
     }
     if (refused != nullptr) {
-        tab_->setCurrentWidget(refused);
+        tab_->SelectPage(refused);
         return false;
     }
     return true;
 }
 
 void CKGMainDialog::ImageToPages() {
-    for (CKGPage* page : tab_->Pages()) {
-        if (page != nullptr) {
-            page->ImageToControls();
-            page->RememberShownValues();
-            page->update();
-        }
+    pagesFilled_ = true;
+    for (CKGPage* page : tab_->BuiltPages()) {
+        page->ImageToControls();
+        page->RememberShownValues();
+        page->update();
     }
 }
 
@@ -199,8 +207,8 @@ void CKGMainDialog::UpdateStatusBar() {
 }
 
 bool CKGMainDialog::HoldsUnsavedChanges() const {
-    for (const CKGPage* page : tab_->Pages()) {
-        if (page != nullptr && page->HoldsChanges()) {
+    for (const CKGPage* page : tab_->BuiltPages()) {
+        if (page->HoldsChanges()) {
             return true;
         }
     }

@@ -6,7 +6,9 @@
 // Everything runs on the user-interface thread but the watcher, which only hands its events to
 // the window through the window's bridge; it is a worker of the window, stopped and joined on
 // the close path before the window goes. Every close (Cancel, the close box, the host's "Close
-// Window(s)" and its exit) asks first when unsaved edits would be lost.
+// Window(s)" and its exit) asks first when unsaved edits would be lost. A page is built when its
+// tab is first shown; until then the image holds everything it would show, so the window's
+// operations pass it by.
 #pragma once
 
 #include <array>
@@ -99,7 +101,11 @@ public:
     bool WatchingVolumes() const;
 
     CKGTabCtrl* Tab() const { return tab_; }
+    // The page of `slot`, built now if it was not (it then shows the image); null when the
+    // plug-in does not have it.
     CKGPage* Page(KGPageSlot slot) const;
+    // The page of `slot` if it was built: a page not built yet shows the image once it is.
+    CKGPage* BuiltPage(KGPageSlot slot) const;
     QPushButton* Button(int controlId) const;
     QLabel* StatusPane(int pane) const { return panes_.at(static_cast<std::size_t>(pane)); }
 
@@ -117,6 +123,8 @@ protected:
 
 private:
     void CreateStatusBar();
+    // A page just built: it belongs to this window and shows the image.
+    void OnPageBuilt(CKGPage& page);
     // True when the window may close: nothing unsaved, or the user agreed to lose it.
     bool MayClose();
     void LeaveList();
@@ -139,6 +147,8 @@ private:
     bool leftList_ = false;
     // A question about the file that came back is on screen.
     bool askingAfterArrival_ = false;
+    // The pages were filled from the image (a page built later fills itself).
+    bool pagesFilled_ = false;
 
     CKGTabCtrl* tab_ = nullptr;
     QStatusBar* statusBar_ = nullptr;

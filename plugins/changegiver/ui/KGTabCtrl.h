@@ -1,33 +1,47 @@
 // The change-giver window's tab control: one tab for each page the plug-in has, in the fixed
-// page order; the selected tab's page is shown over the control's display area.
+// page order. A page's controls are built when its tab is first shown, or when something asks
+// for the page (Page); the window then fills it from its image.
 #pragma once
 
 #include <array>
+#include <functional>
+#include <vector>
 
-#include <QTabWidget>
-
+#include "pluginsupport_ui/DeferredTabs.h"
 #include "ui/KGPage.h"
 
 namespace cambiora {
 
 class CKGMainDialog;
 
-class CKGTabCtrl : public QTabWidget {
+class CKGTabCtrl : public pluginsupport::CDeferredTabs {
     Q_OBJECT
 public:
-    // Makes the pages of `pages` for `window`; they belong to the tab control from now on.
+    // Knows the pages of `pages` for `window`; none is built yet.
     CKGTabCtrl(CKGMainDialog& window, const CKGPageSet& pages);
     ~CKGTabCtrl() override;
 
-    // Puts the pages on their tabs, each with its text, and selects the first.
+    // Puts the pages' tabs in place, each with its text, and selects the first.
     void InsertPages();
 
-    // The page of `slot`; null when the plug-in does not have it.
-    CKGPage* Page(KGPageSlot slot) const { return pages_.at(static_cast<std::size_t>(slot)); }
-    const std::array<CKGPage*, kKGPageCount>& Pages() const { return pages_; }
+    // The page of `slot`, built now if it was not; null when the plug-in does not have it.
+    CKGPage* Page(KGPageSlot slot);
+    // The page of `slot` if it was built; null otherwise.
+    CKGPage* BuiltPage(KGPageSlot slot) const;
+    // The pages built so far, in page order.
+    std::vector<CKGPage*> BuiltPages() const;
+    bool HasPage(KGPageSlot slot) const { return IndexOf(slot) >= 0; }
+
+    // Runs with each page right after it was built.
+    void SetOnKGPageBuilt(std::function<void(CKGPage&)> built) { onBuilt_ = std::move(built); }
 
 private:
-    std::array<CKGPage*, kKGPageCount> pages_{};
+    int IndexOf(KGPageSlot slot) const { return index_.at(static_cast<std::size_t>(slot)); }
+
+    CKGMainDialog& window_;
+    std::array<CKGPageFactory, kKGPageCount> factories_;
+    std::array<int, kKGPageCount> index_;
+    std::function<void(CKGPage&)> onBuilt_;
 };
 
 } // namespace cambiora

@@ -281,8 +281,8 @@ TokenType CKG_StatusDialog::TypeShown(int token) const {
 
 std::uint8_t CKG_StatusDialog::PriceModeShown() const {
     // The Protocols page's list, so that a price mode chosen there counts before the store.
-    if (auto* protocols =
-            dynamic_cast<const CKG_ProtocolsDialog*>(MainWindow()->Page(KGPageSlot::Protocols))) {
+    if (auto* protocols = dynamic_cast<const CKG_ProtocolsDialog*>(
+            MainWindow()->BuiltPage(KGPageSlot::Protocols))) {
         if (protocols->PriceModeShown() >= 0) {
             return static_cast<std::uint8_t>(protocols->PriceModeShown());
         }
@@ -315,7 +315,7 @@ void CKG_StatusDialog::TokenEdited(int token) {
         RefuseTokenValue();
         return;
     }
-    if (CKGPage* coins = MainWindow()->Page(KGPageSlot::Coins)) {
+    if (CKGPage* coins = MainWindow()->BuiltPage(KGPageSlot::Coins)) {
         coins->ShowChangedFields(edit.changed);
     }
 }

@@ -95,8 +95,9 @@ public:
 
 // How a page is made: its model, and its widget over that model.
 struct CTLNPageFactory {
+    using PageMaker = std::function<CTLNPage*(CPageModel& model)>;
     std::function<std::unique_ptr<CPageModel>()> model;
-    std::function<CTLNPage*(CPageModel& model)> page;
+    PageMaker page;
 };
 
 // The pages a window is built with, by slot; a slot without a factory leaves that page out.

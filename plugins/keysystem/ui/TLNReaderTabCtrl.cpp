@@ -31,26 +31,40 @@ std::uint32_t ReaderPageTitleId(PageSlot slot) {
 
 CTLNReaderTabCtrl::CTLNReaderTabCtrl(const CTLNPageSet& pages, CReaderModels& models,
                                      QWidget* parent)
-    : QTabWidget(parent) {
+    : CDeferredTabs(parent), models_(models) {
     uikit::SetControlId(this, kReaderPageTab);
     for (const ReaderTab& tab : kReaderTabs) {
         const auto it = pages.pages.find(tab.slot);
-        CPageModel* model = models.Get(tab.slot);
-        if (it != pages.pages.end() && it->second.page && model != nullptr) {
-            if (CTLNPage* page = it->second.page(*model)) {
-                pages_[tab.slot] = page;
-            }
+        if (it != pages.pages.end() && it->second.page && models.Get(tab.slot) != nullptr) {
+            makers_[tab.slot] = it->second.page;
         }
     }
+    SetOnPageBuilt([this](int index, QWidget& page) {
+        if (onBuilt_) {
+            onBuilt_(slotOf_.at(index), static_cast<CTLNPage&>(page));
+        }
+    });
 }
 
 CTLNReaderTabCtrl::~CTLNReaderTabCtrl() = default;
 
 void CTLNReaderTabCtrl::CreatePages() {
     for (const ReaderTab& tab : kReaderTabs) {
-        if (CTLNPage* page = Page(tab.slot)) {
-            addTab(page, Text(tab.textId));
+        const auto maker = makers_.find(tab.slot);
+        if (maker == makers_.end()) {
+            continue;
         }
+        CPageModel* model = models_.Get(tab.slot);
+        const int index = AddDeferredTab(
+            Text(tab.textId), [make = maker->second, model](QWidget* holder) -> QWidget* {
+                CTLNPage* page = make(*model);
+                if (page != nullptr) {
+                    page->setParent(holder);
+                }
+                return page;
+            });
+        index_[tab.slot] = index;
+        slotOf_[index] = tab.slot;
     }
     connect(this, &QTabWidget::currentChanged, this, &CTLNReaderTabCtrl::OnSelectionChanged);
     if (count() > 0) {
@@ -58,23 +72,35 @@ void CTLNReaderTabCtrl::CreatePages() {
     }
 }
 
-CTLNPage* CTLNReaderTabCtrl::Page(PageSlot slot) const {
-    const auto it = pages_.find(slot);
-    return it == pages_.end() ? nullptr : it->second;
+CTLNPage* CTLNReaderTabCtrl::Page(PageSlot slot) {
+    const auto it = index_.find(slot);
+    return it == index_.end() ? nullptr : static_cast<CTLNPage*>(CDeferredTabs::Page(it->second));
 }
 
-QList<CTLNPage*> CTLNReaderTabCtrl::Pages() const {
+CTLNPage* CTLNReaderTabCtrl::BuiltPage(PageSlot slot) const {
+    const auto it = index_.find(slot);
+    return it == index_.end() ? nullptr
+                              : static_cast<CTLNPage*>(CDeferredTabs::BuiltPage(it->second));
+}
+
+QList<CTLNPage*> CTLNReaderTabCtrl::BuiltPages() const {
     QList<CTLNPage*> list;
     for (const ReaderTab& tab : kReaderTabs) {
-        if (CTLNPage* page = Page(tab.slot)) {
+        if (CTLNPage* page = BuiltPage(tab.slot)) {
             list.append(page);
         }
     }
     return list;
 }
 
+QString CTLNReaderTabCtrl::TabTitle(PageSlot slot) const {
+    const auto it = index_.find(slot);
+    return it == index_.end() ? QString() : tabText(it->second);
+}
+
 void CTLNReaderTabCtrl::OnSelectionChanged(int index) {
-    if (auto* page = qobject_cast<CTLNPage*>(widget(index))) {
+    // A page not built yet is handed everything when it is built.
+    if (auto* page = static_cast<CTLNPage*>(CDeferredTabs::BuiltPage(index))) {
         page->OnSelected();
     }
 }

@@ -1,6 +1,8 @@
 // The reader page: its controls, the aggregate page operations and the buttons.
 #include "ui/TLNReaderTabDialog.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStringList>
@@ -67,6 +69,15 @@ CTLNReaderTabDialog::CTLNReaderTabDialog(CTolvaneNewDialog& window, const CTLNPa
     connect(writeAll_, &QPushButton::clicked, this, &CTLNReaderTabDialog::OnWriteAll);
     connect(synchTime_, &QPushButton::clicked, this, &CTLNReaderTabDialog::OnSynchTime);
     connect(initDevice_, &QPushButton::clicked, this, &CTLNReaderTabDialog::OnInitDevice);
+    tabs_->SetOnReaderPageBuilt([this](PageSlot slot, CTLNPage& page) { OnPageBuilt(slot, page); });
+    // A page reads its model as it is built: with the token, so that no reload on the poll
+    // worker writes the model meanwhile.
+    tabs_->SetBuildOnShow([this](int index) {
+        window_.WhenBusTaken([this, index] {
+            tabs_->CDeferredTabs::Page(index);
+            window_.ReleaseBus();
+        });
+    });
     tabs_->CreatePages();
 }
 
@@ -84,13 +95,17 @@ void CTLNReaderTabDialog::DisablePages(bool keepCancel) {
         window_.EnableCancel(true);
     }
     EnableButtons(false);
-    for (CTLNPage* page : tabs_->Pages()) {
+    pagesShown_ = false;
+    deviceButtons_.reset();
+    for (CTLNPage* page : tabs_->BuiltPages()) {
         page->DisableControls();
     }
 }
 
 void CTLNReaderTabDialog::ShowPages() {
-    for (CTLNPage* page : tabs_->Pages()) {
+    pagesShown_ = true;
+    deviceButtons_.reset();
+    for (CTLNPage* page : tabs_->BuiltPages()) {
         if (!page->ShowPage()) {
             break;
         }
@@ -101,34 +116,67 @@ void CTLNReaderTabDialog::ShowPages() {
 }
 
 void CTLNReaderTabDialog::FollowReaderSizes() {
-    for (CTLNPage* page : tabs_->Pages()) {
+    // A page built later is built for the sizes its model holds then.
+    for (CTLNPage* page : tabs_->BuiltPages()) {
         page->FollowReaderSizes();
     }
 }
 
+namespace {
+
+constexpr PageSlot kDeviceButtonPages[] = {PageSlot::BlackList, PageSlot::Audit};
+// The mode page reads its currency list here, before the pages are first read.
+constexpr PageSlot kInitialisedPages[] = {PageSlot::Mode, PageSlot::Price, PageSlot::BlackList,
+                                          PageSlot::Audit};
+
+bool Among(PageSlot slot, const auto& among) {
+    return std::find(std::begin(among), std::end(among), slot) != std::end(among);
+}
+
+} // namespace
+
 void CTLNReaderTabDialog::EnableDeviceButtons(bool enable) {
     EnableButtons(enable);
-    for (PageSlot slot : {PageSlot::BlackList, PageSlot::Audit}) {
-        if (CTLNPage* page = tabs_->Page(slot)) {
+    deviceButtons_ = enable;
+    for (PageSlot slot : kDeviceButtonPages) {
+        if (CTLNPage* page = tabs_->BuiltPage(slot)) {
             page->EnableDeviceButtons(enable);
         }
     }
 }
 
 void CTLNReaderTabDialog::InitPages() {
-    // The mode page reads its currency list here, before the pages are first read.
-    for (PageSlot slot : {PageSlot::Mode, PageSlot::Price, PageSlot::BlackList, PageSlot::Audit}) {
-        if (CTLNPage* page = tabs_->Page(slot)) {
+    pagesInitialised_ = true;
+    for (PageSlot slot : kInitialisedPages) {
+        if (CTLNPage* page = tabs_->BuiltPage(slot)) {
             page->InitPage();
         }
+    }
+}
+
+void CTLNReaderTabDialog::OnPageBuilt(PageSlot slot, CTLNPage& page) {
+    if (pagesInitialised_ && Among(slot, kInitialisedPages)) {
+        page.InitPage();
+    }
+    if (pagesShown_) {
+        page.ShowPage();
+    } else {
+        page.DisableControls();
+    }
+    if (deviceButtons_ && Among(slot, kDeviceButtonPages)) {
+        page.EnableDeviceButtons(*deviceButtons_);
     }
 }
 
 std::vector<PageSlot> CTLNReaderTabDialog::CollectEdits(std::initializer_list<PageSlot> pageSlots) {
     std::vector<PageSlot> collected;
     for (PageSlot slot : pageSlots) {
-        CTLNPage* page = tabs_->Page(slot);
-        if (page != nullptr && page->CollectEdits()) {
+        if (!tabs_->HasPage(slot)) {
+            continue;
+        }
+        // A page never built holds no edits: its model holds what it would show.
+        CTLNPage* page = tabs_->BuiltPage(slot);
+        if (page == nullptr || page->CollectEdits()) {
             collected.push_back(slot);
         }
     }
@@ -139,11 +187,11 @@ std::optional<std::vector<PageSlot>>
 CTLNReaderTabDialog::CollectAllEdits(std::initializer_list<PageSlot> pageSlots) {
     std::vector<PageSlot> collected;
     for (PageSlot slot : pageSlots) {
-        CTLNPage* page = tabs_->Page(slot);
-        if (page == nullptr) {
+        if (!tabs_->HasPage(slot)) {
             continue;
         }
-        if (!page->CollectEdits()) {
+        CTLNPage* page = tabs_->BuiltPage(slot);
+        if (page != nullptr && !page->CollectEdits()) {
             ShowRefusingPage(page);
             return std::nullopt;
         }
@@ -156,7 +204,7 @@ void CTLNReaderTabDialog::ShowRefusingPage(CTLNPage* page) {
     if (CTLNTabCtrl* top = window_.PageTab()) {
         top->setCurrentWidget(this);
     }
-    tabs_->setCurrentWidget(page);
+    tabs_->SelectPage(page);
     if (QWidget* field = page->focusWidget()) {
         field->setFocus(Qt::OtherFocusReason);
     }
@@ -211,8 +259,8 @@ void CTLNReaderTabDialog::OnWriteAll() {
 QString CTLNReaderTabDialog::PageNames(const std::vector<PageSlot>& pageSlots) const {
     QStringList names;
     for (PageSlot slot : pageSlots) {
-        if (CTLNPage* page = tabs_->Page(slot)) {
-            names << tabs_->tabText(tabs_->indexOf(page));
+        if (tabs_->HasPage(slot)) {
+            names << tabs_->TabTitle(slot);
         }
     }
     return names.join(QStringLiteral(", "));

@@ -3,15 +3,16 @@
 // them at once (used by the window's poll cycle), and the buttons that act on the reader as a
 // whole: "Write M / P / V", "Synch Time" and "Init Device". The buttons' work runs on the
 // window's command worker (model/ReaderOperations.h); this page only starts it and shows how
-// it ended.
+// it ended. A reader page is built when its tab is first shown; the operations here reach the
+// pages built so far, and a page built later is handed the state they left (see OnPageBuilt),
+// while a write takes a page never built from its model, which holds what it would show.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "ui/TLNPage.h"
-
-#include <optional>
 
 class QPushButton;
 
@@ -57,6 +58,8 @@ public:
 
 private:
     void EnableButtons(bool enable);
+    // A reader page just built: what the operations above did to the pages built before it.
+    void OnPageBuilt(PageSlot slot, CTLNPage& page);
     // The pageSlots of the pages among `pageSlots` whose edits were taken into their models.
     std::vector<PageSlot> CollectEdits(std::initializer_list<PageSlot> pageSlots);
     // As CollectEdits, but stops at the first page that refused an entry: that page is shown
@@ -81,6 +84,11 @@ private:
     QPushButton* synchTime_;
     QPushButton* firmwareUpdate_;
     QPushButton* writeAll_;
+
+    // What the pages were last told, for a page built later.
+    bool pagesInitialised_ = false;     // InitPages ran: built for the reader's sizes
+    bool pagesShown_ = false;           // ShowPages ran last (else DisablePages or none)
+    std::optional<bool> deviceButtons_; // EnableDeviceButtons since then
 };
 
 } // namespace tolvane

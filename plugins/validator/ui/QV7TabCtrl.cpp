@@ -1,15 +1,16 @@
 #include "ui/QV7TabCtrl.h"
 
-#include <QVBoxLayout>
-
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7Page.h"
 #include "ui/ValidatorTexts.h"
 
 namespace qv4hd {
 
-CQV7TabCtrl::CQV7TabCtrl(QWidget* parent) : QTabWidget(parent) {
+CQV7TabCtrl::CQV7TabCtrl(QWidget* parent) : CDeferredTabs(parent) {
     connect(this, &QTabWidget::currentChanged, this, [this] { ShowCurrentPage(); });
+    CDeferredTabs::SetOnPageBuilt([this](int index, QWidget& page) {
+        OnBuilt(std::size_t(index), static_cast<CQV7Page&>(page));
+    });
 }
 
 void CQV7TabCtrl::CreatePages(CQV7MainDialog& window) {
@@ -20,11 +21,16 @@ void CQV7TabCtrl::CreatePages(CQV7MainDialog& window) {
     context_ = window.UiContext();
     blockSignals(true); // the first tab's page is built below, once every tab is in
     for (std::size_t i = 0; i < kPageCount; ++i) {
-        auto* holder = new QWidget(this);
-        auto* layout = new QVBoxLayout(holder);
-        layout->setContentsMargins(0, 0, 0, 0);
-        slots_[i].holder = holder;
-        addTab(holder, Text(kIdsTabFirst + std::uint32_t(i)));
+        AddDeferredTab(Text(kIdsTabFirst + std::uint32_t(i)), [this, i](QWidget* holder) {
+            const auto& make = RegisteredPages()[i].page;
+            if (!make) {
+                return static_cast<QWidget*>(nullptr);
+            }
+            CQV7Page* page = make(holder);
+            page->SetAsChildPage();
+            page->SetWindow(window_);
+            return static_cast<QWidget*>(page);
+        });
     }
     setCurrentIndex(0);
     blockSignals(false);
@@ -32,7 +38,10 @@ void CQV7TabCtrl::CreatePages(CQV7MainDialog& window) {
 }
 
 CQV7Page* CQV7TabCtrl::Page(PageSlot slot) {
-    Build(std::size_t(slot));
+    if (window_ == nullptr) {
+        return nullptr;
+    }
+    CDeferredTabs::Page(int(slot));
     return BuiltPage(slot);
 }
 
@@ -44,43 +53,35 @@ CQV7Page* CQV7TabCtrl::PageWithEdits(PageSlot slot) {
     return Page(slot);
 }
 
-void CQV7TabCtrl::Build(std::size_t index) {
+void CQV7TabCtrl::OnBuilt(std::size_t index, CQV7Page& page) {
     Slot& s = slots_[index];
-    if (window_ == nullptr || s.page != nullptr || !RegisteredPages()[index].page) {
-        return;
-    }
-    CQV7Page* page = RegisteredPages()[index].page(s.holder);
-    page->SetAsChildPage();
-    page->SetWindow(window_);
-    s.page = page;
-    s.holder->layout()->addWidget(page);
+    s.page = &page;
     const PageSlot slot = PageSlot(index);
     if (onBuilt_) {
-        onBuilt_(slot, *page);
+        onBuilt_(slot, page);
     }
     // What the page missed, in the order it came.
     if (s.values) {
-        page->SetContext(*s.contextAtValues);
-        page->ShowPage(*s.values);
+        page.SetContext(*s.contextAtValues);
+        page.ShowPage(*s.values);
         if (s.contextLater) {
-            page->SetContext(context_);
+            page.SetContext(context_);
         }
     } else {
-        page->SetContext(context_);
+        page.SetContext(context_);
     }
     if (!s.shown) {
-        page->ClearPage();
+        page.ClearPage();
     }
     if (busy_) {
-        page->setEnabled(false);
+        page.setEnabled(false);
     }
-    page->show();
 }
 
 void CQV7TabCtrl::ShowCurrentPage() {
     const int n = currentIndex();
-    if (n >= 0 && n < int(kPageCount)) {
-        Build(std::size_t(n));
+    if (window_ != nullptr && n >= 0 && n < int(kPageCount)) {
+        CDeferredTabs::Page(n);
     }
     if (QWidget* w = currentWidget()) {
         w->show();

@@ -3,23 +3,22 @@
 // something asks for the page itself (Page); until then the tab control keeps what the window
 // handed to the page (its values, cleared or shown, the window's settings, busy) and gives it
 // to the page when it is built, so a page shows the same whenever it was built. A slot without
-// a page shows an empty tab.
+// a page shows an empty tab. Building on showing is the deferred tab control's.
 #pragma once
 
 #include <array>
 #include <functional>
 #include <memory>
 
-#include <QTabWidget>
-
 #include "model/PageModel.h"
+#include "pluginsupport_ui/DeferredTabs.h"
 
 namespace qv4hd {
 
 class CQV7MainDialog;
 class CQV7Page;
 
-class CQV7TabCtrl : public QTabWidget {
+class CQV7TabCtrl : public pluginsupport::CDeferredTabs {
     Q_OBJECT
 public:
     explicit CQV7TabCtrl(QWidget* parent = nullptr);
@@ -32,6 +31,8 @@ public:
     CQV7Page* Page(PageSlot slot);
     // The page of `slot` if it was built; nullptr otherwise.
     CQV7Page* BuiltPage(PageSlot slot) const { return slots_[std::size_t(slot)].page; }
+    using CDeferredTabs::BuiltPage;
+    using CDeferredTabs::Page;
     // The page whose controls hold what the page would write: a built page, or one built now
     // because the settings changed since its values were shown (or it has none); nullptr
     // when its model already holds everything.
@@ -53,13 +54,13 @@ public:
 private:
     struct Slot {
         CQV7Page* page = nullptr;
-        QWidget* holder = nullptr;                    // the tab's widget, the page inside it
         std::shared_ptr<const CQV7PageModel> values;  // the values shown last (none yet)
         std::unique_ptr<PageContext> contextAtValues; // the settings they were shown with
         bool contextLater = false;                    // the settings changed since
         bool shown = false;                           // shown (true) or cleared
     };
-    void Build(std::size_t index);
+    // Hands a page just built what it missed.
+    void OnBuilt(std::size_t index, CQV7Page& page);
 
     std::array<Slot, kPageCount> slots_;
     CQV7MainDialog* window_ = nullptr;

@@ -39,7 +39,7 @@ protected:
         ASSERT_NE(tubes, nullptr);
     }
     void Show(CKGPage* page) {
-        window->Tab()->setCurrentIndex(window->Tab()->indexOf(page));
+        window->Tab()->SelectPage(page);
         QApplication::processEvents();
     }
     CKGMainDialog* window = nullptr;

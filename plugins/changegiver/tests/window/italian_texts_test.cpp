@@ -62,7 +62,7 @@ TEST_F(ItalianTextsTest, DropDownListsAreTranslated) {
         }
         EXPECT_EQ(items, c.italian) << c.control;
     }
-    window->Tab()->setCurrentWidget(window->Page(KGPageSlot::Protocols));
+    window->Tab()->SelectPage(window->Page(KGPageSlot::Protocols));
     uikit::test::SaveScreenshot(&frame, "changegiver_italian_protocols_page");
 }
 

@@ -88,6 +88,10 @@ TEST_F(Window, PagesAreFilledAndStoredInTheirOrder) {
     WriteImage(path, 1);
     CKGMainDialog* window = Open(path, false, AllRecordingPages(log));
     ASSERT_NE(window, nullptr);
+    // Each page is filled as it is built: here every one, in page order.
+    for (KGPageSlot slot : kKGPageOrder) {
+        window->Page(slot);
+    }
     EXPECT_EQ(log.calls, (std::vector<std::string>{"show Status", "show Protocols", "show Notes",
                                                    "show Coins", "show Prices", "show Tubes"}));
     log.calls.clear();
@@ -142,6 +146,10 @@ TEST_F(Window, RefusedValueStopsWriteAndSaveAs) {
     const std::string before = testsupport::ReadWholeFile(path);
     CKGMainDialog* window = Open(path, false, AllRecordingPages(log));
     ASSERT_NE(window, nullptr);
+    // Every page was visited (a page never shown holds no edits to refuse).
+    for (KGPageSlot slot : kKGPageOrder) {
+        window->Page(slot);
+    }
     log.refusing = {KGPageSlot::Coins};
     log.calls.clear();
     window->Button(kWindowWrite)->click();
@@ -149,7 +157,7 @@ TEST_F(Window, RefusedValueStopsWriteAndSaveAs) {
     EXPECT_EQ(log.calls.size(), 6u);
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Enter an integer between 0 and 999999."}));
     EXPECT_EQ(testsupport::ReadWholeFile(path), before);
-    EXPECT_EQ(window->Tab()->currentWidget(), window->Page(KGPageSlot::Coins));
+    EXPECT_EQ(window->Tab()->CurrentPage(), window->Page(KGPageSlot::Coins));
 
     boxes.Clear();
     files.answers.push_back(QString::fromStdString(dir.File("copy.kg6")));

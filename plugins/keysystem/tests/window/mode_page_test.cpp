@@ -64,6 +64,16 @@ protected:
             labels.push_back(window->StatusPane(i));
         }
         labels.push_back(window->OutcomeLabel());
+        // The poll cycle may rewrite a pane just now: the status bar lays out again after it.
+        WaitFor([&] {
+            for (QLabel* label : labels) {
+                if (label->contentsRect().width() <
+                    label->fontMetrics().horizontalAdvance(label->text())) {
+                    return false;
+                }
+            }
+            return true;
+        });
         for (std::size_t i = 0; i < labels.size(); ++i) {
             QLabel* label = labels[i];
             const int needed = label->fontMetrics().horizontalAdvance(label->text());
@@ -173,7 +183,7 @@ TEST_F(ModePageTest, ARefusedEntryWritesNothingOfThePage) {
     // No reload: what was typed stays, and the refused field has the focus on its page.
     EXPECT_EQ(TextOf(page, kLocation), "99");
     EXPECT_EQ(TextOf(page, kBaseValue), "150");
-    EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
+    EXPECT_EQ(window->ReaderPage()->Tabs()->CurrentPage(), page);
     EXPECT_EQ(page->focusWidget(), Control<QLineEdit>(page, kBaseValue));
     EXPECT_TRUE(Control<QLineEdit>(page, kLocation)->isEnabled());
 }

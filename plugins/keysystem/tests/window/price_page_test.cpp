@@ -133,7 +133,7 @@ TEST_F(PricePageTest, APriceBeyondTheReaderIsRefusedWhereTyped) {
                                    "Page Price, Cash, line 4:\nEnter a number between 0.00 and "
                                    "655.35.")));
     EXPECT_EQ(page->Grid().GetItemText(4, 1), "655.36") << "what was typed stays";
-    EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
+    EXPECT_EQ(window->ReaderPage()->Tabs()->CurrentPage(), page);
 }
 
 TEST_F(PricePageTest, APriceThatNoLongerFitsTheNewDecimalsStopsTheWriteBeforeTheQuestion) {
@@ -153,7 +153,7 @@ TEST_F(PricePageTest, APriceThatNoLongerFitsTheNewDecimalsStopsTheWriteBeforeThe
         << "refused before the decimals question";
     EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 2}));
     EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), 1);
-    EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
+    EXPECT_EQ(window->ReaderPage()->Tabs()->CurrentPage(), page);
     EXPECT_EQ(page->Grid().GetFocusCell(), uikit::CCellID(3, 1));
     EXPECT_EQ(page->Grid().GetItemText(3, 1), "66.00") << "what was typed stays";
     EXPECT_EQ(Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue)->text(), "0.005");

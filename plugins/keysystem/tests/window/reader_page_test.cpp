@@ -53,6 +53,8 @@ void SlowValidatorWrite(tolvane::CProtocolManager& manager) {
 
 class ReaderPageTest : public WindowTest {
 protected:
+    // The frame's operations reach every page: each is built from the start.
+    ReaderPageTest() { buildAllPages = true; }
     CTolvaneNewDialog* OpenLoaded(std::uint8_t kind) {
         CTolvaneNewDialog* window = Open(kind, pages.Factories());
         window->SetPluginSettings(&settings);

@@ -169,6 +169,14 @@ protected:
             window->SetPluginSettings(openSettings);
         }
         EXPECT_TRUE(window->ShowModeless());
+        if (buildAllPages) {
+            // Every reader page built as the window comes up, as if each tab had been shown.
+            for (auto slot :
+                 {tolvane::PageSlot::Mode, tolvane::PageSlot::Price, tolvane::PageSlot::BlackList,
+                  tolvane::PageSlot::Validators, tolvane::PageSlot::Audit}) {
+                window->ReaderPage()->Tabs()->Page(slot);
+            }
+        }
         // The reader is identified on a worker; a window that cannot identify it goes.
         QPointer<CTolvaneNewDialog> shown(window);
         if (!waitIdentified) {
@@ -190,7 +198,7 @@ protected:
         boxes.Clear();
         auto* page = dynamic_cast<Page*>(window->ReaderPage()->Tabs()->Page(slot));
         if (page != nullptr) {
-            window->ReaderPage()->Tabs()->setCurrentWidget(page);
+            window->ReaderPage()->Tabs()->SelectPage(page);
             window->PageTab()->setCurrentIndex(window->PageTab()->count() - 1);
         }
         return page;
@@ -230,7 +238,7 @@ protected:
     }
     // Selects the reader page's tab `page` and saves a screenshot of the window.
     void ShowReaderTab(CTolvaneNewDialog* window, QWidget* page, const char* name) {
-        window->ReaderPage()->Tabs()->setCurrentWidget(page);
+        window->ReaderPage()->Tabs()->SelectPage(page);
         window->PageTab()->setCurrentIndex(window->PageTab()->count() - 1);
         QApplication::processEvents();
         uikit::test::SaveScreenshot(window, name);
@@ -244,6 +252,8 @@ protected:
     tolvane::PollTiming timing{std::chrono::milliseconds(30), std::chrono::milliseconds(30)};
     // The plug-in settings Open hands a window before showing it (none when null).
     tolvane::IPluginSettings* openSettings = nullptr;
+    // Open builds every reader page at once (a page is otherwise built when first shown).
+    bool buildAllPages = false;
     devsim::PortsDirectory ports;
     uikit::test::MessageBoxRecorder boxes;
     std::unique_ptr<QMainWindow> host;
