@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 
 namespace window_test {
@@ -57,13 +59,19 @@ protected:
     // Every status-bar pane, the outcome of a write among them, shows its whole text side by
     // side with the others.
     void ExpectStatusPanesShowTheirWholeText() {
-        QApplication::processEvents();
-        uikit::test::SaveScreenshot(window, "keysystem_window_status_after_write");
         std::vector<QLabel*> labels;
         for (int i = 0; i < CTolvaneNewDialog::kPaneCount; ++i) {
             labels.push_back(window->StatusPane(i));
         }
         labels.push_back(window->OutcomeLabel());
+        // A pane whose text the last poll cycle changed is laid out from the event loop.
+        WaitFor([&] {
+            return std::all_of(labels.begin(), labels.end(), [](const QLabel* label) {
+                return label->contentsRect().width() >=
+                       label->fontMetrics().horizontalAdvance(label->text());
+            });
+        });
+        uikit::test::SaveScreenshot(window, "keysystem_window_status_after_write");
         for (std::size_t i = 0; i < labels.size(); ++i) {
             QLabel* label = labels[i];
             const int needed = label->fontMetrics().horizontalAdvance(label->text());
