@@ -388,6 +388,42 @@ public:
     int asked = 0;
 };
 
+TEST_F(MainFrameTest, TheWindowsDialogListsOnlyWindowsThatAreStillThere) {
+    CMainFrame frame(texts);
+    frame.show();
+    auto* slow = new SlowClosingWindow;
+    slow->setWindowTitle("Writing device");
+    slow->ShowInMdiArea(frame.MdiArea(), 1);
+    auto* other = new SlowClosingWindow;
+    other->setWindowTitle("Other device");
+    other->ShowInMdiArea(frame.MdiArea(), 2);
+
+    pantegra::CWindowsDlg dialog(frame.MdiArea(), texts, &frame);
+    dialog.show();
+    ASSERT_EQ(dialog.List()->count(), 2);
+    dialog.List()->clearSelection();
+    dialog.List()->item(0)->setSelected(true);
+    dialog.OnCloseWindows();
+    EXPECT_EQ(slow->asked, 1);
+    // Still busy: the window stays, and so does its line.
+    ASSERT_EQ(dialog.List()->count(), 2);
+
+    // It goes when its exchange ends, while the dialog is still open: its line goes with it,
+    // and what the user had selected among the others stays selected.
+    dialog.List()->item(1)->setSelected(true);
+    slow->Finish();
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return dialog.List()->count() == 1; }));
+    uikit::test::SaveScreenshot(&dialog, "host_windows_dialog_after_a_window_went");
+    EXPECT_EQ(dialog.List()->item(0)->text(), "Other device");
+    EXPECT_TRUE(dialog.List()->item(0)->isSelected());
+
+    // A window that goes between the last refresh and the click is no longer activated.
+    dialog.List()->selectAll();
+    delete other->SubWindow();
+    dialog.OnActivate();
+    EXPECT_EQ(frame.MdiArea()->activeSubWindow(), nullptr);
+}
+
 TEST_F(MainFrameTest, ExitWaitsForTheWindowsStillClosingAndClosesTheFrameWhenTheyHaveGone) {
     QApplication::setQuitOnLastWindowClosed(false);
     CMainFrame frame(texts);

@@ -83,8 +83,10 @@ bool ShellOpen(const std::string& target, std::string* error, const std::string&
             [[maybe_unused]] const ssize_t n = ::write(report[1], &err, sizeof err);
             ::_exit(0);
         }
-        // Only async-signal-safe calls here: poll the opener's end every 10 ms.
-        for (long waited = 0; waited < settleMs; waited += 10) {
+        // Only async-signal-safe calls here: poll the opener's end, every 10 ms at first, then
+        // less often for an opener that keeps running (a browser in the foreground).
+        long tickMs = 10;
+        for (long waited = 0; waited < settleMs; waited += tickMs) {
             int openerStatus = 0;
             const pid_t ended = ::waitpid(grandchild, &openerStatus, WNOHANG);
             if (ended == grandchild) {
@@ -95,7 +97,10 @@ bool ShellOpen(const std::string& target, std::string* error, const std::string&
                 }
                 break;
             }
-            const timespec tick{0, 10 * 1000 * 1000};
+            if (waited >= 5000) {
+                tickMs = 500;
+            }
+            const timespec tick{0, tickMs * 1000 * 1000};
             ::nanosleep(&tick, nullptr);
         }
         ::_exit(0);

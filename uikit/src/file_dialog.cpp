@@ -63,16 +63,16 @@ QString QtFileFilter(const QString& filter) {
 
 namespace {
 
-// The folder each dialog was last answered in, by title, filter and kind; used on the
-// user-interface thread only.
+// The folder the dialogs for each kind of file (their filter) were last answered in; used on
+// the user-interface thread only. Saving a file and opening it again are one kind: a file
+// saved into a folder is looked for there.
 QHash<QString, QString>& LastFolders() {
     static QHash<QString, QString> folders;
     return folders;
 }
 
 QString DialogKey(const FileDialogRequest& r) {
-    return QString::number(static_cast<int>(r.kind)) + QLatin1Char('\n') + r.title +
-           QLatin1Char('\n') + r.filter;
+    return r.filter;
 }
 
 // Where a dialog starts that was given no folder: where it was last answered, else the user's

@@ -12,6 +12,11 @@
 #include "uikit/message_box.h"
 
 namespace uikit {
+namespace {
+
+constexpr std::chrono::milliseconds kWatchOpenerUntilItEnds = std::chrono::hours(24 * 365);
+
+} // namespace
 
 void OpenWrittenReport(QWidget* owner, const QString& path, QString failureText,
                        const std::string& opener) {
@@ -22,8 +27,10 @@ void OpenWrittenReport(QWidget* owner, const QString& path, QString failureText,
     QObject* app = QCoreApplication::instance();
     std::thread([app, owner = QPointer<QWidget>(owner), path, failureText, opener] {
         std::string error;
-        if (platform::ShellOpen(path.toStdString(), &error, opener,
-                                std::chrono::milliseconds(kReportOpenSettleMs))) {
+        // Watched until it ends: xdg-open tries every browser it knows before it gives up, which
+        // takes many seconds on a busy machine; a browser it starts in the foreground keeps
+        // this thread waiting, which costs nothing.
+        if (platform::ShellOpen(path.toStdString(), &error, opener, kWatchOpenerUntilItEnds)) {
             return;
         }
         const QString text =

@@ -43,8 +43,9 @@ TEST(FileDialog, HookAnswersOpenAndSaveDialogsAndSeesWhichOne) {
     SetFileDialogHook(previous);
 }
 
-// A dialog given no folder starts where it was last answered, else in the user's documents
-// folder, never in the working folder; each dialog (title, filter, kind) keeps its own.
+// A dialog given no folder starts where a dialog for the same kind of file was last answered
+// (to open or to save it), else in the user's documents folder, never in the working folder;
+// each kind of file (filter) keeps its own.
 TEST(FileDialog, StartsInItsLastFolderElseInTheDocumentsFolder) {
     test::EnsureApplication();
     testsupport::TempDir home;
@@ -53,12 +54,12 @@ TEST(FileDialog, StartsInItsLastFolderElseInTheDocumentsFolder) {
     fs::create_directories(home.File("work/deep"));
     testsupport::ScopedEnv homeEnv{"HOME", home.Path()};
     testsupport::ScopedEnv configEnv{"XDG_CONFIG_HOME", home.File("config")};
-    const QString documents = QString::fromStdString(home.File("Documents"));
+    const std::string documents = home.File("Documents");
 
-    std::vector<QString> startedIn;
+    std::vector<std::string> startedIn;
     std::optional<QString> answer;
     const FileDialogHook previous = SetFileDialogHook([&](const FileDialogRequest& r) {
-        startedIn.push_back(r.initialFolder);
+        startedIn.push_back(r.initialFolder.toStdString());
         return answer;
     });
     FileDialogRequest price;
@@ -66,23 +67,31 @@ TEST(FileDialog, StartsInItsLastFolderElseInTheDocumentsFolder) {
     price.filter = "Price files (*.tlp)|*.tlp||";
     FileDialogRequest mode = price;
     mode.title = "Load mode file";
+    mode.filter = "Mode files (*.tlm)|*.tlm||";
+    FileDialogRequest savePrice = price;
+    savePrice.title = "Save price file";
 
     GetOpenFileName(price); // cancelled: nothing remembered
     answer = QString::fromStdString(home.File("work/deep/a.tlp"));
     GetOpenFileName(price);
     answer.reset();
     GetOpenFileName(price);
-    GetOpenFileName(mode);
-    GetSaveFileName(price); // a save dialog of the same title is another dialog
+    GetOpenFileName(mode);      // another kind of file
+    GetSaveFileName(savePrice); // a price file is saved where one was opened
+    answer = QString::fromStdString(home.File("work/b.tlp"));
+    GetSaveFileName(savePrice);
+    answer.reset();
+    GetOpenFileName(price); // and opened where one was saved
     fs::remove_all(home.File("work"));
     GetOpenFileName(price); // its folder is gone
     FileDialogRequest given = price;
     given.initialFolder = "/media/disk";
     GetOpenFileName(given);
 
-    const QString deep = QString::fromStdString(home.File("work/deep"));
-    EXPECT_EQ(startedIn, (std::vector<QString>{documents, documents, deep, documents, documents,
-                                               documents, "/media/disk"}));
+    const std::string deep = home.File("work/deep");
+    const std::string work = home.File("work");
+    EXPECT_EQ(startedIn, (std::vector<std::string>{documents, documents, deep, documents, deep,
+                                                   deep, work, documents, "/media/disk"}));
     SetFileDialogHook(previous);
 }
 

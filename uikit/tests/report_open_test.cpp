@@ -46,5 +46,19 @@ TEST(ReportOpen, AFailingOpenerIsSaidWithThePathAndAWorkingOneIsNot) {
     EXPECT_EQ(boxes.Boxes()[0].owner, &window);
 }
 
+// xdg-open tries one browser after another before it gives up; on a busy machine that takes
+// many seconds. However long the opener takes to fail, the window is told.
+TEST(ReportOpen, AnOpenerThatFailsSlowlyIsSaidToo) {
+    test::EnsureApplication();
+    testsupport::TempDir dir;
+    test::MessageBoxRecorder boxes;
+    QWidget window;
+    const QString report = QString::fromStdString(dir.File("Audit-2.htm"));
+
+    OpenWrittenReport(&window, report, {}, Opener(dir, "slow-no-browser", "sleep 5\nexit 3"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Texts().empty(); }, 60000));
+    EXPECT_TRUE(boxes.Texts()[0].contains("status 3")) << boxes.Texts()[0].toStdString();
+}
+
 } // namespace
 } // namespace uikit

@@ -1,6 +1,7 @@
 #include "host/windows_dlg.h"
 
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QMdiArea>
@@ -13,15 +14,12 @@
 #include "uikit/resources.h"
 
 namespace pantegra {
-namespace {
+namespace {} // namespace
 
-constexpr int kWindowRole = Qt::UserRole + 1;
-
-QMdiSubWindow* WindowOf(const QListWidgetItem* item) {
-    return qobject_cast<QMdiSubWindow*>(item->data(kWindowRole).value<QObject*>());
+QMdiSubWindow* CWindowsDlg::WindowOf(const QListWidgetItem* item) const {
+    const int row = list_->row(item);
+    return row >= 0 && row < windows_.size() ? windows_[row].data() : nullptr;
 }
-
-} // namespace
 
 CWindowsDlg::CWindowsDlg(QMdiArea* area, const uikit::CResourceModule& texts, QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard), area_(area),
@@ -46,17 +44,54 @@ CWindowsDlg::CWindowsDlg(QMdiArea* area, const uikit::CResourceModule& texts, QW
 }
 
 void CWindowsDlg::Fill() {
+    // A refresh keeps what the user selected among the windows that remain; the first filling
+    // selects the active window.
+    const bool refresh = !windows_.isEmpty();
+    QList<QMdiSubWindow*> selected;
+    for (const QListWidgetItem* item : list_->selectedItems()) {
+        if (QMdiSubWindow* window = WindowOf(item)) {
+            selected << window;
+        }
+    }
     list_->clear();
+    windows_.clear();
     if (area_ == nullptr) {
         return;
     }
     for (QMdiSubWindow* window : area_->subWindowList(QMdiArea::CreationOrder)) {
-        if (window->isHidden()) {
+        if (window == nullptr || window->isHidden()) {
             continue; // closed, waiting to be deleted
         }
         auto* item = new QListWidgetItem(window->windowTitle(), list_);
-        item->setData(kWindowRole, QVariant::fromValue<QObject*>(window));
-        item->setSelected(window == area_->activeSubWindow());
+        windows_ << window;
+        item->setSelected(refresh ? selected.contains(window) : window == area_->activeSubWindow());
+        // A window may close while the dialog is open (one that closes once its exchange
+        // with the device has ended): its line goes with it.
+        window->installEventFilter(this);
+        connect(window, &QObject::destroyed, this, &CWindowsDlg::OnWindowGone,
+                Qt::UniqueConnection);
+    }
+}
+
+bool CWindowsDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Hide && qobject_cast<QMdiSubWindow*>(watched) != nullptr) {
+        OnWindowGone();
+    }
+    return uikit::CDialog::eventFilter(watched, event);
+}
+
+void CWindowsDlg::OnWindowGone() {
+    // The area forgets a window only after it has been hidden or destroyed; fill from the
+    // event loop, once for any number of windows that went together.
+    if (!refillQueued_) {
+        refillQueued_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                refillQueued_ = false;
+                Fill();
+            },
+            Qt::QueuedConnection);
     }
 }
 

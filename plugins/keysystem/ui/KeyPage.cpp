@@ -380,6 +380,8 @@ void CTLNKeyTabDialog::StartKeyCommand(const KeyEdits& edits, KeyCommand command
         return;
     }
     status_->setText(Text(kIdsPleaseWait));
+    // The line of an earlier command would read as this one's outcome.
+    window->ShowOutcome(QString());
     DisableControls();
     window->WhenBusTaken([this, window, edits, command] {
         const KeyBuildResult built = PrepareKeyCommand(Key(), command, edits, Today());

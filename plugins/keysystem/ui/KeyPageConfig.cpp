@@ -40,6 +40,7 @@ void CTLNKeyTabDialog::RunConfigurationPath(const KeyEdits& edits) {
             return;
         }
         status_->setText(Text(kIdsPleaseWait));
+        window->ShowOutcome(QString());
         DisableControls();
         run->Build(dialog.Selection());
         window->WhenBusTaken([this, run] { WriteConfigurationKey(run, 1); });

@@ -219,6 +219,8 @@ void CTLNReaderTabDialog::AbandonWrite() {
 
 void CTLNReaderTabDialog::OnWriteAll() {
     window_.SetStatusText(Text(kIdsPleaseWait));
+    // The line of an earlier command would read as this one's outcome.
+    window_.ShowOutcome(QString());
     // The pages stay as they are until their edits are taken: a refused entry leaves every
     // page with what was typed on it.
     EnableButtons(false);
@@ -291,6 +293,7 @@ void CTLNReaderTabDialog::ShowWriteOutcome(const WriteAllResult& result) {
 
 void CTLNReaderTabDialog::OnSynchTime() {
     window_.SetStatusText(Text(kIdsPleaseWait));
+    window_.ShowOutcome(QString());
     DisablePages();
     window_.WhenBusTaken([this] {
         window_.RunOnReader(

@@ -21,8 +21,9 @@ struct FileDialogRequest {
     QString filter;
     // Appended (with its dot) to a typed name that has no extension; empty: none.
     QString defaultExtension;
-    // The folder the dialog starts in; empty: the folder this dialog (same title, filter and
-    // kind) was last answered in during this run, else the user's documents folder (XDG).
+    // The folder the dialog starts in; empty: the folder a dialog for the same kind of file
+    // (same filter, to open or to save) was last answered in during this run, else the user's
+    // documents folder (XDG).
     // The hook sees the folder chosen so.
     QString initialFolder;
     // Save dialogs: the name offered at first (empty: none), and whether choosing an existing

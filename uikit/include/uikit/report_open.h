@@ -1,7 +1,8 @@
 // Showing a report the program has written in the user's browser. The opener runs and is
-// watched on a thread of its own, so the user-interface thread never waits for it; when no
-// browser takes the report (xdg-open finds none, or the browser fails at once) the window is
-// told that the report was written, where, and that it could not be opened.
+// watched on a thread of its own until it ends, so the user-interface thread never waits for
+// it; when no browser takes the report (xdg-open finds none, however long it takes to try them
+// all, or the browser fails) the window is told that the report was written, where, and that it
+// could not be opened.
 #pragma once
 
 #include <QString>
@@ -11,9 +12,6 @@
 class QWidget;
 
 namespace uikit {
-
-// How long an opener may take to fail before the report is taken as shown.
-inline constexpr int kReportOpenSettleMs = 3000;
 
 // Opens `path` with `opener`. On failure a message box over `owner` (when it still exists)
 // shows `failureText` with %1 the report's path and %2 the reason; an empty text gives

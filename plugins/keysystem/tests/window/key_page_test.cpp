@@ -139,6 +139,20 @@ TEST_F(KeyPageTest, ModBusUserKeyIsLockedUntilItsCodesThenWrittenAndErased) {
     EXPECT_EQ(f.bonus, 100u);
     EXPECT_EQ(page->Edit(kCredit)->text(), "8.05");
 
+    // The next write fails: its message says so, and the line of the write before it no longer
+    // stands in the status bar as if it told of this one.
+    modbus.ForceCommandResult(0x0000);
+    boxes.Clear();
+    page->Edit(kCredit)->setText("9.00");
+    ASSERT_TRUE(ClickAndWait(window, page->Button(kWrite)));
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes().front().stringId, tolvane::kIdsKeyWriteError);
+    EXPECT_TRUE(window->OutcomeLabel()->text().isEmpty())
+        << window->OutcomeLabel()->text().toStdString();
+    modbus.ForceCommandResult(std::nullopt);
+    ASSERT_TRUE(WaitForKeyShown(40001));
+    Unlock();
+
     boxes.Clear();
     boxes.QueueAnswer(uikit::IDOK);
     ASSERT_TRUE(ClickAndReshow(kErase, 40001));

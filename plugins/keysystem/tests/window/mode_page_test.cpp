@@ -30,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 
 namespace window_test {
@@ -57,23 +59,19 @@ protected:
     // Every status-bar pane, the outcome of a write among them, shows its whole text side by
     // side with the others.
     void ExpectStatusPanesShowTheirWholeText() {
-        QApplication::processEvents();
-        uikit::test::SaveScreenshot(window, "keysystem_window_status_after_write");
         std::vector<QLabel*> labels;
         for (int i = 0; i < CTolvaneNewDialog::kPaneCount; ++i) {
             labels.push_back(window->StatusPane(i));
         }
         labels.push_back(window->OutcomeLabel());
-        // The poll cycle may rewrite a pane just now: the status bar lays out again after it.
+        // A pane whose text the last poll cycle changed is laid out from the event loop.
         WaitFor([&] {
-            for (QLabel* label : labels) {
-                if (label->contentsRect().width() <
-                    label->fontMetrics().horizontalAdvance(label->text())) {
-                    return false;
-                }
-            }
-            return true;
+            return std::all_of(labels.begin(), labels.end(), [](const QLabel* label) {
+                return label->contentsRect().width() >=
+                       label->fontMetrics().horizontalAdvance(label->text());
+            });
         });
+        uikit::test::SaveScreenshot(window, "keysystem_window_status_after_write");
         for (std::size_t i = 0; i < labels.size(); ++i) {
             QLabel* label = labels[i];
             const int needed = label->fontMetrics().horizontalAdvance(label->text());
@@ -183,7 +181,7 @@ TEST_F(ModePageTest, ARefusedEntryWritesNothingOfThePage) {
     // No reload: what was typed stays, and the refused field has the focus on its page.
     EXPECT_EQ(TextOf(page, kLocation), "99");
     EXPECT_EQ(TextOf(page, kBaseValue), "150");
-    EXPECT_EQ(window->ReaderPage()->Tabs()->CurrentPage(), page);
+    EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
     EXPECT_EQ(page->focusWidget(), Control<QLineEdit>(page, kBaseValue));
     EXPECT_TRUE(Control<QLineEdit>(page, kLocation)->isEnabled());
 }
