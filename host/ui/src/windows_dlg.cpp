@@ -14,7 +14,6 @@
 #include "uikit/resources.h"
 
 namespace pantegra {
-namespace {} // namespace
 
 QMdiSubWindow* CWindowsDlg::WindowOf(const QListWidgetItem* item) const {
     const int row = list_->row(item);
