@@ -1,6 +1,6 @@
 // The program started in Italian with the host's real satellite beside it: its own texts and
-// those of the UI framework (standard buttons) are Italian, and so is the notice that no help
-// is installed.
+// those of the UI framework (standard buttons, its own messages) are Italian, and so are the
+// splash's version text and the notice that no help is installed.
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
@@ -11,8 +11,10 @@
 #include "host/connect_new_device_dlg.h"
 #include "host/main_frame.h"
 #include "host/pantegra_program.h"
+#include "host/splash_wnd.h"
 #include "platform/registry.h"
 #include "test_hive.h"
+#include "uikit/framework_texts.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
@@ -34,6 +36,11 @@ TEST(ProgramLanguage, ItalianSatelliteAlsoTranslatesTheFrameworksTexts) {
         pantegra::CPantegraProgram program;
         ASSERT_TRUE(program.InitInstance());
         ASSERT_EQ(program.App().Language().CurrentLanguage(), 0x0410);
+        ASSERT_NE(pantegra::CSplashWnd::Instance(), nullptr);
+        EXPECT_EQ(pantegra::CSplashWnd::Instance()->VersionText().toStdString(),
+                  " Versione  1.0.0.0 - Build 12/12/2026/1");
+        EXPECT_EQ(uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween).toStdString(),
+                  "Inserire un numero intero tra %1 e %2.");
 
         pantegra::CConnectNewDeviceDlg dialog(pantegra::ConnectDialogMode::ConnectNewDevice,
                                               &program.Frame());
@@ -54,6 +61,8 @@ TEST(ProgramLanguage, ItalianSatelliteAlsoTranslatesTheFrameworksTexts) {
     // The program gone, the framework speaks its own language again.
     QDialogButtonBox english(QDialogButtonBox::Cancel);
     EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), "Cancel");
+    EXPECT_EQ(uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween).toStdString(),
+              "Enter an integer between %1 and %2.");
 }
 
 } // namespace

@@ -60,6 +60,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdLanguage, "Choose a different language"},
     {kIdFirmwareUpdate, "Update firmware for a device"},
     {kIdsNoHelpInstalled, "No help is installed for this program."},
+    {kIdsSplashRelease, " Release  "},
     {kIdFileNew, "Connect a new device and open its window"},
     {kIdAppExit, "Quit the application"},
     {kIdViewToolbars, "Show or hide the toolbars"},
