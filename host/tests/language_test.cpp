@@ -9,15 +9,18 @@
 #include "fixture_control.h"
 #include "host/command_ids.h"
 #include "host/connect_new_device_dlg.h"
+#include "host/host_resources.h"
 #include "host/main_frame.h"
 #include "host/pantegra_program.h"
 #include "host/splash_wnd.h"
+#include "platform/dynload.h"
 #include "platform/registry.h"
 #include "test_hive.h"
 #include "uikit/framework_texts.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
+#include "uikit/test/translation_check.h"
 
 namespace {
 
@@ -63,6 +66,17 @@ TEST(ProgramLanguage, ItalianSatelliteAlsoTranslatesTheFrameworksTexts) {
     EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), "Cancel");
     EXPECT_EQ(uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween).toStdString(),
               "Enter an integer between %1 and %2.");
+}
+
+// The host's Italian satellite holds every text of the host, with its placeholders.
+TEST(ProgramLanguage, TheItalianSatelliteHasEveryTextOfTheHost) {
+    const std::string program = platform::ProgramPath();
+    platform::DynLibrary library;
+    ASSERT_TRUE(library.Load(program + "ITA.so")) << library.LastError();
+    const auto get = library.Function<uikit::GetResourceTablesFn>(PANTEGRA_SATELLITE_EXPORT_NAME);
+    ASSERT_NE(get, nullptr) << library.LastError();
+    const uikit::CResourceModule english(pantegra::HostResourceTables());
+    uikit::test::ExpectCompleteTranslation(english, *get());
 }
 
 } // namespace
