@@ -63,6 +63,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdLanguage, "Scegli una lingua diversa"},
     {kIdFirmwareUpdate, "Aggiorna il firmware di un dispositivo"},
     {kIdsNoHelpInstalled, "Nessuna guida \u00e8 installata per questo programma."},
+    {kIdsSplashRelease, " Versione  "},
+    {kIdsVersionFileAddress, kVersionFileAddress},
     {kIdFileNew, "Collega un nuovo dispositivo e apre la sua finestra"},
     {kIdAppExit, "Chiude l'applicazione"},
     {kIdViewToolbars, "Mostra o nasconde le barre degli strumenti"},

@@ -1,6 +1,6 @@
 // The program started in Italian with the host's real satellite beside it: its own texts and
-// those of the UI framework (standard buttons) are Italian, and so is the notice that no help
-// is installed.
+// those of the UI framework (standard buttons, its own messages) are Italian, and so are the
+// splash's version text and the notice that no help is installed.
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
@@ -9,13 +9,18 @@
 #include "fixture_control.h"
 #include "host/command_ids.h"
 #include "host/connect_new_device_dlg.h"
+#include "host/host_resources.h"
 #include "host/main_frame.h"
 #include "host/pantegra_program.h"
+#include "host/splash_wnd.h"
+#include "platform/dynload.h"
 #include "platform/registry.h"
 #include "test_hive.h"
+#include "uikit/framework_texts.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
+#include "uikit/test/translation_check.h"
 
 namespace {
 
@@ -34,6 +39,11 @@ TEST(ProgramLanguage, ItalianSatelliteAlsoTranslatesTheFrameworksTexts) {
         pantegra::CPantegraProgram program;
         ASSERT_TRUE(program.InitInstance());
         ASSERT_EQ(program.App().Language().CurrentLanguage(), 0x0410);
+        ASSERT_NE(pantegra::CSplashWnd::Instance(), nullptr);
+        EXPECT_EQ(pantegra::CSplashWnd::Instance()->VersionText().toStdString(),
+                  " Versione  1.0.0.0 - Build 12/12/2026/1");
+        EXPECT_EQ(uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween).toStdString(),
+                  "Inserire un numero intero tra %1 e %2.");
 
         pantegra::CConnectNewDeviceDlg dialog(pantegra::ConnectDialogMode::ConnectNewDevice,
                                               &program.Frame());
@@ -54,6 +64,19 @@ TEST(ProgramLanguage, ItalianSatelliteAlsoTranslatesTheFrameworksTexts) {
     // The program gone, the framework speaks its own language again.
     QDialogButtonBox english(QDialogButtonBox::Cancel);
     EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), "Cancel");
+    EXPECT_EQ(uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween).toStdString(),
+              "Enter an integer between %1 and %2.");
+}
+
+// The host's Italian satellite holds every text of the host, with its placeholders.
+TEST(ProgramLanguage, TheItalianSatelliteHasEveryTextOfTheHost) {
+    const std::string program = platform::ProgramPath();
+    platform::DynLibrary library;
+    ASSERT_TRUE(library.Load(program + "ITA.so")) << library.LastError();
+    const auto get = library.Function<uikit::GetResourceTablesFn>(PANTEGRA_SATELLITE_EXPORT_NAME);
+    ASSERT_NE(get, nullptr) << library.LastError();
+    const uikit::CResourceModule english(pantegra::HostResourceTables());
+    uikit::test::ExpectCompleteTranslation(english, *get());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "pluginsupport_ui/FWUpdateWait.h"
 
 #include "pluginsupport/FWUpdate.h"
+#include "pluginsupport_ui/SupportTexts.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 
@@ -19,7 +20,8 @@ CFWUpdateWait::CFWUpdateWait(CFWUpdate& engine, const uikit::CResourceModule& re
       progress_(new QProgressBar(this)), timer_(new QTimer(this)) {
     // A caption and no system menu or close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setWindowTitle(QStringLiteral("Updating Firmware, please WAIT"));
+    setWindowTitle(
+        pluginsupport::SupportString(pluginsupport::SupportText::FirmwareProgressCaption));
     SetTemplateSize(320, 62);
     PlaceControl(progress_, QRect(7, 7, 306, 48));
     progress_->setRange(0, 100);

@@ -9,15 +9,13 @@
 #include "pluginsupport/RS232Handler.h"
 #include "pluginsupport/S19Parser.h"
 #include "pluginsupport_ui/FWUpdateWait.h"
+#include "pluginsupport_ui/SupportTexts.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 
 namespace pluginsupport {
 namespace {
-
-constexpr const char* kFirmwareFilter =
-    "Firmware Encrypted Files (*.vms)|*.vms|All Files (*.*)|*.*||";
 
 // The step of the container that failed, then the summary. A file that does not decrypt says
 // only the summary: the decryption library's own text ("Bad Data.") tells a technician nothing
@@ -35,7 +33,7 @@ void ChooseAndFlash(QWidget* owner, CRS232Handler& port, std::uint8_t kind,
     uikit::FileDialogRequest request;
     request.owner = owner;
     request.title = setup.texts.String(setup.selectFirmwareId);
-    request.filter = QString::fromLatin1(kFirmwareFilter);
+    request.filter = SupportString(SupportText::FirmwareFileFilter);
     request.defaultExtension = QStringLiteral("vms");
     request.maxBytes = kMaxFirmwareFileBytes;
     const std::optional<QString> path = uikit::GetOpenFileName(request);

@@ -58,8 +58,8 @@ template <typename T> std::optional<T> ParseInteger(std::string text) {
     return value;
 }
 
-QString Between(const char* pattern, const QString& min, const QString& max) {
-    return QString::fromUtf8(pattern).arg(min, max);
+QString Between(FrameworkText pattern, const QString& min, const QString& max) {
+    return FrameworkString(pattern).arg(min, max);
 }
 
 QString Number(double v, int digits) {
@@ -77,12 +77,12 @@ void ExchangeFloating(CDataExchange& dx, QWidget* control, double& value, double
     bool ok = false;
     const double v = GetControlText(control).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(v) || std::fabs(v) > typeMax) {
-        dx.Fail(control, QString::fromUtf8(ddx_text::kEnterNumber));
+        dx.Fail(control, FrameworkString(FrameworkText::EnterNumber));
         return;
     }
     if (checkRange && (v < min || v > max)) {
-        dx.Fail(control,
-                Between(ddx_text::kEnterNumberBetween, Number(min, digits), Number(max, digits)));
+        dx.Fail(control, Between(FrameworkText::EnterNumberBetween, Number(min, digits),
+                                 Number(max, digits)));
         return;
     }
     value = v;
@@ -101,7 +101,7 @@ namespace {
 // integer of the variable's signedness.
 template <typename I>
 void ExchangeWholeNumber(CDataExchange& dx, QWidget* control, I& value, I typeMin, I typeMax, I min,
-                         I max, IntegerLimits limits, const char* notInteger) {
+                         I max, IntegerLimits limits, FrameworkText notInteger) {
     if (dx.Failed())
         return;
     if (!dx.SaveAndValidate()) {
@@ -110,13 +110,13 @@ void ExchangeWholeNumber(CDataExchange& dx, QWidget* control, I& value, I typeMi
     }
     const std::optional<I> v = ParseInteger<I>(NumberText(control));
     if (!v || *v < typeMin || *v > typeMax) {
-        dx.Fail(control, limits.narrow ? Between(ddx_text::kEnterIntegerBetween,
+        dx.Fail(control, limits.narrow ? Between(FrameworkText::EnterIntegerBetween,
                                                  QString::number(typeMin), QString::number(typeMax))
-                                       : QString::fromUtf8(notInteger));
+                                       : FrameworkString(notInteger));
         return;
     }
     if (limits.checkRange && (*v < min || *v > max)) {
-        dx.Fail(control, Between(ddx_text::kEnterIntegerBetween, QString::number(min),
+        dx.Fail(control, Between(FrameworkText::EnterIntegerBetween, QString::number(min),
                                  QString::number(max)));
         return;
     }
@@ -129,14 +129,14 @@ void ExchangeSigned(CDataExchange& dx, QWidget* control, std::int64_t& value, st
                     std::int64_t typeMax, std::int64_t min, std::int64_t max,
                     IntegerLimits limits) {
     ExchangeWholeNumber(dx, control, value, typeMin, typeMax, min, max, limits,
-                        ddx_text::kEnterInteger);
+                        FrameworkText::EnterInteger);
 }
 
 void ExchangeUnsigned(CDataExchange& dx, QWidget* control, std::uint64_t& value,
                       std::uint64_t typeMax, std::uint64_t min, std::uint64_t max,
                       IntegerLimits limits) {
     ExchangeWholeNumber<std::uint64_t>(dx, control, value, 0, typeMax, min, max, limits,
-                                       ddx_text::kEnterPositiveInteger);
+                                       FrameworkText::EnterPositiveInteger);
 }
 
 } // namespace detail
@@ -184,7 +184,7 @@ void DDX_Text(CDataExchange& dx, QWidget* control, QString& value, int maxChars)
     }
     const QString text = GetControlText(control);
     if (text.size() > maxChars) {
-        dx.Fail(control, QString::fromUtf8(ddx_text::kEnterNoMoreThan).arg(maxChars));
+        dx.Fail(control, FrameworkString(FrameworkText::EnterNoMoreThan).arg(maxChars));
         return;
     }
     value = text;
@@ -202,11 +202,11 @@ void ExchangeDecimal(CDataExchange& dx, QWidget* control, std::int64_t& scaled, 
     }
     const auto v = ParseScaledDecimal(NumberText(control), decimals, rounding);
     if (!v) {
-        dx.Fail(control, QString::fromUtf8(ddx_text::kEnterNumber));
+        dx.Fail(control, FrameworkString(FrameworkText::EnterNumber));
         return;
     }
     if (checkRange && (*v < min || *v > max)) {
-        dx.Fail(control, Between(ddx_text::kEnterNumberBetween,
+        dx.Fail(control, Between(FrameworkText::EnterNumberBetween,
                                  QString::fromStdString(FormatScaledDecimal(min, decimals)),
                                  QString::fromStdString(FormatScaledDecimal(max, decimals))));
         return;

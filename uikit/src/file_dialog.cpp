@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include "platform/whole_file.h"
+#include "uikit/framework_texts.h"
 #include "uikit/message_box.h"
 
 namespace uikit {
@@ -99,8 +100,7 @@ bool WithinBound(const FileDialogRequest& r, const QString& path) {
         return true; // a file that cannot be had is the loader's to report
     }
     MessageBox(r.owner,
-               QCoreApplication::translate("uikit", "%1\nis larger than %2, more than any file of "
-                                                    "this kind: it is not read.")
+               FrameworkString(FrameworkText::FileBeyondBound)
                    .arg(QDir::toNativeSeparators(path),
                         QString::fromStdString(platform::SizeBoundText(r.maxBytes))),
                MsgButtons::Ok, MsgIcon::Warning);

@@ -1,5 +1,6 @@
 #include "uikit/framework_language.h"
 
+#include <atomic>
 #include <memory>
 
 #include <QCoreApplication>
@@ -16,9 +17,21 @@ std::unique_ptr<QTranslator>& Installed() {
     return translator;
 }
 
+// Read by look-ups on any thread.
+std::atomic<QLocale::Language>& Language() {
+    static std::atomic<QLocale::Language> language{QLocale::AnyLanguage};
+    return language;
+}
+
 } // namespace
 
+QLocale::Language FrameworkLanguage() {
+    return Language().load();
+}
+
 bool SetFrameworkLanguage(const std::string& localeName) {
+    Language().store(localeName.empty() ? QLocale::AnyLanguage
+                                        : QLocale(QString::fromStdString(localeName)).language());
     std::unique_ptr<QTranslator>& installed = Installed();
     if (installed) {
         QCoreApplication::removeTranslator(installed.get());

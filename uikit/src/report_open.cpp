@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/shell_open.h"
+#include "uikit/framework_texts.h"
 #include "uikit/message_box.h"
 
 namespace uikit {
@@ -21,8 +22,7 @@ constexpr std::chrono::milliseconds kWatchOpenerUntilItEnds = std::chrono::hours
 void OpenWrittenReport(QWidget* owner, const QString& path, QString failureText,
                        const std::string& opener) {
     if (failureText.isEmpty()) {
-        failureText = QCoreApplication::translate(
-            "uikit", "The report was written, but it could not be opened:\n%1\n\n%2");
+        failureText = FrameworkString(FrameworkText::ReportNotOpened);
     }
     QObject* app = QCoreApplication::instance();
     std::thread([app, owner = QPointer<QWidget>(owner), path, failureText, opener] {

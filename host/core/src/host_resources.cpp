@@ -55,11 +55,11 @@ constexpr uikit::StringEntry kStrings[] = {
      "The address could not be opened, because no program to open it could be "
      "started (xdg-open, from xdg-utils). Open it in a web browser yourself:\n%1"},
     {kIdsWindowsDialog, "&Windows..."},
-    {kIdsVersionFileAddress,
-     "https://www.velmora-group.example/download/areadownload/Pantegra/ptver.txt"},
+    {kIdsVersionFileAddress, kVersionFileAddress},
     {kIdLanguage, "Choose a different language"},
     {kIdFirmwareUpdate, "Update firmware for a device"},
     {kIdsNoHelpInstalled, "No help is installed for this program."},
+    {kIdsSplashRelease, " Release  "},
     {kIdFileNew, "Connect a new device and open its window"},
     {kIdAppExit, "Quit the application"},
     {kIdViewToolbars, "Show or hide the toolbars"},

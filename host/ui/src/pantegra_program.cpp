@@ -57,7 +57,9 @@ bool CPantegraProgram::InitInstance() {
     app_.Language().InstallHelpFile(); // its result plays no part
     CreateFrame();
     // Version text and legal notice, not the company and product names.
-    CSplashWnd::ShowSplashScreen(SplashTexts{}, frame_.get());
+    SplashTexts splashTexts;
+    splashTexts.release = resources_.String(kIdsSplashRelease);
+    CSplashWnd::ShowSplashScreen(splashTexts, frame_.get());
     if (CSplashWnd* splash = CSplashWnd::Instance()) {
         // Seen from the start: the plug-ins load without a return to the event loop.
         uikit::ShowAndPaintNow(splash);

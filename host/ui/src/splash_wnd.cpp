@@ -114,8 +114,7 @@ CSplashWnd::CSplashWnd(const SplashTexts& texts, QWidget* mainWindow, const std:
         legalNotice_ = QString::fromStdString(version.GetValue("LegalCopyright"));
         const QString text = QString::fromStdString(VersionDisplayText(
             version.GetValue("ProductVersion"), version.GetValue("FileVersion")));
-        versionText_ = ReplaceAll(QStringLiteral(" Release  ") + text, QStringLiteral("/ "),
-                                  QStringLiteral("/"));
+        versionText_ = ReplaceAll(texts.release + text, QStringLiteral("/ "), QStringLiteral("/"));
     }
 }
 

@@ -45,7 +45,7 @@ void Exchange(uikit::CDataExchange& dx, QWidget* control, T& count, unsigned dec
 
 QString MoneyRangeMessage(unsigned bits, unsigned decimals) {
     const std::uint32_t max = bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
-    return QString::fromLatin1(uikit::ddx_text::kEnterNumberBetween)
+    return uikit::FrameworkString(uikit::FrameworkText::EnterNumberBetween)
         .arg(QString::fromStdString(FormatMoney(0, decimals)),
              QString::fromStdString(FormatMoney(max, decimals)));
 }

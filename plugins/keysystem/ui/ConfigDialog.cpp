@@ -28,7 +28,8 @@ constexpr int kMaxTextChars = static_cast<int>(kMaxSettingTextChars);
 void ExchangePath(uikit::CDataExchange& dx, QLineEdit* edit, QString& value) {
     uikit::DDX_Text(dx, edit, value);
     if (dx.SaveAndValidate() && !dx.Failed() && value.toUcs4().size() > kMaxTextChars) {
-        dx.Fail(edit, QString::fromUtf8(uikit::ddx_text::kEnterNoMoreThan).arg(kMaxTextChars));
+        dx.Fail(edit,
+                uikit::FrameworkString(uikit::FrameworkText::EnterNoMoreThan).arg(kMaxTextChars));
     }
 }
 

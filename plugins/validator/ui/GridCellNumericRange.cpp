@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "uikit/data_exchange.h"
+#include "uikit/framework_texts.h"
 
 namespace qv4hd {
 
@@ -26,7 +26,9 @@ bool CGridCellNumericRange::ValidateEdit(const QString& text) const {
 }
 
 QString CGridCellNumericRange::RefusalMessage(const QString&) const {
-    return QString::fromUtf8(uikit::ddx_text::kEnterIntegerBetween).arg(minimum_).arg(maximum_);
+    return uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween)
+        .arg(minimum_)
+        .arg(maximum_);
 }
 
 } // namespace qv4hd

@@ -6,7 +6,8 @@
 // saving (controls to variables), the first failure shows its message, focuses the control and
 // marks the exchange failed; every later DDX_ call of that exchange does nothing, and the
 // failing control's variable keeps its previous value. Loading (variables to controls) never
-// fails. Numbers are read and written in the C locale.
+// fails. Numbers are read and written in the C locale. The messages are the framework's
+// (framework_texts.h), in the framework's language; the English ones are quoted below.
 //
 // Controls for texts and numbers: QLineEdit, QComboBox (its edit text, or the item with that
 // text), QLabel, QAbstractButton (its caption), QPlainTextEdit, QTextEdit and QSpinBox.
@@ -21,6 +22,7 @@
 #include <QString>
 
 #include "uikit/decimal_text.h"
+#include "uikit/framework_texts.h"
 
 class QAbstractButton;
 class QComboBox;
@@ -46,16 +48,6 @@ private:
     bool save_;
     bool failed_ = false;
 };
-
-// The framework's texts of failed exchanges.
-namespace ddx_text {
-inline constexpr const char* kEnterInteger = "Enter an integer.";
-inline constexpr const char* kEnterPositiveInteger = "Enter a positive integer.";
-inline constexpr const char* kEnterIntegerBetween = "Enter an integer between %1 and %2.";
-inline constexpr const char* kEnterNumber = "Enter a number.";
-inline constexpr const char* kEnterNumberBetween = "Enter a number between %1 and %2.";
-inline constexpr const char* kEnterNoMoreThan = "Enter no more than %1 characters.";
-} // namespace ddx_text
 
 namespace detail {
 // Integers of every width go through 64-bit helpers. [typeMin, typeMax] is the variable's type,

@@ -15,7 +15,8 @@ namespace uikit {
 
 // Opens `path` with `opener`. On failure a message box over `owner` (when it still exists)
 // shows `failureText` with %1 the report's path and %2 the reason; an empty text gives
-// "The report was written, but it could not be opened:\n%1\n\n%2".
+// the framework's "The report was written, but it could not be opened:\n%1\n\n%2" in the
+// framework's language.
 void OpenWrittenReport(QWidget* owner, const QString& path, QString failureText = {},
                        const std::string& opener = "xdg-open");
 

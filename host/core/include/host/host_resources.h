@@ -22,11 +22,16 @@ inline constexpr std::uint32_t kIdsUpToDate = 129;
 inline constexpr std::uint32_t kIdsUpdateError = 131;
 inline constexpr std::uint32_t kIdsWindowsDialog = 132;
 inline constexpr std::uint32_t kIdsVersionFileAddress = 134;
+// The text of string 134 in every language: an address, not words.
+inline constexpr const char* kVersionFileAddress =
+    "https://www.velmora-group.example/download/areadownload/Pantegra/ptver.txt";
 // Help asked for while no help file is installed.
 inline constexpr std::uint32_t kIdsNoHelpInstalled = 136;
 // "%1": an address the program refused or failed to open.
 inline constexpr std::uint32_t kIdsAddressNotWeb = 137;
 inline constexpr std::uint32_t kIdsOpenerFailed = 138;
+// What the splash puts before the program's version (" Release  ").
+inline constexpr std::uint32_t kIdsSplashRelease = 139;
 
 // The main menu (resource 128): an item's text is dialog text (kMainMenu, command id); the
 // popup titles and a few labels without an id are keyed texts. A command's status-bar prompt

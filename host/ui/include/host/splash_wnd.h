@@ -23,6 +23,8 @@ struct SplashTexts {
     bool companyName = false; // "CompanyName"
     bool version = true;      // the version text
     bool legalNotice = true;  // "LegalCopyright"
+    // Put before the version in the version text, in the program's language.
+    QString release = QStringLiteral(" Release  ");
 };
 
 inline constexpr int kSplashTimeoutMs = 10000;

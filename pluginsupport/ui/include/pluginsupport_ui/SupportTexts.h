@@ -1,0 +1,25 @@
+// The plug-in support's own texts (those no plug-in's tables hold), in the language the program
+// set for the framework (uikit/framework_language.h), else English.
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+
+namespace uikit {
+class CTranslatedTexts;
+}
+
+namespace pluginsupport {
+
+enum class SupportText : std::uint32_t {
+    FirmwareFileFilter = 1,  // the firmware file dialog's filter, in the "a|*.x|b|*.*||" form
+    FirmwareProgressCaption, // the progress dialog's caption where the plug-in names none
+};
+
+QString SupportString(SupportText id);
+
+// Every language's tables, for checking them against each other.
+const uikit::CTranslatedTexts& SupportTexts();
+
+} // namespace pluginsupport
