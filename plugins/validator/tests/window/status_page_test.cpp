@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,6 +104,46 @@ TEST_F(StatusWindow, ChangeGiverValidatorShowsItsFixedOptionsLocked) {
     EXPECT_FALSE(Control<QRadioButton>(page, 7028)->isEnabled()); // checksum type
     EXPECT_TRUE(page->Box(StatusBox::HoleCoins)->isEnabled());
     uikit::test::SaveScreenshot(window, "validator_status_class4");
+}
+
+// A device that goes silent leaves every control of the page disabled, the ones no model may
+// change (address, its button, the cash-sensor time) included, whether it went while the window
+// was idle or while it read; once it answers again those stay disabled while the rest return.
+TEST_F(StatusWindow, SilentDeviceLeavesNoControlOfThePageEnabled) {
+    enum : int { kAddressEdit = 7055, kAddressChange = 7053, kCashTimeEdit = 7057 };
+    struct Case {
+        const char* name;
+        bool duringRead;
+    };
+    for (const Case& c : {Case{"idle", false}, Case{"during_read", true}}) {
+        SCOPED_TRACE(c.name);
+        CQV7_StatusDialog* page = Open("validator-kg", kOnes, kOnes);
+        ASSERT_TRUE(page->Box(StatusBox::HoleCoins)->isEnabled());
+        if (c.duringRead) {
+            window->OnRead();
+        }
+        sim->Unplug();
+        WaitFor([&] { return window->PaneText(6) == "Ping KO!!"; });
+        WaitFor([&] { return window->DeviceLock().IsFree(); });
+        QCoreApplication::processEvents();
+        uikit::test::SaveScreenshot(window, QStringLiteral("validator_status_silent_") +
+                                                QString::fromLatin1(c.name));
+        for (QWidget* control : page->findChildren<QWidget*>()) {
+            if (qobject_cast<QGroupBox*>(control) == nullptr && uikit::ControlId(control) > 0) {
+                EXPECT_FALSE(control->isEnabled()) << uikit::ControlId(control);
+            }
+        }
+
+        sim->Replug();
+        WaitFor(
+            [&] { return window->ButtonEnabled(kIdWrite) && window->PaneText(6) == "Ping OK"; });
+        EXPECT_TRUE(page->Box(StatusBox::HoleCoins)->isEnabled());
+        for (int id : {kAddressEdit, kAddressChange, kCashTimeEdit}) {
+            EXPECT_FALSE(Control(page, id)->isEnabled()) << id;
+        }
+        CloseWindow();
+        sim.reset();
+    }
 }
 
 TEST_F(StatusWindow, TVariantInTot22ShowsTot22AloneAndAWriteAsksForARead) {
