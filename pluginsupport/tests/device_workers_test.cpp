@@ -11,7 +11,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,97 @@ TEST(CommandWorker, RunsOneCommandAtATime) {
     ASSERT_TRUE(commands.Run([&] { ran = true; }));
     commands.Join();
     EXPECT_TRUE(ran);
+}
+
+TEST(CommandWorker, CommandsInARowShareOneThreadAndJoinFreesWhatTheyCaptured) {
+    pluginsupport::CCommandWorker commands;
+    // A thread id may be reused by the next thread once the last has been joined; a count kept
+    // by the thread itself is not.
+    static thread_local int commandsOnThisThread = 0;
+    constexpr int kCommands = 5;
+    for (int i = 1; i <= kCommands; ++i) {
+        auto captured = std::make_shared<int>(i);
+        int seen = 0;
+        bool onTestThread = true;
+        ASSERT_TRUE(commands.Run([&seen, &onTestThread, captured] {
+            seen = ++commandsOnThisThread;
+            onTestThread = false;
+        }));
+        commands.Join();
+        EXPECT_FALSE(onTestThread);
+        EXPECT_EQ(seen, i) << "every command runs on the worker's one thread";
+        EXPECT_EQ(captured.use_count(), 1) << "the command and its captures are gone after Join";
+    }
+    EXPECT_EQ(commandsOnThisThread, 0);
+}
+
+TEST(CommandWorker, EveryJoinerReturnsOnceTheCommandHasReturned) {
+    pluginsupport::CCommandWorker commands;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> returned{false};
+    Signal started;
+    ASSERT_TRUE(commands.Run([&] {
+        started.Set();
+        released.wait();
+        returned = true;
+    }));
+    started.Wait();
+    Signal firstWaiting;
+    Signal secondWaiting;
+    auto joiner = [&commands, &returned](Signal& waiting) {
+        waiting.Set();
+        commands.Join();
+        return returned.load();
+    };
+    auto first = std::async(std::launch::async, joiner, std::ref(firstWaiting));
+    auto second = std::async(std::launch::async, joiner, std::ref(secondWaiting));
+    firstWaiting.Wait();
+    secondWaiting.Wait();
+    release.set_value();
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(second.get());
+    EXPECT_FALSE(commands.Busy());
+}
+
+TEST(CommandWorker, JoinFromTheCommandItselfReturns) {
+    pluginsupport::CCommandWorker commands;
+    std::atomic<bool> joined{false};
+    ASSERT_TRUE(commands.Run([&] {
+        commands.Join();
+        joined = true;
+    }));
+    commands.Join();
+    EXPECT_TRUE(joined);
+}
+
+TEST(CommandWorker, DestroyingTheWorkerWaitsForTheRunningCommand) {
+    auto commands = std::make_unique<pluginsupport::CCommandWorker>();
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> returned{false};
+    Signal started;
+    ASSERT_TRUE(commands->Run([&] {
+        started.Set();
+        released.wait();
+        returned = true;
+    }));
+    started.Wait();
+    Signal destroying;
+    auto destroyed = std::async(std::launch::async, [&] {
+        destroying.Set();
+        commands.reset();
+        return returned.load();
+    });
+    destroying.Wait();
+    release.set_value();
+    EXPECT_TRUE(destroyed.get()) << "the destructor returned before the command had";
+}
+
+TEST(CommandWorker, AWorkerNeverRunIsDestroyedAtOnce) {
+    pluginsupport::CCommandWorker commands;
+    EXPECT_FALSE(commands.Busy());
+    commands.Join();
 }
 
 TEST(BusToken, OneHolderAtATime) {
