@@ -181,7 +181,7 @@ TEST_F(ModePageTest, ARefusedEntryWritesNothingOfThePage) {
     // No reload: what was typed stays, and the refused field has the focus on its page.
     EXPECT_EQ(TextOf(page, kLocation), "99");
     EXPECT_EQ(TextOf(page, kBaseValue), "150");
-    EXPECT_EQ(window->ReaderPage()->Tabs()->currentWidget(), page);
+    EXPECT_EQ(window->ReaderPage()->Tabs()->CurrentPage(), page);
     EXPECT_EQ(page->focusWidget(), Control<QLineEdit>(page, kBaseValue));
     EXPECT_TRUE(Control<QLineEdit>(page, kLocation)->isEnabled());
 }
