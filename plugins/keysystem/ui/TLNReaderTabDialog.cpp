@@ -71,10 +71,16 @@ CTLNReaderTabDialog::CTLNReaderTabDialog(CTolvaneNewDialog& window, const CTLNPa
     connect(initDevice_, &QPushButton::clicked, this, &CTLNReaderTabDialog::OnInitDevice);
     tabs_->SetOnReaderPageBuilt([this](PageSlot slot, CTLNPage& page) { OnPageBuilt(slot, page); });
     // A page reads its model as it is built: with the token, so that no reload on the poll
-    // worker writes the model meanwhile.
+    // worker writes the model meanwhile. The poll cycle may hold it for a key probe of a few
+    // seconds; until then the window says "Please wait..." over the empty tab.
     tabs_->SetBuildOnShow([this](int index) {
+        ++pagesWaiting_;
+        window_.SetStatusText(Text(kIdsPleaseWait));
         window_.WhenBusTaken([this, index] {
             tabs_->CDeferredTabs::Page(index);
+            if (--pagesWaiting_ == 0) {
+                window_.SetStatusText(QString());
+            }
             window_.ReleaseBus();
         });
     });

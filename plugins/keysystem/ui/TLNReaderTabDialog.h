@@ -89,6 +89,7 @@ private:
     bool pagesInitialised_ = false;     // InitPages ran: built for the reader's sizes
     bool pagesShown_ = false;           // ShowPages ran last (else DisablePages or none)
     std::optional<bool> deviceButtons_; // EnableDeviceButtons since then
+    int pagesWaiting_ = 0;              // pages shown, to be built once the bus is free
 };
 
 } // namespace tolvane

@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <chrono>
+
 #include <gmock/gmock.h>
 
 namespace window_test {
@@ -106,6 +108,33 @@ TEST_F(LatePagesTest, APageFirstShownAfterTheReadShowsWhatItsModelHolds) {
         window->RequestClose();
         ASSERT_TRUE(WaitFor([&] { return PortIsFree(); }));
     }
+}
+
+// A page first shown while the poll cycle holds the bus is built once the cycle gives it back;
+// meanwhile the window says so instead of showing an empty tab without a word.
+TEST_F(LatePagesTest, APageWaitingForTheBusSaysPleaseWait) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedReader(sim);
+    CTolvaneNewDialog* window = OpenShown();
+    ASSERT_NE(window, nullptr);
+    // The test holds the bus as a poll cycle probing for a key does.
+    ASSERT_TRUE(window->BusToken().TakeWithin(std::chrono::seconds(30)));
+    tolvane::CTLNReaderTabCtrl* tabs = window->ReaderPage()->Tabs();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == tabs->TabTitle(PageSlot::Price)) {
+            tabs->setCurrentIndex(i);
+        }
+    }
+    window->PageTab()->setCurrentWidget(window->ReaderPage());
+    EXPECT_TRUE(WaitFor([&] { return window->StatusTextLabel()->text() == "Please wait..."; }));
+    EXPECT_EQ(tabs->BuiltPage(PageSlot::Price), nullptr);
+    uikit::test::SaveScreenshot(window, "keysystem_late_page_waiting_for_the_bus");
+
+    window->BusToken().Release();
+    EXPECT_TRUE(WaitFor([&] { return tabs->BuiltPage(PageSlot::Price) != nullptr; }));
+    EXPECT_TRUE(WaitFor([&] { return window->StatusTextLabel()->text().isEmpty(); }));
+    window->RequestClose();
+    ASSERT_TRUE(WaitFor([&] { return PortIsFree(); }));
 }
 
 TEST_F(LatePagesTest, WriteAllSendsWhatTheModelsOfPagesNeverShownHold) {
