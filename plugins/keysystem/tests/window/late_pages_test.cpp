@@ -48,8 +48,8 @@ protected:
         return window;
     }
     // Selects the reader page's tab of `slot` the way a user does (the inner tab, then the
-    // reader page) and waits until its page was built.
-    static QWidget* ShowTab(CTolvaneNewDialog* window, PageSlot slot) {
+    // reader page).
+    static void SelectTab(CTolvaneNewDialog* window, PageSlot slot) {
         tolvane::CTLNReaderTabCtrl* tabs = window->ReaderPage()->Tabs();
         for (int i = 0; i < tabs->count(); ++i) {
             if (tabs->tabText(i) == tabs->TabTitle(slot)) {
@@ -57,6 +57,11 @@ protected:
             }
         }
         window->PageTab()->setCurrentWidget(window->ReaderPage());
+    }
+    // SelectTab, then waits until its page was built.
+    static QWidget* ShowTab(CTolvaneNewDialog* window, PageSlot slot) {
+        SelectTab(window, slot);
+        tolvane::CTLNReaderTabCtrl* tabs = window->ReaderPage()->Tabs();
         EXPECT_TRUE(WaitFor([&] { return tabs->BuiltPage(slot) != nullptr; }));
         return tabs->BuiltPage(slot);
     }
@@ -120,12 +125,7 @@ TEST_F(LatePagesTest, APageWaitingForTheBusSaysPleaseWait) {
     // The test holds the bus as a poll cycle probing for a key does.
     ASSERT_TRUE(window->BusToken().TakeWithin(std::chrono::seconds(30)));
     tolvane::CTLNReaderTabCtrl* tabs = window->ReaderPage()->Tabs();
-    for (int i = 0; i < tabs->count(); ++i) {
-        if (tabs->tabText(i) == tabs->TabTitle(PageSlot::Price)) {
-            tabs->setCurrentIndex(i);
-        }
-    }
-    window->PageTab()->setCurrentWidget(window->ReaderPage());
+    SelectTab(window, PageSlot::Price);
     EXPECT_TRUE(WaitFor([&] { return window->StatusTextLabel()->text() == "Please wait..."; }));
     EXPECT_EQ(tabs->BuiltPage(PageSlot::Price), nullptr);
     uikit::test::SaveScreenshot(window, "keysystem_late_page_waiting_for_the_bus");
