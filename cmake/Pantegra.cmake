@@ -23,7 +23,10 @@ function(pantegra_add_test)
         # code under test keeps the preset's optimisation, where optimisation-dependent faults show.
         target_compile_options(${T_NAME} PRIVATE -O0)
     endif()
-    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # A test program's files each keep their fixtures and helpers under short local names, and
+    # most programs have one or two files: they are compiled one by one, not batched.
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+        UNITY_BUILD OFF)
     set(env "QT_QPA_PLATFORM=offscreen;PANTEGRA_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;PANTEGRA_BIN_DIR=${PANTEGRA_OUT_DIR};PANTEGRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp second_deadlock_stack=1")
     # ENVIRONMENT takes one list value, but gtest_discover_tests expands the property list
     # several times before it writes the tests (each expansion halves the backslashes); without
@@ -204,4 +207,40 @@ function(pantegra_add_fuzz)
     target_link_options(${F_NAME}_fuzz PRIVATE -fsanitize=fuzzer)
     set_target_properties(${F_NAME}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
     set_property(GLOBAL APPEND PROPERTY PANTEGRA_FUZZ_TARGETS ${F_NAME}_fuzz)
+endfunction()
+
+# pantegra_keep_using_directives_apart(<dir>)
+# In a unity batch a file-scope `using namespace` reaches every source after it and can change
+# what their names mean; the sources of <dir> and its subdirectories that have one (other than
+# the standard literal namespaces) are compiled on their own. scripts/unity_names.py checks
+# the batches for the other kind of leak, two files' internal names.
+function(pantegra_keep_using_directives_apart dir)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target ${targets})
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+            continue()
+        endif()
+        get_target_property(sources ${target} SOURCES)
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        foreach(source ${sources})
+            if(NOT source MATCHES "\\.(cpp|cc|c)$")
+                continue()
+            endif()
+            cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+            if(NOT EXISTS ${path})
+                continue()
+            endif()
+            file(STRINGS ${path} directives REGEX "^using namespace ")
+            list(FILTER directives EXCLUDE REGEX "^using namespace std::[a-z_]*literals;")
+            if(directives)
+                set_property(SOURCE ${path} DIRECTORY ${source_dir}
+                    PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+            endif()
+        endforeach()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subdir ${subdirs})
+        pantegra_keep_using_directives_apart(${subdir})
+    endforeach()
 endfunction()

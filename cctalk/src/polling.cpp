@@ -12,7 +12,7 @@ namespace serilon {
 namespace {
 
 constexpr std::uint8_t kReadBufferedCredit = 229;
-constexpr std::size_t kCounterBytes = 3;
+constexpr std::size_t kPollCounterBytes = 3;
 
 struct PolledCounter {
     std::uint8_t header;
@@ -39,8 +39,8 @@ void CctPollCycle(CCTSession& session) {
     }
     for (const PolledCounter& counter : kPolledCounters) {
         if (CctTransact(session, {}, counter.header, kDefaultReplyTimeoutMs, reply, &abandon) &&
-            reply.data.size() >= kCounterBytes) {
-            values.*counter.value = FromLittleEndian(reply.data.first(kCounterBytes));
+            reply.data.size() >= kPollCounterBytes) {
+            values.*counter.value = FromLittleEndian(reply.data.first(kPollCounterBytes));
         }
     }
 }

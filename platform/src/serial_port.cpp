@@ -44,7 +44,7 @@ Clock::time_point DeadlineAfter(Clock::time_point from, std::uint64_t ms) {
 
 // Waits for `events` on fd until the deadline (none: forever). Returns the poll revents,
 // 0 on time-out, -1 on error (errno set).
-int WaitFor(int fd, short events, bool hasDeadline, Clock::time_point deadline) {
+int WaitForEvents(int fd, short events, bool hasDeadline, Clock::time_point deadline) {
     for (;;) {
         pollfd p{fd, events, 0};
         const int r = ::poll(&p, 1, hasDeadline ? MillisecondsUntil(deadline) : -1);
@@ -301,7 +301,7 @@ bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& 
         if (hasDeadline && Clock::now() >= deadline) {
             break;
         }
-        const int events = WaitFor(fd_, POLLIN, hasDeadline, deadline);
+        const int events = WaitForEvents(fd_, POLLIN, hasDeadline, deadline);
         if (events < 0) {
             return Fail(errno);
         }
@@ -338,7 +338,7 @@ bool SerialPort::DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs
         if (Clock::now() >= deadline) {
             break;
         }
-        const int events = WaitFor(fd_, POLLIN, true, deadline);
+        const int events = WaitForEvents(fd_, POLLIN, true, deadline);
         if (events < 0) {
             discarded = n;
             return Fail(errno);
@@ -405,7 +405,7 @@ bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint3
             written = n;
             return Gone(errno);
         }
-        const int events = WaitFor(fd_, POLLOUT, totalMs != 0, deadline);
+        const int events = WaitForEvents(fd_, POLLOUT, totalMs != 0, deadline);
         if (events < 0) {
             written = n;
             return Fail(errno);

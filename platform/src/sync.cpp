@@ -8,7 +8,7 @@ namespace {
 
 // Waits on `cv` until `ready()` holds or timeoutMs has passed (kInfinite: no limit).
 template <typename Pred>
-bool WaitFor(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+bool WaitForCondition(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
              std::uint32_t timeoutMs, Pred ready) {
     if (timeoutMs == kInfinite) {
         cv.wait(lock, ready);
@@ -27,7 +27,7 @@ CSemaphore::CSemaphore(std::ptrdiff_t initial, std::ptrdiff_t maximum)
 
 bool CSemaphore::Wait(std::uint32_t timeoutMs) {
     std::unique_lock<std::mutex> lock(m_);
-    if (!WaitFor(cv_, lock, timeoutMs, [this] { return count_ > 0; })) {
+    if (!WaitForCondition(cv_, lock, timeoutMs, [this] { return count_ > 0; })) {
         return false;
     }
     --count_;
@@ -66,7 +66,7 @@ void CEvent::Reset() {
 
 bool CEvent::Wait(std::uint32_t timeoutMs) {
     std::unique_lock<std::mutex> lock(m_);
-    if (!WaitFor(cv_, lock, timeoutMs, [this] { return set_; })) {
+    if (!WaitForCondition(cv_, lock, timeoutMs, [this] { return set_; })) {
         return false;
     }
     if (!manual_) {

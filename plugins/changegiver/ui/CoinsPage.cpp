@@ -18,10 +18,10 @@ namespace {
 using CGridCellDoubleCallback = uikit::CGridCellCallback<CGridCellDouble>;
 
 constexpr int kCoinsGrid = 14065;
-constexpr int kRows = static_cast<int>(image::kCoinCount) + 1;
+constexpr int kCoinRows = static_cast<int>(image::kCoinCount) + 1;
 
-const CKGPageRegistration kRegistration(KGPageSlot::Coins,
-                                        [](CKGMainDialog&) { return new CKG_CoinsDialog(); });
+const CKGPageRegistration kCoinsRegistration(KGPageSlot::Coins,
+                                             [](CKGMainDialog&) { return new CKG_CoinsDialog(); });
 
 } // namespace
 
@@ -36,7 +36,7 @@ CKG_CoinsDialog::CKG_CoinsDialog() : CKGPage(KGPageSlot::Coins) {
 CKG_CoinsDialog::~CKG_CoinsDialog() = default;
 
 void CKG_CoinsDialog::InitCoinsGrid() {
-    grid_->SetRowCount(kRows);
+    grid_->SetRowCount(kCoinRows);
     grid_->SetColumnCount(kCoinColumns);
     grid_->SetFixedRowCount(1);
     grid_->SetDefaultBkColour(QColor(255, 255, 224));
@@ -56,7 +56,7 @@ void CKG_CoinsDialog::InitCoinsGrid() {
     grid_->SetItemText(0, kCoinColCashBox, Text(kIdsHeadCashbox));
     grid_->SetColumnWidth(kCoinColCashBox, 50);
     grid_->WidenColumnsToFit(0); // the headers whole in the font in use
-    for (int n = 1; n < kRows; ++n) {
+    for (int n = 1; n < kCoinRows; ++n) {
         grid_->SetCellType<uikit::CGridCellNumeric>(n, kCoinColNumber);
         grid_->SetItemReadOnly(n, kCoinColNumber, true);
         grid_->SetItemBkColour(n, kCoinColNumber, QColor(236, 233, 216));
@@ -76,7 +76,7 @@ void CKG_CoinsDialog::InitCoinsGrid() {
 
 CoinRows CKG_CoinsDialog::RowsShown() const {
     CoinRows rows;
-    for (int n = 1; n < kRows; ++n) {
+    for (int n = 1; n < kCoinRows; ++n) {
         CoinRow& row = rows[static_cast<std::size_t>(n - 1)];
         row.number = grid_->GetItemText(n, kCoinColNumber).toStdString();
         row.enable = grid_->GetCheck(n, kCoinColEnable);
@@ -104,7 +104,7 @@ void CKG_CoinsDialog::ShowRow(int coin, const CoinRow& row) {
 void CKG_CoinsDialog::ImageToControls() {
     grid_->SetRedraw(false);
     const CoinRows rows = ReadCoinRows(MainWindow()->Image());
-    for (int n = 1; n < kRows; ++n) {
+    for (int n = 1; n < kCoinRows; ++n) {
         ShowRow(n, rows[static_cast<std::size_t>(n - 1)]);
     }
     grid_->SetRedraw(true);
@@ -135,7 +135,7 @@ QString CKG_CoinsDialog::FieldRangeMessage(int coin, int column, unsigned bits) 
 
 void CKG_CoinsDialog::ShowChangedFields(const KGChangedFields& changed) {
     for (int coin : changed.coins) {
-        if (coin >= 1 && coin < kRows) {
+        if (coin >= 1 && coin < kCoinRows) {
             ShowRow(coin, ReadCoinRow(MainWindow()->Image(), coin));
         }
     }

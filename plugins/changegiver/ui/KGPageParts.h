@@ -12,11 +12,7 @@
 
 namespace cambiora {
 
-// `widget` known under control id `id` in its page's texts.
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
+using uikit::WithId;
 
 // The label in front of control `control`: its text is the page's text of the label's id.
 inline QLabel* ControlLabel(QWidget* parent, int control) {

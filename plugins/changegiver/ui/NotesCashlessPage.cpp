@@ -23,10 +23,10 @@
 namespace cambiora {
 namespace {
 
-constexpr std::uint32_t kTemplate = 14005;
-constexpr int kRows = static_cast<int>(image::kNoteCount) + 1;
+constexpr std::uint32_t kNotesTemplate = 14005;
+constexpr int kNoteRows = static_cast<int>(image::kNoteCount) + 1;
 
-const CKGPageRegistration kRegistration(KGPageSlot::NotesCashless, [](CKGMainDialog&) {
+const CKGPageRegistration kNotesRegistration(KGPageSlot::NotesCashless, [](CKGMainDialog&) {
     return new CKG_NotesCashlessDialog();
 });
 
@@ -61,19 +61,19 @@ CKG_NotesCashlessDialog::CKG_NotesCashlessDialog() : CKGPage(KGPageSlot::NotesCa
 
     layout->addWidget(readerBox, 0, 0);
     layout->addWidget(cashless, 0, 1);
-    KGResources().ApplyDialogTexts(this, kTemplate);
+    KGResources().ApplyDialogTexts(this, kNotesTemplate);
     InitNotesGrid();
 }
 
 CKG_NotesCashlessDialog::~CKG_NotesCashlessDialog() = default;
 
 void CKG_NotesCashlessDialog::InitNotesGrid() {
-    grid_->SetRowCount(kRows);
+    grid_->SetRowCount(kNoteRows);
     grid_->SetColumnCount(3);
     grid_->SetFixedRowCount(1);
     grid_->SetFixedColumnCount(1);
     grid_->SetDefaultBkColour(QColor(255, 255, 224));
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < kNoteRows; ++r) {
         grid_->SetRowHeight(r, 20);
         grid_->SetItemText(r, 0, QString::number(r));
     }
@@ -82,7 +82,7 @@ void CKG_NotesCashlessDialog::InitNotesGrid() {
         grid_->SetColumnWidth(c, 50);
         grid_->SetItemText(0, c, Text(heads[c]));
     }
-    for (int r = 1; r < kRows; ++r) {
+    for (int r = 1; r < kNoteRows; ++r) {
         grid_->SetCellType<uikit::CGridCellCallback<CGridCellDouble>>(r, 1)->SetCallback(
             &CKG_NotesCashlessDialog::OnNoteValueEdited, this);
         grid_->SetCellType<uikit::CGridCellCheck>(r, 2);
@@ -91,7 +91,7 @@ void CKG_NotesCashlessDialog::InitNotesGrid() {
 
 void CKG_NotesCashlessDialog::OnNoteValueEdited(void* page, int row, int col) {
     auto* self = static_cast<CKG_NotesCashlessDialog*>(page);
-    if (col != 1 || row < 1 || row >= kRows || self->MainWindow() == nullptr) {
+    if (col != 1 || row < 1 || row >= kNoteRows || self->MainWindow() == nullptr) {
         return;
     }
     // A note's value holds 16 bits: a larger amount is refused where it was typed.
@@ -116,7 +116,7 @@ void CKG_NotesCashlessDialog::DoDataExchange(uikit::CDataExchange& dx) {
 
 void CKG_NotesCashlessDialog::ImageToControls() {
     values_ = ReadNotes(MainWindow()->Image());
-    for (int r = 1; r < kRows; ++r) {
+    for (int r = 1; r < kNoteRows; ++r) {
         const KGNote& note = values_.notes[static_cast<std::size_t>(r - 1)];
         grid_->SetItemText(r, 1, QString::fromStdString(note.value));
         grid_->SetCheck(r, 2, note.enabled);
@@ -128,7 +128,7 @@ void CKG_NotesCashlessDialog::ImageToControls() {
 bool CKG_NotesCashlessDialog::ControlsToImage() {
     bool ok = UpdateData(true);
     KGNotes entered = values_;
-    for (int r = 1; r < kRows; ++r) {
+    for (int r = 1; r < kNoteRows; ++r) {
         KGNote& note = entered.notes[static_cast<std::size_t>(r - 1)];
         note.value = grid_->GetItemText(r, 1).toStdString();
         note.enabled = grid_->GetCheck(r, 2);

@@ -26,15 +26,14 @@
 namespace cambiora {
 namespace {
 
-using namespace image;
-
-constexpr std::uint32_t kTemplate = 14006;
-constexpr int kRows = static_cast<int>(kSelectionCount) + 1;
-const QColor kNormal(255, 255, 224);
+constexpr std::uint32_t kPricesTemplate = 14006;
+constexpr int kPriceRows = static_cast<int>(image::kSelectionCount) + 1;
+const QColor kPriceNormal(255, 255, 224);
 const QColor kOff(160, 160, 160);
 
-const CKGPageRegistration kRegistration(KGPageSlot::Prices,
-                                        [](CKGMainDialog&) { return new CKG_PricesDialog(); });
+const CKGPageRegistration kPricesRegistration(KGPageSlot::Prices, [](CKGMainDialog&) {
+    return new CKG_PricesDialog();
+});
 
 struct LineIds {
     int group, grid, discount, fixed, percent, fixedEdit, percentEdit, apply, all, allEdit, set;
@@ -66,7 +65,7 @@ CKG_PricesDialog::CKG_PricesDialog() : CKGPage(KGPageSlot::Prices) {
         BuildLine(line, column);
         layout->addWidget(column);
     }
-    KGResources().ApplyDialogTexts(this, kTemplate);
+    KGResources().ApplyDialogTexts(this, kPricesTemplate);
     for (QComboBox* months : {fromMonth_, toMonth_}) {
         for (int m = 0; m < 12; ++m) {
             months->addItem(Text(kIdsJanuary + static_cast<std::uint32_t>(m)));
@@ -174,18 +173,18 @@ void CKG_PricesDialog::BuildLine(PriceLine line, QWidget* column) {
 }
 
 void CKG_PricesDialog::InitGrid(uikit::CGridCtrl* grid) {
-    grid->SetRowCount(kRows);
+    grid->SetRowCount(kPriceRows);
     grid->SetColumnCount(3);
     grid->SetFixedRowCount(1);
     grid->SetFixedColumnCount(1);
-    grid->SetDefaultBkColour(kNormal);
+    grid->SetDefaultBkColour(kPriceNormal);
     const int widths[] = {35, 60, 60};
     const std::uint32_t heads[] = {kIdsHeadNumber, kIdsHeadCash, kIdsHeadCashless};
     for (int c = 0; c < 3; ++c) {
         grid->SetColumnWidth(c, widths[c]);
         grid->SetItemText(0, c, Text(heads[c]));
     }
-    for (int r = 1; r < kRows; ++r) {
+    for (int r = 1; r < kPriceRows; ++r) {
         grid->SetCellType<uikit::CGridCellNumeric>(r, 0);
         grid->SetItemText(r, 0, QStringLiteral("%1").arg(r, 3));
         for (int col : {1, 2}) {
@@ -230,7 +229,7 @@ void CKG_PricesDialog::RefuseAmount(QLineEdit* edit, const QString& field) {
 }
 
 void CKG_PricesDialog::PriceEdited(PriceLine line, int row, int col) {
-    if (row < 1 || row >= kRows || (col != 1 && col != 2) || MainWindow() == nullptr) {
+    if (row < 1 || row >= kPriceRows || (col != 1 && col != 2) || MainWindow() == nullptr) {
         return;
     }
     // A price holds 32 bits: a larger amount is refused where it was typed.
@@ -266,10 +265,10 @@ void CKG_PricesDialog::ShowGrid(PriceLine line, bool zeros) {
     const std::size_t at = PriceLineOffset(line);
     uikit::CGridCtrl* grid = lines_[Index(line)].grid;
     grid->SetRedraw(false);
-    for (int r = 1; r < kRows; ++r) {
+    for (int r = 1; r < kPriceRows; ++r) {
         const auto row = static_cast<std::size_t>(r);
-        const std::uint32_t cash = zeros ? 0 : image.U32(at + CashPrice(row));
-        const std::uint32_t cashless = zeros ? 0 : image.U32(at + CashlessPrice(row));
+        const std::uint32_t cash = zeros ? 0 : image.U32(at + image::CashPrice(row));
+        const std::uint32_t cashless = zeros ? 0 : image.U32(at + image::CashlessPrice(row));
         grid->SetItemText(r, 1, QString::fromStdString(FormatMoney(cash, image.Decimals())));
         grid->SetItemText(r, 2, QString::fromStdString(FormatMoney(cashless, image.Decimals())));
     }
@@ -289,9 +288,9 @@ void CKG_PricesDialog::ImageToControls() {
     for (PriceLine line : {PriceLine::A, PriceLine::B}) {
         const std::size_t i = Index(line);
         const std::size_t at = PriceLineOffset(line);
-        fixedText_[i] =
-            QString::fromStdString(FormatMoney(image.U32(at + kDiscountAmount), image.Decimals()));
-        percent_[i] = image.U8(at + kDiscountPercent);
+        fixedText_[i] = QString::fromStdString(
+            FormatMoney(image.U32(at + image::kDiscountAmount), image.Decimals()));
+        percent_[i] = image.U8(at + image::kDiscountPercent);
         mode_[i] = DiscountModeOf(image, line);
     }
     UpdateData(false);
@@ -314,7 +313,7 @@ bool CKG_PricesDialog::ControlsToImage() {
         const std::size_t at = PriceLineOffset(line);
         // While line B is off its grid only shows zeros: the image keeps the line's prices.
         if (line == PriceLine::A || lineBOn_) {
-            for (int r = 1; r < kRows; ++r) {
+            for (int r = 1; r < kPriceRows; ++r) {
                 for (int col : {1, 2}) {
                     const auto count =
                         MoneyEntry32(lines_[i].grid->GetItemText(r, col).toStdString(), decimals);
@@ -324,21 +323,23 @@ bool CKG_PricesDialog::ControlsToImage() {
                         return false;
                     }
                     const auto row = static_cast<std::size_t>(r);
-                    stored.SetU32(at + (col == 1 ? CashPrice(row) : CashlessPrice(row)), *count);
+                    stored.SetU32(
+                        at + (col == 1 ? image::CashPrice(row) : image::CashlessPrice(row)),
+                        *count);
                 }
             }
         }
         if (mode_[i] == kModePercent) {
-            stored.SetU32(at + kDiscountAmount, 0);
-            stored.SetU8(at + kDiscountPercent, percent_[i]);
+            stored.SetU32(at + image::kDiscountAmount, 0);
+            stored.SetU8(at + image::kDiscountPercent, percent_[i]);
         } else {
             const auto amount = MoneyEntry32(fixedText_[i].toStdString(), decimals);
             if (!amount) {
                 RefuseAmount(lines_[i].fixedEdit, FixedField(line));
                 return false;
             }
-            stored.SetU32(at + kDiscountAmount, *amount);
-            stored.SetU8(at + kDiscountPercent, 0);
+            stored.SetU32(at + image::kDiscountAmount, *amount);
+            stored.SetU8(at + image::kDiscountPercent, 0);
         }
     }
     image = stored;
@@ -353,7 +354,7 @@ void CKG_PricesDialog::EnableLineB(bool on) {
     lineBOn_ = on;
     const LineControls& b = lines_[Index(PriceLine::B)];
     b.grid->setEnabled(on);
-    b.grid->SetDefaultBkColour(on ? kNormal : kOff);
+    b.grid->SetDefaultBkColour(on ? kPriceNormal : kOff);
     for (QWidget* w : {static_cast<QWidget*>(b.fixed), static_cast<QWidget*>(b.percent),
                        static_cast<QWidget*>(b.apply), static_cast<QWidget*>(b.set),
                        static_cast<QWidget*>(b.allEdit)}) {

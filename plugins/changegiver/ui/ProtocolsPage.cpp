@@ -20,10 +20,11 @@
 namespace cambiora {
 namespace {
 
-constexpr std::uint32_t kTemplate = 14004;
+constexpr std::uint32_t kProtocolsTemplate = 14004;
 
-const CKGPageRegistration kRegistration(KGPageSlot::Protocols,
-                                        [](CKGMainDialog&) { return new CKG_ProtocolsDialog(); });
+const CKGPageRegistration kProtocolsRegistration(KGPageSlot::Protocols, [](CKGMainDialog&) {
+    return new CKG_ProtocolsDialog();
+});
 
 } // namespace
 
@@ -87,7 +88,7 @@ CKG_ProtocolsDialog::CKG_ProtocolsDialog() : CKGPage(KGPageSlot::Protocols) {
 
     grid->addWidget(executive, 0, 0);
     grid->addWidget(mdb, 0, 1);
-    KGResources().ApplyDialogTexts(this, kTemplate);
+    KGResources().ApplyDialogTexts(this, kProtocolsTemplate);
     connect(priceMode_, &QComboBox::activated, this, &CKG_ProtocolsDialog::OnPriceModeChosen);
 }
 

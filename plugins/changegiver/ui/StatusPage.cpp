@@ -31,14 +31,15 @@ namespace {
 
 using CGridCellDoubleCallback = uikit::CGridCellCallback<CGridCellDouble>;
 
-constexpr std::uint32_t kTemplate = 14003;
+constexpr std::uint32_t kStatusTemplate = 14003;
 constexpr int kColType = 1;
 constexpr int kColLine = 2;
 constexpr int kColValue = 3;
 const QColor kCellBackground(255, 255, 224);
 
-const CKGPageRegistration kRegistration(KGPageSlot::Status,
-                                        [](CKGMainDialog&) { return new CKG_StatusDialog(); });
+const CKGPageRegistration kStatusRegistration(KGPageSlot::Status, [](CKGMainDialog&) {
+    return new CKG_StatusDialog();
+});
 
 // The device keeps its texts in Windows-1252.
 QString FromDevice(const std::string& text) {
@@ -122,7 +123,7 @@ CKG_StatusDialog::CKG_StatusDialog() : CKGPage(KGPageSlot::Status) {
     grid->addWidget(optionsBox, 2, 1);
     grid->addWidget(priorityBox, 3, 1);
 
-    KGResources().ApplyDialogTexts(this, kTemplate);
+    KGResources().ApplyDialogTexts(this, kStatusTemplate);
     location_->setMaxLength(static_cast<int>(kImageTextLength));
     decimals_->setRange(0, 3);
     InitTokenGrid();

@@ -15,13 +15,13 @@ namespace cambiora {
 namespace {
 
 constexpr int kTubesGrid = 14066;
-constexpr int kRows = static_cast<int>(image::kTubeCount) + 1;
-const QColor kNormal(255, 255, 224);
+constexpr int kTubeRows = static_cast<int>(image::kTubeCount) + 1;
+const QColor kTubeNormal(255, 255, 224);
 const QColor kReadOnly(236, 233, 216);
 const QColor kCorrected(255, 0, 0);
 
-const CKGPageRegistration kRegistration(KGPageSlot::Tubes,
-                                        [](CKGMainDialog&) { return new CKG_TubesDialog(); });
+const CKGPageRegistration kTubesRegistration(KGPageSlot::Tubes,
+                                             [](CKGMainDialog&) { return new CKG_TubesDialog(); });
 
 } // namespace
 
@@ -36,10 +36,10 @@ CKG_TubesDialog::CKG_TubesDialog() : CKGPage(KGPageSlot::Tubes) {
 CKG_TubesDialog::~CKG_TubesDialog() = default;
 
 void CKG_TubesDialog::InitTubesGrid() {
-    grid_->SetRowCount(kRows);
+    grid_->SetRowCount(kTubeRows);
     grid_->SetColumnCount(kTubeColumns);
     grid_->SetFixedRowCount(1);
-    grid_->SetDefaultBkColour(kNormal);
+    grid_->SetDefaultBkColour(kTubeNormal);
     const std::uint32_t heads[] = {kIdsHeadTube,        kIdsHeadCoin,         kIdsHeadValue,
                                    kIdsHeadMaxLevel,    kIdsHeadMaxUserLevel, kIdsHeadMinLevel,
                                    kIdsHeadActualLevel, kIdsHeadChargeLevel};
@@ -49,7 +49,7 @@ void CKG_TubesDialog::InitTubesGrid() {
         grid_->SetColumnWidth(c, widths[c]);
     }
     grid_->WidenColumnsToFit(0); // the headers whole in the font in use
-    for (int k = 1; k < kRows; ++k) {
+    for (int k = 1; k < kTubeRows; ++k) {
         for (int c : {kTubeColNumber, kTubeColCoin, kTubeColMaxLevel, kTubeColActualLevel,
                       kTubeColChargeLevel}) {
             grid_->SetCellType<uikit::CGridCellNumeric>(k, c);
@@ -67,7 +67,7 @@ void CKG_TubesDialog::InitTubesGrid() {
     }
     // Every row in view, without scrolling.
     int height = 4;
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < kTubeRows; ++r) {
         height += grid_->GetRowHeight(r);
     }
     grid_->setMinimumHeight(height);
@@ -83,17 +83,17 @@ TubeRow CKG_TubesDialog::RowShown(int tube) const {
 
 void CKG_TubesDialog::ShowLevel(int tube, int column, const LevelShown& level) {
     grid_->SetItemText(tube, column, QString::fromStdString(level.text));
-    grid_->SetItemBkColour(tube, column, level.corrected ? kCorrected : kNormal);
+    grid_->SetItemBkColour(tube, column, level.corrected ? kCorrected : kTubeNormal);
 }
 
 void CKG_TubesDialog::ImageToControls() {
-    for (int k = 1; k < kRows; ++k) {
+    for (int k = 1; k < kTubeRows; ++k) {
         const TubeRow row = ReadTubeRow(MainWindow()->Image(), k);
         for (int c = 0; c < kTubeColumns; ++c) {
             grid_->SetItemText(k, c, QString::fromStdString(row[static_cast<std::size_t>(c)]));
         }
-        grid_->SetItemBkColour(k, kTubeColMaxUserLevel, kNormal);
-        grid_->SetItemBkColour(k, kTubeColMinLevel, kNormal);
+        grid_->SetItemBkColour(k, kTubeColMaxUserLevel, kTubeNormal);
+        grid_->SetItemBkColour(k, kTubeColMinLevel, kTubeNormal);
         ShowLevel(k, kTubeColMinLevel, cambiora::CheckMinLevel(RowShown(k)));
     }
     update();
@@ -101,7 +101,7 @@ void CKG_TubesDialog::ImageToControls() {
 
 bool CKG_TubesDialog::ControlsToImage() {
     std::array<TubeRow, image::kTubeCount> rows;
-    for (int k = 1; k < kRows; ++k) {
+    for (int k = 1; k < kTubeRows; ++k) {
         rows[static_cast<std::size_t>(k - 1)] = RowShown(k);
     }
     int refused = 0;
@@ -116,7 +116,7 @@ bool CKG_TubesDialog::ControlsToImage() {
 
 void CKG_TubesDialog::ShowChangedFields(const KGChangedFields& changed) {
     for (int k : changed.tubes) {
-        if (k < 1 || k >= kRows) {
+        if (k < 1 || k >= kTubeRows) {
             continue;
         }
         const TubeRow row = ReadTubeRow(MainWindow()->Image(), k);
@@ -129,14 +129,14 @@ void CKG_TubesDialog::ShowChangedFields(const KGChangedFields& changed) {
 
 void CKG_TubesDialog::OnMaxUserLevelEdited(void* page, int row, int col) {
     auto* self = static_cast<CKG_TubesDialog*>(page);
-    if (col == kTubeColMaxUserLevel && row >= 1 && row < kRows) {
+    if (col == kTubeColMaxUserLevel && row >= 1 && row < kTubeRows) {
         self->ShowLevel(row, col, CheckMaxUserLevel(self->RowShown(row)));
     }
 }
 
 void CKG_TubesDialog::CheckMinLevel(void* page, int row, int col) {
     auto* self = static_cast<CKG_TubesDialog*>(page);
-    if (col == kTubeColMinLevel && row >= 1 && row < kRows) {
+    if (col == kTubeColMinLevel && row >= 1 && row < kTubeRows) {
         self->ShowLevel(row, col, cambiora::CheckMinLevel(self->RowShown(row)));
     }
 }

@@ -15,14 +15,8 @@
 #include "uikit/resources.h"
 
 namespace tallivon {
-namespace {
 
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
-
-} // namespace
+using uikit::WithId;
 
 CCfgDialog::CCfgDialog(QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard),

@@ -7,9 +7,9 @@
 namespace tolvane {
 namespace {
 
-constexpr const char* kRoot = "PANTEGRA_MODE";
-constexpr std::uint32_t kWord = 0xFFFF;
-constexpr std::uint32_t kByte = 0xFF;
+constexpr const char* kModeRoot = "PANTEGRA_MODE";
+constexpr std::uint32_t kModeFileWord = 0xFFFF;
+constexpr std::uint32_t kModeFileByte = 0xFF;
 constexpr std::uint32_t kFlag = 1;
 constexpr std::int32_t kIntMin = INT32_MIN;
 constexpr std::int32_t kIntMax = INT32_MAX;
@@ -24,7 +24,7 @@ std::string LineTimeName(int i) {
 
 std::string FormatModeFile(const CModeValues& v, std::uint8_t deviceKind,
                            std::uint16_t currencyPosition) {
-    CSettingsFileWriter w(kRoot);
+    CSettingsFileWriter w(kModeRoot);
     w.AddSigned("is_new", deviceKind != 0 ? 1 : 0);
     w.AddUnsigned("Location", v.locationCode);
     w.AddUnsigned("Machine", v.machineCode);
@@ -93,51 +93,51 @@ ModeFileResult ApplyModeFile(std::string_view bytes, std::uint8_t deviceKind, CM
     if (const auto isNew = r.Signed("is_new", kIntMin, kIntMax)) {
         result.incompatibleKind = (*isNew != 0) != (deviceKind != 0);
     }
-    StoreFound(v.locationCode, r.Unsigned("Location", kWord));
-    StoreFound(v.machineCode, r.Unsigned("Machine", kByte));
-    StoreFound(v.operatorCode, r.Unsigned("Operator", kWord));
+    StoreFound(v.locationCode, r.Unsigned("Location", kModeFileWord));
+    StoreFound(v.machineCode, r.Unsigned("Machine", kModeFileByte));
+    StoreFound(v.operatorCode, r.Unsigned("Operator", kModeFileWord));
     StoreFound(v.changeCodes, r.Unsigned("ChangeCodes", kFlag));
-    if (const auto mode = r.Unsigned("KeyType", kWord)) {
+    if (const auto mode = r.Unsigned("KeyType", kModeFileWord)) {
         result.otherMode = *mode != v.operatingMode;
         v.operatingMode = static_cast<std::uint16_t>(*mode);
     }
     // 65535: no currency was selected, and the page then has none selected either.
-    StoreFound(v.currencyIndex, r.Unsigned("Currency", kWord));
-    StoreFound(v.maxRecharge, r.Scaled("MaxRecharge", 0, kWord));
+    StoreFound(v.currencyIndex, r.Unsigned("Currency", kModeFileWord));
+    StoreFound(v.maxRecharge, r.Scaled("MaxRecharge", 0, kModeFileWord));
     // The base value stays a decimal text: its own decimals give the currency's decimals.
     if (const auto base = r.Text("BaseValue")) {
         if (r.Scaled("BaseValue", 3, 100000)) {
             v.baseValueText = *base;
         }
     }
-    StoreFound(v.rechargeUnit, r.Scaled("RechargeUnit", 0, kWord));
-    StoreFound(v.mdbAddress, r.Unsigned("MDBAddressIdx", kWord));
-    StoreFound(v.mdbTimeout, r.Unsigned("MDBTimeout", kByte));
+    StoreFound(v.rechargeUnit, r.Scaled("RechargeUnit", 0, kModeFileWord));
+    StoreFound(v.mdbAddress, r.Unsigned("MDBAddressIdx", kModeFileWord));
+    StoreFound(v.mdbTimeout, r.Unsigned("MDBTimeout", kModeFileByte));
     StoreFound(v.exeSellingMode, r.Unsigned("ExeSellingMode", kFlag));
     StoreFound(v.mdbSellingMode, r.Unsigned("MDBSellingMode", kFlag));
-    StoreFound(v.multiTime, r.Unsigned("MultiTime", kWord));
+    StoreFound(v.multiTime, r.Unsigned("MultiTime", kModeFileWord));
     StoreFound(v.vendingFailure, r.Unsigned("SellingFailure", kFlag));
-    StoreFound(v.enabledKeys, r.Unsigned("EnabledKeysBitmap", kWord));
+    StoreFound(v.enabledKeys, r.Unsigned("EnabledKeysBitmap", kModeFileWord));
     StoreFound(v.priceManagement, r.Unsigned("PriceManagement", 3));
     StoreFound(v.priceError, r.Unsigned("PriceError", kFlag));
     StoreFound(v.bailEnable, r.Unsigned("BailEnable", kFlag));
     StoreFound(v.bailMode, r.Unsigned("BailMode", kFlag));
-    StoreFound(v.bailValue, r.Scaled("BailValue", 0, kWord));
+    StoreFound(v.bailValue, r.Scaled("BailValue", 0, kModeFileWord));
     StoreFound(v.gorlundCompatible, r.Unsigned("GorlundCompatible", kFlag));
     StoreFound(v.signalEmptyKey, r.Unsigned("SignalEmptyKey", kFlag));
 
     if (deviceKind != 0) {
-        StoreFound(v.factorLow, r.Unsigned("NewChangeLow", kWord));
-        StoreFound(v.factorHigh, r.Unsigned("NewChangeHigh", kWord));
-        if (const auto p = r.Unsigned("NewChangeParameters", kWord)) {
+        StoreFound(v.factorLow, r.Unsigned("NewChangeLow", kModeFileWord));
+        StoreFound(v.factorHigh, r.Unsigned("NewChangeHigh", kModeFileWord));
+        if (const auto p = r.Unsigned("NewChangeParameters", kModeFileWord)) {
             v.oldCurrency = *p & 0x7F;
             v.convertAllCurrencies = (*p >> 7) & 1;
             v.oldCurrencyDecimals = (*p >> 8) & 0xF;
             v.factorExponent = (*p >> 12) & 0xF;
         }
-        StoreFound(v.conversionEnabled, r.Unsigned("NewChangeEnable", kByte));
+        StoreFound(v.conversionEnabled, r.Unsigned("NewChangeEnable", kModeFileByte));
     } else {
-        StoreFound(v.oldChangeType, r.Unsigned("OldChangeType", kByte));
+        StoreFound(v.oldChangeType, r.Unsigned("OldChangeType", kModeFileByte));
         StoreFound(v.oldChangeMultiplier, r.Unsigned("OldChangeMultiplier", 15));
         StoreFound(v.oldChange, r.Unsigned("OldChange", 0xFFFFF));
         StoreFound(v.monoMode, r.Signed("ParallelMonoMode", kIntMin, kIntMax));
@@ -146,20 +146,22 @@ ModeFileResult ApplyModeFile(std::string_view bytes, std::uint8_t deviceKind, CM
         StoreFound(v.monoResetLevel, r.Signed("ParallelMonoResetLevel", kIntMin, kIntMax));
         StoreFound(v.monoEnableButton, r.Signed("ParallelMonoEnableButton", kIntMin, kIntMax));
         StoreFound(v.monoCountDownType, r.Signed("ParallelMonoCountDownType", kIntMin, kIntMax));
-        StoreFound(v.monoResetDelay, r.Unsigned("ParallelMonoTime10ResetDelay", kWord));
-        StoreFound(v.monoImpulseDuration, r.Unsigned("ParallelMonoTime20Impulseduration", kWord));
-        StoreFound(v.monoTimer, r.Unsigned("ParallelMonoTime30Timer", kWord));
-        StoreFound(v.monoMaxCashWithoutKey, r.Unsigned("ParallelMonoMaxCashWithoutKey", kWord));
+        StoreFound(v.monoResetDelay, r.Unsigned("ParallelMonoTime10ResetDelay", kModeFileWord));
+        StoreFound(v.monoImpulseDuration,
+                   r.Unsigned("ParallelMonoTime20Impulseduration", kModeFileWord));
+        StoreFound(v.monoTimer, r.Unsigned("ParallelMonoTime30Timer", kModeFileWord));
+        StoreFound(v.monoMaxCashWithoutKey,
+                   r.Unsigned("ParallelMonoMaxCashWithoutKey", kModeFileWord));
         StoreFound(v.multiButtonLevel, r.Signed("ParallelMultiButtonLevel", kIntMin, kIntMax));
         StoreFound(v.multiMode, r.Signed("ParallelMultiMode", kIntMin, kIntMax));
         StoreFound(v.multiOutputLevel, r.Signed("ParallelMultiOutputLevel", kIntMin, kIntMax));
         StoreFound(v.multiOutputTimer, r.Signed("ParallelMultiOutputTimer", kIntMin, kIntMax));
         StoreFound(v.multiResetLevel, r.Signed("ParallelMultiResetLevel", kIntMin, kIntMax));
         StoreFound(v.multiResetMode, r.Signed("ParallelMultiResetMode", kIntMin, kIntMax));
-        StoreFound(v.multiResetTime, r.Unsigned("ParallelMultiResetTime", kWord));
+        StoreFound(v.multiResetTime, r.Unsigned("ParallelMultiResetTime", kModeFileWord));
         StoreFound(v.multiUse2Decimals, r.Unsigned("ParallelMultiUse2DecimalDigits", kFlag));
         for (int i = 0; i < 8; ++i) {
-            StoreFound(v.multiLineTimes[i], r.Unsigned(LineTimeName(i), kWord));
+            StoreFound(v.multiLineTimes[i], r.Unsigned(LineTimeName(i), kModeFileWord));
         }
     }
     result.missing = r.Missing();

@@ -9,9 +9,9 @@
 namespace tolvane {
 namespace {
 
-constexpr const char* kRoot = "PANTEGRA_PRICES";
-constexpr std::uint32_t kWord = 0xFFFF;
-constexpr std::uint32_t kByte = 0xFF;
+constexpr const char* kPriceRoot = "PANTEGRA_PRICES";
+constexpr std::uint32_t kPriceFileWord = 0xFFFF;
+constexpr std::uint32_t kPriceFileByte = 0xFF;
 constexpr std::uint32_t kInt = 0x7FFFFFFF;
 
 const char* const kClassSuffix[3] = {"All", "DiscountKey", "VIP"};
@@ -34,7 +34,7 @@ std::string HappyName(int period, const char* what) {
 
 std::string FormatPriceFile(const CPriceValues& v, std::uint8_t deviceKind, unsigned decimals,
                             int lines) {
-    CSettingsFileWriter w(kRoot);
+    CSettingsFileWriter w(kPriceRoot);
     w.AddSigned("IsNew", deviceKind != 0 ? 1 : 0);
     for (int c = 0; c < 3; ++c) {
         const DiscountClass& d = v.discount[c];
@@ -81,7 +81,7 @@ std::string FormatPriceFile(const CPriceValues& v, std::uint8_t deviceKind, unsi
 PriceFileResult ApplyPriceFile(std::string_view bytes, std::uint8_t deviceKind, unsigned decimals,
                                int lines, CPriceValues& v) {
     CSettingsFileReader r;
-    r.Parse(bytes, kRoot);
+    r.Parse(bytes, kPriceRoot);
     PriceFileResult result;
 
     if (const auto isNew = r.Signed("IsNew", INT32_MIN, INT32_MAX)) {
@@ -90,37 +90,38 @@ PriceFileResult ApplyPriceFile(std::string_view bytes, std::uint8_t deviceKind, 
     for (int c = 0; c < 3; ++c) {
         DiscountClass& d = v.discount[c];
         StoreFound(d.type, r.Unsigned(Name("DiscountPolicy", kClassSuffix[c]), kInt));
-        StoreFound(d.fixed, r.Scaled(Name("DiscountFixed", kClassSuffix[c]), decimals, kWord));
+        StoreFound(d.fixed,
+                   r.Scaled(Name("DiscountFixed", kClassSuffix[c]), decimals, kPriceFileWord));
         StoreFound(d.percentage, r.Unsigned(Name("DiscountPercentage", kClassSuffix[c]), kInt));
         StoreFound(d.enabled, r.Unsigned(Name("DiscountKeyEnabled", kClassSuffix[c]), kInt));
     }
     for (int p = 0; p < 2; ++p) {
         HappyHour& h = v.happyHour[p];
         StoreFound(h.enabled, r.Unsigned(HappyName(p, "Enabled"), kInt));
-        StoreFound(h.startHour, r.Unsigned(HappyName(p, "HourStart"), kByte));
-        StoreFound(h.startMinute, r.Unsigned(HappyName(p, "MinuteStart"), kByte));
-        StoreFound(h.endHour, r.Unsigned(HappyName(p, "HourEnd"), kByte));
-        StoreFound(h.endMinute, r.Unsigned(HappyName(p, "MinuteEnd"), kByte));
+        StoreFound(h.startHour, r.Unsigned(HappyName(p, "HourStart"), kPriceFileByte));
+        StoreFound(h.startMinute, r.Unsigned(HappyName(p, "MinuteStart"), kPriceFileByte));
+        StoreFound(h.endHour, r.Unsigned(HappyName(p, "HourEnd"), kPriceFileByte));
+        StoreFound(h.endMinute, r.Unsigned(HappyName(p, "MinuteEnd"), kPriceFileByte));
         StoreFound(h.type, r.Unsigned(HappyName(p, "DiscountPolicy"), kInt));
-        StoreFound(h.fixed, r.Scaled(HappyName(p, "DiscountFixed"), decimals, kWord));
+        StoreFound(h.fixed, r.Scaled(HappyName(p, "DiscountFixed"), decimals, kPriceFileWord));
         StoreFound(h.percentage, r.Unsigned(HappyName(p, "DiscountPercentage"), kInt));
         StoreFound(h.keyOnly, r.Unsigned(HappyName(p, "KeyOnly"), kInt));
     }
     BonusClass& all = v.bonus[kBonusAllKeys];
     StoreFound(all.cumulate, r.Unsigned("BonusCumulate", kInt));
-    StoreFound(all.value, r.Scaled("BonusValueAll", decimals, kWord));
-    StoreFound(all.maximum, r.Scaled("BonusMaxAll", decimals, kWord));
+    StoreFound(all.value, r.Scaled("BonusValueAll", decimals, kPriceFileWord));
+    StoreFound(all.maximum, r.Scaled("BonusMaxAll", decimals, kPriceFileWord));
     StoreFound(all.enabling, r.Unsigned("BonusEnableAll", kInt));
     StoreFound(all.frequency, r.Unsigned("BonusFrequencyAll", kInt));
     BonusClass& key = v.bonus[kBonusKey];
     StoreFound(key.cumulate, r.Unsigned("BonusCumulateBonusKey", kInt));
-    StoreFound(key.value, r.Scaled("BonusValueBonusKey", decimals, kWord));
-    StoreFound(key.maximum, r.Scaled("BonusMaxBonusKey", decimals, kWord));
+    StoreFound(key.value, r.Scaled("BonusValueBonusKey", decimals, kPriceFileWord));
+    StoreFound(key.maximum, r.Scaled("BonusMaxBonusKey", decimals, kPriceFileWord));
     StoreFound(key.enabling, r.Unsigned("BonusEnableBonusKey", kInt));
     StoreFound(key.frequency, r.Unsigned("BonusFrequencyBonusKey", kInt));
     for (int i = 0; i < lines && i < kMaxPriceLines; ++i) {
-        StoreFound(v.cash[i], r.Scaled(LineName("Price_", i + 1, 1), 0, kWord));
-        StoreFound(v.key[i], r.Scaled(LineName("Price_", i + 1, 2), 0, kWord));
+        StoreFound(v.cash[i], r.Scaled(LineName("Price_", i + 1, 1), 0, kPriceFileWord));
+        StoreFound(v.key[i], r.Scaled(LineName("Price_", i + 1, 2), 0, kPriceFileWord));
     }
     for (int i = 0; i < lines && i < kMaxPriceLines; ++i) {
         StoreFound(v.lineFlags[2 * i], r.Unsigned(LineName("Period_", i + 1, 1), 1));

@@ -7,8 +7,8 @@
 namespace tolvane {
 namespace {
 
-constexpr const char* kRoot = "PANTEGRA_VALIDATOR";
-constexpr std::uint32_t kWord = 0xFFFF;
+constexpr const char* kValidatorRoot = "PANTEGRA_VALIDATOR";
+constexpr std::uint32_t kValidatorFileWord = 0xFFFF;
 
 std::string ChannelName(const char* prefix, int index) {
     char name[16];
@@ -19,7 +19,7 @@ std::string ChannelName(const char* prefix, int index) {
 } // namespace
 
 std::string FormatValidatorFile(const CValidatorValues& v) {
-    CSettingsFileWriter w(kRoot);
+    CSettingsFileWriter w(kValidatorRoot);
     w.AddSigned("CoinValidatorOutPut", v.coinOutput);
     w.AddSigned("CoinValidatorEnable", v.coinEnable);
     w.AddSigned("NotesValidatorOutput", v.noteOutput);
@@ -46,10 +46,10 @@ std::vector<std::string> ApplyValidatorFile(std::string_view bytes, CValidatorVa
     StoreFound(v.keyRequired, r.Unsigned("NotesValidatorRequiresKey", UINT32_MAX));
     r.SetInOrder(true);
     for (int i = 0; i < kCoinCount; ++i) {
-        StoreFound(v.coins[i], r.Unsigned(ChannelName("Coin", i), kWord));
+        StoreFound(v.coins[i], r.Unsigned(ChannelName("Coin", i), kValidatorFileWord));
     }
     for (int i = 0; i < kNoteCount; ++i) {
-        StoreFound(v.notes[i], r.Unsigned(ChannelName("Note", i), kWord));
+        StoreFound(v.notes[i], r.Unsigned(ChannelName("Note", i), kValidatorFileWord));
     }
     return r.Missing();
 }

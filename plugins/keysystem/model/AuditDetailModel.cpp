@@ -4,18 +4,10 @@
 #include <thread>
 
 #include "model/ModeModel.h"
+#include "model/ReadDate.h"
 #include "model/ReaderInfo.h"
 
 namespace tolvane {
-namespace {
-
-bool ReadDate(CProtocolManager& manager, DateRecord& d,
-              int (CProtocolManager::*read)(std::uint8_t*, std::uint8_t*, std::uint8_t*,
-                                            std::uint8_t*, std::uint8_t*, std::uint8_t*)) {
-    return (manager.*read)(&d.second, &d.minute, &d.hour, &d.day, &d.month, &d.year) != 0;
-}
-
-} // namespace
 
 CAuditDetailModel::CAuditDetailModel(const AuditDetailHandOver& handOver)
     : handOver_(handOver),

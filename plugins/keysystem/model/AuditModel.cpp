@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "model/ReadDate.h"
 #include "model/ReaderInfo.h"
 
 namespace tolvane {
@@ -15,16 +16,10 @@ template <class... A> std::string Printf(const char* format, A... args) {
     return text;
 }
 
-bool ReadDate(CProtocolManager& manager, DateRecord& d,
-              int (CProtocolManager::*read)(std::uint8_t*, std::uint8_t*, std::uint8_t*,
-                                            std::uint8_t*, std::uint8_t*, std::uint8_t*)) {
-    return (manager.*read)(&d.second, &d.minute, &d.hour, &d.day, &d.month, &d.year) != 0;
-}
-
 // Rows by number (1-based) in the reader kind's and mode's table.
-constexpr int kNegativeVend = 6;
-constexpr int kVipDiscount = 11;
-constexpr int kBonusKeys = 14;
+constexpr int kNegativeVendRow = 6;
+constexpr int kVipDiscountRow = 11;
+constexpr int kBonusKeysRow = 14;
 
 } // namespace
 
@@ -108,9 +103,9 @@ AuditEnabling CAuditDialogModel::Enabling() const {
                   mode == kLegacyModeParallelMulti);
     const bool mdb = modbus ? mode == kModBusModeMdb : mode == kLegacyModeMdb;
     if (executiveOrParallel) {
-        e.rows[kNegativeVend - 1] = false;
-        e.rows[kVipDiscount - 1] = modbus;
-        e.rows[kBonusKeys - 1] = modbus;
+        e.rows[kNegativeVendRow - 1] = false;
+        e.rows[kVipDiscountRow - 1] = modbus;
+        e.rows[kBonusKeysRow - 1] = modbus;
         e.happyHourResetCaption = false;
         e.details = true;
     } else if (mdb) {
@@ -118,8 +113,8 @@ AuditEnabling CAuditDialogModel::Enabling() const {
         for (int row : {3, 4, 10, 12, 13}) {
             e.rows[row - 1] = true;
         }
-        e.rows[kNegativeVend - 1] = modbus;
-        e.rows[kVipDiscount - 1] = modbus;
+        e.rows[kNegativeVendRow - 1] = modbus;
+        e.rows[kVipDiscountRow - 1] = modbus;
         e.happyHour = false;
         e.happyHourResetCaption = false;
         e.details = false;

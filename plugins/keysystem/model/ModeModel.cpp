@@ -21,7 +21,7 @@ constexpr unsigned kMaxBaseDecimals = 3;
 constexpr unsigned kMaxFactorDecimals = 6;
 constexpr unsigned kMaxLegacyFactorDecimals = 3;
 constexpr std::uint32_t kMaxRechargeCap = 65000;
-constexpr std::uint32_t kWord = 0xFFFF;
+constexpr std::uint32_t kModeWord = 0xFFFF;
 constexpr std::uint32_t kLegacyBailMax = 0x3FFF; // 14 bits
 constexpr std::uint32_t kBailAmountMax = 32767;  // the field's range as an amount
 constexpr std::uint32_t kLegacyFactorMax = 0xFFFFF;
@@ -475,8 +475,8 @@ std::optional<FileValueRefusal> CModeDialogModel::DeriveAfterLoad(CModeValues& v
     if (!base) {
         return FileValueRefusal{"BaseValue", refusal.minimum, refusal.maximum};
     }
-    v.monoMaxCashWithoutKey = static_cast<std::uint16_t>(
-        std::min(RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, base->decimals), kWord));
+    v.monoMaxCashWithoutKey = static_cast<std::uint16_t>(std::min(
+        RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, base->decimals), kModeWord));
     v.baseValueText = base->text;
     v.currencyDecimals = base->decimals;
     v.baseValue = base->units;
@@ -525,8 +525,9 @@ CModeDialogModel::DeriveBase(const std::string& text, const CModeValues& v,
     const auto units =
         ParseScaledDecimal(base.text, base.decimals, DecimalRounding::HalfAwayFromZero);
     // The reader takes the base value in reader units as 16 bits.
-    if (!units || *units > kWord) {
-        *refusal = AmountRefusal{AmountRefusal::BaseValue, "0", FixedText(kWord, base.decimals)};
+    if (!units || *units > kModeWord) {
+        *refusal =
+            AmountRefusal{AmountRefusal::BaseValue, "0", FixedText(kModeWord, base.decimals)};
         return std::nullopt;
     }
     base.units = static_cast<std::uint32_t>(*units);
@@ -544,7 +545,7 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
         const bool ownSetting = !IsModBusReader() && held.operatingMode == kLegacyModeParallelMulti;
         base.decimals = ownSetting ? DecimalsForBase({}, held) : held.currencyDecimals;
         base.units =
-            std::min(RescaleUnits(held.baseValue, held.currencyDecimals, base.decimals), kWord);
+            std::min(RescaleUnits(held.baseValue, held.currencyDecimals, base.decimals), kModeWord);
         base.text = FixedText(base.units, base.decimals);
     } else {
         AmountRefusal refusal{AmountRefusal::BaseValue, {}, {}};
@@ -564,11 +565,11 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
         return AmountRefusal{AmountRefusal::MaxRecharge, "0", FixedText(kMaxRechargeCap, d)};
     }
     const auto rechargeUnit = units(texts.rechargeUnit);
-    if (!rechargeUnit || *rechargeUnit < 0 || *rechargeUnit > kWord) {
-        return AmountRefusal{AmountRefusal::RechargeUnit, "0", FixedText(kWord, d)};
+    if (!rechargeUnit || *rechargeUnit < 0 || *rechargeUnit > kModeWord) {
+        return AmountRefusal{AmountRefusal::RechargeUnit, "0", FixedText(kModeWord, d)};
     }
-    const std::int64_t bailMax =
-        std::min<std::int64_t>(IsModBusReader() ? kWord : kLegacyBailMax, kBailAmountMax * scale);
+    const std::int64_t bailMax = std::min<std::int64_t>(
+        IsModBusReader() ? kModeWord : kLegacyBailMax, kBailAmountMax * scale);
     const auto bail = units(texts.bailValue);
     if (!bail || *bail < 0 || *bail > bailMax) {
         return AmountRefusal{AmountRefusal::BailValue, "0", FixedText(bailMax, d)};
@@ -577,7 +578,7 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
     // The largest mono-price cash without a key is held in reader units: when the decimals
     // change it keeps its amount, not its digits (the reader keeps only 16 bits of it).
     v.monoMaxCashWithoutKey = static_cast<std::uint16_t>(
-        std::min(RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, d), kWord));
+        std::min(RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, d), kModeWord));
     v.currencyDecimals = d;
     v.baseValueText = base.text;
     v.baseValue = base.units;

@@ -10,9 +10,9 @@
 namespace tolvane {
 namespace {
 
-constexpr std::uint32_t kWord = 0xFFFF;
-constexpr std::int32_t kMonoPrice = 0, kStepper = 1, kTimerMode = 2;
-constexpr std::int32_t kExternal = 0, kTimed = 1;
+constexpr std::uint32_t kMonoWord = 0xFFFF;
+constexpr std::int32_t kMonoPriceMode = 0, kMonoStepper = 1, kMonoTimerMode = 2;
+constexpr std::int32_t kMonoExternal = 0, kMonoTimed = 1;
 constexpr std::int32_t kSingle = 0;
 constexpr std::uint16_t kShortestDelay = 10; // ms
 constexpr std::uint16_t kShortestTimer = 1;
@@ -56,11 +56,11 @@ void TakeMonoSettings(const ParallelMonoSettings& s, CModeValues& v) {
 }
 
 CParallelMonoModel::CParallelMonoModel(const ParallelMonoSettings& settings) : s_(settings) {
-    if (s_.vendingChoice == kSingle && s_.mode == kTimerMode) {
-        s_.mode = kStepper;
+    if (s_.vendingChoice == kSingle && s_.mode == kMonoTimerMode) {
+        s_.mode = kMonoStepper;
     }
-    if (!(s_.vendingChoice == kSingle && s_.mode == kMonoPrice)) {
-        s_.resetType = kExternal;
+    if (!(s_.vendingChoice == kSingle && s_.mode == kMonoPriceMode)) {
+        s_.resetType = kMonoExternal;
     }
     // The output option means nothing while the time is counted in seconds: it stays off.
     if (s_.options[0] == 0) {
@@ -71,27 +71,28 @@ CParallelMonoModel::CParallelMonoModel(const ParallelMonoSettings& settings) : s
 ParallelMonoEnabling CParallelMonoModel::Enabling() const {
     ParallelMonoEnabling e;
     e.timerMode = s_.vendingChoice != kSingle;
-    e.time = s_.mode != kMonoPrice || (s_.vendingChoice == kSingle && s_.resetType == kTimed);
-    e.resetType = s_.vendingChoice == kSingle && s_.mode == kMonoPrice;
-    e.enabling = s_.mode != kMonoPrice;
-    e.resetLevel = (s_.mode != kMonoPrice && s_.enabling == 0) ||
-                   (s_.mode == kMonoPrice && s_.resetType == kExternal);
-    e.countDown = s_.mode == kTimerMode;
-    e.longTime = s_.mode == kTimerMode;
+    e.time =
+        s_.mode != kMonoPriceMode || (s_.vendingChoice == kSingle && s_.resetType == kMonoTimed);
+    e.resetType = s_.vendingChoice == kSingle && s_.mode == kMonoPriceMode;
+    e.enabling = s_.mode != kMonoPriceMode;
+    e.resetLevel = (s_.mode != kMonoPriceMode && s_.enabling == 0) ||
+                   (s_.mode == kMonoPriceMode && s_.resetType == kMonoExternal);
+    e.countDown = s_.mode == kMonoTimerMode;
+    e.longTime = s_.mode == kMonoTimerMode;
     e.outputDisabled = e.longTime && s_.options[0] != 0;
     return e;
 }
 
 void CParallelMonoModel::ChooseMode(std::int32_t mode) {
-    if (mode < kMonoPrice || mode > kTimerMode ||
-        (mode == kTimerMode && s_.vendingChoice == kSingle)) {
+    if (mode < kMonoPriceMode || mode > kMonoTimerMode ||
+        (mode == kMonoTimerMode && s_.vendingChoice == kSingle)) {
         return;
     }
     s_.mode = mode;
-    if (!(mode == kMonoPrice && s_.vendingChoice == kSingle)) {
-        s_.resetType = kExternal;
+    if (!(mode == kMonoPriceMode && s_.vendingChoice == kSingle)) {
+        s_.resetType = kMonoExternal;
     }
-    if (mode == kTimerMode) {
+    if (mode == kMonoTimerMode) {
         SetTimeInMinutes(s_.options[0] != 0);
     }
 }
@@ -119,9 +120,9 @@ void CParallelMonoModel::SetOutputDisabled(bool on) {
 
 std::uint32_t CParallelMonoModel::TimeLabelId() const {
     switch (s_.mode) {
-    case kStepper:
+    case kMonoStepper:
         return kIdsCreditImpulseMs;
-    case kTimerMode:
+    case kMonoTimerMode:
         return kIdsTimerSeconds;
     default:
         return kIdsResetDelayMs;
@@ -130,9 +131,9 @@ std::uint32_t CParallelMonoModel::TimeLabelId() const {
 
 std::uint16_t CParallelMonoModel::Time() const {
     switch (s_.mode) {
-    case kStepper:
+    case kMonoStepper:
         return s_.impulseDuration;
-    case kTimerMode:
+    case kMonoTimerMode:
         return s_.timer;
     default:
         return s_.resetDelay;
@@ -145,16 +146,16 @@ std::optional<ParallelEntryRefusal> CParallelMonoModel::TakeTimeText(std::string
         return WordRange();
     }
     std::optional<ParallelEntryRefusal> refusal;
-    if (*typed > kWord) {
+    if (*typed > kMonoWord) {
         refusal = WordRange();
     }
-    const auto value = static_cast<std::uint32_t>(std::min<std::uint64_t>(*typed, kWord));
+    const auto value = static_cast<std::uint32_t>(std::min<std::uint64_t>(*typed, kMonoWord));
     switch (s_.mode) {
-    case kStepper:
+    case kMonoStepper:
         s_.impulseDuration =
             static_cast<std::uint16_t>(std::max<std::uint32_t>(value, kShortestDelay));
         break;
-    case kTimerMode:
+    case kMonoTimerMode:
         s_.timer = static_cast<std::uint16_t>(std::max<std::uint32_t>(value, kShortestTimer));
         break;
     default:
@@ -171,9 +172,9 @@ std::string CParallelMonoModel::MaxCashText() const {
 std::optional<ParallelEntryRefusal> CParallelMonoModel::TakeMaxCashText(std::string_view text) {
     const auto units = platform::ParseScaledDecimal(text, s_.currencyDecimals,
                                                     platform::DecimalRounding::HalfAwayFromZero);
-    if (!units || *units < 0 || *units > kWord) {
+    if (!units || *units < 0 || *units > kMonoWord) {
         return ParallelEntryRefusal{platform::FormatScaledDecimal(0, s_.currencyDecimals),
-                                    platform::FormatScaledDecimal(kWord, s_.currencyDecimals)};
+                                    platform::FormatScaledDecimal(kMonoWord, s_.currencyDecimals)};
     }
     s_.maxCashWithoutKey = static_cast<std::uint16_t>(*units);
     return std::nullopt;

@@ -5,13 +5,13 @@
 namespace tolvane {
 namespace {
 
-constexpr std::uint64_t kWord = 0xFFFF;
-constexpr std::int32_t kStepper = 0, kTimerMode = 1;
-constexpr std::int32_t kTimed = 1;
+constexpr std::uint64_t kMultiWord = 0xFFFF;
+constexpr std::int32_t kMultiStepper = 0, kMultiTimerMode = 1;
+constexpr std::int32_t kMultiTimed = 1;
 
 std::optional<std::uint16_t> Word(std::string_view text) {
     const auto value = UnsignedEntry(text);
-    if (!value || *value > kWord) {
+    if (!value || *value > kMultiWord) {
         return std::nullopt;
     }
     return static_cast<std::uint16_t>(*value);
@@ -51,28 +51,28 @@ void TakeMultiSettings(const ParallelMultiSettings& s, CModeValues& v) {
 }
 
 CParallelMultiModel::CParallelMultiModel(const ParallelMultiSettings& settings) : s_(settings) {
-    if (s_.mode == kTimerMode) {
-        s_.outputTimer = kTimed;
+    if (s_.mode == kMultiTimerMode) {
+        s_.outputTimer = kMultiTimed;
     }
 }
 
 ParallelMultiEnabling CParallelMultiModel::Enabling() const {
     ParallelMultiEnabling e;
-    e.outputTimer = s_.mode == kStepper;
-    e.timers = s_.outputTimer == kTimed;
-    e.resetTime = s_.mode == kStepper;
-    e.unitMs = s_.mode == kStepper;
-    e.timerSeconds = s_.mode == kTimerMode;
+    e.outputTimer = s_.mode == kMultiStepper;
+    e.timers = s_.outputTimer == kMultiTimed;
+    e.resetTime = s_.mode == kMultiStepper;
+    e.unitMs = s_.mode == kMultiStepper;
+    e.timerSeconds = s_.mode == kMultiTimerMode;
     return e;
 }
 
 void CParallelMultiModel::ChooseMode(std::int32_t mode) {
-    if (mode != kStepper && mode != kTimerMode) {
+    if (mode != kMultiStepper && mode != kMultiTimerMode) {
         return;
     }
     s_.mode = mode;
-    if (mode == kTimerMode) {
-        s_.outputTimer = kTimed;
+    if (mode == kMultiTimerMode) {
+        s_.outputTimer = kMultiTimed;
     }
 }
 

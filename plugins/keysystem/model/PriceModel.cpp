@@ -16,7 +16,7 @@
 namespace tolvane {
 namespace {
 
-constexpr std::uint32_t kWord = 0xFFFF;
+constexpr std::uint32_t kPriceWord = 0xFFFF;
 // A legacy reader keeps a fixed discount in 14 bits.
 constexpr std::uint32_t kLegacyDiscount = 0x3FFF;
 
@@ -302,7 +302,7 @@ std::uint32_t CPriceDialogModel::AmountLimit(PriceAmount kind) const {
     if (kind == PriceAmount::DiscountFixed && !IsModBusReader()) {
         return kLegacyDiscount;
     }
-    return kWord;
+    return kPriceWord;
 }
 
 PriceAmountRefusal CPriceDialogModel::RangeOf(PriceAmount kind) const {
@@ -375,7 +375,7 @@ PriceValidation CPriceDialogModel::CheckValues(CPriceValues& v, PriceDeviceValue
         return true;
     };
     // A percentage goes into the same field as the fixed amount.
-    auto percentage = [&](std::uint32_t p) { return std::min<std::uint32_t>(p, kWord); };
+    auto percentage = [&](std::uint32_t p) { return std::min<std::uint32_t>(p, kPriceWord); };
 
     // 1, 2: the discounts.
     auto value = [&](const DiscountClass& d) -> std::uint16_t {

@@ -14,7 +14,7 @@
 namespace tolvane {
 namespace {
 
-constexpr std::uint32_t kWord = 0xFFFF;
+constexpr std::uint32_t kValidatorWord = 0xFFFF;
 
 bool Ok(int rc) {
     return rc != 0;
@@ -171,13 +171,13 @@ std::optional<FieldRefusal> CValidatorDialogModel::CheckAmounts(std::uint8_t dec
     const unsigned from = Reader().currencyDecimals;
     auto check = [&](const auto& values, int grid) -> std::optional<FieldRefusal> {
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (RescaleUnits(values[i], from, decimals) > kWord) {
+            if (RescaleUnits(values[i], from, decimals) > kValidatorWord) {
                 return FieldRefusal{PageSlot::Validators,
                                     grid,
                                     static_cast<int>(i) + 1,
                                     1,
                                     platform::FormatScaledDecimal(0, decimals),
-                                    platform::FormatScaledDecimal(kWord, decimals)};
+                                    platform::FormatScaledDecimal(kValidatorWord, decimals)};
             }
         }
         return std::nullopt;
@@ -201,7 +201,7 @@ ValidatorEnabling CValidatorDialogModel::Enabling() const {
 }
 
 std::optional<std::uint32_t> CValidatorDialogModel::ParseChannel(const std::string& text) const {
-    return ParseUnits(text, Reader().currencyDecimals, kWord);
+    return ParseUnits(text, Reader().currencyDecimals, kValidatorWord);
 }
 
 std::string CValidatorDialogModel::ChannelText(std::uint32_t units) const {

@@ -29,8 +29,6 @@
 
 namespace tolvane {
 
-using namespace audit_detail;
-
 namespace {
 
 CSxGroupBox* Box(QWidget* parent, int id) {
@@ -48,44 +46,40 @@ QLineEdit* ReadOnlyEdit(QWidget* parent, int id) {
     return edit;
 }
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 constexpr int kCoinWidths[4] = {25, 50, 30, 55};
 constexpr int kNoteWidths[4] = {25, 54, 26, 55};
 constexpr int kLineWidths[4] = {25, 50, 30, 55};
 
 // Every control EnableControls switches ("Back" is not among them).
-constexpr int kSwitched[] = {kCoinGrid,
-                             kNoteGrid,
-                             kCashGrid,
-                             kKeyGrid,
-                             kCoinTotal,
-                             kNoteTotal,
-                             kCashTotal,
-                             kKeyTotal,
-                             kGrandTotal,
-                             kCoinTotalCaption,
-                             kNoteTotalCaption,
-                             kCashTotalCaption,
-                             kKeyTotalCaption,
-                             kGrandTotalCaption,
-                             kCoinResetDate,
-                             kResetCoins,
-                             kNoteResetDate,
-                             kResetNotes,
-                             kProductResetDate,
-                             kResetProducts,
-                             kProductResetCaption,
-                             kEvaDts,
-                             kHtml,
-                             kIncomeByValuesBox,
-                             kCoinBox,
-                             kNotesBox,
-                             kIncomeByProductsBox,
-                             kCashBox,
-                             kKeyBox};
+constexpr int kSwitched[] = {audit_detail::kCoinGrid,
+                             audit_detail::kNoteGrid,
+                             audit_detail::kCashGrid,
+                             audit_detail::kKeyGrid,
+                             audit_detail::kCoinTotal,
+                             audit_detail::kNoteTotal,
+                             audit_detail::kCashTotal,
+                             audit_detail::kKeyTotal,
+                             audit_detail::kGrandTotal,
+                             audit_detail::kCoinTotalCaption,
+                             audit_detail::kNoteTotalCaption,
+                             audit_detail::kCashTotalCaption,
+                             audit_detail::kKeyTotalCaption,
+                             audit_detail::kGrandTotalCaption,
+                             audit_detail::kCoinResetDate,
+                             audit_detail::kResetCoins,
+                             audit_detail::kNoteResetDate,
+                             audit_detail::kResetNotes,
+                             audit_detail::kProductResetDate,
+                             audit_detail::kResetProducts,
+                             audit_detail::kProductResetCaption,
+                             audit_detail::kEvaDts,
+                             audit_detail::kHtml,
+                             audit_detail::kIncomeByValuesBox,
+                             audit_detail::kCoinBox,
+                             audit_detail::kNotesBox,
+                             audit_detail::kIncomeByProductsBox,
+                             audit_detail::kCashBox,
+                             audit_detail::kKeyBox};
 
 } // namespace
 
@@ -124,39 +118,45 @@ CTLNReaderTabDialog_AuditDialog_DetailDialog::CTLNReaderTabDialog_AuditDialog_De
         return box;
     };
 
-    CSxGroupBox* values = Box(this, kIncomeByValuesBox);
+    CSxGroupBox* values = Box(this, audit_detail::kIncomeByValuesBox);
     auto* valuesLayout = new QHBoxLayout(values);
     valuesLayout->setContentsMargins(6, 16, 6, 6);
     valuesLayout->addWidget(
-        gridBox(values, {kCoinBox, kCoinGrid, kCoinCount + 1, kCoinWidths, kCoinTotalCaption,
-                         kCoinTotal, kCoinResetDate, kResetCoins}));
+        gridBox(values, {audit_detail::kCoinBox, audit_detail::kCoinGrid, kCoinCount + 1,
+                         kCoinWidths, audit_detail::kCoinTotalCaption, audit_detail::kCoinTotal,
+                         audit_detail::kCoinResetDate, audit_detail::kResetCoins}));
     valuesLayout->addWidget(
-        gridBox(values, {kNotesBox, kNoteGrid, kNoteCount + 1, kNoteWidths, kNoteTotalCaption,
-                         kNoteTotal, kNoteResetDate, kResetNotes}));
+        gridBox(values, {audit_detail::kNotesBox, audit_detail::kNoteGrid, kNoteCount + 1,
+                         kNoteWidths, audit_detail::kNoteTotalCaption, audit_detail::kNoteTotal,
+                         audit_detail::kNoteResetDate, audit_detail::kResetNotes}));
 
     const int lines = static_cast<int>(model_.PriceLineCount()) + 1;
-    CSxGroupBox* products = Box(this, kIncomeByProductsBox);
+    CSxGroupBox* products = Box(this, audit_detail::kIncomeByProductsBox);
     auto* productsLayout = new QGridLayout(products);
     productsLayout->setContentsMargins(6, 16, 6, 6);
-    CSxGroupBox* cash = gridBox(
-        products, {kCashBox, kCashGrid, lines, kLineWidths, kCashTotalCaption, kCashTotal, 0, 0});
-    CSxGroupBox* key = gridBox(
-        products, {kKeyBox, kKeyGrid, lines, kLineWidths, kKeyTotalCaption, kKeyTotal, 0, 0});
+    CSxGroupBox* cash =
+        gridBox(products, {audit_detail::kCashBox, audit_detail::kCashGrid, lines, kLineWidths,
+                           audit_detail::kCashTotalCaption, audit_detail::kCashTotal, 0, 0});
+    CSxGroupBox* key =
+        gridBox(products, {audit_detail::kKeyBox, audit_detail::kKeyGrid, lines, kLineWidths,
+                           audit_detail::kKeyTotalCaption, audit_detail::kKeyTotal, 0, 0});
     productsLayout->addWidget(cash, 0, 0);
     productsLayout->addWidget(key, 0, 1);
-    totalRow(products, productsLayout, 1, kGrandTotalCaption, kGrandTotal);
-    productsLayout->addWidget(WithId(new QLabel(products), kProductResetCaption), 2, 0);
+    totalRow(products, productsLayout, 1, audit_detail::kGrandTotalCaption,
+             audit_detail::kGrandTotal);
+    productsLayout->addWidget(WithId(new QLabel(products), audit_detail::kProductResetCaption), 2,
+                              0);
     auto* productReset = new QHBoxLayout;
-    productReset->addWidget(DateEdit(products, kProductResetDate));
-    productReset->addWidget(WithId(new QPushButton(products), kResetProducts));
+    productReset->addWidget(DateEdit(products, audit_detail::kProductResetDate));
+    productReset->addWidget(WithId(new QPushButton(products), audit_detail::kResetProducts));
     productsLayout->addLayout(productReset, 2, 1);
 
     boxes->addWidget(values);
     boxes->addWidget(products);
 
     auto* buttons = new QHBoxLayout;
-    auto* eva = WithId(new QPushButton(this), kEvaDts);
-    auto* html = WithId(new QPushButton(this), kHtml);
+    auto* eva = WithId(new QPushButton(this), audit_detail::kEvaDts);
+    auto* html = WithId(new QPushButton(this), audit_detail::kHtml);
     auto* ok = WithId(new QPushButton(this), 1);
     auto* back = WithId(new QPushButton(this), 2);
     ok->hide();
@@ -171,11 +171,11 @@ CTLNReaderTabDialog_AuditDialog_DetailDialog::CTLNReaderTabDialog_AuditDialog_De
 
     connect(ok, &QPushButton::clicked, this, &uikit::CDialog::accept);
     connect(back, &QPushButton::clicked, this, &uikit::CDialog::reject);
-    connect(qobject_cast<QPushButton*>(uikit::FindControl(this, kResetCoins)),
+    connect(qobject_cast<QPushButton*>(uikit::FindControl(this, audit_detail::kResetCoins)),
             &QPushButton::clicked, this, [this] { OnReset(DetailReset::Coins); });
-    connect(qobject_cast<QPushButton*>(uikit::FindControl(this, kResetNotes)),
+    connect(qobject_cast<QPushButton*>(uikit::FindControl(this, audit_detail::kResetNotes)),
             &QPushButton::clicked, this, [this] { OnReset(DetailReset::Notes); });
-    connect(qobject_cast<QPushButton*>(uikit::FindControl(this, kResetProducts)),
+    connect(qobject_cast<QPushButton*>(uikit::FindControl(this, audit_detail::kResetProducts)),
             &QPushButton::clicked, this, [this] { OnReset(DetailReset::Products); });
     connect(eva, &QPushButton::clicked, this,
             &CTLNReaderTabDialog_AuditDialog_DetailDialog::OnEvaDts);
@@ -259,18 +259,18 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::ShowValues() {
             edit->setText(Q(text));
         }
     };
-    fill(kCoinGrid, model_.CoinRows());
-    fill(kNoteGrid, model_.NoteRows());
-    fill(kCashGrid, model_.CashRows());
-    fill(kKeyGrid, model_.KeyRows());
-    set(kCoinTotal, model_.Money(model_.CoinTotal()));
-    set(kNoteTotal, model_.Money(model_.NoteTotal()));
-    set(kCashTotal, model_.Money(model_.CashTotal()));
-    set(kKeyTotal, model_.Money(model_.KeyTotal()));
-    set(kGrandTotal, model_.Money(model_.GrandTotal()));
-    set(kCoinResetDate, ResetDateText(model_.coinResetDate));
-    set(kNoteResetDate, ResetDateText(model_.noteResetDate));
-    set(kProductResetDate, ResetDateText(model_.productResetDate));
+    fill(audit_detail::kCoinGrid, model_.CoinRows());
+    fill(audit_detail::kNoteGrid, model_.NoteRows());
+    fill(audit_detail::kCashGrid, model_.CashRows());
+    fill(audit_detail::kKeyGrid, model_.KeyRows());
+    set(audit_detail::kCoinTotal, model_.Money(model_.CoinTotal()));
+    set(audit_detail::kNoteTotal, model_.Money(model_.NoteTotal()));
+    set(audit_detail::kCashTotal, model_.Money(model_.CashTotal()));
+    set(audit_detail::kKeyTotal, model_.Money(model_.KeyTotal()));
+    set(audit_detail::kGrandTotal, model_.Money(model_.GrandTotal()));
+    set(audit_detail::kCoinResetDate, ResetDateText(model_.coinResetDate));
+    set(audit_detail::kNoteResetDate, ResetDateText(model_.noteResetDate));
+    set(audit_detail::kProductResetDate, ResetDateText(model_.productResetDate));
 }
 
 void CTLNReaderTabDialog_AuditDialog_DetailDialog::EnableControls(bool enable) {

@@ -19,22 +19,16 @@
 
 namespace tolvane {
 
-using namespace audit_page;
-
 namespace {
 
-const CTLNPageRegistration kRegistration(PageSlot::Audit,
-                                         {[] { return std::make_unique<CAuditDialogModel>(); },
-                                          [](CPageModel& m) {
-                                              return new CTLNReaderTabDialog_AuditDialog(
-                                                  static_cast<CAuditDialogModel&>(m));
-                                          }});
+const CTLNPageRegistration kAuditRegistration(PageSlot::Audit,
+                                              {[] { return std::make_unique<CAuditDialogModel>(); },
+                                               [](CPageModel& m) {
+                                                   return new CTLNReaderTabDialog_AuditDialog(
+                                                       static_cast<CAuditDialogModel&>(m));
+                                               }});
 
 constexpr int kBonusKeysRow = 13; // hidden in both columns
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 } // namespace
 
@@ -43,7 +37,8 @@ CTLNReaderTabDialog_AuditDialog::CTLNReaderTabDialog_AuditDialog(CAuditDialogMod
     auto* layout = new QGridLayout(this);
     const QColor colours[] = {QColor(125, 61, 2), QColor(192, 94, 3), QColor(251, 136, 32),
                               QColor(252, 168, 92)};
-    const int boxIds[] = {kPartialBox, kTotalsBox, kDepositBox, kHappyHourBox};
+    const int boxIds[] = {audit_page::kPartialBox, audit_page::kTotalsBox, audit_page::kDepositBox,
+                          audit_page::kHappyHourBox};
     for (int i = 0; i < 4; ++i) {
         boxes_[i] = ColouredGroupBox(this, kAuditPageTemplate, boxIds[i], colours[i], 700, 2);
     }
@@ -76,10 +71,12 @@ CTLNReaderTabDialog_AuditDialog::CTLNReaderTabDialog_AuditDialog(CAuditDialogMod
         grid->addWidget(button, kCounterCount + 1, 0, 1, 2, Qt::AlignRight);
         return button;
     };
-    resetPartial_ = counterColumn(boxes_[0], kPartialCaption, kPartialValue, kPartialResetCaption,
-                                  kPartialResetDate, kResetPartial);
-    resetTotals_ = counterColumn(boxes_[1], kTotalsCaption, kTotalsValue, kTotalsResetCaption,
-                                 kTotalsResetDate, kResetTotals);
+    resetPartial_ = counterColumn(boxes_[0], audit_page::kPartialCaption, audit_page::kPartialValue,
+                                  audit_page::kPartialResetCaption, audit_page::kPartialResetDate,
+                                  audit_page::kResetPartial);
+    resetTotals_ = counterColumn(boxes_[1], audit_page::kTotalsCaption, audit_page::kTotalsValue,
+                                 audit_page::kTotalsResetCaption, audit_page::kTotalsResetDate,
+                                 audit_page::kResetTotals);
 
     auto figureBox = [this](CSxGroupBox* box, std::initializer_list<std::pair<int, int>> rows,
                             int resetButton) {
@@ -98,16 +95,17 @@ CTLNReaderTabDialog_AuditDialog::CTLNReaderTabDialog_AuditDialog(CAuditDialogMod
         return button;
     };
     resetDeposit_ = figureBox(boxes_[2],
-                              {{kDepositTotalCaption, kDepositTotal},
-                               {kDepositKeysCaption, kDepositKeys},
-                               {kDepositResetCaption, kDepositResetDate}},
-                              kResetDeposit);
-    resetHappyHour_ = figureBox(boxes_[3],
-                                {{kPeriod1Caption, kPeriod1},
-                                 {kPeriod2Caption, kPeriod2},
-                                 {kHappyHourResetCaption, kHappyHourResetDate}},
-                                kResetHappyHour);
-    details_ = WithId(new QPushButton(this), kDetails);
+                              {{audit_page::kDepositTotalCaption, audit_page::kDepositTotal},
+                               {audit_page::kDepositKeysCaption, audit_page::kDepositKeys},
+                               {audit_page::kDepositResetCaption, audit_page::kDepositResetDate}},
+                              audit_page::kResetDeposit);
+    resetHappyHour_ =
+        figureBox(boxes_[3],
+                  {{audit_page::kPeriod1Caption, audit_page::kPeriod1},
+                   {audit_page::kPeriod2Caption, audit_page::kPeriod2},
+                   {audit_page::kHappyHourResetCaption, audit_page::kHappyHourResetDate}},
+                  audit_page::kResetHappyHour);
+    details_ = WithId(new QPushButton(this), audit_page::kDetails);
 
     layout->addWidget(boxes_[0], 0, 0, 2, 1);
     layout->addWidget(boxes_[1], 0, 1, 2, 1);
@@ -164,39 +162,42 @@ bool CTLNReaderTabDialog_AuditDialog::ShowCounters() {
         }
     };
     for (int i = 0; i < kCounterCount; ++i) {
-        setText(kPartialValue[i], MoneyText(m.partialCounters[i], d));
-        setText(kTotalsValue[i], MoneyText(m.totalCounters[i], d));
+        setText(audit_page::kPartialValue[i], MoneyText(m.partialCounters[i], d));
+        setText(audit_page::kTotalsValue[i], MoneyText(m.totalCounters[i], d));
     }
-    setText(kPartialResetDate, ResetDateText(m.partialReset));
-    setText(kTotalsResetDate, ResetDateText(m.totalReset));
-    setText(kDepositTotal, MoneyText(m.bailTotal, d));
-    setText(kDepositKeys, std::to_string(m.bailKeys));
-    setText(kDepositResetDate, ResetDateText(m.bailReset));
-    setText(kPeriod1, MoneyText(m.happyHour1, d));
-    setText(kPeriod2, MoneyText(m.happyHour2, d));
-    setText(kHappyHourResetDate, ResetDateText(m.happyHourReset));
+    setText(audit_page::kPartialResetDate, ResetDateText(m.partialReset));
+    setText(audit_page::kTotalsResetDate, ResetDateText(m.totalReset));
+    setText(audit_page::kDepositTotal, MoneyText(m.bailTotal, d));
+    setText(audit_page::kDepositKeys, std::to_string(m.bailKeys));
+    setText(audit_page::kDepositResetDate, ResetDateText(m.bailReset));
+    setText(audit_page::kPeriod1, MoneyText(m.happyHour1, d));
+    setText(audit_page::kPeriod2, MoneyText(m.happyHour2, d));
+    setText(audit_page::kHappyHourResetDate, ResetDateText(m.happyHourReset));
 
     const AuditEnabling e = m.Enabling();
     for (CSxGroupBox* box : {boxes_[0], boxes_[1]}) {
         box->setEnabled(true);
     }
     for (int i = 0; i < kCounterCount; ++i) {
-        for (int id : {kPartialCaption[i], kPartialValue[i], kTotalsCaption[i], kTotalsValue[i]}) {
+        for (int id : {audit_page::kPartialCaption[i], audit_page::kPartialValue[i],
+                       audit_page::kTotalsCaption[i], audit_page::kTotalsValue[i]}) {
             SetEnabled(id, e.rows[i]);
         }
     }
-    for (int id :
-         {kPartialResetCaption, kPartialResetDate, kTotalsResetCaption, kTotalsResetDate}) {
+    for (int id : {audit_page::kPartialResetCaption, audit_page::kPartialResetDate,
+                   audit_page::kTotalsResetCaption, audit_page::kTotalsResetDate}) {
         SetEnabled(id, true);
     }
     boxes_[3]->setEnabled(e.happyHour);
-    for (int id : {kPeriod1Caption, kPeriod2Caption, kPeriod1, kPeriod2, kHappyHourResetDate}) {
+    for (int id : {audit_page::kPeriod1Caption, audit_page::kPeriod2Caption, audit_page::kPeriod1,
+                   audit_page::kPeriod2, audit_page::kHappyHourResetDate}) {
         SetEnabled(id, e.happyHour);
     }
-    SetEnabled(kHappyHourResetCaption, e.happyHourResetCaption);
+    SetEnabled(audit_page::kHappyHourResetCaption, e.happyHourResetCaption);
     boxes_[2]->setEnabled(e.deposit);
-    for (int id : {kDepositTotalCaption, kDepositKeysCaption, kDepositResetCaption, kDepositTotal,
-                   kDepositKeys, kDepositResetDate}) {
+    for (int id : {audit_page::kDepositTotalCaption, audit_page::kDepositKeysCaption,
+                   audit_page::kDepositResetCaption, audit_page::kDepositTotal,
+                   audit_page::kDepositKeys, audit_page::kDepositResetDate}) {
         SetEnabled(id, e.deposit);
     }
     EnableButtons(e);

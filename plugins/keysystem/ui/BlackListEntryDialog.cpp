@@ -13,8 +13,6 @@
 
 namespace tolvane {
 
-using namespace black_list_entry;
-
 namespace {
 
 QLineEdit* EditIn(QGroupBox* box, int id) {
@@ -30,16 +28,16 @@ CBlackListEntryDialog::CBlackListEntryDialog(QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard) {
     SetTemplateSize(145, 123);
     auto* layout = new QVBoxLayout(this);
-    auto* coordinates = WithId(new QGroupBox(this), kCoordinatesBox);
+    auto* coordinates = WithId(new QGroupBox(this), black_list_entry::kCoordinatesBox);
     auto* coordinatesLayout = new QHBoxLayout(coordinates);
-    auto* rowBox = WithId(new QGroupBox(coordinates), kRowBox);
-    auto* columnBox = WithId(new QGroupBox(coordinates), kColumnBox);
-    row_ = EditIn(rowBox, kRow);
-    column_ = EditIn(columnBox, kColumn);
+    auto* rowBox = WithId(new QGroupBox(coordinates), black_list_entry::kRowBox);
+    auto* columnBox = WithId(new QGroupBox(coordinates), black_list_entry::kColumnBox);
+    row_ = EditIn(rowBox, black_list_entry::kRow);
+    column_ = EditIn(columnBox, black_list_entry::kColumn);
     coordinatesLayout->addWidget(rowBox);
     coordinatesLayout->addWidget(columnBox);
-    auto* serialBox = WithId(new QGroupBox(this), kSerialBox);
-    serial_ = EditIn(serialBox, kSerial);
+    auto* serialBox = WithId(new QGroupBox(this), black_list_entry::kSerialBox);
+    serial_ = EditIn(serialBox, black_list_entry::kSerial);
     layout->addWidget(coordinates);
     layout->addWidget(serialBox);
     AddOkCancel(this, layout);

@@ -20,20 +20,18 @@
 
 namespace tolvane {
 
-using namespace black_list_page;
-
 namespace {
 
 // Saved lists get the extension the open dialog lists.
 constexpr int kRowHeight = 20;
 constexpr int kColumnWidth = 75;
 
-const CTLNPageRegistration kRegistration(PageSlot::BlackList,
-                                         {[] { return std::make_unique<CBlackListModel>(); },
-                                          [](CPageModel& m) {
-                                              return new CTLNReaderTabDialog_BlackListDialog(
-                                                  static_cast<CBlackListModel&>(m));
-                                          }});
+const CTLNPageRegistration
+    kBlackListRegistration(PageSlot::BlackList, {[] { return std::make_unique<CBlackListModel>(); },
+                                                 [](CPageModel& m) {
+                                                     return new CTLNReaderTabDialog_BlackListDialog(
+                                                         static_cast<CBlackListModel&>(m));
+                                                 }});
 
 QPushButton* AddButton(QWidget* parent, QVBoxLayout* column, int id) {
     auto* button = WithId(new QPushButton(parent), id);
@@ -46,20 +44,20 @@ QPushButton* AddButton(QWidget* parent, QVBoxLayout* column, int id) {
 CTLNReaderTabDialog_BlackListDialog::CTLNReaderTabDialog_BlackListDialog(CBlackListModel& model)
     : CTLNPage(kBlackListPageTemplate, &model) {
     auto* layout = new QGridLayout(this);
-    grid_ = WithId(new uikit::CGridCtrl(this), kGrid);
+    grid_ = WithId(new uikit::CGridCtrl(this), black_list_page::kGrid);
     grid_->SetEditable(false);
     layout->addWidget(grid_, 0, 0);
     auto* buttons = new QVBoxLayout;
-    add_ = AddButton(this, buttons, kAdd);
-    delete_ = AddButton(this, buttons, kDelete);
-    read_ = AddButton(this, buttons, kRead);
-    empty_ = AddButton(this, buttons, kEmpty);
-    load_ = AddButton(this, buttons, kLoad);
-    save_ = AddButton(this, buttons, kSave);
-    write_ = AddButton(this, buttons, kWrite);
+    add_ = AddButton(this, buttons, black_list_page::kAdd);
+    delete_ = AddButton(this, buttons, black_list_page::kDelete);
+    read_ = AddButton(this, buttons, black_list_page::kRead);
+    empty_ = AddButton(this, buttons, black_list_page::kEmpty);
+    load_ = AddButton(this, buttons, black_list_page::kLoad);
+    save_ = AddButton(this, buttons, black_list_page::kSave);
+    write_ = AddButton(this, buttons, black_list_page::kWrite);
     buttons->addStretch(1);
     layout->addLayout(buttons, 0, 1);
-    status_ = WithId(new QLabel(this), kStatus);
+    status_ = WithId(new QLabel(this), black_list_page::kStatus);
     status_->setAlignment(Qt::AlignCenter);
     QFont font(QStringLiteral("KervFont"));
     font.setPixelSize(36);

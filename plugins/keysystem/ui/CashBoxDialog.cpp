@@ -20,8 +20,6 @@
 
 namespace tolvane {
 
-using namespace cashbox_dialog;
-
 namespace {
 
 constexpr int kLanguages = 5;
@@ -33,17 +31,17 @@ constexpr int kMaxMultiplier = 10;
 CTLNReaderTabDialog_CashBoxDialog::CTLNReaderTabDialog_CashBoxDialog(QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard) {
     auto* layout = new QVBoxLayout(this);
-    CSxGroupBox* inputs =
-        ColouredGroupBox(this, kCashBoxTemplate, kInputsBox, QColor(0, 0, 255), 500, 2);
+    CSxGroupBox* inputs = ColouredGroupBox(this, kCashBoxTemplate, cashbox_dialog::kInputsBox,
+                                           QColor(0, 0, 255), 500, 2);
     auto* inputsLayout = new QGridLayout(inputs);
     inputsLayout->setContentsMargins(8, 16, 8, 6);
     for (int i = 0; i < 8; ++i) {
-        CSxGroupBox* box =
-            ColouredGroupBox(inputs, kCashBoxTemplate, kInputBox[i], QColor(115, 115, 255), 500, 1);
+        CSxGroupBox* box = ColouredGroupBox(inputs, kCashBoxTemplate, cashbox_dialog::kInputBox[i],
+                                            QColor(115, 115, 255), 500, 1);
         auto* boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(6, 14, 6, 4);
-        low_[i] = WithId(new QRadioButton(box), kLow[i]);
-        high_[i] = WithId(new QRadioButton(box), kHigh[i]);
+        low_[i] = WithId(new QRadioButton(box), cashbox_dialog::kLow[i]);
+        high_[i] = WithId(new QRadioButton(box), cashbox_dialog::kHigh[i]);
         auto* group = new QButtonGroup(box); // each input its own radio group
         group->addButton(low_[i]);
         group->addButton(high_[i]);
@@ -53,20 +51,20 @@ CTLNReaderTabDialog_CashBoxDialog::CTLNReaderTabDialog_CashBoxDialog(QWidget* pa
     }
     layout->addWidget(inputs);
     auto* row = new QHBoxLayout;
-    CSxGroupBox* multiplierBox =
-        ColouredGroupBox(this, kCashBoxTemplate, kMultiplierBox, QColor(0, 255, 0), 500, 2);
+    CSxGroupBox* multiplierBox = ColouredGroupBox(
+        this, kCashBoxTemplate, cashbox_dialog::kMultiplierBox, QColor(0, 255, 0), 500, 2);
     auto* multiplierLayout = new QVBoxLayout(multiplierBox);
     multiplierLayout->setContentsMargins(6, 14, 6, 4);
-    multiplierEdit_ = WithId(new QLineEdit(multiplierBox), kMultiplier);
+    multiplierEdit_ = WithId(new QLineEdit(multiplierBox), cashbox_dialog::kMultiplier);
     multiplierLayout->addWidget(multiplierEdit_);
-    CSxGroupBox* languageBox =
-        ColouredGroupBox(this, kCashBoxTemplate, kLanguageBox, QColor(115, 115, 255), 500, 2);
+    CSxGroupBox* languageBox = ColouredGroupBox(
+        this, kCashBoxTemplate, cashbox_dialog::kLanguageBox, QColor(115, 115, 255), 500, 2);
     auto* languageLayout = new QVBoxLayout(languageBox);
     languageLayout->setContentsMargins(6, 14, 6, 4);
-    language_ = WithId(new QComboBox(languageBox), kLanguage);
+    language_ = WithId(new QComboBox(languageBox), cashbox_dialog::kLanguage);
     language_->setEditable(true);
     languageLayout->addWidget(language_);
-    binary_ = WithId(new QCheckBox(this), kBinaryMode);
+    binary_ = WithId(new QCheckBox(this), cashbox_dialog::kBinaryMode);
     row->addWidget(multiplierBox);
     row->addWidget(binary_);
     row->addWidget(languageBox);

@@ -18,17 +18,15 @@
 
 namespace tolvane {
 
-using namespace currency_dialog;
-
 CTLNChangeCurrencyDialog::CTLNChangeCurrencyDialog(QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard),
-      newCurrency_(WithId(new QLabel(this), kNewCurrency)),
-      newDecimals_(WithId(new QLabel(this), kNewDecimals)),
-      oldCurrency_(WithId(new QComboBox(this), kOldCurrency)),
-      oldDecimals_(WithId(new QLineEdit(this), kOldDecimals)),
-      factor_(WithId(new QLineEdit(this), kFactor)),
-      enableBox_(WithId(new QCheckBox(this), kEnable)),
-      convertAllBox_(WithId(new QCheckBox(this), kConvertAll)) {
+      newCurrency_(WithId(new QLabel(this), currency_dialog::kNewCurrency)),
+      newDecimals_(WithId(new QLabel(this), currency_dialog::kNewDecimals)),
+      oldCurrency_(WithId(new QComboBox(this), currency_dialog::kOldCurrency)),
+      oldDecimals_(WithId(new QLineEdit(this), currency_dialog::kOldDecimals)),
+      factor_(WithId(new QLineEdit(this), currency_dialog::kFactor)),
+      enableBox_(WithId(new QCheckBox(this), currency_dialog::kEnable)),
+      convertAllBox_(WithId(new QCheckBox(this), currency_dialog::kConvertAll)) {
     auto* layout = new QVBoxLayout(this);
     auto pair = [this](int boxId, int label1, QWidget* field1, int label2, QWidget* field2) {
         auto* box = WithId(new QGroupBox(this), boxId);
@@ -39,17 +37,17 @@ CTLNChangeCurrencyDialog::CTLNChangeCurrencyDialog(QWidget* parent)
         grid->addWidget(field2, 1, 1);
         return box;
     };
-    layout->addWidget(
-        pair(kNewBox, kNewCurrencyLabel, newCurrency_, kNewDecimalsLabel, newDecimals_));
-    layout->addWidget(
-        pair(kOldBox, kOldCurrencyLabel, oldCurrency_, kOldDecimalsLabel, oldDecimals_));
-    auto* factorBox = WithId(new QGroupBox(this), kFactorBox);
+    layout->addWidget(pair(currency_dialog::kNewBox, currency_dialog::kNewCurrencyLabel,
+                           newCurrency_, currency_dialog::kNewDecimalsLabel, newDecimals_));
+    layout->addWidget(pair(currency_dialog::kOldBox, currency_dialog::kOldCurrencyLabel,
+                           oldCurrency_, currency_dialog::kOldDecimalsLabel, oldDecimals_));
+    auto* factorBox = WithId(new QGroupBox(this), currency_dialog::kFactorBox);
     auto* factorLayout = new QHBoxLayout(factorBox);
     factorLayout->addWidget(factor_);
     // The exponent is never shown: the factor is typed with its decimals.
-    factorLayout->addWidget(WithId(new QLabel(factorBox), kExponentLabel));
-    factorLayout->addWidget(WithId(new QLabel(factorBox), kExponent));
-    for (int id : {kExponentLabel, kExponent}) {
+    factorLayout->addWidget(WithId(new QLabel(factorBox), currency_dialog::kExponentLabel));
+    factorLayout->addWidget(WithId(new QLabel(factorBox), currency_dialog::kExponent));
+    for (int id : {currency_dialog::kExponentLabel, currency_dialog::kExponent}) {
         uikit::FindControl(factorBox, id)->hide();
     }
     layout->addWidget(factorBox);

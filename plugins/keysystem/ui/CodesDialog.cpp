@@ -16,15 +16,14 @@
 
 namespace tolvane {
 
-using namespace codes_dialog;
-
 CBackupRestoreCodesDialog::CBackupRestoreCodesDialog(QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard) {
     auto* layout = new QVBoxLayout(this);
     auto* groups = new QHBoxLayout;
     // Rows: operator, location, machine; the edits' order in edits_ follows the exchange.
-    const int editIds[6] = {kCurrentLocation, kOldLocation,     kCurrentMachine,
-                            kOldMachine,      kCurrentOperator, kOldOperator};
+    const int editIds[6] = {codes_dialog::kCurrentLocation, codes_dialog::kOldLocation,
+                            codes_dialog::kCurrentMachine,  codes_dialog::kOldMachine,
+                            codes_dialog::kCurrentOperator, codes_dialog::kOldOperator};
     for (int i = 0; i < 6; ++i) {
         edits_[i] = new QLineEdit;
         uikit::SetControlId(edits_[i], editIds[i]);
@@ -43,21 +42,24 @@ CBackupRestoreCodesDialog::CBackupRestoreCodesDialog(QWidget* parent)
         }
         return box;
     };
-    const int currentLabels[3] = {kCurrentOperatorLabel, kCurrentLocationLabel,
-                                  kCurrentMachineLabel};
-    const int oldLabels[3] = {kOldOperatorLabel, kOldLocationLabel, kOldMachineLabel};
-    groups->addWidget(group(kCurrentBox, currentLabels, edits_[4], edits_[0], edits_[2]));
+    const int currentLabels[3] = {codes_dialog::kCurrentOperatorLabel,
+                                  codes_dialog::kCurrentLocationLabel,
+                                  codes_dialog::kCurrentMachineLabel};
+    const int oldLabels[3] = {codes_dialog::kOldOperatorLabel, codes_dialog::kOldLocationLabel,
+                              codes_dialog::kOldMachineLabel};
+    groups->addWidget(
+        group(codes_dialog::kCurrentBox, currentLabels, edits_[4], edits_[0], edits_[2]));
     auto* copy = new QVBoxLayout;
     auto* backup = new QPushButton(this);
     auto* restore = new QPushButton(this);
-    uikit::SetControlId(backup, kBackup);
-    uikit::SetControlId(restore, kRestore);
+    uikit::SetControlId(backup, codes_dialog::kBackup);
+    uikit::SetControlId(restore, codes_dialog::kRestore);
     copy->addStretch();
     copy->addWidget(backup);
     copy->addWidget(restore);
     copy->addStretch();
     groups->addLayout(copy);
-    groups->addWidget(group(kOldBox, oldLabels, edits_[5], edits_[1], edits_[3]));
+    groups->addWidget(group(codes_dialog::kOldBox, oldLabels, edits_[5], edits_[1], edits_[3]));
     layout->addLayout(groups);
     AddOkCancel(this, layout);
     KeySystemResources().ApplyDialogTexts(this, kBackupRestoreTemplate);

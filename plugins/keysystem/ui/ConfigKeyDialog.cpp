@@ -19,8 +19,6 @@
 
 namespace tolvane {
 
-using namespace config_key;
-
 namespace {
 
 constexpr int kRowHeight = 20;
@@ -65,35 +63,39 @@ CTLNKeyTabDialog_ConfigurationKeyDialog::CTLNKeyTabDialog_ConfigurationKeyDialog
         BuildGrid(id, rows);
     };
 
-    QWidget* mode = group(kModeGroup, QColor(255, 0, 0));
-    for (int id : {kOperatorCode, kLocationCode, kMachineCode, kMachineSerial, kMdbAddress,
-                   kMdbTimeout, kCurrencyBase, kVendingMode, kVendingFailure, kPriceMng,
-                   kMaxRecharge, kRechargeUnit, kEnabledKeys, kParallelMono, kParallelMulti}) {
+    QWidget* mode = group(config_key::kModeGroup, QColor(255, 0, 0));
+    for (int id :
+         {config_key::kOperatorCode, config_key::kLocationCode, config_key::kMachineCode,
+          config_key::kMachineSerial, config_key::kMdbAddress, config_key::kMdbTimeout,
+          config_key::kCurrencyBase, config_key::kVendingMode, config_key::kVendingFailure,
+          config_key::kPriceMng, config_key::kMaxRecharge, config_key::kRechargeUnit,
+          config_key::kEnabledKeys, config_key::kParallelMono, config_key::kParallelMulti}) {
         check(mode, id);
     }
-    QWidget* audit = group(kAuditGroup, QColor(0, 0, 255));
-    for (int id : {kResetPartial, kResetCoin, kResetNotes, kResetPrice, kResetHappyHours}) {
+    QWidget* audit = group(config_key::kAuditGroup, QColor(0, 0, 255));
+    for (int id : {config_key::kResetPartial, config_key::kResetCoin, config_key::kResetNotes,
+                   config_key::kResetPrice, config_key::kResetHappyHours}) {
         check(audit, id);
     }
-    QWidget* happy = group(kHappyHourGroup, QColor(203, 125, 10));
-    check(happy, kHappyHour1);
-    check(happy, kHappyHour2);
-    QWidget* bonus = group(kBonusGroup, QColor(0, 125, 0));
-    check(bonus, kBonusPolicy);
-    QWidget* discount = group(kDiscountGroup, QColor(0, 125, 0));
-    check(discount, kDiscountKeyPolicy);
-    QWidget* coins = group(kCoinGroup, QColor(0, 0, 255));
-    check(coins, kCoinValidatorCfg);
-    grid(coins, kCoinGrid, kCoinRows);
-    QWidget* notes = group(kNotesGroup, QColor(0, 0, 255));
-    check(notes, kNotesValidatorCfg);
-    grid(notes, kNotesGrid, kNoteRows);
-    QWidget* blackList = group(kBlackListGroup, QColor(0, 0, 0));
-    grid(blackList, kBlackListGrid, static_cast<int>(reader_.blackListSize));
-    QWidget* cash = group(kCashGroup, QColor(0, 190, 0));
-    grid(cash, kCashGrid, static_cast<int>(reader_.priceLines));
-    QWidget* keys = group(kKeysGroup, QColor(0, 190, 0));
-    grid(keys, kKeysGrid, static_cast<int>(reader_.priceLines));
+    QWidget* happy = group(config_key::kHappyHourGroup, QColor(203, 125, 10));
+    check(happy, config_key::kHappyHour1);
+    check(happy, config_key::kHappyHour2);
+    QWidget* bonus = group(config_key::kBonusGroup, QColor(0, 125, 0));
+    check(bonus, config_key::kBonusPolicy);
+    QWidget* discount = group(config_key::kDiscountGroup, QColor(0, 125, 0));
+    check(discount, config_key::kDiscountKeyPolicy);
+    QWidget* coins = group(config_key::kCoinGroup, QColor(0, 0, 255));
+    check(coins, config_key::kCoinValidatorCfg);
+    grid(coins, config_key::kCoinGrid, kCoinRows);
+    QWidget* notes = group(config_key::kNotesGroup, QColor(0, 0, 255));
+    check(notes, config_key::kNotesValidatorCfg);
+    grid(notes, config_key::kNotesGrid, kNoteRows);
+    QWidget* blackList = group(config_key::kBlackListGroup, QColor(0, 0, 0));
+    grid(blackList, config_key::kBlackListGrid, static_cast<int>(reader_.blackListSize));
+    QWidget* cash = group(config_key::kCashGroup, QColor(0, 190, 0));
+    grid(cash, config_key::kCashGrid, static_cast<int>(reader_.priceLines));
+    QWidget* keys = group(config_key::kKeysGroup, QColor(0, 190, 0));
+    grid(keys, config_key::kKeysGrid, static_cast<int>(reader_.priceLines));
 
     auto* left = new QVBoxLayout;
     left->addWidget(mode);
@@ -197,11 +199,11 @@ std::set<int> CTLNKeyTabDialog_ConfigurationKeyDialog::CheckedRows(int gridId) c
 }
 
 void CTLNKeyTabDialog_ConfigurationKeyDialog::Recount() {
-    selection_.coinRows = CheckedRows(kCoinGrid);
-    selection_.noteRows = CheckedRows(kNotesGrid);
-    selection_.blackListRows = CheckedRows(kBlackListGrid);
-    selection_.cashRows = CheckedRows(kCashGrid);
-    selection_.keyRows = CheckedRows(kKeysGrid);
+    selection_.coinRows = CheckedRows(config_key::kCoinGrid);
+    selection_.noteRows = CheckedRows(config_key::kNotesGrid);
+    selection_.blackListRows = CheckedRows(config_key::kBlackListGrid);
+    selection_.cashRows = CheckedRows(config_key::kCashGrid);
+    selection_.keyRows = CheckedRows(config_key::kKeysGrid);
     const CConfigKeyData dry = BuildConfigurationData(reader_, selection_, sources_);
     keys_ = dry.TotalBytes() == 0 ? 0 : dry.Keys();
     bytes_ = dry.TotalBytes();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QColor>
+#include <QString>
 
 #include "uikit/resources.h"
 
@@ -25,9 +26,11 @@ class CGridCtrl;
 
 namespace tolvane {
 
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
+using uikit::WithId;
+
+// A text from the models (UTF-8) as a control's text.
+inline QString Q(const std::string& text) {
+    return QString::fromStdString(text);
 }
 
 // The background of a grid cell the user cannot edit, as the program's other read-only cells.

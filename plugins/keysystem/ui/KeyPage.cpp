@@ -23,19 +23,12 @@
 
 namespace tolvane {
 
-using namespace key_page;
-
 namespace {
 
-const CTLNPageRegistration
-    kRegistration(PageSlot::Key, {[] { return std::make_unique<CKeyPageModel>(); },
-                                  [](CPageModel& m) {
-                                      return new CTLNKeyTabDialog(static_cast<CKeyPageModel&>(m));
-                                  }});
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
+const CTLNPageRegistration kKeyRegistration(
+    PageSlot::Key,
+    {[] { return std::make_unique<CKeyPageModel>(); },
+     [](CPageModel& m) { return new CTLNKeyTabDialog(static_cast<CKeyPageModel&>(m)); }});
 
 QString PrivilegeText(Privilege p) {
     return Text(kIdsPrivilegeFirst + static_cast<std::uint32_t>(p));
@@ -51,43 +44,43 @@ CTLNKeyTabDialog::CTLNKeyTabDialog(CKeyPageModel& model) : CTLNKeyPage(model) {
     };
     auto edit = [this](int id) { return WithId(new QLineEdit(this), id); };
 
-    CSxGroupBox* ident = box(kIdentificationBox, QColor(0, 0, 255));
-    serial_ = edit(kSerial);
-    operator_ = edit(kOperator);
-    location_ = edit(kLocation);
-    machine_ = edit(kMachine);
-    AddLabelledRows(ident, {{kSerialLabel, serial_},
-                            {kOperatorLabel, operator_},
-                            {kLocationLabel, location_},
-                            {kMachineLabel, machine_}});
+    CSxGroupBox* ident = box(key_page::kIdentificationBox, QColor(0, 0, 255));
+    serial_ = edit(key_page::kSerial);
+    operator_ = edit(key_page::kOperator);
+    location_ = edit(key_page::kLocation);
+    machine_ = edit(key_page::kMachine);
+    AddLabelledRows(ident, {{key_page::kSerialLabel, serial_},
+                            {key_page::kOperatorLabel, operator_},
+                            {key_page::kLocationLabel, location_},
+                            {key_page::kMachineLabel, machine_}});
 
-    CSxGroupBox* currencyBox = box(kCurrencyBox, QColor(0, 255, 0));
+    CSxGroupBox* currencyBox = box(key_page::kCurrencyBox, QColor(0, 255, 0));
     auto* currencyLayout = new QVBoxLayout(currencyBox);
     currencyLayout->setContentsMargins(6, 14, 6, 4);
-    currency_ = WithId(new QComboBox(currencyBox), kCurrency);
+    currency_ = WithId(new QComboBox(currencyBox), key_page::kCurrency);
     currencyLayout->addWidget(currency_);
 
-    creditBox_ = box(kCreditBox, QColor(0, 190, 0));
+    creditBox_ = box(key_page::kCreditBox, QColor(0, 190, 0));
     auto* creditLayout = new QVBoxLayout(creditBox_);
     creditLayout->setContentsMargins(6, 14, 6, 4);
-    credit_ = WithId(new QLineEdit(creditBox_), kCredit);
+    credit_ = WithId(new QLineEdit(creditBox_), key_page::kCredit);
     creditLayout->addWidget(credit_);
 
-    bonusBox_ = box(kBonusBox, QColor(0, 125, 0));
+    bonusBox_ = box(key_page::kBonusBox, QColor(0, 125, 0));
     auto* bonusLayout = new QGridLayout(bonusBox_);
     bonusLayout->setContentsMargins(6, 14, 6, 4);
-    bonus_ = WithId(new QLineEdit(bonusBox_), kBonus);
-    bonusDate_ = WithId(new QLabel(bonusBox_), kBonusDate);
+    bonus_ = WithId(new QLineEdit(bonusBox_), key_page::kBonus);
+    bonusDate_ = WithId(new QLabel(bonusBox_), key_page::kBonusDate);
     // Room for the longest date from the start, so the page does not shift when a key comes.
     bonusDate_->setMinimumWidth(bonusDate_->fontMetrics().horizontalAdvance("00/00/0000"));
     bonusLayout->addWidget(bonus_, 0, 0, 1, 2);
-    bonusLayout->addWidget(WithId(new QLabel(bonusBox_), kBonusDateLabel), 1, 0);
+    bonusLayout->addWidget(WithId(new QLabel(bonusBox_), key_page::kBonusDateLabel), 1, 0);
     bonusLayout->addWidget(bonusDate_, 1, 1);
 
-    CSxGroupBox* privilegeBox = box(kPrivilegeBox, QColor(203, 125, 10));
+    CSxGroupBox* privilegeBox = box(key_page::kPrivilegeBox, QColor(203, 125, 10));
     auto* privilegeLayout = new QVBoxLayout(privilegeBox);
     privilegeLayout->setContentsMargins(6, 14, 6, 4);
-    privilege_ = WithId(new QComboBox(privilegeBox), kPrivilege);
+    privilege_ = WithId(new QComboBox(privilegeBox), key_page::kPrivilege);
     privilegeLayout->addWidget(privilege_);
 
     auto* buttons = new QVBoxLayout;
@@ -96,15 +89,15 @@ CTLNKeyTabDialog::CTLNKeyTabDialog(CKeyPageModel& model) : CTLNKeyPage(model) {
         buttons->addWidget(b);
         return b;
     };
-    write_ = button(kWrite);
-    erase_ = button(kErase);
-    readMdb_ = button(kReadMdb);
-    writeSerial_ = button(kWriteSerial);
-    dumpKey_ = button(kDumpKey);
-    initConfigKey_ = button(kInitConfigKey);
+    write_ = button(key_page::kWrite);
+    erase_ = button(key_page::kErase);
+    readMdb_ = button(key_page::kReadMdb);
+    writeSerial_ = button(key_page::kWriteSerial);
+    dumpKey_ = button(key_page::kDumpKey);
+    initConfigKey_ = button(key_page::kInitConfigKey);
     buttons->addStretch(1);
 
-    status_ = WithId(new QLabel(this), kStatus);
+    status_ = WithId(new QLabel(this), key_page::kStatus);
     status_->setAlignment(Qt::AlignCenter);
     QFont font(QStringLiteral("KervFont"));
     font.setPixelSize(36);

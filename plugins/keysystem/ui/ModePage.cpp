@@ -39,20 +39,14 @@
 namespace tolvane {
 namespace {
 
-using namespace mode_page;
-
 constexpr std::uint32_t kModeFilter = kIdsModeFilter;
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-const CTLNPageRegistration kRegistration(PageSlot::Mode,
-                                         {[] { return std::make_unique<CModeDialogModel>(); },
-                                          [](CPageModel& m) {
-                                              return new CTLNReaderTabDialog_ModeDialog(
-                                                  static_cast<CModeDialogModel&>(m));
-                                          }});
+const CTLNPageRegistration kModeRegistration(PageSlot::Mode,
+                                             {[] { return std::make_unique<CModeDialogModel>(); },
+                                              [](CPageModel& m) {
+                                                  return new CTLNReaderTabDialog_ModeDialog(
+                                                      static_cast<CModeDialogModel&>(m));
+                                              }});
 
 } // namespace
 
@@ -63,34 +57,35 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     grid->setSpacing(3);
 
     // Identification.
-    CSxGroupBox* ident = Box(kIdentificationBox, QColor(0, 0, 255));
+    CSxGroupBox* ident = Box(mode_page::kIdentificationBox, QColor(0, 0, 255));
     auto edit = [this](int id) { return WithId(new QLineEdit(this), id); };
-    serial_ = edit(kSerial);
-    operator_ = edit(kOperator);
-    location_ = edit(kLocation);
-    machine_ = edit(kMachine);
-    machineSerial_ = edit(kMachineSerial);
-    AddLabelledRows(ident, {{kSerialLabel, serial_},
-                            {kOperatorLabel, operator_},
-                            {kLocationLabel, location_},
-                            {kMachineLabel, machine_},
-                            {kMachineSerialLabel, machineSerial_}});
+    serial_ = edit(mode_page::kSerial);
+    operator_ = edit(mode_page::kOperator);
+    location_ = edit(mode_page::kLocation);
+    machine_ = edit(mode_page::kMachine);
+    machineSerial_ = edit(mode_page::kMachineSerial);
+    AddLabelledRows(ident, {{mode_page::kSerialLabel, serial_},
+                            {mode_page::kOperatorLabel, operator_},
+                            {mode_page::kLocationLabel, location_},
+                            {mode_page::kMachineLabel, machine_},
+                            {mode_page::kMachineSerialLabel, machineSerial_}});
     serial_->setEnabled(false); // shown, never edited
     serial_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("4294967295")) + 12);
 
-    CSxGroupBox* codes = Box(kCodesChangeBox, QColor(115, 115, 255));
+    CSxGroupBox* codes = Box(mode_page::kCodesChangeBox, QColor(115, 115, 255));
     auto* codesLayout = new QVBoxLayout(codes);
     codesLayout->setContentsMargins(6, 14, 6, 4);
-    changeCodes_ = WithId(new QCheckBox(codes), kChangeCodes);
-    backupRestore_ = WithId(new QPushButton(codes), kBackupRestore);
+    changeCodes_ = WithId(new QCheckBox(codes), mode_page::kChangeCodes);
+    backupRestore_ = WithId(new QPushButton(codes), mode_page::kBackupRestore);
     codesLayout->addWidget(changeCodes_);
     codesLayout->addWidget(backupRestore_);
 
-    CSxGroupBox* modeBox = Box(kModeBox, QColor(255, 0, 0));
+    CSxGroupBox* modeBox = Box(mode_page::kModeBox, QColor(255, 0, 0));
     auto* modeLayout = new QVBoxLayout(modeBox);
     modeLayout->setContentsMargins(6, 14, 6, 4);
     modeLayout->setSpacing(0);
-    const int modeIds[] = {kExecutive, kMdb, kOrvanta, kParallelMono, kParallelMulti};
+    const int modeIds[] = {mode_page::kExecutive, mode_page::kMdb, mode_page::kOrvanta,
+                           mode_page::kParallelMono, mode_page::kParallelMulti};
     for (int i = 0; i < 5; ++i) {
         modes_[i] = WithId(new QRadioButton(modeBox), modeIds[i]);
         modeLayout->addWidget(modes_[i]);
@@ -104,34 +99,34 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
         layout->addWidget(control);
         return box;
     };
-    currency_ = WithId(new QComboBox(this), kCurrency);
-    maxRecharge_ = edit(kMaxRecharge);
-    baseValue_ = edit(kBaseValue);
-    rechargeUnit_ = edit(kRechargeUnit);
-    iso_ = edit(kIso);
-    mdbTimeout_ = edit(kMdbTimeout);
-    mdbAddress_ = WithId(new QComboBox(this), kMdbAddress);
+    currency_ = WithId(new QComboBox(this), mode_page::kCurrency);
+    maxRecharge_ = edit(mode_page::kMaxRecharge);
+    baseValue_ = edit(mode_page::kBaseValue);
+    rechargeUnit_ = edit(mode_page::kRechargeUnit);
+    iso_ = edit(mode_page::kIso);
+    mdbTimeout_ = edit(mode_page::kMdbTimeout);
+    mdbAddress_ = WithId(new QComboBox(this), mode_page::kMdbAddress);
     mdbAddress_->addItems({QStringLiteral("0x10"), QStringLiteral("0x60")});
-    CSxGroupBox* currencyBox = single(kCurrencyBox, QColor(0, 255, 0), currency_);
-    CSxGroupBox* maxBox = single(kMaxRechargeBox, QColor(0, 190, 0), maxRecharge_);
-    CSxGroupBox* baseBox = single(kBaseValueBox, QColor(0, 125, 0), baseValue_);
-    CSxGroupBox* unitBox = single(kRechargeUnitBox, QColor(0, 65, 0), rechargeUnit_);
-    CSxGroupBox* isoBox = single(kIsoBox, QColor(0, 30, 0), iso_);
-    CSxGroupBox* timeoutBox = single(kMdbTimeoutBox, QColor(252, 3, 152), mdbTimeout_);
-    CSxGroupBox* addressBox = single(kMdbAddressBox, QColor(252, 3, 152), mdbAddress_);
+    CSxGroupBox* currencyBox = single(mode_page::kCurrencyBox, QColor(0, 255, 0), currency_);
+    CSxGroupBox* maxBox = single(mode_page::kMaxRechargeBox, QColor(0, 190, 0), maxRecharge_);
+    CSxGroupBox* baseBox = single(mode_page::kBaseValueBox, QColor(0, 125, 0), baseValue_);
+    CSxGroupBox* unitBox = single(mode_page::kRechargeUnitBox, QColor(0, 65, 0), rechargeUnit_);
+    CSxGroupBox* isoBox = single(mode_page::kIsoBox, QColor(0, 30, 0), iso_);
+    CSxGroupBox* timeoutBox = single(mode_page::kMdbTimeoutBox, QColor(252, 3, 152), mdbTimeout_);
+    CSxGroupBox* addressBox = single(mode_page::kMdbAddressBox, QColor(252, 3, 152), mdbAddress_);
 
-    CSxGroupBox* vendingBox = Box(kVendingBox, QColor(163, 154, 1));
+    CSxGroupBox* vendingBox = Box(mode_page::kVendingBox, QColor(163, 154, 1));
     auto* vendingLayout = new QVBoxLayout(vendingBox);
     vendingLayout->setContentsMargins(6, 14, 6, 4);
     vendingLayout->setSpacing(0);
-    const int vendingIds[] = {kSingle, kMultiple, kMultipleTime};
+    const int vendingIds[] = {mode_page::kSingle, mode_page::kMultiple, mode_page::kMultipleTime};
     for (int i = 0; i < 3; ++i) {
         vending_[i] = WithId(new QRadioButton(vendingBox), vendingIds[i]);
         vendingLayout->addWidget(vending_[i]);
         connect(vending_[i], &QRadioButton::clicked, this, [this, i] { OnVendingRadio(i); });
     }
-    time_ = edit(kTime);
-    CSxGroupBox* timeBox = Box(kTimeBox, QColor(163, 154, 1));
+    time_ = edit(mode_page::kTime);
+    CSxGroupBox* timeBox = Box(mode_page::kTimeBox, QColor(163, 154, 1));
     auto* timeLayout = new QVBoxLayout(timeBox);
     timeLayout->setContentsMargins(6, 14, 6, 4);
     time_->setParent(timeBox);
@@ -139,55 +134,58 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     timeBox->setParent(vendingBox);
     vendingLayout->addWidget(timeBox);
 
-    CSxGroupBox* failureBox = Box(kFailureBox, QColor(238, 147, 11));
+    CSxGroupBox* failureBox = Box(mode_page::kFailureBox, QColor(238, 147, 11));
     auto* failureLayout = new QVBoxLayout(failureBox);
     failureLayout->setContentsMargins(6, 14, 6, 4);
     failureLayout->setSpacing(0);
-    failure_[0] = WithId(new QRadioButton(failureBox), kKeepCredit);
-    failure_[1] = WithId(new QRadioButton(failureBox), kFailure);
+    failure_[0] = WithId(new QRadioButton(failureBox), mode_page::kKeepCredit);
+    failure_[1] = WithId(new QRadioButton(failureBox), mode_page::kFailure);
     failureLayout->addWidget(failure_[0]);
     failureLayout->addWidget(failure_[1]);
 
-    CSxGroupBox* keysBox = Box(kKeysBox, QColor(203, 125, 10));
+    CSxGroupBox* keysBox = Box(mode_page::kKeysBox, QColor(203, 125, 10));
     auto* keysLayout = new QVBoxLayout(keysBox);
     keysLayout->setContentsMargins(6, 14, 6, 4);
     keysLayout->setSpacing(0);
     // In the order of KeyClass.
-    const int keyIds[] = {kKeyConfiguration, kKeyRecharge, kKeyDiscount,   kKeyVip,
-                          kKeyFree,          kKeyBonus,    kKeyMaintenance};
+    const int keyIds[] = {mode_page::kKeyConfiguration, mode_page::kKeyRecharge,
+                          mode_page::kKeyDiscount,      mode_page::kKeyVip,
+                          mode_page::kKeyFree,          mode_page::kKeyBonus,
+                          mode_page::kKeyMaintenance};
     for (int i = 0; i < kKeyClassCount; ++i) {
         keys_[i] = WithId(new QCheckBox(keysBox), keyIds[i]);
         keysLayout->addWidget(keys_[i]);
     }
 
-    CSxGroupBox* priceBox = Box(kPriceBox, QColor(184, 3, 21));
+    CSxGroupBox* priceBox = Box(mode_page::kPriceBox, QColor(184, 3, 21));
     auto* priceLayout = new QVBoxLayout(priceBox);
     priceLayout->setContentsMargins(6, 14, 6, 4);
     priceLayout->setSpacing(0);
-    const int priceIds[] = {kPriceExecutive, kPriceSerial, kPriceHolding};
+    const int priceIds[] = {mode_page::kPriceExecutive, mode_page::kPriceSerial,
+                            mode_page::kPriceHolding};
     for (int i = 0; i < 3; ++i) {
         price_[i] = WithId(new QRadioButton(priceBox), priceIds[i]);
         priceLayout->addWidget(price_[i]);
         connect(price_[i], &QRadioButton::clicked, this, [this, i] { OnPriceManagement(i); });
     }
-    CSxGroupBox* errorBox = Box(kPriceErrorBox, QColor(184, 3, 21));
+    CSxGroupBox* errorBox = Box(mode_page::kPriceErrorBox, QColor(184, 3, 21));
     errorBox->setParent(priceBox);
     auto* errorLayout = new QVBoxLayout(errorBox);
     errorLayout->setContentsMargins(6, 14, 6, 4);
     errorLayout->setSpacing(0);
-    priceError_[0] = WithId(new QRadioButton(errorBox), kRefuseVending);
-    priceError_[1] = WithId(new QRadioButton(errorBox), kUseLastPrice);
+    priceError_[0] = WithId(new QRadioButton(errorBox), mode_page::kRefuseVending);
+    priceError_[1] = WithId(new QRadioButton(errorBox), mode_page::kUseLastPrice);
     errorLayout->addWidget(priceError_[0]);
     errorLayout->addWidget(priceError_[1]);
     priceLayout->addWidget(errorBox);
 
-    CSxGroupBox* bailBox = Box(kBailBox, QColor(182, 146, 196));
+    CSxGroupBox* bailBox = Box(mode_page::kBailBox, QColor(182, 146, 196));
     auto* bailLayout = new QGridLayout(bailBox);
-    bailEnable_ = WithId(new QCheckBox(bailBox), kBailEnable);
-    bailMode_[0] = WithId(new QRadioButton(bailBox), kBail);
-    bailMode_[1] = WithId(new QRadioButton(bailBox), kPreCharge);
-    bailValue_ = edit(kBailValue);
-    CSxGroupBox* bailValueBox = Box(kBailValueBox, QColor(182, 146, 196));
+    bailEnable_ = WithId(new QCheckBox(bailBox), mode_page::kBailEnable);
+    bailMode_[0] = WithId(new QRadioButton(bailBox), mode_page::kBail);
+    bailMode_[1] = WithId(new QRadioButton(bailBox), mode_page::kPreCharge);
+    bailValue_ = edit(mode_page::kBailValue);
+    CSxGroupBox* bailValueBox = Box(mode_page::kBailValueBox, QColor(182, 146, 196));
     bailValueBox->setParent(bailBox);
     auto* bailValueLayout = new QVBoxLayout(bailValueBox);
     bailValueLayout->setContentsMargins(6, 14, 6, 4);
@@ -200,17 +198,17 @@ CTLNReaderTabDialog_ModeDialog::CTLNReaderTabDialog_ModeDialog(CModeDialogModel&
     bailLayout->addWidget(bailMode_[1], 1, 1);
     bailLayout->addWidget(bailValueBox, 0, 2, 2, 1);
 
-    CSxGroupBox* gorlundBox = Box(kGorlundBox, QColor(215, 119, 163));
+    CSxGroupBox* gorlundBox = Box(mode_page::kGorlundBox, QColor(215, 119, 163));
     auto* gorlundLayout = new QVBoxLayout(gorlundBox);
     gorlundLayout->setContentsMargins(6, 14, 6, 4);
-    gorlund_ = WithId(new QCheckBox(gorlundBox), kGorlund);
+    gorlund_ = WithId(new QCheckBox(gorlundBox), mode_page::kGorlund);
     gorlundLayout->addWidget(gorlund_);
 
-    signalEmptyKey_ = WithId(new QCheckBox(this), kSignalEmptyKey);
-    changeCurrency_ = WithId(new QPushButton(this), kChangeCurrency);
-    parallelSettings_ = WithId(new QPushButton(this), kParallelSettings);
-    save_ = WithId(new QPushButton(this), kSave);
-    load_ = WithId(new QPushButton(this), kLoad);
+    signalEmptyKey_ = WithId(new QCheckBox(this), mode_page::kSignalEmptyKey);
+    changeCurrency_ = WithId(new QPushButton(this), mode_page::kChangeCurrency);
+    parallelSettings_ = WithId(new QPushButton(this), mode_page::kParallelSettings);
+    save_ = WithId(new QPushButton(this), mode_page::kSave);
+    load_ = WithId(new QPushButton(this), mode_page::kLoad);
 
     // Four columns.
     grid->addWidget(ident, 0, 0, 2, 1);
@@ -368,7 +366,8 @@ void CTLNReaderTabDialog_ModeDialog::ShowModel() {
 
 void CTLNReaderTabDialog_ModeDialog::SetMaxRechargeCaption() {
     const bool cashless = shownExtendedReader_ && price_[0]->isChecked();
-    if (auto* box = dynamic_cast<CSxGroupBox*>(uikit::FindControl(this, kMaxRechargeBox))) {
+    if (auto* box =
+            dynamic_cast<CSxGroupBox*>(uikit::FindControl(this, mode_page::kMaxRechargeBox))) {
         box->SetText(Text(cashless ? kIdsMaxCashCashless : kIdsMaxRecharge));
         FitCaptionWidth(box);
     }
@@ -391,42 +390,42 @@ void CTLNReaderTabDialog_ModeDialog::ApplyEnabling(const ModeEnabling& r, bool e
             w->setEnabled(on);
         }
     };
-    box(kIdentificationBox, r.identification);
+    box(mode_page::kIdentificationBox, r.identification);
     serial_->setEnabled(false);
-    box(kCodesChangeBox, r.codesChange);
+    box(mode_page::kCodesChangeBox, r.codesChange);
     backupRestore_->setEnabled(r.backupRestoreCodes);
-    box(kModeBox, e);
+    box(mode_page::kModeBox, e);
     for (int i = 0; i < 5; ++i) {
         modes_[i]->setAutoExclusive(false);
         modes_[i]->setChecked(i == r.modeChoice);
         modes_[i]->setAutoExclusive(true);
         modes_[i]->setEnabled(i == r.modeChoice && r.modeRadio);
     }
-    box(kCurrencyBox, r.currency);
-    box(kMaxRechargeBox, r.maxRecharge);
-    box(kBaseValueBox, r.baseValue);
-    box(kRechargeUnitBox, r.rechargeUnit);
-    box(kIsoBox, r.isoCode);
-    box(kMdbAddressBox, r.mdb);
-    box(kMdbTimeoutBox, r.mdb);
-    box(kVendingBox, r.vendingMode);
-    box(kTimeBox, r.vendingTime);
-    box(kFailureBox, r.vendingFailure);
-    box(kKeysBox, r.keysBox);
+    box(mode_page::kCurrencyBox, r.currency);
+    box(mode_page::kMaxRechargeBox, r.maxRecharge);
+    box(mode_page::kBaseValueBox, r.baseValue);
+    box(mode_page::kRechargeUnitBox, r.rechargeUnit);
+    box(mode_page::kIsoBox, r.isoCode);
+    box(mode_page::kMdbAddressBox, r.mdb);
+    box(mode_page::kMdbTimeoutBox, r.mdb);
+    box(mode_page::kVendingBox, r.vendingMode);
+    box(mode_page::kTimeBox, r.vendingTime);
+    box(mode_page::kFailureBox, r.vendingFailure);
+    box(mode_page::kKeysBox, r.keysBox);
     for (int i = 0; i < kKeyClassCount; ++i) {
         keys_[i]->setEnabled(r.keys[i]);
     }
-    box(kPriceBox, r.priceManagement);
-    box(kPriceErrorBox, r.priceError);
+    box(mode_page::kPriceBox, r.priceManagement);
+    box(mode_page::kPriceErrorBox, r.priceError);
     parallelSettings_->setVisible(r.settingsButtonShown);
     parallelSettings_->setText(
         Text(r.settingsButtonIsOrvanta ? kIdsOrvantaSettings : kIdsParallelSettings));
-    box(kBailBox, r.bail);
+    box(mode_page::kBailBox, r.bail);
     for (QWidget* w : {static_cast<QWidget*>(bailMode_[0]), static_cast<QWidget*>(bailMode_[1]),
-                       uikit::FindControl(this, kBailValueBox)}) {
+                       uikit::FindControl(this, mode_page::kBailValueBox)}) {
         w->setEnabled(r.bailDetails);
     }
-    box(kGorlundBox, r.gorlund);
+    box(mode_page::kGorlundBox, r.gorlund);
     save_->setEnabled(r.saveLoad);
     load_->setEnabled(r.saveLoad);
     changeCurrency_->setEnabled(r.changeCurrency);
@@ -560,13 +559,13 @@ void CTLNReaderTabDialog_ModeDialog::OnVendingRadio(int choice) {
     } else {
         time_->setText(QStringLiteral("0"));
     }
-    if (QWidget* box = uikit::FindControl(this, kTimeBox)) {
+    if (QWidget* box = uikit::FindControl(this, mode_page::kTimeBox)) {
         box->setEnabled(choice == 2);
     }
 }
 
 void CTLNReaderTabDialog_ModeDialog::OnPriceManagement(int choice) {
-    if (QWidget* box = uikit::FindControl(this, kPriceErrorBox)) {
+    if (QWidget* box = uikit::FindControl(this, mode_page::kPriceErrorBox)) {
         box->setEnabled(choice == 1);
     }
     SetMaxRechargeCaption();
@@ -583,7 +582,7 @@ void CTLNReaderTabDialog_ModeDialog::OnBailEnable() {
     const bool on = bailEnable_->isChecked();
     bailMode_[0]->setEnabled(on);
     bailMode_[1]->setEnabled(on);
-    uikit::FindControl(this, kBailValueBox)->setEnabled(on);
+    uikit::FindControl(this, mode_page::kBailValueBox)->setEnabled(on);
     WithModel([this, on] {
         ModeModel().Values().bailEnable = on ? 1 : 0;
         if (CTolvaneNewDialog* window = Window()) {

@@ -19,16 +19,10 @@
 
 namespace tolvane {
 
-using namespace mono_dialog;
-
 namespace {
 
 // The group boxes of this dialog: 8-point Arial of normal weight, a 1-pixel line.
-constexpr int kWeight = 400, kLine = 1, kPoints = 80;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
+constexpr int kMonoFontWeight = 400, kMonoLineWidth = 1, kMonoTenthsOfPoint = 80;
 
 } // namespace
 
@@ -40,47 +34,57 @@ CTLNReaderTabDialog_ParallelMonoDialog::CTLNReaderTabDialog_ParallelMonoDialog(
     layout->addLayout(grid);
     auto radios = [this](int boxId, std::initializer_list<int> ids, const QColor& color,
                          QButtonGroup** group) {
-        return RadioGroupBox(this, kParallelMonoTemplate, boxId, ids, color, kWeight, kLine,
-                             kPoints, group);
+        return RadioGroupBox(this, kParallelMonoTemplate, boxId, ids, color, kMonoFontWeight,
+                             kMonoLineWidth, kMonoTenthsOfPoint, group);
     };
 
     // The mode, with the time of the chosen mode beside it.
     CSxGroupBox* modeBox =
-        radios(kModeBox, {kMonoPrice, kStepper, kTimer}, QColor(255, 0, 0), &mode_);
+        radios(mono_dialog::kModeBox,
+               {mono_dialog::kMonoPrice, mono_dialog::kStepper, mono_dialog::kTimer},
+               QColor(255, 0, 0), &mode_);
     auto* modeLayout = static_cast<QVBoxLayout*>(modeBox->layout());
     auto* timeRow = new QHBoxLayout;
-    timeLabel_ = WithId(new QLabel(modeBox), kTimeLabel);
-    time_ = WithId(new QLineEdit(modeBox), kTime);
+    timeLabel_ = WithId(new QLabel(modeBox), mono_dialog::kTimeLabel);
+    time_ = WithId(new QLineEdit(modeBox), mono_dialog::kTime);
     time_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     timeRow->addWidget(timeLabel_);
     timeRow->addWidget(time_);
     modeLayout->addSpacing(4);
     modeLayout->addLayout(timeRow);
-    resetTypeBox_ = radios(kResetTypeBox, {kExternal, kTimed}, QColor(120, 64, 238), &resetType_);
-    enablingBox_ = radios(kEnablingBox, {kUsed, kNotUsed}, QColor(120, 64, 238), &enabling_);
-    resetLevelBox_ = radios(kResetLevelBox, {kLow, kHigh}, QColor(253, 164, 15), &resetLevel_);
-    CSxGroupBox* startBox = radios(kStartButtonBox, {kButtonEnabled, kButtonDisabled},
+    resetTypeBox_ =
+        radios(mono_dialog::kResetTypeBox, {mono_dialog::kExternal, mono_dialog::kTimed},
+               QColor(120, 64, 238), &resetType_);
+    enablingBox_ = radios(mono_dialog::kEnablingBox, {mono_dialog::kUsed, mono_dialog::kNotUsed},
+                          QColor(120, 64, 238), &enabling_);
+    resetLevelBox_ = radios(mono_dialog::kResetLevelBox, {mono_dialog::kLow, mono_dialog::kHigh},
+                            QColor(253, 164, 15), &resetLevel_);
+    CSxGroupBox* startBox = radios(mono_dialog::kStartButtonBox,
+                                   {mono_dialog::kButtonEnabled, mono_dialog::kButtonDisabled},
                                    QColor(0, 190, 0), &startButton_);
     countDownBox_ =
-        radios(kCountDownBox, {kSeconds, kMinutesSeconds}, QColor(196, 128, 2), &countDown_);
+        radios(mono_dialog::kCountDownBox, {mono_dialog::kSeconds, mono_dialog::kMinutesSeconds},
+               QColor(196, 128, 2), &countDown_);
 
-    CSxGroupBox* cashBox = ColouredGroupBox(this, kParallelMonoTemplate, kMaxCashBox,
-                                            QColor(0, 125, 0), kWeight, kLine, kPoints);
+    CSxGroupBox* cashBox =
+        ColouredGroupBox(this, kParallelMonoTemplate, mono_dialog::kMaxCashBox, QColor(0, 125, 0),
+                         kMonoFontWeight, kMonoLineWidth, kMonoTenthsOfPoint);
     auto* cashLayout = new QVBoxLayout(cashBox);
     cashLayout->setContentsMargins(6, 14, 6, 4);
-    maxCash_ = WithId(new QLineEdit(cashBox), kMaxCash);
+    maxCash_ = WithId(new QLineEdit(cashBox), mono_dialog::kMaxCash);
     cashLayout->addWidget(maxCash_);
 
-    longTimeBox_ = ColouredGroupBox(this, kParallelMonoTemplate, kLongTimeBox, QColor(251, 151, 2),
-                                    kWeight, kLine, kPoints);
+    longTimeBox_ =
+        ColouredGroupBox(this, kParallelMonoTemplate, mono_dialog::kLongTimeBox,
+                         QColor(251, 151, 2), kMonoFontWeight, kMonoLineWidth, kMonoTenthsOfPoint);
     auto* longLayout = new QVBoxLayout(longTimeBox_);
     longLayout->setContentsMargins(6, 14, 6, 4);
     longLayout->setSpacing(0);
-    options_[0] = WithId(new QCheckBox(longTimeBox_), kTimeInMinutes);
-    options_[1] = WithId(new QCheckBox(longTimeBox_), kOutputDisabled);
+    options_[0] = WithId(new QCheckBox(longTimeBox_), mono_dialog::kTimeInMinutes);
+    options_[1] = WithId(new QCheckBox(longTimeBox_), mono_dialog::kOutputDisabled);
     longLayout->addWidget(options_[0]);
     longLayout->addWidget(options_[1]);
-    options_[2] = WithId(new QCheckBox(this), kFiveDigits);
+    options_[2] = WithId(new QCheckBox(this), mono_dialog::kFiveDigits);
 
     grid->addWidget(modeBox, 0, 0, 2, 1);
     grid->addWidget(resetTypeBox_, 0, 1);

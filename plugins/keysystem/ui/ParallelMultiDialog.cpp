@@ -20,12 +20,10 @@
 
 namespace tolvane {
 
-using namespace multi_dialog;
-
 namespace {
 
 // The group boxes of this dialog: 9-point bold Arial, a 2-pixel line.
-constexpr int kWeight = 700, kLine = 2, kPoints = 90;
+constexpr int kMultiFontWeight = 700, kMultiLineWidth = 2, kMultiTenthsOfPoint = 90;
 
 // A line time edited in place: every character may be typed, so that a letter is not dropped
 // unseen; a text that is no time the reader's 16 bits can hold is refused where it was typed,
@@ -66,17 +64,19 @@ CTLNReaderTabDialog_ParallelMultiDialog::CTLNReaderTabDialog_ParallelMultiDialog
     columns->addLayout(boxes);
     auto radios = [this](int boxId, std::initializer_list<int> ids, const QColor& color,
                          QButtonGroup** group) {
-        return RadioGroupBox(this, kParallelMultiTemplate, boxId, ids, color, kWeight, kLine,
-                             kPoints, group);
+        return RadioGroupBox(this, kParallelMultiTemplate, boxId, ids, color, kMultiFontWeight,
+                             kMultiLineWidth, kMultiTenthsOfPoint, group);
     };
 
     // The mode, with the reset time beside the stepper.
-    CSxGroupBox* modeBox = radios(kModeBox, {kStepper, kTimer}, QColor(255, 0, 0), &mode_);
+    CSxGroupBox* modeBox =
+        radios(multi_dialog::kModeBox, {multi_dialog::kStepper, multi_dialog::kTimer},
+               QColor(255, 0, 0), &mode_);
     auto* modeLayout = static_cast<QVBoxLayout*>(modeBox->layout());
     auto* timeRow = new QHBoxLayout;
-    resetTime_ = WithId(new QLineEdit(modeBox), kResetTime);
+    resetTime_ = WithId(new QLineEdit(modeBox), multi_dialog::kResetTime);
     resetTime_->setMaximumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
-    unit_ = WithId(new QLabel(modeBox), kResetTimeUnit);
+    unit_ = WithId(new QLabel(modeBox), multi_dialog::kResetTimeUnit);
     unit_->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("ms")) + 2);
     timeRow->addWidget(resetTime_);
     timeRow->addWidget(unit_);
@@ -84,16 +84,21 @@ CTLNReaderTabDialog_ParallelMultiDialog::CTLNReaderTabDialog_ParallelMultiDialog
     modeLayout->addSpacing(4);
     modeLayout->addLayout(timeRow);
     CSxGroupBox* resetModeBox =
-        radios(kResetModeBox, {kMultiLine, kSingle}, QColor(196, 128, 2), &resetMode_);
+        radios(multi_dialog::kResetModeBox, {multi_dialog::kMultiLine, multi_dialog::kSingle},
+               QColor(196, 128, 2), &resetMode_);
     CSxGroupBox* resetLevelBox =
-        radios(kResetLevelBox, {kResetLow, kResetHigh}, QColor(0, 125, 0), &resetLevel_);
+        radios(multi_dialog::kResetLevelBox, {multi_dialog::kResetLow, multi_dialog::kResetHigh},
+               QColor(0, 125, 0), &resetLevel_);
     CSxGroupBox* outputLevelBox =
-        radios(kOutputLevelBox, {kOutputLow, kOutputHigh}, QColor(253, 164, 15), &outputLevel_);
+        radios(multi_dialog::kOutputLevelBox, {multi_dialog::kOutputLow, multi_dialog::kOutputHigh},
+               QColor(253, 164, 15), &outputLevel_);
     CSxGroupBox* buttonLevelBox =
-        radios(kButtonLevelBox, {kButtonLow, kButtonHigh}, QColor(0, 190, 0), &buttonLevel_);
+        radios(multi_dialog::kButtonLevelBox, {multi_dialog::kButtonLow, multi_dialog::kButtonHigh},
+               QColor(0, 190, 0), &buttonLevel_);
     outputTimerBox_ =
-        radios(kOutputTimerBox, {kResetDriven, kTimed}, QColor(120, 64, 238), &outputTimer_);
-    twoDecimals_ = WithId(new QCheckBox(this), kTwoDecimals);
+        radios(multi_dialog::kOutputTimerBox, {multi_dialog::kResetDriven, multi_dialog::kTimed},
+               QColor(120, 64, 238), &outputTimer_);
+    twoDecimals_ = WithId(new QCheckBox(this), multi_dialog::kTwoDecimals);
     boxes->addWidget(modeBox, 0, 0);
     boxes->addWidget(resetModeBox, 0, 1);
     boxes->addWidget(resetLevelBox, 1, 0);
@@ -104,11 +109,12 @@ CTLNReaderTabDialog_ParallelMultiDialog::CTLNReaderTabDialog_ParallelMultiDialog
     boxes->setRowStretch(4, 1);
 
     // The line times.
-    timersBox_ = ColouredGroupBox(this, kParallelMultiTemplate, kTimersBox, QColor(120, 64, 238),
-                                  kWeight, kLine, kPoints);
+    timersBox_ = ColouredGroupBox(this, kParallelMultiTemplate, multi_dialog::kTimersBox,
+                                  QColor(120, 64, 238), kMultiFontWeight, kMultiLineWidth,
+                                  kMultiTenthsOfPoint);
     auto* timersLayout = new QVBoxLayout(timersBox_);
     timersLayout->setContentsMargins(6, 14, 6, 4);
-    grid_ = WithId(new uikit::CGridCtrl(timersBox_), kTimersGrid);
+    grid_ = WithId(new uikit::CGridCtrl(timersBox_), multi_dialog::kTimersGrid);
     grid_->SetRowCount(kParallelLines + 1);
     grid_->SetColumnCount(2);
     grid_->SetFixedRowCount(1);

@@ -35,22 +35,17 @@
 namespace tolvane {
 namespace {
 
-using namespace price_page;
-
 constexpr std::uint32_t kPriceFilter = kIdsPriceFilter;
-constexpr int kCashColumn = kPriceCashColumn, kKeyColumn = kPriceKeyColumn,
-              kPeriod1Column = kPricePeriod1Column, kPeriod2Column = kPricePeriod2Column;
+constexpr int kCashColumn = price_page::kPriceCashColumn, kKeyColumn = price_page::kPriceKeyColumn,
+              kPeriod1Column = price_page::kPricePeriod1Column,
+              kPeriod2Column = price_page::kPricePeriod2Column;
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-const CTLNPageRegistration kRegistration(PageSlot::Price,
-                                         {[] { return std::make_unique<CPriceDialogModel>(); },
-                                          [](CPageModel& m) {
-                                              return new CTLNReaderTabDialog_PriceDialog(
-                                                  static_cast<CPriceDialogModel&>(m));
-                                          }});
+const CTLNPageRegistration kPriceRegistration(PageSlot::Price,
+                                              {[] { return std::make_unique<CPriceDialogModel>(); },
+                                               [](CPageModel& m) {
+                                                   return new CTLNReaderTabDialog_PriceDialog(
+                                                       static_cast<CPriceDialogModel&>(m));
+                                               }});
 
 // A whole number typed into a percentage edit; nothing when it is no whole number.
 std::optional<long long> WholeNumber(const QString& text) {
@@ -86,18 +81,18 @@ CTLNReaderTabDialog_PriceDialog::CTLNReaderTabDialog_PriceDialog(CPriceDialogMod
     };
 
     // Discount.
-    discountBox_ = box(kDiscountBox, QColor(175, 141, 245));
+    discountBox_ = box(price_page::kDiscountBox, QColor(175, 141, 245));
     auto* d = new QGridLayout(discountBox_);
     d->setContentsMargins(6, 14, 6, 4);
     d->setVerticalSpacing(1);
-    discountCombo_ = WithId(new QComboBox(discountBox_), kDiscountClass);
-    discountEnabled_ = WithId(new QCheckBox(discountBox_), kDiscountEnabled);
-    fixed_ = WithId(new QRadioButton(discountBox_), kFixed);
-    percent_ = WithId(new QRadioButton(discountBox_), kPercent);
-    manual_ = WithId(new QRadioButton(discountBox_), kManual);
-    fixedValue_ = edit(discountBox_, kFixedValue);
-    percentValue_ = edit(discountBox_, kPercentValue);
-    apply_ = WithId(new QPushButton(discountBox_), kApply);
+    discountCombo_ = WithId(new QComboBox(discountBox_), price_page::kDiscountClass);
+    discountEnabled_ = WithId(new QCheckBox(discountBox_), price_page::kDiscountEnabled);
+    fixed_ = WithId(new QRadioButton(discountBox_), price_page::kFixed);
+    percent_ = WithId(new QRadioButton(discountBox_), price_page::kPercent);
+    manual_ = WithId(new QRadioButton(discountBox_), price_page::kManual);
+    fixedValue_ = edit(discountBox_, price_page::kFixedValue);
+    percentValue_ = edit(discountBox_, price_page::kPercentValue);
+    apply_ = WithId(new QPushButton(discountBox_), price_page::kApply);
     d->addWidget(discountCombo_, 0, 0, 1, 2);
     d->addWidget(discountEnabled_, 0, 2);
     d->addWidget(fixed_, 1, 0);
@@ -111,22 +106,22 @@ CTLNReaderTabDialog_PriceDialog::CTLNReaderTabDialog_PriceDialog(CPriceDialogMod
     // Happy hours.
     const QColor happyColours[2] = {QColor(120, 64, 238), QColor(69, 16, 180)};
     for (int p = 0; p < 2; ++p) {
-        happyBox_[p] = box(kHappyBox[p], happyColours[p]);
+        happyBox_[p] = box(price_page::kHappyBox[p], happyColours[p]);
         auto* h = new QGridLayout(happyBox_[p]);
         h->setContentsMargins(6, 14, 6, 4);
         h->setVerticalSpacing(1);
-        happyEnabled_[p] = WithId(new QCheckBox(happyBox_[p]), kHappyEnabled[p]);
-        happyStart_[p] = edit(happyBox_[p], kHappyStart[p]);
-        happyEnd_[p] = edit(happyBox_[p], kHappyEnd[p]);
+        happyEnabled_[p] = WithId(new QCheckBox(happyBox_[p]), price_page::kHappyEnabled[p]);
+        happyStart_[p] = edit(happyBox_[p], price_page::kHappyStart[p]);
+        happyEnd_[p] = edit(happyBox_[p], price_page::kHappyEnd[p]);
         happyStart_[p]->setMaxLength(5);
         happyEnd_[p]->setMaxLength(5);
-        happyFixed_[p] = WithId(new QRadioButton(happyBox_[p]), kHappyFixed[p]);
-        happyPercent_[p] = WithId(new QRadioButton(happyBox_[p]), kHappyPercent[p]);
-        happyFixedValue_[p] = edit(happyBox_[p], kHappyFixedValue[p]);
-        happyPercentValue_[p] = edit(happyBox_[p], kHappyPercentValue[p]);
-        happyKeyOnly_[p] = WithId(new QCheckBox(happyBox_[p]), kHappyKeyOnly[p]);
-        happyLabels_[2 * p] = WithId(new QLabel(happyBox_[p]), kStartLabel[p]);
-        happyLabels_[2 * p + 1] = WithId(new QLabel(happyBox_[p]), kEndLabel[p]);
+        happyFixed_[p] = WithId(new QRadioButton(happyBox_[p]), price_page::kHappyFixed[p]);
+        happyPercent_[p] = WithId(new QRadioButton(happyBox_[p]), price_page::kHappyPercent[p]);
+        happyFixedValue_[p] = edit(happyBox_[p], price_page::kHappyFixedValue[p]);
+        happyPercentValue_[p] = edit(happyBox_[p], price_page::kHappyPercentValue[p]);
+        happyKeyOnly_[p] = WithId(new QCheckBox(happyBox_[p]), price_page::kHappyKeyOnly[p]);
+        happyLabels_[2 * p] = WithId(new QLabel(happyBox_[p]), price_page::kStartLabel[p]);
+        happyLabels_[2 * p + 1] = WithId(new QLabel(happyBox_[p]), price_page::kEndLabel[p]);
         h->addWidget(happyEnabled_[p], 0, 0, 1, 2);
         h->addWidget(happyLabels_[2 * p], 1, 0);
         h->addWidget(happyStart_[p], 1, 1);
@@ -148,18 +143,19 @@ CTLNReaderTabDialog_PriceDialog::CTLNReaderTabDialog_PriceDialog(CPriceDialogMod
     }
 
     // Bonus.
-    bonusBox_ = box(kBonusBox, QColor(52, 12, 135));
+    bonusBox_ = box(price_page::kBonusBox, QColor(52, 12, 135));
     auto* b = new QGridLayout(bonusBox_);
     b->setContentsMargins(6, 14, 6, 4);
     b->setVerticalSpacing(1);
-    bonusCombo_ = WithId(new QComboBox(bonusBox_), kBonusClass);
-    cumulate_ = WithId(new QCheckBox(bonusBox_), kCumulate);
-    bonusValueLabel_ = WithId(new QLabel(bonusBox_), kBonusValueLabel);
-    bonusValue_ = edit(bonusBox_, kBonusValue);
-    bonusMaxLabel_ = WithId(new QLabel(bonusBox_), kBonusMaxLabel);
-    bonusMax_ = edit(bonusBox_, kBonusMax);
-    const int enablingIds[3] = {kDisabled, kAfterRecharge, kAlways};
-    const int frequencyIds[3] = {kDay, kWeek, kMonth};
+    bonusCombo_ = WithId(new QComboBox(bonusBox_), price_page::kBonusClass);
+    cumulate_ = WithId(new QCheckBox(bonusBox_), price_page::kCumulate);
+    bonusValueLabel_ = WithId(new QLabel(bonusBox_), price_page::kBonusValueLabel);
+    bonusValue_ = edit(bonusBox_, price_page::kBonusValue);
+    bonusMaxLabel_ = WithId(new QLabel(bonusBox_), price_page::kBonusMaxLabel);
+    bonusMax_ = edit(bonusBox_, price_page::kBonusMax);
+    const int enablingIds[3] = {price_page::kDisabled, price_page::kAfterRecharge,
+                                price_page::kAlways};
+    const int frequencyIds[3] = {price_page::kDay, price_page::kWeek, price_page::kMonth};
     for (int i = 0; i < 3; ++i) {
         enabling_[i] = WithId(new QRadioButton(bonusBox_), enablingIds[i]);
         frequency_[i] = WithId(new QRadioButton(bonusBox_), frequencyIds[i]);
@@ -189,19 +185,19 @@ CTLNReaderTabDialog_PriceDialog::CTLNReaderTabDialog_PriceDialog(CPriceDialogMod
     // The grid, the ALL buttons, Save and Load.
     auto* right = new QVBoxLayout();
     top->addLayout(right, 1);
-    grid_ = WithId(new uikit::CGridCtrl(this), kGrid);
+    grid_ = WithId(new uikit::CGridCtrl(this), price_page::kGrid);
     grid_->SetEditable(true);
     right->addWidget(grid_, 1);
     auto* buttons = new QHBoxLayout();
     right->addLayout(buttons);
     for (int p = 0; p < 2; ++p) {
-        all_[p] = WithId(new QPushButton(this), kAll[p]);
+        all_[p] = WithId(new QPushButton(this), price_page::kAll[p]);
         buttons->addWidget(all_[p]);
         connect(all_[p], &QPushButton::clicked, this, [this, p] { OnAll(p); });
     }
     buttons->addStretch(1);
-    save_ = WithId(new QPushButton(this), kSave);
-    load_ = WithId(new QPushButton(this), kLoad);
+    save_ = WithId(new QPushButton(this), price_page::kSave);
+    load_ = WithId(new QPushButton(this), price_page::kLoad);
     buttons->addWidget(save_);
     buttons->addWidget(load_);
 
@@ -324,7 +320,7 @@ QString CTLNReaderTabDialog_PriceDialog::GridRefusal(int row, int col, const QSt
     if (ParseUnits(text.toStdString(), shownDecimals_, shownPriceLimit_)) {
         return {};
     }
-    return RefusalText({PageSlot::Price, kGrid, row, col,
+    return RefusalText({PageSlot::Price, price_page::kGrid, row, col,
                         platform::FormatScaledDecimal(0, shownDecimals_),
                         platform::FormatScaledDecimal(shownPriceLimit_, shownDecimals_)});
 }
@@ -557,7 +553,8 @@ bool CTLNReaderTabDialog_PriceDialog::TakeGrid() {
                 m.ParseAmount(PriceAmount::Price, grid_->GetItemText(i + 1, col).toStdString());
             if (!value) {
                 const PriceAmountRefusal range = m.RangeOf(PriceAmount::Price);
-                ShowRefusal({PageSlot::Price, kGrid, i + 1, col, range.minimum, range.maximum});
+                ShowRefusal(
+                    {PageSlot::Price, price_page::kGrid, i + 1, col, range.minimum, range.maximum});
                 return false;
             }
             (col == kCashColumn ? v.cash : v.key)[i] = *value;
@@ -607,42 +604,42 @@ QString CTLNReaderTabDialog_PriceDialog::FieldName(const FieldRefusal& refusal) 
     auto named = [](const QString& owner, const QString& field) {
         return owner + QStringLiteral(", ") + field;
     };
-    if (refusal.control == kGrid) {
+    if (refusal.control == price_page::kGrid) {
         return Text(kIdsFieldLine).arg(grid_->GetItemText(0, refusal.column)).arg(refusal.line);
     }
-    if (refusal.control == kFixedValue) {
+    if (refusal.control == price_page::kFixedValue) {
         return named(discountCombo_->itemText(refusal.line),
-                     FieldCaption(kPricePageTemplate, kFixed));
+                     FieldCaption(kPricePageTemplate, price_page::kFixed));
     }
     for (int p = 0; p < 2; ++p) {
-        if (refusal.control == kHappyFixedValue[p]) {
-            return named(FieldCaption(kPricePageTemplate, kHappyBox[p]),
-                         FieldCaption(kPricePageTemplate, kHappyFixed[p]));
+        if (refusal.control == price_page::kHappyFixedValue[p]) {
+            return named(FieldCaption(kPricePageTemplate, price_page::kHappyBox[p]),
+                         FieldCaption(kPricePageTemplate, price_page::kHappyFixed[p]));
         }
     }
-    if (refusal.control == kBonusValue || refusal.control == kBonusMax) {
+    if (refusal.control == price_page::kBonusValue || refusal.control == price_page::kBonusMax) {
         return named(bonusCombo_->itemText(refusal.line),
-                     FieldCaption(kPricePageTemplate, refusal.control == kBonusValue
-                                                          ? kBonusValueLabel
-                                                          : kBonusMaxLabel));
+                     FieldCaption(kPricePageTemplate, refusal.control == price_page::kBonusValue
+                                                          ? price_page::kBonusValueLabel
+                                                          : price_page::kBonusMaxLabel));
     }
     return {};
 }
 
 void CTLNReaderTabDialog_PriceDialog::FocusField(const FieldRefusal& refusal) {
-    if (refusal.control == kGrid) {
+    if (refusal.control == price_page::kGrid) {
         grid_->setFocus(Qt::OtherFocusReason);
         grid_->SetFocusCell(refusal.line, refusal.column);
         return;
     }
     // A discount or bonus class other than the one shown comes to the front first.
-    if (refusal.control == kFixedValue && refusal.line != discountClass_ &&
+    if (refusal.control == price_page::kFixedValue && refusal.line != discountClass_ &&
         refusal.line < discountCombo_->count()) {
         discountClass_ = refusal.line;
         ShowDiscountClass();
         EnableControls(true);
     }
-    if ((refusal.control == kBonusValue || refusal.control == kBonusMax) &&
+    if ((refusal.control == price_page::kBonusValue || refusal.control == price_page::kBonusMax) &&
         refusal.line != bonusClass_ && refusal.line < bonusCombo_->count()) {
         bonusClass_ = refusal.line;
         ShowBonusClass();

@@ -26,16 +26,14 @@
 namespace tolvane {
 namespace {
 
-using namespace validator_page;
-
 constexpr std::uint32_t kValidatorFilter = kIdsValidatorFilter;
 
-const CTLNPageRegistration kRegistration(PageSlot::Validators,
-                                         {[] { return std::make_unique<CValidatorDialogModel>(); },
-                                          [](CPageModel& m) {
-                                              return new CTLNReaderTabDialog_ValidatorDialog(
-                                                  static_cast<CValidatorDialogModel&>(m));
-                                          }});
+const CTLNPageRegistration kValidatorsRegistration(
+    PageSlot::Validators,
+    {[] { return std::make_unique<CValidatorDialogModel>(); },
+     [](CPageModel& m) {
+         return new CTLNReaderTabDialog_ValidatorDialog(static_cast<CValidatorDialogModel&>(m));
+     }});
 
 // Channel rows 1 to `channels`, the channel number in column 0 and its value in column 1.
 uikit::CGridCtrl* ChannelGrid(CTLNReaderTabDialog_ValidatorDialog* page, QWidget* parent, int id,
@@ -106,27 +104,31 @@ CTLNReaderTabDialog_ValidatorDialog::CTLNReaderTabDialog_ValidatorDialog(
     auto* sides = new QHBoxLayout();
     top->addLayout(sides, 1);
 
-    boxes_[0] =
-        ColouredGroupBox(this, kValidatorPageTemplate, kCoinBox, QColor(194, 171, 3), 700, 2);
+    boxes_[0] = ColouredGroupBox(this, kValidatorPageTemplate, validator_page::kCoinBox,
+                                 QColor(194, 171, 3), 700, 2);
     auto* coin = new QGridLayout(boxes_[0]);
     coin->setContentsMargins(6, 14, 6, 4);
-    boxes_[1] = RadioBox(boxes_[0], kCoinOutputBox, kCoinOutput, QColor(225, 198, 4), coinOutput_);
-    boxes_[2] = RadioBox(boxes_[0], kCoinEnableBox, kCoinEnable, QColor(225, 198, 4), coinEnable_);
-    coinGrid_ = ChannelGrid(this, boxes_[0], kCoinGrid, kCoinCount);
+    boxes_[1] = RadioBox(boxes_[0], validator_page::kCoinOutputBox, validator_page::kCoinOutput,
+                         QColor(225, 198, 4), coinOutput_);
+    boxes_[2] = RadioBox(boxes_[0], validator_page::kCoinEnableBox, validator_page::kCoinEnable,
+                         QColor(225, 198, 4), coinEnable_);
+    coinGrid_ = ChannelGrid(this, boxes_[0], validator_page::kCoinGrid, kCoinCount);
     coin->addWidget(boxes_[1], 0, 0);
     coin->addWidget(boxes_[2], 1, 0);
     coin->addWidget(coinGrid_, 0, 1, 3, 1);
     coin->setRowStretch(2, 1);
     sides->addWidget(boxes_[0]);
 
-    boxes_[3] =
-        ColouredGroupBox(this, kValidatorPageTemplate, kNoteBox, QColor(2, 134, 45), 700, 2);
+    boxes_[3] = ColouredGroupBox(this, kValidatorPageTemplate, validator_page::kNoteBox,
+                                 QColor(2, 134, 45), 700, 2);
     auto* note = new QGridLayout(boxes_[3]);
     note->setContentsMargins(6, 14, 6, 4);
-    boxes_[4] = RadioBox(boxes_[3], kNoteOutputBox, kNoteOutput, QColor(3, 167, 56), noteOutput_);
-    boxes_[5] = RadioBox(boxes_[3], kNoteEnableBox, kNoteEnable, QColor(3, 167, 56), noteEnable_);
-    keyRequired_ = WithId(new QCheckBox(boxes_[3]), kKeyRequired);
-    noteGrid_ = ChannelGrid(this, boxes_[3], kNoteGrid, kNoteCount);
+    boxes_[4] = RadioBox(boxes_[3], validator_page::kNoteOutputBox, validator_page::kNoteOutput,
+                         QColor(3, 167, 56), noteOutput_);
+    boxes_[5] = RadioBox(boxes_[3], validator_page::kNoteEnableBox, validator_page::kNoteEnable,
+                         QColor(3, 167, 56), noteEnable_);
+    keyRequired_ = WithId(new QCheckBox(boxes_[3]), validator_page::kKeyRequired);
+    noteGrid_ = ChannelGrid(this, boxes_[3], validator_page::kNoteGrid, kNoteCount);
     note->addWidget(boxes_[4], 0, 0);
     note->addWidget(boxes_[5], 1, 0);
     note->addWidget(keyRequired_, 2, 0);
@@ -137,8 +139,8 @@ CTLNReaderTabDialog_ValidatorDialog::CTLNReaderTabDialog_ValidatorDialog(
     auto* buttons = new QHBoxLayout();
     top->addLayout(buttons);
     buttons->addStretch(1);
-    save_ = WithId(new QPushButton(this), kSave);
-    load_ = WithId(new QPushButton(this), kLoad);
+    save_ = WithId(new QPushButton(this), validator_page::kSave);
+    load_ = WithId(new QPushButton(this), validator_page::kLoad);
     buttons->addWidget(save_);
     buttons->addWidget(load_);
 
@@ -236,17 +238,19 @@ bool CTLNReaderTabDialog_ValidatorDialog::TakeEdits() {
 }
 
 QString CTLNReaderTabDialog_ValidatorDialog::FieldName(const FieldRefusal& refusal) const {
-    if (refusal.control != kCoinGrid && refusal.control != kNoteGrid) {
+    if (refusal.control != validator_page::kCoinGrid &&
+        refusal.control != validator_page::kNoteGrid) {
         return {};
     }
-    const int box = refusal.control == kCoinGrid ? kCoinBox : kNoteBox;
+    const int box = refusal.control == validator_page::kCoinGrid ? validator_page::kCoinBox
+                                                                 : validator_page::kNoteBox;
     return Text(kIdsFieldLine).arg(FieldCaption(kValidatorPageTemplate, box)).arg(refusal.line);
 }
 
 void CTLNReaderTabDialog_ValidatorDialog::FocusField(const FieldRefusal& refusal) {
-    uikit::CGridCtrl* grid = refusal.control == kCoinGrid   ? coinGrid_
-                             : refusal.control == kNoteGrid ? noteGrid_
-                                                            : nullptr;
+    uikit::CGridCtrl* grid = refusal.control == validator_page::kCoinGrid   ? coinGrid_
+                             : refusal.control == validator_page::kNoteGrid ? noteGrid_
+                                                                            : nullptr;
     if (grid == nullptr) {
         CTLNPage::FocusField(refusal);
         return;

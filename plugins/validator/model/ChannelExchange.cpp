@@ -5,7 +5,7 @@
 namespace qv4hd {
 namespace {
 
-constexpr std::uint32_t kReplySize = 255;
+constexpr std::uint32_t kChannelReplySize = 255;
 
 } // namespace
 
@@ -25,8 +25,8 @@ std::array<std::uint8_t, 1 + kChannelRecordSize> UploadBytes(std::uint8_t channe
 }
 
 ChannelRead ReadChannelRecord(std::uint8_t session, std::uint8_t channel, ChannelRecord& record) {
-    std::uint8_t reply[kReplySize];
-    std::uint32_t length = kReplySize;
+    std::uint8_t reply[kChannelReplySize];
+    std::uint32_t length = kChannelReplySize;
     if (CCT_CustomReadChannel(session, reply, &length, channel) == 0) {
         return ChannelRead::Failed;
     }

@@ -14,7 +14,7 @@
 namespace qv4hd {
 namespace {
 
-constexpr std::uint32_t kReplySize = 255;
+constexpr std::uint32_t kCloneReplySize = 255;
 
 struct Storage {
     std::uint8_t readableBlocks = 0;
@@ -23,8 +23,8 @@ struct Storage {
 };
 
 std::optional<Storage> ReadStorage(std::uint8_t session) {
-    std::uint8_t reply[kReplySize];
-    std::uint32_t length = kReplySize;
+    std::uint8_t reply[kCloneReplySize];
+    std::uint32_t length = kCloneReplySize;
     Storage s;
     if (CCT_RequestDataStorage(session, reply, &length) == 0 || length < 3 ||
         CCT_CustomReadFirstCfgBlock(session, &s.firstBlock) == 0) {
@@ -38,9 +38,9 @@ std::optional<Storage> ReadStorage(std::uint8_t session) {
 // A text reply (firmware revision, product code); empty when the read fails.
 std::string ReadText(std::uint8_t session,
                      int (*read)(std::uint8_t, std::uint8_t*, std::uint32_t*)) {
-    std::uint8_t reply[kReplySize];
-    std::uint32_t length = kReplySize;
-    if (read(session, reply, &length) == 0 || length > kReplySize) {
+    std::uint8_t reply[kCloneReplySize];
+    std::uint32_t length = kCloneReplySize;
+    if (read(session, reply, &length) == 0 || length > kCloneReplySize) {
         return {};
     }
     return std::string(reinterpret_cast<const char*>(reply), length);
@@ -81,9 +81,9 @@ std::uint32_t CloneToFile(const CloneSource& source, const std::string& path,
     image.product = FitProductCode(product);
     image.firstBlock = storage->firstBlock;
     progress(kCloneHeaderSize);
-    std::uint8_t reply[kReplySize];
+    std::uint8_t reply[kCloneReplySize];
     for (unsigned b = storage->firstBlock; b < storage->readableBlocks; ++b) {
-        std::uint32_t length = kReplySize;
+        std::uint32_t length = kCloneReplySize;
         if (CCT_ReadDataBlock(session, static_cast<std::uint8_t>(b), reply, &length) == 0) {
             return kIdsErrorExecuting;
         }
@@ -102,7 +102,7 @@ std::uint32_t CloneToFile(const CloneSource& source, const std::string& path,
         progress(kChannelRecordSize);
     }
     for (std::size_t c = 0; c < kChannelCount; ++c) {
-        std::uint32_t length = kReplySize;
+        std::uint32_t length = kCloneReplySize;
         if (CCT_RequestCoinId(session, static_cast<std::uint8_t>(c + 1), reply, &length) == 0) {
             return kIdsErrorExecuting;
         }

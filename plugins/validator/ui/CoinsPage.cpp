@@ -20,6 +20,7 @@
 #include "platform/file_replace.h"
 #include "pluginsupport/AnsiText.h"
 #include "pluginsupport/GridCellDouble.h"
+#include "ui/CellColours.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/TDialog.h"
 #include "ui/ValidatorTexts.h"
@@ -34,12 +35,12 @@ namespace qv4hd {
 namespace {
 
 const CQV7PageRegistration
-    kRegistration(PageSlot::Coins, {[] { return std::make_unique<CQV7CoinsModel>(); },
-                                    [](QWidget* parent) { return new CQV7_CoinsDialog(parent); }});
+    kCoinsRegistration(PageSlot::Coins,
+                       {[] { return std::make_unique<CQV7CoinsModel>(); },
+                        [](QWidget* parent) { return new CQV7_CoinsDialog(parent); }});
 
 const QColor kCellBack(255, 255, 224);
 const QColor kDisabledBack(236, 233, 216);
-const QColor kRed(255, 0, 0);
 
 constexpr int kGridIds[4] = {7122, 7125, 7128, 7131};
 constexpr int kAllNoneIds[4] = {7123, 7127, 7130, 7133};

@@ -26,12 +26,10 @@
 namespace qv4hd {
 namespace {
 
-using namespace channels_page;
-
 const CQV7PageRegistration
-    kRegistration(PageSlot::Channels,
-                  {[] { return std::make_unique<CChannelsModel>(); },
-                   [](QWidget* parent) { return new CQV7_ChannelsDialog(parent); }});
+    kChannelsRegistration(PageSlot::Channels,
+                          {[] { return std::make_unique<CChannelsModel>(); },
+                           [](QWidget* parent) { return new CQV7_ChannelsDialog(parent); }});
 
 // A channel number 1..62 shown right-aligned and changed only by its arrows, wrapping around.
 class ChannelSpin : public QSpinBox {
@@ -87,23 +85,34 @@ void CQV7_ChannelsDialog::Build() {
         PlaceControl(control, units);
         return control;
     };
-    headerGrid_ = place(new uikit::CGridCtrl(this), kHeaderGrid, QRect(24, 7, 470, 15));
-    channelGrid_ = place(new uikit::CGridCtrl(this), kChannelGrid, QRect(7, 21, 574, 213));
-    resetChannelButton_ = place(new QPushButton(this), kResetChannel, QRect(7, 241, 63, 23));
+    headerGrid_ =
+        place(new uikit::CGridCtrl(this), channels_page::kHeaderGrid, QRect(24, 7, 470, 15));
+    channelGrid_ =
+        place(new uikit::CGridCtrl(this), channels_page::kChannelGrid, QRect(7, 21, 574, 213));
+    resetChannelButton_ =
+        place(new QPushButton(this), channels_page::kResetChannel, QRect(7, 241, 63, 23));
     // The number edit and its arrows are one control here.
-    resetSpin_ = place(new ChannelSpin(this), kResetChannelEdit, QRect(76, 245, 42, 13));
-    resetAll_ = place(new QPushButton(this), kResetAll, QRect(7, 268, 63, 23));
-    checkOverload_ = place(new QPushButton(this), kCheckOverload, QRect(76, 268, 63, 23));
-    copyGroup_ = place(new QGroupBox(this), kCopyGroup, QRect(144, 248, 157, 43));
-    sourceSpin_ = place(new ChannelSpin(this), kCopySourceEdit, QRect(148, 266, 41, 13));
-    copy_ = place(new QPushButton(this), kCopy, QRect(189, 262, 63, 23));
-    targetSpin_ = place(new ChannelSpin(this), kCopyTargetEdit, QRect(256, 266, 41, 13));
-    versionGroup_ = place(new QGroupBox(this), kVersionGroup, QRect(343, 241, 96, 50));
-    versionExtText_ = place(new QLabel(this), kVersionExtText, QRect(349, 253, 85, 13));
-    versionText_ = place(new QLabel(this), kVersionText, QRect(349, 273, 31, 13));
-    uploadNrx_ = place(new QPushButton(this), kUploadNrx, QRect(447, 241, 63, 23));
-    saveChannels_ = place(new QPushButton(this), kSaveChannels, QRect(447, 268, 63, 23));
-    loadChannels_ = place(new QPushButton(this), kLoadChannels, QRect(518, 268, 63, 23));
+    resetSpin_ =
+        place(new ChannelSpin(this), channels_page::kResetChannelEdit, QRect(76, 245, 42, 13));
+    resetAll_ = place(new QPushButton(this), channels_page::kResetAll, QRect(7, 268, 63, 23));
+    checkOverload_ =
+        place(new QPushButton(this), channels_page::kCheckOverload, QRect(76, 268, 63, 23));
+    copyGroup_ = place(new QGroupBox(this), channels_page::kCopyGroup, QRect(144, 248, 157, 43));
+    sourceSpin_ =
+        place(new ChannelSpin(this), channels_page::kCopySourceEdit, QRect(148, 266, 41, 13));
+    copy_ = place(new QPushButton(this), channels_page::kCopy, QRect(189, 262, 63, 23));
+    targetSpin_ =
+        place(new ChannelSpin(this), channels_page::kCopyTargetEdit, QRect(256, 266, 41, 13));
+    versionGroup_ =
+        place(new QGroupBox(this), channels_page::kVersionGroup, QRect(343, 241, 96, 50));
+    versionExtText_ =
+        place(new QLabel(this), channels_page::kVersionExtText, QRect(349, 253, 85, 13));
+    versionText_ = place(new QLabel(this), channels_page::kVersionText, QRect(349, 273, 31, 13));
+    uploadNrx_ = place(new QPushButton(this), channels_page::kUploadNrx, QRect(447, 241, 63, 23));
+    saveChannels_ =
+        place(new QPushButton(this), channels_page::kSaveChannels, QRect(447, 268, 63, 23));
+    loadChannels_ =
+        place(new QPushButton(this), channels_page::kLoadChannels, QRect(518, 268, 63, 23));
     // The group boxes lie behind the controls in them.
     copyGroup_->lower();
     versionGroup_->lower();

@@ -7,6 +7,7 @@
 
 #include "model/PageTextIds.h"
 #include "model/SorterPageIds.h"
+#include "ui/CellColours.h"
 #include "ui/GridCellNumericRange.h"
 #include "ui/ValidatorTexts.h"
 #include "uikit/color_controls.h"
@@ -17,16 +18,13 @@ namespace qv4hd {
 namespace {
 
 const CQV7PageRegistration
-    kRegistration(PageSlot::Sorting,
-                  {[] { return std::make_unique<CSorterModel>(); },
-                   [](QWidget* parent) { return new CQV7_SorterDialog(parent); }});
+    kSorterRegistration(PageSlot::Sorting,
+                        {[] { return std::make_unique<CSorterModel>(); },
+                         [](QWidget* parent) { return new CQV7_SorterDialog(parent); }});
 
-const QColor kCellColour(255, 255, 224);
-const QColor kGreyColour(236, 233, 216);
-const QColor kRed(255, 0, 0);
 const QColor kGreen(0, 255, 0);
 
-uikit::CGridCtrl* MakeGrid(QWidget* parent, int id, int rows, int cols) {
+uikit::CGridCtrl* MakeSorterGrid(QWidget* parent, int id, int rows, int cols) {
     auto* grid = new uikit::CGridCtrl(parent);
     uikit::SetControlId(grid, id);
     grid->SetRowCount(rows);
@@ -73,9 +71,9 @@ void OverrideClicked(void* page, int, int) {
 } // namespace
 
 CQV7_SorterDialog::CQV7_SorterDialog(QWidget* parent) : CQV7Page(parent) {
-    sorterGrid_ = MakeGrid(this, kIdSorterGrid, 1 + int(kSorterCoins), 1 + int(kSorterPositions));
-    overrideGrid_ = MakeGrid(this, kIdSorterOverrideGrid, 2, 1 + int(kSorterExits));
-    customGrid_ = MakeGrid(this, kIdCustomSorterGrid, 1 + int(kSorterExits), 5);
+    sorterGrid_ = MakeSorterGrid(this, kIdSorterGrid, 1 + int(kSorterCoins), 1 + int(kSorterPositions));
+    overrideGrid_ = MakeSorterGrid(this, kIdSorterOverrideGrid, 2, 1 + int(kSorterExits));
+    customGrid_ = MakeSorterGrid(this, kIdCustomSorterGrid, 1 + int(kSorterExits), 5);
     defaultPath_ = new uikit::CColorEdit(this);
     uikit::SetControlId(defaultPath_, kIdDefaultSorterPath);
     // Only a byte can be typed: a path the device cannot hold never reaches the write.

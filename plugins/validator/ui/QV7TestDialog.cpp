@@ -16,6 +16,7 @@
 #include "model/ModelClass.h"
 #include "model/TestPageIds.h"
 #include "model/ValidatorTextIds.h"
+#include "ui/CellColours.h"
 #include "ui/EventCell.h"
 #include "ui/LedButton.h"
 #include "ui/QV7MainDialog.h"
@@ -27,27 +28,21 @@
 namespace qv4hd {
 namespace {
 
-using namespace test_page;
 using namespace std::chrono_literals;
 
 const CQV7PageRegistration
-    kRegistration(PageSlot::Test, {[] { return std::make_unique<CTestModel>(); },
-                                   [](QWidget* parent) { return new CQV7_TestDialog(parent); }});
+    kTestRegistration(PageSlot::Test,
+                      {[] { return std::make_unique<CTestModel>(); },
+                       [](QWidget* parent) { return new CQV7_TestDialog(parent); }});
 
-const QColor kCellColour(255, 255, 224);
-const QColor kGreyColour(236, 233, 216);
-const QColor kRed(255, 0, 0);
 constexpr int kIdleRestMs = 1000;
 // After a failed poll the worker rests until this thread stops it.
 constexpr auto kRestAfterFailure = std::chrono::hours(1);
 const char* const kSensorHeads[kSensorCount] = {"A-B", "C-D", "E", "F", "G", "H", "I"};
 
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
+using uikit::WithId;
 
-uikit::CGridCtrl* MakeGrid(QWidget* parent, int id, int rows, int cols, int fixedRows,
+uikit::CGridCtrl* MakeTestGrid(QWidget* parent, int id, int rows, int cols, int fixedRows,
                            std::initializer_list<int> widths) {
     auto* grid = WithId(new uikit::CGridCtrl(parent), id);
     grid->SetRowCount(rows);
@@ -82,34 +77,37 @@ QString Unsigned(std::uint32_t value, int width) {
 
 CQV7_TestDialog::CQV7_TestDialog(QWidget* parent) : CQV7Page(parent), bridge_(this) {
     auto* layout = new QGridLayout(this);
-    idleGroup_ = WithId(new QGroupBox(this), kIdleGroup);
+    idleGroup_ = WithId(new QGroupBox(this), test_page::kIdleGroup);
     BuildIdleGroup(idleGroup_);
-    eventsGroup_ = WithId(new QGroupBox(this), kEventsGroup);
+    eventsGroup_ = WithId(new QGroupBox(this), test_page::kEventsGroup);
     BuildEventsGroup(eventsGroup_);
-    outputsGroup_ = WithId(new QGroupBox(this), kOutputsGroup);
+    outputsGroup_ = WithId(new QGroupBox(this), test_page::kOutputsGroup);
     BuildOutputsGroup(outputsGroup_);
-    solenoidsGroup_ = WithId(new QGroupBox(this), kSolenoidsGroup);
+    solenoidsGroup_ = WithId(new QGroupBox(this), test_page::kSolenoidsGroup);
     BuildSolenoidsGroup(solenoidsGroup_);
 
     auto* lamps = new QWidget(this);
     auto* lampLayout = new QHBoxLayout(lamps);
     lampLayout->setContentsMargins(0, 0, 0, 0);
-    lampGroups_[0] = BuildLampGroup(kOptosGroup, {kReadOptos}, {kOptoHigh, kOptoLow});
-    lampGroups_[1] = BuildLampGroup(kChecksumGroup, {kChecksumUpdate}, {kChecksumLed});
-    lampGroups_[2] = BuildLampGroup(kSelfCheckGroup, {kSelfCheckTest}, {kSelfCheckLed});
+    lampGroups_[0] = BuildLampGroup(test_page::kOptosGroup, {test_page::kReadOptos},
+                                    {test_page::kOptoHigh, test_page::kOptoLow});
+    lampGroups_[1] = BuildLampGroup(test_page::kChecksumGroup, {test_page::kChecksumUpdate},
+                                    {test_page::kChecksumLed});
+    lampGroups_[2] = BuildLampGroup(test_page::kSelfCheckGroup, {test_page::kSelfCheckTest},
+                                    {test_page::kSelfCheckLed});
     lampLayout->addWidget(lampGroups_[0]);
     lampLayout->addWidget(lampGroups_[1]);
     // The checksum values: kept up to date, not shown.
     auto* checksumLayout = static_cast<QVBoxLayout*>(lampGroups_[1]->layout());
-    checksumCaptions_ = {WithId(new QLabel(lampGroups_[1]), kFletcherLabel),
-                         WithId(new QLabel(lampGroups_[1]), kCrcLabel)};
-    fletcher_ = WithId(new QLabel(lampGroups_[1]), kFletcherValue);
-    crc_ = WithId(new QLabel(lampGroups_[1]), kCrcValue);
+    checksumCaptions_ = {WithId(new QLabel(lampGroups_[1]), test_page::kFletcherLabel),
+                         WithId(new QLabel(lampGroups_[1]), test_page::kCrcLabel)};
+    fletcher_ = WithId(new QLabel(lampGroups_[1]), test_page::kFletcherValue);
+    crc_ = WithId(new QLabel(lampGroups_[1]), test_page::kCrcValue);
     for (QLabel* l : {checksumCaptions_[0], fletcher_, checksumCaptions_[1], crc_}) {
         checksumLayout->addWidget(l);
         l->hide();
     }
-    selfCheckText_ = WithId(new QLabel(lampGroups_[2]), kSelfCheckText);
+    selfCheckText_ = WithId(new QLabel(lampGroups_[2]), test_page::kSelfCheckText);
     QFont resultFont(QStringLiteral("KervFont"));
     resultFont.setPixelSize(24);
     resultFont.setWeight(QFont::ExtraBold);
@@ -142,7 +140,7 @@ CQV7_TestDialog::~CQV7_TestDialog() {
 
 void CQV7_TestDialog::BuildIdleGroup(QGroupBox* box) {
     auto* layout = new QHBoxLayout(box);
-    idleGrid_ = MakeGrid(box, kIdleGrid, 3, 1 + int(kSensorCount), 1, {76, 50});
+    idleGrid_ = MakeTestGrid(box, test_page::kIdleGrid, 3, 1 + int(kSensorCount), 1, {76, 50});
     idleGrid_->SetItemText(0, 0, Text(kIdsIdleValues));
     idleGrid_->SetItemText(1, 0, Text(kIdsReference));
     idleGrid_->SetItemText(2, 0, Text(kIdsCurrent));
@@ -154,8 +152,8 @@ void CQV7_TestDialog::BuildIdleGroup(QGroupBox* box) {
     }
     layout->addWidget(idleGrid_);
     auto* side = new QVBoxLayout;
-    updateRefs_ = WithId(new QPushButton(box), kUpdateRefs);
-    idleAuto_ = WithId(new QCheckBox(box), kIdleAuto);
+    updateRefs_ = WithId(new QPushButton(box), test_page::kUpdateRefs);
+    idleAuto_ = WithId(new QCheckBox(box), test_page::kIdleAuto);
     side->addWidget(updateRefs_);
     side->addWidget(idleAuto_);
     side->addStretch();
@@ -167,7 +165,7 @@ void CQV7_TestDialog::BuildIdleGroup(QGroupBox* box) {
 
 void CQV7_TestDialog::BuildEventsGroup(QGroupBox* box) {
     auto* layout = new QVBoxLayout(box);
-    eventsGrid_ = MakeGrid(box, kEventsGrid, 6, 3, 1, {44, 60});
+    eventsGrid_ = MakeTestGrid(box, test_page::kEventsGrid, 6, 3, 1, {44, 60});
     eventsGrid_->EnableTitleTips(true);
     eventsGrid_->SetItemText(0, 1, Text(kIdsCoinHead));
     eventsGrid_->SetItemText(0, 2, Text(kIdsSortErrHead));
@@ -181,20 +179,20 @@ void CQV7_TestDialog::BuildEventsGroup(QGroupBox* box) {
             eventsGrid_->SetCellType<CGridCellNumericCCTEventWithStringTooltip>(r, c);
         }
     }
-    countersGrid_ = MakeGrid(box, kCountersGrid, 4, 2, 0, {80, 64});
+    countersGrid_ = MakeTestGrid(box, test_page::kCountersGrid, 4, 2, 0, {80, 64});
     for (int r = 0; r < int(kCounterCount); ++r) {
         countersGrid_->SetItemText(r, 0, Text(kIdsCounterFirst + std::uint32_t(r)));
     }
-    eventsUpdate_ = WithId(new QPushButton(box), kEventsUpdate);
-    countersUpdate_ = WithId(new QPushButton(box), kCountersUpdate);
-    store_ = WithId(new QPushButton(box), kStore);
-    eventsAuto_ = WithId(new QCheckBox(box), kEventsAuto);
-    period_ = WithId(new QLineEdit(box), kPeriod);
+    eventsUpdate_ = WithId(new QPushButton(box), test_page::kEventsUpdate);
+    countersUpdate_ = WithId(new QPushButton(box), test_page::kCountersUpdate);
+    store_ = WithId(new QPushButton(box), test_page::kStore);
+    eventsAuto_ = WithId(new QCheckBox(box), test_page::kEventsAuto);
+    period_ = WithId(new QLineEdit(box), test_page::kPeriod);
     period_->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), period_));
     period_->setText(QStringLiteral("300"));
     period_->setMaximumWidth(60);
-    periodUnit_ = WithId(new QLabel(box), kPeriodUnit);
+    periodUnit_ = WithId(new QLabel(box), test_page::kPeriodUnit);
 
     auto* grids = new QHBoxLayout;
     grids->addWidget(eventsGrid_, 0, Qt::AlignTop);
@@ -222,20 +220,20 @@ void CQV7_TestDialog::BuildEventsGroup(QGroupBox* box) {
 
 void CQV7_TestDialog::BuildOutputsGroup(QGroupBox* box) {
     auto* layout = new QGridLayout(box);
-    modeGroup_ = WithId(new QGroupBox(box), kModeGroup);
+    modeGroup_ = WithId(new QGroupBox(box), test_page::kModeGroup);
     auto* modeLayout = new QVBoxLayout(modeGroup_);
-    pulse_ = WithId(new QRadioButton(modeGroup_), kPulse);
-    latch_ = WithId(new QRadioButton(modeGroup_), kLatch);
+    pulse_ = WithId(new QRadioButton(modeGroup_), test_page::kPulse);
+    latch_ = WithId(new QRadioButton(modeGroup_), test_page::kLatch);
     pulse_->setChecked(true);
     modeLayout->addWidget(pulse_);
     modeLayout->addWidget(latch_);
     layout->addWidget(modeGroup_, 0, 0, 4, 1);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        lines_[i] = WithId(new QCheckBox(box), kOutputLines[i]);
+        lines_[i] = WithId(new QCheckBox(box), test_page::kOutputLines[i]);
         layout->addWidget(lines_[i], int(i % 4), 1 + int(i / 4));
     }
-    allNone_ = WithId(new QCheckBox(box), kAllNone);
-    testOutputs_ = WithId(new QPushButton(box), kTestOutputLines);
+    allNone_ = WithId(new QCheckBox(box), test_page::kAllNone);
+    testOutputs_ = WithId(new QPushButton(box), test_page::kTestOutputLines);
     layout->addWidget(allNone_, 4, 0);
     layout->addWidget(testOutputs_, 4, 1, 1, 2);
     connect(allNone_, &QCheckBox::toggled, this, &CQV7_TestDialog::OnAllNone);
@@ -246,12 +244,12 @@ void CQV7_TestDialog::BuildSolenoidsGroup(QGroupBox* box) {
     auto* layout = new QVBoxLayout(box);
     auto* group = new QButtonGroup(box);
     for (std::size_t i = 0; i < solenoids_.size(); ++i) {
-        solenoids_[i] = WithId(new QRadioButton(box), kSolenoids[i]);
+        solenoids_[i] = WithId(new QRadioButton(box), test_page::kSolenoids[i]);
         group->addButton(solenoids_[i], int(i));
         layout->addWidget(solenoids_[i]);
     }
     solenoids_[0]->setChecked(true);
-    testSolenoids_ = WithId(new QPushButton(box), kTestSolenoids);
+    testSolenoids_ = WithId(new QPushButton(box), test_page::kTestSolenoids);
     layout->addWidget(testSolenoids_);
     connect(testSolenoids_, &QPushButton::clicked, this, &CQV7_TestDialog::OnTestSolenoids);
 }
@@ -268,22 +266,24 @@ QGroupBox* CQV7_TestDialog::BuildLampGroup(int groupId, std::initializer_list<in
         led->SetIcon(2, kIconLedRed);
         led->setMinimumHeight(22);
         layout->addWidget(led);
-        const std::size_t slot = id == kOptoHigh      ? 0
-                                 : id == kOptoLow     ? 1
-                                 : id == kChecksumLed ? 2
-                                                      : 3;
+        const std::size_t slot = id == test_page::kOptoHigh      ? 0
+                                 : id == test_page::kOptoLow     ? 1
+                                 : id == test_page::kChecksumLed ? 2
+                                                                 : 3;
         leds_[slot] = led;
     }
     for (int id : buttonIds) {
         auto* button = WithId(new QPushButton(box), id);
         layout->addWidget(button);
-        const std::size_t slot = id == kReadOptos ? 0 : id == kChecksumUpdate ? 1 : 2;
+        const std::size_t slot = id == test_page::kReadOptos        ? 0
+                                 : id == test_page::kChecksumUpdate ? 1
+                                                                    : 2;
         lampButtons_[slot] = button;
         connect(button, &QPushButton::clicked, this, [this, id] {
-            if (id == kReadOptos) {
+            if (id == test_page::kReadOptos) {
                 RunCommand([](CTestModel& v, const PageContext& c) { return v.ReadOptos(c); }, true,
                            true);
-            } else if (id == kChecksumUpdate) {
+            } else if (id == test_page::kChecksumUpdate) {
                 // The lamp tells how it went.
                 RunCommand(
                     [](CTestModel& v, const PageContext& c) {
@@ -326,9 +326,10 @@ void CQV7_TestDialog::SetCoinIdSource(std::function<QString(int channel)> source
 void CQV7_TestDialog::ContextChanged() {
     const bool changeGiver = Context().modelClass == kClassChangeGiver;
     for (std::size_t i = 0; i < solenoids_.size(); ++i) {
-        solenoids_[i]->setText(changeGiver ? QStringLiteral("S%1").arg(i + 1)
-                                           : ValidatorResources().DialogText(
-                                                 kTestTemplate, std::uint32_t(kSolenoids[i])));
+        solenoids_[i]->setText(changeGiver
+                                   ? QStringLiteral("S%1").arg(i + 1)
+                                   : ValidatorResources().DialogText(
+                                         kTestTemplate, std::uint32_t(test_page::kSolenoids[i])));
     }
     EnableControls(enabled_);
 }

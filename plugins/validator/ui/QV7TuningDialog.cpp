@@ -31,13 +31,12 @@
 namespace qv4hd {
 namespace {
 
-using namespace tuning_page;
 using namespace std::chrono_literals;
 
 const CQV7PageRegistration
-    kRegistration(PageSlot::Tuning,
-                  {[] { return std::make_unique<CTuningModel>(); },
-                   [](QWidget* parent) { return new CQV7_TuningDialog(parent); }});
+    kTuningRegistration(PageSlot::Tuning,
+                        {[] { return std::make_unique<CTuningModel>(); },
+                         [](QWidget* parent) { return new CQV7_TuningDialog(parent); }});
 
 constexpr auto kTeachPeriod = 500ms;
 constexpr auto kRunPeriod = 300ms;
@@ -50,10 +49,7 @@ constexpr int kCoinIdMax = 64;
 const char* const kCaptions[kMeasuredQuantities] = {" (A) ", " (B) ", " (C) ", " (D) ", " (E) ",
                                                     " (F) ", " (G) ", " (H) ", " (I) ", " (L) "};
 
-template <class W> W* WithId(W* widget, int id) {
-    uikit::SetControlId(widget, id);
-    return widget;
-}
+using uikit::WithId;
 
 QColor ColourOf(TuneColour c) {
     switch (c) {
@@ -162,10 +158,10 @@ std::function<void()> CQV7_TuningDialog::CloseWork() {
 }
 
 void CQV7_TuningDialog::BuildOperationGroup() {
-    operationGroup_ = WithId(new QGroupBox(this), kOperationGroup);
+    operationGroup_ = WithId(new QGroupBox(this), tuning_page::kOperationGroup);
     auto* layout = new QHBoxLayout(operationGroup_);
     auto* group = new QButtonGroup(operationGroup_);
-    const int ids[] = {kSelfProg, kCalibration, kVerify};
+    const int ids[] = {tuning_page::kSelfProg, tuning_page::kCalibration, tuning_page::kVerify};
     for (int i = 0; i < 3; ++i) {
         operations_[i] = WithId(new QRadioButton(operationGroup_), ids[i]);
         group->addButton(operations_[i], i);
@@ -178,19 +174,19 @@ void CQV7_TuningDialog::BuildOperationGroup() {
 }
 
 void CQV7_TuningDialog::BuildTeachGroup() {
-    teachGroup_ = WithId(new QGroupBox(this), kTeachGroup);
+    teachGroup_ = WithId(new QGroupBox(this), tuning_page::kTeachGroup);
     auto* layout = new QGridLayout(teachGroup_);
     QFont large(QStringLiteral("KervFont"));
     large.setPixelSize(28);
     large.setWeight(QFont::ExtraBold);
-    teachStart_ = WithId(new QPushButton(teachGroup_), kTeachStart);
-    teachAbort_ = WithId(new QPushButton(teachGroup_), kTeachAbort);
-    teachEdit_ = WithId(new QLineEdit(teachGroup_), kTeachChannel);
+    teachStart_ = WithId(new QPushButton(teachGroup_), tuning_page::kTeachStart);
+    teachAbort_ = WithId(new QPushButton(teachGroup_), tuning_page::kTeachAbort);
+    teachEdit_ = WithId(new QLineEdit(teachGroup_), tuning_page::kTeachChannel);
     teachEdit_->setFont(large);
     teachEdit_->setAlignment(Qt::AlignRight);
     teachEdit_->setFixedWidth(64);
-    teachSpin_ = MakeSpin(teachGroup_, kTeachSpin, kChannelSpinMax);
-    teachText_ = WithId(new QLabel(teachGroup_), kTeachStatus);
+    teachSpin_ = MakeSpin(teachGroup_, tuning_page::kTeachSpin, kChannelSpinMax);
+    teachText_ = WithId(new QLabel(teachGroup_), tuning_page::kTeachStatus);
     teachText_->setFont(large);
     teachText_->setMinimumWidth(260);
     layout->addWidget(teachStart_, 0, 0);
@@ -205,11 +201,11 @@ void CQV7_TuningDialog::BuildTeachGroup() {
 }
 
 void CQV7_TuningDialog::BuildLogGroup() {
-    logGroup_ = WithId(new QGroupBox(this), kLogGroup);
+    logGroup_ = WithId(new QGroupBox(this), tuning_page::kLogGroup);
     auto* layout = new QHBoxLayout(logGroup_);
-    logBox_ = WithId(new QCheckBox(logGroup_), kLog);
-    logPathEdit_ = WithId(new QLineEdit(logGroup_), kLogPath);
-    browse_ = WithId(new QPushButton(logGroup_), kBrowse);
+    logBox_ = WithId(new QCheckBox(logGroup_), tuning_page::kLog);
+    logPathEdit_ = WithId(new QLineEdit(logGroup_), tuning_page::kLogPath);
+    browse_ = WithId(new QPushButton(logGroup_), tuning_page::kBrowse);
     layout->addWidget(logBox_);
     layout->addWidget(logPathEdit_, 1);
     layout->addWidget(browse_);
@@ -218,33 +214,34 @@ void CQV7_TuningDialog::BuildLogGroup() {
 }
 
 void CQV7_TuningDialog::BuildOptionsGroup() {
-    optionsGroup_ = WithId(new QGroupBox(this), kOptionsGroup);
+    optionsGroup_ = WithId(new QGroupBox(this), tuning_page::kOptionsGroup);
     auto* layout = new QGridLayout(optionsGroup_);
-    start_ = WithId(new QPushButton(optionsGroup_), kStart);
-    stop_ = WithId(new QPushButton(optionsGroup_), kStop);
-    channelLabel_ = WithId(new QLabel(optionsGroup_), kChannelLabel);
-    channelEdit_ = WithId(new QLineEdit(optionsGroup_), kChannel);
+    start_ = WithId(new QPushButton(optionsGroup_), tuning_page::kStart);
+    stop_ = WithId(new QPushButton(optionsGroup_), tuning_page::kStop);
+    channelLabel_ = WithId(new QLabel(optionsGroup_), tuning_page::kChannelLabel);
+    channelEdit_ = WithId(new QLineEdit(optionsGroup_), tuning_page::kChannel);
     channelEdit_->setReadOnly(true);
     channelEdit_->setAlignment(Qt::AlignRight);
     channelEdit_->setFixedWidth(40);
-    channelSpin_ = MakeSpin(optionsGroup_, kChannelSpin, kChannelSpinMax);
-    coinIdLabel_ = WithId(new QLabel(optionsGroup_), kCoinIdLabel);
-    coinIdEdit_ = WithId(new QLineEdit(optionsGroup_), kCoinId);
+    channelSpin_ = MakeSpin(optionsGroup_, tuning_page::kChannelSpin, kChannelSpinMax);
+    coinIdLabel_ = WithId(new QLabel(optionsGroup_), tuning_page::kCoinIdLabel);
+    coinIdEdit_ = WithId(new QLineEdit(optionsGroup_), tuning_page::kCoinId);
     coinIdEdit_->setReadOnly(true);
     coinIdEdit_->setAlignment(Qt::AlignRight);
     coinIdEdit_->setFixedWidth(40);
-    coinIdSpin_ = MakeSpin(optionsGroup_, kCoinIdSpin, kCoinIdMax);
-    fakeBox_ = WithId(new QCheckBox(optionsGroup_), kFake);
-    autoFixBox_ = WithId(new QCheckBox(optionsGroup_), kAutoFix);
+    coinIdSpin_ = MakeSpin(optionsGroup_, tuning_page::kCoinIdSpin, kCoinIdMax);
+    fakeBox_ = WithId(new QCheckBox(optionsGroup_), tuning_page::kFake);
+    autoFixBox_ = WithId(new QCheckBox(optionsGroup_), tuning_page::kAutoFix);
     auto* toleranceGroup = new QButtonGroup(optionsGroup_);
-    const int ids[] = {kNoTolerance, kToleranceFromFile, kAverage};
+    const int ids[] = {tuning_page::kNoTolerance, tuning_page::kToleranceFromFile,
+                       tuning_page::kAverage};
     for (int i = 0; i < 3; ++i) {
         tolerances_[i] = WithId(new QRadioButton(optionsGroup_), ids[i]);
         toleranceGroup->addButton(tolerances_[i], i);
     }
-    factorEdit_ = WithId(new QLineEdit(optionsGroup_), kFactor);
+    factorEdit_ = WithId(new QLineEdit(optionsGroup_), tuning_page::kFactor);
     factorEdit_->setFixedWidth(48);
-    factorLabel_ = WithId(new QLabel(optionsGroup_), kFactorLabel);
+    factorLabel_ = WithId(new QLabel(optionsGroup_), tuning_page::kFactorLabel);
 
     layout->addWidget(start_, 0, 0);
     layout->addWidget(stop_, 0, 1, 1, 3);
@@ -279,10 +276,10 @@ void CQV7_TuningDialog::BuildOptionsGroup() {
 }
 
 void CQV7_TuningDialog::BuildRunGroup() {
-    runGroup_ = WithId(new QGroupBox(this), kRunGroup);
+    runGroup_ = WithId(new QGroupBox(this), tuning_page::kRunGroup);
     auto* layout = new QGridLayout(runGroup_);
     for (std::size_t q = 0; q < kMeasuredQuantities; ++q) {
-        const QuantityIds& ids = kQuantities[q];
+        const tuning_page::QuantityIds& ids = tuning_page::kQuantities[q];
         QuantityControls& c = quantities_[q];
         c.group = WithId(new QGroupBox(runGroup_), ids.group);
         auto* g = new QGridLayout(c.group);
@@ -306,7 +303,7 @@ void CQV7_TuningDialog::BuildRunGroup() {
         g->addWidget(c.high, 1, 3);
         layout->addWidget(c.group, int(q / 2), int(q % 2));
     }
-    status_ = WithId(new uikit::CColorStatic(runGroup_), kRunStatus);
+    status_ = WithId(new uikit::CColorStatic(runGroup_), tuning_page::kRunStatus);
     status_->setFixedHeight(24);
     layout->addWidget(status_, 5, 0, 1, 2);
 }
@@ -910,9 +907,10 @@ bool CQV7_TuningDialog::TakeTypedBounds() {
         for (std::size_t side = 0; side < 2; ++side) {
             const auto bound = ParseBound(edits[side]->text().toStdString());
             if (!bound) {
-                uikit::MessageBox(this, Text(kIdsBadBound)
-                                            .arg(Text(side == 0 ? kIdsLowerWord : kIdsUpperWord))
-                                            .arg(QChar::fromLatin1(kQuantities[q].letter)));
+                uikit::MessageBox(this,
+                                  Text(kIdsBadBound)
+                                      .arg(Text(side == 0 ? kIdsLowerWord : kIdsUpperWord))
+                                      .arg(QChar::fromLatin1(tuning_page::kQuantities[q].letter)));
                 return false;
             }
             typed.limits[2 * q + side] = *bound;

@@ -29,9 +29,9 @@ namespace qv4hd {
 namespace {
 
 const CQV7PageRegistration
-    kRegistration(PageSlot::Status,
-                  {[] { return std::make_unique<CQV7StatusModel>(); },
-                   [](QWidget* parent) { return new CQV7_StatusDialog(parent); }});
+    kStatusRegistration(PageSlot::Status,
+                        {[] { return std::make_unique<CQV7StatusModel>(); },
+                         [](QWidget* parent) { return new CQV7_StatusDialog(parent); }});
 
 // Ids of the template's controls that the rules below name.
 enum : int {

@@ -70,6 +70,11 @@ private:
 // Control ids: the numbers under which a dialog's controls are known in its texts.
 void SetControlId(QWidget* control, int id);
 int ControlId(const QWidget* control); // 0 when none was set
+// `widget` with control id `id`, for building a dialog's controls in one expression.
+template <class W> W* WithId(W* widget, int id) {
+    SetControlId(widget, id);
+    return widget;
+}
 // The first descendant of `dialog` carrying that id, or nullptr.
 QWidget* FindControl(const QWidget* dialog, int id);
 
