@@ -284,7 +284,8 @@ void ModbusReaderSim::Complete(std::uint16_t coil, Command command) {
     mapping_->tab_bits[coil] = 0;
     ++commandCounts_[coil];
     const std::uint16_t result = Execute(command);
-    *Slot(kCommandResult) = forcedResult_.value_or(result);
+    const bool forced = forcedResult_ && (!forcedOnly_ || *forcedOnly_ == command);
+    *Slot(kCommandResult) = forced ? *forcedResult_ : result;
 }
 
 std::uint16_t ModbusReaderSim::Execute(Command command) {
@@ -446,9 +447,11 @@ void ModbusReaderSim::SetCommandCompletion(CommandCompletion how, int polls) {
     completionPolls_ = polls;
 }
 
-void ModbusReaderSim::ForceCommandResult(std::optional<std::uint16_t> result) {
+void ModbusReaderSim::ForceCommandResult(std::optional<std::uint16_t> result,
+                                         std::optional<modbus_reader::Command> only) {
     std::lock_guard<std::mutex> hold(mutex_);
     forcedResult_ = result;
+    forcedOnly_ = only;
 }
 
 int ModbusReaderSim::CommandCount(std::uint16_t coil) const {

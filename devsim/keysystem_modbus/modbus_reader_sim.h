@@ -78,8 +78,10 @@ public:
 
     // Command coils.
     void SetCommandCompletion(CommandCompletion how, int polls = 1);
-    // Makes every following command report this result instead of its own.
-    void ForceCommandResult(std::optional<std::uint16_t> result);
+    // Makes every following command report this result instead of its own; with `only`, just
+    // the commands of that kind (a failing key write while the poll cycle reads the key).
+    void ForceCommandResult(std::optional<std::uint16_t> result,
+                            std::optional<modbus_reader::Command> only = std::nullopt);
     // How often a command (by its coil) was carried out.
     int CommandCount(std::uint16_t coil) const;
 
@@ -151,6 +153,7 @@ private:
     CommandCompletion completion_ = CommandCompletion::Immediately;
     int completionPolls_ = 1;
     std::optional<std::uint16_t> forcedResult_;
+    std::optional<modbus_reader::Command> forcedOnly_;
     std::map<std::uint16_t, PendingCommand> pending_;
     std::map<std::uint16_t, int> commandCounts_;
     std::optional<std::array<Bank, 8>> key_;

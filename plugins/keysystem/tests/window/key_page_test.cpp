@@ -140,8 +140,9 @@ TEST_F(KeyPageTest, ModBusUserKeyIsLockedUntilItsCodesThenWrittenAndErased) {
     EXPECT_EQ(page->Edit(kCredit)->text(), "8.05");
 
     // The next write fails: its message says so, and the line of the write before it no longer
-    // stands in the status bar as if it told of this one.
-    modbus.ForceCommandResult(0x0000);
+    // stands in the status bar as if it told of this one. Only the write fails: the poll cycle's
+    // reading of the key goes on, so the key stays present for the write.
+    modbus.ForceCommandResult(0x0000, devsim::modbus_reader::Command::WriteBank);
     boxes.Clear();
     page->Edit(kCredit)->setText("9.00");
     ASSERT_TRUE(ClickAndWait(window, page->Button(kWrite)));
