@@ -73,15 +73,27 @@ TEST_F(UiBridgeTest, WorkerPostingWhileTheWindowGoesDoesNotTouchIt) {
     const CUiBridge bridge(window.get());
     std::atomic<bool> stop{false};
     std::atomic<int> afterDeath{0};
+    // Posts not yet run or dropped. The worker keeps a bounded number under way, as a poll
+    // cycle does: an unbounded flood outruns the window's thread on a loaded machine, and the
+    // processEvents calls below would then never end.
+    std::atomic<int> underWay{0};
     QWidget* raw = window.get();
-    std::thread worker([bridge, alive, raw, &stop, &afterDeath] {
-        while (!stop)
-            bridge.Post([alive, raw, &afterDeath] {
+    std::thread worker([bridge, alive, raw, &stop, &afterDeath, &underWay] {
+        while (!stop) {
+            if (underWay >= 1000) {
+                std::this_thread::yield();
+                continue;
+            }
+            ++underWay;
+            // Counted off when the closure is destroyed, whether it ran or was dropped.
+            std::shared_ptr<void> token(nullptr, [&underWay](void*) { --underWay; });
+            bridge.Post([alive, raw, &afterDeath, token] {
                 if (!*alive)
                     ++afterDeath;
                 else
                     raw->setWindowTitle("poll");
             });
+        }
     });
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
