@@ -14,8 +14,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
-#include <QTimer>
 
+#include "connect_dialog_answer.h"
 #include "fixture_control.h"
 #include "harness/pty_device.h"
 #include "host/connect_new_device_dlg.h"
@@ -26,16 +26,14 @@
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
 
-// Readable failure output for texts and lists of texts.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
+using hosttest::AnswerNextDialog;
 using hosttest::FixtureCalls;
+using hosttest::Items;
 using hosttest::kFile;
 using hosttest::kSerial;
+using hosttest::Pick;
 using hosttest::SetFixture;
 using pantegra::CConnectNewDeviceDlg;
 using pantegra::CPantegraProgram;
@@ -43,49 +41,6 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 
 constexpr const char* kAuto = "Autodetect";
-
-// Picks `text` in a list as the user would (firing the selection handler), or types it
-// when the list does not hold it.
-void Pick(QComboBox* list, const QString& text) {
-    const int index = list->findText(text, Qt::MatchExactly);
-    if (index < 0) {
-        list->setEditText(text);
-        return;
-    }
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
-
-QStringList Items(const QComboBox* list) {
-    QStringList items;
-    for (int i = 0; i < list->count(); ++i) {
-        items << list->itemText(i);
-    }
-    return items;
-}
-
-// Answers the next Connect New Device dialog once it runs modally: looks at it, picks the
-// device and the connection, and presses OK.
-void AnswerNextDialog(const QString& device, const QString& connection,
-                      std::function<void(CConnectNewDeviceDlg&)> inspect = {}) {
-    auto* timer = new QTimer;
-    timer->setInterval(2);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* dialog = qobject_cast<CConnectNewDeviceDlg*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        if (inspect) {
-            inspect(*dialog);
-        }
-        Pick(dialog->DeviceList(), device);
-        Pick(dialog->ConnectionList(), connection);
-        dialog->accept();
-    });
-    timer->start();
-}
 
 QStringList BoxTexts(const uikit::test::MessageBoxRecorder& boxes) {
     QStringList texts;
@@ -181,7 +136,7 @@ TEST_F(FrameTest, DialogOffersFreeConnectionsOfTheChosenDevicesType) {
     dialog.OnInitDialog();
     EXPECT_EQ(dialog.windowTitle(), "Connect New Device");
     EXPECT_EQ(Items(dialog.DeviceList()),
-              QStringList({"Another Serial Device", kAuto, "File Device", "Serial Device"}));
+              QStringList({kAuto, "Another Serial Device", "File Device", "Serial Device"}));
     EXPECT_EQ(dialog.DeviceList()->currentText(), kAuto);
     EXPECT_EQ(Items(dialog.ConnectionList()), QStringList({kAuto, "COM5", "File"}));
     EXPECT_EQ(dialog.ConnectionList()->currentText(), kAuto);

@@ -36,13 +36,16 @@ QComboBox* MakeList(QGroupBox* group, int id) {
     return list;
 }
 
-// The lists keep their items sorted, without regard to case, as the user reads them.
-void FillSorted(QComboBox* list, QStringList items) {
-    std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+// A list starts with "Autodetect", whatever the word is in the language in force, and keeps
+// the rest sorted without regard to case, as the user reads them. Sorting the word with the
+// names would put it after the ports in a language where it begins with a later letter.
+void FillAutodetectFirst(QComboBox* list, const QString& autodetect, QStringList names) {
+    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
     list->clear();
-    list->addItems(items);
+    list->addItem(autodetect);
+    list->addItems(names);
 }
 
 } // namespace
@@ -96,11 +99,11 @@ void CConnectNewDeviceDlg::OnInitDialog() {
     if (mode_ == ConnectDialogMode::FirmwareUpdate) {
         setWindowTitle(Text(HostString::FirmwareUpdateCaption));
     }
-    QStringList names{autodetect};
+    QStringList names;
     for (const auto& [name, device] : devices_) {
         names << QString::fromStdString(name);
     }
-    FillSorted(deviceList_, names);
+    FillAutodetectFirst(deviceList_, autodetect, names);
 
     deviceGroup_->setEnabled(true);
     deviceList_->setEnabled(true);
@@ -124,7 +127,7 @@ void CConnectNewDeviceDlg::OnSelEndOkDevice() {
     const QString device = selected >= 0 ? deviceList_->itemText(selected) : QString();
     const QString autodetect = Text(HostString::Autodetect);
 
-    QStringList names{autodetect};
+    QStringList names;
     const CDeviceEntry* entry = nullptr;
     if (device != autodetect) {
         const auto it = devices_.find(device.toStdString());
@@ -139,10 +142,10 @@ void CConnectNewDeviceDlg::OnSelEndOkDevice() {
             }
         }
     }
-    FillSorted(connectionList_, names);
+    FillAutodetectFirst(connectionList_, autodetect, names);
 
     connectionText_ = autodetect;
-    connectionList_->setCurrentIndex(0);
+    connectionList_->setCurrentIndex(0); // "Autodetect"
     connectionGroup_->setEnabled(true);
     connectionList_->setEnabled(true);
     update();
