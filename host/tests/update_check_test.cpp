@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/http_get.h"
 #include "platform/registry.h"
 #include "test_hive.h"
 #include "tiny_http_server.h"
@@ -145,6 +146,38 @@ TEST_F(UpdateCheckTest, ServerThatNeverAnswersEndsInTheTimeOut) {
     RecordingCheck check({std::chrono::milliseconds(1000), std::chrono::milliseconds(300)});
     check.Check(server.Url("/ptver.txt"));
     EXPECT_EQ(check.reactions, Reactions{"error"});
+}
+
+// An http check follows the server's redirect to the file.
+TEST_F(UpdateCheckTest, AnHttpCheckFollowsARedirect) {
+    const auto reactions = CheckAgainst([](TinyHttpServer&, int fd, const std::string& head) {
+        if (head.starts_with("GET /download/")) {
+            TinyHttpServer::Send(fd,
+                                 "HTTP/1.1 301 Moved Permanently\r\nLocation: /moved/ptver.txt\r\n"
+                                 "Content-Length: 0\r\nConnection: close\r\n\r\n");
+        } else {
+            TinyHttpServer::Send(fd, TinyHttpServer::Ok("24|10|2012|1|https://example.com/new|"));
+        }
+    });
+    EXPECT_EQ(reactions, Reactions{"available https://example.com/new"});
+}
+
+// Where a redirect may lead: an https check stays on https, where nobody on the way can answer
+// in the server's name; an http check may move to either.
+TEST(UpdateCheckModelTest, AnHttpsCheckIsNeverRedirectedToHttp) {
+    const struct {
+        const char* url;
+        const char* redirects;
+    } cases[] = {
+        {"https://updates.example.com/download/ptver.txt", "https"},
+        {"HTTPS://UPDATES.EXAMPLE.COM/ptver.txt", "https"},
+        {"Https://updates.example.com/ptver.txt", "https"},
+        {"http://mirror.example.net/ptver.txt", "http,https"},
+        {"HTTP://mirror.example.net/ptver.txt", "http,https"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pantegra::RedirectProtocols(c.url), c.redirects) << c.url;
+    }
 }
 
 TEST(UpdateCheckModelTest, KeysAndFields) {

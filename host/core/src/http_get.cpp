@@ -1,8 +1,11 @@
 #include "host/http_get.h"
 
+#include <algorithm>
+#include <cctype>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "platform/dynload.h"
 
@@ -96,6 +99,15 @@ struct ListDeleter {
 
 } // namespace
 
+std::string RedirectProtocols(const std::string& url) {
+    constexpr std::string_view kSecure = "https:";
+    const bool secure = url.size() >= kSecure.size() &&
+                        std::equal(kSecure.begin(), kSecure.end(), url.begin(), [](char a, char b) {
+                            return a == std::tolower(static_cast<unsigned char>(b));
+                        });
+    return secure ? "https" : "http,https";
+}
+
 HttpGetResult HttpGetFirstBytes(const HttpGetRequest& request) {
     HttpGetResult result;
     const CurlApi& api = Curl();
@@ -119,7 +131,8 @@ HttpGetResult HttpGetFirstBytes(const HttpGetRequest& request) {
     CURL* c = curl.get();
     api.easySetopt(c, CURLOPT_URL, request.url.c_str());
     api.easySetopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    api.easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const std::string redirects = RedirectProtocols(request.url);
+    api.easySetopt(c, CURLOPT_REDIR_PROTOCOLS_STR, redirects.c_str());
     api.easySetopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     api.easySetopt(c, CURLOPT_MAXREDIRS, 10L);
     api.easySetopt(c, CURLOPT_USERAGENT, request.agent.c_str());

@@ -32,4 +32,9 @@ struct HttpGetResult {
 
 HttpGetResult HttpGetFirstBytes(const HttpGetRequest& request);
 
+// The schemes a redirect from `url` may lead to, as libcurl takes them: an https address stays
+// on https (a redirect to plain http would let anyone on the way answer in the server's name);
+// an http address may go to either.
+std::string RedirectProtocols(const std::string& url);
+
 } // namespace pantegra
