@@ -12,7 +12,9 @@ namespace platform {
 namespace {
 
 // The opener's full path: as given when it holds a slash, else the first executable of
-// that name in PATH. Done before forking, where only async-signal-safe calls may follow.
+// that name in an absolute folder of PATH. An empty or relative entry would name the working
+// folder, wherever the program was started or a file dialog left it, so it is skipped. Done
+// before forking, where only async-signal-safe calls may follow.
 std::string FindProgram(const std::string& name) {
     if (name.find('/') != std::string::npos) {
         return name;
@@ -25,10 +27,12 @@ std::string FindProgram(const std::string& name) {
         if (end == std::string::npos) {
             end = dirs.size();
         }
-        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
-        const std::string candidate = dir + "/" + name;
-        if (::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
+        const std::string dir = dirs.substr(start, end - start);
+        if (dir.starts_with('/')) {
+            const std::string candidate = dir + "/" + name;
+            if (::access(candidate.c_str(), X_OK) == 0) {
+                return candidate;
+            }
         }
         start = end + 1;
     }

@@ -13,6 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform_test::ReadFile;
+using platform_test::ScopedEnv;
 using platform_test::TempDir;
 using platform_test::WriteFile;
 
@@ -87,6 +88,53 @@ TEST(ShellOpenTest, AnOpenerThatFailsWithinTheSettleTimeIsReported) {
             << c.name;
         EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
     }
+}
+
+// Runs the test from another working folder and comes back.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::string& folder) : previous_(fs::current_path()) {
+        fs::current_path(folder);
+    }
+    ~ScopedWorkingFolder() { fs::current_path(previous_); }
+    ScopedWorkingFolder(const ScopedWorkingFolder&) = delete;
+    ScopedWorkingFolder& operator=(const ScopedWorkingFolder&) = delete;
+
+private:
+    fs::path previous_;
+};
+
+// An empty or relative entry of PATH names whatever folder the program happens to work in (a
+// folder the user opened files from, a stick): an opener planted there must never run. Only
+// absolute entries are searched.
+TEST(ShellOpenTest, OnlyAbsoluteFoldersOfPathAreSearched) {
+    TempDir dir;
+    fs::create_directories(dir.File("bin"));
+    for (const std::string& folder : {dir.Path(), dir.File("bin")}) {
+        const std::string planted = folder + "/pantegra-planted-opener";
+        WriteFile(planted, "#!/bin/sh\n: > \"$0.ran\"\n"); // no program of PATH needed
+        fs::permissions(planted, fs::perms::owner_all);
+    }
+    ScopedWorkingFolder inside(dir.Path());
+    for (const char* path : {"", ":", "/pantegra-no-such-folder:", ":/pantegra-no-such-folder",
+                             "/pantegra-no-such-folder::/bin", ".", "bin", "./bin"}) {
+        ScopedEnv env("PATH", std::string(path));
+        std::string error;
+        EXPECT_FALSE(platform::ShellOpen("https://example.com", &error, "pantegra-planted-opener",
+                                         std::chrono::seconds(30)))
+            << '"' << path << '"';
+        EXPECT_EQ(error, "No such file or directory") << '"' << path << '"';
+    }
+    EXPECT_FALSE(fs::exists(dir.File("pantegra-planted-opener.ran")));
+    EXPECT_FALSE(fs::exists(dir.File("bin/pantegra-planted-opener.ran")));
+
+    // The same opener in an absolute entry is found and runs.
+    ScopedEnv env("PATH", "/pantegra-no-such-folder:" + dir.File("bin"));
+    std::string error;
+    EXPECT_TRUE(platform::ShellOpen("https://example.com", &error, "pantegra-planted-opener",
+                                    std::chrono::seconds(30)))
+        << error;
+    EXPECT_TRUE(fs::exists(dir.File("bin/pantegra-planted-opener.ran")));
 }
 
 } // namespace
