@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include "fake_host_ui.h"
 #include "fixture_control.h"
@@ -27,6 +29,7 @@
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
+#include "uikit/test/widget_text.h"
 
 namespace {
 
@@ -102,6 +105,37 @@ TEST_F(AboutTest, GridShowsWhatEachPluginReportsEveryTimeTheBoxOpens) {
     again.OnInitDialog();
     EXPECT_EQ(Rows(*again.Grid())[1], "Change Device||");
     EXPECT_EQ(FixtureCalls(kChange), (std::vector<std::string>{"version", "version"}));
+}
+
+// A plug-in's name from the registry and the version from the program's file show as they are,
+// never as markup: the brackets of "<b>...</b>" are read in the grid, in the cell's tip and in
+// the version line.
+TEST_F(AboutTest, NamesAndVersionsFromFilesShowLiterally) {
+    const QString name = "<b>Bold</b> &amp; <i>Device</i>";
+    hive.AddPlugin("Serial-Release", name.toStdString(), hosttest::kSerial.path, 1);
+    Load();
+    CAboutDlg about(texts);
+    about.CopyDeviceTable(app.Devices());
+    about.OnInitDialog();
+    about.show();
+    uikit::CGridCtrl& grid = *about.Grid();
+    EXPECT_EQ(grid.GetItemText(1, 0), name);
+
+    // The tip of a name cut by a narrow column.
+    grid.SetColumnWidth(0, 40);
+    ASSERT_TRUE(grid.IsTextCut(1, 0));
+    const QRect cell = grid.GetCellRect(1, 0);
+    QHelpEvent help(QEvent::ToolTip, cell.center(), grid.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(grid.viewport(), &help);
+    EXPECT_EQ(uikit::test::ShownText(QToolTip::text(), Qt::AutoText), name);
+    QToolTip::hideText();
+
+    // The line the program's version block fills.
+    const QString version = "<b>2</b>.1.7.0 - Build <i>24/10/2012/0</i>";
+    about.VersionText()->setText(version);
+    EXPECT_EQ(uikit::test::ShownText(about.VersionText()), version);
+    grid.SetColumnWidth(0, 205);
+    uikit::test::SaveScreenshot(&about, "host_about_box_literal_texts");
 }
 
 TEST_F(AboutTest, WithoutPluginsOnlyTheHeaderRowAndTheLinkOpensTheMakersSite) {

@@ -631,7 +631,7 @@ bool ShowTip(QWidget* surface, QEvent* event, const QString& tip) {
         QToolTip::hideText();
         event->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), tip, surface);
+        detail::ShowTitleTip(help->globalPos(), tip, surface);
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyleOptionHeader>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace uikit::detail {
@@ -251,13 +252,18 @@ void GridCorner::paintEvent(QPaintEvent*) {
     style()->drawControl(QStyle::CE_Header, &opt, &painter, this);
 }
 
+void ShowTitleTip(const QPoint& globalPos, const QString& tip, QWidget* surface,
+                  const QRect& rect) {
+    QToolTip::showText(globalPos, Qt::convertFromPlainText(tip, Qt::WhiteSpacePre), surface, rect);
+}
+
 bool GridCorner::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         const QString tip = grid_->GetTitleTip(0, 0);
         if (tip.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, this, rect());
+            ShowTitleTip(static_cast<QHelpEvent*>(event)->globalPos(), tip, this, rect());
         return true;
     }
     return QWidget::event(event);

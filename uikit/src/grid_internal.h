@@ -11,6 +11,11 @@
 
 namespace uikit::detail {
 
+// Shows a cell's text as a tooltip, literally: a tooltip takes a text that looks like markup
+// as rich text, and a cell may hold what a device or a file said.
+void ShowTitleTip(const QPoint& globalPos, const QString& tip, QWidget* surface,
+                  const QRect& rect = {});
+
 // Shows the grid's scrolling cells; the first fixed row and column are its header data.
 class GridModel : public QAbstractTableModel {
 public:

@@ -21,6 +21,7 @@
 #include "uikit/grid_ctrl.h"
 #include "uikit/test/application.h"
 #include "uikit/test/screenshot.h"
+#include "uikit/test/widget_text.h"
 
 namespace uikit {
 namespace {
@@ -358,12 +359,18 @@ TEST_F(GridTest, TitleTipsShowTextsThatAreCut) {
     EXPECT_EQ(grid->GetTitleTip(3, 1), "");
     grid->SetColumnWidth(1, 53);
 
-    // The tooltip event shows it.
+    // The tooltip event shows it, as it is: a text that looks like markup is not taken as such.
     const QRect rect = grid->GetCellRect(3, 1);
-    QHelpEvent help(QEvent::ToolTip, rect.center(), grid->viewport()->mapToGlobal(rect.center()));
-    QApplication::sendEvent(grid->viewport(), &help);
-    EXPECT_EQ(QToolTip::text(), longText);
-    QToolTip::hideText();
+    for (const QString& text :
+         {longText, QStringLiteral("<b>Bold</b> &amp; <i>far</i> too long")}) {
+        grid->SetItemText(3, 1, text);
+        QHelpEvent help(QEvent::ToolTip, rect.center(),
+                        grid->viewport()->mapToGlobal(rect.center()));
+        QApplication::sendEvent(grid->viewport(), &help);
+        EXPECT_EQ(uikit::test::ShownText(QToolTip::text(), Qt::AutoText), text);
+        QToolTip::hideText();
+    }
+    grid->SetItemText(3, 1, longText);
 
     // A cell class may explain itself instead.
     grid->SetCellType<ExplainedCell>(1, 3)->SetText("5");

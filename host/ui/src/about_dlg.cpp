@@ -38,6 +38,11 @@ CAboutDlg::CAboutDlg(const uikit::CResourceModule& texts, QWidget* parent)
     icon->setPixmap(ProgramIcon().pixmap(32, 32));
     auto* product = new QLabel(texts.Text("about.product"), this);
     auto* legal = new QLabel(texts.Text("about.legal"), this);
+    // Texts read from files (the version block, the language's library) show as they are,
+    // never as markup.
+    for (QLabel* label : {product, legal, version_}) {
+        label->setTextFormat(Qt::PlainText);
+    }
     uikit::SetControlId(version_, static_cast<int>(kAboutVersionId));
     version_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <QTextDocument>
 #include <QWidget>
 
 namespace uikit::test {
@@ -25,6 +26,23 @@ inline QLabel* LabelWithText(QWidget* window, const QString& text) {
 
 inline QPushButton* ButtonWithText(QWidget* window, const QString& text) {
     return WidgetWithText<QPushButton>(window, text);
+}
+
+// What a reader sees of `text` shown in `format` by a label or a tooltip: a text taken as rich
+// text shows without its markup.
+inline QString ShownText(const QString& text, Qt::TextFormat format) {
+    const bool rich =
+        format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!rich) {
+        return text;
+    }
+    QTextDocument document;
+    document.setHtml(text);
+    return document.toPlainText();
+}
+
+inline QString ShownText(const QLabel* label) {
+    return ShownText(label->text(), label->textFormat());
 }
 
 } // namespace uikit::test
