@@ -1,5 +1,6 @@
 // Start-up: the plug-in registrations under HKLM, each loaded and bound once.
 #include <cstddef>
+#include <utility>
 
 #include "host/host_texts.h"
 #include "host/pantegra_app.h"
@@ -30,6 +31,13 @@ std::string WithName(HostString id, const std::string& name) {
 }
 
 } // namespace
+
+CPantegraApp::CPantegraApp(IHostUi& ui, PluginLoader loader)
+    : ui_(ui),
+      loader_(loader ? std::move(loader)
+                     : [](CDeviceEntry& entry, const std::string& path, std::string& errorText) {
+                           return entry.LoadPlugin(path, errorText);
+                       }) {}
 
 bool CPantegraApp::LoadRegisteredDevices() {
     if (!Registry::KeyExists(Hive::LocalMachine, kRegisteredKey)) {
@@ -68,7 +76,7 @@ bool CPantegraApp::LoadRegisteredDevices() {
         }
 
         std::string systemText;
-        if (!entry->LoadPlugin(*dllPath, systemText)) {
+        if (!loader_(*entry, *dllPath, systemText)) {
             ui_.ShowMessage(systemText);
             ui_.ShowMessage(WithName(HostString::ExportsMissing, *name));
             continue;

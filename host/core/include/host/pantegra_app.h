@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,13 @@ inline constexpr const char* kRegisteredKey = "SOFTWARE\\Velmora Group\\PanTegra
 
 class CPantegraApp {
 public:
-    explicit CPantegraApp(IHostUi& ui) : ui_(ui) {}
+    // Loads and binds the plug-in library at `path` into `entry`; false, with the system's
+    // text in `errorText`, when it cannot. Start-up uses CDeviceEntry::LoadPlugin; the fuzz
+    // target of the registry reader binds nothing.
+    using PluginLoader =
+        std::function<bool(CDeviceEntry& entry, const std::string& path, std::string& errorText)>;
+
+    explicit CPantegraApp(IHostUi& ui, PluginLoader loader = {});
     CPantegraApp(const CPantegraApp&) = delete;
     CPantegraApp& operator=(const CPantegraApp&) = delete;
 
@@ -63,6 +70,7 @@ private:
     CConnectionEntry* FindConnection(const std::string& name) const;
 
     IHostUi& ui_;
+    PluginLoader loader_;
     CUiLanguage language_{HostLanguageOptions()};
     // The entries live as long as the application: a plug-in may hold a connection entry
     // until the frame's last device window is gone.
