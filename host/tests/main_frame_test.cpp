@@ -5,9 +5,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
@@ -31,6 +34,7 @@
 #include "host/application_look.h"
 #include "host/connect_new_device_dlg.h"
 #include "host/customize_dlg.h"
+#include "host/frame_placement.h"
 #include "host/host_resources.h"
 #include "host/host_texts.h"
 #include "host/main_frame.h"
@@ -88,6 +92,84 @@ protected:
     ScopedEnv hkcu{"PANTEGRA_HKCU", home.Path() + "/HKCU.reg"};
     uikit::CResourceModule texts{pantegra::HostResourceTables()};
 };
+
+// Where a frame leaving the maximised state goes: inside a work area with its title bar and
+// border, on the screen that holds most of its title bar.
+TEST(FramePlacement, TheRestoredFrameLiesInsideAWorkArea) {
+    const QRect screen(0, 0, 1280, 800);
+    const QRect right(1280, 0, 1024, 768);
+    const QMargins openbox(1, 20, 1, 5);
+    const struct {
+        const char* what;
+        QRect client;
+        QMargins margins;
+        QList<QRect> areas;
+        QRect placed;
+    } cases[] = {
+        // The whole work area as the client: the frame stood at (-1, -20), 1282 x 825.
+        {"work area as client", {0, 0, 1280, 800}, openbox, {screen}, {1, 20, 1278, 775}},
+        {"inside stays", {100, 120, 800, 600}, openbox, {screen}, {100, 120, 800, 600}},
+        {"title bar above the screen",
+         {300, -400, 800, 600},
+         openbox,
+         {screen},
+         {300, 20, 800, 600}},
+        {"beyond the bottom right", {900, 500, 800, 600}, openbox, {screen}, {479, 195, 800, 600}},
+        {"off every screen",
+         {5000, 3000, 640, 480},
+         openbox,
+         {screen, right},
+         {639, 315, 640, 480}},
+        {"title bar on the second screen",
+         {1500, 600, 640, 480},
+         openbox,
+         {screen, right},
+         {1500, 283, 640, 480}},
+        {"no border known", {-10, -10, 1400, 900}, {}, {screen}, {0, 0, 1280, 800}},
+        {"below a panel", {0, 0, 400, 300}, openbox, {QRect(0, 30, 1280, 770)}, {1, 50, 400, 300}},
+        {"no screen", {-10, -10, 40, 40}, openbox, {}, {-10, -10, 40, 40}},
+    };
+    for (const auto& c : cases) {
+        const QRect placed = pantegra::PlaceFrameInWorkArea(c.client, c.margins, c.areas);
+        EXPECT_EQ(placed, c.placed) << c.what;
+        if (!c.areas.isEmpty()) {
+            const QRect frame = placed.marginsAdded(c.margins);
+            EXPECT_TRUE(std::any_of(c.areas.begin(), c.areas.end(), [&](const QRect& area) {
+                return area.contains(frame);
+            })) << c.what;
+        }
+    }
+}
+
+// The frame restored after starting maximised, or from a placement with its title bar above
+// the screen, lies inside the work area; a placement made while it is restored is left alone.
+TEST_F(MainFrameTest, RestoredFrameLiesInsideTheWorkArea) {
+    CMainFrame frame(texts);
+    const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto inside = [&] {
+        return !frame.PlacingRestoredFrame() && workArea.contains(frame.frameGeometry());
+    };
+    const auto where = [&] {
+        const QRect f = frame.frameGeometry();
+        return "frame at " + std::to_string(f.x()) + ", " + std::to_string(f.y()) + ", " +
+               std::to_string(f.width()) + " x " + std::to_string(f.height());
+    };
+    frame.ShowAtStart();
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return frame.isMaximized(); }));
+    frame.showNormal();
+    EXPECT_TRUE(uikit::test::WaitFor(inside)) << where();
+
+    const QRect above(200, -300, 700, 500);
+    frame.setGeometry(above);
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return frame.geometry() == above; })) << where();
+    EXPECT_FALSE(inside()) << where();
+    frame.showMaximized();
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return frame.isMaximized(); }));
+    frame.showNormal();
+    EXPECT_TRUE(uikit::test::WaitFor(inside)) << where();
+    EXPECT_EQ(frame.geometry().size(), above.size());
+    uikit::test::SaveScreenshot(&frame, "host_main_frame_restored");
+}
 
 TEST_F(MainFrameTest, MenusBarsAndCaption) {
     CMainFrame frame(texts);

@@ -22,6 +22,8 @@
 #include "common/ui_language.h"
 #include "host/application_look.h"
 #include "host/artwork.h"
+#include "host/frame_extents.h"
+#include "host/frame_placement.h"
 #include "host/host_resources.h"
 #include "host/host_update_check.h"
 #include "host/keyboard_indicators.h"
@@ -402,12 +404,71 @@ QRect CMainFrame::StartGeometry(const QRect& workArea) {
     return workArea;
 }
 
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange) {
+        return;
+    }
+    // A platform may tell one change of state twice; the frame is placed once per restore.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) {
+        away_ = true;
+        placingRestored_ = false;
+    } else if (away_ && windowState() == Qt::WindowNoState) {
+        away_ = false;
+        placingRestored_ = true;
+        placeRequests_ = 0;
+        // A platform that placed the frame before telling its state sends no geometry after.
+        QTimer::singleShot(0, this, [this] { PlaceRestoredFrame(); });
+    }
+}
+
+bool CMainFrame::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            awayGeometry_ = geometry();
+        } else {
+            PlaceRestoredFrame();
+        }
+    }
+    return handled;
+}
+
+void CMainFrame::PlaceRestoredFrame() {
+    // A window manager that keeps changing what it was asked for is left to it.
+    constexpr int kMostRequests = 4;
+    const QWindow* window = windowHandle();
+    if (!placingRestored_ || window == nullptr || !isVisible() ||
+        windowState() != Qt::WindowNoState) {
+        return;
+    }
+    if (placeRequests_ == 0 && geometry() == awayGeometry_) {
+        return; // the window manager's geometry is yet to come
+    }
+    QList<QRect> workAreas;
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        workAreas << primary->availableGeometry();
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != QGuiApplication::primaryScreen()) {
+            workAreas << screen->availableGeometry();
+        }
+    }
+    const QRect placed = PlaceFrameInWorkArea(geometry(), CurrentFrameExtents(*window), workAreas);
+    if (placed == geometry() || placeRequests_ >= kMostRequests) {
+        placingRestored_ = false;
+        return;
+    }
+    ++placeRequests_;
+    setGeometry(placed);
+}
+
 void CMainFrame::ShowAtStart() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect workArea = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
     // The geometry is what the frame returns to when the user restores it. Shown maximised,
     // the window manager fits the frame, title bar and border included, into the work area;
-    // a geometry set before its border is known would put the title bar above the screen.
+    // restored, the frame is fitted once the border is known (PlaceRestoredFrame).
     setGeometry(StartGeometry(workArea));
     showMaximized();
 }

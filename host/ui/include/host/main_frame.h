@@ -52,9 +52,14 @@ public:
     // `workArea`: the whole work area, so that the first device windows of the cascade fit in
     // it whole.
     static QRect StartGeometry(const QRect& workArea);
-    // Shows the frame maximised on its screen's work area, its border and title bar inside it;
-    // restored, it takes its start geometry.
+    // Shows the frame maximised on its screen's work area, its border and title bar inside it.
+    // Restored (or shown again from an icon), the frame lies inside a screen's work area, its
+    // title bar and border included: the geometry a window manager returns to, the start
+    // geometry taken before its border was known or a placement that would put the title bar
+    // off every screen, is moved onto one (see PlaceFrameInWorkArea).
     void ShowAtStart();
+    // True from a restore until the frame has been seen inside a work area.
+    bool PlacingRestoredFrame() const { return placingRestored_; }
 
     // The area device windows become children of.
     QMdiArea* MdiArea() const { return mdiArea_; }
@@ -134,6 +139,12 @@ protected:
     // ended, and the frame closes when the last window has gone; a window that refuses keeps
     // the program running.
     void closeEvent(QCloseEvent* event) override;
+    // Leaving the maximised or minimised state starts the placing of the restored frame; it
+    // ends once the frame is seen inside a work area.
+    void changeEvent(QEvent* event) override;
+    // Move and resize: the window manager's geometry and border of the restored frame arrive
+    // after the change of state, in steps.
+    bool event(QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -155,6 +166,7 @@ private:
     // Asks every window of the MDI area to close; true when none is left.
     bool CloseChildWindows();
     void OnChildWindowGone();
+    void PlaceRestoredFrame();
 
     const uikit::CResourceModule& texts_;
     QMdiArea* mdiArea_;
@@ -173,6 +185,12 @@ private:
     uikit::CUiBridge bridge_;
     std::unique_ptr<platform::CVolumeWatcher> watcher_;
     bool exitPending_ = false; // the frame closes once its closing windows have gone
+    // The last geometry of the maximised frame: a restored frame that still has it waits for
+    // the window manager's geometry.
+    QRect awayGeometry_;
+    bool away_ = false; // maximised, minimised or full screen
+    bool placingRestored_ = false;
+    int placeRequests_ = 0; // geometries asked for since the restore
     // False once the frame is being destroyed: its windows then go with it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

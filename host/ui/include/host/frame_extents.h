@@ -1,0 +1,16 @@
+// The border and title bar a window manager draws around a top-level window, as it stands now.
+#pragma once
+
+#include <QMargins>
+
+class QWindow;
+
+namespace pantegra {
+
+// Under X11 the window manager's _NET_FRAME_EXTENTS of the window, read from the display: the
+// toolkit's own copy follows the property only later, so just after a change of state it
+// still holds the border of the state before. Elsewhere, or without the property, the
+// toolkit's frame margins.
+QMargins CurrentFrameExtents(const QWindow& window);
+
+} // namespace pantegra
