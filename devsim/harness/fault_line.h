@@ -63,7 +63,8 @@ private:
     // holds no lock; an unplug shuts it, and the port goes when that send lets go of it.
     std::shared_ptr<PtyDevice> front_;
     // Port objects not yet destroyed (the plugged one and any an unplug left to a send), and
-    // the wake-up when one goes. Own lock: the last holder may drop a port under mutex_.
+    // the wake-up when one goes. Own lock: a replug waits on it holding mutex_, and the send
+    // holding the old port lets go of it without mutex_.
     std::mutex portsLock_;
     std::condition_variable portGone_;
     int livePorts_ = 0;
