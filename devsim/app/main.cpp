@@ -117,7 +117,13 @@ std::string Command(const std::string& text, std::map<std::string, RunningPort>&
         return com + (line.Unplug() ? ": unplugged" : ": was not plugged in");
     }
     if (verb == "replug") {
-        return com + (line.Replug() ? ": plugged in" : ": was plugged in already");
+        try {
+            return com + (line.Replug() ? ": plugged in" : ": was plugged in already");
+        } catch (const std::exception& e) {
+            // Only this device is out; the others run on, and a later replug may bring it back.
+            std::fprintf(stderr, "devsim: %s stays unplugged: %s\n", com.c_str(), e.what());
+            return {};
+        }
     }
     return "unknown command \"" + verb + "\" (silence, answer, unplug, replug)";
 }

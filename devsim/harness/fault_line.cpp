@@ -46,7 +46,7 @@ FaultLine::~FaultLine() {
         front = std::move(front_);
     }
     if (front) {
-        front->Stop(); // also cuts short a reply the relay is sending
+        front->Shut(); // also cuts short a reply the relay is sending
     }
     wake_.Wake();
     relay_.join();
@@ -123,8 +123,9 @@ bool FaultLine::Unplug() {
         front = std::move(front_);
     }
     // Closing both sides of the pseudo-terminal hangs up a port the host holds open, and the
-    // link leaves the ports folder with it (when the relay lets go of a reply it is sending).
-    front->Stop();
+    // link leaves the ports folder with it (when the relay lets go of a reply it is sending,
+    // at that reply's next byte).
+    front->Shut();
     front.reset();
     return true;
 }
@@ -134,7 +135,29 @@ bool FaultLine::Replug() {
     if (front_ || stopping_) {
         return false;
     }
-    auto front = std::make_shared<PtyDevice>(ports_, comName_);
+    {
+        // Its link and pseudo-terminal still stand until the old port is destroyed: a new one
+        // under the same name would find the name taken.
+        std::unique_lock<std::mutex> ports(portsLock_);
+        portGone_.wait(ports, [this] { return livePorts_ == 0; });
+        ++livePorts_; // before the port exists, so that its deleter always has one to count
+    }
+    auto gone = [this](PtyDevice* port) {
+        delete port;
+        {
+            std::lock_guard<std::mutex> ports(portsLock_);
+            --livePorts_;
+        }
+        portGone_.notify_all();
+    };
+    PtyDevice* port = nullptr;
+    try {
+        port = new PtyDevice(ports_, comName_);
+    } catch (...) {
+        gone(nullptr);
+        throw;
+    }
+    std::shared_ptr<PtyDevice> front(port, gone);
     front->GetFaults() = faults_;
     front->Start([this](PtyDevice& dev, const std::uint8_t* data, std::size_t len) {
         OnHostBytes(dev, data, len);

@@ -9,6 +9,7 @@
 #include "harness/pty_device.h"
 #include "harness/wake_pipe.h"
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,9 +42,12 @@ public:
     // (or another talker on the bus) would be: false when the port is unplugged.
     bool Inject(const std::vector<std::uint8_t>& bytes);
 
-    // Removes the port: false when it was not plugged in.
+    // Removes the port: false when it was not plugged in. A reply being sent ends at its next
+    // byte; the port leaves the folder when that send has let go of it.
     bool Unplug();
-    // Brings it back under the same name on a new line: false when it was plugged in.
+    // Brings it back under the same name on a new line, once the port unplugged before is
+    // gone: false when it was plugged in. Throws std::system_error when no line can be made
+    // or the name is taken by something else; the port then stays unplugged.
     bool Replug();
     bool Plugged() const;
 
@@ -56,8 +60,14 @@ private:
     PortsDirectory inside_;
     mutable std::mutex mutex_; // guards front_, faults_, inner_, stopping_
     // Null while unplugged. Shared with the relay while it sends, so a delayed or paced reply
-    // holds no lock; an unplug then takes effect when that send ends.
+    // holds no lock; an unplug shuts it, and the port goes when that send lets go of it.
     std::shared_ptr<PtyDevice> front_;
+    // Port objects not yet destroyed (the plugged one and any an unplug left to a send), and
+    // the wake-up when one goes. Own lock: a replug waits on it holding mutex_, and the send
+    // holding the old port lets go of it without mutex_.
+    std::mutex portsLock_;
+    std::condition_variable portGone_;
+    int livePorts_ = 0;
     Faults faults_;
     int inner_ = -1; // our end of the simulator's line (its slave side)
     WakePipe wake_;

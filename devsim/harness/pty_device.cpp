@@ -132,6 +132,12 @@ void PtyDevice::Stop() {
     wake_.Clear();
 }
 
+void PtyDevice::Shut() {
+    shut_ = true;
+    Stop();
+    wake_.Wake(); // left standing: every pause and wait for room gives way at once
+}
+
 void PtyDevice::Run() {
     std::array<std::uint8_t, 4096> buffer{};
     while (running_) {
@@ -192,7 +198,7 @@ void PtyDevice::Send(const std::uint8_t* data, std::size_t len) {
     Faults f;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (faults_.silent) {
+        if (faults_.silent || shut_) {
             return; // one-shot faults wait for a reply that is really sent
         }
         ++faults_.repliesSent;
@@ -247,10 +253,13 @@ bool PtyDevice::WritePaced(const std::uint8_t* data, std::size_t len) {
     auto due = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < len; ++i) {
         due += character;
+        if (shut_) {
+            return false;
+        }
         // Sleeps in short steps so Stop() is never kept waiting.
         for (auto now = std::chrono::steady_clock::now(); now < due;
              now = std::chrono::steady_clock::now()) {
-            if (!running_ && thread_.joinable()) {
+            if (shut_ || (!running_ && thread_.joinable())) {
                 return false;
             }
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
@@ -264,7 +273,9 @@ bool PtyDevice::WritePaced(const std::uint8_t* data, std::size_t len) {
 }
 
 void PtyDevice::SendRaw(const std::uint8_t* data, std::size_t len) {
-    (void)WriteAll(data, len);
+    if (!shut_) {
+        (void)WriteAll(data, len);
+    }
 }
 
 std::uint32_t PtyDevice::LineBaud() const {

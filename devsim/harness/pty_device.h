@@ -74,6 +74,9 @@ public:
     // Starts the responder thread with `handler`. Stop() joins it.
     void Start(Handler handler);
     void Stop();
+    // Stops for good, as a line that is pulled out: a send under way on another thread ends
+    // at its next byte, and every later one sends nothing.
+    void Shut();
 
     // Sends bytes to the host, applying the current faults. Callable from the handler.
     void Send(const std::uint8_t* data, std::size_t len);
@@ -129,6 +132,7 @@ private:
     Handler handler_;
     std::thread thread_;
     std::atomic<bool> running_{false};
+    std::atomic<bool> shut_{false};
     WakePipe wake_;
     mutable std::mutex mutex_;
     mutable std::condition_variable hostBytesArrived_;

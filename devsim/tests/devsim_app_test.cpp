@@ -125,6 +125,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        int err[2];
+        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
         const std::string program = std::string(std::getenv("PANTEGRA_BIN_DIR")) + "/devsim";
         std::vector<char*> argv{const_cast<char*>(program.c_str())};
         for (const std::string& a : args) {
@@ -136,8 +139,10 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
+        ::close(err[1]);
         commands_ = in[1];
-        answers_ = out[0];
+        answers_.fd = out[0];
+        errors_.fd = err[0];
     }
     ~RunningDevsim() {
         ::close(commands_);
@@ -145,43 +150,60 @@ public:
             ::kill(pid_, SIGTERM);
             WaitExit(pid_);
         }
-        ::close(answers_);
+        ::close(answers_.fd);
+        ::close(errors_.fd);
     }
 
     // The next line devsim prints that contains `text` (skipping others), or "" when none
-    // comes within 30 s.
-    std::string AwaitLine(const std::string& text) {
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-            for (std::size_t eol; (eol = buffer_.find('\n')) != std::string::npos;) {
-                const std::string line = buffer_.substr(0, eol);
-                buffer_.erase(0, eol + 1);
-                if (line.find(text) != std::string::npos) {
-                    return line;
-                }
-            }
-            pollfd p{answers_, POLLIN, 0};
-            if (::poll(&p, 1, 100) > 0) {
-                char chunk[256];
-                const ssize_t n = ::read(answers_, chunk, sizeof chunk);
-                if (n <= 0) {
-                    return {};
-                }
-                buffer_.append(chunk, std::size_t(n));
-            }
-        }
-        return {};
-    }
+    // comes within 30 s (or devsim ended).
+    std::string AwaitLine(const std::string& text) { return answers_.Await(text); }
+    // The same on its standard error.
+    std::string AwaitErrorLine(const std::string& text) { return errors_.Await(text); }
     void Send(const std::string& command) {
         const std::string line = command + "\n";
         EXPECT_EQ(::write(commands_, line.data(), line.size()), ssize_t(line.size()));
     }
+    // Ends devsim as Ctrl+C does; its exit status.
+    int Terminate() {
+        ::kill(pid_, SIGTERM);
+        const int status = WaitExit(pid_);
+        pid_ = -1;
+        return status;
+    }
 
 private:
+    struct Output {
+        int fd = -1;
+        std::string buffer;
+
+        std::string Await(const std::string& text) {
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+                for (std::size_t eol; (eol = buffer.find('\n')) != std::string::npos;) {
+                    const std::string line = buffer.substr(0, eol);
+                    buffer.erase(0, eol + 1);
+                    if (line.find(text) != std::string::npos) {
+                        return line;
+                    }
+                }
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 100) > 0) {
+                    char chunk[256];
+                    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                    if (n <= 0) {
+                        return {};
+                    }
+                    buffer.append(chunk, std::size_t(n));
+                }
+            }
+            return {};
+        }
+    };
+
     pid_t pid_ = -1;
     int commands_ = -1;
-    int answers_ = -1;
-    std::string buffer_;
+    Output answers_;
+    Output errors_;
 };
 
 // Line options spoil any simulator's replies: a spoiled last byte, a short reply, silence.
@@ -238,6 +260,65 @@ TEST(DevsimProgram, CommandsSilenceUnplugAndReplugADevice) {
 
     devsim.Send("unplug COM99");
     EXPECT_NE(devsim.AwaitLine("unknown"), "");
+}
+
+// Unplugged while it sends a reply at line speed and plugged in again straight after, a device
+// comes back under its name each time: the new port waits for the old one to be gone.
+TEST(DevsimProgram, ReplugStraightAfterUnplugWhileAPacedReplyIsSent) {
+    devsim::PortsDirectory ports;
+    RunningDevsim devsim({"--ports", ports.Path(), "COM5=validator:pace"});
+    ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
+    const Bytes requestManufacturer = {2, 0, 1, 246, 7};
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        SerialPort com5;
+        ASSERT_TRUE(com5.Open("COM5")) << com5.LastError();
+        ASSERT_TRUE(com5.SetTimeouts({0, 0, 5000, 0, 0}));
+        std::uint32_t written = 0;
+        ASSERT_TRUE(com5.Write(requestManufacturer.data(), 5, written));
+        std::uint8_t first = 0;
+        std::uint32_t got = 0;
+        ASSERT_TRUE(com5.Read(&first, 1, got));
+        ASSERT_EQ(got, 1u) << "nothing came back";
+        // The echo and the reply take some 15 ms at 9600 baud: the rest is still on its way.
+        devsim.Send("unplug COM5\nreplug COM5");
+        ASSERT_EQ(devsim.AwaitLine("COM5:"), "COM5: unplugged");
+        ASSERT_EQ(devsim.AwaitLine("COM5:"), "COM5: plugged in");
+    }
+    SerialPort com5;
+    ASSERT_TRUE(com5.Open("COM5")) << com5.LastError();
+    ASSERT_TRUE(com5.SetTimeouts({50, 0, 1000, 0, 0}));
+    const Bytes simplePoll = {2, 0, 1, 254, 255};
+    EXPECT_EQ(devsim_test::Exchange(com5, simplePoll, 10),
+              (Bytes{2, 0, 1, 254, 255, 1, 0, 2, 0, 253}));
+    EXPECT_EQ(devsim.Terminate(), 0);
+}
+
+// A port that cannot come back (its name is taken in the ports folder) is reported on standard
+// error and stays unplugged; the other devices run on, and a later replug brings it back.
+TEST(DevsimProgram, AFailedReplugLeavesThatPortUnpluggedAndTheOthersRunning) {
+    devsim::PortsDirectory ports;
+    RunningDevsim devsim({"--ports", ports.Path(), "COM5=echo", "COM6=echo"});
+    ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
+    devsim.Send("unplug COM5");
+    ASSERT_EQ(devsim.AwaitLine("COM5:"), "COM5: unplugged");
+    const std::string com5Path = ports.Path() + "/COM5";
+    ASSERT_EQ(::symlink("/dev/null", com5Path.c_str()), 0);
+    devsim.Send("replug COM5");
+    const std::string error = devsim.AwaitErrorLine("COM5");
+    EXPECT_NE(error.find("stays unplugged"), std::string::npos) << error;
+    EXPECT_NE(error.find("File exists"), std::string::npos) << error;
+
+    SerialPort com6;
+    ASSERT_TRUE(com6.Open("COM6")) << com6.LastError();
+    EXPECT_EQ(Exchange(com6, {0x66}), (Bytes{0x66}));
+    ASSERT_EQ(::unlink(com5Path.c_str()), 0);
+    devsim.Send("replug COM5");
+    EXPECT_EQ(devsim.AwaitLine("COM5:"), "COM5: plugged in");
+    SerialPort com5;
+    ASSERT_TRUE(com5.Open("COM5")) << com5.LastError();
+    EXPECT_EQ(Exchange(com5, {0x55}), (Bytes{0x55}));
+    EXPECT_EQ(devsim.Terminate(), 0);
 }
 
 TEST(DevsimProgram, KeyReadersTakeDemoKeysFromStandardInput) {

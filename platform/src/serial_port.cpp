@@ -3,6 +3,8 @@
 #include "platform/serial_port.h"
 #include "platform/termios_speed.h"
 
+#include "line_activity.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +16,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -134,6 +137,8 @@ bool SerialPort::OpenDevice(const std::string& name, std::uint32_t baud, Parity 
         return Fail("not a serial port");
     }
     (void)::ioctl(fd, TIOCEXCL);
+    struct stat st {};
+    device_ = ::fstat(fd, &st) == 0 ? std::uint64_t(st.st_rdev) : 0;
     fd_ = fd;
     lateReplyUntil_ = {};
     RequestLowLatency(fd_);
@@ -309,6 +314,9 @@ bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& 
             return Lost("the line was hung up");
         }
     }
+    if (n > 0) {
+        NoteActivity(lastByte);
+    }
     got = n;
     return true;
 }
@@ -327,6 +335,7 @@ bool SerialPort::DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs
         const ssize_t r = ::read(fd_, scratch, sizeof scratch);
         if (r > 0) {
             n += static_cast<std::uint32_t>(r);
+            NoteActivity(Clock::now());
             quietUntil = DeadlineAfter(Clock::now(), silenceMs);
             continue;
         }
@@ -399,6 +408,7 @@ bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint3
         const ssize_t r = ::write(fd_, data + n, count - n);
         if (r > 0) {
             n += static_cast<std::uint32_t>(r);
+            NoteActivity(Clock::now());
             continue;
         }
         if (r < 0 && errno != EAGAIN && errno != EINTR) {
@@ -426,6 +436,9 @@ bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint3
 bool SerialPort::PurgeInput() {
     if (!Ready()) {
         return false;
+    }
+    if (InputQueued() > 0) {
+        NoteActivity(Clock::now()); // those bytes came at the latest now
     }
     return ::tcflush(fd_, TCIFLUSH) == 0 || Gone(errno);
 }
@@ -469,6 +482,7 @@ bool SerialPort::WaitTransmitted(std::uint32_t timeoutMs) {
         }
         std::this_thread::sleep_for(std::min<Clock::duration>(characterTime, microseconds(100)));
     }
+    NoteActivity(Clock::now());
     return true;
 }
 
@@ -487,6 +501,16 @@ bool SerialPort::SetRts(bool on) {
 
 bool SerialPort::SetRtsControl(RtsControl control) {
     return SetRts(control == RtsControl::Enable);
+}
+
+void SerialPort::NoteActivity(Clock::time_point when) const {
+    if (device_ != 0) {
+        detail::NoteLineActivity(dev_t(device_), when);
+    }
+}
+
+Clock::time_point SerialPort::LastLineActivity() const {
+    return device_ != 0 ? detail::LastLineActivity(dev_t(device_)) : Clock::time_point{};
 }
 
 int SerialPort::InputQueued() const {

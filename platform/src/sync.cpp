@@ -1,5 +1,7 @@
 #include "platform/sync.h"
 
+#include <cerrno>
+#include <ctime>
 #include <thread>
 
 namespace platform {
@@ -9,7 +11,7 @@ namespace {
 // Waits on `cv` until `ready()` holds or timeoutMs has passed (kInfinite: no limit).
 template <typename Pred>
 bool WaitForCondition(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-             std::uint32_t timeoutMs, Pred ready) {
+                      std::uint32_t timeoutMs, Pred ready) {
     if (timeoutMs == kInfinite) {
         cv.wait(lock, ready);
         return true;
@@ -82,6 +84,21 @@ bool CEvent::IsSet() {
 
 void Sleep(std::uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SleepUntil(std::chrono::steady_clock::time_point deadline) {
+    // The steady clock counts on CLOCK_MONOTONIC here; a time on it is a wake-up time for it.
+    const auto since = deadline.time_since_epoch();
+    if (since.count() <= 0) {
+        return;
+    }
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    timespec at{};
+    at.tv_sec = static_cast<time_t>(seconds.count());
+    at.tv_nsec = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count());
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
 }
 
 std::uint32_t TickCount() {

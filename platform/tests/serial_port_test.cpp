@@ -279,6 +279,32 @@ TEST_F(SerialPortTest, ExclusiveOpenRefusesASecondOpenAtOnce) {
     ASSERT_TRUE(port.Open("COM3")) << "the port could not be opened again after a close";
 }
 
+// The time of the last byte on a line is the line's: another object that opens the same device
+// after this one closed it knows it; a port on another device does not.
+TEST_F(SerialPortTest, LastByteOnTheLineOutlivesThePortObject) {
+    AnswerWith({0x55, 0x66});
+    ASSERT_TRUE(port.SetTimeouts({0, 0, 3000, 0, 0}));
+    const Clock::time_point before = Clock::now();
+    WriteAll({0x01});
+    ASSERT_TRUE(port.WaitTransmitted());
+    ASSERT_EQ(TimedRead(2).bytes, (Bytes{0x55, 0x66}));
+    const Clock::time_point after = Clock::now();
+    const Clock::time_point last = port.LastLineActivity();
+    EXPECT_GE(last, before);
+    EXPECT_LE(last, after);
+    port.Close();
+
+    SerialPort next;
+    EXPECT_EQ(next.LastLineActivity(), Clock::time_point{}) << "nothing known before opening";
+    ASSERT_TRUE(next.Open("COM3")) << next.LastError();
+    EXPECT_EQ(next.LastLineActivity(), last);
+
+    PtyDevice other{ports, "COM4"};
+    SerialPort com4;
+    ASSERT_TRUE(com4.Open("COM4")) << com4.LastError();
+    EXPECT_LT(com4.LastLineActivity(), before) << "another line knows nothing of this exchange";
+}
+
 TEST_F(SerialPortTest, LineSettingsReachTheDevice) {
     EXPECT_EQ(device.LineBaud(), 9600u); // the state after opening
     EXPECT_EQ(device.LineParity(), 0);

@@ -108,6 +108,13 @@ public:
     // Bytes waiting in the input queue, or -1 on error.
     int InputQueued() const;
 
+    // When a byte last went over this port's line, sent (once WaitTransmitted saw it leave, or
+    // else when Write handed it over) or read, through any SerialPort of this process. The
+    // record belongs to the device and outlasts Close, so a protocol that keeps the line quiet
+    // before a request also does so after another object's last exchange on it. The epoch when
+    // nothing is known (or the port was never opened).
+    std::chrono::steady_clock::time_point LastLineActivity() const;
+
     int NativeHandle() const { return fd_; }
     // The system error text of the last failed call ("" when none failed).
     const std::string& LastError() const { return lastError_; }
@@ -145,10 +152,14 @@ private:
     // The read interval time-out in microseconds after raising it to two character times.
     std::uint32_t EffectiveIntervalMicros() const;
 
+    // Notes that a byte went over the line at `when`.
+    void NoteActivity(std::chrono::steady_clock::time_point when) const;
+
     int fd_ = -1;
-    std::string name_;        // what Open was given
-    bool lost_ = false;       // open, but its device has gone
-    std::optional<bool> rts_; // the RTS state last set, applied again on reopening
+    std::uint64_t device_ = 0; // the device number of the line last opened (0: none)
+    std::string name_;         // what Open was given
+    bool lost_ = false;        // open, but its device has gone
+    std::optional<bool> rts_;  // the RTS state last set, applied again on reopening
     // Until then a late reply may arrive; the epoch when none is expected.
     std::chrono::steady_clock::time_point lateReplyUntil_{};
     std::uint32_t baud_ = 9600;

@@ -59,6 +59,9 @@ private:
 constexpr std::uint32_t kInfinite = 0xFFFFFFFFu;
 
 void Sleep(std::uint32_t ms);
+// Sleeps until `deadline` by the clock itself (an absolute wake-up time, so time spent before
+// the call or in a signal handler does not push it later); returns at once when it has passed.
+void SleepUntil(std::chrono::steady_clock::time_point deadline);
 // Milliseconds of a steady clock, wrapping at 2^32 like the tick counter.
 std::uint32_t TickCount();
 // Microseconds of a steady clock.

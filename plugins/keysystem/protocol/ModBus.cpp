@@ -1,9 +1,9 @@
 #include "protocol/ModBus.h"
 
+#include <platform/sync.h>
 #include <pluginsupport/RS232Handler.h>
 
 #include <algorithm>
-#include <thread>
 
 namespace tolvane {
 
@@ -205,7 +205,6 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
         }
         KeepFrameGap();
         const bool written = port->Write(txBuffer.data(), static_cast<std::uint32_t>(length));
-        lastFrameEnd_ = Clock::now(); // the write returns once the request has left
         if (!written) {
             ++failedAttemptCount;
             continue;
@@ -214,7 +213,6 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
             return true; // nobody answers a broadcast
         }
         const std::size_t got = Receive(function, replyLimit);
-        lastFrameEnd_ = Clock::now();
         const ReplyCheck check = CheckReply(txBuffer.data(), rxBuffer.data(), got, quantity);
         if (check == ReplyCheck::Valid) {
             if (function != kReadCoils) {
@@ -237,7 +235,10 @@ bool CModBus::Transact(std::size_t length, std::uint16_t quantity, std::size_t r
 }
 
 void CModBus::KeepFrameGap() const {
-    if (lastFrameEnd_ == Clock::time_point{}) {
+    // The line's own record: the last frame on it may have been another session's (a ping
+    // before the window opened, the session before this one).
+    const Clock::time_point lastByte = port->Port().LastLineActivity();
+    if (lastByte == Clock::time_point{}) {
         return;
     }
     const std::uint32_t baud = port->Port().Baud();
@@ -245,15 +246,8 @@ void CModBus::KeepFrameGap() const {
     const auto gap = baud > 19200 ? std::chrono::microseconds(1750)
                                   : std::chrono::microseconds(35 * kBitsPerCharacter * 100000 /
                                                               std::max<std::uint32_t>(baud, 1));
-    const Clock::time_point quietUntil = lastFrameEnd_ + gap;
-    // A sleep wakes late by up to some hundred microseconds, on every request of a read; the
-    // last stretch is waited out awake instead.
-    constexpr auto kAwake = std::chrono::microseconds(400);
-    if (Clock::now() + kAwake < quietUntil) {
-        std::this_thread::sleep_until(quietUntil - kAwake);
-    }
-    while (Clock::now() < quietUntil) {
-    }
+    // A late wake-up only lengthens the silence, which the slave does not mind.
+    platform::SleepUntil(lastByte + gap);
 }
 
 std::size_t CModBus::Receive(std::uint8_t functionSent, std::size_t limit) {

@@ -78,11 +78,9 @@ private:
     void StoreReply(std::uint8_t function, std::uint16_t address, std::uint16_t quantity);
     bool KindIs(std::uint16_t address, ModBusKind kind) const;
     // ModBus RTU tells frames apart by silence: before a request the line stays quiet for 3.5
-    // characters after the last frame on it (1.75 ms at any speed above 19200 baud).
+    // characters after the last byte on it (1.75 ms at any speed above 19200 baud), whoever
+    // sent or read that byte.
     void KeepFrameGap() const;
-
-    // When the last frame on the line (a request or a reply) ended; none yet at the epoch.
-    std::chrono::steady_clock::time_point lastFrameEnd_{};
 };
 
 } // namespace tolvane

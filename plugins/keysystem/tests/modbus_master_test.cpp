@@ -251,6 +251,56 @@ TEST_F(ModbusMaster, RequestsKeepTheFrameGapAfterAReply) {
     }
 }
 
+// The silence belongs to the line, not to a session: every session makes its own master, and
+// its first request keeps the gap after the last reply of the session before, on a port kept
+// open (two sessions on one handler, as the ping tries both protocols) and on a port closed
+// and opened again by another handler (the ping, then the window).
+TEST_F(ModbusMaster, ANewSessionsFirstRequestKeepsTheFrameGap) {
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "port opened again" : "port kept open");
+        for (int round = 0; round < 5; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            sim.Device().ClearTranscript();
+            sim.ClearRequests();
+            ASSERT_TRUE(modbus.ReadHoldingRegisters(0x8101, 1));
+            CRS232Handler other;
+            CRS232Handler* next = &port;
+            if (reopen) {
+                port.Release();
+                other.portIndex = port.portIndex;
+                other.baudIndex = port.baudIndex;
+                other.readIntervalTimeout = port.readIntervalTimeout;
+                other.readTotalTimeoutMultiplier = port.readTotalTimeoutMultiplier;
+                other.readTotalTimeoutConstant = port.readTotalTimeoutConstant;
+                ASSERT_TRUE(other.Reserve());
+                ASSERT_TRUE(other.Open());
+                next = &other;
+            }
+            {
+                CModBus session;
+                CModBusManager sessionManager;
+                ASSERT_EQ(sessionManager.Init(&session, next), 1);
+                ASSERT_TRUE(session.ReadHoldingRegisters(0x8101, 1));
+            }
+            if (reopen) {
+                other.Release();
+                ASSERT_TRUE(port.Reserve());
+                ASSERT_TRUE(port.Open());
+            }
+            std::vector<devsim::TranscriptEntry> replies;
+            for (const devsim::TranscriptEntry& e : sim.Device().Transcript()) {
+                if (!e.fromHost) {
+                    replies.push_back(e);
+                }
+            }
+            const std::vector<devsim::ModbusRequest> requests = sim.Requests();
+            ASSERT_EQ(requests.size(), 2u);
+            ASSERT_EQ(replies.size(), 2u);
+            EXPECT_GE(requests[1].received - replies[0].when, std::chrono::microseconds(1750));
+        }
+    }
+}
+
 // USB-serial adapters hand a reply over in packets a few milliseconds apart; the plug-in's
 // 1 ms interval time-out must not cut it apart (Device_Ping would then find no reader).
 TEST_F(ModbusMaster, RepliesInUsbPacketsComplete) {

@@ -1,25 +1,36 @@
 // The poll cycle's state table: what each cycle shows and which flags it leaves, for a reader
 // that answers or not, keys that come and go, pages that load or fail, and a token held by a
 // button. A scripted manager plays the reader; a recording target stands for the window.
+// Last, the window's real poll worker runs the cycle against the ModBus reader simulator beside
+// page commands on another thread, as a window runs them (under ThreadSanitizer in its build).
 #include "recording_manager.h"
 
-#include "pluginsupport/BusToken.h"
+#include "keysystem_modbus/modbus_reader_sim.h"
 #include "model/PollCycle.h"
+#include "model/ReaderSession.h"
+#include "pluginsupport/BusToken.h"
+#include "pluginsupport/PollWorker.h"
+#include "pluginsupport/RS232Handler.h"
+#include "protocol/ModBusReaderMap.h"
+#include "protocol/ProtocolManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace {
 
 using namespace std::chrono_literals;
+using pluginsupport::CBusToken;
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
-using pluginsupport::CBusToken;
 using tolvane::CPollCycle;
 using tolvane::ReloadResult;
 using window_test::RecordingManager;
@@ -311,6 +322,133 @@ TEST(PollCycle, RestAfterACycle) {
         Fixture f(c.kind, c.mode);
         EXPECT_EQ(f.cycle.Pause(timing), c.rest) << int(c.kind) << " mode " << c.mode;
     }
+}
+
+// The window as the worker sees it, for the worker test: the page reads run on the worker
+// with the token held, and what would be shown is counted; the token goes back at once, as the
+// window gives it back once the screen shows the result.
+class CountingTarget : public tolvane::IPollTarget {
+public:
+    explicit CountingTarget(CBusToken& token) : token_(token) {}
+    void Attach(tolvane::CProtocolManager& manager) { manager_ = &manager; }
+
+    bool ReadPages(const ReloadResult&) override {
+        std::uint16_t keys = 0;
+        const bool read = manager_->ReadEnabledKeys(&keys) != 0;
+        std::lock_guard lock(mutex_);
+        pagesReadWithoutToken_ = pagesReadWithoutToken_ || token_.IsFree();
+        return read;
+    }
+    CTransponderBanks* KeyImage() override { return &key_; }
+    void ApplyCurrencyDecimals(std::uint8_t) override {}
+    void ShowPollMode(std::uint16_t) override { Count(goodPolls_); }
+    void ShowPingOk() override {}
+    void ShowPingLost() override { Count(pingsLost_); }
+    void ShowReload(const ReloadResult& result) override {
+        Count(result.pagesRead ? reloads_ : failedReloads_);
+        token_.Release();
+    }
+    void KeyReadStarting() override {}
+    void ShowKeyRead(bool) override { token_.Release(); }
+    void ShowKeyLeft() override {}
+    void EnableMdbKeyRead() override {}
+
+    // Waits (at most 30 s) until the reader answered `more` polls after `since`; the count.
+    int AwaitGoodPolls(int since, int more) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, std::chrono::seconds(30),
+                          [&] { return goodPolls_ >= since + more; });
+        return goodPolls_;
+    }
+    int GoodPolls() const { return Read(goodPolls_); }
+    int Reloads() const { return Read(reloads_); }
+    int FailedReloads() const { return Read(failedReloads_); }
+    int PingsLost() const { return Read(pingsLost_); }
+    bool PagesReadWithoutToken() const {
+        std::lock_guard lock(mutex_);
+        return pagesReadWithoutToken_;
+    }
+
+private:
+    void Count(int& counter) {
+        {
+            std::lock_guard lock(mutex_);
+            ++counter;
+        }
+        changed_.notify_all();
+    }
+    int Read(const int& counter) const {
+        std::lock_guard lock(mutex_);
+        return counter;
+    }
+
+    CBusToken& token_;
+    tolvane::CProtocolManager* manager_ = nullptr;
+    CTransponderBanks key_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    int goodPolls_ = 0;
+    int reloads_ = 0;
+    int failedReloads_ = 0;
+    int pingsLost_ = 0;
+    bool pagesReadWithoutToken_ = false;
+};
+
+// A window's poll worker and its page commands on one reader: the worker polls, reloads and
+// probes for keys on its own thread, while this thread, as a button does, takes the token,
+// writes and reads back a setting on the same manager, and now and then asks for a reload.
+// Each command sees only its own exchanges, and every poll and reload succeeds.
+TEST(PollWorker, RunsBesidePageCommandsOnTheSameReader) {
+    devsim::PortsDirectory ports;
+    devsim::ModbusReaderSim sim{ports, "COM1"};
+    sim.SetRegister(tolvane::reader_map::kFirmware, 0x0207);
+    sim.SetRegister(tolvane::reader_map::kBugfix, 0x0105);
+    sim.SetRegister(tolvane::reader_map::kCurrency, 0x0205);
+    auto port = std::make_unique<CRS232Handler>();
+    port->portIndex = 0; // COM1
+    port->baudIndex = 4; // 115200, as the reader's port is set up
+    port->readIntervalTimeout = 1;
+    // Longer than the plug-in's 50 ms: a simulator starved for a moment (the sanitizer's build
+    // on a loaded machine) is not a silent reader.
+    port->readTotalTimeoutConstant = 500;
+    ASSERT_TRUE(port->Reserve());
+    ASSERT_TRUE(port->Open());
+    tolvane::CReaderSession session(tolvane::kDeviceModBus, std::move(port));
+    tolvane::CProtocolManager& manager = session.Manager();
+
+    CBusToken token;
+    CountingTarget target(token);
+    target.Attach(manager);
+    CPollCycle cycle(tolvane::kDeviceModBus, manager, token, target);
+    pluginsupport::CPollWorker worker([&cycle] {
+        cycle.RunOnce();
+        return std::chrono::milliseconds(2);
+    });
+    worker.Start();
+    ASSERT_GE(target.AwaitGoodPolls(0, 1), 1) << "the reader never answered a poll";
+
+    for (std::uint16_t i = 0; i < 30; ++i) {
+        SCOPED_TRACE(testing::Message() << "command " << i);
+        ASSERT_TRUE(token.TakeWithin(std::chrono::seconds(30)));
+        const std::uint16_t keys = std::uint16_t(0x0100 | i);
+        std::uint16_t readBack = 0;
+        EXPECT_EQ(manager.WriteEnabledKeys(keys), 1);
+        EXPECT_EQ(manager.ReadEnabledKeys(&readBack), 1);
+        EXPECT_EQ(readBack, keys);
+        if (i % 5 == 0) {
+            cycle.pagesLoaded = false; // as a written page asks for everything to be read back
+        }
+        token.Release();
+        // The worker has its turn before the next command.
+        const int polls = target.GoodPolls();
+        ASSERT_GE(target.AwaitGoodPolls(polls, 1), polls + 1);
+    }
+    worker.Stop();
+    EXPECT_GE(target.Reloads(), 6);
+    EXPECT_EQ(target.FailedReloads(), 0);
+    EXPECT_EQ(target.PingsLost(), 0);
+    EXPECT_FALSE(target.PagesReadWithoutToken());
+    EXPECT_TRUE(token.IsFree());
 }
 
 } // namespace

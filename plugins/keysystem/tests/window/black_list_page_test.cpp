@@ -96,7 +96,7 @@ TEST_F(BlackListPageTest, ModBusListOf25FillsTwoColumns) {
         dialog.SerialEdit()->setText("4294967295");
         dialog.accept();
     });
-    page->Button(kAdd)->click();
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kAdd)));
     ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
     EXPECT_EQ(window->CommandsDone(), done);
     EXPECT_THAT(boxes.Texts().back().toStdString(), testing::HasSubstr("end of the reader"));
@@ -128,14 +128,14 @@ TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
     EXPECT_EQ(page->Grid()->GetItemText(20, 1), "9999");
     EXPECT_TRUE(boxes.Texts().empty());
 
-    page->Button(kAdd)->click();
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kAdd)));
     ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
     EXPECT_EQ(boxes.Texts(),
               (std::vector<QString>{"Black List already FULL! Delete some item first."}));
 
     // No focus cell: a message; the header: a message.
     boxes.Clear();
-    page->Button(kDelete)->click();
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kDelete)));
     ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() == 1; }));
     EXPECT_EQ(boxes.Texts().back(), "Select the serial on the grid first!");
     EXPECT_EQ(sim.BlackList(), serials);
@@ -160,7 +160,7 @@ TEST_F(BlackListPageTest, DeleteOnAnEmptyCellDoesNothing) {
     page->Grid()->SetFocusCell(5, 1);
     const std::uint32_t done = window->CommandsDone();
     sim.ClearExchanges();
-    page->Button(kDelete)->click();
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kDelete)));
     // The handler ran (Load and Save enabled, Write disabled) without a command or a message.
     ASSERT_TRUE(WaitFor([&] { return page->Button(kSave)->isEnabled(); }));
     QApplication::processEvents();
@@ -183,7 +183,7 @@ TEST_F(BlackListPageTest, SaveLoadAndWriteWholeList) {
         requests.push_back(r);
         return std::optional<QString>(QString::fromStdString(saved));
     });
-    page->Button(kSave)->click();
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kSave)));
     ASSERT_TRUE(WaitFor([&] { return !page->Button(kSave)->isEnabled(); }));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].defaultExtension, "txt");
@@ -197,7 +197,7 @@ TEST_F(BlackListPageTest, SaveLoadAndWriteWholeList) {
     uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
         return std::optional<QString>(QString::fromStdString(bad));
     });
-    page->Button(kLoad)->click();
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kLoad)));
     ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
     EXPECT_THAT(boxes.Texts().back().toStdString(), testing::StartsWith("Line 4 of"));
     EXPECT_FALSE(page->Button(kWrite)->isEnabled());
@@ -208,7 +208,7 @@ TEST_F(BlackListPageTest, SaveLoadAndWriteWholeList) {
     uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
         return std::optional<QString>(QString::fromStdString(good));
     });
-    page->Button(kLoad)->click();
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kLoad)));
     ASSERT_TRUE(WaitFor([&] { return page->Button(kWrite)->isEnabled(); }));
     EXPECT_EQ(page->Grid()->GetItemText(1, 1), "5");
     EXPECT_EQ(ButtonStates(page),

@@ -204,11 +204,21 @@ protected:
         return page;
     }
 
+    // Clicks `button` as a user can, once it is enabled: the poll cycle disables the reader's
+    // buttons while it reads a key that came into the field (on a loaded machine that read may
+    // begin just before a click), and a click on a disabled button is lost. False when the
+    // button stays disabled.
+    static bool ClickWhenEnabled(QAbstractButton* button) {
+        if (!WaitFor([&] { return button->isEnabled(); })) {
+            return false;
+        }
+        button->click();
+        return true;
+    }
     // Clicks `button` and waits until the command it starts has ended and given the token back.
     bool ClickAndWait(CTolvaneNewDialog* window, QAbstractButton* button) {
         const std::uint32_t done = window->CommandsDone();
-        button->click();
-        return WaitFor([&] { return window->CommandsDone() > done; });
+        return ClickWhenEnabled(button) && WaitFor([&] { return window->CommandsDone() > done; });
     }
 
     // Waits until the pages show what the poll cycle read and "Write M / P / V" is enabled.
