@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 
@@ -50,6 +51,13 @@ const FitCase kCases[] = {
          label->setFixedHeight(fits ? label->heightForWidth(label->width())
                                     : label->fontMetrics().height());
          return label;
+     }},
+    {"RadioButtonTooLow",
+     [](QWidget* parent, bool fits) -> QWidget* {
+         auto* radio = new QRadioButton(kLong, parent);
+         radio->setFixedSize(radio->sizeHint().width(),
+                             fits ? radio->sizeHint().height() : radio->fontMetrics().height() / 2);
+         return radio;
      }},
     {"PushButton",
      [](QWidget* parent, bool fits) -> QWidget* {

@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 
@@ -52,6 +54,14 @@ void Add(std::vector<CutText>& out, const QString& control, const QString& text,
         out.push_back({control, text, needed, room});
 }
 
+// The height of the text's lines in the control's font against the height it is drawn in.
+void AddHeight(std::vector<CutText>& out, const QWidget* w, const QString& text, int room) {
+    const QFontMetrics metrics = w->fontMetrics();
+    const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
+    Add(out, Describe(w) + QStringLiteral(" (height)"), text,
+        metrics.height() + (lines - 1) * metrics.lineSpacing(), room);
+}
+
 void CheckButton(const QPushButton* button, std::vector<CutText>& out) {
     if (button->text().isEmpty())
         return;
@@ -71,6 +81,7 @@ void CheckButton(const QPushButton* button, std::vector<CutText>& out) {
     if (option.features & QStyleOptionButton::AutoDefaultButton)
         needed += 2 * style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, button);
     Add(out, Describe(button), button->text(), needed, button->width());
+    AddHeight(out, button, button->text(), button->height());
 }
 
 // Check boxes and radio buttons: their size hint is the indicator, the gap and the text.
@@ -78,6 +89,7 @@ void CheckIndicatorButton(const QAbstractButton* button, std::vector<CutText>& o
     if (button->text().isEmpty())
         return;
     Add(out, Describe(button), button->text(), button->sizeHint().width(), button->width());
+    AddHeight(out, button, button->text(), button->height());
 }
 
 void CheckLabel(const QLabel* label, std::vector<CutText>& out) {
@@ -85,6 +97,7 @@ void CheckLabel(const QLabel* label, std::vector<CutText>& out) {
         return;
     if (!label->wordWrap()) {
         Add(out, Describe(label), label->text(), label->sizeHint().width(), label->width());
+        AddHeight(out, label, label->text(), label->contentsRect().height());
         return;
     }
     // A wrapped label breaks between words: the longest word needs the width, the lines the
@@ -120,10 +133,22 @@ void CheckGroupBox(const QGroupBox* box, std::vector<CutText>& out) {
     if (box->isFlat())
         option.features |= QStyleOptionFrame::Flat;
     // The style sizes the title's rectangle from its text (and check box) and places it by the
-    // alignment; past the box's edge the title is cut.
-    const QRect title =
-        box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
-    Add(out, Describe(box), box->title(), title.right() + 1, box->width());
+    // alignment; past the box's edge the title is cut. The program draws group boxes in the
+    // Windows look, whose title stands inside the frame's margins, whatever the style of the
+    // rest: the title must fit there too.
+    static QStyle* const windows = QStyleFactory::create(QStringLiteral("Windows"));
+    int needed = 0;
+    for (const QStyle* style :
+         {static_cast<const QStyle*>(box->style()), static_cast<const QStyle*>(windows)}) {
+        if (!style)
+            continue;
+        const QRect title =
+            style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        // The Windows look keeps as much margin after the title as before it.
+        const int after = style == windows ? title.left() : 0;
+        needed = std::max(needed, title.right() + 1 + after);
+    }
+    Add(out, Describe(box), box->title(), needed, box->width());
 }
 
 QFont SectionFont(const QHeaderView* header, int section) {
@@ -184,6 +209,8 @@ void CheckGrid(const CGridCtrl* grid, std::vector<CutText>& out) {
 } // namespace
 
 std::vector<CutText> FindCutTexts(const QWidget* root) {
+    // A text changed a moment ago has asked for a new layout: measure the layout it gets.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     std::vector<CutText> out;
     QList<const QWidget*> widgets{root};
     for (const QWidget* w : root->findChildren<QWidget*>())

@@ -27,7 +27,9 @@ struct CutText {
 //   check boxes,     text and indicator against the width
 //   radio buttons
 //   labels           the text's width against the label's (a word-wrapped label: its longest
-//                    word against its width, and its lines against its height)
+//                    word against its width)
+// and the text's lines in the control's font against the control's height (inside a label's
+// frame; a word-wrapped label's lines at its width).
 //   group boxes      the title against the box's width less the title's margins
 // Lay `root` out (show it) before asking.
 std::vector<CutText> FindCutTexts(const QWidget* root);
@@ -35,5 +37,13 @@ std::vector<CutText> FindCutTexts(const QWidget* root);
 // One GoogleTest failure per cut text, each naming `where` (window, page and language), the
 // control, its text, and what it needs against what it has.
 void ExpectTextsFit(const QWidget* root, const std::string& where);
+
+// Names the cases of a test run in English (false) and Italian (true), for
+// INSTANTIATE_TEST_SUITE_P(..., testing::Bool(), LanguageTestName()).
+struct LanguageTestName {
+    template <class ParamInfo> std::string operator()(const ParamInfo& info) const {
+        return info.param ? "Italian" : "English";
+    }
+};
 
 } // namespace uikit::test
