@@ -3,7 +3,10 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QVariant>
 
 #include "uikit/message_box.h"
@@ -50,6 +53,51 @@ void CDialog::SetTemplateSize(int widthUnits, int heightUnits) {
 void CDialog::PlaceControl(QWidget* control, const QRect& units) {
     control->setProperty(kTemplateRectProperty, units);
     control->setGeometry(MapDialogRect(BaseUnits(), units));
+}
+
+namespace {
+
+// The width a control's text needs with the style's margins round it (a button's style adds no
+// minimum width here: a short text fits a narrow button).
+int WidthForText(const QWidget* control) {
+    const auto* button = qobject_cast<const QPushButton*>(control);
+    if (button == nullptr)
+        return control->sizeHint().width();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QStyle* style = button->style();
+    int width = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() +
+                style->pixelMetric(QStyle::PM_ButtonMargin, &option, button) +
+                2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + 4;
+    if (button->autoDefault())
+        width += 2 * style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, button);
+    return width;
+}
+
+} // namespace
+
+void CDialog::WidenToText(QWidget* control, std::initializer_list<QWidget*> movedRight) {
+    const QVariant placed = control->property(kTemplateRectProperty);
+    if (!placed.isValid())
+        return;
+    QRect units = placed.toRect();
+    const DialogBaseUnits base = BaseUnits();
+    const int needed = WidthForText(control);
+    int added = 0;
+    while (MapDialogRect(base, units).width() < needed) {
+        units.setWidth(units.width() + 1);
+        ++added;
+    }
+    if (added == 0)
+        return;
+    PlaceControl(control, units);
+    for (QWidget* moved : movedRight) {
+        const QVariant at = moved->property(kTemplateRectProperty);
+        if (at.isValid())
+            PlaceControl(moved, at.toRect().translated(added, 0));
+    }
 }
 
 DialogBaseUnits CDialog::BaseUnits() const {
@@ -144,6 +192,13 @@ void CDialog::showEvent(QShowEvent* event) {
             b->setAutoDefault(false);
             b->setDefault(false);
         }
+    }
+    // Labels show the program's texts, and texts read from devices and files (serial numbers,
+    // names, file names): shown as they are, never read as markup. A label that chose a format
+    // of its own keeps it.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->textFormat() == Qt::AutoText)
+            label->setTextFormat(Qt::PlainText);
     }
     QDialog::showEvent(event);
 }

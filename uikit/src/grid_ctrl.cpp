@@ -563,28 +563,70 @@ void CGridCtrl::UserToggled(int row, int col, bool checked) {
 
 // ---- title tips and geometry ----------------------------------------------------------------
 
-bool CGridCtrl::IsTextCut(int row, int col) const {
+int CGridCtrl::TextWidthNeeded(int row, int col) const {
     const CGridCell* cell = GetCell(row, col);
     if (!cell || cell->GetText().isEmpty())
-        return false;
+        return 0;
     const QFontMetrics metrics(cell->GetFont() ? *cell->GetFont() : font());
-    int room = GetColumnWidth(col) -
-               2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    int widest = 0;
+    for (const QString& line : cell->GetText().split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    // The first fixed row and column are drawn as header sections, inside the header's margins
+    // (and beside the sort arrow of a sorted column); other cells inside the focus frame's.
+    const bool header = (row == 0 && HeaderRows() > 0) || (col == 0 && HeaderCols() > 0);
+    if (header) {
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        widest += 2 * margin;
+        if (row == 0 && col >= HeaderCols() && horizontalHeader()->isSortIndicatorShown() &&
+            horizontalHeader()->sortIndicatorSection() == col - HeaderCols())
+            widest += GetRowHeight(0) / 2 + 2 * margin;
+        return widest;
+    }
+    widest += 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
     if (dynamic_cast<const CGridCellCheck*>(cell))
-        room -= style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
-                style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
-    return metrics.horizontalAdvance(cell->GetText()) > room;
+        widest += style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
+                  style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this);
+    return widest;
+}
+
+bool CGridCtrl::IsTextCut(int row, int col) const {
+    return TextWidthNeeded(row, col) > GetColumnWidth(col);
 }
 
 void CGridCtrl::WidenColumnsToFit(int row) {
-    // A column grows a pixel at a time until IsTextCut, which knows the cell's margins and
-    // check box, is satisfied; no header is wider than a screen.
-    constexpr int kWidest = 2000;
     for (int col = 0; col < GetColumnCount(); ++col) {
-        while (IsTextCut(row, col) && GetColumnWidth(col) < kWidest) {
-            SetColumnWidth(col, GetColumnWidth(col) + 1);
-        }
+        if (IsTextCut(row, col))
+            SetColumnWidth(col, TextWidthNeeded(row, col));
     }
+}
+
+void CGridCtrl::WidenColumnsToFitFixedCells() {
+    for (int col = 0; col < GetColumnCount(); ++col) {
+        int needed = 0;
+        for (int row = 0; row < GetRowCount(); ++row) {
+            if (IsCellFixed(row, col))
+                needed = std::max(needed, TextWidthNeeded(row, col));
+        }
+        if (needed > GetColumnWidth(col))
+            SetColumnWidth(col, needed);
+    }
+}
+
+QSize CGridCtrl::CellsSize() const {
+    const int frame = 2 * frameWidth() + 2;
+    int width = frame;
+    for (int col = 0; col < GetColumnCount(); ++col)
+        width += GetColumnWidth(col);
+    int height = frame;
+    for (int row = 0; row < GetRowCount(); ++row)
+        height += GetRowHeight(row);
+    return {width, height};
+}
+
+void CGridCtrl::FixSizeToCells() {
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFixedSize(CellsSize());
 }
 
 QString CGridCtrl::GetTitleTip(int row, int col) const {

@@ -1,6 +1,8 @@
 // Dialog bases: Enter and Escape, OK with validation, modal results; the MDI child's placement
 // by instance number, its close box and its destruction.
 #include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -114,6 +116,33 @@ TEST_F(DialogTest, PagesLeaveEnterAndEscapeToTheirWindow) {
     EXPECT_FALSE(page->isHidden());
     EXPECT_EQ(window.cancels, 1);
     EXPECT_FALSE(window.isVisible());
+}
+
+// A text read from a device or a file that looks like markup shows as it is, in a label of the
+// dialog or of a group in it; a label that asked for rich text keeps it.
+TEST_F(DialogTest, LabelsShowTextsAsTheyAre) {
+    const QString markup = QStringLiteral("<b>x</b>");
+    NumberDialog dialog(DialogKeys::Swallow);
+    auto* direct = new QLabel(markup, &dialog);
+    auto* group = new QGroupBox(QStringLiteral("Group"), &dialog);
+    auto* nested = new QLabel(group);
+    auto* rich = new QLabel(&dialog);
+    rich->setTextFormat(Qt::RichText);
+    rich->setText(markup);
+    dialog.layout()->addWidget(direct);
+    dialog.layout()->addWidget(group);
+    dialog.layout()->addWidget(rich);
+    Show(dialog);
+    nested->setText(markup); // a value shown once the dialog is up
+    for (QLabel* label : {direct, nested}) {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        EXPECT_EQ(label->text(), markup);
+        // As plain text the tags take their room; read as markup only the "x" would.
+        EXPECT_GE(label->sizeHint().width(), label->fontMetrics().horizontalAdvance(markup));
+    }
+    EXPECT_EQ(rich->textFormat(), Qt::RichText);
+    EXPECT_LT(rich->sizeHint().width(), rich->fontMetrics().horizontalAdvance(markup));
+    test::SaveScreenshot(&dialog, "uikit_dialog_plain_labels");
 }
 
 TEST_F(DialogTest, DoModalReturnsTheEndCode) {

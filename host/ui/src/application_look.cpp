@@ -11,6 +11,13 @@
 namespace pantegra {
 namespace {
 
+// An edit, list or grid the user cannot change shows the window's face, not the white (or dark)
+// of one waiting for input: setting a role for every group gave disabled fields the base colour
+// too.
+void ShowDisabledFieldsOnTheWindow(QPalette& p, const QColor& window) {
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+}
+
 // A light palette from a window colour, a highlight and the colour of buttons.
 QPalette LightPalette(QColor window, QColor button, QColor highlight, QColor highlightText) {
     QPalette p(button, window);
@@ -29,6 +36,7 @@ QPalette LightPalette(QColor window, QColor button, QColor highlight, QColor hig
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(128, 128, 128));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+    ShowDisabledFieldsOnTheWindow(p, window);
     return p;
 }
 
@@ -56,6 +64,7 @@ QPalette DarkPalette() {
     p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x90, 0x90, 0x90));
     p.setColor(QPalette::Disabled, QPalette::Text, QColor(0x90, 0x90, 0x90));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(0x90, 0x90, 0x90));
+    ShowDisabledFieldsOnTheWindow(p, window);
     return p;
 }
 

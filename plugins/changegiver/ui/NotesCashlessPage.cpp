@@ -87,6 +87,7 @@ void CKG_NotesCashlessDialog::InitNotesGrid() {
             &CKG_NotesCashlessDialog::OnNoteValueEdited, this);
         grid_->SetCellType<uikit::CGridCellCheck>(r, 2);
     }
+    grid_->WidenColumnsToFitFixedCells();
 }
 
 void CKG_NotesCashlessDialog::OnNoteValueEdited(void* page, int row, int col) {

@@ -160,6 +160,7 @@ void CKG_StatusDialog::InitTokenGrid() {
         value->SetCallback(&CKG_StatusDialog::OnTokenEdited, this);
         ShowTokenCells(r, EditabilityOf(TokenType::None));
     }
+    tokens_->WidenColumnsToFitFixedCells();
     tokens_->setMinimumHeight(3 * 20 + 4);
 }
 

@@ -1,7 +1,6 @@
 #include "ui/AuditPage.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -58,17 +57,11 @@ CTLNReaderTabDialog_AuditDialog::CTLNReaderTabDialog_AuditDialog(CAuditDialogMod
                 value->hide();
             }
         }
-        // The date is wider than any amount: in the value column it would leave the longer
-        // captions no room, so its row spans both columns.
-        auto* resetRow = new QHBoxLayout;
-        resetRow->addWidget(Label(box, resetCaption));
-        resetRow->addStretch();
-        resetRow->addWidget(Label(box, resetDate));
-        grid->addLayout(resetRow, kCounterCount, 0, 1, 2);
+        AddResetDate(grid, kCounterCount, Label(box, resetCaption), Label(box, resetDate));
         // The button spans both columns: in the value column alone its width would be taken
         // from the captions, and the longer ones would be cut.
         auto* button = WithId(new QPushButton(box), resetButton);
-        grid->addWidget(button, kCounterCount + 1, 0, 1, 2, Qt::AlignRight);
+        grid->addWidget(button, kCounterCount + 2, 0, 1, 2, Qt::AlignRight);
         return button;
     };
     resetPartial_ = counterColumn(boxes_[0], audit_page::kPartialCaption, audit_page::kPartialValue,
@@ -79,7 +72,7 @@ CTLNReaderTabDialog_AuditDialog::CTLNReaderTabDialog_AuditDialog(CAuditDialogMod
                                  audit_page::kResetTotals);
 
     auto figureBox = [this](CSxGroupBox* box, std::initializer_list<std::pair<int, int>> rows,
-                            int resetButton) {
+                            std::pair<int, int> reset, int resetButton) {
         auto* grid = new QGridLayout(box);
         grid->setContentsMargins(8, 16, 8, 6);
         grid->setVerticalSpacing(1);
@@ -90,25 +83,27 @@ CTLNReaderTabDialog_AuditDialog::CTLNReaderTabDialog_AuditDialog(CAuditDialogMod
             v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             grid->addWidget(v, row++, 1);
         }
+        AddResetDate(grid, row, Label(box, reset.first), Label(box, reset.second));
         auto* button = WithId(new QPushButton(box), resetButton);
-        grid->addWidget(button, row, 0, 1, 2, Qt::AlignRight);
+        grid->addWidget(button, row + 2, 0, 1, 2, Qt::AlignRight);
         return button;
     };
     resetDeposit_ = figureBox(boxes_[2],
                               {{audit_page::kDepositTotalCaption, audit_page::kDepositTotal},
-                               {audit_page::kDepositKeysCaption, audit_page::kDepositKeys},
-                               {audit_page::kDepositResetCaption, audit_page::kDepositResetDate}},
+                               {audit_page::kDepositKeysCaption, audit_page::kDepositKeys}},
+                              {audit_page::kDepositResetCaption, audit_page::kDepositResetDate},
                               audit_page::kResetDeposit);
     resetHappyHour_ =
         figureBox(boxes_[3],
                   {{audit_page::kPeriod1Caption, audit_page::kPeriod1},
-                   {audit_page::kPeriod2Caption, audit_page::kPeriod2},
-                   {audit_page::kHappyHourResetCaption, audit_page::kHappyHourResetDate}},
+                   {audit_page::kPeriod2Caption, audit_page::kPeriod2}},
+                  {audit_page::kHappyHourResetCaption, audit_page::kHappyHourResetDate},
                   audit_page::kResetHappyHour);
     details_ = WithId(new QPushButton(this), audit_page::kDetails);
 
-    layout->addWidget(boxes_[0], 0, 0, 2, 1);
-    layout->addWidget(boxes_[1], 0, 1, 2, 1);
+    // The counter columns reach down beside the Details button.
+    layout->addWidget(boxes_[0], 0, 0, 3, 1);
+    layout->addWidget(boxes_[1], 0, 1, 3, 1);
     layout->addWidget(boxes_[2], 0, 2);
     layout->addWidget(boxes_[3], 1, 2);
     layout->addWidget(details_, 2, 2, Qt::AlignRight);
@@ -124,6 +119,15 @@ CTLNReaderTabDialog_AuditDialog::CTLNReaderTabDialog_AuditDialog(CAuditDialogMod
 }
 
 CTLNReaderTabDialog_AuditDialog::~CTLNReaderTabDialog_AuditDialog() = default;
+
+void CTLNReaderTabDialog_AuditDialog::AddResetDate(QGridLayout* grid, int row, QLabel* caption,
+                                                   QLabel* date) {
+    // The date is wider than any amount, and in some languages the caption is as wide: side by
+    // side they would leave the box's other captions no room, so the date stands on a row of
+    // its own below its caption, at the right as the amounts are.
+    grid->addWidget(caption, row, 0, 1, 2);
+    grid->addWidget(date, row + 1, 0, 1, 2, Qt::AlignRight);
+}
 
 QLabel* CTLNReaderTabDialog_AuditDialog::Label(QWidget* parent, int id) {
     return WithId(new QLabel(parent), id);

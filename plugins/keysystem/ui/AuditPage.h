@@ -11,6 +11,7 @@
 #include "ui/TLNPage.h"
 
 class CSxGroupBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 
@@ -41,6 +42,7 @@ public:
 
 private:
     QLabel* Label(QWidget* parent, int id);
+    static void AddResetDate(QGridLayout* grid, int row, QLabel* caption, QLabel* date);
     void EnableButtons(const AuditEnabling& e);
     void SetEnabled(int id, bool on);
 

@@ -123,6 +123,7 @@ void CTLNReaderTabDialog_BlackListDialog::BuildGrid() {
     for (int c = 1; c <= columns; ++c) {
         grid_->SetItemText(0, c, QString::number(c));
     }
+    grid_->WidenColumnsToFitFixedCells();
     grid_->SetRedraw(true);
 }
 

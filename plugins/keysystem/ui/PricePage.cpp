@@ -278,6 +278,7 @@ void CTLNReaderTabDialog_PriceDialog::BuildGrid() {
             grid_->SetItemReadOnly(row, col, true);
         }
     }
+    grid_->WidenColumnsToFitFixedCells();
 }
 
 void CTLNReaderTabDialog_PriceDialog::FollowReaderSizes() {

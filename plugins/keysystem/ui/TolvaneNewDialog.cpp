@@ -56,8 +56,15 @@ CTolvaneNewDialog::CTolvaneNewDialog(std::unique_ptr<CReaderSession> session,
     uikit::SetControlId(configuration_, kWindowConfiguration);
     cancel_ = new QPushButton(this);
     uikit::SetControlId(cancel_, kWindowCancel);
+    // The outcome of the last write stands between the buttons, where a line naming every page
+    // written and every page not written has the window's width; the status bar beside the
+    // reader's identity has too little room for it in some languages.
+    outcome_ = new QLabel(this);
+    outcome_->setFrameShape(QFrame::Panel);
+    outcome_->setFrameShadow(QFrame::Sunken);
+    outcome_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     buttons->addWidget(configuration_);
-    buttons->addStretch(1);
+    buttons->addWidget(outcome_, 1);
     buttons->addWidget(cancel_);
     layout->addLayout(buttons);
     // Only the window's own controls exist yet: the pages' hidden buttons share these ids.
@@ -159,13 +166,6 @@ void CTolvaneNewDialog::CreateStatusBar() {
         statusBar_->addWidget(pane);
         panes_[static_cast<std::size_t>(i)] = pane;
     }
-    // The outcome of the last write takes the width the identity panes leave; a line longer
-    // than that is cut rather than squeezing them, and shows whole as the pane's tool tip.
-    outcome_ = new QLabel(statusBar_);
-    outcome_->setFrameShape(QFrame::Panel);
-    outcome_->setFrameShadow(QFrame::Sunken);
-    outcome_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    statusBar_->addWidget(outcome_, 1);
 }
 
 void CTolvaneNewDialog::ShowOutcome(const QString& line) {

@@ -64,7 +64,7 @@ public:
     // identified it says so and closes itself.
 
     void SetStatusText(const QString& text);
-    // The status bar's line saying how the last operation ended (what was written, or what
+    // The line between the buttons saying how the last operation ended (what was written, or what
     // failed); it stays until the next one.
     void ShowOutcome(const QString& line);
     QLabel* OutcomeLabel() const { return outcome_; }

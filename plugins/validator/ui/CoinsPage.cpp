@@ -177,7 +177,9 @@ void CQV7_CoinsDialog::Build() {
                 table->SetCellType<CGridCellDouble>(r, 3);
             }
         }
-        table->setMinimumSize(g == 0 ? 200 : 145, 345);
+        // Every row and column shown, and no wider: what is left goes to the totalizer's
+        // controls.
+        table->setMinimumSize(table->CellsSize());
         layout->addWidget(table);
         auto* allNone = id(new QCheckBox(group), kAllNoneIds[g]);
         allNone_[std::size_t(g)] = allNone;

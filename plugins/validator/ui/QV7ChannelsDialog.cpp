@@ -71,6 +71,9 @@ CQV7_ChannelsDialog::CQV7_ChannelsDialog(QWidget* parent)
     SetUpMeasureHeaderGrid(*headerGrid_, MeasureLetters());
     SizeChannelGrids(*channelGrid_, *headerGrid_, font(), BaseUnits());
     ValidatorResources().ApplyDialogTexts(this, kChannelsTemplate);
+    // A longer caption of the overlap check moves the copy group into the room before the
+    // version group.
+    WidenToText(checkOverload_, {copyGroup_, sourceSpin_, copy_, targetSpin_});
     UpdateData(false);
 }
 

@@ -50,13 +50,6 @@ QGroupBox* Group(QWidget* parent, int id, QWidget* content) {
     return box;
 }
 
-void FitWhole(uikit::CGridCtrl* grid, int rows, int cols) {
-    const int frame = 2 * grid->frameWidth() + 2;
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setFixedSize(cols * 45 + frame, rows * 20 + frame);
-}
-
 // A cell's text read as a decimal number; anything else reads as 0.
 unsigned long Number(const QString& text) {
     bool ok = false;
@@ -71,7 +64,8 @@ void OverrideClicked(void* page, int, int) {
 } // namespace
 
 CQV7_SorterDialog::CQV7_SorterDialog(QWidget* parent) : CQV7Page(parent) {
-    sorterGrid_ = MakeSorterGrid(this, kIdSorterGrid, 1 + int(kSorterCoins), 1 + int(kSorterPositions));
+    sorterGrid_ =
+        MakeSorterGrid(this, kIdSorterGrid, 1 + int(kSorterCoins), 1 + int(kSorterPositions));
     overrideGrid_ = MakeSorterGrid(this, kIdSorterOverrideGrid, 2, 1 + int(kSorterExits));
     customGrid_ = MakeSorterGrid(this, kIdCustomSorterGrid, 1 + int(kSorterExits), 5);
     defaultPath_ = new uikit::CColorEdit(this);
@@ -83,6 +77,9 @@ CQV7_SorterDialog::CQV7_SorterDialog(QWidget* parent) : CQV7Page(parent) {
     SetupSorterGrid();
     SetupOverrideGrid();
     SetupCustomGrid();
+    for (uikit::CGridCtrl* grid : {sorterGrid_, overrideGrid_, customGrid_}) {
+        grid->WidenColumnsToFitFixedCells();
+    }
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(Group(this, kIdSorterPathsGroup, sorterGrid_), 0, 0, 4, 1);
@@ -92,8 +89,8 @@ CQV7_SorterDialog::CQV7_SorterDialog(QWidget* parent) : CQV7Page(parent) {
     customGroup_ = Group(this, kIdCustomSorterGroup, customGrid_);
     layout->addWidget(customGroup_, 2, 1);
     // The small grids show whole; the sorter grid scrolls in what is left.
-    FitWhole(overrideGrid_, 2, 1 + int(kSorterExits));
-    FitWhole(customGrid_, 1 + int(kSorterExits), 5);
+    overrideGrid_->FixSizeToCells();
+    customGrid_->FixSizeToCells();
     layout->setColumnStretch(0, 1);
     layout->setRowStretch(3, 1);
     ValidatorResources().ApplyDialogTexts(this, kSorterTemplate);

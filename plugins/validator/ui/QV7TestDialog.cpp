@@ -43,7 +43,7 @@ const char* const kSensorHeads[kSensorCount] = {"A-B", "C-D", "E", "F", "G", "H"
 using uikit::WithId;
 
 uikit::CGridCtrl* MakeTestGrid(QWidget* parent, int id, int rows, int cols, int fixedRows,
-                           std::initializer_list<int> widths) {
+                               std::initializer_list<int> widths) {
     auto* grid = WithId(new uikit::CGridCtrl(parent), id);
     grid->SetRowCount(rows);
     grid->SetColumnCount(cols);
@@ -51,22 +51,21 @@ uikit::CGridCtrl* MakeTestGrid(QWidget* parent, int id, int rows, int cols, int 
     grid->SetFixedColumnCount(1);
     grid->SetDefaultBkColour(kCellColour);
     grid->SetEditable(false);
-    int height = 0;
     for (int r = 0; r < rows; ++r) {
         grid->SetRowHeight(r, 20);
-        height += 20;
     }
-    int width = 0;
     auto w = widths.begin();
     for (int c = 0; c < cols; ++c) {
-        const int cw = c == 0 ? *w : *(w + 1);
-        grid->SetColumnWidth(c, cw);
-        width += cw;
+        grid->SetColumnWidth(c, c == 0 ? *w : *(w + 1));
     }
-    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    grid->setFixedSize(width + 2 * grid->frameWidth() + 2, height + 2 * grid->frameWidth() + 2);
+    grid->FixSizeToCells();
     return grid;
+}
+
+// Once its headings are in: the columns as wide as the headings need, the grid shown whole.
+void FitTestGrid(uikit::CGridCtrl* grid) {
+    grid->WidenColumnsToFitFixedCells();
+    grid->FixSizeToCells();
 }
 
 QString Unsigned(std::uint32_t value, int width) {
@@ -150,6 +149,7 @@ void CQV7_TestDialog::BuildIdleGroup(QGroupBox* box) {
             idleGrid_->SetCellType<uikit::CGridCellNumeric>(r, c);
         }
     }
+    FitTestGrid(idleGrid_);
     layout->addWidget(idleGrid_);
     auto* side = new QVBoxLayout;
     updateRefs_ = WithId(new QPushButton(box), test_page::kUpdateRefs);
@@ -179,10 +179,12 @@ void CQV7_TestDialog::BuildEventsGroup(QGroupBox* box) {
             eventsGrid_->SetCellType<CGridCellNumericCCTEventWithStringTooltip>(r, c);
         }
     }
+    FitTestGrid(eventsGrid_);
     countersGrid_ = MakeTestGrid(box, test_page::kCountersGrid, 4, 2, 0, {80, 64});
     for (int r = 0; r < int(kCounterCount); ++r) {
         countersGrid_->SetItemText(r, 0, Text(kIdsCounterFirst + std::uint32_t(r)));
     }
+    FitTestGrid(countersGrid_);
     eventsUpdate_ = WithId(new QPushButton(box), test_page::kEventsUpdate);
     countersUpdate_ = WithId(new QPushButton(box), test_page::kCountersUpdate);
     store_ = WithId(new QPushButton(box), test_page::kStore);

@@ -326,6 +326,15 @@ void CQV7_StatusDialog::Build() {
     right->addWidget(inhibit);
     right->addStretch();
     grid->addLayout(right, 0, 2, 4, 1);
+    // Many groups share the window's fixed height: with the style's wide margins in every group
+    // the lines got less height than their font needs and were cut; tight margins leave them
+    // their whole height.
+    for (QGroupBox* box : findChildren<QGroupBox*>()) {
+        if (QLayout* inside = box->layout()) {
+            inside->setContentsMargins(6, 2, 6, 2);
+            inside->setSpacing(2);
+        }
+    }
     ValidatorResources().ApplyDialogTexts(this, kStatusTemplate);
 
     // Handlers.

@@ -2,6 +2,8 @@
 // close nothing unless the dialog asks for it.
 #pragma once
 
+#include <initializer_list>
+
 #include <QDialog>
 #include <QRect>
 #include <QSize>
@@ -46,6 +48,10 @@ public:
     // Places `control` at `units` (left, top, width, height in dialog units), again whenever
     // the font changes.
     void PlaceControl(QWidget* control, const QRect& units);
+    // Widens `control`, placed in dialog units, to the width its text needs in its font, and
+    // moves the placed controls of `movedRight` right by as many units: a text that is longer
+    // in another language shows whole. Nothing moves when the text fits.
+    void WidenToText(QWidget* control, std::initializer_list<QWidget*> movedRight = {});
     // The base units of the dialog's font.
     DialogBaseUnits BaseUnits() const;
 

@@ -158,6 +158,15 @@ public:
     // Widens every column whose cell in `row` (a header row, say) would cut its text, so the
     // whole text shows in the font in use; narrower columns stay as they are.
     void WidenColumnsToFit(int row);
+    // The same for every fixed cell: the column headers, the corner, the row headers and any
+    // further fixed row or column. Call it once the fixed cells have their texts.
+    void WidenColumnsToFitFixedCells();
+    // The size that shows every row and column as they are now, frame included, without
+    // scroll bars.
+    QSize CellsSize() const;
+    // Turns the scroll bars off and fixes the grid's size to CellsSize: a small grid shown
+    // whole.
+    void FixSizeToCells();
     // The tooltip the cell shows (its GetTipText), empty when title tips are off.
     QString GetTitleTip(int row, int col) const;
     // A scrolling cell's rectangle in viewport() coordinates (empty for the header cells).
@@ -195,6 +204,8 @@ private:
     int HeaderRows() const { return fixedRows_ > 0 ? 1 : 0; }
     int HeaderCols() const { return fixedCols_ > 0 ? 1 : 0; }
     bool CanEdit(int row, int col) const;
+    // The width a column needs to show the cell's text whole, margins included (0: no text).
+    int TextWidthNeeded(int row, int col) const;
     bool CanToggle(int row, int col) const;
     // The user's in-place edit of (row, col) ended with `text`, or the user toggled a box.
     void TakeEditedText(int row, int col, const QString& text);

@@ -2,6 +2,8 @@
 // the device messages as its own volume watcher reports the disk going and coming back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -81,6 +83,19 @@ TEST_F(Window, FrameButtonsStatusBarAndTheTabsOfTheLandedPages) {
     EXPECT_FALSE(window->Page(KGPageSlot::Status)->isVisible());
     EXPECT_FALSE(window->Page(KGPageSlot::Tubes)->isVisible());
     uikit::test::SaveScreenshot(&frame, "changegiver_window_frame");
+}
+
+// A file's path is shown as it is, even where it reads like markup.
+TEST_F(Window, AFilePathThatLooksLikeMarkupShowsAsItIs) {
+    std::filesystem::create_directories(dir.File("<b>x<"));
+    const std::string path = dir.File("<b>x</b>.kg6"); // the folder "<b>x<", the file "b>.kg6"
+    WriteImage(path, 4711);
+    CKGMainDialog* window = Open(path, false, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_NE(window, nullptr);
+    QLabel* pane = window->StatusPane(3);
+    EXPECT_EQ(pane->text(), QString::fromStdString(path));
+    EXPECT_EQ(pane->textFormat(), Qt::PlainText);
+    uikit::test::SaveScreenshot(&frame, "changegiver_window_markup_path");
 }
 
 TEST_F(Window, PagesAreFilledAndStoredInTheirOrder) {

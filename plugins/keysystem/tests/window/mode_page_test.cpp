@@ -56,8 +56,8 @@ bool Enabled(QWidget* page, int id) {
 
 class ModePageTest : public WindowTest {
 protected:
-    // Every status-bar pane, the outcome of a write among them, shows its whole text side by
-    // side with the others.
+    // Every status-bar pane and the outcome of a write show their whole texts, none over
+    // another.
     void ExpectStatusPanesShowTheirWholeText() {
         std::vector<QLabel*> labels;
         for (int i = 0; i < CTolvaneNewDialog::kPaneCount; ++i) {
