@@ -1,7 +1,6 @@
 #include "platform/file_replace.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,19 +32,24 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsTemporaryOf(std::string_view entry, std::string_view name) {
-    if (entry.size() != name.size() + kTemporaryMark.size() + kTemporaryDigits ||
-        entry.substr(0, name.size()) != name ||
-        entry.substr(name.size(), kTemporaryMark.size()) != kTemporaryMark) {
+// The name of a temporary file this writer makes: "<target>.tmp" and eight lowercase hex
+// digits, the target's name not empty.
+bool IsTemporaryName(std::string_view entry) {
+    if (entry.size() <= kTemporaryMark.size() + kTemporaryDigits) {
         return false;
     }
-    const std::string_view digits = entry.substr(name.size() + kTemporaryMark.size());
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    const std::size_t mark = entry.size() - kTemporaryDigits - kTemporaryMark.size();
+    const std::string_view digits = entry.substr(mark + kTemporaryMark.size());
+    return entry.substr(mark, kTemporaryMark.size()) == kTemporaryMark &&
+           std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// A living writer holds the lock on its temporary file; one that died released it.
-void RemoveStaleTemporaries(int dirFd, const std::string& name) {
+// Removes the temporary files in the folder that no living writer holds, whatever target they
+// were for: a file named with a time is never written again under its name, so only a write
+// of another file can find what a writer of it killed in the middle left. A living writer
+// holds the lock on its temporary file; one that died released it.
+void RemoveStaleTemporaries(int dirFd) {
     const int listFd = ::dup(dirFd);
     if (listFd < 0) {
         return;
@@ -57,7 +61,7 @@ void RemoveStaleTemporaries(int dirFd, const std::string& name) {
     }
     ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTemporaryOf(entry->d_name, name)) {
+        if (!IsTemporaryName(entry->d_name)) {
             continue;
         }
         const int fd = ::openat(dirFd, entry->d_name,
@@ -66,7 +70,12 @@ void RemoveStaleTemporaries(int dirFd, const std::string& name) {
             continue;
         }
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        // Still the file under that name once locked: a writer renames its temporary over its
+        // target while it holds the lock, and another may then make one of the same name.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
             (void)::unlinkat(dirFd, entry->d_name, 0);
         }
         ::close(fd); // releases the lock, after the name is gone
@@ -86,7 +95,7 @@ bool Fail(int err, int* error) {
 void RemoveStaleTemporaryFiles(const std::string& target) {
     const int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        RemoveStaleTemporaries(dirFd, NameOf(target));
+        RemoveStaleTemporaries(dirFd);
         ::close(dirFd);
     }
 }
@@ -113,7 +122,7 @@ bool CAtomicFile::Create(const std::string& path) {
         Fail("Cannot create", errno);
         return false;
     }
-    RemoveStaleTemporaries(dirFd_, name_);
+    RemoveStaleTemporaries(dirFd_);
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];
@@ -139,10 +148,12 @@ bool CAtomicFile::Create(const std::string& path) {
         fd_ = fd;
         tempName_ = std::move(candidate);
         struct stat old {};
-        if (::fstatat(dirFd_, name_.c_str(), &old, 0) == 0) {
-            // The new file keeps the permissions (and, for root, the owner) of the one it
-            // replaces.
-            (void)::fchmod(fd, old.st_mode & 07777);
+        if (::fstatat(dirFd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(old.st_mode)) {
+            // The new file keeps the permissions (and, for root, the owner) of the file it
+            // replaces; not its set-user-ID, set-group-ID or sticky bit, and nothing of what a
+            // link in its place points at: the rename replaces the link itself.
+            (void)::fchmod(fd, old.st_mode & 0777);
             if (::geteuid() == 0) {
                 (void)::fchown(fd, old.st_uid, old.st_gid);
             }
