@@ -1,5 +1,7 @@
 #include "platform/file_replace.h"
 
+#include "platform/regular_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -249,32 +251,32 @@ bool ReplaceFileContents(const std::string& target, std::string_view bytes, int*
 }
 
 bool CopyFileReplacing(const std::string& source, const std::string& target, int* error) {
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return Fail(errno, error);
+    // The program copies its own installed files (help in the user's language): a link among
+    // them is the installer's; a FIFO or a device is refused at once.
+    CRegularFile input;
+    if (!input.Open(source, O_RDONLY, LinkRule::Follow)) {
+        return Fail(input.ErrorNumber(), error);
     }
     CAtomicFile file;
     bool ok = file.Create(target);
     int err = file.ErrorNumber();
     char buffer[65536];
     while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const long n = input.ReadUpTo(buffer, sizeof buffer);
         if (n < 0) {
             ok = false;
-            err = errno;
-        } else if (n == 0) {
+            err = input.ErrorNumber();
+            break;
+        }
+        if (n > 0 && !file.Write(buffer, static_cast<std::size_t>(n))) {
+            ok = false;
+            err = file.ErrorNumber();
+        } else if (static_cast<std::size_t>(n) < sizeof buffer) {
             ok = file.Commit();
             err = file.ErrorNumber();
             break;
-        } else if (!file.Write(buffer, static_cast<std::size_t>(n))) {
-            ok = false;
-            err = file.ErrorNumber();
         }
     }
-    ::close(fd);
     return ok ? true : Fail(err, error);
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "files/CoinIdFile.h"
 #include "files/FileIo.h"
 #include "files/ToleranceFile.h"
 #include "model/ChannelFiles.h"
@@ -40,6 +41,11 @@ TEST(FileLoads, EveryLoaderRefusesAFifoAtOnce) {
              return ReadNrxFile(fifo, 1, message).has_value() || message != kIdsErrorOpeningFile;
          }},
         {"tolerances", [&] { return ReadToleranceFile(fifo).has_value(); }},
+        {"coin identifiers",
+         [&] {
+             std::array<CoinId, kCoinCount> ids{};
+             return LoadCoinIdFile(fifo, ids);
+         }},
     };
     for (const auto& c : cases) {
         told.clear();
