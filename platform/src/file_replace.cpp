@@ -47,11 +47,12 @@ bool IsTemporaryName(std::string_view entry) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// Removes the temporary files in the folder that no living writer holds, whatever target they
-// were for: a file named with a time is never written again under its name, so only a write
-// of another file can find what a writer of it killed in the middle left. A living writer
-// holds the lock on its temporary file; one that died released it.
-void RemoveStaleTemporaries(int dirFd) {
+// Removes the temporary files in the folder that no living writer holds: those of `name`, and
+// those of other targets that belong to this user (in a folder shared with other users, their
+// files are not ours to judge). A file named with a time is never written again under its
+// name, so only a write of another file can find what a writer of it killed in the middle
+// left. A living writer holds the lock on its temporary file; one that died released it.
+void RemoveStaleTemporaries(int dirFd, std::string_view name) {
     const int listFd = ::dup(dirFd);
     if (listFd < 0) {
         return;
@@ -71,11 +72,16 @@ void RemoveStaleTemporaries(int dirFd) {
         if (fd < 0) {
             continue;
         }
+        const std::string_view entryName = entry->d_name;
+        const bool ofTarget =
+            entryName.size() == name.size() + kTemporaryMark.size() + kTemporaryDigits &&
+            entryName.substr(0, name.size()) == name;
         struct stat st {};
         struct stat named {};
         // Still the file under that name once locked: a writer renames its temporary over its
         // target while it holds the lock, and another may then make one of the same name.
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            (ofTarget || st.st_uid == ::geteuid()) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
             ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
             named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
             (void)::unlinkat(dirFd, entry->d_name, 0);
@@ -97,7 +103,7 @@ bool Fail(int err, int* error) {
 void RemoveStaleTemporaryFiles(const std::string& target) {
     const int dirFd = ::open(DirectoryOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
-        RemoveStaleTemporaries(dirFd);
+        RemoveStaleTemporaries(dirFd, NameOf(target));
         ::close(dirFd);
     }
 }
@@ -124,7 +130,7 @@ bool CAtomicFile::Create(const std::string& path) {
         Fail("Cannot create", errno);
         return false;
     }
-    RemoveStaleTemporaries(dirFd_);
+    RemoveStaleTemporaries(dirFd_, name_);
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];

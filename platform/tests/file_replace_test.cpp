@@ -135,12 +135,24 @@ TEST(FileReplace, AWriteIntoAFolderRemovesTheStaleTemporariesOfOtherTargets) {
     WriteFile(dir.File("audit 10-03.txt.tmp0badf00d"), "DXS*");
     WriteFile(dir.File("report 10-04.htm.tmp12345678"), "<html>");
     ASSERT_EQ(testsupport::TemporariesIn(dir.Path()).size(), 4u);
+    // In a folder shared with another user, that user's files are left to that user's writes.
+    const std::string othersFile = dir.File("other user.txt.tmp0000abcd");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        WriteFile(othersFile, "DXS*");
+        ASSERT_EQ(::chown(othersFile.c_str(), 4321, 4321), 0);
+    }
 
     EXPECT_TRUE(platform::ReplaceFileContents(dir.File("audit 10-05.txt"), "DXE*1*1\r\n"));
-    EXPECT_EQ(testsupport::TemporariesIn(dir.Path()),
-              testsupport::TemporariesBeside(dir.File("audit 10-01.txt")));
-    EXPECT_EQ(testsupport::TemporariesIn(dir.Path()).size(), 1u);
+    std::vector<std::string> left = testsupport::TemporariesBeside(dir.File("audit 10-01.txt"));
+    if (root) {
+        left.push_back("other user.txt.tmp0000abcd"); // sorts after "audit"
+    }
+    EXPECT_EQ(testsupport::TemporariesIn(dir.Path()), left);
     EXPECT_TRUE(live.Commit()) << live.ErrorText();
+    if (root) {
+        fs::remove(othersFile);
+    }
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"audit 10-01.txt", "audit 10-05.txt"}));
 }
 

@@ -5,8 +5,9 @@
 // No temporary file stays beside the target: a failed write removes its own through a
 // descriptor on the folder (which reaches it even when the folder was moved or its disk
 // unmounted meanwhile), and every write first removes those that writers killed in the middle
-// of their write left in its folder, for whatever target: files named with a time are never
-// written again under their name. A temporary file is known by its name ("<target>.tmp" and
+// of their write left in its folder: those of its own target, and those of any other target
+// that belong to the same user (files named with a time are never written again under their
+// name). A temporary file is known by its name ("<target>.tmp" and
 // eight lowercase hex digits) and is left alone while a writer lives: a writer holds an
 // exclusive flock on its temporary file until it is renamed or removed, and the clean-up
 // removes only what it can lock at once (LOCK_NB).
@@ -70,8 +71,9 @@ bool ReplaceFileContents(const std::string& target, std::string_view bytes, int*
 // cannot be read or the target not written.
 bool CopyFileReplacing(const std::string& source, const std::string& target, int* error = nullptr);
 
-// Removes the temporary files in the folder of `target` that no living writer holds, those of
-// `target` and of every other file there. Every write through CAtomicFile does it first.
+// Removes the temporary files in the folder of `target` that no living writer holds: those of
+// `target`, and those of other files there that belong to this user. Every write through
+// CAtomicFile does it first.
 void RemoveStaleTemporaryFiles(const std::string& target);
 
 } // namespace platform
