@@ -1,7 +1,8 @@
 #include "platform/file_replace.h"
 
+#include "platform/regular_file.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,19 +34,25 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool IsTemporaryOf(std::string_view entry, std::string_view name) {
-    if (entry.size() != name.size() + kTemporaryMark.size() + kTemporaryDigits ||
-        entry.substr(0, name.size()) != name ||
-        entry.substr(name.size(), kTemporaryMark.size()) != kTemporaryMark) {
+// The name of a temporary file this writer makes: "<target>.tmp" and eight lowercase hex
+// digits, the target's name not empty.
+bool IsTemporaryName(std::string_view entry) {
+    if (entry.size() <= kTemporaryMark.size() + kTemporaryDigits) {
         return false;
     }
-    const std::string_view digits = entry.substr(name.size() + kTemporaryMark.size());
-    return std::all_of(digits.begin(), digits.end(),
-                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    const std::size_t mark = entry.size() - kTemporaryDigits - kTemporaryMark.size();
+    const std::string_view digits = entry.substr(mark + kTemporaryMark.size());
+    return entry.substr(mark, kTemporaryMark.size()) == kTemporaryMark &&
+           std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
-// A living writer holds the lock on its temporary file; one that died released it.
-void RemoveStaleTemporaries(int dirFd, const std::string& name) {
+// Removes the temporary files in the folder that no living writer holds: those of `name`, and
+// those of other targets that belong to this user (in a folder shared with other users, their
+// files are not ours to judge). A file named with a time is never written again under its
+// name, so only a write of another file can find what a writer of it killed in the middle
+// left. A living writer holds the lock on its temporary file; one that died released it.
+void RemoveStaleTemporaries(int dirFd, std::string_view name) {
     const int listFd = ::dup(dirFd);
     if (listFd < 0) {
         return;
@@ -57,7 +64,7 @@ void RemoveStaleTemporaries(int dirFd, const std::string& name) {
     }
     ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTemporaryOf(entry->d_name, name)) {
+        if (!IsTemporaryName(entry->d_name)) {
             continue;
         }
         const int fd = ::openat(dirFd, entry->d_name,
@@ -65,8 +72,18 @@ void RemoveStaleTemporaries(int dirFd, const std::string& name) {
         if (fd < 0) {
             continue;
         }
+        const std::string_view entryName = entry->d_name;
+        const bool ofTarget =
+            entryName.size() == name.size() + kTemporaryMark.size() + kTemporaryDigits &&
+            entryName.substr(0, name.size()) == name;
         struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat named {};
+        // Still the file under that name once locked: a writer renames its temporary over its
+        // target while it holds the lock, and another may then make one of the same name.
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+            (ofTarget || st.st_uid == ::geteuid()) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == st.st_dev && named.st_ino == st.st_ino) {
             (void)::unlinkat(dirFd, entry->d_name, 0);
         }
         ::close(fd); // releases the lock, after the name is gone
@@ -139,10 +156,12 @@ bool CAtomicFile::Create(const std::string& path) {
         fd_ = fd;
         tempName_ = std::move(candidate);
         struct stat old {};
-        if (::fstatat(dirFd_, name_.c_str(), &old, 0) == 0) {
-            // The new file keeps the permissions (and, for root, the owner) of the one it
-            // replaces.
-            (void)::fchmod(fd, old.st_mode & 07777);
+        if (::fstatat(dirFd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(old.st_mode)) {
+            // The new file keeps the permissions (and, for root, the owner) of the file it
+            // replaces; not its set-user-ID, set-group-ID or sticky bit, and nothing of what a
+            // link in its place points at: the rename replaces the link itself.
+            (void)::fchmod(fd, old.st_mode & 0777);
             if (::geteuid() == 0) {
                 (void)::fchown(fd, old.st_uid, old.st_gid);
             }
@@ -238,32 +257,32 @@ bool ReplaceFileContents(const std::string& target, std::string_view bytes, int*
 }
 
 bool CopyFileReplacing(const std::string& source, const std::string& target, int* error) {
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return Fail(errno, error);
+    // The program copies its own installed files (help in the user's language): a link among
+    // them is the installer's; a FIFO or a device is refused at once.
+    CRegularFile input;
+    if (!input.Open(source, O_RDONLY, LinkRule::Follow)) {
+        return Fail(input.ErrorNumber(), error);
     }
     CAtomicFile file;
     bool ok = file.Create(target);
     int err = file.ErrorNumber();
     char buffer[65536];
     while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const long n = input.ReadUpTo(buffer, sizeof buffer);
         if (n < 0) {
             ok = false;
-            err = errno;
-        } else if (n == 0) {
+            err = input.ErrorNumber();
+            break;
+        }
+        if (n > 0 && !file.Write(buffer, static_cast<std::size_t>(n))) {
+            ok = false;
+            err = file.ErrorNumber();
+        } else if (static_cast<std::size_t>(n) < sizeof buffer) {
             ok = file.Commit();
             err = file.ErrorNumber();
             break;
-        } else if (!file.Write(buffer, static_cast<std::size_t>(n))) {
-            ok = false;
-            err = file.ErrorNumber();
         }
     }
-    ::close(fd);
     return ok ? true : Fail(err, error);
 }
 

@@ -103,7 +103,8 @@ std::string DecodeHiveBytes(std::string_view bytes) {
 }
 
 std::optional<std::string> ReadHiveText(const std::string& path) {
-    const WholeFileResult read = ReadWholeFile(path, kMaxHiveBytes);
+    // The program's own settings: a link to the hive is followed (see ResolveTarget).
+    const WholeFileResult read = ReadWholeFile(path, kMaxHiveBytes, LinkRule::Follow);
     if (!read.bytes) {
         // A missing hive is an empty one; a folder, FIFO or device is no hive, and must not
         // be replaced by one.

@@ -2,6 +2,8 @@
 
 #include "text_codec.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +29,13 @@ constexpr std::uint64_t kMaxNameTableBytes = 16u << 20;
 class ModuleFile {
 public:
     explicit ModuleFile(const std::string& path) {
-        // Non-blocking, so that a FIFO given as a module path cannot hold the caller.
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        // A FIFO given as a module path cannot hold the caller; a module's name is often a
+        // link to its versioned file.
+        CRegularFile file;
         struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+        if (file.Open(path, O_RDONLY, LinkRule::Follow) && ::fstat(file.Fd(), &st) == 0) {
             size_ = static_cast<std::uint64_t>(st.st_size);
+            fd_ = file.Release();
         }
     }
     ~ModuleFile() {

@@ -1,5 +1,7 @@
 #include "platform/whole_file.h"
 
+#include "platform/regular_file.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,15 +59,12 @@ WholeFileResult ReadWholeFd(int fd, std::uint64_t maxBytes) {
     return r;
 }
 
-WholeFileResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes) {
-    // Non-blocking so that opening a FIFO does not wait for a writer; it is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return Failure(WholeFileError::CannotOpen, errno);
+WholeFileResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes, LinkRule links) {
+    CRegularFile file;
+    if (!file.Open(path, O_RDONLY, links)) {
+        return Failure(WholeFileError::CannotOpen, file.ErrorNumber());
     }
-    WholeFileResult r = ReadWholeFd(fd, maxBytes);
-    ::close(fd);
-    return r;
+    return ReadWholeFd(file.Fd(), maxBytes);
 }
 
 std::string SizeBoundText(std::uint64_t maxBytes) {

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "test_support.h"
@@ -93,8 +94,8 @@ TEST(FileReplace, PieceByPieceOnlyACommittedFileReplacesTheTarget) {
 }
 
 // A writer killed before its rename leaves its temporary file; the next write of the same
-// file removes it, and leaves alone the temporary of a writer still at work and the files of
-// other targets.
+// file removes it, and leaves alone the temporary of a writer still at work and files that
+// only look like temporaries.
 TEST(FileReplace, NextWriteRemovesWhatAKilledWriterLeftButNotALiveWritersFile) {
     TempDir dir;
     const std::string target = dir.File("Config.KG6");
@@ -103,8 +104,9 @@ TEST(FileReplace, NextWriteRemovesWhatAKilledWriterLeftButNotALiveWritersFile) {
         [&] { platform::ReplaceFileContents(target, "a new image, longer than a byte"); }));
     EXPECT_EQ(ReadFile(target), "old image");
     ASSERT_EQ(testsupport::TemporariesBeside(target).size(), 1u);
-    WriteFile(dir.File("other.kg6.tmp0badf00d"), "another file's");
     WriteFile(dir.File("Config.KG6.tmpnothex!"), "not one of ours");
+    WriteFile(dir.File(".tmp0badf00d"), "no target's");
+    fs::create_directory(dir.File("folder.tmp0badf00d"));
 
     CAtomicFile live;
     ASSERT_TRUE(live.Create(target));
@@ -113,8 +115,77 @@ TEST(FileReplace, NextWriteRemovesWhatAKilledWriterLeftButNotALiveWritersFile) {
     EXPECT_EQ(ReadFile(target), "second");
     EXPECT_TRUE(live.Commit()) << live.ErrorText(); // its temporary survived the second write
     EXPECT_EQ(ReadFile(target), "first");
-    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Config.KG6", "Config.KG6.tmpnothex!",
-                                                      "other.kg6.tmp0badf00d"}));
+    EXPECT_EQ(Entries(dir),
+              (std::vector<std::string>{".tmp0badf00d", "Config.KG6", "Config.KG6.tmpnothex!",
+                                        "folder.tmp0badf00d"}));
+}
+
+// Files named with a time are never written again under their name, so their own next write
+// cannot be what removes a killed writer's temporary: any write into the folder removes the
+// stale temporaries of every target there, and leaves those that a living writer holds.
+TEST(FileReplace, AWriteIntoAFolderRemovesTheStaleTemporariesOfOtherTargets) {
+    TempDir dir;
+    CAtomicFile live;
+    ASSERT_TRUE(live.Create(dir.File("audit 10-01.txt")));
+    ASSERT_TRUE(live.Write("DXS*", 4));
+    ASSERT_TRUE(testsupport::KilledWhileWriting([&] {
+        platform::ReplaceFileContents(dir.File("audit 10-02.txt"), "DXS*VLM*VA*V0/6*1\r\n");
+    }));
+    // What writers killed before left, for other targets.
+    WriteFile(dir.File("audit 10-03.txt.tmp0badf00d"), "DXS*");
+    WriteFile(dir.File("report 10-04.htm.tmp12345678"), "<html>");
+    ASSERT_EQ(testsupport::TemporariesIn(dir.Path()).size(), 4u);
+    // In a folder shared with another user, that user's files are left to that user's writes.
+    const std::string othersFile = dir.File("other user.txt.tmp0000abcd");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        WriteFile(othersFile, "DXS*");
+        ASSERT_EQ(::chown(othersFile.c_str(), 4321, 4321), 0);
+    }
+
+    EXPECT_TRUE(platform::ReplaceFileContents(dir.File("audit 10-05.txt"), "DXE*1*1\r\n"));
+    std::vector<std::string> left = testsupport::TemporariesBeside(dir.File("audit 10-01.txt"));
+    if (root) {
+        left.push_back("other user.txt.tmp0000abcd"); // sorts after "audit"
+    }
+    EXPECT_EQ(testsupport::TemporariesIn(dir.Path()), left);
+    EXPECT_TRUE(live.Commit()) << live.ErrorText();
+    if (root) {
+        fs::remove(othersFile);
+    }
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"audit 10-01.txt", "audit 10-05.txt"}));
+}
+
+// The replaced file's permission bits are kept, but not its set-user-ID, set-group-ID and
+// sticky bits; a link where the file was is replaced, not looked through: the new file takes
+// nothing from the file the link points at, which stays as it was.
+TEST(FileReplace, OnlyThePermissionBitsOfTheReplacedFileItselfAreKept) {
+    TempDir dir;
+    const std::string program = dir.File("tool");
+    WriteFile(program, "old");
+    ASSERT_EQ(::chmod(program.c_str(), 06750), 0);
+    ASSERT_TRUE(platform::ReplaceFileContents(program, "new"));
+    struct stat st {};
+    ASSERT_EQ(::stat(program.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+
+    const std::string secret = dir.File("secret");
+    WriteFile(secret, "private");
+    ASSERT_EQ(::chmod(secret.c_str(), 0604), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(secret.c_str(), 4321, 4321), 0);
+    }
+    const std::string link = dir.File("Config.KG6");
+    fs::create_symlink(secret, link);
+    ASSERT_TRUE(platform::ReplaceFileContents(link, "image"));
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    EXPECT_EQ(st.st_mode & 07777, 0666u & ~mask);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(ReadFile(link), "image");
+    EXPECT_EQ(ReadFile(secret), "private");
 }
 
 // The folder moves away (a disk pulled, a folder renamed) between the write and the rename:

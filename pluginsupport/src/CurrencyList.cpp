@@ -25,7 +25,8 @@ std::vector<std::string> ParseCurrencyList(std::string_view bytes) {
 }
 
 CurrencyListRead ReadCurrencyListFile(const std::string& path) {
-    const platform::WholeFileResult read = platform::ReadWholeFile(path, kMaxCurrencyListBytes);
+    const platform::WholeFileResult read =
+        platform::ReadWholeFile(path, kMaxCurrencyListBytes, platform::LinkRule::Follow);
     if (!read.bytes) {
         return CurrencyListRead{std::nullopt, read.error == platform::WholeFileError::TooLarge};
     }

@@ -49,7 +49,9 @@ std::string ReportPathFor(const std::string& templatePath) {
 ReportOutcome WriteFilledReport(const std::string& templatePath,
                                 const std::function<void(std::string& text)>& fill) {
     ReportOutcome outcome;
-    platform::WholeFileResult read = platform::ReadWholeFile(templatePath, kMaxReportTemplateBytes);
+    // The template was installed beside the plug-in; a link there is the installer's.
+    platform::WholeFileResult read =
+        platform::ReadWholeFile(templatePath, kMaxReportTemplateBytes, platform::LinkRule::Follow);
     if (!read.bytes) {
         outcome.status = ReportOutcome::Status::TemplateMissing;
         return outcome;

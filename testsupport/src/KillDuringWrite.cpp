@@ -1,9 +1,11 @@
 #include "testsupport/KillDuringWrite.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,21 +43,48 @@ bool KilledWhileWriting(const std::function<void()>& write, unsigned long bytes)
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-std::vector<std::string> TemporariesBeside(const std::string& target) {
+namespace {
+
+bool HexDigits(std::string_view digits) {
+    return std::all_of(digits.begin(), digits.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// "<target>.tmp" and eight hex digits; with an empty target, that of any target.
+bool IsTemporary(std::string_view name, std::string_view target) {
+    constexpr std::string_view kMark = ".tmp";
+    constexpr std::size_t kDigits = 8;
+    if (name.size() <= kMark.size() + kDigits) {
+        return false;
+    }
+    const std::size_t mark = name.size() - kDigits - kMark.size();
+    return (target.empty() || name.substr(0, mark) == target) &&
+           name.substr(mark, kMark.size()) == kMark && HexDigits(name.substr(mark + kMark.size()));
+}
+
+std::vector<std::string> TemporariesMatching(const std::string& folder, const std::string& target) {
     namespace fs = std::filesystem;
-    const fs::path path(target);
-    const std::string prefix = path.filename().string() + ".tmp";
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end;
-         it.increment(ec)) {
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() == prefix.size() + 8 && name.starts_with(prefix)) {
+        if (IsTemporary(name, target)) {
             names.push_back(name);
         }
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+} // namespace
+
+std::vector<std::string> TemporariesBeside(const std::string& target) {
+    const std::filesystem::path path(target);
+    return TemporariesMatching(path.parent_path().string(), path.filename().string());
+}
+
+std::vector<std::string> TemporariesIn(const std::string& folder) {
+    return TemporariesMatching(folder, "");
 }
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include "platform/regular_file.h"
 #include "platform/whole_file.h"
 #include "uikit/framework_texts.h"
 #include "uikit/message_box.h"
@@ -107,6 +109,20 @@ bool WithinBound(const FileDialogRequest& r, const QString& path) {
     return false;
 }
 
+// False (after saying so) when an open dialog's answer is no regular file: a FIFO would hold
+// the loader, and the loaders refuse devices, folders and links (platform/regular_file.h).
+bool RegularFile(const FileDialogRequest& r, const QString& path) {
+    if (r.kind != FileDialogKind::Open ||
+        platform::RegularFileRefusal(QFile::encodeName(path).toStdString()) ==
+            platform::FileRefusal::None) {
+        return true;
+    }
+    MessageBox(r.owner,
+               FrameworkString(FrameworkText::NotRegularFile).arg(QDir::toNativeSeparators(path)),
+               MsgButtons::Ok, MsgIcon::Warning);
+    return false;
+}
+
 std::optional<QString> AskUser(const FileDialogRequest& request);
 
 std::optional<QString> RunFileDialog(const FileDialogRequest& asked, FileDialogKind kind) {
@@ -121,7 +137,7 @@ std::optional<QString> RunFileDialog(const FileDialogRequest& asked, FileDialogK
     std::optional<QString> chosen = AskUser(request);
     if (chosen) {
         LastFolders().insert(DialogKey(request), QFileInfo(*chosen).absolutePath());
-        if (!WithinBound(request, *chosen)) {
+        if (!RegularFile(request, *chosen) || !WithinBound(request, *chosen)) {
             return std::nullopt;
         }
     }

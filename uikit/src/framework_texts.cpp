@@ -20,6 +20,8 @@ constexpr StringEntry kEnglish[] = {
      "The report was written, but it could not be opened:\n%1\n\n%2"},
     {Id(FrameworkText::FileBeyondBound),
      "%1\nis larger than %2, more than any file of this kind: it is not read."},
+    {Id(FrameworkText::NotRegularFile),
+     "%1\nis not a regular file (it is a folder, a link, a pipe or a device): it is not read."},
 };
 
 constexpr StringEntry kItalian[] = {
@@ -34,6 +36,9 @@ constexpr StringEntry kItalian[] = {
     {Id(FrameworkText::FileBeyondBound),
      "%1\n\u00e8 pi\u00f9 grande di %2, pi\u00f9 di qualsiasi file di questo tipo: non viene "
      "letto."},
+    {Id(FrameworkText::NotRegularFile),
+     "%1\nnon \u00e8 un file regolare (\u00e8 una cartella, un collegamento, una pipe o un "
+     "dispositivo): non viene letto."},
 };
 
 constexpr ResourceTables kEnglishTables = MakeResourceTables(kEnglish);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "testsupport/Fifo.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
@@ -118,6 +119,37 @@ TEST(FileDialog, AnOpenDialogRefusesAFileBeyondItsBoundAndSaysSo) {
     EXPECT_TRUE(boxes.Texts()[0].contains(answer.value()));
     request.maxBytes = 0; // no bound
     EXPECT_EQ(GetOpenFileName(request), answer);
+    SetFileDialogHook(previous);
+}
+
+// A name typed into an open dialog may be a FIFO, a device or a link; the loaders would refuse
+// them, or wait on a FIFO: the dialog refuses them at once and says so, and gives the file.
+TEST(FileDialog, AnOpenDialogRefusesWhatIsNoRegularFileAndSaysSo) {
+    test::EnsureApplication();
+    testsupport::TempDir dir;
+    const std::string file = dir.File("prices.tlp");
+    testsupport::WriteWholeFile(file, "[Prices]");
+    ASSERT_TRUE(testsupport::MakeFifo(dir.File("fifo.tlp")));
+    std::filesystem::create_symlink(file, dir.File("link.tlp"));
+    std::optional<QString> answer;
+    const FileDialogHook previous =
+        SetFileDialogHook([&](const FileDialogRequest&) { return answer; });
+    FileDialogRequest request;
+    for (const std::string& refused :
+         {dir.File("fifo.tlp"), dir.File("link.tlp"), std::string("/dev/null")}) {
+        test::MessageBoxRecorder boxes;
+        answer = QString::fromStdString(refused);
+        EXPECT_EQ(GetOpenFileName(request), std::nullopt) << refused;
+        ASSERT_EQ(boxes.Texts().size(), 1u) << refused;
+        EXPECT_TRUE(boxes.Texts()[0].contains("is not a regular file")) << refused;
+        EXPECT_TRUE(boxes.Texts()[0].contains(answer.value())) << refused;
+    }
+    test::MessageBoxRecorder boxes;
+    answer = QString::fromStdString(file);
+    EXPECT_EQ(GetOpenFileName(request), answer);
+    answer = QString::fromStdString(dir.File("fifo.tlp")); // a save dialog's name is written over
+    EXPECT_EQ(GetSaveFileName(request), answer);
+    EXPECT_TRUE(boxes.Texts().empty());
     SetFileDialogHook(previous);
 }
 

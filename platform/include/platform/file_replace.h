@@ -4,9 +4,13 @@
 //
 // No temporary file stays beside the target: a failed write removes its own through a
 // descriptor on the folder (which reaches it even when the folder was moved or its disk
-// unmounted meanwhile), and every write first removes those that a writer killed in the middle
-// of its write left behind. A writer holds a lock on its temporary file while it lives, so a
-// temporary file another process is still writing is left alone.
+// unmounted meanwhile), and every write first removes those that writers killed in the middle
+// of their write left in its folder: those of its own target, and those of any other target
+// that belong to the same user (files named with a time are never written again under their
+// name). A temporary file is known by its name ("<target>.tmp" and
+// eight lowercase hex digits) and is left alone while a writer lives: a writer holds an
+// exclusive flock on its temporary file until it is renamed or removed, and the clean-up
+// removes only what it can lock at once (LOCK_NB).
 #pragma once
 
 #include "platform/path_text.h"
@@ -19,7 +23,8 @@ namespace platform {
 
 // A file that appears whole or not at all: the bytes go to a temporary file beside the
 // target, which replaces the target only when Commit succeeds. A file it replaces keeps its
-// permissions (and, when root writes, its owner).
+// permission bits (and, when root writes, its owner); a link in the target's place is replaced
+// by the file, never followed.
 class CAtomicFile {
 public:
     CAtomicFile() = default;
@@ -27,8 +32,8 @@ public:
     CAtomicFile& operator=(const CAtomicFile&) = delete;
     ~CAtomicFile(); // an uncommitted file is discarded
 
-    // Removes the stale temporary files of `path` and creates its own; false (with ErrorText)
-    // when it cannot be created or a file is already open.
+    // Removes the stale temporary files in the folder of `path` and creates its own; false
+    // (with ErrorText) when it cannot be created or a file is already open.
     bool Create(const std::string& path);
     // Appends all bytes; false on any write error.
     bool Write(const void* data, std::size_t size);
@@ -66,8 +71,9 @@ bool ReplaceFileContents(const std::string& target, std::string_view bytes, int*
 // cannot be read or the target not written.
 bool CopyFileReplacing(const std::string& source, const std::string& target, int* error = nullptr);
 
-// Removes the temporary files of `target` ("<name>.tmp" and eight hex digits) that no living
-// writer holds. Every write through CAtomicFile does it first.
+// Removes the temporary files in the folder of `target` that no living writer holds: those of
+// `target`, and those of other files there that belong to this user. Every write through
+// CAtomicFile does it first.
 void RemoveStaleTemporaryFiles(const std::string& target);
 
 } // namespace platform

@@ -3,6 +3,8 @@
 // it is read, so a wrong or hostile file cannot take the memory and time of a whole read.
 #pragma once
 
+#include "platform/regular_file.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,7 +13,7 @@ namespace platform {
 
 // Why a whole read gave nothing.
 enum class WholeFileError {
-    CannotOpen, // missing, no access, or not a regular file
+    CannotOpen, // missing, no access, not a regular file, or a link not followed
     TooLarge,   // larger than the bound the caller gave
     ReadFailed, // the system failed during the read
 };
@@ -23,10 +25,12 @@ struct WholeFileResult {
     std::uint64_t size = 0;           // the size seen, for a message on a file too large
 };
 
-// The bytes of the regular file `path` when it holds at most `maxBytes`. Folders, pipes and
-// devices are refused (a pipe would block the reader). A file that grows past the bound while
-// it is read is refused as well.
-WholeFileResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes);
+// The bytes of the regular file `path` when it holds at most `maxBytes`, opened as every
+// loader opens (platform/regular_file.h): folders, FIFOs and devices are refused at once, and a
+// link unless `links` follows it (errorNumber EISDIR, EINVAL or ELOOP). A file that grows past
+// the bound while it is read is refused as well.
+WholeFileResult ReadWholeFile(const std::string& path, std::uint64_t maxBytes,
+                              LinkRule links = LinkRule::Refuse);
 // The same from an open descriptor, read from its current position; the descriptor stays open.
 WholeFileResult ReadWholeFd(int fd, std::uint64_t maxBytes);
 

@@ -12,6 +12,7 @@
 #include "files/EvaDtsCrc.h"
 #include "model/Money.h"
 #include "platform/decimal_text.h"
+#include "platform/regular_file.h"
 #include "platform/whole_file.h"
 
 namespace cambiora {
@@ -168,10 +169,11 @@ bool CEvaDtsAuditFile::EnsureStream() {
     if (fd_ >= 0) {
         return loaded_ || Fail(loadError_);
     }
-    const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return Fail(errno);
+    platform::CRegularFile file;
+    if (!file.Open(path_, O_RDONLY)) {
+        return Fail(file.ErrorNumber());
     }
+    const int fd = file.Release();
     // Exclusive sharing: nobody may write the file while the report reads it.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno == EINTR ? EWOULDBLOCK : errno;

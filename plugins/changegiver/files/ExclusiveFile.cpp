@@ -7,56 +7,40 @@
 #include <unistd.h>
 
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace cambiora {
 
-bool CExclusiveFile::Open(const std::string& path, int flags) {
+bool CExclusiveFile::Open(const std::string& path, int flags, platform::LinkRule links) {
     Close();
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error_ = errno;
+    if (!file_.Open(path, flags, links)) {
+        error_ = file_.ErrorNumber();
         return false;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(file_.Fd(), LOCK_EX | LOCK_NB) != 0) {
         error_ = errno == EINTR ? EWOULDBLOCK : errno;
-        ::close(fd);
+        file_.Close();
         return false;
     }
-    fd_ = fd;
     error_ = 0;
     return true;
 }
 
 void CExclusiveFile::Close() {
-    if (fd_ >= 0) {
-        ::close(fd_); // the lock goes with the descriptor
-        fd_ = -1;
-    }
+    file_.Close(); // the lock goes with the descriptor
 }
 
 long CExclusiveFile::ReadUpTo(void* buffer, std::size_t size) {
-    auto* out = static_cast<std::uint8_t*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd_, out + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error_ = errno;
-            return -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
+    const long n = file_.ReadUpTo(buffer, size);
+    if (n < 0) {
+        error_ = file_.ErrorNumber();
     }
-    return static_cast<long>(done);
+    return n;
 }
 
 void CExclusiveFile::DropCachedPages() {
-    if (fd_ >= 0) {
-        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+    if (file_.IsOpen()) {
+        ::posix_fadvise(file_.Fd(), 0, 0, POSIX_FADV_DONTNEED);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/regular_file.h"
+
 namespace cambiora {
 
 // An open file descriptor holding an exclusive lock, closed with the object.
@@ -17,11 +19,15 @@ public:
     CExclusiveFile& operator=(const CExclusiveFile&) = delete;
 
     // Opens `path` with `flags` (O_RDONLY, O_WRONLY or O_RDWR; never creates) and locks it.
-    // False with Error() set: the open's errno, or EWOULDBLOCK when someone else holds it.
-    bool Open(const std::string& path, int flags);
+    // Only a regular file opens, at once (platform/regular_file.h): a FIFO, a device or a
+    // folder is refused, and so is a link unless `links` follows it. False with Error() set:
+    // the open's errno (ELOOP for a link, EISDIR or EINVAL for what is no regular file), or
+    // EWOULDBLOCK when someone else holds it.
+    bool Open(const std::string& path, int flags,
+              platform::LinkRule links = platform::LinkRule::Refuse);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
-    int Fd() const { return fd_; }
+    bool IsOpen() const { return file_.IsOpen(); }
+    int Fd() const { return file_.Fd(); }
     int Error() const { return error_; }
 
     // Reads until `size` bytes or the end of the file; the number read, or -1 on an error.
@@ -30,7 +36,7 @@ public:
     void DropCachedPages();
 
 private:
-    int fd_ = -1;
+    platform::CRegularFile file_;
     int error_ = 0;
 };
 

@@ -17,7 +17,8 @@ constexpr std::uint64_t kMaxTemplateSize = 16 * 1024 * 1024;
 
 bool CHtmlTemplate::Load(const std::string& path) {
     pieces_.clear();
-    if (!input_.Open(path, O_RDONLY)) {
+    // Installed beside the plug-in; a link there is the installer's.
+    if (!input_.Open(path, O_RDONLY, platform::LinkRule::Follow)) {
         return false;
     }
     platform::WholeFileResult read = platform::ReadWholeFd(input_.Fd(), kMaxTemplateSize);

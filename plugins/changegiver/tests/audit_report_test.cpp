@@ -13,6 +13,7 @@
 #include "files/EvaDtsAuditFile.h"
 #include "generated_audit.h"
 #include "testsupport/Files.h"
+#include "testsupport/KillDuringWrite.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
 
@@ -239,6 +240,25 @@ template <typename Body> bool AsUnprivilegedUser(Body body) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Reports are named after their audit's file, serial and reading time, so none is written
+// again under the name of one killed in the middle of its write: the next report into the
+// folder removes what the killed ones left.
+TEST_F(AuditReportTest, AReportAfterKilledOnesLeavesNoTemporaryInTheFolder) {
+    const std::string folder = plugin_ + "/Audit";
+    for (const char* name : {"Audit0001.txt", "Audit0002.txt"}) {
+        const std::string audit = Sealed(cgtest::Fixture("Audit0001.in"), name);
+        ASSERT_TRUE(testsupport::KilledWhileWriting([&] { BuildAuditReport(audit, options_); }));
+    }
+    // Each killed one removed what the one before it left; the last one's stays.
+    ASSERT_EQ(testsupport::TemporariesIn(folder).size(), 1u);
+
+    const AuditReportOutcome r =
+        BuildAuditReport(Sealed(cgtest::Fixture("Audit0001.in"), "Audit0003.txt"), options_);
+    EXPECT_FALSE(r.message);
+    EXPECT_EQ(r.reportPath, folder + "/Audit0003-1234567-120416_0940.htm");
+    EXPECT_EQ(testsupport::TemporariesIn(folder), std::vector<std::string>{});
 }
 
 TEST_F(AuditReportTest, AnUnwritableAuditFolderSendsReportsToTheUserDataFolder) {

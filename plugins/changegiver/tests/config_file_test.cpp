@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "files/ConfigFile.h"
 #include "model/KGTexts.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/Files.h"
 #include "testsupport/KillDuringWrite.h"
 #include "testsupport/TempDir.h"
@@ -271,6 +273,51 @@ TEST_F(ConfigFileTest, LoadFailuresLeaveTheImage) {
         EXPECT_EQ(file.LoadFromFile(other, ask_.Fn()).message, kIdsErrorOpeningFile);
     }
     EXPECT_EQ(file.Image(), before);
+}
+
+// A FIFO typed into the file dialog, or found on the disk as "Config.KG6", is refused at once
+// (a blocking open waits for a writer for ever), and the image stays as it was.
+TEST_F(ConfigFileTest, AFifoIsRefusedAtOnce) {
+    ASSERT_TRUE(testsupport::MakeFifo(dir_.File("typed.kg6")));
+    CKGConfigFile file(path_);
+    file.Image() = ValidImage(1);
+    const CKGImage before = file.Image();
+    FileOutcome loaded;
+    EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(dir_.File("typed.kg6"), [&] {
+        loaded = file.LoadFromFile(dir_.File("typed.kg6"), ask_.Fn());
+    }));
+    EXPECT_EQ(loaded.message, kIdsErrorOpeningFile);
+
+    ASSERT_TRUE(testsupport::MakeFifo(path_));
+    FileOutcome read;
+    EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(
+        path_, [&] { read = file.ReadConfiguration(ask_.Fn()); }));
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.message, kIdsCannotAccessFile);
+    EXPECT_EQ(file.Image(), before);
+    EXPECT_TRUE(ask_.asked.empty());
+}
+
+// A link named "Config.KG6" on the disk (made by anyone who had the stick) must not bring the
+// bytes of the file it points at into the window, nor have Write send them back onto the
+// stick: it is refused, and the file it points at stays as it was.
+TEST_F(ConfigFileTest, ALinkNamedConfigKg6IsRefusedNotFollowed) {
+    const std::string users = dir_.File("users-file");
+    WriteWholeFile(users, Bytes(ValidImage(7)));
+    std::filesystem::create_symlink(users, path_);
+    CKGConfigFile file(path_);
+    file.Image() = ValidImage(1);
+    const CKGImage before = file.Image();
+
+    const FileOutcome read = file.ReadConfiguration(ask_.Fn());
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.message, kIdsCannotAccessFile);
+    EXPECT_EQ(file.Image(), before);
+    EXPECT_TRUE(ask_.asked.empty()); // never offered a new file in its place
+    EXPECT_FALSE(file.WriteConfiguration().ok);
+    EXPECT_EQ(file.LoadFromFile(path_, ask_.Fn()).message, kIdsErrorOpeningFile);
+    EXPECT_TRUE(std::filesystem::is_symlink(path_));
+    EXPECT_EQ(ReadWholeFile(users), Bytes(ValidImage(7)));
 }
 
 TEST(KGTexts, MessagesHaveTheirTexts) {

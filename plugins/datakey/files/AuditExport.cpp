@@ -77,10 +77,28 @@ std::string AuditExportFileName(const HJAuditRecord& record, const std::string& 
     return platform::SafeFileName(name);
 }
 
+std::string AuditExportNames::Claim(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    std::string claimed = name;
+    for (unsigned n = 2; !given_.insert(claimed).second; ++n) {
+        claimed = stem + "_" + std::to_string(n) + extension;
+    }
+    return claimed;
+}
+
 bool ExportAuditRecord(const HJAuditRecord& r, const AuditExportContext& context,
-                       const std::string& folder, std::string* writtenPath) {
-    const std::string name = AuditExportFileName(r, context.auditReportName);
+                       const std::string& folder, std::string* writtenPath,
+                       AuditExportNames* names) {
+    std::string name = AuditExportFileName(r, context.auditReportName);
+    if (names != nullptr && !name.empty()) {
+        name = names->Claim(name);
+    }
     const std::string path = folder + "/" + name;
+    if (writtenPath != nullptr) {
+        *writtenPath = path;
+    }
     CEVADTSExp w;
     if (name.empty() || !w.Open(path)) {
         return false;
@@ -148,13 +166,7 @@ bool ExportAuditRecord(const HJAuditRecord& r, const AuditExportContext& context
     }
     w.WriteG85();
     w.WriteSE();
-    if (w.WriteDXE() != 1) {
-        return false;
-    }
-    if (writtenPath != nullptr) {
-        *writtenPath = path;
-    }
-    return true;
+    return w.WriteDXE() == 1;
 }
 
 } // namespace tallivon

@@ -6,6 +6,7 @@
 
 #include "harness/run_program.h"
 #include "testsupport/Files.h"
+#include "testsupport/KillDuringWrite.h"
 #include "testsupport/TempDir.h"
 
 #include <sys/stat.h>
@@ -265,6 +266,58 @@ TEST_F(AuditExport, UnwritableFolderReportsFailure) {
     ASSERT_EQ(::mkdir(folder.c_str(), 0500), 0);
     EXPECT_FALSE(ExportAuditRecord(RecordOf(SampleAudit(1, 1)), context, folder));
     EXPECT_FALSE(ExportAuditRecord(RecordOf(SampleAudit(1, 1)), context, dir.File("none")));
+}
+
+// The files are named with the second of their audit: the next export into the folder removes
+// what exports killed in the middle of their write left, whichever records they were.
+TEST_F(AuditExport, AnExportAfterKilledOnesLeavesNoTemporaryInTheFolder) {
+    SimAudit audit = SampleAudit(12, 3);
+    for (const unsigned long cut : {1ul, 100ul, 500ul}) {
+        ASSERT_TRUE(testsupport::KilledWhileWriting(
+            [&] { ExportAuditRecord(RecordOf(audit), context, dir.Path()); }, cut));
+        ++audit.auditDate[0];
+    }
+    // Each killed one removed what the one before it left; the last one's stays.
+    ASSERT_EQ(testsupport::TemporariesIn(dir.Path()).size(), 1u);
+
+    std::string path;
+    EXPECT_TRUE(ExportAuditRecord(RecordOf(audit), context, dir.Path(), &path));
+    EXPECT_EQ(testsupport::TemporariesIn(dir.Path()), Lines{});
+    EXPECT_EQ(dir.Entries(),
+              (Lines{AuditExportFileName(RecordOf(audit), "AuditReport"), "currencies.txt"}));
+}
+
+// One download can hold two audits of one machine within one second. Each gets its own file:
+// the first the usual name, the next that name with "_2" (then "_3") before ".txt". Exporting
+// the same download again replaces those files and adds none.
+TEST_F(AuditExport, RecordsOfOneNameInOneExportEachGetTheirOwnFile) {
+    SimAudit audit = SampleAudit(12, 1);
+    audit.machineSerial = 345;
+    audit.auditDate = {3, 7, 9, 5, 3, 11};
+    std::vector<HJAuditRecord> download;
+    for (std::uint16_t machine : {1, 2, 3}) {
+        audit.machineNumber = machine;
+        download.push_back(RecordOf(audit));
+    }
+    const std::string base = "Tolvane_12_345_AuditReport_ 5-03-2011_ 9. 7. 3";
+    const Lines expected = {base + ".txt", base + "_2.txt", base + "_3.txt"};
+    for (int round = 0; round < 2; ++round) {
+        AuditExportNames names;
+        for (std::size_t r = 0; r < download.size(); ++r) {
+            std::string path;
+            ASSERT_TRUE(ExportAuditRecord(download[r], context, dir.Path(), &path, &names));
+            EXPECT_EQ(path, dir.File(expected[r]));
+        }
+        Lines files = dir.Entries();
+        std::erase(files, "currencies.txt");
+        EXPECT_EQ(files, expected) << "round " << round;
+        for (std::size_t r = 0; r < download.size(); ++r) {
+            EXPECT_NE(testsupport::ReadWholeFile(dir.File(expected[r]))
+                          .find("ID1*VLM12*Tolvane**" + std::to_string(r + 1) + "*12*345"),
+                      std::string::npos)
+                << expected[r];
+        }
+    }
 }
 
 } // namespace

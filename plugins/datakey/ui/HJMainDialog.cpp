@@ -659,12 +659,13 @@ void CHJMainDialog::ExportToChosenFolder(bool all, int row) {
     context.auditReportName = TextUtf8(kIdsAuditReportName);
     context.productName = TextUtf8(kIdsProductName);
     const std::string target = folder.toStdString();
+    AuditExportNames names;
     for (const HJAuditRecord* record : chosen) {
         errno = 0;
-        if (!ExportAuditRecord(*record, context, target)) {
+        std::string path;
+        if (!ExportAuditRecord(*record, context, target, &path, &names)) {
             const int error = errno;
-            QString what = QString::fromStdString(
-                target + "/" + AuditExportFileName(*record, context.auditReportName));
+            QString what = QString::fromStdString(path);
             if (error != 0) {
                 what += QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(error));
             }

@@ -1,10 +1,10 @@
 #include "files/Tq3File.h"
 
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
 #include <string_view>
 
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace tq3mdb {
 
@@ -16,14 +16,14 @@ bool SaveTq3File(const std::string& path, const TQ3ConfigBlock& block) {
 
 Tq3LoadResult LoadTq3File(const std::string& path) {
     Tq3LoadResult result;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) {
+    platform::CRegularFile file;
+    if (!file.Open(path, O_RDONLY)) {
         result.status = Tq3LoadStatus::CannotOpen;
         return result;
     }
-    const std::size_t got = std::fread(result.image.data(), 1, result.image.size(), file.get());
-    result.status = got == kBlockSize ? Tq3LoadStatus::Ok : Tq3LoadStatus::TooShort;
+    const long got = file.ReadUpTo(result.image.data(), result.image.size());
+    result.status =
+        got == static_cast<long>(kBlockSize) ? Tq3LoadStatus::Ok : Tq3LoadStatus::TooShort;
     return result;
 }
 

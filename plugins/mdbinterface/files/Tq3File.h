@@ -21,6 +21,7 @@ struct Tq3LoadResult {
 };
 
 // Reads the first 42 bytes of the file (a longer file loads; the rest does not count).
+// CannotOpen at once for what is no regular file: a FIFO, a device, a folder or a link.
 Tq3LoadResult LoadTq3File(const std::string& path);
 
 // A loaded image as the window's working copy: converted to host order, with the serial

@@ -1,6 +1,15 @@
 #include "files/CoinIdFile.h"
 
+#include "files/FileIo.h"
+
 namespace qv4hd {
+
+namespace {
+
+// 64 lines of six bytes; what lies beyond this is never a coin's.
+constexpr std::size_t kCoinIdReadLimit = 64 * 1024;
+
+} // namespace
 
 std::string FormatCoinIdFile(const std::array<CoinId, kCoinCount>& ids) {
     std::string out;
@@ -37,6 +46,16 @@ void ParseCoinIdFile(std::string_view bytes, std::array<CoinId, kCoinCount>& ids
         ids[coin] = id;
         pos = next;
     }
+}
+
+bool LoadCoinIdFile(const std::string& path, std::array<CoinId, kCoinCount>& ids) {
+    const auto bytes = ReadFileBytes(path, kCoinIdReadLimit);
+    if (!bytes) {
+        return false;
+    }
+    ParseCoinIdFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                    ids);
+    return true;
 }
 
 } // namespace qv4hd

@@ -22,4 +22,8 @@ std::string FormatCoinIdFile(const std::array<CoinId, kCoinCount>& ids);
 // file's last line keep their identifiers. A long line never spills into the next coin.
 void ParseCoinIdFile(std::string_view bytes, std::array<CoinId, kCoinCount>& ids);
 
+// Reads the file at `path` (its first 64 KB: only 64 short lines count) and parses it into
+// `ids`; false, with `ids` untouched, when it cannot be opened or is no regular file.
+bool LoadCoinIdFile(const std::string& path, std::array<CoinId, kCoinCount>& ids);
+
 } // namespace qv4hd

@@ -1,32 +1,31 @@
 #include "files/FileIo.h"
 
 #include <platform/file_replace.h>
+#include <platform/regular_file.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <fcntl.h>
 
 namespace qv4hd {
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path,
                                                        std::size_t maxSize) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) {
+    platform::CRegularFile file;
+    if (!file.Open(path, O_RDONLY)) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
     std::uint8_t chunk[4096];
     while (bytes.size() < maxSize) {
         const std::size_t want = std::min(sizeof chunk, maxSize - bytes.size());
-        const std::size_t n = std::fread(chunk, 1, want, file.get());
-        if (n == 0) {
-            break;
+        const long n = file.ReadUpTo(chunk, want);
+        if (n < 0) {
+            return std::nullopt;
         }
         bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    if (std::ferror(file.get())) {
-        return std::nullopt;
+        if (static_cast<std::size_t>(n) < want) {
+            break;
+        }
     }
     return bytes;
 }

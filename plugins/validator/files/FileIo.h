@@ -11,7 +11,8 @@
 namespace qv4hd {
 
 // The file's first `maxSize` bytes (pass one more than a format allows to see a longer file);
-// nullopt when it cannot be opened or read.
+// nullopt when it cannot be opened or read, or is no regular file (a FIFO, a device, a folder
+// or a link: refused at once, see platform/regular_file.h).
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path,
                                                        std::size_t maxSize);
 // Replaces the file with `bytes`; false (nothing changed) on any failure.

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -601,14 +600,10 @@ void CQV7_CoinsDialog::LoadCoinIds() {
     if (!path) {
         return;
     }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!LoadCoinIdFile(path->toStdString(), values_.idsEdited)) {
         uikit::MessageBox(this, Text(kIdsErrorOpeningFile));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    ParseCoinIdFile(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                    values_.idsEdited);
     ShowCoinGrids(false);
     update();
 }

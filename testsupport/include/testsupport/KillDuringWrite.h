@@ -16,4 +16,7 @@ bool KilledWhileWriting(const std::function<void()>& write, unsigned long bytes 
 // The temporary files ("<name>.tmp" and eight hex digits) beside `target`, by name.
 std::vector<std::string> TemporariesBeside(const std::string& target);
 
+// Every temporary file in `folder`, whatever target it was for, by name.
+std::vector<std::string> TemporariesIn(const std::string& folder);
+
 } // namespace testsupport

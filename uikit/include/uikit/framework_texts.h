@@ -20,6 +20,7 @@ enum class FrameworkText : std::uint32_t {
     EnterNoMoreThan,      // "Enter no more than %1 characters."
     ReportNotOpened,      // %1 the report's path, %2 the reason
     FileBeyondBound,      // %1 the file, %2 the bound ("64 MB")
+    NotRegularFile,       // %1 the file
 };
 
 QString FrameworkString(FrameworkText id);

@@ -11,6 +11,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <pluginsupport/SxGroupBox.h>
@@ -420,6 +421,31 @@ TEST_F(MainDialogTest, ExportsGoToTheChosenFolder) {
     }
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(names[0].rfind("Tolvane_3_9_", 0), 0u) << names[0];
+}
+
+// Two audits of one machine within one second have one name: Export All writes a file for
+// each before it says that the files were generated.
+TEST_F(MainDialogTest, ExportAllWritesAFileForEachAuditOfOneName) {
+    const devsim::KeyDate second = {5, 4, 3, 2, 11, 12};
+    key.SetAuditMemory(devsim::BuildAuditMemory(
+        {Audit(20, 45, second), Audit(20, 45, second), Audit(3, 9, second)}));
+    Open();
+    Command(kIdDownloadAudit);
+    const std::string folder = home.Path() + "/out";
+    std::filesystem::create_directory(folder);
+    FolderChoice choice(QString::fromStdString(folder));
+    window->Button(kIdExportAll)->click();
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"EVA-DTS file generated, please remember to "
+                                    "erase all audit data before collecting more."}));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    const std::string first = "Tolvane_20_45_AuditReport_ 2-11-2012_ 3. 4. 5";
+    EXPECT_EQ(names, (std::vector<std::string>{first + ".txt", first + "_2.txt",
+                                               "Tolvane_3_9_AuditReport_ 2-11-2012_ 3. 4. 5.txt"}));
 }
 
 TEST_F(MainDialogTest, ExportThatCannotBeWrittenNamesTheFile) {

@@ -7,6 +7,7 @@
 #include "files/AuditExport.h"
 #include "harness/run_program.h"
 #include "testsupport/Files.h"
+#include "testsupport/KillDuringWrite.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
 
@@ -234,6 +235,26 @@ TEST_F(AuditEvaExport, AFileThatCannotBeCreatedIsNotWrittenAndSaysWhy) {
     EXPECT_FALSE(out.written);
     EXPECT_NE(out.error.find("audit.txt"), std::string::npos) << out.error;
     EXPECT_TRUE(testsupport::ReadWholeFile(path).empty());
+}
+
+// The exports are named with the minute of their press, so none is ever written again under
+// the name of one killed in the middle of its write: the next export into the folder removes
+// what the killed ones left, wherever they were cut.
+TEST_F(AuditEvaExport, AnExportAfterKilledOnesLeavesNoTemporaryInTheFolder) {
+    AuditExportContext c = SampleContext();
+    for (const unsigned long cut : {1ul, 100ul, 500ul}) {
+        const std::string path = dir_.File(tolvane::AuditEvaFileName(c) + ".txt");
+        ASSERT_TRUE(testsupport::KilledWhileWriting(
+            [&] { tolvane::WriteAuditEvaFile(path, SampleFigures(), c); }, cut));
+        c.moment += 60;
+    }
+    // Each killed one removed what the one before it left; the last one's stays.
+    ASSERT_EQ(testsupport::TemporariesIn(dir_.Path()).size(), 1u);
+
+    const std::string path = dir_.File(tolvane::AuditEvaFileName(c) + ".txt");
+    EXPECT_TRUE(tolvane::WriteAuditEvaFile(path, SampleFigures(), c).written);
+    EXPECT_EQ(testsupport::TemporariesIn(dir_.Path()), std::vector<std::string>{});
+    EXPECT_EQ(dir_.Entries(), std::vector<std::string>{tolvane::AuditEvaFileName(c) + ".txt"});
 }
 
 } // namespace

@@ -2,8 +2,11 @@
 // module), and loads of short, exact and long files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "files/Tq3File.h"
 #include "harness/run_program.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/Files.h"
 #include "testsupport/KillDuringWrite.h"
 #include "testsupport/TempDir.h"
@@ -93,4 +96,22 @@ TEST(Tq3File, NextSaveRemovesWhatAKilledSaveLeft) {
     ASSERT_TRUE(SaveTq3File(path, Sample()));
     EXPECT_EQ(testsupport::ReadWholeFile(path).size(), kBlockSize);
     EXPECT_EQ(testsupport::TemporariesBeside(path), std::vector<std::string>{});
+}
+
+// A FIFO typed into the file dialog is refused at once (a blocking open waits for a writer for
+// ever), and so is a link; the file itself loads.
+TEST(Tq3File, AFifoOrALinkIsRefusedAtOnce) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.File("typed.tq3");
+    ASSERT_TRUE(testsupport::MakeFifo(fifo));
+    Tq3LoadResult fromFifo;
+    fromFifo.status = Tq3LoadStatus::Ok;
+    EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(fifo, [&] { fromFifo = LoadTq3File(fifo); }));
+    EXPECT_EQ(fromFifo.status, Tq3LoadStatus::CannotOpen);
+
+    const std::string file = dir.File("saved.tq3");
+    ASSERT_TRUE(SaveTq3File(file, Sample()));
+    std::filesystem::create_symlink(file, dir.File("link.tq3"));
+    EXPECT_EQ(LoadTq3File(dir.File("link.tq3")).status, Tq3LoadStatus::CannotOpen);
+    EXPECT_EQ(LoadTq3File(file).status, Tq3LoadStatus::Ok);
 }
