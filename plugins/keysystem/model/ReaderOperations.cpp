@@ -123,6 +123,20 @@ void AdoptModeDecimals(CReaderModels& models) {
     }
 }
 
+std::vector<AmountChange> AmountsChangedByDecimals(const CReaderModels& models,
+                                                   const std::vector<PageSlot>& pageSlots,
+                                                   const DecimalsChange& change) {
+    std::vector<AmountChange> changes;
+    for (PageSlot slot : pageSlots) {
+        if (const CPageModel* model = models.Get(slot)) {
+            for (AmountChange& c : model->AmountsChangedBy(change.to)) {
+                changes.push_back(std::move(c));
+            }
+        }
+    }
+    return changes;
+}
+
 std::optional<FieldRefusal> CheckWriteAll(const CReaderModels& models,
                                           const std::vector<PageSlot>& pageSlots) {
     std::optional<std::uint8_t> decimals;
