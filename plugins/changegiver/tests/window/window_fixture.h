@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,7 +22,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "event_wait.h"
 #include "image_files.h"
+#include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGPage.h"
@@ -184,6 +187,26 @@ protected:
     uikit::test::MessageBoxRecorder boxes{uikit::IDOK};
     FileChoices files;
     PageLog log;
+};
+
+// The device's disk as a stand-in volume of $PANTEGRA_VOLUMES, taken away and brought back.
+class DeviceMessages : public WindowFixture {
+protected:
+    DeviceMessages() : volumes_("PANTEGRA_VOLUMES", dir.File("volumes")) {
+        std::filesystem::create_directories(dir.File("volumes"));
+        std::filesystem::create_directories(dir.File("away"));
+        disk = dir.File("volumes/Velmora");
+        std::filesystem::create_directories(disk);
+        WriteImage(disk + "/Config.KG6", 1000);
+    }
+    void Unplug() { std::filesystem::rename(disk, dir.File("away/Velmora")); }
+    void Plug() { std::filesystem::rename(dir.File("away/Velmora"), disk); }
+    bool WaitForBoxes(std::size_t n) {
+        return window_test::WaitFor([&] { return boxes.Boxes().size() >= n; });
+    }
+
+    testsupport::ScopedEnv volumes_;
+    std::string disk;
 };
 
 } // namespace cgtest
