@@ -47,8 +47,9 @@ std::optional<DecimalsChange> PendingDecimalsChange(const CReaderModels& models)
 // way to the reader.
 void AdoptModeDecimals(CReaderModels& models);
 
-// The amounts of the pages `pageSlots` that the change of decimals `change` does not keep (the
-// other pages' amounts before they are converted to it), page by page in the pages' order.
+// The amounts of the pages `pageSlots` that the change of decimals `change` does not keep, page
+// by page in the pages' order: the mode page's typed amounts its new decimals rounded, the other
+// pages' amounts before they are converted to it.
 std::vector<AmountChange> AmountsChangedByDecimals(const CReaderModels& models,
                                                    const std::vector<PageSlot>& pageSlots,
                                                    const DecimalsChange& change);

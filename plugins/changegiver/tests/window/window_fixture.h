@@ -22,7 +22,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "event_wait.h"
 #include "image_files.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
@@ -32,6 +31,7 @@
 #include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/test/application.h"
+#include "uikit/test/event_wait.h"
 #include "uikit/test/message_box_recorder.h"
 
 namespace cgtest {
@@ -202,7 +202,7 @@ protected:
     void Unplug() { std::filesystem::rename(disk, dir.File("away/Velmora")); }
     void Plug() { std::filesystem::rename(dir.File("away/Velmora"), disk); }
     bool WaitForBoxes(std::size_t n) {
-        return window_test::WaitFor([&] { return boxes.Boxes().size() >= n; });
+        return uikit::test::WaitFor([&] { return boxes.Boxes().size() >= n; });
     }
 
     testsupport::ScopedEnv volumes_;

@@ -523,8 +523,9 @@ struct ChangedCase {
     const char* name;
     const char* baseText;
     void (*edit)(CPriceDialogModel& price);
-    std::size_t count;                // how many amounts change
-    std::vector<NamedChange> leading; // the first of them
+    std::size_t count;                 // how many amounts change
+    std::vector<NamedChange> leading;  // the first of them
+    const char* maxRecharge = nullptr; // typed on the mode page (null: as shown)
 };
 
 class WriteAllChanged : public DemoReaderPages,
@@ -541,6 +542,9 @@ TEST_P(WriteAllChanged, NamesEveryAmountTheNewDecimalsRoundAndChangesNothing) {
     }
     tolvane::ModeAmountTexts typed = mode.AmountTexts();
     typed.baseValue = c.baseText;
+    if (c.maxRecharge != nullptr) {
+        typed.maxRecharge = c.maxRecharge;
+    }
     ASSERT_FALSE(mode.SetAmountTexts(typed));
     const std::vector<tolvane::PageSlot> pages = {tolvane::PageSlot::Mode, tolvane::PageSlot::Price,
                                                   tolvane::PageSlot::Validators};
@@ -586,6 +590,8 @@ TEST_P(WriteAllChanged, NamesEveryAmountTheNewDecimalsRoundAndChangesNothing) {
             units = (want.column == tolvane::price_page::kPriceCashColumn
                          ? prices.Values().cash
                          : prices.Values().key)[want.line - 1];
+        } else if (want.page == tolvane::PageSlot::Mode) {
+            units = static_cast<tolvane::CModeDialogModel&>(*back.Mode()).Values().maxRecharge;
         } else {
             continue; // the reader's own discount policy decides what it gives back
         }
@@ -628,6 +634,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     tolvane::price_page::kPriceKeyColumn, "0.90", "1"},
                                    {tolvane::PageSlot::Price, tolvane::price_page::kGrid, 2,
                                     tolvane::price_page::kPriceCashColumn, "1.10", "1"}}},
+                      ChangedCase{"ATenthRoundsATypedMaximumRecharge",
+                                  "0.1",
+                                  nullptr,
+                                  2,
+                                  {{tolvane::PageSlot::Mode, tolvane::mode_page::kMaxRecharge, 0, 0,
+                                    "10.55", "10.6"},
+                                   {tolvane::PageSlot::Validators,
+                                    tolvane::validator_page::kCoinGrid, 1, 1, "0.05", "0.1"}},
+                                  "10.55"},
                       ChangedCase{"MoreDecimalsKeepEveryAmount", "0.005", nullptr, 0, {}},
                       ChangedCase{"ATenthKeepsTenthsTyped",
                                   "0.1",

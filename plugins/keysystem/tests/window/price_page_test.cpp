@@ -193,21 +193,23 @@ TEST_F(PricePageTest, ADecimalsChangeNamesTheAmountsItRoundsAndNoWritesNothing) 
     auto* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
     auto* base = Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue);
     base->setText("0.1");
+    Control<QLineEdit>(mode, tolvane::mode_page::kMaxRecharge)->setText("10.55");
     boxes.Clear();
     sim.ClearExchanges();
     boxes.QueueAnswer(uikit::IDNO);
     WriteAllRefused(window);
     ASSERT_EQ(boxes.Boxes().size(), 1u) << "the question only";
     const uikit::MessageBoxRequest question = boxes.Boxes()[0];
-    // Lines 8, 15, 22, ..., 120 less line 71 (1.70, 1.60), both prices; and the coin.
+    // The maximum recharge typed; lines 8, 15, 22, ..., 120 less line 71 (1.70, 1.60), both
+    // prices; and the coin.
     EXPECT_EQ(question.text, "The base value changes the currency's decimals from 2 to 1.\n"
                              "These amounts do not keep their value:\n\n"
+                             "Page Mode, Max Recharge: 10.55 becomes 10.6\n"
                              "Page Price, Cash, line 8: 1.07 becomes 1.1\n"
                              "Page Price, Key, line 8: 0.97 becomes 1.0\n"
                              "Page Price, Cash, line 15: 1.14 becomes 1.1\n"
                              "Page Price, Key, line 15: 1.04 becomes 1.0\n"
-                             "Page Price, Cash, line 22: 1.21 becomes 1.2\n"
-                             "and 28 more\n\n"
+                             "and 29 more\n\n"
                              "Write with 1 decimals?");
     EXPECT_EQ(question.icon, uikit::MsgIcon::Warning);
     EXPECT_EQ(question.buttons, uikit::MsgButtons::YesNo);
