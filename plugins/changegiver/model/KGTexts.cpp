@@ -178,6 +178,8 @@ constexpr TextEntry kTexts[] = {
     {kIdsMountNoService, "the disk service (udisks2) is not installed or not running."},
     {kIdsMountNotAuthorized, "the system does not allow you to mount it."},
     {kIdsMountFailed, "the system said \"%1\"."},
+    {kIdsArrivalAskChangesLost,
+     "%1\n\nRead its file now? Yes reads it again: all changes will be lost!"},
     {kIdsPriceModeFirst, "VMC"},
     {331, "Price Holding"},
     {332, "Serial"},

@@ -79,6 +79,9 @@ inline constexpr std::uint32_t kIdsMountNoBus = 319;
 inline constexpr std::uint32_t kIdsMountNoService = 320;
 inline constexpr std::uint32_t kIdsMountNotAuthorized = 321;
 inline constexpr std::uint32_t kIdsMountFailed = 322;
+// The device's file came back to a window with unsaved changes: %1 what came back (the
+// reconnection message), and whether to read it, losing the changes.
+inline constexpr std::uint32_t kIdsArrivalAskChangesLost = 323;
 // The drop-down lists of the pages, each in the order of its values.
 inline constexpr std::uint32_t kIdsPriceModeFirst = 330;  // "VMC", "Price Holding", "Serial"
 inline constexpr std::uint32_t kIdsVendModeFirst = 333;   // "Single", "Multi", "Multi Time"

@@ -185,6 +185,9 @@ constexpr uikit::StringEntry kStrings[] = {
      "il servizio dei dischi (udisks2) non \u00e8 installato o non \u00e8 attivo."},
     {kIdsMountNotAuthorized, "il sistema non consente di montarlo."},
     {kIdsMountFailed, "il sistema ha risposto \"%1\"."},
+    {kIdsArrivalAskChangesLost,
+     "%1\n\nRileggere ora il suo file? S\u00ec lo rilegge: tutte le modifiche andranno "
+     "perse!"},
     {kIdsPriceModeFirst, "VMC"},
     {331, "Mantenimento prezzi"},
     {332, "Seriale"},

@@ -232,12 +232,40 @@ bool CKGMainDialog::FileExists() const {
     return std::filesystem::exists(file_.Path(), ec);
 }
 
+FileProbe CKGMainDialog::ProbeFile() const {
+    FileProbe probe;
+    probe.readable = CanOpenFile(file_.Path());
+    if (probe.readable) {
+        probe.serial = ReadFileSerial(file_.Path());
+    }
+    return probe;
+}
+
+std::optional<std::uint32_t> CKGMainDialog::ArrivalMessage() {
+    if (!link_.OpenedFromDevice()) {
+        return std::nullopt;
+    }
+    // The window's watcher may have heard of the arrival first: it reconnected the device
+    // and kept its message for this question.
+    if (link_.Connected()) {
+        return kIdsDeviceReconnected;
+    }
+    return link_.OnArrival(ProbeFile());
+}
+
 CKGMainDialog::Reread CKGMainDialog::RereadAfterArrival() {
     if (HoldsUnsavedChanges()) {
-        // The one question about the device that came back: the window's own arrival message
-        // is not shown on top of it.
+        // One box about the device that came back: what came back, and that reading it again
+        // loses the changes. The window's own arrival message is not shown on top of it.
         askingAfterArrival_ = true;
-        const bool reread = Confirm(kIdsAskChangesLost);
+        bool reread = false;
+        if (const auto arrived = ArrivalMessage()) {
+            const QString question = Text(kIdsArrivalAskChangesLost).arg(Text(*arrived));
+            reread = uikit::MessageBox(MessageOwner(), question, uikit::MsgButtons::YesNo,
+                                       uikit::MsgIcon::Warning) == uikit::IDYES;
+        } else {
+            reread = Confirm(kIdsAskChangesLost);
+        }
         askingAfterArrival_ = false;
         if (!reread) {
             return Reread::Kept;
@@ -254,8 +282,7 @@ void CKGMainDialog::OnVolumeEvent(platform::VolumeEvent event) {
     if (IsClosing() || !link_.OpenedFromDevice()) {
         return; // a window on a chosen file shows no device messages
     }
-    FileProbe probe;
-    probe.readable = CanOpenFile(file_.Path());
+    const FileProbe probe = ProbeFile();
     std::optional<std::uint32_t> message;
     if (event == platform::VolumeEvent::Removal) {
         message = link_.OnRemoval(probe);
@@ -263,9 +290,6 @@ void CKGMainDialog::OnVolumeEvent(platform::VolumeEvent event) {
             SetMissing(true);
         }
     } else {
-        if (probe.readable) {
-            probe.serial = ReadFileSerial(file_.Path());
-        }
         message = link_.OnArrival(probe);
         // With unsaved changes the file's return is told by the question whether to read it
         // again; a second box on top of that question says nothing new.

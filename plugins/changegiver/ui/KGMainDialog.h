@@ -78,7 +78,8 @@ public:
     bool FileExists() const;
     enum class Reread { Done, Kept, Failed };
     // The file came back: reads it again and fills the pages. When the window holds unsaved
-    // changes the user is asked first; Cancel keeps them (Kept). Failed: the read failed.
+    // changes the user is asked first, in one box that also says the device is back (or that
+    // another one came); No keeps them (Kept). Failed: the read failed.
     Reread RereadAfterArrival();
     // Closes the window without asking (its file could not be read again).
     void Close() { CloseWindow(); }
@@ -132,6 +133,11 @@ private:
     AskFn Asker();
     void Report(const FileOutcome& outcome);
     bool Confirm(std::uint32_t questionId);
+    // The window's file as a volume event finds it: readable, and the serial in it.
+    FileProbe ProbeFile() const;
+    // A device window whose file came back: what its return means (the device reconnected, or
+    // another one), the link told of it; nothing for a window on a chosen file.
+    std::optional<std::uint32_t> ArrivalMessage();
     void FileInSync();
     // Writes the image to the file, says how it went and shows the image again.
     void WriteAndShow();

@@ -161,6 +161,13 @@ inline constexpr std::uint32_t kIdsOutcomeWrongCode = 62308;
 inline constexpr std::uint32_t kIdsRefusedEntry = 62309;
 // A grid field: %1 the column or grid, %2 the line.
 inline constexpr std::uint32_t kIdsFieldLine = 62310;
+// Write M / P / V when the new decimals round amounts: %1 the reader's decimals, %2 the new,
+// %3 the amounts (kIdsAmountChanged lines, then kIdsMoreAmountsChanged).
+inline constexpr std::uint32_t kIdsDecimalsChangeRounds = 62311;
+// An amount the new decimals change: %1 the page, %2 the field, %3 before, %4 after.
+inline constexpr std::uint32_t kIdsAmountChanged = 62312;
+// %1 the number of changed amounts not listed.
+inline constexpr std::uint32_t kIdsMoreAmountsChanged = 62313;
 
 // The mode page's controls (template 118).
 namespace mode_page {

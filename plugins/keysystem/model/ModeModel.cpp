@@ -574,6 +574,20 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
     if (!bail || *bail < 0 || *bail > bailMax) {
         return AmountRefusal{AmountRefusal::BailValue, "0", FixedText(bailMax, d)};
     }
+    // Amounts typed with more digits than the decimals keep are rounded: said before a write
+    // that changes the decimals.
+    std::vector<AmountChange> rounded;
+    auto note = [&](const std::string& text, std::int64_t units, int control) {
+        constexpr unsigned kExact = 9;
+        const auto exact = ParseScaledDecimal(text, kExact, DecimalRounding::TowardZero);
+        if (exact && *exact != units * platform::PowerOfTen(kExact - d)) {
+            rounded.push_back({{PageSlot::Mode, control, 0, 0}, text, FixedText(units, d)});
+        }
+    };
+    note(texts.maxRecharge, *maxRecharge, mode_page::kMaxRecharge);
+    note(texts.rechargeUnit, *rechargeUnit, mode_page::kRechargeUnit);
+    note(texts.bailValue, *bail, mode_page::kBailValue);
+    roundedAmounts_ = std::move(rounded);
     CModeValues& v = Values();
     // The largest mono-price cash without a key is held in reader units: when the decimals
     // change it keeps its amount, not its digits (the reader keeps only 16 bits of it).

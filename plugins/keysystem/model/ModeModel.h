@@ -143,6 +143,9 @@ public:
     // unchanged keeps the reader's base value and decimals. The other amounts are converted to
     // reader units with those decimals. Nothing changes when an amount is refused.
     std::optional<AmountRefusal> SetAmountTexts(const ModeAmountTexts& texts);
+    // The maximum recharge, recharge unit and bail value as the last SetAmountTexts rounded them
+    // to its decimals (the amount typed, and the amount taken); empty when each kept its value.
+    const std::vector<AmountChange>& RoundedAmounts() const { return roundedAmounts_; }
 
     // The vending choice the page shows, and the choice and time it took.
     int VendingChoice() const;
@@ -200,6 +203,7 @@ private:
     // codes it shows: there are no others.
     bool codesKeptAside_ = false;
     std::uint8_t readerDecimals_ = 0;
+    std::vector<AmountChange> roundedAmounts_;
     std::uint16_t readerCurrency_ = 0; // the reader's currency number as last read
 };
 

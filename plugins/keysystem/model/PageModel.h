@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/ModeValues.h"
 
@@ -39,16 +40,36 @@ struct ReaderContext {
     bool operator==(const ReaderContext&) const = default;
 };
 
-// A value the reader's field cannot take: the page and its control (a grid with its 1-based
-// line and column, or another control, line 0), and the range to name in "Enter a number
-// between %1 and %2." (decimal texts).
-struct FieldRefusal {
+// Where a value sits: the page and its control (a grid with its 1-based line and column, or
+// another control with the class it belongs to as its line, or 0).
+struct FieldPlace {
     PageSlot page = PageSlot::Mode;
     int control = 0;
     int line = 0;
     int column = 0;
+};
+
+// A value the reader's field cannot take: where it is, and the range to name in "Enter a number
+// between %1 and %2." (decimal texts).
+struct FieldRefusal : FieldPlace {
     std::string minimum;
     std::string maximum;
+};
+
+// An amount a write sends: where it is, its reader units in the page's decimals and the largest
+// its reader field takes.
+struct WrittenAmount {
+    FieldPlace place;
+    std::uint32_t units = 0;
+    std::uint32_t limit = 0;
+};
+
+// An amount that a change of the currency's decimals does not keep: where it is, and the amount
+// before and after as decimal texts ("1.07", "1.1").
+struct AmountChange {
+    FieldPlace place;
+    std::string before;
+    std::string after;
 };
 
 class CPageModel {
@@ -72,11 +93,14 @@ public:
     virtual bool ReadFromDevice(CProtocolManager&) { return true; }
     // Writes the page's values to the reader; true when everything was written.
     virtual bool WriteToDevice(CProtocolManager&) { return true; }
-    // The first value a write would send that its field cannot take once the amounts are in
+    // The amounts a write sends, in the order the page shows them (none: the page has none).
+    virtual std::vector<WrittenAmount> WrittenAmounts() const { return {}; }
+    // The first amount a write would send that its field cannot take once the amounts are in
     // `decimals` (the decimals the write gives the reader); nothing when every value fits.
-    virtual std::optional<FieldRefusal> CheckAmounts(std::uint8_t /*decimals*/) const {
-        return std::nullopt;
-    }
+    std::optional<FieldRefusal> CheckAmounts(std::uint8_t decimals) const;
+    // The amounts a write would send that lose digits when they become amounts of `decimals`
+    // (fewer than the page's), in the page's order; empty when every amount keeps its value.
+    std::vector<AmountChange> AmountsChangedBy(std::uint8_t decimals) const;
     // Loads a settings file into the values; false when it could not be read (nothing changes).
     virtual bool LoadSettingsFile(const std::string&) { return false; }
 

@@ -319,47 +319,37 @@ std::optional<std::uint32_t> CPriceDialogModel::ParseAmount(PriceAmount kind,
     return ParseUnits(text, Decimals(), AmountLimit(kind));
 }
 
-std::optional<FieldRefusal> CPriceDialogModel::CheckAmounts(std::uint8_t decimals) const {
+std::vector<WrittenAmount> CPriceDialogModel::WrittenAmounts() const {
     namespace ids = price_page;
     const CPriceValues& v = values_;
-    const unsigned from = Decimals();
-    std::optional<FieldRefusal> refusal;
-    auto fits = [&](std::uint32_t units, PriceAmount kind, int control, int line, int column) {
-        const std::uint32_t limit = AmountLimit(kind);
-        if (refusal || RescaleUnits(units, from, decimals) <= limit) {
-            return;
-        }
-        refusal = FieldRefusal{PageSlot::Price,
-                               control,
-                               line,
-                               column,
-                               platform::FormatScaledDecimal(0, decimals),
-                               platform::FormatScaledDecimal(limit, decimals)};
+    std::vector<WrittenAmount> amounts;
+    auto add = [&](std::uint32_t units, PriceAmount kind, int control, int line, int column) {
+        amounts.push_back({{PageSlot::Price, control, line, column}, units, AmountLimit(kind)});
     };
     for (int i = 0; i < PriceLineCount(); ++i) {
-        fits(v.cash[i], PriceAmount::Price, ids::kGrid, i + 1, ids::kPriceCashColumn);
-        fits(v.key[i], PriceAmount::Price, ids::kGrid, i + 1, ids::kPriceKeyColumn);
+        add(v.cash[i], PriceAmount::Price, ids::kGrid, i + 1, ids::kPriceCashColumn);
+        add(v.key[i], PriceAmount::Price, ids::kGrid, i + 1, ids::kPriceKeyColumn);
     }
     for (int c = 0; c < 3; ++c) {
         if (v.discount[c].type == kDiscountFixed) {
-            fits(v.discount[c].fixed, PriceAmount::DiscountFixed, ids::kFixedValue, c, 0);
+            add(v.discount[c].fixed, PriceAmount::DiscountFixed, ids::kFixedValue, c, 0);
         }
     }
     for (int p = 0; p < 2; ++p) {
         if (v.happyHour[p].type == kDiscountFixed) {
-            fits(v.happyHour[p].fixed, PriceAmount::HappyHourFixed, ids::kHappyFixedValue[p], 0, 0);
+            add(v.happyHour[p].fixed, PriceAmount::HappyHourFixed, ids::kHappyFixedValue[p], 0, 0);
         }
     }
     for (int c = 0; c < 2; ++c) {
         const BonusClass& b = v.bonus[c];
         // Without cumulate the maximum becomes the value before a write.
-        fits(b.cumulate != 0 ? std::min(b.value, b.maximum) : b.value, PriceAmount::Bonus,
-             ids::kBonusValue, c, 0);
+        add(b.cumulate != 0 ? std::min(b.value, b.maximum) : b.value, PriceAmount::Bonus,
+            ids::kBonusValue, c, 0);
         if (b.cumulate != 0) {
-            fits(b.maximum, PriceAmount::Bonus, ids::kBonusMax, c, 0);
+            add(b.maximum, PriceAmount::Bonus, ids::kBonusMax, c, 0);
         }
     }
-    return refusal;
+    return amounts;
 }
 
 PriceValidation CPriceDialogModel::CheckValues(CPriceValues& v, PriceDeviceValues& device) const {

@@ -114,9 +114,9 @@ public:
 
     bool ReadFromDevice(CProtocolManager& manager) override;
     bool WriteToDevice(CProtocolManager& manager) override;
-    // Prices, fixed discounts, happy-hour amounts and bonus amounts against their fields, in
-    // `decimals`: a grid line names its column; a discount or bonus names its class as `line`.
-    std::optional<FieldRefusal> CheckAmounts(std::uint8_t decimals) const override;
+    // Prices, fixed discounts, happy-hour amounts and bonus amounts, each with its field: a grid
+    // line names its column; a discount or bonus names its class as `line`.
+    std::vector<WrittenAmount> WrittenAmounts() const override;
     // The checks and conversions before a write or a save; the messages of the last run. A
     // write runs them only when the values or the reader changed since the last run (the page
     // runs them as it takes its edits, where their messages can be shown).

@@ -123,6 +123,24 @@ void AdoptModeDecimals(CReaderModels& models) {
     }
 }
 
+std::vector<AmountChange> AmountsChangedByDecimals(const CReaderModels& models,
+                                                   const std::vector<PageSlot>& pageSlots,
+                                                   const DecimalsChange& change) {
+    std::vector<AmountChange> changes;
+    for (PageSlot slot : pageSlots) {
+        // The mode page took its amounts in the new decimals as its edits were collected.
+        if (const auto* mode = dynamic_cast<const CModeDialogModel*>(models.Get(slot))) {
+            changes.insert(changes.end(), mode->RoundedAmounts().begin(),
+                           mode->RoundedAmounts().end());
+        } else if (const CPageModel* model = models.Get(slot)) {
+            for (AmountChange& c : model->AmountsChangedBy(change.to)) {
+                changes.push_back(std::move(c));
+            }
+        }
+    }
+    return changes;
+}
+
 std::optional<FieldRefusal> CheckWriteAll(const CReaderModels& models,
                                           const std::vector<PageSlot>& pageSlots) {
     std::optional<std::uint8_t> decimals;

@@ -47,6 +47,13 @@ std::optional<DecimalsChange> PendingDecimalsChange(const CReaderModels& models)
 // way to the reader.
 void AdoptModeDecimals(CReaderModels& models);
 
+// The amounts of the pages `pageSlots` that the change of decimals `change` does not keep, page
+// by page in the pages' order: the mode page's typed amounts its new decimals rounded, the other
+// pages' amounts before they are converted to it.
+std::vector<AmountChange> AmountsChangedByDecimals(const CReaderModels& models,
+                                                   const std::vector<PageSlot>& pageSlots,
+                                                   const DecimalsChange& change);
+
 // The first value of the pages `pageSlots` that its field cannot take in the decimals the
 // write gives the reader (the mode page's, when it is among them; each page's own otherwise).
 // Nothing changes; a change of decimals is judged before the amounts are converted to it.

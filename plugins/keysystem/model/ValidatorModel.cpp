@@ -163,30 +163,24 @@ bool CValidatorDialogModel::WriteToDevice(CProtocolManager& m) {
     return ok;
 }
 
-std::optional<FieldRefusal> CValidatorDialogModel::CheckAmounts(std::uint8_t decimals) const {
+std::vector<WrittenAmount> CValidatorDialogModel::WrittenAmounts() const {
     const Sides sides = SidesOf(Reader().deviceKind, Reader().operatingMode);
     if (sides == Sides::None || sides == Sides::Unknown) {
-        return std::nullopt;
+        return {};
     }
-    const unsigned from = Reader().currencyDecimals;
-    auto check = [&](const auto& values, int grid) -> std::optional<FieldRefusal> {
+    std::vector<WrittenAmount> amounts;
+    auto add = [&](const auto& values, int grid) {
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (RescaleUnits(values[i], from, decimals) > kValidatorWord) {
-                return FieldRefusal{PageSlot::Validators,
-                                    grid,
-                                    static_cast<int>(i) + 1,
-                                    1,
-                                    platform::FormatScaledDecimal(0, decimals),
-                                    platform::FormatScaledDecimal(kValidatorWord, decimals)};
-            }
+            amounts.push_back({{PageSlot::Validators, grid, static_cast<int>(i) + 1, 1},
+                               values[i],
+                               kValidatorWord});
         }
-        return std::nullopt;
     };
-    if (auto refused = check(values_.coins, validator_page::kCoinGrid)) {
-        return refused;
+    add(values_.coins, validator_page::kCoinGrid);
+    if (sides == Sides::CoinsAndNotes) {
+        add(values_.notes, validator_page::kNoteGrid);
     }
-    return sides == Sides::CoinsAndNotes ? check(values_.notes, validator_page::kNoteGrid)
-                                         : std::nullopt;
+    return amounts;
 }
 
 ValidatorEnabling CValidatorDialogModel::Enabling() const {

@@ -33,9 +33,9 @@ public:
     bool ReadFromDevice(CProtocolManager& manager) override;
     // Writes nothing (false) while a channel value does not fit the reader's 16 bits.
     bool WriteToDevice(CProtocolManager& manager) override;
-    // The channel values the mode writes, in `decimals`, against the reader's 16 bits: the
-    // coin or note grid and the channel as its line.
-    std::optional<FieldRefusal> CheckAmounts(std::uint8_t decimals) const override;
+    // The channel values the mode writes, each against the reader's 16 bits: the coin or note
+    // grid and the channel as its line.
+    std::vector<WrittenAmount> WrittenAmounts() const override;
 
     bool LoadSettingsFile(const std::string& path) override;
     bool LastLoadOpened() const { return lastLoadOpened_; }

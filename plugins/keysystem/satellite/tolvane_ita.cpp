@@ -234,6 +234,11 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsOutcomeWrongCode, "Codice errato: digitare di nuovo i tre codici della chiave."},
     {kIdsRefusedEntry, "Pagina %1, %2:\n%3"},
     {kIdsFieldLine, "%1, riga %2"},
+    {kIdsDecimalsChangeRounds,
+     "Il valore base cambia i decimali della valuta da %1 a %2.\nQuesti importi non mantengono "
+     "il loro valore:\n\n%3\n\nScrivere con %2 decimali?"},
+    {kIdsAmountChanged, "Pagina %1, %2: %3 diventa %4"},
+    {kIdsMoreAmountsChanged, "e altri %1"},
     {kIdsFileValueRefused,
      "%1\n%2 non \u00e8 accettato dal lettore: deve essere compreso tra %3 e %4.\nNulla del file "
      "\u00e8 stato caricato."},

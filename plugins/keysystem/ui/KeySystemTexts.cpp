@@ -130,6 +130,11 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsOutcomeWrongCode, "Wrong code: type the key's three codes again."},
     {kIdsRefusedEntry, "Page %1, %2:\n%3"},
     {kIdsFieldLine, "%1, line %2"},
+    {kIdsDecimalsChangeRounds,
+     "The base value changes the currency's decimals from %1 to %2.\nThese amounts do not keep "
+     "their value:\n\n%3\n\nWrite with %2 decimals?"},
+    {kIdsAmountChanged, "Page %1, %2: %3 becomes %4"},
+    {kIdsMoreAmountsChanged, "and %1 more"},
     {kIdsFileValueRefused,
      "%1\n%2 does not fit the reader: it must lie between %3 and %4.\nNothing of the file was "
      "taken."},

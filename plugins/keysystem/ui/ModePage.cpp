@@ -432,6 +432,20 @@ void CTLNReaderTabDialog_ModeDialog::ApplyEnabling(const ModeEnabling& r, bool e
     signalEmptyKey_->setEnabled(r.signalEmptyKey);
 }
 
+QString CTLNReaderTabDialog_ModeDialog::FieldName(const FieldPlace& place) const {
+    switch (place.control) {
+    case mode_page::kMaxRecharge:
+        return FieldCaption(kModePageTemplate, mode_page::kMaxRechargeBox);
+    case mode_page::kRechargeUnit:
+        return FieldCaption(kModePageTemplate, mode_page::kRechargeUnitBox);
+    case mode_page::kBailValue:
+        return FieldCaption(kModePageTemplate, mode_page::kBailBox) + QStringLiteral(", ") +
+               FieldCaption(kModePageTemplate, mode_page::kBailValueBox);
+    default:
+        return {};
+    }
+}
+
 bool CTLNReaderTabDialog_ModeDialog::CollectEdits() {
     CModeDialogModel& m = ModeModel();
     const CModeValues before = m.Values();

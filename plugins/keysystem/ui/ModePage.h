@@ -39,6 +39,8 @@ public:
     bool CollectEdits() override;
     void DisableControls() override;
     void EnableControls(bool enable);
+    // The amount fields: "Max Recharge", "Recharge Unit", "Bail / Pre-Charge, Value".
+    QString FieldName(const FieldPlace& place) const override;
 
     // The buttons and the handlers of the page.
     void SaveModeFile();

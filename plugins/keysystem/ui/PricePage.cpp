@@ -601,26 +601,26 @@ bool CTLNReaderTabDialog_PriceDialog::CollectEdits() {
     return result.ok;
 }
 
-QString CTLNReaderTabDialog_PriceDialog::FieldName(const FieldRefusal& refusal) const {
+QString CTLNReaderTabDialog_PriceDialog::FieldName(const FieldPlace& place) const {
     auto named = [](const QString& owner, const QString& field) {
         return owner + QStringLiteral(", ") + field;
     };
-    if (refusal.control == price_page::kGrid) {
-        return Text(kIdsFieldLine).arg(grid_->GetItemText(0, refusal.column)).arg(refusal.line);
+    if (place.control == price_page::kGrid) {
+        return Text(kIdsFieldLine).arg(grid_->GetItemText(0, place.column)).arg(place.line);
     }
-    if (refusal.control == price_page::kFixedValue) {
-        return named(discountCombo_->itemText(refusal.line),
+    if (place.control == price_page::kFixedValue) {
+        return named(discountCombo_->itemText(place.line),
                      FieldCaption(kPricePageTemplate, price_page::kFixed));
     }
     for (int p = 0; p < 2; ++p) {
-        if (refusal.control == price_page::kHappyFixedValue[p]) {
+        if (place.control == price_page::kHappyFixedValue[p]) {
             return named(FieldCaption(kPricePageTemplate, price_page::kHappyBox[p]),
                          FieldCaption(kPricePageTemplate, price_page::kHappyFixed[p]));
         }
     }
-    if (refusal.control == price_page::kBonusValue || refusal.control == price_page::kBonusMax) {
-        return named(bonusCombo_->itemText(refusal.line),
-                     FieldCaption(kPricePageTemplate, refusal.control == price_page::kBonusValue
+    if (place.control == price_page::kBonusValue || place.control == price_page::kBonusMax) {
+        return named(bonusCombo_->itemText(place.line),
+                     FieldCaption(kPricePageTemplate, place.control == price_page::kBonusValue
                                                           ? price_page::kBonusValueLabel
                                                           : price_page::kBonusMaxLabel));
     }

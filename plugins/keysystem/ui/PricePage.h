@@ -39,7 +39,7 @@ public:
     bool CollectEdits() override;
     void DisableControls() override;
     void FollowReaderSizes() override;
-    QString FieldName(const FieldRefusal& refusal) const override;
+    QString FieldName(const FieldPlace& place) const override;
     void FocusField(const FieldRefusal& refusal) override;
     void EnableControls(bool enable);
 

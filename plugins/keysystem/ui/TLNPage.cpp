@@ -61,7 +61,7 @@ void CTLNPage::WithModelThen(std::function<std::function<void()>()> work) {
     });
 }
 
-QString CTLNPage::FieldName(const FieldRefusal&) const {
+QString CTLNPage::FieldName(const FieldPlace&) const {
     return {};
 }
 

@@ -58,9 +58,9 @@ public:
     // How many of the page's model reads still wait for the token (WithModel below).
     int ModelWorkWaiting() const { return modelWorkWaiting_; }
 
-    // A field of this page whose value the reader cannot take: its name as the page shows it
-    // ("Cash, line 3"; empty where the page does not know the field), and the field focused.
-    virtual QString FieldName(const FieldRefusal& refusal) const;
+    // A field of this page: its name as the page shows it ("Cash, line 3"; empty where the
+    // page does not know the field); and the field focused.
+    virtual QString FieldName(const FieldPlace& place) const;
     virtual void FocusField(const FieldRefusal& refusal);
     // The range message naming this page and the field, with the field focused afterwards.
     void ShowRefusal(const FieldRefusal& refusal);

@@ -246,10 +246,11 @@ void CTLNReaderTabDialog::OnWriteAll() {
             return;
         }
         if (const auto change = PendingDecimalsChange(models_)) {
-            const QString question =
-                Text(kIdsDecimalsChangeQuestion).arg(change->from).arg(change->to);
-            if (uikit::MessageBox(&window_, question, uikit::MsgButtons::YesNo,
-                                  uikit::MsgIcon::Question) != uikit::IDYES) {
+            const auto changed = AmountsChangedByDecimals(models_, *pageSlots, *change);
+            if (uikit::MessageBox(&window_, DecimalsQuestion(*change, changed),
+                                  uikit::MsgButtons::YesNo,
+                                  changed.empty() ? uikit::MsgIcon::Question
+                                                  : uikit::MsgIcon::Warning) != uikit::IDYES) {
                 AbandonWrite();
                 return;
             }
@@ -262,6 +263,32 @@ void CTLNReaderTabDialog::OnWriteAll() {
             return CTolvaneNewDialog::Continuation([this, result] { ShowWriteOutcome(result); });
         });
     });
+}
+
+QString CTLNReaderTabDialog::DecimalsQuestion(const DecimalsChange& change,
+                                              const std::vector<AmountChange>& changed) {
+    if (changed.empty()) {
+        return Text(kIdsDecimalsChangeQuestion).arg(change.from).arg(change.to);
+    }
+    // The first few, so that the question stays on the screen.
+    constexpr std::size_t kListed = 5;
+    QStringList lines;
+    for (std::size_t i = 0; i < changed.size() && i < kListed; ++i) {
+        const AmountChange& c = changed[i];
+        // Built to name the field when it was never shown.
+        const CTLNPage* page = tabs_->Page(c.place.page);
+        lines << Text(kIdsAmountChanged)
+                     .arg(Text(ReaderPageTitleId(c.place.page)),
+                          page != nullptr ? page->FieldName(c.place) : QString(),
+                          QString::fromStdString(c.before), QString::fromStdString(c.after));
+    }
+    if (changed.size() > kListed) {
+        lines << Text(kIdsMoreAmountsChanged).arg(changed.size() - kListed);
+    }
+    return Text(kIdsDecimalsChangeRounds)
+        .arg(change.from)
+        .arg(change.to)
+        .arg(lines.join(QLatin1Char('\n')));
 }
 
 QString CTLNReaderTabDialog::PageNames(const std::vector<PageSlot>& pageSlots) const {

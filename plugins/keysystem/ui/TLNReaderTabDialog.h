@@ -22,6 +22,7 @@ class CReaderModels;
 class CTLNReaderTabCtrl;
 class CTolvaneNewDialog;
 struct OperationOutcome;
+struct DecimalsChange;
 struct WriteAllResult;
 
 class CTLNReaderTabDialog : public CTLNPage {
@@ -70,6 +71,11 @@ private:
     // A value the reader cannot take: its page in front, the message naming the page, the
     // field and the range, and the field focused.
     void ShowRefusal(const FieldRefusal& refusal);
+    // The question before a write that changes the currency's decimals: whether the amounts
+    // `changed` (the other pages', which the new decimals round) keep their value, or which
+    // do not.
+    QString DecimalsQuestion(const DecimalsChange& change,
+                             const std::vector<AmountChange>& changed);
     // A write that did not start: the token goes back, everything typed stays.
     void AbandonWrite();
     void ShowInitDeviceOutcome(const OperationOutcome& outcome);

@@ -222,8 +222,9 @@ bool CTLNReaderTabDialog_ValidatorDialog::TakeEdits() {
         for (int i = 0; i < count; ++i) {
             const auto value = m.ParseChannel(grid->GetItemText(i + 1, 1).toStdString());
             if (!value) {
-                ShowRefusal({PageSlot::Validators, uikit::ControlId(grid), i + 1, 1,
-                             m.ChannelMinimum(), m.ChannelMaximum()});
+                ShowRefusal({{PageSlot::Validators, uikit::ControlId(grid), i + 1, 1},
+                             m.ChannelMinimum(),
+                             m.ChannelMaximum()});
                 return false;
             }
             values[i] = *value;
@@ -237,14 +238,13 @@ bool CTLNReaderTabDialog_ValidatorDialog::TakeEdits() {
     return true;
 }
 
-QString CTLNReaderTabDialog_ValidatorDialog::FieldName(const FieldRefusal& refusal) const {
-    if (refusal.control != validator_page::kCoinGrid &&
-        refusal.control != validator_page::kNoteGrid) {
+QString CTLNReaderTabDialog_ValidatorDialog::FieldName(const FieldPlace& place) const {
+    if (place.control != validator_page::kCoinGrid && place.control != validator_page::kNoteGrid) {
         return {};
     }
-    const int box = refusal.control == validator_page::kCoinGrid ? validator_page::kCoinBox
-                                                                 : validator_page::kNoteBox;
-    return Text(kIdsFieldLine).arg(FieldCaption(kValidatorPageTemplate, box)).arg(refusal.line);
+    const int box = place.control == validator_page::kCoinGrid ? validator_page::kCoinBox
+                                                               : validator_page::kNoteBox;
+    return Text(kIdsFieldLine).arg(FieldCaption(kValidatorPageTemplate, box)).arg(place.line);
 }
 
 void CTLNReaderTabDialog_ValidatorDialog::FocusField(const FieldRefusal& refusal) {

@@ -34,7 +34,7 @@ public:
     bool ShowPage() override;
     bool CollectEdits() override;
     void DisableControls() override;
-    QString FieldName(const FieldRefusal& refusal) const override;
+    QString FieldName(const FieldPlace& place) const override;
     void FocusField(const FieldRefusal& refusal) override;
     void EnableControls(bool enable);
 

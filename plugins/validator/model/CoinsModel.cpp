@@ -99,6 +99,14 @@ std::string Scaling::Format(std::uint64_t units) const {
     return platform::FormatScaledDecimal(std::int64_t(units * factor), decimals);
 }
 
+AmountRange AmountRangeOf(const Scaling& scaling) {
+    return {scaling.Format(0), scaling.Format(65535)};
+}
+
+AmountRange BaseValueRange() {
+    return {"0.001", "65535"};
+}
+
 std::optional<Scaling> ParseBaseValue(std::string_view text) {
     // Exactly, with at most 3 decimals: digits beyond the fourth show in the 12-decimal form.
     using platform::DecimalRounding;
@@ -141,6 +149,7 @@ MoneyResult ApplyMoneyTexts(CoinsValues& v, const MoneyTexts& t) {
     const auto scaling = ParseBaseValue(t.baseValue);
     if (!scaling) {
         result.refused = MoneyField::BaseValue;
+        result.range = BaseValueRange();
         return result;
     }
     const auto price = AmountToUnits(t.price, *scaling);
@@ -164,6 +173,7 @@ MoneyResult ApplyMoneyTexts(CoinsValues& v, const MoneyTexts& t) {
         }
     }
     if (result.refused != MoneyField::None) {
+        result.range = AmountRangeOf(*scaling);
         return result;
     }
     v.base.factor = {scaling->factor, 1, 1};

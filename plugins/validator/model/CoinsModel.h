@@ -61,6 +61,16 @@ struct Scaling {
     std::string Format(std::uint64_t units) const;
 };
 
+// The range a typed amount or base value is refused against, as texts.
+struct AmountRange {
+    std::string minimum;
+    std::string maximum;
+};
+// An amount of 0 to 65535 units of `scaling`, with the scaling's decimals ("0.00", "3276.75").
+AmountRange AmountRangeOf(const Scaling& scaling);
+// A base value: at least a thousandth, at most 65535 (and no more than 3 decimals).
+AmountRange BaseValueRange();
+
 // A base value typed as text: the scaling it gives, or the reason it is refused (more than 3
 // decimals, a factor of 0 or above 65535, no number).
 std::optional<Scaling> ParseBaseValue(std::string_view text);
@@ -85,6 +95,8 @@ struct MoneyResult {
     // `refusedCoin`), and nothing was changed.
     MoneyField refused = MoneyField::None;
     std::size_t refusedCoin = 0;
+    // The range the refused field must lie in.
+    AmountRange range;
     bool bonusesSwapped = false;
     bool priceNotBelowBonuses = false;
 };

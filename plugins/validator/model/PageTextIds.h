@@ -25,6 +25,7 @@ inline constexpr std::uint32_t kIdsBonusValueLabel = 408;
 inline constexpr std::uint32_t kIdsBonusCreditsLabel = 409;
 inline constexpr std::uint32_t kIdsOutputFirst = 410; // 410..415: the output lines
 inline constexpr std::uint32_t kIdsCoinIdFilter = 416;
+// A money field refused at a write: %1 the page, %2 the field, %3 the range message.
 inline constexpr std::uint32_t kIdsMoneyRefused = 417;
 inline constexpr std::uint32_t kIdsBonusesSwapped = 418;
 inline constexpr std::uint32_t kIdsPriceNotBelowBonuses = 419;

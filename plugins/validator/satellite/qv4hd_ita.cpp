@@ -188,8 +188,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsOutputFirst + 4, "Can5 (pin 3)"},
     {kIdsOutputFirst + 5, "Can6 (pin 4)"},
     {kIdsCoinIdFilter, "File di testo degli ID moneta (*.txt)|*.txt||"},
-    {kIdsMoneyRefused, "\"%1\" non è un valore che il validatore può memorizzare: i valori del "
-                       "totalizzatore non vengono scritti"},
+    {kIdsMoneyRefused, "Pagina %1, %2:\n%3\nNon è stato scritto nulla."},
     {kIdsBonusesSwapped,
      "Il bonus alto deve essere maggiore del bonus basso: i due bonus sono stati scambiati!"},
     {kIdsPriceNotBelowBonuses, "Attenzione: la condizione ''Prezzo < Bonus basso < Bonus alto'' "

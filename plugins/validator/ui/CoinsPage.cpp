@@ -1,5 +1,7 @@
 #include "ui/CoinsPage.h"
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -25,6 +27,7 @@
 #include "ui/ValidatorTexts.h"
 #include "uikit/data_exchange.h"
 #include "uikit/file_dialog.h"
+#include "uikit/framework_texts.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -86,6 +89,29 @@ QString IdText(const CoinId& id) {
     }
     return QString::fromStdString(Windows1252ToUtf8(bytes));
 }
+
+QString RangeMessage(const AmountRange& range) {
+    return uikit::FrameworkString(uikit::FrameworkText::EnterNumberBetween)
+        .arg(QString::fromStdString(range.minimum), QString::fromStdString(range.maximum));
+}
+
+// A coin's value, typed in place: an amount the validator cannot hold in 16 bits of the scaling
+// the page shows is refused where it is typed, with its range. Every character may be typed:
+// a sign or a letter is refused when the edit ends rather than dropped unseen.
+class CCoinValueCell : public CGridCellDouble {
+public:
+    void SetScaling(std::function<Scaling()> scaling) { scaling_ = std::move(scaling); }
+    bool AcceptsChar(QChar) const override { return true; }
+    bool ValidateEdit(const QString& text) const override {
+        return !scaling_ || AmountToUnits(text.toStdString(), scaling_()).has_value();
+    }
+    QString RefusalMessage(const QString&) const override {
+        return scaling_ ? RangeMessage(AmountRangeOf(scaling_())) : QString();
+    }
+
+private:
+    std::function<Scaling()> scaling_;
+};
 
 QString RefusedFieldName(const MoneyResult& result) {
     switch (result.refused) {
@@ -173,7 +199,8 @@ void CQV7_CoinsDialog::Build() {
             table->SetItemText(r, 0, QString::asprintf("%3u", unsigned(16 * g + r)));
             table->SetCellType<uikit::CGridCellCheck>(r, 2);
             if (g == 0) {
-                table->SetCellType<CGridCellDouble>(r, 3);
+                table->SetCellType<CCoinValueCell>(r, 3)->SetScaling(
+                    [this] { return TypedScaling(); });
             }
         }
         // Every row and column shown, and no wider: what is left goes to the totalizer's
@@ -357,6 +384,15 @@ void CQV7_CoinsDialog::DoDataExchange(uikit::CDataExchange& dx) {
     }
 }
 
+Scaling CQV7_CoinsDialog::TypedScaling() const {
+    if (baseValue_ != nullptr) {
+        if (const auto typed = ParseBaseValue(baseValue_->text().toStdString())) {
+            return *typed;
+        }
+    }
+    return values_.CurrentScaling();
+}
+
 void CQV7_CoinsDialog::ShowMoney() {
     const Scaling s = values_.CurrentScaling();
     const auto text = [&s](std::uint64_t units) { return QString::fromStdString(s.Format(units)); };
@@ -507,8 +543,14 @@ bool CQV7_CoinsDialog::CollectEdits(CQV7PageModel& model) {
         }
         const MoneyResult result = ApplyMoneyTexts(values_, texts);
         if (result.refused != MoneyField::None) {
-            coins.moneyRefused = true;
-            uikit::MessageBox(this, Text(kIdsMoneyRefused).arg(RefusedFieldName(result)));
+            // Refused before anything reaches the validator: this message is all the user
+            // hears of the write.
+            uikit::MessageBox(this,
+                              Text(kIdsMoneyRefused)
+                                  .arg(Text(kIdsTabFirst + std::uint32_t(PageSlot::Coins)),
+                                       RefusedFieldName(result), RangeMessage(result.range)),
+                              uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+            return false;
         }
         if (result.bonusesSwapped) {
             uikit::MessageBox(this, Text(kIdsBonusesSwapped));

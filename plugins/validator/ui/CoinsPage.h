@@ -59,6 +59,9 @@ private:
     void EnableViewChoice(bool enable);
     void GridsToData();
     void ShowMoney();
+    // The scaling of the base value as typed (as held while the typed one is refused): the
+    // coin value cells judge what is typed in it.
+    Scaling TypedScaling() const;
     void ApplySorterPreset();
     void OnOutputSelected(bool credit);
     void RunCounter(bool reset);

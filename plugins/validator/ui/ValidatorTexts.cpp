@@ -193,8 +193,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsOutputFirst + 4, "Ch5 (pin 3)"},
     {kIdsOutputFirst + 5, "Ch6 (pin 4)"},
     {kIdsCoinIdFilter, "Coin IDs text file (*.txt)|*.txt||"},
-    {kIdsMoneyRefused,
-     "\"%1\" is not a value the validator can hold: the totalizer values are not written"},
+    {kIdsMoneyRefused, "Page %1, %2:\n%3\nNothing was written."},
     {kIdsBonusesSwapped, "Bonus High shall be greater than Bonus Low, bonuses have been swapped!"},
     {kIdsPriceNotBelowBonuses, "Warning: the condition ''Price < Bonus Low < Bonus High'' is not "
                                "verified, the Coinmech will not work properly!"},

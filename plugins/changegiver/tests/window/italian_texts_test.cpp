@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include <QComboBox>
+#include <QPointer>
 #include <QStringList>
 
 #include "files/AuditReport.h"
@@ -64,6 +65,35 @@ TEST_F(ItalianTextsTest, DropDownListsAreTranslated) {
     }
     window->Tab()->SelectPage(window->Page(KGPageSlot::Protocols));
     uikit::test::SaveScreenshot(&frame, "changegiver_italian_protocols_page");
+}
+
+class ItalianDiskReturn : public DeviceMessages {
+protected:
+    void SetUp() override { ASSERT_TRUE(italian_.Installed()) << italian_.Error(); }
+
+    uikit::test::ScopedSatellite italian_{KGResources(), CAMBIORA_ITA};
+};
+
+// The device's disk back under a window with unsaved edits: one box, in Italian, says that the
+// device is back and that Yes reads it again, losing the edits.
+TEST_F(ItalianDiskReturn, OneBoxSaysTheDeviceIsBackAndAsks) {
+    QPointer<CKGMainDialog> window =
+        Open(disk + "/Config.KG6", true, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_FALSE(window.isNull());
+    static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit->setText("99");
+    Unplug();
+    ASSERT_TRUE(WaitForBoxes(1));
+    boxes.Clear();
+    Plug();
+    boxes.QueueAnswer(uikit::IDNO);
+    window->SetMissing(false);
+    EXPECT_EQ(window->RereadAfterArrival(), CKGMainDialog::Reread::Kept);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              QString::fromUtf8("Il dispositivo \u00e8 stato ricollegato!!!\n\nRileggere ora il "
+                                "suo file? S\u00ec lo rilegge: tutte le modifiche andranno "
+                                "perse!"));
+    uikit::test::SaveScreenshot(&frame, "changegiver_italian_disk_back");
 }
 
 TEST_F(ItalianTextsTest, TheReportAndItsFileErrorsSpeakItalian) {

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -456,26 +458,6 @@ TEST_F(Window, InstanceNumbersPlaceTheWindows) {
     }
 }
 
-// The device's disk as a stand-in volume of $PANTEGRA_VOLUMES, taken away and brought back.
-class DeviceMessages : public WindowFixture {
-protected:
-    DeviceMessages() : volumes_("PANTEGRA_VOLUMES", dir.File("volumes")) {
-        std::filesystem::create_directories(dir.File("volumes"));
-        std::filesystem::create_directories(dir.File("away"));
-        disk = dir.File("volumes/Velmora");
-        std::filesystem::create_directories(disk);
-        WriteImage(disk + "/Config.KG6", 1000);
-    }
-    void Unplug() { std::filesystem::rename(disk, dir.File("away/Velmora")); }
-    void Plug() { std::filesystem::rename(dir.File("away/Velmora"), disk); }
-    bool WaitForBoxes(std::size_t n) {
-        return WaitFor([&] { return boxes.Boxes().size() >= n; });
-    }
-
-    testsupport::ScopedEnv volumes_;
-    std::string disk;
-};
-
 TEST_F(DeviceMessages, SameDeviceOutAndBack) {
     CKGMainDialog* window = Open(disk + "/Config.KG6", true, RecordingPages(log, {}));
     ASSERT_NE(window, nullptr);
@@ -499,15 +481,28 @@ TEST_F(DeviceMessages, SameDeviceOutAndBack) {
 
 // While the disk is away the window can neither write nor read (a read would offer to create a
 // new file where the disk was) and says the device is missing; when it comes back with unsaved
-// edits in the window, one question (whether to read it again) is all.
-TEST_F(DeviceMessages, MissingDiskDisablesWriteAndItsReturnAsksOnce) {
+// edits in the window, one box says both that the device is back and that Yes reads it again,
+// losing the edits; No keeps them. The same box whichever of the window's watcher and the
+// host's device event hears of the return first.
+struct ReturnCase {
+    const char* name;
+    bool watcherFirst;
+    int answer;
+};
+
+class DiskReturn : public DeviceMessages, public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(DiskReturn, WithUnsavedEditsOneBoxSaysTheDeviceIsBackAndAsks) {
+    const ReturnCase& c = GetParam();
     QPointer<CKGMainDialog> window =
         Open(disk + "/Config.KG6", true, RecordingPages(log, {KGPageSlot::Status}));
     ASSERT_FALSE(window.isNull());
     EXPECT_EQ(window->windowTitle(), "Changegiver");
     EXPECT_TRUE(window->Button(kWindowWrite)->isEnabled());
     EXPECT_TRUE(window->Button(kWindowRead)->isEnabled());
-    static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit->setText("99");
+    QLineEdit* edit = static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit;
+    const QString inFile = edit->text();
+    edit->setText("99");
 
     Unplug();
     ASSERT_TRUE(WaitForBoxes(1));
@@ -517,21 +512,41 @@ TEST_F(DeviceMessages, MissingDiskDisablesWriteAndItsReturnAsksOnce) {
     EXPECT_EQ(window->windowTitle(), "Changegiver - KG6HD missing: its disk is away");
     uikit::test::SaveScreenshot(&frame, "changegiver_window_disk_away");
 
-    // Back: the window's own watcher says nothing on top of the question the host's event
-    // asks; the user keeps the edits.
     boxes.Clear();
     Plug();
-    ASSERT_TRUE(WaitFor([&] { return window->Link().Connected(); }));
-    QApplication::processEvents();
-    EXPECT_TRUE(boxes.Boxes().empty());
-    boxes.QueueAnswer(uikit::IDCANCEL);
+    if (c.watcherFirst) {
+        // The window's own watcher says nothing on top of the question the host's event asks.
+        ASSERT_TRUE(WaitFor([&] { return window->Link().Connected(); }));
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.Boxes().empty());
+    }
+    boxes.QueueAnswer(c.answer);
     window->SetMissing(false);
-    EXPECT_EQ(window->RereadAfterArrival(), CKGMainDialog::Reread::Kept);
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskChangesLost)}));
+    EXPECT_EQ(window->RereadAfterArrival(),
+              c.answer == uikit::IDYES ? CKGMainDialog::Reread::Done : CKGMainDialog::Reread::Kept);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text.toStdString(),
+              Builtin(kIdsDeviceReconnected) +
+                  "\n\nRead its file now? Yes reads it again: all changes will be lost!");
+    EXPECT_EQ(boxes.Boxes()[0].buttons, uikit::MsgButtons::YesNo);
+    EXPECT_EQ(boxes.Boxes()[0].icon, uikit::MsgIcon::Warning);
+    EXPECT_TRUE(window->Link().Connected());
+    EXPECT_EQ(edit->text(), c.answer == uikit::IDYES ? inFile : QString("99"));
     EXPECT_TRUE(window->Button(kWindowWrite)->isEnabled());
     EXPECT_TRUE(window->Button(kWindowRead)->isEnabled());
     EXPECT_EQ(window->windowTitle(), "Changegiver");
+    QMessageBox shown(QMessageBox::Warning, QString(), boxes.Boxes()[0].text,
+                      QMessageBox::Yes | QMessageBox::No, window);
+    shown.show();
+    uikit::test::SaveScreenshot(&shown, QString("changegiver_disk_back_question_") + c.name);
 }
+
+INSTANTIATE_TEST_SUITE_P(Orders, DiskReturn,
+                         ::testing::Values(ReturnCase{"WatcherFirstNoKeeps", true, uikit::IDNO},
+                                           ReturnCase{"WatcherFirstYesReads", true, uikit::IDYES},
+                                           ReturnCase{"HostFirstNoKeeps", false, uikit::IDNO},
+                                           ReturnCase{"HostFirstYesReads", false, uikit::IDYES}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DeviceMessages, AnotherDeviceKeepsTheWindowDisconnected) {
     CKGMainDialog* window = Open(disk + "/Config.KG6", true, RecordingPages(log, {}));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -22,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "image_files.h"
+#include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGPage.h"
@@ -29,6 +31,7 @@
 #include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/test/application.h"
+#include "uikit/test/event_wait.h"
 #include "uikit/test/message_box_recorder.h"
 
 namespace cgtest {
@@ -184,6 +187,26 @@ protected:
     uikit::test::MessageBoxRecorder boxes{uikit::IDOK};
     FileChoices files;
     PageLog log;
+};
+
+// The device's disk as a stand-in volume of $PANTEGRA_VOLUMES, taken away and brought back.
+class DeviceMessages : public WindowFixture {
+protected:
+    DeviceMessages() : volumes_("PANTEGRA_VOLUMES", dir.File("volumes")) {
+        std::filesystem::create_directories(dir.File("volumes"));
+        std::filesystem::create_directories(dir.File("away"));
+        disk = dir.File("volumes/Velmora");
+        std::filesystem::create_directories(disk);
+        WriteImage(disk + "/Config.KG6", 1000);
+    }
+    void Unplug() { std::filesystem::rename(disk, dir.File("away/Velmora")); }
+    void Plug() { std::filesystem::rename(dir.File("away/Velmora"), disk); }
+    bool WaitForBoxes(std::size_t n) {
+        return uikit::test::WaitFor([&] { return boxes.Boxes().size() >= n; });
+    }
+
+    testsupport::ScopedEnv volumes_;
+    std::string disk;
 };
 
 } // namespace cgtest

@@ -398,26 +398,45 @@ struct RefusedCase {
     int column;
 };
 
-class WriteAllRefused : public LegacyPrice, public ::testing::WithParamInterface<RefusedCase> {
+// The demo reader, and the mode, price and validator pages that read it.
+class DemoReaderPages : public LegacyPrice {
 protected:
     void SetUp() override {
         LegacyPrice::SetUp();
         sim.SeedDemo();
         Prepare(0, 10, false);
     }
+    static void AddPages(tolvane::CReaderModels& models) {
+        models.Add(std::make_unique<tolvane::CModeDialogModel>());
+        models.Add(std::make_unique<CPriceDialogModel>());
+        models.Add(std::make_unique<tolvane::CValidatorDialogModel>());
+        models.SetReader(Reader(0, 0, 10));
+    }
+    // The demo reader read into `models`.
+    void ReadPages() {
+        AddPages(models);
+        ASSERT_TRUE(models.ReadAllFromDevice(recorder));
+    }
+    tolvane::CModeDialogModel& Mode() {
+        return static_cast<tolvane::CModeDialogModel&>(*models.Mode());
+    }
+    CPriceDialogModel& Price() { return static_cast<CPriceDialogModel&>(*models.Price()); }
+    tolvane::CValidatorDialogModel& Validators() {
+        return static_cast<tolvane::CValidatorDialogModel&>(*models.Validators());
+    }
+
+    tolvane::CReaderModels models;
 };
+
+class WriteAllRefused : public DemoReaderPages,
+                        public ::testing::WithParamInterface<RefusedCase> {};
 
 TEST_P(WriteAllRefused, BeforeAnythingIsWrittenNamingTheField) {
     const RefusedCase& c = GetParam();
-    tolvane::CReaderModels models;
-    models.Add(std::make_unique<tolvane::CModeDialogModel>());
-    models.Add(std::make_unique<CPriceDialogModel>());
-    models.Add(std::make_unique<tolvane::CValidatorDialogModel>());
-    models.SetReader(Reader(0, 0, 10));
-    ASSERT_TRUE(models.ReadAllFromDevice(recorder));
-    auto& mode = static_cast<tolvane::CModeDialogModel&>(*models.Mode());
-    auto& price = static_cast<CPriceDialogModel&>(*models.Price());
-    auto& validators = static_cast<tolvane::CValidatorDialogModel&>(*models.Validators());
+    ReadPages();
+    auto& mode = Mode();
+    auto& price = Price();
+    auto& validators = Validators();
     ASSERT_EQ(price.Decimals(), 2);
     c.edit(price, validators);
     tolvane::ModeAmountTexts typed = mode.AmountTexts();
@@ -486,6 +505,150 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   tolvane::PageSlot::Validators, tolvane::validator_page::kNoteGrid,
                                   7, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Write M / P / V on the demo reader (cash prices 1.00, 1.10, ..., key prices 0.90, 1.00, ...,
+// coins 0.05 to 2.00 and notes 5.00 to 20.00, at two decimals) with the base value typed as
+// `baseText`: the amounts the question names before anything is written, in the pages' order.
+struct NamedChange {
+    tolvane::PageSlot page;
+    int control;
+    int line;
+    int column;
+    const char* before;
+    const char* after;
+};
+
+struct ChangedCase {
+    const char* name;
+    const char* baseText;
+    void (*edit)(CPriceDialogModel& price);
+    std::size_t count;                 // how many amounts change
+    std::vector<NamedChange> leading;  // the first of them
+    const char* maxRecharge = nullptr; // typed on the mode page (null: as shown)
+};
+
+class WriteAllChanged : public DemoReaderPages,
+                        public ::testing::WithParamInterface<ChangedCase> {};
+
+TEST_P(WriteAllChanged, NamesEveryAmountTheNewDecimalsRoundAndChangesNothing) {
+    const ChangedCase& c = GetParam();
+    ReadPages();
+    auto& mode = Mode();
+    auto& price = Price();
+    auto& validators = Validators();
+    if (c.edit != nullptr) {
+        c.edit(price);
+    }
+    tolvane::ModeAmountTexts typed = mode.AmountTexts();
+    typed.baseValue = c.baseText;
+    if (c.maxRecharge != nullptr) {
+        typed.maxRecharge = c.maxRecharge;
+    }
+    ASSERT_FALSE(mode.SetAmountTexts(typed));
+    const std::vector<tolvane::PageSlot> pages = {tolvane::PageSlot::Mode, tolvane::PageSlot::Price,
+                                                  tolvane::PageSlot::Validators};
+    const auto change = tolvane::PendingDecimalsChange(models);
+    ASSERT_TRUE(change);
+    const tolvane::CPriceValues pricesHeld = price.Values();
+    const tolvane::CValidatorValues channelsHeld = validators.Values();
+
+    const auto changed = tolvane::AmountsChangedByDecimals(models, pages, *change);
+    EXPECT_EQ(changed.size(), c.count);
+    ASSERT_GE(changed.size(), c.leading.size());
+    for (std::size_t i = 0; i < c.leading.size(); ++i) {
+        const NamedChange& want = c.leading[i];
+        const tolvane::AmountChange& got = changed[i];
+        EXPECT_EQ(got.place.page, want.page) << i;
+        EXPECT_EQ(got.place.control, want.control) << i;
+        EXPECT_EQ(got.place.line, want.line) << i;
+        EXPECT_EQ(got.place.column, want.column) << i;
+        EXPECT_EQ(got.before, want.before) << i;
+        EXPECT_EQ(got.after, want.after) << i;
+    }
+    // Asking converts nothing: a No leaves every amount as the pages hold it.
+    EXPECT_EQ(price.Decimals(), 2);
+    EXPECT_EQ(price.Values().cash, pricesHeld.cash);
+    EXPECT_EQ(price.Values().key, pricesHeld.key);
+    EXPECT_EQ(validators.Values().coins, channelsHeld.coins);
+    EXPECT_EQ(validators.Values().notes, channelsHeld.notes);
+
+    // A Yes: the reader holds what the question said.
+    tolvane::AdoptModeDecimals(models);
+    const auto written = tolvane::WriteAll(recorder, models, pages);
+    ASSERT_FALSE(written.refused);
+    tolvane::CReaderModels back;
+    AddPages(back);
+    ASSERT_TRUE(back.ReadAllFromDevice(recorder));
+    const auto& prices = static_cast<CPriceDialogModel&>(*back.Price());
+    const auto& channels = static_cast<tolvane::CValidatorDialogModel&>(*back.Validators());
+    for (const NamedChange& want : c.leading) {
+        std::uint32_t units = 0;
+        if (want.page == tolvane::PageSlot::Validators) {
+            units = channels.Values().coins[want.line - 1];
+        } else if (want.control == tolvane::price_page::kGrid) {
+            units = (want.column == tolvane::price_page::kPriceCashColumn
+                         ? prices.Values().cash
+                         : prices.Values().key)[want.line - 1];
+        } else if (want.page == tolvane::PageSlot::Mode) {
+            units = static_cast<tolvane::CModeDialogModel&>(*back.Mode()).Values().maxRecharge;
+        } else {
+            continue; // the reader's own discount policy decides what it gives back
+        }
+        EXPECT_EQ(platform::FormatScaledDecimal(units, prices.Decimals()), want.after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bases, WriteAllChanged,
+    ::testing::Values(ChangedCase{"ATenthRoundsTheFiveCentCoin",
+                                  "0.1",
+                                  nullptr,
+                                  1,
+                                  {{tolvane::PageSlot::Validators,
+                                    tolvane::validator_page::kCoinGrid, 1, 1, "0.05", "0.1"}}},
+                      ChangedCase{"ATenthRoundsTypedCentsAndAFixedDiscount",
+                                  "0.1",
+                                  [](CPriceDialogModel& p) {
+                                      p.Values().cash[7] = 107;
+                                      p.Values().key[7] = 97;
+                                      p.Values().discount[tolvane::kAllKeys].type =
+                                          tolvane::kDiscountFixed;
+                                      p.Values().discount[tolvane::kAllKeys].fixed = 35;
+                                  },
+                                  4,
+                                  {{tolvane::PageSlot::Price, tolvane::price_page::kGrid, 8,
+                                    tolvane::price_page::kPriceCashColumn, "1.07", "1.1"},
+                                   {tolvane::PageSlot::Price, tolvane::price_page::kGrid, 8,
+                                    tolvane::price_page::kPriceKeyColumn, "0.97", "1.0"},
+                                   {tolvane::PageSlot::Price, tolvane::price_page::kFixedValue,
+                                    tolvane::kAllKeys, 0, "0.35", "0.4"},
+                                   {tolvane::PageSlot::Validators,
+                                    tolvane::validator_page::kCoinGrid, 1, 1, "0.05", "0.1"}}},
+                      // Cash 1.10 to 1.90, key 0.90 and 1.10 to 1.80, coins 0.05 to 0.50.
+                      ChangedCase{"WholeUnitsRoundEveryCent",
+                                  "1",
+                                  nullptr,
+                                  22,
+                                  {{tolvane::PageSlot::Price, tolvane::price_page::kGrid, 1,
+                                    tolvane::price_page::kPriceKeyColumn, "0.90", "1"},
+                                   {tolvane::PageSlot::Price, tolvane::price_page::kGrid, 2,
+                                    tolvane::price_page::kPriceCashColumn, "1.10", "1"}}},
+                      ChangedCase{"ATenthRoundsATypedMaximumRecharge",
+                                  "0.1",
+                                  nullptr,
+                                  2,
+                                  {{tolvane::PageSlot::Mode, tolvane::mode_page::kMaxRecharge, 0, 0,
+                                    "10.55", "10.6"},
+                                   {tolvane::PageSlot::Validators,
+                                    tolvane::validator_page::kCoinGrid, 1, 1, "0.05", "0.1"}},
+                                  "10.55"},
+                      ChangedCase{"MoreDecimalsKeepEveryAmount", "0.005", nullptr, 0, {}},
+                      ChangedCase{"ATenthKeepsTenthsTyped",
+                                  "0.1",
+                                  [](CPriceDialogModel& p) { p.Values().cash[7] = 110; },
+                                  1,
+                                  {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LegacyPrice, AFailedPeriodCheckWritesNothing) {

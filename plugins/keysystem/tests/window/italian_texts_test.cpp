@@ -10,11 +10,14 @@
 #include "ui/ConfigKeyDialog.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
+#include "ui/ModePage.h"
 #include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/test/satellite.h"
 #include "uikit/test/screenshot.h"
 
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 
 namespace window_test {
@@ -56,6 +59,41 @@ TEST_F(ItalianTextsTest, ConfigurationKeyGridHeadsAreTranslated) {
         EXPECT_EQ(grid->GetItemText(0, 1), "Scegli") << id;
     }
     uikit::test::SaveScreenshot(&dialog, "keysystem_italian_config_key_dialog");
+}
+
+// Write M / P / V on the legacy demo reader (120 prices at two decimals) with a base value of 0.1:
+// the question names, in Italian, the amounts the new decimals round; No writes nothing.
+TEST_F(ItalianTextsTest, TheDecimalsQuestionNamesTheRoundedAmounts) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetIdentity(0, 2, 50, 0x3E6F);
+    sim.SeedDemo();
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
+    ASSERT_NE(window, nullptr);
+    AwaitPagesReloaded(window);
+    QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kBaseValue))
+        ->setText("0.1");
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDNO);
+    WriteAllRefused(window);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              QString::fromUtf8("Il valore base cambia i decimali della valuta da 2 a 1.\n"
+                                "Questi importi non mantengono il loro valore:\n\n"
+                                "Pagina Prezzi, Contanti, riga 8: 1.07 diventa 1.1\n"
+                                "Pagina Prezzi, Chiave, riga 8: 0.97 diventa 1.0\n"
+                                "Pagina Prezzi, Contanti, riga 15: 1.14 diventa 1.1\n"
+                                "Pagina Prezzi, Chiave, riga 15: 1.04 diventa 1.0\n"
+                                "Pagina Prezzi, Contanti, riga 22: 1.21 diventa 1.2\n"
+                                "e altri 28\n\n"
+                                "Scrivere con 1 decimali?"));
+    EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), 1);
+    EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 2}));
+    QMessageBox shown(QMessageBox::Warning, QString(), boxes.Boxes()[0].text,
+                      QMessageBox::Yes | QMessageBox::No, window);
+    shown.show();
+    uikit::test::SaveScreenshot(&shown, "keysystem_italian_decimals_question");
 }
 
 TEST_F(ItalianTextsTest, SettingsFileDialogsOfferTranslatedFilters) {

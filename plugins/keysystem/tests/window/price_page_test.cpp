@@ -4,6 +4,7 @@
 #include "window_fixture.h"
 
 #include "grid_typing.h"
+#include "keysystem_legacy/legacy_command_table.h"
 
 #include "model/PriceModel.h"
 #include "testsupport/Files.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -158,6 +160,87 @@ TEST_F(PricePageTest, APriceThatNoLongerFitsTheNewDecimalsStopsTheWriteBeforeThe
     EXPECT_EQ(page->Grid().GetItemText(3, 1), "66.00") << "what was typed stays";
     EXPECT_EQ(Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue)->text(), "0.005");
     Show(page, "keysystem_price_page_refused_in_new_decimals");
+}
+
+// Nothing but reads reached the legacy reader since its exchanges were last cleared.
+bool NoWriteSeen(const devsim::LegacyReaderSim& sim) {
+    for (std::uint8_t code : sim.Commands()) {
+        const devsim::LegacyCommandInfo* info = devsim::FindLegacyCommand(code);
+        if (info == nullptr || (info->action != devsim::LegacyAction::ReadRecord &&
+                                info->action != devsim::LegacyAction::ReadEntry &&
+                                info->action != devsim::LegacyAction::ReadClock &&
+                                info->action != devsim::LegacyAction::ReadBank)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The legacy demo reader (120 prices at two decimals): a base value of 0.1 rounds the prices of
+// line 8, 1.07 and 0.97, and more, and the five-cent coin. The question names them before
+// anything is written; No writes nothing and the pages keep what they show. A base value whose
+// decimals round nothing says that every amount keeps its value.
+TEST_F(PricePageTest, ADecimalsChangeNamesTheAmountsItRoundsAndNoWritesNothing) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetIdentity(0, 2, 50, 0x3E6F); // the 120 prices of the demo
+    sim.SeedDemo();
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    uikit::CGridCtrl& grid = page->Grid();
+    ASSERT_EQ(grid.GetItemText(8, 1), "1.07");
+    ASSERT_EQ(grid.GetItemText(8, 2), "0.97");
+    auto* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    auto* base = Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue);
+    base->setText("0.1");
+    Control<QLineEdit>(mode, tolvane::mode_page::kMaxRecharge)->setText("10.55");
+    boxes.Clear();
+    sim.ClearExchanges();
+    boxes.QueueAnswer(uikit::IDNO);
+    WriteAllRefused(window);
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the question only";
+    const uikit::MessageBoxRequest question = boxes.Boxes()[0];
+    // The maximum recharge typed; lines 8, 15, 22, ..., 120 less line 71 (1.70, 1.60), both
+    // prices; and the coin.
+    EXPECT_EQ(question.text, "The base value changes the currency's decimals from 2 to 1.\n"
+                             "These amounts do not keep their value:\n\n"
+                             "Page Mode, Max Recharge: 10.55 becomes 10.6\n"
+                             "Page Price, Cash, line 8: 1.07 becomes 1.1\n"
+                             "Page Price, Key, line 8: 0.97 becomes 1.0\n"
+                             "Page Price, Cash, line 15: 1.14 becomes 1.1\n"
+                             "Page Price, Key, line 15: 1.04 becomes 1.0\n"
+                             "and 29 more\n\n"
+                             "Write with 1 decimals?");
+    EXPECT_EQ(question.icon, uikit::MsgIcon::Warning);
+    EXPECT_EQ(question.buttons, uikit::MsgButtons::YesNo);
+    QMessageBox shown(QMessageBox::Warning, QString(), question.text,
+                      QMessageBox::Yes | QMessageBox::No, window);
+    shown.show();
+    uikit::test::SaveScreenshot(&shown, "keysystem_decimals_question_names_rounded_amounts");
+    shown.hide();
+
+    EXPECT_TRUE(NoWriteSeen(sim));
+    EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 2}));
+    EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), 1);
+    EXPECT_EQ(grid.GetItemText(8, 1), "1.07");
+    EXPECT_EQ(grid.GetItemText(8, 2), "0.97");
+    EXPECT_EQ(page->PriceModel().Decimals(), 2);
+    EXPECT_EQ(page->PriceModel().Values().cash[7], 107u);
+    EXPECT_EQ(base->text(), "0.1") << "what was typed stays";
+    Show(page, "keysystem_price_page_after_decimals_question_no");
+
+    // Three decimals keep every amount: the question says so.
+    base->setText("0.005");
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDNO);
+    WriteAllRefused(window);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text,
+              "The base value changes the currency's decimals from 2 to 3.\nThe prices and coin "
+              "values keep their amounts.\n\nWrite with 3 decimals?");
+    EXPECT_EQ(boxes.Boxes()[0].icon, uikit::MsgIcon::Question);
+    EXPECT_TRUE(NoWriteSeen(sim));
+    EXPECT_EQ(page->PriceModel().Values().cash[7], 107u);
 }
 
 // Typed into a price cell, letters, a sign or an amount beyond the reader's field get the range

@@ -3,12 +3,14 @@
 // with its field named, coin identifiers and the coin-ID file, and the T dialog's rules.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 #include "model/ValidatorTextIds.h"
@@ -106,16 +108,96 @@ TEST_F(CoinsWindow, TestPageNamesCoinEventsByTheIdentifiersThisPageHolds) {
     EXPECT_EQ(events->GetCell(1, 1)->GetTipText(1, 1), "Coin : EU050A");
 }
 
-TEST_F(CoinsWindow, RefusedBaseValueNamesTheFieldAndLeavesTheBlocksUnwritten) {
+// What the Coins page writes: identifiers, enables and the totalizer blocks.
+constexpr std::uint8_t kCoinsWrites[] = {185, 231, 81, 74, 78, 76};
+
+// A value cell takes what the validator can hold in the scaling shown (base value 0.05: 0 to
+// 65535 units of 0.05) and refuses anything else where it is typed, with that range, once; the
+// editor keeps what was typed.
+TEST_F(CoinsWindow, ValueCellRefusesWhatTheValidatorCannotHoldWhereTyped) {
     CQV7_CoinsDialog* page = Open();
-    Edit(page, 7291)->setText("0.0001");
-    sim.Slave().ClearRequests();
-    Write();
-    ASSERT_GE(boxes.Texts().size(), 2u);
-    EXPECT_TRUE(boxes.Texts()[0].contains("Base Value"));
-    EXPECT_EQ(boxes.Texts().back(), "Error executing Command");
-    EXPECT_EQ(sim.Slave().RequestCount(74), 0u);
-    EXPECT_EQ(sim.Slave().RequestCount(78), 0u);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    uikit::CGridCtrl* grid = page->Grid(0);
+    const QString range = "Enter a number between 0.00 and 3276.75.";
+    struct Case {
+        QString typed;
+        QString refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {"99999", range}, {"3276.80", range}, {"-1", range},   {"1,5", range},
+        {"abc", range},   {"", range},        {"3276.75", ""}, {"1.2", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString before = grid->GetItemText(3, 3);
+        boxes.Clear();
+        auto* edit = qobject_cast<QLineEdit*>(grid->EditCell(3, 3));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        if (c.typed.isEmpty()) {
+            edit->clear();
+        }
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(boxes.Texts().empty());
+            EXPECT_EQ(grid->GetItemText(3, 3), c.typed);
+            continue;
+        }
+        ASSERT_EQ(boxes.Texts(), std::vector<QString>{c.refusal});
+        EXPECT_TRUE(grid->IsEditing());
+        EXPECT_EQ(edit->text(), c.typed) << "what was typed stays";
+        if (c.typed == "99999") {
+            uikit::test::SaveScreenshot(window, "validator_coins_value_refused");
+        }
+        QTest::keyClick(edit, Qt::Key_Escape);
+        WaitFor([&] { return !grid->IsEditing(); });
+        EXPECT_EQ(grid->GetItemText(3, 3), before);
+    }
+}
+
+// A money field the validator cannot hold, found as Write takes the page (a price or a base
+// value typed in its edit, or a value that no longer fits the base value typed): one message
+// naming the page, the field and its range; nothing reaches the validator and no command
+// failure follows.
+TEST_F(CoinsWindow, RefusedMoneyIsOneMessageAndNothingIsWritten) {
+    struct Case {
+        const char* name;
+        int edit;          // the edit typed into (0: none)
+        const char* typed; // into it
+        const char* coin2; // the value of coin 2 shown (null: as read)
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Price", 7293, "99999", nullptr,
+         "Page Coins, Price:\nEnter a number between 0.00 and 3276.75.\nNothing was written."},
+        {"BaseValue", 7291, "0.0001", nullptr,
+         "Page Coins, Base Value:\nEnter a number between 0.001 and 65535.\nNothing was "
+         "written."},
+        {"CoinAfterTheBaseValue", 7291, "0.001", "70.00",
+         "Page Coins, Coin 2:\nEnter a number between 0.000 and 65.535.\nNothing was written."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQV7_CoinsDialog* page = Open();
+        if (c.coin2 != nullptr) {
+            page->Grid(0)->SetItemText(2, 3, c.coin2);
+        }
+        Edit(page, c.edit)->setText(c.typed);
+        boxes.Clear();
+        sim.Slave().ClearRequests();
+        Write();
+        ASSERT_EQ(boxes.Boxes().size(), 1u) << "one message, and no command failure after it";
+        EXPECT_EQ(boxes.Boxes()[0].text, c.message);
+        EXPECT_EQ(boxes.Boxes()[0].icon, uikit::MsgIcon::Warning);
+        for (std::uint8_t header : kCoinsWrites) {
+            EXPECT_EQ(sim.Slave().RequestCount(header), 0u) << int(header);
+        }
+        uikit::test::SaveScreenshot(window, QString("validator_coins_refused_") + c.name);
+        CloseWindow();
+    }
 }
 
 TEST_F(CoinsWindow, CoinIdFileSavedWithCrLfAndLoadedFromLf) {
