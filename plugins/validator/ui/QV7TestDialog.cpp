@@ -43,7 +43,7 @@ const char* const kSensorHeads[kSensorCount] = {"A-B", "C-D", "E", "F", "G", "H"
 using uikit::WithId;
 
 uikit::CGridCtrl* MakeTestGrid(QWidget* parent, int id, int rows, int cols, int fixedRows,
-                           std::initializer_list<int> widths) {
+                               std::initializer_list<int> widths) {
     auto* grid = WithId(new uikit::CGridCtrl(parent), id);
     grid->SetRowCount(rows);
     grid->SetColumnCount(cols);
@@ -135,7 +135,6 @@ CQV7_TestDialog::~CQV7_TestDialog() {
     // its own here.
     idleWorker_.reset();
     eventsWorker_.reset();
-    commands_.Join();
 }
 
 void CQV7_TestDialog::BuildIdleGroup(QGroupBox* box) {
@@ -463,42 +462,45 @@ void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message) {
         return;
     }
     CQV7MainDialog* window = Window();
-    commandPending_ = true;
-    if (!window->LockDevice(this)) {
-        commandPending_ = false;
+    if (window->IsClosing()) {
         return;
     }
+    commandPending_ = true;
+    window->WhenLocked(this, [this, command, frame, message, window] {
+        RunLocked(command, frame, message, window);
+    });
+}
+
+void CQV7_TestDialog::RunLocked(Command command, bool frame, bool message, CQV7MainDialog* window) {
     if (frame) {
         ClearPage();
     }
     auto work = std::make_shared<CTestModel>(values_);
     const PageContext context = DeviceContext();
-    const uikit::CUiBridge bridge = bridge_;
-    commands_.Run([this, work, context, command, bridge, frame, message, window] {
-        const bool ok = command(*work, context);
-        bridge.Post([this, work, ok, frame, message, window] {
-            if (!window->Closing()) {
-                commands_.Join(); // else the close joins it, off this thread
-            }
-            window->UnlockDevice(this);
-            commandPending_ = false;
-            if (dropResult_ || window->Closing()) {
-                dropResult_ = false; // given up by StopAutoUpdates
-                return;
-            }
-            values_ = *work;
-            if (frame) {
-                ShowPage(values_);
-            } else {
-                RefreshIdleGrid(enabled_);
-                RefreshEventGrids();
-                ShowSelfCheckResult(enabled_);
-            }
-            if (!ok && message) {
-                uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-            }
-        });
-    });
+    window->RunLocked(
+        [this, work, context, command, frame, message, window]() -> CQV7MainDialog::Continuation {
+            const bool ok = command(*work, context);
+            return [this, work, ok, frame, message, window] {
+                window->UnlockDevice(this);
+                commandPending_ = false;
+                if (dropResult_) {
+                    dropResult_ = false; // given up by StopAutoUpdates
+                    return;
+                }
+                values_ = *work;
+                if (frame) {
+                    ShowPage(values_);
+                } else {
+                    RefreshIdleGrid(enabled_);
+                    RefreshEventGrids();
+                    ShowSelfCheckResult(enabled_);
+                }
+                if (!ok && message) {
+                    uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+                }
+            };
+        },
+        CQV7MainDialog::Exchange::Write);
 }
 
 void CQV7_TestDialog::OnUpdateRefs() {
@@ -660,7 +662,7 @@ void CQV7_TestDialog::StartEventsWorker(int periodMs) {
 void CQV7_TestDialog::StopIdleWorker() {
     ++idleGeneration_;
     if (idleWorker_ && Window() != nullptr) {
-        Window()->Retire(std::move(idleWorker_));
+        Window()->RetireWorker(std::move(idleWorker_));
     }
     idleWorker_.reset();
 }
@@ -668,7 +670,7 @@ void CQV7_TestDialog::StopIdleWorker() {
 void CQV7_TestDialog::StopEventsWorker() {
     ++eventsGeneration_;
     if (eventsWorker_ && Window() != nullptr) {
-        Window()->Retire(std::move(eventsWorker_));
+        Window()->RetireWorker(std::move(eventsWorker_));
     }
     eventsWorker_.reset();
 }
@@ -692,13 +694,12 @@ std::function<void()> CQV7_TestDialog::CloseWork() {
     ++eventsGeneration_;
     std::shared_ptr<pluginsupport::CPollWorker> idle(std::move(idleWorker_));
     std::shared_ptr<pluginsupport::CPollWorker> events(std::move(eventsWorker_));
-    return [idle, events, command = &commands_] {
+    return [idle, events] {
         for (const auto& worker : {idle, events}) {
             if (worker) {
                 worker->Stop();
             }
         }
-        command->Join();
     };
 }
 
