@@ -75,7 +75,7 @@ QString Unsigned(std::uint32_t value, int width) {
 
 } // namespace
 
-CQV7_TestDialog::CQV7_TestDialog(QWidget* parent) : CQV7Page(parent), bridge_(this) {
+CQV7_TestDialog::CQV7_TestDialog(QWidget* parent) : CQV7Page(parent) {
     auto* layout = new QGridLayout(this);
     idleGroup_ = WithId(new QGroupBox(this), test_page::kIdleGroup);
     BuildIdleGroup(idleGroup_);
@@ -130,7 +130,6 @@ CQV7_TestDialog::CQV7_TestDialog(QWidget* parent) : CQV7Page(parent), bridge_(th
 }
 
 CQV7_TestDialog::~CQV7_TestDialog() {
-    bridge_.Detach();
     // The window's close has taken the workers already; a page never shown in a window stops
     // its own here.
     idleWorker_.reset();
@@ -588,7 +587,7 @@ void CQV7_TestDialog::StartIdleWorker() {
     }
     const unsigned generation = ++idleGeneration_;
     const std::uint8_t session = Window()->Link().Session();
-    const uikit::CUiBridge bridge = bridge_;
+    const uikit::CUiBridge bridge = Window()->Bridge();
     const void* holder = &idleWorker_;
     lock_ = &Window()->DeviceLock();
     // The worker asks its own stop flag: once retired it is no longer this page's member.
@@ -626,7 +625,7 @@ void CQV7_TestDialog::StartEventsWorker(int periodMs) {
     }
     const unsigned generation = ++eventsGeneration_;
     const std::uint8_t session = Window()->Link().Session();
-    const uikit::CUiBridge bridge = bridge_;
+    const uikit::CUiBridge bridge = Window()->Bridge();
     const void* holder = &eventsWorker_;
     lock_ = &Window()->DeviceLock();
     auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);

@@ -12,7 +12,6 @@
 #include "model/TestModel.h"
 #include "pluginsupport/PollWorker.h"
 #include "ui/QV7Page.h"
-#include "uikit/ui_bridge.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -107,7 +106,6 @@ private:
 
     CTestModel values_;
     bool enabled_ = false;
-    uikit::CUiBridge bridge_;
     bool commandPending_ = false;
     bool dropResult_ = false;
     CDeviceLock* lock_ = nullptr; // the window's, for the workers

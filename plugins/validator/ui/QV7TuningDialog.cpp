@@ -75,7 +75,7 @@ QSpinBox* MakeSpin(QWidget* parent, int id, int max) {
 
 } // namespace
 
-CQV7_TuningDialog::CQV7_TuningDialog(QWidget* parent) : CQV7Page(parent), bridge_(this) {
+CQV7_TuningDialog::CQV7_TuningDialog(QWidget* parent) : CQV7Page(parent) {
     BuildOperationGroup();
     BuildTeachGroup();
     BuildLogGroup();
@@ -105,7 +105,6 @@ CQV7_TuningDialog::CQV7_TuningDialog(QWidget* parent) : CQV7Page(parent), bridge
 }
 
 CQV7_TuningDialog::~CQV7_TuningDialog() {
-    bridge_.Detach();
     runFlag_ = false;
     teachFlag_ = false;
     // The window's close has taken the workers already; a page never shown in a window stops
@@ -535,7 +534,7 @@ void CQV7_TuningDialog::StartTeachWorker() {
     const CValidatorLink* link = &Window()->Link();
     CQV7MainDialog* window = Window();
     const std::uint8_t channel = teachChannel_;
-    const uikit::CUiBridge bridge = bridge_;
+    const uikit::CUiBridge bridge = Window()->Bridge();
     CDeviceLock* lock = &Window()->DeviceLock();
     const void* holder = &teachWorker_;
     auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
@@ -775,7 +774,7 @@ void CQV7_TuningDialog::StartRunWorker(bool calibration) {
     }
     const unsigned generation = ++runGeneration_;
     const CValidatorLink* link = &Window()->Link();
-    const uikit::CUiBridge bridge = bridge_;
+    const uikit::CUiBridge bridge = Window()->Bridge();
     CDeviceLock* lock = &Window()->DeviceLock();
     const void* holder = &runWorker_;
     auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);

@@ -5,7 +5,7 @@
 // The page's commands take the window's device lock as the page's holder, run their exchanges
 // on the window's command worker and go on from the closure that brings each result back; the
 // teach and run workers hold the device lock for each poll and hand what they found to this
-// thread through the page's CUiBridge.
+// thread through the window's bridge.
 #pragma once
 
 #include <array>
@@ -19,7 +19,6 @@
 #include "model/TuningModel.h"
 #include "pluginsupport/PollWorker.h"
 #include "ui/QV7Page.h"
-#include "uikit/ui_bridge.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -187,7 +186,6 @@ private:
     bool enabled_ = false;
     std::array<QString, kMeasuredQuantities> captions_;
 
-    uikit::CUiBridge bridge_;
     std::unique_ptr<pluginsupport::CPollWorker> teachWorker_;
     std::unique_ptr<pluginsupport::CPollWorker> runWorker_;
     // Results of a worker stopped since are dropped.
