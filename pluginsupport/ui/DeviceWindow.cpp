@@ -1,5 +1,6 @@
 #include "pluginsupport_ui/DeviceWindow.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -58,17 +59,23 @@ bool CDeviceWindow::ShowModeless() {
 }
 
 void CDeviceWindow::WhenBusTaken(std::function<void()> then) {
+    WhenTaken([this] { return token_.TryTake(); }, std::move(then));
+}
+
+void CDeviceWindow::WhenTaken(std::function<bool()> tryTake, std::function<void()> then) {
     if (closing_) {
         return; // a command that has not started never starts
     }
-    if (token_.TryTake()) {
+    if (tryTake()) {
         then();
         return;
     }
-    // The poll cycle holds it, or has passed it here with results still in this thread's
-    // queue: try again once those had their turn.
+    // A worker holds it, or has passed it here with results still in this thread's queue:
+    // try again once those had their turn.
     QTimer::singleShot(kTokenRetry, this,
-                       [this, then = std::move(then)]() mutable { WhenBusTaken(std::move(then)); });
+                       [this, tryTake = std::move(tryTake), then = std::move(then)]() mutable {
+                           WhenTaken(std::move(tryTake), std::move(then));
+                       });
 }
 
 void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind,
@@ -110,6 +117,44 @@ void CDeviceWindow::AddWorker(std::function<void()> stop) {
     workerStops_.push_back(std::move(stop));
 }
 
+void CDeviceWindow::RetireWorker(std::unique_ptr<CPollWorker> worker) {
+    if (!worker) {
+        return;
+    }
+    std::lock_guard lock(retiredLock_);
+    // Those stopped already are joined at once (a moment's end of their thread); the rest
+    // when the window closes.
+    std::erase_if(retired_, [](Retired& r) {
+        if (!*r.done) {
+            return false;
+        }
+        r.thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([w = std::move(worker), done] {
+        w->Stop();
+        *done = true;
+    });
+    retired_.push_back({std::move(thread), std::move(done)});
+}
+
+void CDeviceWindow::JoinRetired() {
+    for (;;) {
+        std::vector<Retired> threads;
+        {
+            std::lock_guard lock(retiredLock_);
+            threads.swap(retired_);
+        }
+        if (threads.empty()) {
+            return;
+        }
+        for (Retired& r : threads) {
+            r.thread.join();
+        }
+    }
+}
+
 void CDeviceWindow::BeginClose(bool showClosing) {
     closing_ = true;
     stopRequested_ = true;
@@ -128,6 +173,7 @@ void CDeviceWindow::JoinWorkers() {
     if (poll_) {
         poll_->Stop();
     }
+    JoinRetired();
     for (const std::function<void()>& stop : workerStops_) {
         stop();
     }
@@ -149,6 +195,7 @@ void CDeviceWindow::CloseWindow() {
 void CDeviceWindow::EndWorkers() {
     if (stopper_.Started()) {
         stopper_.Join();
+        JoinRetired(); // one retired while the helper ended
         return;
     }
     if (workersEnded_) {

@@ -41,9 +41,7 @@ bool CDeviceLock::Lock(Holder holder, const std::function<void()>& whileWaiting,
         }
         SkipAbandoned();
     }
-    owner_ = holder;
-    depth_ = 1;
-    ++serving_;
+    Grant(holder);
     return true;
 }
 
@@ -60,9 +58,7 @@ bool CDeviceLock::TryLock(Holder holder) {
         return false; // someone is queued
     }
     ++nextTicket_;
-    ++serving_;
-    owner_ = holder;
-    depth_ = 1;
+    Grant(holder);
     return true;
 }
 
@@ -78,6 +74,46 @@ void CDeviceLock::Unlock(Holder holder) {
     }
 }
 
+void CDeviceLock::ReleaseAll(Holder holder) {
+    std::lock_guard lock(mutex_);
+    if (depth_ == 0 || owner_ != holder) {
+        return;
+    }
+    depth_ = 0;
+    owner_ = nullptr;
+    SkipAbandoned();
+    changed_.notify_all();
+}
+
+CDeviceLock::Turn CDeviceLock::TakeTurn() {
+    std::lock_guard lock(mutex_);
+    return nextTicket_++;
+}
+
+bool CDeviceLock::TryTurn(Turn turn, Holder holder) {
+    std::lock_guard lock(mutex_);
+    SkipAbandoned();
+    if (depth_ != 0 || serving_ != turn) {
+        return false;
+    }
+    Grant(holder);
+    return true;
+}
+
+void CDeviceLock::AbandonTurn(Turn turn) {
+    std::lock_guard lock(mutex_);
+    if (turn < serving_) {
+        return; // taken already, or passed
+    }
+    if (serving_ == turn) {
+        ++serving_;
+    } else {
+        abandoned_.push_back(turn);
+    }
+    SkipAbandoned();
+    changed_.notify_all();
+}
+
 bool CDeviceLock::IsHeldBy(Holder holder) const {
     std::lock_guard lock(mutex_);
     return depth_ > 0 && owner_ == holder;
@@ -86,6 +122,12 @@ bool CDeviceLock::IsHeldBy(Holder holder) const {
 bool CDeviceLock::IsFree() const {
     std::lock_guard lock(mutex_);
     return depth_ == 0;
+}
+
+void CDeviceLock::Grant(Holder holder) {
+    owner_ = holder;
+    depth_ = 1;
+    ++serving_;
 }
 
 void CDeviceLock::SkipAbandoned() {

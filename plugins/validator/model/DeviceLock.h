@@ -4,7 +4,8 @@
 //
 // A holder is named by a token rather than by a thread, so that a command may take the lock on
 // the user-interface thread, run its exchanges on the command worker and give it back on the
-// user-interface thread again. No Qt.
+// user-interface thread again. A thread that must not wait (the user-interface thread) takes a
+// turn and tries it now and then instead of waiting in Lock. No Qt.
 #pragma once
 
 #include <chrono>
@@ -30,12 +31,26 @@ public:
     bool TryLock(Holder holder);
     // Gives back one level of `holder`'s hold.
     void Unlock(Holder holder);
+    // Gives back the whole of `holder`'s hold: a holder whose work has ended without its own
+    // unlocking (a window that closed before a command's result came back).
+    void ReleaseAll(Holder holder);
+
+    // A place in the queue for a thread that must not wait, served in order with the waiters
+    // of Lock.
+    using Turn = std::uint64_t;
+    Turn TakeTurn();
+    // Takes the lock for `holder` when `turn` has come and nobody holds it (true); else
+    // nothing changes. A holder's second turn waits until its first hold has ended.
+    bool TryTurn(Turn turn, Holder holder);
+    // Gives a turn up that was not taken: those after it no longer wait for it.
+    void AbandonTurn(Turn turn);
 
     bool IsHeldBy(Holder holder) const;
     bool IsFree() const;
 
 private:
-    void SkipAbandoned(); // mutex_ held: turns of waits given up pass on
+    void SkipAbandoned();      // mutex_ held: turns of waits given up pass on
+    void Grant(Holder holder); // mutex_ held: the turn served is `holder`'s
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

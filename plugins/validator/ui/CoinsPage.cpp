@@ -606,11 +606,6 @@ bool CQV7_CoinsDialog::CommandBusy() const {
     return command_.Busy();
 }
 
-std::function<void()> CQV7_CoinsDialog::CloseWork() {
-    // A command inside its exchange ends there; its result is dropped.
-    return [command = &command_] { command->Join(); };
-}
-
 QString CQV7_CoinsDialog::GetCoinId(int coin) const {
     if (coin < 1 || coin > int(kCoinCount)) {
         return {};

@@ -34,7 +34,6 @@ public:
 
     bool CollectEdits(CQV7PageModel& model) override;
     void EnableControls(bool enable) override;
-    std::function<void()> CloseWork() override;
 
     // The identifier as read of coin 1..64 (for the Test page's event cell).
     QString GetCoinId(int coin) const;

@@ -1,15 +1,10 @@
 // A page's own device command (a button that talks to the device): the window's device lock
-// taken on the user-interface thread, the exchanges on the page's worker, the result shown on
-// the user-interface thread before the lock is given back. "Error executing Command" on failure.
+// taken for the command, the exchanges on the window's command worker, the result shown on the
+// user-interface thread before the lock is given back. "Error executing Command" on failure.
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <memory>
-
-namespace pluginsupport {
-class CCommandWorker;
-}
 
 namespace qv4hd {
 
@@ -17,21 +12,20 @@ class CQV7Page;
 
 class CPageCommand {
 public:
-    CPageCommand();
-    ~CPageCommand(); // waits for a command still running
+    CPageCommand() = default;
     CPageCommand(const CPageCommand&) = delete;
     CPageCommand& operator=(const CPageCommand&) = delete;
 
-    // Runs `exchange` (session) on the worker; `shown` runs on the page's thread with its
-    // result (true) while the lock is still held. Nothing runs without a window or while a
-    // command is busy.
+    // Runs `exchange` (session) on the worker once the lock is the command's; `shown` runs on
+    // the page's thread with its result (true) while the lock is still held. Nothing runs
+    // without a window or while the command is busy.
     void Run(CQV7Page& page, std::function<bool(std::uint8_t session)> exchange,
              std::function<void()> shown);
-    bool Busy() const;
-    void Join();
+    // From the asking until the lock is given back.
+    bool Busy() const { return busy_; }
 
 private:
-    std::unique_ptr<pluginsupport::CCommandWorker> worker_;
+    bool busy_ = false;
 };
 
 } // namespace qv4hd

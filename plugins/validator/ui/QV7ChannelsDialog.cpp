@@ -12,7 +12,6 @@
 #include "model/ChannelsPageIds.h"
 #include "model/ModelClass.h"
 #include "model/PageTextIds.h"
-#include "pluginsupport/CommandWorker.h"
 #include "ui/ChannelGrid.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7OverlappedChannelsDialog.h"
@@ -61,8 +60,7 @@ std::optional<std::string> ChooseFile(QWidget* owner, uikit::FileDialogKind kind
 
 } // namespace
 
-CQV7_ChannelsDialog::CQV7_ChannelsDialog(QWidget* parent)
-    : CQV7Page(parent), worker_(std::make_unique<pluginsupport::CCommandWorker>()), bridge_(this) {
+CQV7_ChannelsDialog::CQV7_ChannelsDialog(QWidget* parent) : CQV7Page(parent) {
     Build();
     SetUpChannelGrid(*channelGrid_, int(kCoinChannels));
     for (int r = 1; r <= int(kCoinChannels); ++r) {
@@ -77,10 +75,7 @@ CQV7_ChannelsDialog::CQV7_ChannelsDialog(QWidget* parent)
     UpdateData(false);
 }
 
-CQV7_ChannelsDialog::~CQV7_ChannelsDialog() {
-    bridge_.Detach();
-    worker_->Join();
-}
+CQV7_ChannelsDialog::~CQV7_ChannelsDialog() = default;
 
 void CQV7_ChannelsDialog::Build() {
     const auto place = [this](auto* control, int id, const QRect& units) {
@@ -312,12 +307,6 @@ bool CQV7_ChannelsDialog::CommandBusy() const {
     return busy_;
 }
 
-std::function<void()> CQV7_ChannelsDialog::CloseWork() {
-    // A step inside its exchange (a normalisation takes seconds) ends there; the steps after it
-    // are not started.
-    return [worker = worker_.get()] { worker->Join(); };
-}
-
 void CQV7_ChannelsDialog::AbandonCommand() {
     busy_ = false;
     if (CQV7MainDialog* window = Window()) {
@@ -328,36 +317,34 @@ void CQV7_ChannelsDialog::AbandonCommand() {
 
 template <class T>
 void CQV7_ChannelsDialog::RunOnWorker(std::function<T()> exchange, std::function<void(T)> then) {
-    worker_->Join(); // the previous step has handed its result over already
-    const uikit::CUiBridge bridge = bridge_;
-    worker_->Run([this, exchange = std::move(exchange), then = std::move(then), bridge] {
-        T result = exchange();
-        bridge.Post([this, then, result] {
-            if (Window() != nullptr && Window()->Closing()) {
-                AbandonCommand();
-                return;
-            }
-            then(result);
-        });
-    });
+    // A step inside its exchange when the window closes (a normalisation takes seconds) ends
+    // there; the steps after it are not started.
+    Window()->RunLocked(
+        [exchange = std::move(exchange), then = std::move(then)]() -> CQV7MainDialog::Continuation {
+            T result = exchange();
+            return [then, result] { then(result); };
+        },
+        CQV7MainDialog::Exchange::Write);
 }
 
 void CQV7_ChannelsDialog::ReadChannelTypeThen(
     std::function<void(std::optional<std::uint8_t>)> then) {
     CQV7MainDialog* window = Window();
-    if (!window->LockDevice(this)) {
+    if (window->IsClosing()) {
         return;
     }
     busy_ = true;
-    const std::uint8_t session = window->Link().Session();
-    const std::uint8_t modelClass = Context().modelClass;
-    RunOnWorker<std::optional<std::uint8_t>>(
-        [session, modelClass] { return ReadChannelType(session, modelClass); },
-        [this, window, then = std::move(then)](std::optional<std::uint8_t> type) {
-            window->UnlockDevice(this);
-            busy_ = false;
-            then(type);
-        });
+    window->WhenLocked(this, [this, window, then = std::move(then)] {
+        const std::uint8_t session = window->Link().Session();
+        const std::uint8_t modelClass = Context().modelClass;
+        RunOnWorker<std::optional<std::uint8_t>>(
+            [session, modelClass] { return ReadChannelType(session, modelClass); },
+            [this, window, then](std::optional<std::uint8_t> type) {
+                window->UnlockDevice(this);
+                busy_ = false;
+                then(type);
+            });
+    });
 }
 
 void CQV7_ChannelsDialog::OnSaveChannels() {
@@ -424,15 +411,21 @@ void CQV7_ChannelsDialog::OnUploadNrx() {
     }
     // No other command of the window while the device normalises: the lock is this page's
     // until the upload is over.
-    if (!window->LockDevice(this)) {
+    if (window->IsClosing()) {
         wait_.reset();
         return;
     }
     busy_ = true;
-    const std::uint8_t session = window->Link().Session();
+    window->WhenLocked(this, [this, window, modelClass, image = *image] {
+        UploadNrx(window->Link().Session(), modelClass, image);
+    });
+}
+
+void CQV7_ChannelsDialog::UploadNrx(std::uint8_t session, std::uint8_t modelClass,
+                                    const NrxImage& image) {
     RunOnWorker<std::optional<std::uint8_t>>(
         [session, modelClass] { return ReadChannelType(session, modelClass); },
-        [this, session, image = *image](std::optional<std::uint8_t> type) {
+        [this, session, image](std::optional<std::uint8_t> type) {
             if (!type) {
                 FinishUpload(kIdsErrorExecuting);
                 return;

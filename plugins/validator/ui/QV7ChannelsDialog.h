@@ -8,9 +8,9 @@
 #include <memory>
 #include <optional>
 
+#include "files/NrxFile.h"
 #include "model/ChannelsModel.h"
 #include "ui/QV7Page.h"
-#include "uikit/ui_bridge.h"
 
 class QGroupBox;
 class QLabel;
@@ -37,7 +37,6 @@ public:
 
     bool CollectEdits(CQV7PageModel& model) override;
     void EnableControls(bool enable) override;
-    std::function<void()> CloseWork() override;
 
     // Reads channel `channel` (1..64) into the window's model and shows it. Called on a page's
     // worker (the Tuning page's) with the window's device lock held; the channel reaches the
@@ -79,7 +78,8 @@ private:
     bool Restricted() const;
     bool Ask(std::uint32_t question);
     void Tell(std::uint32_t message);
-    // Runs `exchange` on the page's worker; `then` gets its result on this thread.
+    // With the device lock this page's: runs `exchange` on the window's command worker;
+    // `then` gets its result on this thread.
     template <class T> void RunOnWorker(std::function<T()> exchange, std::function<void(T)> then);
     // The device's channel type read with the device lock held (nothing when the read failed),
     // handed to `then` on this thread once the lock is given back.
@@ -88,6 +88,8 @@ private:
     // closed.
     // `refreshed`: the window reads the device again and enables its buttons itself.
     void FinishUpload(std::uint32_t message);
+    // The upload's steps, with the device lock this page's.
+    void UploadNrx(std::uint8_t session, std::uint8_t modelClass, const NrxImage& image);
     // The command ends: the lock given back, the wait window gone.
     void AbandonCommand();
 
@@ -114,11 +116,9 @@ private:
     QLabel* versionExtText_ = nullptr;
     QLabel* versionText_ = nullptr;
 
-    std::unique_ptr<pluginsupport::CCommandWorker> worker_;
     std::unique_ptr<pantegra::CWaitDialog> wait_;
     bool busy_ = false;   // a file command or the upload holds the device lock
     bool filled_ = false; // the grid has shown channels
-    uikit::CUiBridge bridge_;
 };
 
 } // namespace qv4hd

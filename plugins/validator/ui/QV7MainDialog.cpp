@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QFont>
 #include <QLabel>
 #include <QMainWindow>
@@ -15,8 +13,6 @@
 #include "model/ChannelsModel.h"
 #include "model/PageTextIds.h"
 #include "model/ValidatorLink.h"
-#include "pluginsupport/CommandWorker.h"
-#include "pluginsupport/PollWorker.h"
 #include "ui/CoinsPage.h"
 #include "ui/QV7Page.h"
 #include "ui/QV7TabCtrl.h"
@@ -99,8 +95,7 @@ private:
     uikit::CUiBridge bridge_;
 };
 
-CQV7MainDialog::CQV7MainDialog()
-    : pluginsupport::CDeviceWindow(uikit::DialogKeys::Standard), bridge_(this) {
+CQV7MainDialog::CQV7MainDialog() : pluginsupport::CDeviceWindow(uikit::DialogKeys::Standard) {
     PageModels models;
     const auto& factories = RegisteredPages();
     for (std::size_t i = 0; i < kPageCount; ++i) {
@@ -110,10 +105,9 @@ CQV7MainDialog::CQV7MainDialog()
     }
     pages_ = std::make_unique<CPageSet>(std::move(models));
     link_ = std::make_unique<CValidatorLink>();
-    context_.stopRequested = [this] { return stop_.load(); };
-    view_ = std::make_unique<MonitorView>(*this, bridge_);
+    context_.stopRequested = [this] { return StopRequested(); };
+    view_ = std::make_unique<MonitorView>(*this, Bridge());
     monitor_ = std::make_unique<CMonitorCycle>(lock_, *pages_, context_, *view_);
-    commandWorker_ = std::make_unique<pluginsupport::CCommandWorker>();
 
     tabs_ = new CQV7TabCtrl(this);
     uikit::SetControlId(tabs_, kIdTab);
@@ -158,12 +152,9 @@ CQV7MainDialog::CQV7MainDialog()
 
 CQV7MainDialog::~CQV7MainDialog() {
     destroying_ = true;
-    // Nothing the workers hand over arrives any more, so they end without this thread's events.
-    bridge_.Detach();
-    if (!closing_) {
+    if (!IsClosing()) {
         // Deleted without a close (the host's frame goes): the same work, here.
-        closing_ = true;
-        stop_ = true;
+        AbandonTurns();
         closeWork_ = CloseWork();
     }
     EndWorkers();
@@ -222,24 +213,17 @@ QPushButton* CQV7MainDialog::Button(int id) const {
     return nullptr;
 }
 
-bool CQV7MainDialog::Monitoring() const {
-    return pollWorker_ && pollWorker_->IsRunning();
-}
-
 void CQV7MainDialog::OnShown() {
     const std::uint8_t port = Start().portIndex;
-    const uikit::CUiBridge bridge = bridge_;
-    commandWorker_->Run([this, port, bridge] {
-        const LinkStart start = link_->Open(port);
-        bridge.Post([this, start] { OnStarted(start); });
-    });
+    RunCommand(
+        [this, port]() -> Continuation {
+            const LinkStart start = link_->Open(port);
+            return [this, start] { OnStarted(start); };
+        },
+        Exchange::Read);
 }
 
 void CQV7MainDialog::OnStarted(const LinkStart& start) {
-    if (closing_) {
-        return; // the close ends the session
-    }
-    commandWorker_->Join();
     const Identity& identity = start.identity;
     if (start.sessionOpen && start.baseYear) {
         context_.session = link_->Session();
@@ -258,9 +242,7 @@ void CQV7MainDialog::OnStarted(const LinkStart& start) {
     ConnectCoinIds();
     tabs_->CreatePages(*this);
     ClearAllPages();
-    if (!stop_) {
-        StartMonitor();
-    }
+    StartMonitor();
 }
 
 // The Test page names a coin event by the identifier the Coins page read last (the Coins
@@ -279,13 +261,7 @@ void CQV7MainDialog::ConnectCoinIds() {
 }
 
 void CQV7MainDialog::StartMonitor() {
-    pollWorker_ = std::make_unique<pluginsupport::CPollWorker>([this] {
-        cycleActive_ = true;
-        const auto pause = monitor_->Run();
-        cycleActive_ = false;
-        return pause;
-    });
-    pollWorker_->Start();
+    StartPolling([this] { return monitor_->Run(); });
 }
 
 void CQV7MainDialog::ShowIdentity(const Identity& id) {
@@ -375,16 +351,17 @@ void CQV7MainDialog::ShowProgress(std::uint32_t verb, PageSlot slot) {
 
 void CQV7MainDialog::EnableCommandButtons(bool enable) {
     buttonsWanted_ = enable;
-    const bool on = enable && commands_.empty() && !closing_;
+    const bool on = enable && commands_.empty() && !IsClosing();
     for (QPushButton* b : {reset_, write_, read_}) {
         b->setEnabled(on);
     }
     clone_->setEnabled(on && uiContext_.modelClass != 3);
-    cancel_->setEnabled(!closing_);
+    cancel_->setEnabled(!IsClosing());
 }
 
 void CQV7MainDialog::SetCommandBusy(bool busy) {
-    if (closing_) {
+    SetCommandHeld(busy);
+    if (IsClosing()) {
         // A command that ends while the window closes enables nothing again: its controls stay
         // as the close left them, and the window is not restyled and repainted while it goes.
         return;
@@ -392,26 +369,6 @@ void CQV7MainDialog::SetCommandBusy(bool busy) {
     EnableCommandButtons(buttonsWanted_);
     // A page's buttons start commands too; the page keeps its own enabling underneath.
     tabs_->SetPagesBusy(busy);
-}
-
-void CQV7MainDialog::Retire(std::unique_ptr<pluginsupport::CPollWorker> worker) {
-    if (!worker) {
-        return;
-    }
-    // Those stopped already are joined at once; the rest when the window closes.
-    std::erase_if(retired_, [](RetiredWorker& r) {
-        if (!*r.done) {
-            return false;
-        }
-        r.thread.join();
-        return true;
-    });
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([w = std::shared_ptr<pluginsupport::CPollWorker>(std::move(worker)), done] {
-        w->Stop();
-        *done = true;
-    });
-    retired_.push_back({std::move(thread), std::move(done)});
 }
 
 void CQV7MainDialog::ClearAllPages() {
@@ -434,36 +391,43 @@ void CQV7MainDialog::ShowAllPages(const PageSnapshots& values) {
     }
 }
 
-void CQV7MainDialog::WaitProcessingEvents(const std::function<bool()>& done) {
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-    }
+bool CQV7MainDialog::Asked(CDeviceLock::Holder holder) const {
+    return std::find(commands_.begin(), commands_.end(), holder) != commands_.end();
 }
 
-bool CQV7MainDialog::LockDevice(CDeviceLock::Holder holder) {
-    if (closing_) {
-        return false;
+void CQV7MainDialog::WhenLocked(CDeviceLock::Holder holder, std::function<void()> then) {
+    if (IsClosing()) {
+        return;
     }
-    const bool nested = lock_.IsHeldBy(holder);
-    if (!lock_.Lock(
-            holder, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5); },
-            [this] { return closing_; })) {
-        return false;
+    // The command runs from now on: no button starts another one while it waits.
+    commands_.push_back(holder);
+    if (commands_.size() == 1) {
+        SetCommandBusy(true);
     }
-    if (!nested) {
-        commands_.push_back(holder);
-        if (commands_.size() == 1) {
-            SetCommandBusy(true);
-        }
+    // A turn in the lock's queue, served in order with the workers' waits; a holder's second
+    // asking waits until its first hold has ended.
+    const CDeviceLock::Turn turn = lock_.TakeTurn();
+    turns_.push_back(turn);
+    WhenTaken([this, turn, holder] { return lock_.TryTurn(turn, holder); },
+              [this, turn, then = std::move(then)] {
+                  std::erase(turns_, turn);
+                  then();
+              });
+}
+
+void CQV7MainDialog::AbandonTurns() {
+    for (const CDeviceLock::Turn turn : turns_) {
+        lock_.AbandonTurn(turn);
     }
-    return true;
+    turns_.clear();
+}
+
+void CQV7MainDialog::RunLocked(std::function<Continuation()> work, Exchange kind) {
+    RunCommand(std::move(work), kind, /*releaseAfter=*/false);
 }
 
 void CQV7MainDialog::UnlockDevice(CDeviceLock::Holder holder) {
     lock_.Unlock(holder);
-    if (lock_.IsHeldBy(holder)) {
-        return;
-    }
     const auto it = std::find(commands_.begin(), commands_.end(), holder);
     if (it == commands_.end()) {
         return;
@@ -475,11 +439,10 @@ void CQV7MainDialog::UnlockDevice(CDeviceLock::Holder holder) {
 }
 
 void CQV7MainDialog::RequestRefresh() {
-    if (!LockDevice()) {
-        return;
-    }
-    RefreshPages();
-    UnlockDevice();
+    WhenLocked([this] {
+        RefreshPages();
+        UnlockDevice();
+    });
 }
 
 void CQV7MainDialog::RefreshPages() {
@@ -493,7 +456,7 @@ void CQV7MainDialog::ReloadChannel(std::uint8_t channel) {
     if (auto* model = dynamic_cast<CChannelsModel*>(PageModel(PageSlot::Channels))) {
         record = model->ReloadChannel(link_->Session(), channel);
     }
-    bridge_.Post([this, channel, record] {
+    Bridge().Post([this, channel, record] {
         if (CQV7Page* page = tabs_->Page(PageSlot::Channels)) {
             page->ShowChannel(channel, record);
         }
@@ -509,13 +472,14 @@ void CQV7MainDialog::StopPageActivities() {
 }
 
 void CQV7MainDialog::OnWrite() {
-    if (!started_ || commandWorker_->Busy()) {
+    if (!started_ || Asked(Holder())) {
         return;
     }
     StopPageActivities();
-    if (!LockDevice()) {
-        return;
-    }
+    WhenLocked([this] { Write(); });
+}
+
+void CQV7MainDialog::Write() {
     SyncSettings();
     ClearAllPages();
     // The models are ours while we hold the lock: the user's values go into them here (a page
@@ -533,56 +497,55 @@ void CQV7MainDialog::OnWrite() {
     // A silent device ends the write at its first unanswered exchange; Cancel at the next one.
     context.lineLost = std::make_shared<std::atomic<bool>>(false);
     const Date today = today_();
-    const uikit::CUiBridge bridge = bridge_;
-    commandWorker_->Run([this, context, today, bridge] {
-        const bool ok = pages_->WriteAll(context, [bridge, this](PageSlot slot) {
-            bridge.Post([this, slot] { ShowProgress(kIdsWriting, slot); });
-        });
-        const bool silent = context.LineLost();
-        const bool stamped = !silent && !context.StopRequested() &&
-                             StampProgramDate(context.session, context.baseYear, today);
-        PageSnapshots values = pages_->Snapshots();
-        bridge.Post([this, ok, silent, stamped, today, values] {
-            UnlockDevice();
-            if (closing_) {
-                return;
-            }
-            commandWorker_->Join();
-            if (stamped) {
-                ShowProgramDate(today);
-            }
-            ShowAllPages(values);
-            if (silent) {
-                SetStatusColour(kBad);
-                SetStatusText(6, Text(kIdsPingKo));
-            }
-            if (!ok) {
-                uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-            }
-        });
-    });
+    const uikit::CUiBridge bridge = Bridge();
+    RunLocked(
+        [this, context, today, bridge]() -> Continuation {
+            const bool ok = pages_->WriteAll(context, [bridge, this](PageSlot slot) {
+                bridge.Post([this, slot] { ShowProgress(kIdsWriting, slot); });
+            });
+            const bool silent = context.LineLost();
+            const bool stamped = !silent && !context.StopRequested() &&
+                                 StampProgramDate(context.session, context.baseYear, today);
+            PageSnapshots values = pages_->Snapshots();
+            return [this, ok, silent, stamped, today, values] {
+                UnlockDevice();
+                if (stamped) {
+                    ShowProgramDate(today);
+                }
+                ShowAllPages(values);
+                if (silent) {
+                    SetStatusColour(kBad);
+                    SetStatusText(6, Text(kIdsPingKo));
+                }
+                if (!ok) {
+                    uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+                }
+            };
+        },
+        Exchange::Write);
 }
 
 void CQV7MainDialog::OnReset() {
-    if (!started_ || commandWorker_->Busy()) {
+    if (!started_ || Asked(Holder())) {
         return;
     }
     StopPageActivities();
-    if (!LockDevice()) {
-        return;
-    }
-    ClearAllPages();
-    const uikit::CUiBridge bridge = bridge_;
-    commandWorker_->Run([this, bridge] {
-        link_->Reset();
-        bridge.Post([this] {
-            if (!closing_) {
-                commandWorker_->Join();
-                RefreshPages();
-            }
-            UnlockDevice();
-        });
+    WhenLocked([this] {
+        ClearAllPages();
+        ResetAndRefresh();
     });
+}
+
+void CQV7MainDialog::ResetAndRefresh() {
+    RunLocked(
+        [this]() -> Continuation {
+            link_->Reset();
+            return [this] {
+                RefreshPages();
+                UnlockDevice();
+            };
+        },
+        Exchange::Write);
 }
 
 void CQV7MainDialog::OnRead() {
@@ -594,47 +557,34 @@ void CQV7MainDialog::OnRead() {
 }
 
 void CQV7MainDialog::OnClone() {
-    if (!started_ || !CloneRunner() || commandWorker_->Busy()) {
+    if (!started_ || !CloneRunner() || Asked(Holder())) {
         return;
     }
     StopPageActivities();
     ClearAllPages();
-    if (!LockDevice()) {
-        return;
-    }
-    CloneRunner()(this, context_.session, uiContext_.modelClass, context_.baseYear);
-    commandWorker_->Run([this] { link_->Reset(); });
-    WaitProcessingEvents([this] { return !commandWorker_->Busy(); });
-    commandWorker_->Join();
-    RefreshPages();
-    UnlockDevice();
-}
-
-void CQV7MainDialog::StopWorkers() {
-    stop_ = true;
-    if (pollWorker_) {
-        pollWorker_->Stop(); // the cycle in progress ends at its next exchange
-    }
-    if (commandWorker_) {
-        commandWorker_->Join(); // a command ends at its next exchange
-    }
+    WhenLocked([this] {
+        CloneRunner()(this, context_.session, uiContext_.modelClass, context_.baseYear);
+        if (IsClosing()) {
+            return; // closed while the dialog was up: the close gives the lock back
+        }
+        ResetAndRefresh();
+    });
 }
 
 std::function<void()> CQV7MainDialog::CloseWork() {
-    stop_ = true;
     std::vector<std::function<void()>> pageWork;
     for (std::size_t i = 0; i < kPageCount && tabs_ != nullptr; ++i) {
         if (CQV7Page* page = tabs_->BuiltPage(PageSlot(i))) {
             pageWork.push_back(page->CloseWork());
         }
     }
-    auto retired = std::make_shared<std::vector<RetiredWorker>>(std::move(retired_));
-    retired_.clear();
-    return [this, pageWork = std::move(pageWork), retired] {
-        for (RetiredWorker& r : *retired) {
-            r.thread.join();
+    return [this, pageWork = std::move(pageWork), holders = commands_] {
+        // The command in flight ends at its next exchange (a write at its end); its result is
+        // not taken any more, so what it held of the lock is given back here.
+        WaitForCommand();
+        for (const CDeviceLock::Holder holder : holders) {
+            lock_.ReleaseAll(holder);
         }
-        StopWorkers(); // the monitor first: what the pages still send finds the lock sooner
         for (const auto& work : pageWork) {
             if (work) {
                 work();
@@ -649,9 +599,8 @@ bool CQV7MainDialog::WindowCommandRunning() const {
 }
 
 void CQV7MainDialog::OnClosing(bool) {
-    closing_ = true;
-    stop_ = true;
     EnableCommandButtons(false);
+    AbandonTurns();
     closeWork_ = CloseWork();
 }
 

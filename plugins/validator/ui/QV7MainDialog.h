@@ -1,15 +1,14 @@
 // The validator window: one ccTalk session with one validator, its status bar, the six pages
-// on their tab control, the monitor worker that polls the device every second, and the
-// commands Write, Read, Reset and Clone. Every exchange runs under the window's device lock;
-// exchanges run on the monitor worker or the command worker, never on this thread, which
-// waits for the lock with its events going on (but no user input).
+// on their tab control, the monitor cycle that polls the device every second, and the
+// commands Write, Read, Reset and Clone. Every exchange runs under the window's device lock,
+// on the base's poll worker (the monitor), its command worker (the window's and the pages'
+// commands) or a page's own poll worker, never on this thread: a command waits for its turn
+// of the lock without this thread waiting, and goes on from a closure posted when it comes.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include <QColor>
@@ -22,17 +21,11 @@
 #include "model/PageModel.h"
 #include "model/ValidatorLink.h"
 #include "pluginsupport_ui/DeviceWindow.h"
-#include "uikit/ui_bridge.h"
 
 class QLabel;
 class QMainWindow;
 class QPushButton;
 class QStatusBar;
-
-namespace pluginsupport {
-class CCommandWorker;
-class CPollWorker;
-} // namespace pluginsupport
 
 namespace qv4hd {
 
@@ -58,23 +51,24 @@ public:
     void SetToday(std::function<Date()> today) { today_ = std::move(today); }
 
     // Page services. Every command takes the device lock as its own holder (the window's
-    // commands as the window), through these, on this thread: a command waits for another to
-    // end, and while one runs the buttons that start another are disabled. False: the window
-    // closes (no lock).
-    bool LockDevice(CDeviceLock::Holder holder);
+    // commands as the window), through these, on this thread: `then` runs here once the
+    // lock is the holder's, after the commands that asked before it (at once when the lock is
+    // free); from the asking until the holder gives the lock back the command counts as
+    // running and the buttons that start another are disabled. Nothing runs once the window
+    // closes; the close gives back what a command still holds.
+    void WhenLocked(CDeviceLock::Holder holder, std::function<void()> then);
     void UnlockDevice(CDeviceLock::Holder holder);
-    bool LockDevice() { return LockDevice(Holder()); }
+    void WhenLocked(std::function<void()> then) { WhenLocked(Holder(), std::move(then)); }
     void UnlockDevice() { UnlockDevice(Holder()); }
+    // With the lock held by a command: `work` on the command worker, then its continuation
+    // on this thread; the lock stays the command's (the continuation gives it back or runs
+    // the next step).
+    void RunLocked(std::function<Continuation()> work, Exchange kind);
     void RequestRefresh();
     // The same for a holder of the device lock: the device identified and all pages read again.
     void RefreshPages();
     // Clone, Read, Reset and Write as far as no command runs; Cancel stays usable.
     void EnableCommandButtons(bool enable);
-    // Stops `worker` off this thread (it may be inside an exchange); the window's close waits
-    // for it before the pages go.
-    void Retire(std::unique_ptr<pluginsupport::CPollWorker> worker);
-    // True once Cancel or a close was asked: pages start nothing new and show no messages.
-    bool Closing() const { return closing_ || IsClosing(); }
     // Settings the Status page hands to the other pages: every page sees them at once; the
     // workers take them over the next time this thread holds the device lock.
     void SetSixtyFourCoins(int value);
@@ -109,7 +103,7 @@ public:
     bool Started() const { return started_; }
     // True once the window is being destroyed: pages end their work without events.
     bool Destroying() const { return destroying_; }
-    bool Monitoring() const;
+    bool Monitoring() const { return IsPolling(); }
     const PageContext& UiContext() const { return uiContext_; }
     CDeviceLock& DeviceLock() { return lock_; }
     // A page's model, for the holder of the device lock only (a page's worker reloading what
@@ -118,8 +112,6 @@ public:
     // Re-reads `channel` into the Channels model after a page changed it in the device and
     // shows it on the Channels page: on a worker, with the device lock held.
     void ReloadChannel(std::uint8_t channel);
-    // A command (of the window or of a page) holds the device lock.
-    bool CommandRunning() const { return !commands_.empty(); }
     // The window's own command holds it.
     bool WindowCommandRunning() const;
 
@@ -143,33 +135,31 @@ private:
     void OnStarted(const LinkStart& start);
     void ConnectCoinIds();
     void StartMonitor();
+    // Write with the lock held: the edits into the models, then the write on the worker.
+    void Write();
+    // With the lock held: the device reset on the worker, then identified and read again.
+    void ResetAndRefresh();
     // Hands this thread's context to every page.
     void PushContext();
     // The page settings into the workers' context (the device lock held).
     void SyncSettings();
-    // Stops the monitor (its cycle ends at its next exchange) and waits for the command worker.
-    void StopWorkers();
-    // What the close does off this thread: the pages' and the window's workers stopped and
-    // joined, then the session ended.
+    // What the close does off this thread once the monitor has stopped: the command in flight
+    // waited for, what it held of the lock given back, the pages' workers stopped and joined,
+    // then the session ended.
     std::function<void()> CloseWork();
+    // The turns still waited for are given up: the close's own exchanges do not wait for them.
+    void AbandonTurns();
     void SetCommandBusy(bool busy);
-    // Waits with events going on (no user input) until `done`.
-    void WaitProcessingEvents(const std::function<bool()>& done);
+    bool Asked(CDeviceLock::Holder holder) const;
     CDeviceLock::Holder Holder() const { return this; }
 
     std::unique_ptr<CValidatorLink> link_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> cycleActive_{false};
     bool started_ = false;
-    bool closing_ = false;
     bool buttonsWanted_ = false;
-    std::vector<CDeviceLock::Holder> commands_; // holders of running commands (this thread)
-    struct RetiredWorker {
-        std::thread thread; // stops one worker
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::vector<RetiredWorker> retired_;
-    std::function<void()> closeWork_; // run by the base's helper thread (or its destructor)
+    // Holders of commands that asked for the lock or hold it (this thread), once per asking.
+    std::vector<CDeviceLock::Holder> commands_;
+    std::vector<CDeviceLock::Turn> turns_; // turns asked and not yet taken
+    std::function<void()> closeWork_;      // run by the base's helper thread (or its destructor)
     bool destroying_ = false;
     CDeviceLock lock_;
     PageContext context_;   // the workers' (touched under the device lock)
@@ -177,9 +167,6 @@ private:
     std::unique_ptr<CPageSet> pages_;
     std::unique_ptr<MonitorView> view_;
     std::unique_ptr<CMonitorCycle> monitor_;
-    std::unique_ptr<pluginsupport::CPollWorker> pollWorker_;
-    std::unique_ptr<pluginsupport::CCommandWorker> commandWorker_;
-    uikit::CUiBridge bridge_;
     std::function<Date()> today_ = [] { return Today(); };
 
     CQV7TabCtrl* tabs_ = nullptr;

@@ -74,7 +74,7 @@ QString Unsigned(std::uint32_t value, int width) {
 
 } // namespace
 
-CQV7_TestDialog::CQV7_TestDialog(QWidget* parent) : CQV7Page(parent), bridge_(this) {
+CQV7_TestDialog::CQV7_TestDialog(QWidget* parent) : CQV7Page(parent) {
     auto* layout = new QGridLayout(this);
     idleGroup_ = WithId(new QGroupBox(this), test_page::kIdleGroup);
     BuildIdleGroup(idleGroup_);
@@ -129,12 +129,10 @@ CQV7_TestDialog::CQV7_TestDialog(QWidget* parent) : CQV7Page(parent), bridge_(th
 }
 
 CQV7_TestDialog::~CQV7_TestDialog() {
-    bridge_.Detach();
     // The window's close has taken the workers already; a page never shown in a window stops
     // its own here.
     idleWorker_.reset();
     eventsWorker_.reset();
-    commands_.Join();
 }
 
 void CQV7_TestDialog::BuildIdleGroup(QGroupBox* box) {
@@ -465,42 +463,45 @@ void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message) {
         return;
     }
     CQV7MainDialog* window = Window();
-    commandPending_ = true;
-    if (!window->LockDevice(this)) {
-        commandPending_ = false;
+    if (window->IsClosing()) {
         return;
     }
+    commandPending_ = true;
+    window->WhenLocked(this, [this, command, frame, message, window] {
+        RunLocked(command, frame, message, window);
+    });
+}
+
+void CQV7_TestDialog::RunLocked(Command command, bool frame, bool message, CQV7MainDialog* window) {
     if (frame) {
         ClearPage();
     }
     auto work = std::make_shared<CTestModel>(values_);
     const PageContext context = DeviceContext();
-    const uikit::CUiBridge bridge = bridge_;
-    commands_.Run([this, work, context, command, bridge, frame, message, window] {
-        const bool ok = command(*work, context);
-        bridge.Post([this, work, ok, frame, message, window] {
-            if (!window->Closing()) {
-                commands_.Join(); // else the close joins it, off this thread
-            }
-            window->UnlockDevice(this);
-            commandPending_ = false;
-            if (dropResult_ || window->Closing()) {
-                dropResult_ = false; // given up by StopAutoUpdates
-                return;
-            }
-            values_ = *work;
-            if (frame) {
-                ShowPage(values_);
-            } else {
-                RefreshIdleGrid(enabled_);
-                RefreshEventGrids();
-                ShowSelfCheckResult(enabled_);
-            }
-            if (!ok && message) {
-                uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-            }
-        });
-    });
+    window->RunLocked(
+        [this, work, context, command, frame, message, window]() -> CQV7MainDialog::Continuation {
+            const bool ok = command(*work, context);
+            return [this, work, ok, frame, message, window] {
+                window->UnlockDevice(this);
+                commandPending_ = false;
+                if (dropResult_) {
+                    dropResult_ = false; // given up by StopAutoUpdates
+                    return;
+                }
+                values_ = *work;
+                if (frame) {
+                    ShowPage(values_);
+                } else {
+                    RefreshIdleGrid(enabled_);
+                    RefreshEventGrids();
+                    ShowSelfCheckResult(enabled_);
+                }
+                if (!ok && message) {
+                    uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+                }
+            };
+        },
+        CQV7MainDialog::Exchange::Write);
 }
 
 void CQV7_TestDialog::OnUpdateRefs() {
@@ -588,7 +589,7 @@ void CQV7_TestDialog::StartIdleWorker() {
     }
     const unsigned generation = ++idleGeneration_;
     const std::uint8_t session = Window()->Link().Session();
-    const uikit::CUiBridge bridge = bridge_;
+    const uikit::CUiBridge bridge = Window()->Bridge();
     const void* holder = &idleWorker_;
     lock_ = &Window()->DeviceLock();
     // The worker asks its own stop flag: once retired it is no longer this page's member.
@@ -626,7 +627,7 @@ void CQV7_TestDialog::StartEventsWorker(int periodMs) {
     }
     const unsigned generation = ++eventsGeneration_;
     const std::uint8_t session = Window()->Link().Session();
-    const uikit::CUiBridge bridge = bridge_;
+    const uikit::CUiBridge bridge = Window()->Bridge();
     const void* holder = &eventsWorker_;
     lock_ = &Window()->DeviceLock();
     auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
@@ -662,7 +663,7 @@ void CQV7_TestDialog::StartEventsWorker(int periodMs) {
 void CQV7_TestDialog::StopIdleWorker() {
     ++idleGeneration_;
     if (idleWorker_ && Window() != nullptr) {
-        Window()->Retire(std::move(idleWorker_));
+        Window()->RetireWorker(std::move(idleWorker_));
     }
     idleWorker_.reset();
 }
@@ -670,7 +671,7 @@ void CQV7_TestDialog::StopIdleWorker() {
 void CQV7_TestDialog::StopEventsWorker() {
     ++eventsGeneration_;
     if (eventsWorker_ && Window() != nullptr) {
-        Window()->Retire(std::move(eventsWorker_));
+        Window()->RetireWorker(std::move(eventsWorker_));
     }
     eventsWorker_.reset();
 }
@@ -694,13 +695,12 @@ std::function<void()> CQV7_TestDialog::CloseWork() {
     ++eventsGeneration_;
     std::shared_ptr<pluginsupport::CPollWorker> idle(std::move(idleWorker_));
     std::shared_ptr<pluginsupport::CPollWorker> events(std::move(eventsWorker_));
-    return [idle, events, command = &commands_] {
+    return [idle, events] {
         for (const auto& worker : {idle, events}) {
             if (worker) {
                 worker->Stop();
             }
         }
-        command->Join();
     };
 }
 

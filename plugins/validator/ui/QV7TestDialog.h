@@ -10,10 +10,8 @@
 
 #include "model/DeviceLock.h"
 #include "model/TestModel.h"
-#include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
 #include "ui/QV7Page.h"
-#include "uikit/ui_bridge.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -85,6 +83,8 @@ private:
     // it fails.
     using Command = std::function<bool(CTestModel& values, const PageContext& context)>;
     void RunCommand(Command command, bool frame, bool message);
+    // The same once the device lock is this page's.
+    void RunLocked(Command command, bool frame, bool message, CQV7MainDialog* window);
     PageContext DeviceContext() const;
 
     void OnUpdateRefs();
@@ -106,8 +106,6 @@ private:
 
     CTestModel values_;
     bool enabled_ = false;
-    uikit::CUiBridge bridge_;
-    pluginsupport::CCommandWorker commands_;
     bool commandPending_ = false;
     bool dropResult_ = false;
     CDeviceLock* lock_ = nullptr; // the window's, for the workers

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -76,7 +75,7 @@ QSpinBox* MakeSpin(QWidget* parent, int id, int max) {
 
 } // namespace
 
-CQV7_TuningDialog::CQV7_TuningDialog(QWidget* parent) : CQV7Page(parent), bridge_(this) {
+CQV7_TuningDialog::CQV7_TuningDialog(QWidget* parent) : CQV7Page(parent) {
     BuildOperationGroup();
     BuildTeachGroup();
     BuildLogGroup();
@@ -106,14 +105,12 @@ CQV7_TuningDialog::CQV7_TuningDialog(QWidget* parent) : CQV7Page(parent), bridge
 }
 
 CQV7_TuningDialog::~CQV7_TuningDialog() {
-    bridge_.Detach();
     runFlag_ = false;
     teachFlag_ = false;
     // The window's close has taken the workers already; a page never shown in a window stops
     // its own here.
     runWorker_.reset();
     teachWorker_.reset();
-    commands_.Join();
 }
 
 std::function<void()> CQV7_TuningDialog::CloseWork() {
@@ -137,14 +134,13 @@ std::function<void()> CQV7_TuningDialog::CloseWork() {
                 worker->Stop();
             }
         }
-        commands_.Join();
         run_.End(); // its worker has been joined: nobody else touches the run
         if (!abort) {
             return;
         }
-        // A holder of its own: a command may still hold the lock until the window's thread
-        // takes its result. A window deleted without a close takes no result any more: then
-        // the abort is given up after a while rather than waited for.
+        // A holder of its own. The window's close has given back what its commands held;
+        // should the lock stay taken all the same, the abort is given up after a while rather
+        // than waited for.
         const void* holder = &run_;
         const auto giveUp = std::chrono::steady_clock::now() + kAbortLockWait;
         if (lock->Lock(holder, {},
@@ -463,23 +459,19 @@ void CQV7_TuningDialog::ShowTeachStatus() {
 
 // ---- The window's services ----------------------------------------------------------------
 
-void CQV7_TuningDialog::LockDevice() {
-    if (Window() == nullptr) {
+void CQV7_TuningDialog::WithLock(std::function<void()> then) {
+    if (Window() == nullptr || Window()->IsClosing()) {
         return;
     }
-    if (Window()->Destroying()) {
-        // No events while the window goes: the holders left (the monitor's cycle) end on
-        // their own.
-        Window()->DeviceLock().Lock(this);
-    } else {
-        Window()->LockDevice(this);
-    }
+    ++pending_;
+    Window()->WhenLocked(this, std::move(then));
 }
 
-void CQV7_TuningDialog::UnlockDevice() {
+void CQV7_TuningDialog::Unlock() {
     if (Window() != nullptr) {
         Window()->UnlockDevice(this);
     }
+    --pending_;
 }
 
 bool CQV7_TuningDialog::WindowBusy() const {
@@ -492,29 +484,16 @@ void CQV7_TuningDialog::EnableCommandButtons(bool enable) {
     }
 }
 
-bool CQV7_TuningDialog::Exchange(const std::function<bool(const CValidatorLink&)>& exchange) {
-    if (Window() == nullptr) {
-        return false;
-    }
+void CQV7_TuningDialog::Exchange(std::function<bool(const CValidatorLink&)> exchange,
+                                 std::function<void(bool ok)> then) {
     const CValidatorLink* link = &Window()->Link();
-    if (Window()->Destroying()) {
-        return exchange(*link);
-    }
-    if (Window()->Closing() || !Window()->DeviceLock().IsHeldBy(this)) {
-        return false; // the lock went to the close
-    }
-    bool ok = false;
-    if (!commands_.Run([&ok, &exchange, link] { ok = exchange(*link); })) {
-        return false;
-    }
-    // The exchange uses this frame's `ok` and `exchange` until it returns.
-    while (commands_.Busy()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-    }
-    if (!Window()->Closing()) {
-        commands_.Join(); // else the close joins it, off this thread
-    }
-    return ok;
+    Window()->RunLocked(
+        [link, exchange = std::move(exchange),
+         then = std::move(then)]() -> CQV7MainDialog::Continuation {
+            const bool ok = exchange(*link);
+            return [then, ok] { then(ok); };
+        },
+        CQV7MainDialog::Exchange::Write);
 }
 
 // ---- Teach --------------------------------------------------------------------------------
@@ -529,31 +508,33 @@ void CQV7_TuningDialog::OnTeachStart() {
     }
     EnableCommandButtons(false);
     update();
-    LockDevice();
     const std::uint8_t channel = teachChannel_;
-    const bool ok =
-        Exchange([channel](const CValidatorLink& link) { return link.StartTeach(channel); });
-    if (ok) {
-        teachFlag_ = true;
-        StartTeachWorker();
-    }
-    UnlockDevice();
-    if (!ok) {
-        uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-        EnableCommandButtons(true);
-    }
+    WithLock([this, channel] {
+        Exchange([channel](const CValidatorLink& link) { return link.StartTeach(channel); },
+                 [this](bool ok) {
+                     if (ok) {
+                         teachFlag_ = true;
+                         StartTeachWorker();
+                     }
+                     Unlock();
+                     if (!ok) {
+                         uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+                         EnableCommandButtons(true);
+                     }
+                 });
+    });
 }
 
 void CQV7_TuningDialog::StartTeachWorker() {
     StopTeachWorker();
-    if (Window() == nullptr || Window()->Closing()) {
+    if (Window() == nullptr || Window()->IsClosing()) {
         return;
     }
     const unsigned generation = ++teachGeneration_;
     const CValidatorLink* link = &Window()->Link();
     CQV7MainDialog* window = Window();
     const std::uint8_t channel = teachChannel_;
-    const uikit::CUiBridge bridge = bridge_;
+    const uikit::CUiBridge bridge = Window()->Bridge();
     CDeviceLock* lock = &Window()->DeviceLock();
     const void* holder = &teachWorker_;
     auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
@@ -612,30 +593,32 @@ void CQV7_TuningDialog::TeachPolled(unsigned generation, std::uint8_t position, 
 void CQV7_TuningDialog::StopTeachWorker() {
     ++teachGeneration_;
     if (teachWorker_ && Window() != nullptr) {
-        Window()->Retire(std::move(teachWorker_));
+        Window()->RetireWorker(std::move(teachWorker_));
     }
     teachWorker_.reset();
 }
 
 void CQV7_TuningDialog::AbortTeach(bool reportFailure) {
-    LockDevice();
-    std::uint8_t position = teachPosition_;
-    std::uint8_t status = teachStatus_;
-    const bool ok = Exchange([&position, &status](const CValidatorLink& link) {
-        return link.TeachStatus(1, position, status);
+    WithLock([this, reportFailure] {
+        auto reply =
+            std::make_shared<std::pair<std::uint8_t, std::uint8_t>>(teachPosition_, teachStatus_);
+        Exchange(
+            [reply](const CValidatorLink& link) {
+                return link.TeachStatus(1, reply->first, reply->second);
+            },
+            [this, reply, reportFailure](bool ok) {
+                teachPosition_ = reply->first;
+                teachStatus_ = reply->second;
+                teachFlag_ = false;
+                StopTeachWorker();
+                if (!ok && reportFailure) {
+                    uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+                }
+                EnableCommandButtons(true);
+                Refresh();
+                Unlock();
+            });
     });
-    teachPosition_ = position;
-    teachStatus_ = status;
-    teachFlag_ = false;
-    StopTeachWorker();
-    if (!ok && reportFailure && !Window()->Destroying()) {
-        uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-    }
-    EnableCommandButtons(true);
-    if (!Window()->Destroying()) {
-        Refresh();
-    }
-    UnlockDevice();
 }
 
 void CQV7_TuningDialog::StopActivities() {
@@ -643,8 +626,7 @@ void CQV7_TuningDialog::StopActivities() {
         return;
     }
     if (run_.Active()) {
-        quiet_ = true;
-        OnStop();
+        StopRun(/*quiet=*/true, {});
     }
     const bool teaching = teachFlag_ || teachWorker_ != nullptr;
     teachFlag_ = false;
@@ -713,19 +695,31 @@ void CQV7_TuningDialog::OnStart() {
     EnableCommandButtons(false);
     update();
     StopRunWorker(); // a worker of an earlier run ends before the next one starts
-    LockDevice();
-    // A measurement still pending belongs to no run.
-    Exchange([](const CValidatorLink& link) {
-        link.ReadMeasurement(false);
-        return true;
+    WithLock([this] {
+        // A measurement still pending belongs to no run.
+        Exchange(
+            [](const CValidatorLink& link) {
+                link.ReadMeasurement(false);
+                return true;
+            },
+            [this](bool) { StartRun(); });
     });
+}
+
+void CQV7_TuningDialog::EndStartWith(const std::function<void()>& tell) {
+    Unlock();
+    tell();
+    EnableCommandButtons(true);
+    Refresh();
+}
+
+void CQV7_TuningDialog::StartRun() {
     run_.Clear();
     ResetDisplay();
     if (log_ != 0 && !run_.Log().Create(logPath_.toStdString())) {
-        UnlockDevice();
-        uikit::MessageBox(this, Text(kIdsErrorOpeningFile) + QStringLiteral(" ") + logPath_);
-        EnableCommandButtons(true);
-        Refresh();
+        EndStartWith([this] {
+            uikit::MessageBox(this, Text(kIdsErrorOpeningFile) + QStringLiteral(" ") + logPath_);
+        });
         return;
     }
     switch (Operation()) {
@@ -738,47 +732,49 @@ void CQV7_TuningDialog::OnStart() {
     case TuningOperation::Verify: {
         SetBoundsEditable(autoFix_ == 0);
         const std::uint8_t channel = channel_;
-        ChannelRecord record;
-        ChannelRead read = ChannelRead::Failed;
-        Exchange([channel, &record, &read](const CValidatorLink& link) {
-            read = link.ReadChannel(channel, record);
-            return true;
-        });
-        if (read != ChannelRead::Ok) {
-            run_.Log().Close(); // no run: nothing is logged
-            UnlockDevice();
-            uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-            EnableCommandButtons(true);
-            Refresh();
-            return;
-        }
-        run_.StartVerify(channel, record);
-        view_ = run_.View();
-        RenderView(view_, true);
-        runFlag_ = true;
-        StartRunWorker(false);
-        break;
+        auto record = std::make_shared<ChannelRecord>();
+        auto read = std::make_shared<ChannelRead>(ChannelRead::Failed);
+        Exchange(
+            [channel, record, read](const CValidatorLink& link) {
+                *read = link.ReadChannel(channel, *record);
+                return true;
+            },
+            [this, channel, record, read](bool) {
+                if (*read != ChannelRead::Ok) {
+                    run_.Log().Close(); // no run: nothing is logged
+                    EndStartWith([this] {
+                        uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+                    });
+                    return;
+                }
+                run_.StartVerify(channel, *record);
+                view_ = run_.View();
+                RenderView(view_, true);
+                runFlag_ = true;
+                StartRunWorker(false);
+                Unlock();
+                Refresh();
+            });
+        return;
     }
     case TuningOperation::SelfProg:
         run_.Log().Close();
-        UnlockDevice();
-        uikit::MessageBox(this, ValidatorResources(), kIdsCommandNotAllowed);
-        EnableCommandButtons(true);
-        Refresh();
+        EndStartWith(
+            [this] { uikit::MessageBox(this, ValidatorResources(), kIdsCommandNotAllowed); });
         return;
     }
-    UnlockDevice();
+    Unlock();
     Refresh();
 }
 
 void CQV7_TuningDialog::StartRunWorker(bool calibration) {
     StopRunWorker();
-    if (Window() == nullptr || Window()->Closing()) {
+    if (Window() == nullptr || Window()->IsClosing()) {
         return;
     }
     const unsigned generation = ++runGeneration_;
     const CValidatorLink* link = &Window()->Link();
-    const uikit::CUiBridge bridge = bridge_;
+    const uikit::CUiBridge bridge = Window()->Bridge();
     CDeviceLock* lock = &Window()->DeviceLock();
     const void* holder = &runWorker_;
     auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
@@ -820,62 +816,76 @@ void CQV7_TuningDialog::StartRunWorker(bool calibration) {
 void CQV7_TuningDialog::StopRunWorker() {
     ++runGeneration_;
     if (runWorker_ && Window() != nullptr) {
-        Window()->Retire(std::move(runWorker_));
+        Window()->RetireWorker(std::move(runWorker_));
     }
     runWorker_.reset();
 }
 
 void CQV7_TuningDialog::OnStop() {
-    if (!quiet_ && WindowBusy()) {
+    StopRun(/*quiet=*/false, {});
+}
+
+void CQV7_TuningDialog::StopRun(bool quiet, std::function<void()> then) {
+    if (!quiet && WindowBusy()) {
         return;
     }
-    if (!quiet_) {
+    if (!quiet) {
         CollectValues(); // a value out of range keeps its last good value
     }
-    LockDevice();
-    runFlag_ = false;
-    run_.Log().Close();
-    const CTuningRun::State state = run_.GetState();
-    const bool class3 = ModelClass() == 3;
-    const auto ask = [this] {
-        return uikit::MessageBox(this, ValidatorResources(), kIdsWriteChannel,
-                                 uikit::MsgButtons::OkCancel) == uikit::IDOK;
-    };
-    if (Operation() == TuningOperation::Calibration && state == CTuningRun::State::Calibration) {
-        if (!quiet_ && run_.Coins() > 0) {
-            ApplyTolerance();
-            if (ask()) {
-                ChannelRecord& r = run_.Record();
-                r.coin = coinId_;
-                r.options = static_cast<std::uint8_t>((r.options & ~1u) | (fake_ != 0 ? 1u : 0u));
-                WriteChannel(channel_);
-            }
-        }
-    } else if (Operation() == TuningOperation::Verify && state == CTuningRun::State::Verify) {
-        if (!quiet_) {
-            if (autoFix_ != 0) {
-                if (run_.Coins() != run_.Streak() && !class3 && ask()) {
-                    run_.AutoFix();
-                    WriteChannel(run_.Channel());
+    WithLock([this, quiet, then = std::move(then)] {
+        runFlag_ = false;
+        run_.Log().Close();
+        const CTuningRun::State state = run_.GetState();
+        const bool class3 = ModelClass() == 3;
+        const auto ask = [this] {
+            return uikit::MessageBox(this, ValidatorResources(), kIdsWriteChannel,
+                                     uikit::MsgButtons::OkCancel) == uikit::IDOK;
+        };
+        std::optional<std::uint8_t> writeTo;
+        if (Operation() == TuningOperation::Calibration &&
+            state == CTuningRun::State::Calibration) {
+            if (!quiet && run_.Coins() > 0) {
+                ApplyTolerance();
+                if (ask()) {
+                    ChannelRecord& r = run_.Record();
+                    r.coin = coinId_;
+                    r.options =
+                        static_cast<std::uint8_t>((r.options & ~1u) | (fake_ != 0 ? 1u : 0u));
+                    writeTo = channel_;
                 }
-            } else if (!class3 && ask() && TakeTypedBounds()) {
-                // Back to the channel the windows were read from.
-                WriteChannel(run_.Channel());
             }
+        } else if (Operation() == TuningOperation::Verify && state == CTuningRun::State::Verify) {
+            if (!quiet) {
+                if (autoFix_ != 0) {
+                    if (run_.Coins() != run_.Streak() && !class3 && ask()) {
+                        run_.AutoFix();
+                        writeTo = run_.Channel();
+                    }
+                } else if (!class3 && ask() && TakeTypedBounds()) {
+                    // Back to the channel the windows were read from.
+                    writeTo = run_.Channel();
+                }
+            }
+        } else if (!quiet) {
+            uikit::MessageBox(this, ValidatorResources(), kIdsCommandNotAllowed);
         }
-    } else if (!quiet_) {
-        uikit::MessageBox(this, ValidatorResources(), kIdsCommandNotAllowed);
-    }
-    quiet_ = false;
-    run_.End();
-    UnlockDevice();
-    StopRunWorker();
-    if (Window() != nullptr && Window()->Destroying()) {
-        return;
-    }
-    ResetDisplay();
-    EnableCommandButtons(true);
-    Refresh();
+        auto finish = [this, then] {
+            run_.End();
+            Unlock();
+            StopRunWorker();
+            ResetDisplay();
+            EnableCommandButtons(true);
+            Refresh();
+            if (then) {
+                then();
+            }
+        };
+        if (writeTo) {
+            WriteChannel(*writeTo, std::move(finish));
+        } else {
+            finish();
+        }
+    });
 }
 
 void CQV7_TuningDialog::ApplyTolerance() {
@@ -920,19 +930,23 @@ bool CQV7_TuningDialog::TakeTypedBounds() {
     return true;
 }
 
-void CQV7_TuningDialog::WriteChannel(std::uint8_t channel) {
+void CQV7_TuningDialog::WriteChannel(std::uint8_t channel, std::function<void()> then) {
     const ChannelRecord record = run_.Record();
     const std::uint16_t baseYear = Context().baseYear;
     CQV7MainDialog* window = Window();
-    const bool ok = Exchange([channel, record, baseYear, window](const CValidatorLink& link) {
-        const bool uploaded = link.WriteChannel(channel, record, baseYear, Today());
-        // Uploaded or not, the Channels page shows what the device holds.
-        window->ReloadChannel(channel);
-        return uploaded;
-    });
-    if (!ok && !Window()->Destroying()) {
-        uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-    }
+    Exchange(
+        [channel, record, baseYear, window](const CValidatorLink& link) {
+            const bool uploaded = link.WriteChannel(channel, record, baseYear, Today());
+            // Uploaded or not, the Channels page shows what the device holds.
+            window->ReloadChannel(channel);
+            return uploaded;
+        },
+        [this, then = std::move(then)](bool ok) {
+            if (!ok) {
+                uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+            }
+            then();
+        });
 }
 
 void CQV7_TuningDialog::OnChannelSpin(int value) {
@@ -946,8 +960,7 @@ void CQV7_TuningDialog::OnChannelChanged() {
     }
     spinMark_ = false;
     if (run_.GetState() == CTuningRun::State::Verify) {
-        OnStop();
-        OnStart();
+        StopRun(/*quiet=*/false, [this] { OnStart(); });
         return;
     }
     bool ok = false;

@@ -2,9 +2,10 @@
 // runs on the host, which measure inserted coins every 300 ms, show each quantity against its
 // window, log every coin and write the channel's windows at the end.
 //
-// The page's exchanges run on its command worker while this thread waits with its events
-// going on (no user input); the teach and run workers hold the device lock for each poll and
-// hand what they found to this thread through the page's CUiBridge.
+// The page's commands take the window's device lock as the page's holder, run their exchanges
+// on the window's command worker and go on from the closure that brings each result back; the
+// teach and run workers hold the device lock for each poll and hand what they found to this
+// thread through the window's bridge.
 #pragma once
 
 #include <array>
@@ -16,10 +17,8 @@
 #include <QString>
 
 #include "model/TuningModel.h"
-#include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
 #include "ui/QV7Page.h"
-#include "uikit/ui_bridge.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -72,6 +71,9 @@ public:
     bool TeachRunning() const { return teachFlag_; }
     bool TeachWorkerRunning() const { return teachWorker_ != nullptr; }
     bool RunWorkerRunning() const { return runWorker_ != nullptr; }
+    // A command of the page (teach start or abort, a run's start or stop) has asked for the
+    // device and not yet given it back.
+    bool CommandBusy() const { return pending_ > 0; }
     std::uint8_t TeachStatus() const { return teachStatus_; }
     // Coins shown so far in the running calibration or verify.
     unsigned CoinsShown() const { return view_.coins; }
@@ -117,11 +119,14 @@ private:
         return ModelClass() == 3 ? TuningOperation::Verify : TuningOperation(operation_);
     }
 
-    // Runs `exchange` on the window's line on the command worker; this thread's events go on
-    // meanwhile (not while the window is destroyed, when it runs here).
-    bool Exchange(const std::function<bool(const CValidatorLink& link)>& exchange);
-    void LockDevice();
-    void UnlockDevice();
+    // The device lock for the page, then `then` on this thread (nothing once the window
+    // closes); Unlock gives it back.
+    void WithLock(std::function<void()> then);
+    void Unlock();
+    // With the lock held: `exchange` on the window's line on the command worker, then `then`
+    // with its result on this thread.
+    void Exchange(std::function<bool(const CValidatorLink& link)> exchange,
+                  std::function<void(bool ok)> then);
     void EnableCommandButtons(bool enable);
     // A command of the window holds the device (its Write, Reset, Clone or start): the page's
     // buttons wait until it is over.
@@ -135,6 +140,13 @@ private:
     void ShowTeachStatus();
 
     // Calibration and verify.
+    // The run started once the pending measurement was flushed (the lock held).
+    void StartRun();
+    // A start that ends without a run: the lock given back, `tell` shows why.
+    void EndStartWith(const std::function<void()>& tell);
+    // Stops the run; unless `quiet`, asks whether to write the channel and writes it. `then`
+    // runs once it is over.
+    void StopRun(bool quiet, std::function<void()> then);
     void ResetDisplay();
     void SetBoundsEditable(bool editable);
     void RenderView(const TuningView& view, bool boundTexts);
@@ -145,7 +157,7 @@ private:
     // not a number from 0 to 65535.
     bool TakeTypedBounds();
     // Uploads the run's windows to `channel`, stamps the database version and re-reads it.
-    void WriteChannel(std::uint8_t channel);
+    void WriteChannel(std::uint8_t channel, std::function<void()> then);
 
     // Members the controls exchange.
     int operation_ = 0;
@@ -169,13 +181,11 @@ private:
     CTuningRun run_;
     std::atomic<bool> runFlag_{false};
     TuningView view_; // what this thread shows
-    bool quiet_ = false;
+    int pending_ = 0; // the page's commands asked and not ended
     bool spinMark_ = false;
     bool enabled_ = false;
     std::array<QString, kMeasuredQuantities> captions_;
 
-    uikit::CUiBridge bridge_;
-    pluginsupport::CCommandWorker commands_;
     std::unique_ptr<pluginsupport::CPollWorker> teachWorker_;
     std::unique_ptr<pluginsupport::CPollWorker> runWorker_;
     // Results of a worker stopped since are dropped.

@@ -529,11 +529,6 @@ bool CQV7_StatusDialog::CommandBusy() const {
     return command_.Busy();
 }
 
-std::function<void()> CQV7_StatusDialog::CloseWork() {
-    // A command inside its exchange ends there; its result is dropped.
-    return [command = &command_] { command->Join(); };
-}
-
 void CQV7_StatusDialog::ShowCommsStatus(bool enable) {
     QString caption = commsGroup_->title();
     const int v = caption.indexOf(QStringLiteral("v."));

@@ -33,7 +33,6 @@ public:
 
     bool CollectEdits(CQV7PageModel& model) override;
     void EnableControls(bool enable) override;
-    std::function<void()> CloseWork() override;
 
     // Puts the revision into the caption of the communication group and the counters into
     // their texts, and enables that group's controls or not.

@@ -1,5 +1,6 @@
 // The validator's tables and data utilities: model classes, T variants, firmware numbers and
-// features, base years, byte order, dates and decimals; the module paths; the device lock.
+// features, base years, byte order, dates and decimals; the module paths; the device lock and
+// its turns.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -157,6 +158,64 @@ TEST(DeviceLock, RecursiveForItsHolderAndFairToWaiters) {
     EXPECT_TRUE(lock.TryLock(&command));
     lock.Unlock(&command);
     EXPECT_TRUE(lock.IsFree());
+}
+
+// A thread that must not wait takes a turn and tries it: it is served in order with the
+// waiters of Lock, a holder's second turn waits for its first hold to end, and a turn given up
+// (or a hold the close takes back whole) lets those behind it in.
+TEST(DeviceLock, TurnsAreServedInOrderWithWaiters) {
+    CDeviceLock lock;
+    int monitor = 0, window = 0, page = 0;
+    ASSERT_TRUE(lock.Lock(&monitor));
+    const CDeviceLock::Turn first = lock.TakeTurn();
+    // A worker that asks after the turn was taken waits behind it.
+    std::atomic<bool> pageIn{false};
+    std::atomic<bool> pageWaiting{false};
+    std::thread pageThread([&] {
+        lock.Lock(&page, [&] { pageWaiting = true; });
+        pageIn = true;
+        lock.Unlock(&page);
+    });
+    while (!pageWaiting) {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(lock.TryTurn(first, &window)) << "the monitor still holds it";
+    lock.Unlock(&monitor);
+    EXPECT_FALSE(lock.TryLock(&monitor)) << "a turn is queued";
+    ASSERT_TRUE(lock.TryTurn(first, &window));
+    EXPECT_FALSE(pageIn);
+    // The window's second turn comes after its first hold and after the page, who asked first.
+    const CDeviceLock::Turn second = lock.TakeTurn();
+    lock.Lock(&window); // recursive
+    lock.Unlock(&window);
+    EXPECT_FALSE(lock.TryTurn(second, &window)) << "its own first hold is not over";
+    lock.Unlock(&window);
+    pageThread.join();
+    EXPECT_TRUE(pageIn);
+    ASSERT_TRUE(lock.TryTurn(second, &window));
+    EXPECT_TRUE(lock.IsHeldBy(&window));
+
+    // A close takes the whole hold back, and a turn given up lets the waiter behind it in.
+    lock.Lock(&window);
+    const CDeviceLock::Turn abandoned = lock.TakeTurn();
+    std::atomic<bool> monitorIn{false};
+    std::atomic<bool> monitorWaiting{false};
+    std::thread monitorThread([&] {
+        lock.Lock(&monitor, [&] { monitorWaiting = true; });
+        monitorIn = true;
+        lock.Unlock(&monitor);
+    });
+    while (!monitorWaiting) {
+        std::this_thread::yield();
+    }
+    lock.ReleaseAll(&window);
+    EXPECT_FALSE(lock.IsHeldBy(&window));
+    lock.AbandonTurn(abandoned);
+    monitorThread.join();
+    EXPECT_TRUE(monitorIn);
+    EXPECT_TRUE(lock.IsFree());
+    EXPECT_TRUE(lock.TryLock(&page)) << "nobody is left in the queue";
+    lock.Unlock(&page);
 }
 
 } // namespace

@@ -497,7 +497,9 @@ TEST_F(ChannelsWindow, TypedLimitIsWrittenAsOneUploadAndOneStamp) {
 TEST_F(ChannelsWindow, ChannelReloadedFromAWorkerReachesTheGrid) {
     CQV7_ChannelsDialog* page = Open();
     SetDeviceChannel(7, Channel(9, 3333));
-    window->LockDevice();
+    bool locked = false;
+    window->WhenLocked([&] { locked = true; });
+    WaitFor([&] { return locked; });
     std::thread worker([this] { window->ReloadChannel(7); });
     worker.join();
     window->UnlockDevice();

@@ -278,7 +278,8 @@ TEST_F(CloneCommand, RunsTheDialogAndResetsTheValidator) {
         return sim.State().resets;
     };
     const std::uint32_t before = resets();
-    // The window takes the device lock first (with events going on), then runs the dialog.
+    // The window takes the device lock first (its turn may come a moment later), then runs the
+    // dialog.
     bool seen = false;
     QTimer finder;
     QObject::connect(&finder, &QTimer::timeout, [&] {
@@ -292,7 +293,7 @@ TEST_F(CloneCommand, RunsTheDialogAndResetsTheValidator) {
     });
     finder.start(10);
     w->Button(kIdClone)->click();
-    EXPECT_TRUE(seen);
+    WaitFor([&] { return seen; });
     WaitFor([&] { return resets() > before; });
     WaitFor([&] { return w->ButtonEnabled(kIdWrite); }); // read again after the reset
     CloseWindow();

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <chrono>
 #include <functional>
 
 #include <QPointer>
@@ -15,8 +16,10 @@
 #include "ui/QV7Page.h"
 #include "ui/QV7TabCtrl.h"
 #include "uikit/test/application.h"
+#include "uikit/test/event_wait.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
+#include "uikit/test/ui_heartbeat.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
 #include "validator_window_fixture.h"
@@ -210,6 +213,55 @@ TEST_F(ValidatorWindow, CancelDuringAWriteToASilentDeviceClosesAtOnce) {
     window = nullptr;
     EXPECT_EQ(released.calls, 1);
     ExpectOnlyTheFirstExchange(sim);
+    EXPECT_TRUE(AllSessionSlotsFree());
+}
+
+// A Write asked just as a silent validator answers again waits for the monitor, which
+// identifies the device and reads every page first; a second Write asked at once (both from
+// the window's queue, as clicks come) starts nothing of its own. While the write waits no
+// button offers another command, and Cancel during its first exchange closes the window once
+// that exchange has ended, well within one exchange's time-out (three attempts of a second and
+// their echoes), without holding the window's thread up and without a request after the click.
+TEST_F(ValidatorWindow, CancelAfterTwoWritesAskedAsTheDeviceAnswersAgainClosesAtOnce) {
+    constexpr std::uint8_t kBuildCode = 192;
+    constexpr std::uint8_t kOptionWrite = 28;
+    constexpr auto kExchangeTimeOut = std::chrono::milliseconds(3 * (1000 + 100));
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    QPointer<CQV7MainDialog> w = OpenWindow();
+    sim.Unplug();
+    WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; });
+    sim.Slave().ClearRequests();
+    sim.Slave().SetHeaderDelay(kOptionWrite, 300); // the write's first exchange is in flight
+    sim.Replug();
+    WaitFor([&] { return sim.Slave().RequestCount(kBuildCode) >= 1; }); // identified again
+    for (int i = 0; i < 2; ++i) {
+        QMetaObject::invokeMethod(
+            w, [w] { w->OnWrite(); }, Qt::QueuedConnection);
+    }
+    bool offered = false;
+    ASSERT_TRUE(uikit::test::WaitFor(
+        [&] {
+            offered = offered || w->ButtonEnabled(kIdWrite) || w->ButtonEnabled(kIdRead);
+            return sim.Slave().RequestCount(kOptionWrite) >= 1;
+        },
+        60000))
+        << "the write never started";
+    EXPECT_FALSE(offered) << "a button offered another command while the write waited";
+    ASSERT_TRUE(w->ButtonEnabled(kIdCancel));
+    uikit::test::SaveScreenshot(w, "validator_write_waiting_cancel");
+
+    uikit::test::UiHeartbeat heartbeat;
+    const std::size_t requestsAtClick = sim.Slave().Requests().size();
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    w->Button(kIdCancel)->click();
+    WaitFor([&] { return w.isNull(); });
+    EXPECT_LT(std::chrono::milliseconds(sinceClick.elapsed()), kExchangeTimeOut);
+    EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
+    window = nullptr;
+    EXPECT_EQ(sim.Slave().Requests().size(), requestsAtClick) << "a request after the click";
+    EXPECT_EQ(sim.Slave().RequestCount(kOptionWrite), 1u) << "the second Write wrote";
+    EXPECT_EQ(released.calls, 1);
     EXPECT_TRUE(AllSessionSlotsFree());
 }
 

@@ -149,6 +149,8 @@ protected:
         QAbstractButton* b = Control<QAbstractButton>(id);
         ASSERT_TRUE(b->isEnabled()) << id;
         b->click();
+        // A command of the page goes on once the device answered.
+        WaitFor([&] { return !page->CommandBusy(); });
     }
     void Operation(int id) { Click(id); }
     void SetLog(const std::string& path) {
@@ -552,6 +554,7 @@ TEST_F(TuningPage, SpinRestartWritesBackToTheChannelItRead) {
     page->LowerEdit(0)->setText("  99");
     boxes.QueueAnswer(uikit::IDOK);
     page->ChannelSpin()->setValue(5); // stops (asks and writes channel 4), starts on 5
+    WaitFor([&] { return !page->CommandBusy(); });
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Write data on selected channel ?"});
     EXPECT_EQ(Word(DeviceRecord(4), 0), 99);
     EXPECT_EQ(DeviceRecord(5), fifth);

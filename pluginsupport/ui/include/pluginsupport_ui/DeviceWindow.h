@@ -22,7 +22,10 @@
 //   };
 // A poll cycle runs through StartPolling; a button's work runs through WhenBusTaken and
 // RunCommand (Exchange::Write for anything that changes the device: it is never cut short),
-// whose continuation runs on the window's thread before the token is given back. Workers
+// whose continuation runs on the window's thread before the token is given back. A window
+// whose commands take a lock of its own (a turn for each) waits for it through WhenTaken and
+// says meanwhile that a command runs (SetCommandHeld). A poll worker of its own that the window
+// no longer needs goes to RetireWorker. Workers
 // post to the window through Bridge(); a long operation looks at StopRequested() between its
 // exchanges. Device_StartDialog fills a DeviceStart, makes the window and calls
 // ShowDeviceWindow.
@@ -32,6 +35,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "common/plugin_interface.h"
@@ -91,13 +96,20 @@ public:
     // else a moment later (the window keeps painting meanwhile). `then` must give the token to
     // a command (RunCommand) or back (ReleaseBus). Nothing runs once the window is closing.
     void WhenBusTaken(std::function<void()> then);
+    // The same for whatever a window's commands take instead of the bus token (a lock of its
+    // own with a turn for each command): `tryTake` is tried now, then again every few
+    // milliseconds while the window keeps painting, until it returns true; then `then` runs.
+    // Neither runs once the window is closing.
+    void WhenTaken(std::function<bool()> tryTake, std::function<void()> then);
     // With the token taken: runs `work` on the command worker, then its continuation on this
     // thread, then (with `releaseAfter`) gives the token back. Without `releaseAfter` the
     // continuation passes the token on or gives it back itself.
     void RunCommand(std::function<Continuation()> work, Exchange kind = Exchange::Write,
                     bool releaseAfter = true);
     void ReleaseBus() { token_.Release(); }
-    bool CommandRunning() const { return commands_.Busy(); }
+    // A command runs on the command worker, or one of the window's holds or waits for the
+    // device (SetCommandHeld).
+    bool CommandRunning() const { return commands_.Busy() || commandHeld_; }
     // Commands whose continuation has run (and whose token was given back) so far.
     std::uint32_t CommandsDone() const { return commandsDone_; }
 
@@ -107,6 +119,10 @@ public:
     // A further worker of the window: `stop` asks it to stop and waits until it has ended. It
     // runs on the helper thread when the window closes (or in EndWorkers).
     void AddWorker(std::function<void()> stop);
+    // A poll worker the window no longer needs while it stays open (an automatic update
+    // switched off): stopped on a thread of its own, as it may be inside an exchange; the
+    // close waits for that thread.
+    void RetireWorker(std::unique_ptr<CPollWorker> worker);
     // True on any thread once the window is closing: a long operation ends at its next exchange.
     bool StopRequested() const { return stopRequested_; }
 
@@ -124,6 +140,13 @@ protected:
     // Cancel, Enter and the close box all take the close path.
     void OnOK() override;
     void OnCancel() override;
+
+    // For a further worker's stop that needs the device once the command in flight has ended
+    // (its continuation is not run once the window closes): waits for the command worker.
+    void WaitForCommand() { commands_.Join(); }
+    // A window whose commands wait for the device, or hold it between their steps, off the
+    // command worker says so here: CommandRunning() is true meanwhile.
+    void SetCommandHeld(bool held) { commandHeld_ = held; }
 
     // Joins every worker now, on this thread (a destructor, the host closing without asking);
     // after a close path, only waits for its helper. The derived destructor calls it first.
@@ -144,6 +167,7 @@ protected:
 private:
     void BeginClose(bool showClosing);
     void JoinWorkers();
+    void JoinRetired();
 
     DeviceStart start_;
     bool shown_ = false;
@@ -153,11 +177,18 @@ private:
     std::atomic<bool> workersEnded_{false};
     std::atomic<Exchange> commandKind_{Exchange::Read};
     std::uint32_t commandsDone_ = 0;
+    bool commandHeld_ = false;
 
     uikit::CUiBridge bridge_;
     CBusToken token_;
     std::unique_ptr<CPollWorker> poll_;
     std::vector<std::function<void()>> workerStops_;
+    std::mutex retiredLock_;
+    struct Retired {
+        std::thread thread; // stops one retired worker
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Retired> retired_;
     CCommandWorker commands_;
     uikit::CBackgroundStop stopper_;
 };
