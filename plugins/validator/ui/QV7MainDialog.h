@@ -22,6 +22,7 @@
 #include "model/PageModel.h"
 #include "model/ValidatorLink.h"
 #include "pluginsupport_ui/DeviceWindow.h"
+#include "pluginsupport_ui/PingDisplay.h"
 #include "uikit/ui_bridge.h"
 
 class QLabel;
@@ -48,8 +49,8 @@ class CQV7MainDialog : public pluginsupport::CDeviceWindow {
     Q_OBJECT
 public:
     static constexpr int kPaneCount = 7;
-    static inline const QColor kGood{190, 190, 190};
-    static inline const QColor kBad{255, 0, 0};
+    static constexpr QColor kGood = pluginsupport::kPingOkColour;
+    static constexpr QColor kBad = pluginsupport::kPingLostColour;
 
     CQV7MainDialog();
     ~CQV7MainDialog() override;
