@@ -97,7 +97,10 @@ public:
     void RunCommand(std::function<Continuation()> work, Exchange kind = Exchange::Write,
                     bool releaseAfter = true);
     void ReleaseBus() { token_.Release(); }
-    bool CommandRunning() const { return commands_.Busy(); }
+    // True from RunCommand until the command's continuation has run (and, with `releaseAfter`,
+    // the token has been given back): a poll result that arrives meanwhile is not shown, and
+    // no second command starts.
+    bool CommandRunning() const { return commandUnderWay_; }
     // Commands whose continuation has run (and whose token was given back) so far.
     std::uint32_t CommandsDone() const { return commandsDone_; }
 
@@ -153,6 +156,7 @@ private:
     std::atomic<bool> workersEnded_{false};
     std::atomic<Exchange> commandKind_{Exchange::Read};
     std::uint32_t commandsDone_ = 0;
+    bool commandUnderWay_ = false; // on the window's thread only
 
     uikit::CUiBridge bridge_;
     CBusToken token_;
