@@ -66,7 +66,8 @@ struct FirstStartCase {
     const char* plugin;     // the plug-in's file name
     const char* connection; // named in Connect New Device
     std::function<void(Scene&)> prepare;
-    const char* cancel; // the window's Cancel in Italian
+    const char* readyLabel; // the window shows it once it has read its device, in Italian
+    const char* cancel;     // the window's Cancel in Italian
 };
 
 void PrintTo(const FirstStartCase& c, std::ostream* out) {
@@ -109,11 +110,12 @@ void PrepareChangeGiver(Scene& s) {
 }
 
 const FirstStartCase kCases[] = {
-    {"Validator", "PanTegra-QV4HD.so", "COM3", PrepareValidator, "&Annulla"},
-    {"MdbInterface", "PanTegra-TQ3-MDB.so", "COM3", PrepareMdbInterface, "Annulla"},
-    {"DataKey", "PanTegra-Tallivon.so", "COM3", PrepareDataKey, "Annulla"},
-    {"KeySystem", "PanTegra-Tolvane.so", "COM3", PrepareKeySystem, "Annulla"},
-    {"ChangeGiver", "PanTegra-Cambiora.so", "File", PrepareChangeGiver, "Annulla"},
+    {"Validator", "PanTegra-QV4HD.so", "COM3", PrepareValidator, "Ping OK", "&Annulla"},
+    {"MdbInterface", "PanTegra-TQ3-MDB.so", "COM3", PrepareMdbInterface, "Ping OK", "Annulla"},
+    {"DataKey", "PanTegra-Tallivon.so", "COM3", PrepareDataKey, "Ping: OK", "Annulla"},
+    {"KeySystem", "PanTegra-Tolvane.so", "COM3", PrepareKeySystem, "Ping: OK", "Annulla"},
+    {"ChangeGiver", "PanTegra-Cambiora.so", "File", PrepareChangeGiver, "Matricola : 123456",
+     "Annulla"},
 };
 
 bool WaitFor(const std::function<bool()>& done) {
@@ -166,8 +168,13 @@ int OpenFirst(const FirstStartCase& c, const std::string& work) {
         std::fprintf(stderr, "%s did not start in the stored language\n", c.plugin);
         return 13;
     }
+    if (!WaitFor([&] {
+            return uikit::test::LabelWithText(window, QString::fromUtf8(c.readyLabel)) != nullptr;
+        })) {
+        std::fprintf(stderr, "no \"%s\" in the window\n", c.readyLabel);
+        return 17;
+    }
     QPushButton* cancel = nullptr;
-    // The window enables Cancel once it has read its device.
     if (!WaitFor([&] {
             cancel = uikit::test::ButtonWithText(window, QString::fromUtf8(c.cancel));
             return cancel != nullptr && cancel->isEnabled();
