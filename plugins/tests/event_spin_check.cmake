@@ -12,7 +12,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/line_rule.cmake)
 # Files that may still break it while their window is being reworked. An entry that no longer
 # calls processEvents (or no longer exists) fails the check too.
 set(known_exceptions)
-# TEMPORARY until the validator window's rework is merged: delete this line then.
+# TEMPORARY until the validator window's rework is merged: delete this comment and the line below.
 list(APPEND known_exceptions plugins/validator/ui/QV7MainDialog.cpp plugins/validator/ui/QV7TuningDialog.cpp)
 
 if(NOT SOURCE_DIR)
