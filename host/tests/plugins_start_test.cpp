@@ -40,6 +40,7 @@
 #include "keysystem/model/KeySystemTextIds.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
 #include "platform/registry.h"
+#include "plugin_language.h"
 #include "protocol/ModBusReaderMap.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
@@ -131,17 +132,6 @@ template <class T> const T* PluginGlobal(const char* plugin, const char* symbol)
     const auto* global = static_cast<const T*>(::dlsym(module, symbol));
     ::dlclose(module); // the host still holds it
     return global;
-}
-
-// A plug-in speaks Italian when its Italian satellite, "<plug-in>ITA.so" beside it, is loaded.
-bool SpeaksItalian(const std::string& plugin) {
-    const std::string satellite = plugin.substr(0, plugin.rfind(".so")) + "ITA.so";
-    void* module = ::dlopen(satellite.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (module == nullptr) {
-        return false;
-    }
-    ::dlclose(module);
-    return true;
 }
 
 // The key system's settings as its loaded plug-in holds them, against what is stored; each
@@ -330,7 +320,7 @@ int OpenTheKeySystemWindow(pantegra::CPantegraProgram& program, const KeySystemS
                        v[5] != own.month || year != own.year) {
                 code = code != 0 ? code : 15;
             }
-            if (SpeaksItalian(device->GetDllPath()) != (languageId == kItalian)) {
+            if (hosttest::SpeaksItalian(device->GetDllPath()) != (languageId == kItalian)) {
                 std::fprintf(stderr, "%s: not in the stored language %04x\n",
                              device->GetDllPath().c_str(), languageId);
                 code = code != 0 ? code : 16;

@@ -298,6 +298,31 @@ TEST_F(DeviceWindowTest, AWriteInFlightRunsToItsEndWhileTheWindowSaysItClosesAft
     }
 }
 
+// A window's buttons and its poll results look at CommandRunning: the command counts as running
+// until what it left for the window's thread has been done, not only while its worker runs.
+TEST_F(DeviceWindowTest, ACommandRunsUntilItsContinuationHasRunAndGivenTheTokenBack) {
+    QPointer<TestWindow> window = Open();
+    EXPECT_FALSE(window->CommandRunning());
+    bool runningInContinuation = false;
+    bool continued = false;
+    ASSERT_TRUE(window->BusToken().TryTake());
+    window->RunCommand([&]() -> CDeviceWindow::Continuation {
+        line.Exchange("write 0");
+        return [&] {
+            runningInContinuation = window->CommandRunning();
+            continued = true;
+        };
+    });
+    EXPECT_TRUE(window->CommandRunning());
+    line.Permit(1);
+    ASSERT_TRUE(WaitFor([&] { return continued; }));
+    EXPECT_TRUE(runningInContinuation);
+    EXPECT_FALSE(window->CommandRunning());
+    EXPECT_TRUE(window->BusToken().IsFree());
+    window->cancel_->click();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+}
+
 TEST_F(DeviceWindowTest, ACommandWaitingForTheTokenWhenTheWindowClosesNeverStarts) {
     QPointer<TestWindow> window = Open();
     window->Poll();

@@ -97,10 +97,13 @@ void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind
             if (releaseAfter) {
                 ReleaseBus();
             }
+            commandUnderWay_ = false;
             ++commandsDone_;
         });
     });
-    if (!started) {
+    if (started) {
+        commandUnderWay_ = true;
+    } else {
         ReleaseBus(); // another command still runs: its buttons were not disabled in time
     }
 }

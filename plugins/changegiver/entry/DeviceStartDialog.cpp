@@ -7,6 +7,7 @@
 #include "common/plugin_interface.h"
 #include "entry/CambioraApp.h"
 #include "model/KGTexts.h"
+#include "pluginsupport/PluginApp.h"
 #include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGResources.h"
@@ -15,6 +16,7 @@
 extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
+    pluginsupport::StartPlugin();
     const auto start =
         pluginsupport::DeviceStart::From(hostFrame, portIndex, release, releaseArg, instanceNumber);
     // The ping's finding serves this start only: a later start without a fresh ping must not

@@ -15,16 +15,6 @@
 #include "ui/TallivonTexts.h"
 #include "uikit/message_box.h"
 
-namespace {
-
-void GiveBack(ReleaseCallback release, void* releaseArg) {
-    if (release != nullptr) {
-        release(releaseArg);
-    }
-}
-
-} // namespace
-
 extern "C" std::int32_t Device_Ping(std::uint8_t portIndex) {
     pluginsupport::StartPlugin();
     return tallivon::PingKey(portIndex);
@@ -63,6 +53,6 @@ extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t /*po
     pluginsupport::StartPlugin();
     uikit::MessageBox(static_cast<QMainWindow*>(hostFrame), tallivon::TallivonResources(),
                       tallivon::kIdsNoFirmwareUpdate);
-    GiveBack(release, releaseArg);
+    pluginsupport::DeviceStart{.release = release, .releaseArg = releaseArg}.GiveBack();
     return 1;
 }

@@ -28,6 +28,7 @@
 #include "model/Config.h"
 #include "model/PollCycle.h"
 #include "platform/user_name.h"
+#include "pluginsupport_ui/PingDisplay.h"
 #include "ui/CfgDialog.h"
 #include "ui/GridCtrlDblClick.h"
 #include "ui/PathDialog.h"
@@ -298,7 +299,7 @@ void CHJMainDialog::StartOnWorker() {
     }
     panes_[kPaneType]->setText(Text(kIdsPortPane).arg(int{Start().portIndex} + 1));
     Button(kIdCancel)->setEnabled(false); // usable again once the key has answered
-    Run(
+    RunCommand(
         [this]() -> Continuation {
             const std::optional<HJKeyInfo> info = link_->ReadKeyInfo();
             return [this, info] {
@@ -326,16 +327,13 @@ void CHJMainDialog::ShowKeyStatus(bool answered) {
     if (answered) {
         panes_[kPaneDate]->setText(
             Text(kIdsDatePane).arg(key_.Day()).arg(key_.Month()).arg(key_.Year()));
-        panes_[kPaneConnection]->setText(Text(kIdsPingOk));
-    } else {
-        panes_[kPaneConnection]->setText(Text(kIdsPingKo));
     }
-    uikit::SetStatusBarColour(statusBar_, answered ? kPingOkBar : kPingKoBar);
-    statusBar_->update();
+    pluginsupport::ShowPing(statusBar_, panes_[kPaneConnection], answered,
+                            {Text(kIdsPingOk), Text(kIdsPingKo)});
 }
 
 void CHJMainDialog::ApplyKeyAnswered(const HJKeyInfo& info) {
-    if (commandRunning_ || IsClosing()) {
+    if (CommandRunning() || IsClosing()) {
         return; // a command started after this read; the next poll shows the key again
     }
     key_ = info;
@@ -348,7 +346,7 @@ void CHJMainDialog::ApplyKeyAnswered(const HJKeyInfo& info) {
 
 void CHJMainDialog::ApplyKeyLost() {
     ShowKeyStatus(false);
-    if (commandRunning_ || IsClosing()) {
+    if (CommandRunning() || IsClosing()) {
         return;
     }
     DisableAll();
@@ -429,7 +427,7 @@ void CHJMainDialog::DisableAll() {
     ShowKeyFields(false);
     EnableAuditControls(false);
     // Cancel stays usable while the key is away: the window can always be closed.
-    Button(kIdCancel)->setEnabled(!commandRunning_ && !IsClosing());
+    Button(kIdCancel)->setEnabled(!CommandRunning() && !IsClosing());
     Button(kIdConfiguration)->setEnabled(false);
 }
 
@@ -451,28 +449,7 @@ void CHJMainDialog::OnOperatorCodeKillFocus() {
 }
 
 bool CHJMainDialog::BeginCommand() {
-    if (IsClosing() || commandRunning_ || !BusToken().TryTake()) {
-        return false;
-    }
-    commandRunning_ = true;
-    return true;
-}
-
-void CHJMainDialog::EndCommand() {
-    commandRunning_ = false;
-}
-
-void CHJMainDialog::Run(std::function<Continuation()> work, Exchange kind) {
-    // The base gives the token back once the continuation has run.
-    RunCommand(
-        [this, work = std::move(work)]() -> Continuation {
-            Continuation next = work();
-            return [this, next = std::move(next)] {
-                next();
-                EndCommand();
-            };
-        },
-        kind);
+    return !IsClosing() && !CommandRunning() && BusToken().TryTake();
 }
 
 void CHJMainDialog::OnWriteSettings() {
@@ -491,7 +468,7 @@ void CHJMainDialog::OnWriteSettings() {
     EnableAuditControls(false);
     Button(kIdCancel)->setEnabled(false);
     Button(kIdConfiguration)->setEnabled(false);
-    Run(
+    RunCommand(
         [this, serial, code, date, keyCode]() -> Continuation {
             HJKeyInfo settings;
             settings.serialNumber = serial;
@@ -529,7 +506,7 @@ void CHJMainDialog::OnDownloadAudit() {
     // emptied it.
     ShowProgress(Text(kIdsDownloading));
     const uikit::CUiBridge bridge = Bridge();
-    Run(
+    RunCommand(
         [this, bridge]() -> Continuation {
             auto result = std::make_shared<DownloadResult>();
             result->download = link_->DownloadAuditImage();
@@ -603,7 +580,7 @@ void CHJMainDialog::OnResetKey() {
     UpdateData(true);
     DisableAll();
     Button(kIdCancel)->setEnabled(false);
-    Run(
+    RunCommand(
         [this]() -> Continuation {
             const bool erased = link_->EraseAuditData();
             return [this, erased] {

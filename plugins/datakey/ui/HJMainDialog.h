@@ -51,8 +51,6 @@ class CHJMainDialog : public pluginsupport::CDeviceWindow {
     Q_OBJECT
 public:
     enum Pane { kPaneType, kPaneDate, kPaneConnection };
-    static inline const QColor kPingOkBar{190, 190, 190};
-    static inline const QColor kPingKoBar{255, 0, 0};
     static inline const QColor kCellBack{255, 255, 224};
 
     // `link` holds the key's port, reserved and open.
@@ -97,7 +95,6 @@ public:
     QPushButton* Button(int id) const;
     std::size_t RecordCount() const { return records_.size(); }
     const HJKeyInfo& KeyValues() const { return key_; }
-    bool CommandRunning() const { return commandRunning_; }
     bool OperatorRevealed() const { return revealed_; }
     pluginsupport::CBusToken& IdleToken() { return BusToken(); }
 
@@ -130,10 +127,9 @@ private:
     // Exports the record of grid row `row` (from 1), or every record, to a folder the user
     // chooses.
     void ExportToChosenFolder(bool all, int row);
-    // Takes the idle token for a command; false (nothing to do) when it is taken.
+    // Takes the bus token for a command; false (nothing to do) while the poll or a command
+    // holds it, or the window is closing.
     bool BeginCommand();
-    void EndCommand();
-    void Run(std::function<Continuation()> work, Exchange kind);
 
     std::unique_ptr<CKeyLink> link_;
 
@@ -147,7 +143,6 @@ private:
     bool revealed_ = false;
     // The user typed into the operator code since it was last masked.
     bool operatorEdited_ = false;
-    bool commandRunning_ = false;
     std::vector<std::unique_ptr<HJAuditRecord>> records_;
 
     CSxGroupBox* serialGroup_ = nullptr;

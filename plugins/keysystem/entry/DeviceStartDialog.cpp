@@ -9,6 +9,7 @@
 #include "entry/WindowSettings.h"
 #include "model/Config.h"
 #include "model/ReaderSession.h"
+#include "pluginsupport/PluginApp.h"
 #include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/ConfigDialog.h"
 #include "ui/KeySystemTexts.h"
@@ -18,6 +19,7 @@
 extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portIndex,
                                            ReleaseCallback release, void* releaseArg,
                                            std::uint16_t instanceNumber) {
+    pluginsupport::StartPlugin();
     const pluginsupport::DeviceStart start =
         pluginsupport::DeviceStart::From(hostFrame, portIndex, release, releaseArg, instanceNumber);
     QMainWindow* frame = start.hostFrame;

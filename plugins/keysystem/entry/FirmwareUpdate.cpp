@@ -4,12 +4,15 @@
 #include "entry/FirmwareIds.h"
 #include "entry/TolvaneApp.h"
 #include "pluginsupport/FWUpdate.h"
+#include "pluginsupport/PluginApp.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 #include "pluginsupport_ui/FirmwareUpdateRun.h"
 #include "ui/KeySystemTexts.h"
 
 extern "C" std::int32_t Device_UpdateFirmware(void* /*hostFrame*/, std::uint8_t portIndex,
                                               ReleaseCallback release, void* releaseArg,
                                               std::uint16_t /*instanceNumber*/) {
+    pluginsupport::StartPlugin();
     if (Device_Ping(portIndex) == 0) {
         return 0;
     }
@@ -20,8 +23,6 @@ extern "C" std::int32_t Device_UpdateFirmware(void* /*hostFrame*/, std::uint8_t 
     pluginsupport::UpdateFirmwareOnPort(
         nullptr, portIndex, framed ? tolvane::kFramedBootPort : tolvane::kLegacyBootPort,
         framed ? CFWUpdate::kFramed : CFWUpdate::kLegacy, setup);
-    if (release != nullptr) {
-        release(releaseArg);
-    }
+    pluginsupport::DeviceStart{.release = release, .releaseArg = releaseArg}.GiveBack();
     return 1;
 }

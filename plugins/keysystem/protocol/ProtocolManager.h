@@ -83,102 +83,94 @@ public:
     CProtocolManager(const CProtocolManager&) = delete;
     CProtocolManager& operator=(const CProtocolManager&) = delete;
 
-    // Slot 0.
     virtual ~CProtocolManager();
 
     // ---- Binding, identity and reader-wide operations ----
 
-    // Slot 1, binding the manager to its transport and port handler, is each implementation's
-    // own typed Init: a manager cannot be bound to the other protocol's transport.
-    // Slot 2. Release date packed: bits 0-4 day, 5-8 month, 9-15 year minus 2000.
+    // Binding the manager to its transport and port handler is each implementation's own typed
+    // Init: a manager cannot be bound to the other protocol's transport.
+    // Release date packed: bits 0-4 day, 5-8 month, 9-15 year minus 2000.
     virtual int Identify(std::uint16_t* firmware, std::uint16_t* releaseDate,
                          std::uint16_t* bugfix) = 0;
-    virtual int ReadSlaveAddress(std::uint16_t* address) = 0;                     // 3
-    virtual int StoreSettings(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0; // 4
-    // Slot 5. Sets the address used by every following request; no device access, no lock.
+    virtual int ReadSlaveAddress(std::uint16_t* address) = 0;
+    virtual int StoreSettings(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
+    // Sets the address used by every following request; no device access, no lock.
     virtual int SetSlaveAddress(std::uint8_t address) = 0;
-    virtual int ReservedOperation() = 0; // 6
-    // Slot 7.
+    virtual int ReservedOperation() = 0;
     virtual int WriteDateTime(std::uint8_t second, std::uint8_t minute, std::uint8_t hour,
                               std::uint8_t day, std::uint8_t month, std::uint8_t year,
                               std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
-    virtual int EraseDevice() = 0; // 8
+    virtual int EraseDevice() = 0;
 
     // ---- Transponder keys ----
 
-    // Slot 9.
     virtual int InitializeKey(std::uint8_t keyType, std::uint32_t value, std::uint32_t timeoutMs,
                               std::uint32_t stepMs) = 0;
-    // Slot 10. Succeeds when a key is in the reader's field; keeps nothing.
+    // Succeeds when a key is in the reader's field; keeps nothing.
     virtual int ProbeKey(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
-    // Slot 11. raw 0: banks 2-4 decoded into the image; raw 1: banks 2-7 in wire order.
+    // raw 0: banks 2-4 decoded into the image; raw 1: banks 2-7 in wire order.
     virtual int ReadKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t raw,
                         CTransponderBanks* key) = 0;
-    // Slot 12. allBanks 0: banks 2-4; 1: banks 0-7, banks 0, 1, 5, 6, 7 as zeros.
+    // allBanks 0: banks 2-4; 1: banks 0-7, banks 0, 1, 5, 6, 7 as zeros.
     virtual int WriteKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t allBanks,
                          const CTransponderBanks* key) = 0;
-    // Slot 13. Banks 2-7, banks 5-7 as zeros.
+    // Banks 2-7, banks 5-7 as zeros.
     virtual int WriteKeyExtended(std::uint32_t timeoutMs, std::uint32_t stepMs,
                                  std::uint32_t ignored, const CTransponderBanks* key) = 0;
     virtual int ReadConfigurationKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                     CTransponderBanks* key) = 0; // 14
+                                     CTransponderBanks* key) = 0;
     virtual int WriteConfigurationKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                      const CTransponderBanks* key) = 0; // 15
+                                      const CTransponderBanks* key) = 0;
 
-    // ---- Mode settings (part 1) ----
+    // ---- Operating mode, currency, identification, codes and vending options ----
 
-    virtual int ReadOperatingMode(std::uint16_t* mode) = 0;    // 16
-    virtual int WriteOperatingMode(std::uint16_t mode) = 0;    // 17
-    virtual int ReadCurrency(std::uint16_t* currencyWord) = 0; // 18
-    virtual int WriteCurrency(std::uint16_t currencyWord) = 0; // 19
-    // Slot 20.
+    virtual int ReadOperatingMode(std::uint16_t* mode) = 0;
+    virtual int WriteOperatingMode(std::uint16_t mode) = 0;
+    virtual int ReadCurrency(std::uint16_t* currencyWord) = 0;
+    virtual int WriteCurrency(std::uint16_t currencyWord) = 0;
     virtual int ReadIdentification(std::uint32_t* readerSerial, std::uint16_t* locationCode,
                                    std::uint16_t* machineCode, std::uint16_t* operatorCode,
                                    std::uint32_t* machineSerial) = 0;
-    // Slot 21.
     virtual int WriteIdentification(std::uint32_t readerSerial, std::uint16_t locationCode,
                                     std::uint16_t machineCode, std::uint16_t operatorCode,
                                     std::uint32_t machineSerial) = 0;
-    virtual int WriteSerialNumber(std::uint32_t readerSerial) = 0; // 22
-    // Slot 23. The operator code is 16 bits in a 32-bit slot; the flag is 0 or 1.
+    virtual int WriteSerialNumber(std::uint32_t readerSerial) = 0;
+    // The operator code is 16 bits in a 32-bit slot; the flag is 0 or 1.
     virtual int ReadChangeCodes(std::uint16_t* locationCode, std::uint16_t* machineCode,
                                 std::uint32_t* operatorCode, std::uint32_t* changeCodes) = 0;
-    // Slot 24.
     virtual int WriteChangeCodes(std::uint16_t locationCode, std::uint16_t machineCode,
                                  std::uint16_t operatorCode, std::uint32_t changeCodes) = 0;
-    virtual int ReadEnabledKeys(std::uint16_t* bitMap) = 0;                              // 25
-    virtual int WriteEnabledKeys(std::uint16_t bitMap) = 0;                              // 26
-    virtual int ReadMaxRechargeAndBaseValue(double* maxRecharge, double* baseValue) = 0; // 27
+    virtual int ReadEnabledKeys(std::uint16_t* bitMap) = 0;
+    virtual int WriteEnabledKeys(std::uint16_t bitMap) = 0;
+    virtual int ReadMaxRechargeAndBaseValue(double* maxRecharge, double* baseValue) = 0;
     virtual int WriteMaxRechargeAndBaseValue(std::uint16_t maxRecharge,
-                                             std::uint16_t baseValue) = 0; // 28
-    virtual int ReadIsoCurrencyCode(std::uint32_t* isoCode) = 0;           // 29 (0 to 999)
-    virtual int WriteIsoCurrencyCode(std::uint32_t isoCode) = 0;           // 30
-    // Slot 31. Selling mode 0 or 1; multi-vend time in seconds.
+                                             std::uint16_t baseValue) = 0;
+    virtual int ReadIsoCurrencyCode(std::uint32_t* isoCode) = 0; // 0 to 999
+    virtual int WriteIsoCurrencyCode(std::uint32_t isoCode) = 0;
+    // Selling mode 0 or 1; multi-vend time in seconds.
     virtual int ReadVendingMode(std::uint32_t* executiveSellingMode,
                                 std::uint16_t* multiVendTime) = 0;
     virtual int WriteVendingMode(std::uint32_t executiveSellingMode,
-                                 std::uint16_t multiVendTime) = 0; // 32
-    virtual int ReadSignalEmptyKey(std::uint32_t* flag) = 0;       // 33
-    virtual int WriteSignalEmptyKey(std::uint32_t flag) = 0;       // 34
-    virtual int ReadRechargeUnit(double* rechargeUnit) = 0;        // 35
-    virtual int WriteRechargeUnit(double rechargeUnit) = 0;        // 36
-    // Slot 37. The time-out is 8 bits in a 32-bit slot.
+                                 std::uint16_t multiVendTime) = 0;
+    virtual int ReadSignalEmptyKey(std::uint32_t* flag) = 0;
+    virtual int WriteSignalEmptyKey(std::uint32_t flag) = 0;
+    virtual int ReadRechargeUnit(double* rechargeUnit) = 0;
+    virtual int WriteRechargeUnit(double rechargeUnit) = 0;
+    // The time-out is 8 bits in a 32-bit slot.
     virtual int ReadMdbAddressAndTimeout(std::uint16_t* addressSelector,
                                          std::uint32_t* mdbTimeout) = 0;
     virtual int WriteMdbAddressAndTimeout(std::uint16_t addressSelector,
-                                          std::uint8_t mdbTimeout) = 0; // 38
-    virtual int ReadVendingFailure(std::uint32_t* flag) = 0;            // 39
-    virtual int WriteVendingFailure(std::uint32_t flag) = 0;            // 40
-    virtual int ReadPriceManagement(std::uint32_t* priceManagement,
-                                    std::uint32_t* priceError) = 0; // 41
-    virtual int WritePriceManagement(std::uint32_t priceManagement,
-                                     std::uint32_t priceError) = 0; // 42
-    virtual int ReadMdbSellingMode(std::uint32_t* flag) = 0;        // 43
-    virtual int WriteMdbSellingMode(std::uint32_t flag) = 0;        // 44
+                                          std::uint8_t mdbTimeout) = 0;
+    virtual int ReadVendingFailure(std::uint32_t* flag) = 0;
+    virtual int WriteVendingFailure(std::uint32_t flag) = 0;
+    virtual int ReadPriceManagement(std::uint32_t* priceManagement, std::uint32_t* priceError) = 0;
+    virtual int WritePriceManagement(std::uint32_t priceManagement, std::uint32_t priceError) = 0;
+    virtual int ReadMdbSellingMode(std::uint32_t* flag) = 0;
+    virtual int WriteMdbSellingMode(std::uint32_t flag) = 0;
 
-    // ---- Prices and discounts (part 1) ----
+    // ---- Prices, discounts and happy hours ----
 
-    // Slots 45-48: policy 0 or 1, enabled 0 or 1, value 14 bits (legacy) or 16 bits (ModBus).
+    // Policy 0 or 1, enabled 0 or 1, value 14 bits (legacy) or 16 bits (ModBus).
     virtual int ReadDiscountKeyDiscount(std::uint32_t* policy, std::uint32_t* enabled,
                                         std::uint16_t* value) = 0;
     virtual int WriteDiscountKeyDiscount(std::uint32_t policy, std::uint32_t enabled,
@@ -187,15 +179,15 @@ public:
                                 std::uint16_t* value) = 0;
     virtual int WriteVipDiscount(std::uint32_t policy, std::uint32_t enabled,
                                  std::uint16_t value) = 0;
-    // Slots 49, 50: 10 lines on the legacy reader, 50 on the ModBus reader.
+    // 10 lines on the legacy reader, 50 on the ModBus reader.
     virtual int ReadPrices(PriceLine* lines) = 0;
     virtual int WritePrices(const PriceLine* lines) = 0;
-    // Slots 51, 52: the legacy reader's discount for all keys (lines120: 1 on 120-line readers).
+    // The legacy reader's discount for all keys (lines120: 1 on 120-line readers).
     virtual int WriteDiscountAll(std::uint32_t policy, std::uint16_t value,
                                  std::uint8_t lines120) = 0;
     virtual int ReadDiscountAll(std::uint32_t* policy, std::uint16_t* value,
                                 std::uint8_t lines120) = 0;
-    // Slots 53, 54. Period 1 or 2. Line flags: two 32-bit flags per price line, element 2k for
+    // Period 1 or 2. Line flags: two 32-bit flags per price line, element 2k for
     // period 1 and 2k + 1 for period 2 of line k (0-based); nonzero means the period applies.
     virtual int ReadHappyHour(std::uint32_t period, std::uint32_t* enabled, std::uint32_t* keyOnly,
                               std::uint32_t* discountPolicy, std::uint16_t* discountValue,
@@ -207,25 +199,25 @@ public:
                                std::uint8_t startHour, std::uint8_t startMinute,
                                std::uint8_t endHour, std::uint8_t endMinute,
                                const std::uint32_t* lineFlags) = 0;
-    // Slot 55. Only the low 8 bits of the base value's integer part are used.
+    // Only the low 8 bits of the base value's integer part are used.
     virtual int WriteDecimalsAndBaseValue(std::uint8_t decimals, double baseValue) = 0;
 
     // ---- Black list ----
 
-    // Slot 56. Entry number 0-based.
+    // Entry number 0-based.
     virtual int ReadBlackListEntry(std::uint8_t entry, std::uint32_t* serial,
                                    std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
-    // Slot 57. Entry number 1-based (the ModBus reader adds the serial and ignores it).
+    // Entry number 1-based (the ModBus reader adds the serial and ignores it).
     virtual int WriteBlackListEntry(std::uint8_t entry, std::uint32_t serial,
                                     std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
-    // Slot 58. Entry numbers 1-based; the ModBus reader deletes serials[0].
+    // Entry numbers 1-based; the ModBus reader deletes serials[0].
     virtual int DeleteBlackListEntry(std::uint8_t firstEntry, const std::uint32_t* serials,
                                      std::uint8_t lastEntry, std::uint32_t timeoutMs,
                                      std::uint32_t stepMs) = 0;
 
-    // ---- Audit counters (part 1) ----
+    // ---- Partial, total and bail counters ----
 
-    // Slots 59-67. Counter arrays hold kCounterCount entries, in the audit page's order.
+    // Counter arrays hold kCounterCount entries, in the audit page's order.
     virtual int ReadPartialCounters(std::uint32_t* counters) = 0;
     virtual int ReadPartialResetDate(std::uint8_t* second, std::uint8_t* minute, std::uint8_t* hour,
                                      std::uint8_t* day, std::uint8_t* month,
@@ -240,25 +232,25 @@ public:
                                   std::uint8_t* day, std::uint8_t* month, std::uint8_t* year) = 0;
     virtual int ResetBailCounters(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
 
-    // ---- Mode settings (part 2) ----
+    // ---- Bail, change and compatibility settings ----
 
-    // Slots 68, 69: enable 0 or 1, mode 0 or 1, value 16 bits (14 on the legacy reader).
+    // Enable 0 or 1, mode 0 or 1, value 16 bits (14 on the legacy reader).
     virtual int ReadBailSettings(std::uint32_t* enable, std::uint8_t* mode,
                                  std::uint16_t* value) = 0;
     virtual int WriteBailSettings(std::uint32_t enable, std::uint8_t mode, std::uint16_t value) = 0;
-    // Slots 70, 71. ModBus: factor low word, factor high word, parameters word, enable.
+    // ModBus: factor low word, factor high word, parameters word, enable.
     // Legacy: change type, multiplier (0-15), change value (20 bits), fourth unused.
     // Both return 0 without device access when a pointer they use is empty.
     virtual int ReadChangeSettings(std::uint32_t* first, std::uint32_t* second,
                                    std::uint32_t* third, std::uint32_t* fourth) = 0;
     virtual int WriteChangeSettings(const std::uint32_t* first, const std::uint32_t* second,
                                     const std::uint32_t* third, const std::uint32_t* fourth) = 0;
-    virtual int ReadGorlundCompatible(std::uint32_t* flag) = 0; // 72
-    virtual int WriteGorlundCompatible(std::uint32_t flag) = 0; // 73
+    virtual int ReadGorlundCompatible(std::uint32_t* flag) = 0;
+    virtual int WriteGorlundCompatible(std::uint32_t flag) = 0;
 
     // ---- Bonus ----
 
-    // Slots 74, 75: cumulate, then frequency, enable, value, maximum for all keys, then
+    // Cumulate, then frequency, enable, value, maximum for all keys, then
     // frequency, enable, value, maximum for the bonus key.
     virtual int ReadBonusPolicy(std::uint32_t* cumulate, std::uint32_t* frequencyAll,
                                 std::uint32_t* enableAll, float* valueAll, float* maximumAll,
@@ -271,62 +263,60 @@ public:
 
     // ---- Validators ----
 
-    // Slots 76, 77: outputs 0-3, enables and the key requirement 0 or 1.
+    // Outputs 0-3, enables and the key requirement 0 or 1.
     virtual int ReadValidatorSettings(std::uint32_t* coinOutput, std::uint32_t* coinEnable,
                                       std::uint32_t* noteOutput, std::uint32_t* noteEnable,
                                       std::uint32_t* notesRequireKey) = 0;
     virtual int WriteValidatorSettings(std::uint32_t coinOutput, std::uint32_t coinEnable,
                                        std::uint32_t noteOutput, std::uint32_t noteEnable,
                                        std::uint32_t notesRequireKey) = 0;
-    virtual int ReadCoinValues(std::uint16_t* values) = 0;        // 78, kCoinCount values
-    virtual int WriteCoinValues(const std::uint16_t* values) = 0; // 79
-    virtual int ReadNoteValues(std::uint16_t* values) = 0;        // 80, kNoteCount values
-    virtual int WriteNoteValues(const std::uint16_t* values) = 0; // 81
+    virtual int ReadCoinValues(std::uint16_t* values) = 0; // kCoinCount values
+    virtual int WriteCoinValues(const std::uint16_t* values) = 0;
+    virtual int ReadNoteValues(std::uint16_t* values) = 0; // kNoteCount values
+    virtual int WriteNoteValues(const std::uint16_t* values) = 0;
 
-    // ---- Audit counters (part 2) ----
+    // ---- Happy-hour, coin, note and product counters ----
 
-    virtual int ReadHappyHourCounters(std::uint32_t* period1, std::uint32_t* period2) = 0; // 82
+    virtual int ReadHappyHourCounters(std::uint32_t* period1, std::uint32_t* period2) = 0;
     virtual int ReadHappyHourResetDate(std::uint8_t* second, std::uint8_t* minute,
                                        std::uint8_t* hour, std::uint8_t* day, std::uint8_t* month,
-                                       std::uint8_t* year) = 0;                            // 83
-    virtual int ResetHappyHourCounters(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0; // 84
-    virtual int ReadCoinCounters(std::uint16_t* counters) = 0; // 85, kCoinCount counters
+                                       std::uint8_t* year) = 0;
+    virtual int ResetHappyHourCounters(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
+    virtual int ReadCoinCounters(std::uint16_t* counters) = 0; // kCoinCount counters
     virtual int ReadCoinCountersResetDate(std::uint8_t* second, std::uint8_t* minute,
                                           std::uint8_t* hour, std::uint8_t* day,
-                                          std::uint8_t* month, std::uint8_t* year) = 0; // 86
-    virtual int ResetCoinCounters(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;   // 87
-    virtual int ReadNoteCounters(std::uint16_t* counters) = 0; // 88, kNoteCount counters
+                                          std::uint8_t* month, std::uint8_t* year) = 0;
+    virtual int ResetCoinCounters(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
+    virtual int ReadNoteCounters(std::uint16_t* counters) = 0; // kNoteCount counters
     virtual int ReadNoteCountersResetDate(std::uint8_t* second, std::uint8_t* minute,
                                           std::uint8_t* hour, std::uint8_t* day,
-                                          std::uint8_t* month, std::uint8_t* year) = 0; // 89
-    virtual int ResetNoteCounters(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;   // 90
-    // Slots 91, 92: one counter per price line (10 legacy, 50 ModBus).
+                                          std::uint8_t* month, std::uint8_t* year) = 0;
+    virtual int ResetNoteCounters(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
+    // One counter per price line (10 legacy, 50 ModBus).
     virtual int ReadCashSalesByProduct(std::uint16_t* sales) = 0;
     virtual int ReadKeySalesByProduct(std::uint16_t* sales) = 0;
     virtual int ReadProductCountersResetDate(std::uint8_t* second, std::uint8_t* minute,
                                              std::uint8_t* hour, std::uint8_t* day,
-                                             std::uint8_t* month, std::uint8_t* year) = 0; // 93
-    virtual int ResetProductCounters(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;   // 94
+                                             std::uint8_t* month, std::uint8_t* year) = 0;
+    virtual int ResetProductCounters(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
 
-    // ---- Prices (part 2): 120-line readers and the bonus key ----
+    // ---- Prices of 120-line readers, price periods and the bonus key ----
 
-    virtual int ReadExtendedPrice(std::uint8_t priceNumber) = 0;       // 95 (0 to 119)
-    virtual int ReadExtendedPrices(PriceLine* lines) = 0;              // 96, 120 lines
-    virtual int WriteExtendedPrices(const PriceLine* lines) = 0;       // 97
-    virtual int WritePricePeriods(const std::uint32_t* lineFlags) = 0; // 98, lines 11 to 138
-    virtual int ReadPricePeriods(std::uint32_t* lineFlags) = 0;        // 99
+    virtual int ReadExtendedPrice(std::uint8_t priceNumber) = 0; // 0 to 119
+    virtual int ReadExtendedPrices(PriceLine* lines) = 0;        // 120 lines
+    virtual int WriteExtendedPrices(const PriceLine* lines) = 0;
+    virtual int WritePricePeriods(const std::uint32_t* lineFlags) = 0; // lines 11 to 138
+    virtual int ReadPricePeriods(std::uint32_t* lineFlags) = 0;
     virtual int WriteBonusKeyPolicy(std::uint32_t cumulate, std::uint32_t frequency,
-                                    std::uint32_t enable, float value,
-                                    float maximum) = 0; // 100
+                                    std::uint32_t enable, float value, float maximum) = 0;
     virtual int ReadBonusKeyPolicy(std::uint32_t* cumulate, std::uint32_t* frequency,
-                                   std::uint32_t* enable, float* value,
-                                   float* maximum) = 0;                   // 101
-    virtual int ReadKeySalesByProductExtended(std::uint16_t* sales) = 0;  // 102, 120 lines
-    virtual int ReadCashSalesByProductExtended(std::uint16_t* sales) = 0; // 103, 120 lines
+                                   std::uint32_t* enable, float* value, float* maximum) = 0;
+    virtual int ReadKeySalesByProductExtended(std::uint16_t* sales) = 0;  // 120 lines
+    virtual int ReadCashSalesByProductExtended(std::uint16_t* sales) = 0; // 120 lines
 
     // ---- Parallel modes ----
 
-    // Slots 104, 105: mono mode, reset type, enabling, reset level, enable button, count-down
+    // Mono mode, reset type, enabling, reset level, enable button, count-down
     // type (32-bit each), then reset delay, impulse duration and timer (16-bit each).
     virtual int ReadParallelMonoSettings(std::uint32_t* monoMode, std::uint32_t* resetType,
                                          std::uint32_t* enabling, std::uint32_t* resetLevel,
@@ -338,13 +328,13 @@ public:
                                           std::uint32_t enableButton, std::uint32_t countDownType,
                                           std::uint16_t resetDelay, std::uint16_t impulseDuration,
                                           std::uint16_t timer) = 0;
-    virtual int WriteCoinValidatorSettings(std::uint32_t enable, std::uint32_t output) = 0;  // 106
-    virtual int ReadCoinValidatorSettings(std::uint32_t* enable, std::uint32_t* output) = 0; // 107
-    virtual int WriteParallelMonoMaxCash(std::uint16_t maxCashWithoutKey) = 0;               // 108
-    virtual int ReadParallelMonoMaxCash(std::uint16_t* maxCashWithoutKey) = 0;               // 109
-    virtual int WriteParallelMonoPrice(const PriceLine* price) = 0; // 110, one line
-    virtual int ReadParallelMonoPrice(PriceLine* price) = 0;        // 111, one line
-    // Slots 112, 113: mode, reset time, reset mode, reset level, output level, button level,
+    virtual int WriteCoinValidatorSettings(std::uint32_t enable, std::uint32_t output) = 0;
+    virtual int ReadCoinValidatorSettings(std::uint32_t* enable, std::uint32_t* output) = 0;
+    virtual int WriteParallelMonoMaxCash(std::uint16_t maxCashWithoutKey) = 0;
+    virtual int ReadParallelMonoMaxCash(std::uint16_t* maxCashWithoutKey) = 0;
+    virtual int WriteParallelMonoPrice(const PriceLine* price) = 0; // one line
+    virtual int ReadParallelMonoPrice(PriceLine* price) = 0;        // one line
+    // Mode, reset time, reset mode, reset level, output level, button level,
     // output timer, and kParallelLineTimes line times.
     virtual int WriteParallelMultiSettings(std::uint32_t multiMode, std::uint16_t resetTime,
                                            std::uint32_t resetMode, std::uint32_t resetLevel,
@@ -356,24 +346,24 @@ public:
                                           std::uint32_t* outputLevel, std::uint32_t* buttonLevel,
                                           std::uint32_t* outputTimer, std::uint16_t* lineTimes) = 0;
     virtual int WriteParallelMonoOptions(std::uint32_t option1, std::uint32_t option2,
-                                         std::uint32_t option3) = 0; // 114
+                                         std::uint32_t option3) = 0;
     virtual int ReadParallelMonoOptions(std::uint32_t* option1, std::uint32_t* option2,
-                                        std::uint32_t* option3) = 0; // 115
+                                        std::uint32_t* option3) = 0;
 
     // ---- Orvanta (cash-box) mode ----
 
-    virtual int WriteCashBoxPrices(const PriceLine* lines) = 0; // 116, kCashBoxPriceLines
-    virtual int ReadCashBoxPrices(PriceLine* lines) = 0;        // 117
-    // Slots 118, 119: bit i is the level of input i + 1.
+    virtual int WriteCashBoxPrices(const PriceLine* lines) = 0; // kCashBoxPriceLines
+    virtual int ReadCashBoxPrices(PriceLine* lines) = 0;
+    // Bit i is the level of input i + 1.
     virtual int WriteCashBoxInputLevels(std::uint8_t levels) = 0;
     virtual int ReadCashBoxInputLevels(std::uint8_t* levels) = 0;
     virtual int WriteCashBoxSettings(std::uint16_t multiplier, std::uint32_t binaryMode,
-                                     std::uint16_t displayLanguage) = 0; // 120
+                                     std::uint16_t displayLanguage) = 0;
     virtual int ReadCashBoxSettings(std::uint16_t* multiplier, std::uint32_t* binaryMode,
-                                    std::uint16_t* displayLanguage) = 0; // 121
-    virtual int ResetCashBoxData() = 0;                                  // 122
+                                    std::uint16_t* displayLanguage) = 0;
+    virtual int ResetCashBoxData() = 0;
 
-    // Slot 123. Nonzero when the reader's ping flag is set.
+    // Nonzero when the reader's ping flag is set.
     virtual int Ping(std::uint32_t* presence) = 0;
 
 protected:

@@ -14,6 +14,7 @@
 
 #include "model/ReaderModels.h"
 #include "model/ReaderSession.h"
+#include "pluginsupport_ui/PingDisplay.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
 #include "ui/PollLink.h"
@@ -258,10 +259,8 @@ void CTolvaneNewDialog::EnableCancel(bool enable) {
 }
 
 void CTolvaneNewDialog::ShowConnection(bool ok) {
-    QPalette palette = statusBar_->palette();
-    palette.setColor(QPalette::Window, ok ? QColor(190, 190, 190) : QColor(255, 0, 0));
-    statusBar_->setPalette(palette);
-    panes_[kPaneConnection]->setText(Text(ok ? kIdsPingOk : kIdsPingKo));
+    pluginsupport::ShowPing(statusBar_, panes_[kPaneConnection], ok,
+                            {Text(kIdsPingOk), Text(kIdsPingKo)});
 }
 
 void CTolvaneNewDialog::OnClosing(bool writing) {

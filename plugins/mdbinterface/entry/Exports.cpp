@@ -35,8 +35,6 @@ extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t /*po
     pluginsupport::StartPlugin();
     uikit::MessageBox(static_cast<QMainWindow*>(hostFrame), tq3mdb::MdbResources(),
                       tq3mdb::kIdsNoFirmwareUpdate);
-    if (release != nullptr) {
-        release(releaseArg);
-    }
+    pluginsupport::DeviceStart{.release = release, .releaseArg = releaseArg}.GiveBack();
     return 1;
 }

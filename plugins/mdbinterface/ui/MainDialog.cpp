@@ -16,6 +16,7 @@
 #include "model/DeviceLink.h"
 #include "model/PollCycle.h"
 #include "pluginsupport/GridCellDouble.h"
+#include "pluginsupport_ui/PingDisplay.h"
 #include "ui/HexEdit.h"
 #include "ui/MdbTexts.h"
 #include "uikit/file_dialog.h"
@@ -255,9 +256,8 @@ void CTQ3MDB_MainDialog::ApplyIdentity(const std::optional<std::string>& product
 }
 
 void CTQ3MDB_MainDialog::SetPingState(bool ok) {
-    uikit::SetStatusBarColour(statusBar_, ok ? kPingOkBar : kPingKoBar);
-    panes_[kPanePing]->setText(Text(ok ? kIdsPingOk : kIdsPingKo));
-    statusBar_->update();
+    pluginsupport::ShowPing(statusBar_, panes_[kPanePing], ok,
+                            {Text(kIdsPingOk), Text(kIdsPingKo)});
 }
 
 void CTQ3MDB_MainDialog::ApplyPollFailed() {

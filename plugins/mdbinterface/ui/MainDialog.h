@@ -51,8 +51,6 @@ public:
     static inline const QColor kCellBack{255, 255, 224};
     static inline const QColor kLockedBack{255, 0, 0};
     static inline const QColor kDisabledBack{236, 233, 216};
-    static inline const QColor kPingOkBar{190, 190, 190};
-    static inline const QColor kPingKoBar{255, 0, 0};
 
     CTQ3MDB_MainDialog();
     // Ends the workers first (they use the window), then the session; the base then calls the

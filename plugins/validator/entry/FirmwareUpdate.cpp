@@ -6,6 +6,7 @@
 #include "entry/QV7App.h"
 #include "pluginsupport/FWUpdate.h"
 #include "pluginsupport/PluginApp.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 #include "pluginsupport_ui/FirmwareUpdateRun.h"
 #include "ui/ValidatorTexts.h"
 
@@ -19,8 +20,6 @@ extern "C" std::int32_t Device_UpdateFirmware(void* hostFrame, std::uint8_t port
     const bool opened =
         pluginsupport::UpdateFirmwareOnPort(static_cast<QMainWindow*>(hostFrame), portIndex,
                                             qv4hd::kFramedBootPort, CFWUpdate::kFramed, setup);
-    if (release != nullptr) {
-        release(releaseArg);
-    }
+    pluginsupport::DeviceStart{.release = release, .releaseArg = releaseArg}.GiveBack();
     return opened ? 1 : 0;
 }

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -20,6 +19,7 @@
 #include "ui/ValidatorTexts.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
+#include "uikit/status_panes.h"
 
 namespace qv4hd {
 namespace {
@@ -59,8 +59,7 @@ public:
             if (w->WindowCommandRunning()) {
                 return;
             }
-            w->SetStatusColour(kBad);
-            w->SetStatusText(6, Text(kIdsPingKo));
+            w->ShowPing(false);
             w->ClearAllPages();
         });
     }
@@ -175,7 +174,8 @@ void CQV7MainDialog::CreateStatusBar() {
     }
     statusBar_->setAutoFillBackground(true);
     SetStatusBar(statusBar_);
-    SetStatusColour(kGood);
+    uikit::SetStatusBarColour(statusBar_, kGood);
+    statusColour_ = kGood;
 }
 
 void CQV7MainDialog::SetStatusText(int pane, const QString& text) {
@@ -183,12 +183,9 @@ void CQV7MainDialog::SetStatusText(int pane, const QString& text) {
     statusBar_->update();
 }
 
-void CQV7MainDialog::SetStatusColour(const QColor& colour) {
-    statusColour_ = colour;
-    QPalette palette = statusBar_->palette();
-    palette.setColor(QPalette::Window, colour);
-    statusBar_->setPalette(palette);
-    statusBar_->update();
+void CQV7MainDialog::ShowPing(bool answered) {
+    statusColour_ = answered ? kGood : kBad;
+    pluginsupport::ShowPing(statusBar_, panes_[6], answered, {Text(kIdsPingOk), Text(kIdsPingKo)});
 }
 
 QString CQV7MainDialog::PaneText(int pane) const {
@@ -291,13 +288,7 @@ void CQV7MainDialog::ShowIdentity(const Identity& id) {
             SetStatusText(pane, error);
         }
     }
-    if (id.Ok()) {
-        SetStatusText(6, Text(kIdsPingOk));
-        SetStatusColour(kGood);
-    } else {
-        SetStatusText(6, Text(kIdsPingKo));
-        SetStatusColour(kBad);
-    }
+    ShowPing(id.Ok());
     setWindowTitle(id.modelClass == 4 ? Text(kIdsChangegiver)
                                       : ValidatorResources().DialogText(kWindowTemplate, 0));
     ApplyIdentity(uiContext_, id);
@@ -514,8 +505,7 @@ void CQV7MainDialog::Write() {
                 }
                 ShowAllPages(values);
                 if (silent) {
-                    SetStatusColour(kBad);
-                    SetStatusText(6, Text(kIdsPingKo));
+                    ShowPing(false);
                 }
                 if (!ok) {
                     uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);

@@ -21,6 +21,7 @@
 #include "model/PageModel.h"
 #include "model/ValidatorLink.h"
 #include "pluginsupport_ui/DeviceWindow.h"
+#include "pluginsupport_ui/PingDisplay.h"
 
 class QLabel;
 class QMainWindow;
@@ -41,8 +42,8 @@ class CQV7MainDialog : public pluginsupport::CDeviceWindow {
     Q_OBJECT
 public:
     static constexpr int kPaneCount = 7;
-    static inline const QColor kGood{190, 190, 190};
-    static inline const QColor kBad{255, 0, 0};
+    static constexpr QColor kGood = pluginsupport::kPingOkColour;
+    static constexpr QColor kBad = pluginsupport::kPingLostColour;
 
     CQV7MainDialog();
     ~CQV7MainDialog() override;
@@ -128,7 +129,8 @@ private:
 
     void CreateStatusBar();
     void SetStatusText(int pane, const QString& text);
-    void SetStatusColour(const QColor& colour);
+    // The ping pane and the bar's colour: whether the validator answers.
+    void ShowPing(bool answered);
     void ShowIdentity(const Identity& identity);
     void ShowProgramDate(const Date& date);
     void ShowProgress(std::uint32_t verb, PageSlot slot);

@@ -107,9 +107,11 @@ public:
     void RunCommand(std::function<Continuation()> work, Exchange kind = Exchange::Write,
                     bool releaseAfter = true);
     void ReleaseBus() { token_.Release(); }
-    // A command runs on the command worker, or one of the window's holds or waits for the
-    // device (SetCommandHeld).
-    bool CommandRunning() const { return commands_.Busy() || commandHeld_; }
+    // True from RunCommand until the command's continuation has run (and, with `releaseAfter`,
+    // the token has been given back): a poll result that arrives meanwhile is not shown, and
+    // no second command starts. Also while the window says one of its commands waits for or
+    // holds the device (SetCommandHeld).
+    bool CommandRunning() const { return commandUnderWay_ || commands_.Busy() || commandHeld_; }
     // Commands whose continuation has run (and whose token was given back) so far.
     std::uint32_t CommandsDone() const { return commandsDone_; }
 
@@ -178,6 +180,7 @@ private:
     std::atomic<Exchange> commandKind_{Exchange::Read};
     std::uint32_t commandsDone_ = 0;
     bool commandHeld_ = false;
+    bool commandUnderWay_ = false; // on the window's thread only
 
     uikit::CUiBridge bridge_;
     CBusToken token_;

@@ -1,0 +1,56 @@
+# Shared by the source checks beside it (run with cmake -P).
+#
+# find_rule_breaks(<out> <pattern> "<exceptions>" <files>...)
+# Looks through `files` (paths below SOURCE_DIR) for lines that match `pattern`, leaving out
+# lines that are only a comment. A file listed in `exceptions` may break the rule; one listed
+# that breaks it no more (or has gone) is reported too, so such a list only ever shrinks. Sets
+# `out` to the report, one line a finding, empty when all is well.
+function(find_rule_breaks out pattern exceptions)
+    set(failures "")
+    set(matched_exceptions "")
+    foreach(f ${ARGN})
+        file(READ ${SOURCE_DIR}/${f} text)
+        # One list element a line: a semicolon of the code must not split a line.
+        string(REPLACE ";" "<semicolon>" text "${text}")
+        string(REPLACE "\n" ";" lines "${text}")
+        set(found "")
+        foreach(line IN LISTS lines)
+            string(STRIP "${line}" line)
+            if(line MATCHES "^//" OR NOT line MATCHES "${pattern}")
+                continue()
+            endif()
+            string(REPLACE "<semicolon>" ";" line "${line}")
+            string(APPEND found "  ${f}: ${line}\n")
+        endforeach()
+        if(found STREQUAL "")
+            continue()
+        endif()
+        if(f IN_LIST exceptions)
+            list(APPEND matched_exceptions ${f})
+            continue()
+        endif()
+        string(APPEND failures "${found}")
+    endforeach()
+    foreach(e ${exceptions})
+        if(NOT e IN_LIST matched_exceptions)
+            string(APPEND failures "  ${e}: listed as a known exception but breaks the rule no more: take it off the list\n")
+        endif()
+    endforeach()
+    set(${out} "${failures}" PARENT_SCOPE)
+endfunction()
+
+# check_rule(<name> <rule> <pattern> "<exceptions>" <files>...)
+# The whole check: fails (naming the rule, then every finding) when a file breaks it, or when
+# there is no file to look at; else says how many files it looked at.
+function(check_rule name rule pattern exceptions)
+    set(files ${ARGN})
+    if(NOT files)
+        message(FATAL_ERROR "${name}: no file to check below ${SOURCE_DIR}")
+    endif()
+    find_rule_breaks(failures "${pattern}" "${exceptions}" ${files})
+    if(failures)
+        message(FATAL_ERROR "${rule}:\n${failures}")
+    endif()
+    list(LENGTH files checked)
+    message(STATUS "${name}: ${checked} files checked")
+endfunction()
