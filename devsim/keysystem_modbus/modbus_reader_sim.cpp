@@ -284,7 +284,11 @@ void ModbusReaderSim::Complete(std::uint16_t coil, Command command) {
     mapping_->tab_bits[coil] = 0;
     ++commandCounts_[coil];
     const std::uint16_t result = Execute(command);
-    const bool forced = forcedResult_ && (!forcedOnly_ || *forcedOnly_ == command);
+    bool forced = forcedResult_ && (!forcedOnly_ || *forcedOnly_ == command);
+    if (forced && forcedSkip_ > 0) {
+        --forcedSkip_;
+        forced = false;
+    }
     *Slot(kCommandResult) = forced ? *forcedResult_ : result;
 }
 
@@ -448,10 +452,11 @@ void ModbusReaderSim::SetCommandCompletion(CommandCompletion how, int polls) {
 }
 
 void ModbusReaderSim::ForceCommandResult(std::optional<std::uint16_t> result,
-                                         std::optional<modbus_reader::Command> only) {
+                                         std::optional<modbus_reader::Command> only, int skip) {
     std::lock_guard<std::mutex> hold(mutex_);
     forcedResult_ = result;
     forcedOnly_ = only;
+    forcedSkip_ = skip;
 }
 
 int ModbusReaderSim::CommandCount(std::uint16_t coil) const {

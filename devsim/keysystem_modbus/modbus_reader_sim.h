@@ -79,9 +79,11 @@ public:
     // Command coils.
     void SetCommandCompletion(CommandCompletion how, int polls = 1);
     // Makes every following command report this result instead of its own; with `only`, just
-    // the commands of that kind (a failing key write while the poll cycle reads the key).
+    // the commands of that kind (a failing key write while the poll cycle reads the key), and
+    // with `skip`, only after that many of them kept their own (a list read failing part-way).
     void ForceCommandResult(std::optional<std::uint16_t> result,
-                            std::optional<modbus_reader::Command> only = std::nullopt);
+                            std::optional<modbus_reader::Command> only = std::nullopt,
+                            int skip = 0);
     // How often a command (by its coil) was carried out.
     int CommandCount(std::uint16_t coil) const;
 
@@ -154,6 +156,7 @@ private:
     int completionPolls_ = 1;
     std::optional<std::uint16_t> forcedResult_;
     std::optional<modbus_reader::Command> forcedOnly_;
+    int forcedSkip_ = 0;
     std::map<std::uint16_t, PendingCommand> pending_;
     std::map<std::uint16_t, int> commandCounts_;
     std::optional<std::array<Bank, 8>> key_;

@@ -37,7 +37,14 @@ void CBlackListModel::SetReader(const ReaderContext& reader) {
     }
 }
 
+std::uint32_t CBlackListModel::CheckReaderList() const {
+    return readerList_ ? 0 : kIdsErrorReadingDevice;
+}
+
 std::uint32_t CBlackListModel::CheckAdd() const {
+    if (const std::uint32_t refusal = CheckReaderList(); refusal != 0) {
+        return refusal;
+    }
     return EntryCount() >= Capacity() ? kIdsBlackListFull : 0;
 }
 
@@ -50,6 +57,9 @@ std::uint32_t CBlackListModel::CheckSerial(std::uint32_t serial) const {
 }
 
 BlackListDeleteChoice CBlackListModel::ChooseDelete(int row, int column) const {
+    if (const std::uint32_t refusal = CheckReaderList(); refusal != 0) {
+        return {refusal, 0};
+    }
     if (serials_.empty()) {
         return {kIdsBlackListEmpty, 0};
     }
@@ -65,23 +75,49 @@ BlackListDeleteChoice CBlackListModel::ChooseDelete(int row, int column) const {
 }
 
 std::uint32_t CBlackListModel::CheckEmpty() const {
+    if (const std::uint32_t refusal = CheckReaderList(); refusal != 0) {
+        return refusal;
+    }
     return serials_.empty() ? kIdsBlackListEmpty : 0;
 }
 
 void CBlackListModel::ReadList(CProtocolManager& manager, std::chrono::milliseconds pause) {
     serials_.clear();
+    readerList_ = false;
+    readFailed_ = false;
     const std::uint32_t endMark = IsModBus() ? kModBusEndMark : kLegacyEndMark;
     while (serials_.size() < Capacity()) {
         std::uint32_t serial = 0;
         if (manager.ReadBlackListEntry(static_cast<std::uint8_t>(serials_.size()), &serial,
-                                       kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0 ||
-            serial == endMark) {
+                                       kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0) {
+            // The entries so far are only the head of the list: taken as the whole, Add would
+            // write over the next entry the reader holds, and Save would lose the rest.
+            serials_.clear();
+            readFailed_ = true;
+            FailedReadButtons();
+            return;
+        }
+        if (serial == endMark) {
             break;
         }
         serials_.push_back(serial);
         std::this_thread::sleep_for(pause);
     }
+    readerList_ = true;
     ReadButtons();
+}
+
+void CBlackListModel::FailedReadButtons() {
+    buttons_ = BlackListButtons{};
+    buttons_.read = true;
+    buttons_.load = true;
+}
+
+bool CBlackListModel::EntryIsFree(CProtocolManager& manager, std::size_t index) const {
+    std::uint32_t serial = 0;
+    return manager.ReadBlackListEntry(static_cast<std::uint8_t>(index), &serial,
+                                      kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) != 0 &&
+           serial == (IsModBus() ? kModBusEndMark : kLegacyEndMark);
 }
 
 void CBlackListModel::ReadButtons() {
@@ -96,8 +132,14 @@ void CBlackListModel::ReadButtons() {
 }
 
 void CBlackListModel::AddSerial(CProtocolManager& manager, std::uint32_t serial) {
-    manager.WriteBlackListEntry(static_cast<std::uint8_t>(serials_.size() + 1), serial,
-                                kWaitBlackList.timeoutMs, kWaitBlackList.stepMs);
+    // A ModBus reader appends whatever position it is given; a legacy reader stores at the
+    // position, so the entry after the last must still be free there (the reader's list may
+    // have changed since it was read, e.g. from a configuration key).
+    if (readerList_ && serials_.size() < Capacity() &&
+        (IsModBus() || EntryIsFree(manager, serials_.size()))) {
+        manager.WriteBlackListEntry(static_cast<std::uint8_t>(serials_.size() + 1), serial,
+                                    kWaitBlackList.timeoutMs, kWaitBlackList.stepMs);
+    }
     ReadList(manager);
     AfterAddOrDelete();
 }
@@ -141,6 +183,9 @@ void CBlackListModel::WriteWholeList(CProtocolManager& manager) {
 }
 
 void CBlackListModel::AfterInit() {
+    // The page is built anew for a reader (perhaps another one): its list is read again first.
+    readerList_ = false;
+    readFailed_ = false;
     buttons_ = BlackListButtons{};
     buttons_.read = true;
     buttons_.load = true;
@@ -148,24 +193,36 @@ void CBlackListModel::AfterInit() {
 }
 
 void CBlackListModel::AfterAddOrDelete() {
+    if (readFailed_) {
+        return; // the failed read's buttons stay
+    }
     buttons_.load = true;
     buttons_.save = true;
     buttons_.write = false;
 }
 
 void CBlackListModel::AfterEmpty() {
+    if (readFailed_) {
+        return; // the failed read's buttons stay
+    }
     buttons_.load = true;
     buttons_.save = false;
     buttons_.write = false;
 }
 
 void CBlackListModel::AfterSave() {
+    if (readFailed_) {
+        return; // the failed read's buttons stay
+    }
     buttons_.load = true;
     buttons_.save = false;
     buttons_.write = false;
 }
 
 void CBlackListModel::AfterWriteWholeList() {
+    if (readFailed_) {
+        return; // the failed read's buttons stay
+    }
     const bool any = !serials_.empty();
     buttons_.read = true;
     buttons_.load = true;
@@ -186,6 +243,8 @@ BlackListFileContent CBlackListModel::LoadFile(const std::string& path) {
         return content;
     }
     serials_ = content.serials;
+    readerList_ = false; // the file's list, not the reader's
+    readFailed_ = false;
     buttons_.read = true;
     buttons_.load = true;
     buttons_.empty = false;

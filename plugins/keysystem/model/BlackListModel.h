@@ -1,7 +1,9 @@
 // The "Black List" page without its widgets: the reader's list of refused key serials as the
 // page last read it (or loaded it from a file), the grid's size, which buttons the page
 // enables after each step, and the device work of its buttons. The reader's own list is the
-// reference: every change on the reader is followed by reading the whole list back.
+// reference: every change on the reader is followed by reading the whole list back. A read
+// that failed part-way is never taken as the list: the page then holds no list, and Add, Delete
+// and Empty (which work on positions of the reader's list) stay refused until a read completes.
 //
 // Threads: the device functions run on the window's command worker with the bus token held;
 // everything else runs on the user-interface thread while it holds the token (or no worker
@@ -55,6 +57,8 @@ public:
     std::size_t Capacity() const { return kRows * columns_; }
     const std::vector<std::uint32_t>& Serials() const { return serials_; }
     std::size_t EntryCount() const { return serials_.size(); }
+    // The last read of the list failed part-way (the page says so once it is shown).
+    bool ReadFailed() const { return readFailed_; }
     bool IsModBus() const;
     // Grid place of entry i (0-based): row i mod 20 + 1, column i div 20 + 1.
     static std::size_t RowOf(std::size_t index) { return index % kRows + 1; }
@@ -63,6 +67,8 @@ public:
     const BlackListButtons& Buttons() const { return buttons_; }
 
     // ---- checks before a button's work (user-interface thread) ----
+    // Add, Delete and Empty work on positions of the reader's list: each answers the
+    // read-failure message while the page holds no complete read of it.
     // Add: 61284 when full, else 0 (the entry dialog may run).
     std::uint32_t CheckAdd() const;
     // A serial typed in the entry dialog: 0 when it may be written, else the message id.
@@ -73,10 +79,13 @@ public:
     std::uint32_t CheckEmpty() const;
 
     // ---- device work (command worker) ----
-    // Reads the reader's list: stops at a failed read, at the reader's end mark or at capacity,
-    // `pause` apart. Buttons as after Read List.
+    // Reads the reader's list: to the reader's end mark or to capacity, `pause` apart; buttons
+    // as after Read List. A read that fails leaves no list (ReadFailed) and only Read and Load
+    // enabled.
     void ReadList(CProtocolManager& manager, std::chrono::milliseconds pause = kReadPause);
-    // Writes `serial` after the last entry, then reads back.
+    // Writes `serial` after the last entry, then reads back. Nothing is written without a
+    // complete read, nor on a reader whose entry after the last is no longer free (a legacy
+    // reader stores at the position it is given).
     void AddSerial(CProtocolManager& manager, std::uint32_t serial);
     // Deletes entry `position` (1-based), then reads back.
     void DeleteSerial(CProtocolManager& manager, std::uint8_t position);
@@ -106,10 +115,19 @@ public:
 
 private:
     void ReadButtons();
+    // No list: only Read and Load.
+    void FailedReadButtons();
+    // The message for a button whose work needs the reader's list; 0 while the page holds it.
+    std::uint32_t CheckReaderList() const;
+    bool EntryIsFree(CProtocolManager& manager, std::size_t index) const;
 
     std::size_t columns_ = 1;
     std::vector<std::uint32_t> serials_;
     BlackListButtons buttons_;
+    // The list is the reader's whole list, as the last read found it to its end (not a file's,
+    // not a read cut short).
+    bool readerList_ = false;
+    bool readFailed_ = false;
 };
 
 } // namespace tolvane

@@ -204,6 +204,9 @@ void CTLNReaderTabDialog_BlackListDialog::RunDeviceWork(
                 return CTolvaneNewDialog::Continuation([this] {
                     FillGrid();
                     status_->clear();
+                    if (ListModel().ReadFailed()) {
+                        ShowMessage(kIdsErrorReadingDevice);
+                    }
                 });
             },
             /*keepPages=*/true);

@@ -3,7 +3,8 @@
 // empty it, save and load it as a text file, and write a loaded list to the reader. Every
 // device operation runs on the window's command worker with the bus token held (work, then the
 // whole list read back); this page only starts it, greys itself meanwhile with "Please
-// wait...", and shows the outcome.
+// wait...", and shows the outcome: a read of the list that failed part-way shows no list and
+// says the read failed.
 #pragma once
 
 #include <functional>

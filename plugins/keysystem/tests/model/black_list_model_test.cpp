@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -30,6 +31,13 @@ ReaderContext Context(std::uint8_t kind, std::uint32_t columns) {
     context.deviceKind = kind;
     context.blackListColumns = columns;
     return context;
+}
+
+// Loads a list file with `text` into `model`.
+bool LoadText(CBlackListModel& model, const std::string& text) {
+    testsupport::TempDir dir;
+    testsupport::WriteWholeFile(dir.File("list.txt"), text);
+    return model.LoadFile(dir.File("list.txt")).Ok();
 }
 
 // Add, delete and empty, the same on both readers: the reader's list follows each step.
@@ -118,23 +126,86 @@ TEST_F(LegacyBlackList, ReadStopsAtZeroAndAtCapacity) {
     EXPECT_FALSE(model.Buttons().write);
 }
 
-TEST_F(LegacyBlackList, ReadStopsAtAFailedRead) {
+// A read that fails after three of eight entries, the same on both readers: the three are no
+// list. Add, Delete and Empty are refused with the read-failure message, and an Add that reaches
+// the reader all the same writes nothing, until a read completes.
+template <class Sim, class ClearFault>
+void FailedReadIsNoList(CProtocolManager& manager, Sim& sim, std::uint8_t kind,
+                        ClearFault clearFault) {
+    const Serials serials{501, 502, 503, 504, 505, 506, 507, 508};
+    CBlackListModel model;
+    model.SetReader(Context(kind, 1));
+    model.ReadList(manager, kNoPause);
+    EXPECT_EQ(model.Serials(), Serials{});
+    EXPECT_EQ(model.Buttons(), (BlackListButtons{false, false, true, false, true, false, false}));
+    EXPECT_EQ(model.CheckAdd(), tolvane::kIdsErrorReadingDevice);
+    EXPECT_EQ(model.ChooseDelete(1, 1).messageId, tolvane::kIdsErrorReadingDevice);
+    EXPECT_EQ(model.ChooseDelete(1, 1).position, 0u);
+    EXPECT_EQ(model.CheckEmpty(), tolvane::kIdsErrorReadingDevice);
+
+    model.AddSerial(manager, 9999);
+    EXPECT_EQ(sim.BlackList(), serials);
+    model.AfterAddOrDelete(); // a refusal keeps the failed read's buttons
+    EXPECT_EQ(model.Buttons(), (BlackListButtons{false, false, true, false, true, false, false}));
+
+    clearFault();
+    model.ReadList(manager, kNoPause);
+    EXPECT_EQ(model.Serials(), serials);
+    ASSERT_EQ(model.CheckAdd(), 0u);
+    model.AddSerial(manager, 9999);
+    Serials added = serials;
+    added.push_back(9999);
+    EXPECT_EQ(sim.BlackList(), added);
+    EXPECT_EQ(model.Serials(), added);
+}
+
+TEST_F(ModbusBlackList, ReadFailingPartWayIsNoList) {
+    sim.SetBlackList({501, 502, 503, 504, 505, 506, 507, 508});
+    sim.ForceCommandResult(devsim::modbus_reader::kResultFailed,
+                           devsim::modbus_reader::Command::ReadBlackList, 3);
+    FailedReadIsNoList(manager, sim, kDeviceModBus, [&] { sim.ForceCommandResult(std::nullopt); });
+}
+
+TEST_F(LegacyBlackList, ReadFailingPartWayIsNoList) {
+    sim.SetBlackList({501, 502, 503, 504, 505, 506, 507, 508});
+    sim.InjectFault(legacy_test::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                    tolvane::legacy_cmd::kReadBlackList, 3);
+    FailedReadIsNoList(manager, sim, kDeviceLegacy, [&] { sim.ClearFaults(); });
+}
+
+// A legacy reader stores a serial at the position it is given: when its list grew since the
+// page read it (a configuration key, another tool), Add writes nothing over the new entry and
+// reads the list again.
+TEST_F(LegacyBlackList, AddWritesNothingOverAnEntryAddedSinceTheRead) {
     CBlackListModel model;
     model.SetReader(Context(kDeviceLegacy, 1));
-    sim.SetBlackList({11, 22, 33, 44});
-    sim.InjectFault(legacy_test::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
-                    tolvane::legacy_cmd::kReadBlackList, 2);
+    sim.SetBlackList({501, 502, 503});
     model.ReadList(manager, kNoPause);
-    EXPECT_EQ(model.Serials(), (Serials{11, 22}));
+    ASSERT_EQ(model.CheckAdd(), 0u);
+    sim.SetBlackList({501, 502, 503, 504});
+    model.AddSerial(manager, 9999);
+    EXPECT_EQ(sim.BlackList(), (Serials{501, 502, 503, 504}));
+    EXPECT_EQ(model.Serials(), sim.BlackList());
+}
+
+TEST_F(LegacyBlackList, ListLoadedFromAFileIsNotTheReaders) {
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceLegacy, 1));
+    sim.SetBlackList({1, 2, 3});
+    ASSERT_TRUE(LoadText(model, "1\r\n7\r\n"));
+    // Positions in the file's list are none of the reader's.
+    EXPECT_EQ(model.CheckAdd(), tolvane::kIdsErrorReadingDevice);
+    EXPECT_EQ(model.ChooseDelete(1, 1).messageId, tolvane::kIdsErrorReadingDevice);
+    EXPECT_EQ(model.CheckEmpty(), tolvane::kIdsErrorReadingDevice);
+    model.AddSerial(manager, 9999);
+    EXPECT_EQ(sim.BlackList(), (Serials{1, 2, 3}));
 }
 
 TEST_F(LegacyBlackList, LoadedListWrittenWholeKeepsTheReadersLaterEntries) {
-    testsupport::TempDir dir;
-    testsupport::WriteWholeFile(dir.File("list.txt"), "2\r\n7\r\n8\r\n");
     CBlackListModel model;
     model.SetReader(Context(kDeviceLegacy, 1));
     sim.SetBlackList({1, 2, 3, 4});
-    ASSERT_TRUE(model.LoadFile(dir.File("list.txt")).Ok());
+    ASSERT_TRUE(LoadText(model, "2\r\n7\r\n8\r\n"));
     EXPECT_EQ(model.Buttons(), (BlackListButtons{false, false, true, false, true, false, true}));
     model.WriteWholeList(manager);
     EXPECT_EQ(sim.BlackList(), (Serials{7, 8, 3, 4}));
@@ -143,12 +214,10 @@ TEST_F(LegacyBlackList, LoadedListWrittenWholeKeepsTheReadersLaterEntries) {
 }
 
 TEST_F(ModbusBlackList, LoadedListWrittenWholeIsAdded) {
-    testsupport::TempDir dir;
-    testsupport::WriteWholeFile(dir.File("list.txt"), "2\r\n7\r\n2147483648\r\n");
     CBlackListModel model;
     model.SetReader(Context(kDeviceModBus, 5));
     sim.SetBlackList({1});
-    ASSERT_TRUE(model.LoadFile(dir.File("list.txt")).Ok());
+    ASSERT_TRUE(LoadText(model, "2\r\n7\r\n2147483648\r\n"));
     model.WriteWholeList(manager);
     EXPECT_EQ(sim.BlackList(), (Serials{1, 7, 2147483648u}));
     EXPECT_EQ(model.Serials(), sim.BlackList());

@@ -1,6 +1,6 @@
 // The black-list page in a real key-system window against the reader simulators, offscreen:
 // the grid after Read List, Add through the entry dialog, the refusals and their messages,
-// Delete on an empty cell, and saving and loading the list file.
+// Delete on an empty cell, saving and loading the list file, and a read that fails part-way.
 #include "window_fixture.h"
 
 #include "model/BlackListModel.h"
@@ -18,6 +18,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 #include <gmock/gmock.h>
 
@@ -27,6 +30,26 @@ namespace {
 using tolvane::CTLNReaderTabDialog_BlackListDialog;
 using namespace tolvane::black_list_page;
 using Serials = std::vector<std::uint32_t>;
+
+// Counts the entry dialogs that show while it lives and cancels each.
+class EntryDialogCounter {
+public:
+    EntryDialogCounter() {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* dialog = qobject_cast<tolvane::CBlackListEntryDialog*>(
+                    QApplication::activeModalWidget())) {
+                ++shown;
+                dialog->reject();
+            }
+        });
+        timer_.start();
+    }
+    int shown = 0;
+
+private:
+    QTimer timer_;
+};
 
 class BlackListPageTest : public WindowTest {
 protected:
@@ -55,6 +78,55 @@ protected:
             states.push_back(page->Button(id)->isEnabled());
         }
         return states;
+    }
+
+    // A read of the list that fails after three entries (`failFourthRead`) shows no list and
+    // says so; Add is refused without its entry dialog and writes nothing (a legacy reader
+    // would have taken the serial at entry 4, over 504), until a read completes.
+    template <class Sim>
+    void FailedReadShowsNoList(std::uint8_t kind, Sim& sim,
+                               const std::function<void()>& failFourthRead,
+                               const std::function<void()>& clearFault, const char* screenshot) {
+        Serials serials;
+        for (std::uint32_t i = 1; i <= 8; ++i) {
+            serials.push_back(500 + i);
+        }
+        sim.SetBlackList(serials);
+        CTLNReaderTabDialog_BlackListDialog* page = OpenPage(kind);
+        ASSERT_NE(page, nullptr);
+        // Only the page reads the list, so the fourth read of an entry is the page's.
+        failFourthRead();
+        ASSERT_TRUE(Click(page, kRead));
+        EXPECT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+        EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error reading from device!"}));
+        EXPECT_EQ(page->Grid()->GetItemText(1, 1), "");
+        EXPECT_EQ(page->Grid()->GetItemText(3, 1), "");
+        EXPECT_EQ(ButtonStates(page),
+                  (std::vector<bool>{false, false, true, false, true, false, false}));
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(window, screenshot);
+
+        {
+            EntryDialogCounter dialogs;
+            boxes.Clear();
+            const std::uint32_t done = window->CommandsDone();
+            page->OnAddSerial(); // the button is grey; the handler still refuses
+            ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty() || dialogs.shown > 0; }));
+            EXPECT_EQ(dialogs.shown, 0);
+            EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error reading from device!"}));
+            EXPECT_EQ(window->CommandsDone(), done);
+            EXPECT_EQ(sim.BlackList(), serials);
+        }
+
+        clearFault();
+        boxes.Clear();
+        ASSERT_TRUE(Click(page, kRead));
+        EXPECT_EQ(page->Grid()->GetItemText(8, 1), "508");
+        ASSERT_TRUE(AddSerial(page, "9999"));
+        serials.push_back(9999);
+        EXPECT_EQ(sim.BlackList(), serials);
+        EXPECT_EQ(page->Grid()->GetItemText(9, 1), "9999");
+        EXPECT_TRUE(boxes.Texts().empty());
     }
 
     testsupport::TempDir dir;
@@ -217,6 +289,31 @@ TEST_F(BlackListPageTest, SaveLoadAndWriteWholeList) {
     EXPECT_EQ(sim.BlackList(), (Serials{0xFFFFFFFEu, 12, 5, 6}));
     EXPECT_EQ(page->Grid()->GetItemText(4, 1), "6");
     EXPECT_EQ(ButtonStates(page), (std::vector<bool>{true, true, true, true, true, false, false}));
+}
+
+TEST_F(BlackListPageTest, LegacyReadFailingPartWayShowsNoList) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    FailedReadShowsNoList(
+        tolvane::kDeviceLegacy, sim,
+        [&] {
+            sim.InjectFault(devsim::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                            tolvane::legacy_cmd::kReadBlackList, 3);
+        },
+        [&] { sim.ClearFaults(); }, "keysystem_black_list_page_read_failed");
+}
+
+TEST_F(BlackListPageTest, ModBusReadFailingPartWayShowsNoList) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    FailedReadShowsNoList(
+        tolvane::kDeviceModBus, sim,
+        [&] {
+            sim.ForceCommandResult(devsim::modbus_reader::kResultFailed,
+                                   devsim::modbus_reader::Command::ReadBlackList, 3);
+        },
+        [&] { sim.ForceCommandResult(std::nullopt); },
+        "keysystem_black_list_page_modbus_read_failed");
 }
 
 } // namespace
