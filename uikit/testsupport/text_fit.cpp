@@ -26,7 +26,7 @@
 namespace uikit::test {
 namespace {
 
-QString Describe(const QWidget* w) {
+QString DescribeControl(const QWidget* w) {
     QString name = QString::fromLatin1(w->metaObject()->className());
     if (!w->objectName().isEmpty())
         name += QStringLiteral(" \"%1\"").arg(w->objectName());
@@ -58,7 +58,7 @@ void Add(std::vector<CutText>& out, const QString& control, const QString& text,
 void AddHeight(std::vector<CutText>& out, const QWidget* w, const QString& text, int room) {
     const QFontMetrics metrics = w->fontMetrics();
     const int lines = static_cast<int>(text.count(QLatin1Char('\n'))) + 1;
-    Add(out, Describe(w) + QStringLiteral(" (height)"), text,
+    Add(out, DescribeControl(w) + QStringLiteral(" (height)"), text,
         metrics.height() + (lines - 1) * metrics.lineSpacing(), room);
 }
 
@@ -80,7 +80,7 @@ void CheckButton(const QPushButton* button, std::vector<CutText>& out) {
               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, button);
     if (option.features & QStyleOptionButton::AutoDefaultButton)
         needed += 2 * style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, button);
-    Add(out, Describe(button), button->text(), needed, button->width());
+    Add(out, DescribeControl(button), button->text(), needed, button->width());
     AddHeight(out, button, button->text(), button->height());
 }
 
@@ -88,7 +88,7 @@ void CheckButton(const QPushButton* button, std::vector<CutText>& out) {
 void CheckIndicatorButton(const QAbstractButton* button, std::vector<CutText>& out) {
     if (button->text().isEmpty())
         return;
-    Add(out, Describe(button), button->text(), button->sizeHint().width(), button->width());
+    Add(out, DescribeControl(button), button->text(), button->sizeHint().width(), button->width());
     AddHeight(out, button, button->text(), button->height());
 }
 
@@ -96,7 +96,7 @@ void CheckLabel(const QLabel* label, std::vector<CutText>& out) {
     if (label->text().isEmpty() || !label->pixmap().isNull())
         return;
     if (!label->wordWrap()) {
-        Add(out, Describe(label), label->text(), label->sizeHint().width(), label->width());
+        Add(out, DescribeControl(label), label->text(), label->sizeHint().width(), label->width());
         AddHeight(out, label, label->text(), label->contentsRect().height());
         return;
     }
@@ -111,10 +111,10 @@ void CheckLabel(const QLabel* label, std::vector<CutText>& out) {
     for (const QString& word :
          plain.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
         widest = std::max(widest, label->fontMetrics().horizontalAdvance(word));
-    Add(out, Describe(label), label->text(), widest + margins, label->width());
+    Add(out, DescribeControl(label), label->text(), widest + margins, label->width());
     const int height = label->heightForWidth(label->width());
     if (height > label->height())
-        out.push_back({Describe(label) + QStringLiteral(" (height)"), label->text(), height,
+        out.push_back({DescribeControl(label) + QStringLiteral(" (height)"), label->text(), height,
                        label->height()});
 }
 
@@ -148,7 +148,7 @@ void CheckGroupBox(const QGroupBox* box, std::vector<CutText>& out) {
         const int after = style == windows ? title.left() : 0;
         needed = std::max(needed, title.right() + 1 + after);
     }
-    Add(out, Describe(box), box->title(), needed, box->width());
+    Add(out, DescribeControl(box), box->title(), needed, box->width());
 }
 
 QFont SectionFont(const QHeaderView* header, int section) {
@@ -160,7 +160,7 @@ void CheckHeader(const QHeaderView* header, std::vector<CutText>& out) {
     const QAbstractItemModel* model = header->model();
     if (!model || header->isHidden())
         return;
-    const QString owner = Describe(header->parentWidget() ? header->parentWidget() : header);
+    const QString owner = DescribeControl(header->parentWidget() ? header->parentWidget() : header);
     const bool horizontal = header->orientation() == Qt::Horizontal;
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     for (int s = 0; s < header->count(); ++s) {
@@ -187,7 +187,7 @@ void CheckGrid(const CGridCtrl* grid, std::vector<CutText>& out) {
         const QString text = grid->GetItemText(0, 0);
         const int margin = grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid);
         if (!text.isEmpty())
-            Add(out, Describe(grid) + QStringLiteral(" corner"), text,
+            Add(out, DescribeControl(grid) + QStringLiteral(" corner"), text,
                 PlainWidth(QFontMetrics(grid->GetCell(0, 0)->GetFont()
                                             ? *grid->GetCell(0, 0)->GetFont()
                                             : grid->horizontalHeader()->font()),
@@ -200,7 +200,7 @@ void CheckGrid(const CGridCtrl* grid, std::vector<CutText>& out) {
             const bool header = r == 0 || c == 0;
             if (!grid->IsCellFixed(r, c) || header || !grid->IsTextCut(r, c))
                 continue;
-            out.push_back({Describe(grid) + QStringLiteral(" fixed cell %1,%2").arg(r).arg(c),
+            out.push_back({DescribeControl(grid) + QStringLiteral(" fixed cell %1,%2").arg(r).arg(c),
                            grid->GetItemText(r, c), 0, grid->GetColumnWidth(c)});
         }
     }
