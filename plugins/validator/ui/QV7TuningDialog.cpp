@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "model/DataUtils.h"
@@ -877,7 +878,13 @@ void CQV7_TuningDialog::StopRun(bool quiet, std::function<void()> then) {
             EnableCommandButtons(true);
             Refresh();
             if (then) {
-                then();
+                // What follows is a command of its own: it starts once the window's command
+                // that ran this has ended, and the page counts as busy until then.
+                ++pending_;
+                QTimer::singleShot(0, this, [this, then] {
+                    --pending_;
+                    then();
+                });
             }
         };
         if (writeTo) {
