@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "connect_dialog_answer.h"
 #include "harness/pty_device.h"
 #include "host/connect_new_device_dlg.h"
 #include "host/main_frame.h"
@@ -34,21 +35,7 @@ using validator_test::WaitFor;
 
 // Answers the next Connect New Device dialog with "Autodetect" for the device and `connection`.
 void AutodetectOn(const QString& connection) {
-    auto* timer = new QTimer;
-    timer->setInterval(2);
-    QObject::connect(timer, &QTimer::timeout, [timer, connection] {
-        auto* dialog =
-            qobject_cast<pantegra::CConnectNewDeviceDlg*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        dialog->DeviceList()->setCurrentIndex(dialog->DeviceList()->findText("Autodetect"));
-        dialog->ConnectionList()->setCurrentIndex(dialog->ConnectionList()->findText(connection));
-        dialog->accept();
-    });
-    timer->start();
+    hosttest::AnswerNextDialog(QStringLiteral("Autodetect"), connection);
 }
 
 class HostValidatorTest : public ::testing::Test {
