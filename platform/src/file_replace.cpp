@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -26,25 +27,60 @@ std::string DirectoryOf(const std::string& path) {
 
 namespace {
 
-constexpr std::string_view kTemporaryMark = ".tmp";
+// The temporary files this writer makes are hidden and carry the program's mark:
+// ".pantegra-", eight lowercase hex digits, "." and the target's name (cut to fit a file name).
+// No user's file and no other program's temporary is taken for one of them.
+constexpr std::string_view kTemporaryMark = ".pantegra-";
 constexpr std::size_t kTemporaryDigits = 8;
+constexpr std::size_t kTemporaryPrefix = kTemporaryMark.size() + kTemporaryDigits + 1;
+constexpr std::size_t kMaxEntryName = 255;
 
 std::string NameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The name of a temporary file this writer makes: "<target>.tmp" and eight lowercase hex
-// digits, the target's name not empty.
+// The part of a temporary file's name that names its target.
+std::string_view TargetPart(std::string_view name) {
+    return name.substr(0, kMaxEntryName - kTemporaryPrefix);
+}
+
 bool IsTemporaryName(std::string_view entry) {
-    if (entry.size() <= kTemporaryMark.size() + kTemporaryDigits) {
+    if (entry.size() <= kTemporaryPrefix || !entry.starts_with(kTemporaryMark) ||
+        entry[kTemporaryPrefix - 1] != '.') {
         return false;
     }
-    const std::size_t mark = entry.size() - kTemporaryDigits - kTemporaryMark.size();
-    const std::string_view digits = entry.substr(mark + kTemporaryMark.size());
-    return entry.substr(mark, kTemporaryMark.size()) == kTemporaryMark &&
-           std::all_of(digits.begin(), digits.end(),
+    const std::string_view digits = entry.substr(kTemporaryMark.size(), kTemporaryDigits);
+    return std::all_of(digits.begin(), digits.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string TemporaryName(std::string_view name, unsigned number) {
+    char digits[kTemporaryDigits + 1];
+    std::snprintf(digits, sizeof digits, "%08x", number);
+    std::string temporary(kTemporaryMark);
+    temporary += digits;
+    temporary += '.';
+    temporary += TargetPart(name);
+    return temporary;
+}
+
+// Where a write of `path` puts its file: `path` itself, or, when links are followed and it is
+// a link to a regular file, that file (so the link stays and the file it points at changes).
+std::string PlacedPath(const std::string& path, LinkRule links) {
+    struct stat named {};
+    if (links != LinkRule::Follow || ::lstat(path.c_str(), &named) != 0 ||
+        !S_ISLNK(named.st_mode)) {
+        return path;
+    }
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return path; // a dangling link is replaced, as when links are not followed
+    }
+    std::string placed = resolved;
+    std::free(resolved);
+    struct stat target {};
+    return ::stat(placed.c_str(), &target) == 0 && S_ISREG(target.st_mode) ? placed : path;
 }
 
 // Removes the temporary files in the folder that no living writer holds: those of `name`, and
@@ -53,7 +89,7 @@ bool IsTemporaryName(std::string_view entry) {
 // name, so only a write of another file can find what a writer of it killed in the middle
 // left. A living writer holds the lock on its temporary file; one that died released it.
 void RemoveStaleTemporaries(int dirFd, std::string_view name) {
-    const int listFd = ::dup(dirFd);
+    const int listFd = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
     if (listFd < 0) {
         return;
     }
@@ -73,9 +109,7 @@ void RemoveStaleTemporaries(int dirFd, std::string_view name) {
             continue;
         }
         const std::string_view entryName = entry->d_name;
-        const bool ofTarget =
-            entryName.size() == name.size() + kTemporaryMark.size() + kTemporaryDigits &&
-            entryName.substr(0, name.size()) == name;
+        const bool ofTarget = entryName.substr(kTemporaryPrefix) == TargetPart(name);
         struct stat st {};
         struct stat named {};
         // Still the file under that name once locked: a writer renames its temporary over its
@@ -114,18 +148,19 @@ CAtomicFile::~CAtomicFile() {
 
 void CAtomicFile::Fail(const char* what, int err) {
     errorNumber_ = err;
-    error_ = std::string(what) + " \"" + path_ + "\": " + std::strerror(err);
+    error_ = std::string(what) + " \"" + shownPath_ + "\": " + std::strerror(err);
 }
 
-bool CAtomicFile::Create(const std::string& path) {
+bool CAtomicFile::Create(const std::string& path, LinkRule links) {
     if (fd_ >= 0) {
         return false;
     }
-    path_ = path;
+    shownPath_ = path;
+    path_ = PlacedPath(path, links);
     name_ = NameOf(path);
     error_.clear();
     errorNumber_ = 0;
-    dirFd_ = ::open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    dirFd_ = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0) {
         Fail("Cannot create", errno);
         return false;
@@ -133,9 +168,7 @@ bool CAtomicFile::Create(const std::string& path) {
     RemoveStaleTemporaries(dirFd_, name_);
     std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".tmp%08x", static_cast<unsigned>(random()));
-        std::string candidate = name_ + suffix;
+        std::string candidate = TemporaryName(name_, static_cast<unsigned>(random()));
         const int fd = ::openat(dirFd_, candidate.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -160,7 +193,8 @@ bool CAtomicFile::Create(const std::string& path) {
             S_ISREG(old.st_mode)) {
             // The new file keeps the permissions (and, for root, the owner) of the file it
             // replaces; not its set-user-ID, set-group-ID or sticky bit, and nothing of what a
-            // link in its place points at: the rename replaces the link itself.
+            // link in its place points at when the link is not followed: the rename replaces
+            // the link itself.
             (void)::fchmod(fd, old.st_mode & 0777);
             if (::geteuid() == 0) {
                 (void)::fchown(fd, old.st_uid, old.st_gid);
@@ -248,9 +282,10 @@ void CAtomicFile::Discard() {
     }
 }
 
-bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error) {
+bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error,
+                         LinkRule links) {
     CAtomicFile file;
-    if (!file.Create(target) || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+    if (!file.Create(target, links) || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
         return Fail(file.ErrorNumber(), error);
     }
     return true;

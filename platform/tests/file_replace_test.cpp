@@ -104,9 +104,9 @@ TEST(FileReplace, NextWriteRemovesWhatAKilledWriterLeftButNotALiveWritersFile) {
         [&] { platform::ReplaceFileContents(target, "a new image, longer than a byte"); }));
     EXPECT_EQ(ReadFile(target), "old image");
     ASSERT_EQ(testsupport::TemporariesBeside(target).size(), 1u);
-    WriteFile(dir.File("Config.KG6.tmpnothex!"), "not one of ours");
-    WriteFile(dir.File(".tmp0badf00d"), "no target's");
-    fs::create_directory(dir.File("folder.tmp0badf00d"));
+    WriteFile(dir.File(".pantegra-nothex!!.Config.KG6"), "not one of ours");
+    WriteFile(dir.File(".pantegra-0badf00d."), "no target's");
+    fs::create_directory(dir.File(".pantegra-0badf00d.folder"));
 
     CAtomicFile live;
     ASSERT_TRUE(live.Create(target));
@@ -116,8 +116,8 @@ TEST(FileReplace, NextWriteRemovesWhatAKilledWriterLeftButNotALiveWritersFile) {
     EXPECT_TRUE(live.Commit()) << live.ErrorText(); // its temporary survived the second write
     EXPECT_EQ(ReadFile(target), "first");
     EXPECT_EQ(Entries(dir),
-              (std::vector<std::string>{".tmp0badf00d", "Config.KG6", "Config.KG6.tmpnothex!",
-                                        "folder.tmp0badf00d"}));
+              (std::vector<std::string>{".pantegra-0badf00d.", ".pantegra-0badf00d.folder",
+                                        ".pantegra-nothex!!.Config.KG6", "Config.KG6"}));
 }
 
 // Files named with a time are never written again under their name, so their own next write
@@ -132,11 +132,11 @@ TEST(FileReplace, AWriteIntoAFolderRemovesTheStaleTemporariesOfOtherTargets) {
         platform::ReplaceFileContents(dir.File("audit 10-02.txt"), "DXS*VLM*VA*V0/6*1\r\n");
     }));
     // What writers killed before left, for other targets.
-    WriteFile(dir.File("audit 10-03.txt.tmp0badf00d"), "DXS*");
-    WriteFile(dir.File("report 10-04.htm.tmp12345678"), "<html>");
+    WriteFile(dir.File(".pantegra-0badf00d.audit 10-03.txt"), "DXS*");
+    WriteFile(dir.File(".pantegra-12345678.report 10-04.htm"), "<html>");
     ASSERT_EQ(testsupport::TemporariesIn(dir.Path()).size(), 4u);
     // In a folder shared with another user, that user's files are left to that user's writes.
-    const std::string othersFile = dir.File("other user.txt.tmp0000abcd");
+    const std::string othersFile = dir.File(".pantegra-0000abcd.other user.txt");
     const bool root = ::geteuid() == 0;
     if (root) {
         WriteFile(othersFile, "DXS*");
@@ -146,7 +146,8 @@ TEST(FileReplace, AWriteIntoAFolderRemovesTheStaleTemporariesOfOtherTargets) {
     EXPECT_TRUE(platform::ReplaceFileContents(dir.File("audit 10-05.txt"), "DXE*1*1\r\n"));
     std::vector<std::string> left = testsupport::TemporariesBeside(dir.File("audit 10-01.txt"));
     if (root) {
-        left.push_back("other user.txt.tmp0000abcd"); // sorts after "audit"
+        left.push_back(".pantegra-0000abcd.other user.txt");
+        std::sort(left.begin(), left.end());
     }
     EXPECT_EQ(testsupport::TemporariesIn(dir.Path()), left);
     EXPECT_TRUE(live.Commit()) << live.ErrorText();
@@ -154,6 +155,31 @@ TEST(FileReplace, AWriteIntoAFolderRemovesTheStaleTemporariesOfOtherTargets) {
         fs::remove(othersFile);
     }
     EXPECT_EQ(Entries(dir), (std::vector<std::string>{"audit 10-01.txt", "audit 10-05.txt"}));
+}
+
+// The clean-up takes only the temporaries this writer makes: a user's own files whose names
+// end in ".tmp" and eight hex digits (a date is eight hex digits), and another program's
+// temporaries of that shape, stay beside a file written into their folder; a stale temporary
+// of this writer's own shape there still goes.
+TEST(FileReplace, AWriteLeavesFilesItDidNotMakeAlone) {
+    TempDir dir;
+    const std::vector<std::string> others = {"holiday.tmp20240315", "notes.tmpdeadbeef",
+                                             "export.csv.tmp0badf00d", ".tmp12345678"};
+    for (const std::string& name : others) {
+        WriteFile(dir.File(name), "not the writer's");
+    }
+    ASSERT_TRUE(testsupport::KilledWhileWriting(
+        [&] { platform::ReplaceFileContents(dir.File("audit 10-02.txt"), "DXS*VLM*\r\n"); }));
+    ASSERT_EQ(testsupport::TemporariesIn(dir.Path()).size(), 1u);
+
+    EXPECT_TRUE(platform::ReplaceFileContents(dir.File("export.csv"), "1;2\r\n"));
+    std::vector<std::string> expected = others;
+    expected.push_back("export.csv");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(dir), expected);
+    for (const std::string& name : others) {
+        EXPECT_EQ(ReadFile(dir.File(name)), "not the writer's") << name;
+    }
 }
 
 // The replaced file's permission bits are kept, but not its set-user-ID, set-group-ID and

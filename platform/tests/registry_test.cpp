@@ -327,13 +327,21 @@ TEST_F(RegistryTest, IndentedHexValueContinuesOnTheNextLine) {
 // behind; the next writer (holding the hive's lock, so no writer is live) removes it.
 TEST_F(RegistryTest, KilledWritersTemporaryFileIsRemovedByTheNextWriter) {
     ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "Key", "A", "a"));
-    const std::string stale = hklm_ + ".tmp0badf00d";
+    const std::filesystem::path hive(hklm_);
+    const std::string stale =
+        (hive.parent_path() / (".pantegra-0badf00d." + hive.filename().string())).string();
     WriteFile(stale, "Windows Registry Editor Version 5.00\r\n[HKEY_LOCAL_MACHINE\\Half");
-    const std::string unrelated = hklm_ + ".tmpnotours";
-    WriteFile(unrelated, "x");
+    // A user's files that only look like temporaries of some other writer.
+    const std::string unrelated[] = {hklm_ + ".tmpnotours", hklm_ + ".tmp0badf00d",
+                                     (hive.parent_path() / (".pantegra-notours." + hive.filename().string())).string()};
+    for (const std::string& file : unrelated) {
+        WriteFile(file, "x");
+    }
     ASSERT_TRUE(Registry::SetString(Hive::LocalMachine, "Key", "B", "b"));
     EXPECT_FALSE(std::filesystem::exists(stale));
-    EXPECT_TRUE(std::filesystem::exists(unrelated)) << "only the writer's own pattern is removed";
+    for (const std::string& file : unrelated) {
+        EXPECT_TRUE(std::filesystem::exists(file)) << "only the writer's own pattern is removed";
+    }
     EXPECT_EQ(Registry::QueryString(Hive::LocalMachine, "Key", "A"), "a");
 }
 
@@ -379,7 +387,8 @@ TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing) {
     EXPECT_EQ(Registry::QueryString(Hive::CurrentUser, "Base", "Keep"), "me");
     // No temporary file is left behind.
     for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
-        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().find(".pantegra-"), std::string::npos)
+            << entry.path();
     }
 }
 

@@ -50,16 +50,17 @@ bool HexDigits(std::string_view digits) {
                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
-// "<target>.tmp" and eight hex digits; with an empty target, that of any target.
+// ".pantegra-", eight hex digits, "." and the target's name; with an empty target, that of any
+// target.
 bool IsTemporary(std::string_view name, std::string_view target) {
-    constexpr std::string_view kMark = ".tmp";
+    constexpr std::string_view kMark = ".pantegra-";
     constexpr std::size_t kDigits = 8;
-    if (name.size() <= kMark.size() + kDigits) {
+    constexpr std::size_t kPrefix = kMark.size() + kDigits + 1;
+    if (name.size() <= kPrefix || !name.starts_with(kMark) || name[kPrefix - 1] != '.' ||
+        !HexDigits(name.substr(kMark.size(), kDigits))) {
         return false;
     }
-    const std::size_t mark = name.size() - kDigits - kMark.size();
-    return (target.empty() || name.substr(0, mark) == target) &&
-           name.substr(mark, kMark.size()) == kMark && HexDigits(name.substr(mark + kMark.size()));
+    return target.empty() || name.substr(kPrefix) == target;
 }
 
 std::vector<std::string> TemporariesMatching(const std::string& folder, const std::string& target) {

@@ -7,13 +7,15 @@
 // unmounted meanwhile), and every write first removes those that writers killed in the middle
 // of their write left in its folder: those of its own target, and those of any other target
 // that belong to the same user (files named with a time are never written again under their
-// name). A temporary file is known by its name ("<target>.tmp" and
-// eight lowercase hex digits) and is left alone while a writer lives: a writer holds an
-// exclusive flock on its temporary file until it is renamed or removed, and the clean-up
-// removes only what it can lock at once (LOCK_NB).
+// name). A temporary file is known by its name, hidden and with the program's mark
+// (".pantegra-", eight lowercase hex digits, "." and the target's name), so no user's file and
+// no other program's temporary is ever taken for one; it is left alone while a writer lives: a
+// writer holds an exclusive flock on its temporary file until it is renamed or removed, and the
+// clean-up removes only what it can lock at once (LOCK_NB).
 #pragma once
 
 #include "platform/path_text.h"
+#include "platform/regular_file.h"
 
 #include <cstddef>
 #include <string>
@@ -23,8 +25,10 @@ namespace platform {
 
 // A file that appears whole or not at all: the bytes go to a temporary file beside the
 // target, which replaces the target only when Commit succeeds. A file it replaces keeps its
-// permission bits (and, when root writes, its owner); a link in the target's place is replaced
-// by the file, never followed.
+// permission bits (and, when root writes, its owner). A link in the target's place is replaced
+// by the file (LinkRule::Refuse: what the program finds by itself on a disk), or, followed
+// (LinkRule::Follow: a file the user chose), it stays and the regular file it points at is
+// replaced, with its temporary file beside that one.
 class CAtomicFile {
 public:
     CAtomicFile() = default;
@@ -34,7 +38,7 @@ public:
 
     // Removes the stale temporary files in the folder of `path` and creates its own; false
     // (with ErrorText) when it cannot be created or a file is already open.
-    bool Create(const std::string& path);
+    bool Create(const std::string& path, LinkRule links = LinkRule::Refuse);
     // Appends all bytes; false on any write error.
     bool Write(const void* data, std::size_t size);
     // Flushes the temporary file to disk and renames it over the target; false on failure,
@@ -55,17 +59,20 @@ private:
 
     int fd_ = -1;
     int dirFd_ = -1; // the target's folder, wherever it went
-    std::string path_;
+    std::string shownPath_; // as the caller named it
+    std::string path_;      // where the file goes: a followed link resolved
     std::string name_;     // the target's name in its folder
     std::string tempName_; // the temporary file's name there
     std::string error_;
     int errorNumber_ = 0;
 };
 
-// Replaces (or creates) `target` with `bytes`.
+// Replaces (or creates) `target` with `bytes`, a link in its place followed or not as
+// CAtomicFile::Create says.
 // On failure the target is untouched, no temporary file is left behind and `error` (when
 // given) receives the errno value.
-bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error = nullptr);
+bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error = nullptr,
+                         LinkRule links = LinkRule::Refuse);
 
 // Copies `source` over `target` in the same way. False, with `error` set, when the source
 // cannot be read or the target not written.

@@ -13,7 +13,8 @@ namespace testsupport {
 // child died otherwise).
 bool KilledWhileWriting(const std::function<void()>& write, unsigned long bytes = 1);
 
-// The temporary files ("<name>.tmp" and eight hex digits) beside `target`, by name.
+// The writer's temporary files (".pantegra-", eight hex digits, "." and the target's name)
+// beside `target`, by name.
 std::vector<std::string> TemporariesBeside(const std::string& target);
 
 // Every temporary file in `folder`, whatever target it was for, by name.
