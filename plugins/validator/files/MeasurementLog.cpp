@@ -1,11 +1,37 @@
 #include "files/MeasurementLog.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
+
 namespace qv4hd {
 namespace {
+
+// The log's file, open for writing: an existing regular file (or one a link the user typed
+// points at), opened at once, so that a FIFO, a device or a folder typed as its name is refused
+// rather than waited on; else a new file, made where no entry of that name is. -1 when neither.
+int OpenLogFile(const std::string& path) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        platform::CRegularFile existing;
+        if (existing.Open(path, O_WRONLY, platform::LinkRule::Follow)) {
+            return existing.Release();
+        }
+        if (existing.Refusal() != platform::FileRefusal::CannotOpen ||
+            existing.ErrorNumber() != ENOENT) {
+            return -1;
+        }
+        const int fd =
+            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+        // Something took the name meanwhile: looked at again as an existing entry.
+    }
+    return -1;
+}
 
 std::string Field(unsigned value) {
     char text[16];
@@ -34,7 +60,7 @@ CMeasurementLog::~CMeasurementLog() {
 
 bool CMeasurementLog::Create(const std::string& path) {
     Close();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = OpenLogFile(path);
     if (fd < 0) {
         return false;
     }

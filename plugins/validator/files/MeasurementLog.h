@@ -24,7 +24,8 @@ public:
     CMeasurementLog& operator=(const CMeasurementLog&) = delete;
 
     // Creates the file (an older one is replaced), held for this log alone, and writes the
-    // header; false when it cannot be created.
+    // header; false when it cannot be created. Only a regular file is written, at once (a link
+    // the user typed to one is followed): a FIFO, a device or a folder is refused.
     bool Create(const std::string& path);
     // Appends one line and hands it to the system at once, so a crash loses no coin.
     void Append(unsigned coin, const MeasuredValues& values);

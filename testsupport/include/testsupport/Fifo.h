@@ -11,9 +11,9 @@ namespace testsupport {
 bool MakeFifo(const std::string& path);
 
 // Runs `load` on a thread. True when it returns by itself; false when it is still waiting on
-// `fifo` after a long grace (far beyond any machine's speed): the guard then feeds the FIFO
-// (opens its other end and writes zeros until the loader returns), so the test ends and fails
-// rather than hangs.
+// `fifo` after a long grace (far beyond any machine's speed): the guard then serves the FIFO
+// (opens its other end: writes zeros to a reader, reads what a writer writes, until the loader
+// returns), so the test ends and fails rather than hangs.
 bool ReturnsWithoutAWriter(const std::string& fifo, const std::function<void()>& load);
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 // layer against the validator simulator.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
 
 #include "files/MeasurementLog.h"
@@ -12,6 +13,7 @@
 #include "model/TuningModel.h"
 #include "model/ValidatorLink.h"
 #include "serilon/Serilon.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 #include "validator/validator_sim.h"
@@ -257,6 +259,34 @@ TEST(MeasurementLog, CannotBeCreatedWhereNoFolderIs) {
     CMeasurementLog log;
     EXPECT_FALSE(log.Create("/nonexistent/folder/run.csv"));
     EXPECT_FALSE(log.IsOpen());
+}
+
+// The log's path is typed on the window's thread: a FIFO there (whose opening to write waits for
+// a reader) is refused at once, and so are a device and a folder. A link the user typed to a
+// regular file is written through: the file it points at gets the log and the link stays.
+TEST(MeasurementLog, OnlyARegularFileOrAUsersLinkToOneIsWritten) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.File("typed.csv");
+    ASSERT_TRUE(testsupport::MakeFifo(fifo));
+    CMeasurementLog log;
+    bool created = true;
+    EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(fifo, [&] { created = log.Create(fifo); }))
+        << "the log waits on the FIFO";
+    EXPECT_FALSE(created);
+    EXPECT_FALSE(log.Create("/dev/null"));
+    EXPECT_FALSE(log.Create(dir.Path()));
+    EXPECT_FALSE(log.IsOpen());
+
+    const std::string file = dir.File("runs.csv");
+    testsupport::WriteWholeFile(file, "an older log that is replaced\r\n");
+    const std::string link = dir.File("latest.csv");
+    std::filesystem::create_symlink(file, link);
+    ASSERT_TRUE(log.Create(link));
+    log.Append(1, Coin(7, 8));
+    log.Close();
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(testsupport::ReadWholeFile(file),
+              MeasurementLogHeader() + MeasurementLogLine(1, Coin(7, 8)));
 }
 
 // ---- Exchanges with the simulator ---------------------------------------------------------
