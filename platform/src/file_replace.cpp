@@ -157,7 +157,7 @@ bool CAtomicFile::Create(const std::string& path, LinkRule links) {
     }
     shownPath_ = path;
     path_ = PlacedPath(path, links);
-    name_ = NameOf(path);
+    name_ = NameOf(path_);
     error_.clear();
     errorNumber_ = 0;
     dirFd_ = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -214,6 +214,52 @@ TEST(FileReplace, OnlyThePermissionBitsOfTheReplacedFileItselfAreKept) {
     EXPECT_EQ(ReadFile(secret), "private");
 }
 
+// A file the user chose that is a link to a regular file (in another folder): a write that
+// follows it replaces the file the link points at, keeping that file's permissions, with its
+// temporary file beside that file, and the link stays as it was. A link to no regular file is
+// replaced as when links are not followed.
+TEST(FileReplace, AWriteThatFollowsAUsersLinkUpdatesTheFileItPointsAt) {
+    TempDir dir;
+    fs::create_directory(dir.File("real"));
+    const std::string file = dir.File("real/prices.tlp");
+    WriteFile(file, "old prices");
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    const std::string link = dir.File("current.tlp");
+    fs::create_symlink("real/prices.tlp", link);
+
+    ASSERT_TRUE(testsupport::KilledWhileWriting([&] {
+        platform::ReplaceFileContents(link, "half written", nullptr, platform::LinkRule::Follow);
+    }));
+    EXPECT_EQ(testsupport::TemporariesBeside(file).size(), 1u);
+    EXPECT_EQ(testsupport::TemporariesBeside(link), std::vector<std::string>{});
+
+    EXPECT_TRUE(
+        platform::ReplaceFileContents(link, "new prices", nullptr, platform::LinkRule::Follow));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link), fs::path("real/prices.tlp"));
+    EXPECT_EQ(ReadFile(file), "new prices");
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"current.tlp", "real"}));
+    EXPECT_EQ(testsupport::TemporariesIn(dir.File("real")), std::vector<std::string>{});
+
+    CAtomicFile piecewise;
+    ASSERT_TRUE(piecewise.Create(link, platform::LinkRule::Follow));
+    ASSERT_TRUE(piecewise.Write("third", 5));
+    EXPECT_TRUE(piecewise.Commit()) << piecewise.ErrorText();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadFile(file), "third");
+
+    const std::string dangling = dir.File("gone.tlp");
+    fs::create_symlink("real/missing.tlp", dangling);
+    EXPECT_TRUE(
+        platform::ReplaceFileContents(dangling, "bytes", nullptr, platform::LinkRule::Follow));
+    EXPECT_FALSE(fs::is_symlink(dangling));
+    EXPECT_EQ(ReadFile(dangling), "bytes");
+    EXPECT_FALSE(fs::exists(dir.File("real/missing.tlp")));
+}
+
 // The folder moves away (a disk pulled, a folder renamed) between the write and the rename:
 // the file is not put where the user no longer looks, and its temporary goes with the failure.
 TEST(FileReplace, FolderMovedDuringAWriteFailsAndLeavesNoTemporary) {

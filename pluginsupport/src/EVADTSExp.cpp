@@ -73,7 +73,7 @@ bool CEVADTSExp::Open(const std::string& path) {
     segmentCount_ = 0;
     crc_ = 0;
     setCount_ = 0;
-    opened_ = file_.Create(path);
+    opened_ = file_.Create(path, platform::LinkRule::Follow); // the user's chosen file
     return opened_;
 }
 

@@ -98,7 +98,9 @@ std::uint32_t DecryptedFirmware::MessageId(const ContainerMessages& messages) co
 DecryptedFirmware DecryptFirmwareFile(const std::string& path,
                                       const std::vector<std::uint8_t>& keyMaterial) {
     // Only a regular file: a folder or a pipe is no container (and a pipe would block).
-    platform::WholeFileResult read = platform::ReadWholeFile(path, kMaxFirmwareFileBytes);
+    // The user chose the file: a link to it is followed.
+    platform::WholeFileResult read =
+        platform::ReadWholeFile(path, kMaxFirmwareFileBytes, platform::LinkRule::Follow);
     if (!read.bytes) {
         switch (read.error) {
         case platform::WholeFileError::CannotOpen:

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace pluginsupport;
@@ -82,6 +83,11 @@ TEST_F(ContainerTest, DecryptsFileMadeByOpenssl) {
         EXPECT_EQ(result.buffer[result.length], 0); // readable as a zero-terminated string
         EXPECT_EQ(std::string(result.buffer.begin(), result.buffer.begin() + result.length), plain);
     }
+    // A firmware the user chose through a link to it loads as the file itself.
+    std::filesystem::create_symlink(dir.File("fw.vms"), dir.File("latest.vms"));
+    const auto linked = DecryptFirmwareFile(dir.File("latest.vms"), DefaultMaterial());
+    EXPECT_TRUE(linked.Ok());
+    EXPECT_EQ(linked.length, 4096u);
 }
 
 TEST_F(ContainerTest, FailuresGiveTheirMessages) {
@@ -99,6 +105,9 @@ TEST_F(ContainerTest, FailuresGiveTheirMessages) {
     ASSERT_EQ(mkfifo(dir.File("pipe.vms").c_str(), 0600), 0);
     EXPECT_EQ(DecryptFirmwareFile(dir.File("pipe.vms"), DefaultMaterial()).error,
               ContainerError::CannotOpen); // and no wait for a writer
+    std::filesystem::create_symlink(dir.File("pipe.vms"), dir.File("link to pipe.vms"));
+    EXPECT_EQ(DecryptFirmwareFile(dir.File("link to pipe.vms"), DefaultMaterial()).error,
+              ContainerError::CannotOpen);
     EXPECT_EQ(r.MessageId(kKeySystemContainerMessages), 61260u);
     EXPECT_EQ(r.MessageId(kValidatorContainerMessages), 270u);
 }

@@ -110,11 +110,12 @@ bool WithinBound(const FileDialogRequest& r, const QString& path) {
 }
 
 // False (after saying so) when an open dialog's answer is no regular file: a FIFO would hold
-// the loader, and the loaders refuse devices, folders and links (platform/regular_file.h).
+// the loader, and the loaders refuse devices and folders (platform/regular_file.h). A link the
+// user chose is followed, as the loaders of chosen files follow it: what it points at counts.
 bool RegularFile(const FileDialogRequest& r, const QString& path) {
     if (r.kind != FileDialogKind::Open ||
-        platform::RegularFileRefusal(QFile::encodeName(path).toStdString()) ==
-            platform::FileRefusal::None) {
+        platform::RegularFileRefusal(QFile::encodeName(path).toStdString(),
+                                     platform::LinkRule::Follow) == platform::FileRefusal::None) {
         return true;
     }
     MessageBox(r.owner,

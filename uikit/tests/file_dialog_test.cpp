@@ -122,8 +122,9 @@ TEST(FileDialog, AnOpenDialogRefusesAFileBeyondItsBoundAndSaysSo) {
     SetFileDialogHook(previous);
 }
 
-// A name typed into an open dialog may be a FIFO, a device or a link; the loaders would refuse
-// them, or wait on a FIFO: the dialog refuses them at once and says so, and gives the file.
+// A name typed into an open dialog may be a FIFO, a device or a folder; the loaders would refuse
+// them, or wait on a FIFO: the dialog refuses them at once and says so, and gives the file, or
+// a link to it (as any desktop program opens what a link the user chose points at).
 TEST(FileDialog, AnOpenDialogRefusesWhatIsNoRegularFileAndSaysSo) {
     test::EnsureApplication();
     testsupport::TempDir dir;
@@ -135,8 +136,9 @@ TEST(FileDialog, AnOpenDialogRefusesWhatIsNoRegularFileAndSaysSo) {
     const FileDialogHook previous =
         SetFileDialogHook([&](const FileDialogRequest&) { return answer; });
     FileDialogRequest request;
-    for (const std::string& refused :
-         {dir.File("fifo.tlp"), dir.File("link.tlp"), std::string("/dev/null")}) {
+    std::filesystem::create_symlink(dir.File("fifo.tlp"), dir.File("link to fifo.tlp"));
+    for (const std::string& refused : {dir.File("fifo.tlp"), dir.File("link to fifo.tlp"),
+                                       std::string("/dev/null"), dir.Path()}) {
         test::MessageBoxRecorder boxes;
         answer = QString::fromStdString(refused);
         EXPECT_EQ(GetOpenFileName(request), std::nullopt) << refused;
@@ -146,6 +148,8 @@ TEST(FileDialog, AnOpenDialogRefusesWhatIsNoRegularFileAndSaysSo) {
     }
     test::MessageBoxRecorder boxes;
     answer = QString::fromStdString(file);
+    EXPECT_EQ(GetOpenFileName(request), answer);
+    answer = QString::fromStdString(dir.File("link.tlp"));
     EXPECT_EQ(GetOpenFileName(request), answer);
     answer = QString::fromStdString(dir.File("fifo.tlp")); // a save dialog's name is written over
     EXPECT_EQ(GetSaveFileName(request), answer);

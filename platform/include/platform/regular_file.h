@@ -4,8 +4,9 @@
 // - the open never waits: O_NONBLOCK, so a FIFO without a writer or a device that is slow to
 //   answer cannot hold the reader (the descriptor is made blocking again for the reads);
 // - a symbolic link as the last part of the path is refused (O_NOFOLLOW), unless the caller
-//   follows it on purpose: a link on a stick or in a user's folder must not send the bytes of
-//   some other file into an image;
+//   follows it on purpose: a link the program finds by itself on a device's disk must not send
+//   the bytes of some other file into an image, while a file the user chose or typed may be a
+//   link to one, as in any desktop program;
 // - what fstat does not call a regular file is refused before a byte is read; a path that
 //   names no regular file is not even opened, so a device file is left untouched.
 #pragma once
@@ -17,8 +18,8 @@ namespace platform {
 
 // Whether a symbolic link as the last part of the path is followed.
 enum class LinkRule {
-    Refuse, // files a user or a device supplies
-    Follow, // the program's own files: its settings and what was installed beside it
+    Refuse, // files the program finds by itself on a device's disk, and its temporaries
+    Follow, // files the user chose or typed, and the program's own settings and installed files
 };
 
 // Why a file was not opened.

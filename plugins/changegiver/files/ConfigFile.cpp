@@ -49,7 +49,7 @@ FileOutcome CKGConfigFile::ReadConfiguration(const AskFn& ask) {
     }
     CKGImage scratch;
     CExclusiveFile file;
-    if (file.Open(path_, O_RDWR)) {
+    if (file.Open(path_, O_RDWR, links_)) {
         const bool whole = ReadImage(file, scratch);
         file.Close();
         if (!whole) {
@@ -61,7 +61,7 @@ FileOutcome CKGConfigFile::ReadConfiguration(const AskFn& ask) {
         }
         scratch.SetDefaults();
         int error = 0;
-        if (!WriteFileExclusive(path_, scratch.Raw().data(), kImageSize, error)) {
+        if (!WriteFileExclusive(path_, scratch.Raw().data(), kImageSize, error, links_)) {
             return Fail(kIdsCannotAccessFile);
         }
     } else {
@@ -81,7 +81,7 @@ FileOutcome CKGConfigFile::WriteConfiguration() {
     std::array<std::uint8_t, kExistingReadLimit> existing{};
     {
         CExclusiveFile file;
-        if (!file.Open(path_, O_RDONLY)) {
+        if (!file.Open(path_, O_RDONLY, links_)) {
             if (file.Error() == ENOENT) {
                 return WriteNewConfiguration();
             }
@@ -111,7 +111,7 @@ FileOutcome CKGConfigFile::LoadFromFile(const std::string& chosenPath, const Ask
     CKGImage scratch;
     {
         CExclusiveFile file;
-        if (!file.Open(chosenPath, O_RDONLY)) {
+        if (!file.Open(chosenPath, O_RDONLY, platform::LinkRule::Follow)) {
             return Fail(kIdsErrorOpeningFile);
         }
         if (!ReadImage(file, scratch)) {
@@ -127,12 +127,13 @@ FileOutcome CKGConfigFile::LoadFromFile(const std::string& chosenPath, const Ask
 
 FileOutcome CKGConfigFile::WriteAndVerify(const CKGImage& image) const {
     int error = 0;
-    if (path_.empty() || !WriteFileExclusive(path_, image.Raw().data(), kImageSize, error)) {
+    if (path_.empty() ||
+        !WriteFileExclusive(path_, image.Raw().data(), kImageSize, error, links_)) {
         return Fail(kIdsCannotAccessFile);
     }
     CKGImage readBack; // bytes the file lacks stay 0
     CExclusiveFile file;
-    if (!file.Open(path_, O_RDONLY)) {
+    if (!file.Open(path_, O_RDONLY, links_)) {
         return Fail(kIdsCannotAccessFile);
     }
     file.DropCachedPages();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "model/ConfigImage.h"
+#include "platform/regular_file.h"
 
 namespace cambiora {
 
@@ -24,10 +25,18 @@ struct FileOutcome {
 
 class CKGConfigFile {
 public:
-    explicit CKGConfigFile(std::string path = {}) : path_(std::move(path)) {}
+    // A path the program found by itself (the device's file on its disk) refuses a link in its
+    // place; a file the user chose (LinkRule::Follow) is read and written through a link to
+    // it, which stays.
+    explicit CKGConfigFile(std::string path = {},
+                           platform::LinkRule links = platform::LinkRule::Refuse)
+        : path_(std::move(path)), links_(links) {}
 
     const std::string& Path() const { return path_; }
-    void SetPath(std::string path) { path_ = std::move(path); }
+    void SetPath(std::string path, platform::LinkRule links = platform::LinkRule::Refuse) {
+        path_ = std::move(path);
+        links_ = links;
+    }
     CKGImage& Image() { return image_; }
     const CKGImage& Image() const { return image_; }
     // The serial number the last accepted read found in the file.
@@ -48,7 +57,8 @@ public:
     FileOutcome WriteNewConfiguration();
 
     // Copies the image of `chosenPath` (all of it) into the window's image; the window's path
-    // stays. An empty path is a cancelled choice: false, nothing shown. Messages:
+    // stays; a link the user chose is followed. An empty path is a cancelled choice: false,
+    // nothing shown. Messages:
     // kIdsErrorOpeningFile, kIdsErrorReadingFile; question kIdsAskFileCorrupted.
     FileOutcome LoadFromFile(const std::string& chosenPath, const AskFn& ask);
 
@@ -59,6 +69,7 @@ private:
     FileOutcome WriteAndVerify(const CKGImage& image) const;
 
     std::string path_;
+    platform::LinkRule links_ = platform::LinkRule::Refuse;
     CKGImage image_;
     std::uint32_t rememberedSerial_ = 0;
 };

@@ -170,7 +170,7 @@ bool CEvaDtsAuditFile::EnsureStream() {
         return loaded_ || Fail(loadError_);
     }
     platform::CRegularFile file;
-    if (!file.Open(path_, O_RDONLY)) {
+    if (!file.Open(path_, O_RDONLY, platform::LinkRule::Follow)) { // the user's chosen file
         return Fail(file.ErrorNumber());
     }
     const int fd = file.Release();

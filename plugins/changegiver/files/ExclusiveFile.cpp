@@ -44,15 +44,16 @@ void CExclusiveFile::DropCachedPages() {
     }
 }
 
-bool WriteFileExclusive(const std::string& path, const void* data, std::size_t size, int& error) {
+bool WriteFileExclusive(const std::string& path, const void* data, std::size_t size, int& error,
+                        platform::LinkRule links) {
     CExclusiveFile existing;
-    if (!existing.Open(path, O_WRONLY) && existing.Error() != ENOENT) {
+    if (!existing.Open(path, O_WRONLY, links) && existing.Error() != ENOENT) {
         error = existing.Error();
         return false;
     }
     // The lock on an existing file is held until its replacement is in place.
     const std::string_view bytes(static_cast<const char*>(data), size);
-    if (!platform::ReplaceFileContents(path, bytes, &error)) {
+    if (!platform::ReplaceFileContents(path, bytes, &error, links)) {
         return false;
     }
     error = 0;

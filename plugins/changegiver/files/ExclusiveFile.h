@@ -42,7 +42,10 @@ private:
 
 // Replaces `path` with `size` bytes, whole or not at all (temporary file, fsync, rename). An
 // existing file must be open-able for writing exclusively first, so a write-protected file
-// or one held by someone else is left alone. False with `error` set on failure.
-bool WriteFileExclusive(const std::string& path, const void* data, std::size_t size, int& error);
+// or one held by someone else is left alone. A link in its place is refused, or, with
+// LinkRule::Follow, the regular file it points at is replaced and the link stays. False with
+// `error` set on failure.
+bool WriteFileExclusive(const std::string& path, const void* data, std::size_t size, int& error,
+                        platform::LinkRule links = platform::LinkRule::Refuse);
 
 } // namespace cambiora

@@ -300,7 +300,8 @@ TEST_F(ConfigFileTest, AFifoIsRefusedAtOnce) {
 
 // A link named "Config.KG6" on the disk (made by anyone who had the stick) must not bring the
 // bytes of the file it points at into the window, nor have Write send them back onto the
-// stick: it is refused, and the file it points at stays as it was.
+// stick: it is refused, and the file it points at stays as it was. Only when the user chooses
+// that link by hand (Load From) is it followed.
 TEST_F(ConfigFileTest, ALinkNamedConfigKg6IsRefusedNotFollowed) {
     const std::string users = dir_.File("users-file");
     WriteWholeFile(users, Bytes(ValidImage(7)));
@@ -315,9 +316,36 @@ TEST_F(ConfigFileTest, ALinkNamedConfigKg6IsRefusedNotFollowed) {
     EXPECT_EQ(file.Image(), before);
     EXPECT_TRUE(ask_.asked.empty()); // never offered a new file in its place
     EXPECT_FALSE(file.WriteConfiguration().ok);
-    EXPECT_EQ(file.LoadFromFile(path_, ask_.Fn()).message, kIdsErrorOpeningFile);
+    EXPECT_FALSE(file.WriteNewConfiguration().ok);
     EXPECT_TRUE(std::filesystem::is_symlink(path_));
     EXPECT_EQ(ReadWholeFile(users), Bytes(ValidImage(7)));
+    EXPECT_TRUE(file.LoadFromFile(path_, ask_.Fn()).ok);
+    EXPECT_EQ(file.Image(), ValidImage(7));
+}
+
+// A file the user chose that is a link to an image (a file window, not the device's disk):
+// read through the link, and written back to the file it points at, the link kept.
+TEST_F(ConfigFileTest, AUsersLinkToAnImageIsReadAndWrittenThrough) {
+    std::filesystem::create_directory(dir_.File("images"));
+    const std::string image = dir_.File("images/shop 12.kg6");
+    WriteWholeFile(image, Bytes(ValidImage(7)));
+    const std::string link = dir_.File("current.kg6");
+    std::filesystem::create_symlink(image, link);
+    CKGConfigFile file(link, platform::LinkRule::Follow);
+    ASSERT_TRUE(file.ReadConfiguration(ask_.Fn()).ok);
+    EXPECT_EQ(file.RememberedSerial(), 7u);
+    file.Image() = ValidImage(9);
+    file.Image().SetU8(image::kLocation, 'M');
+    const FileOutcome written = file.WriteConfiguration();
+    EXPECT_TRUE(written.ok);
+    EXPECT_EQ(written.message, kIdsSavedConfiguration);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    CKGConfigFile again(image);
+    ASSERT_TRUE(again.ReadConfiguration(ask_.Fn()).ok);
+    EXPECT_EQ(again.RememberedSerial(), 7u); // the device's own fields are kept
+    EXPECT_EQ(again.Image().Raw()[image::kLocation], 'M');
+    EXPECT_EQ(testsupport::TemporariesIn(dir_.Path()), std::vector<std::string>{});
+    EXPECT_EQ(testsupport::TemporariesIn(dir_.File("images")), std::vector<std::string>{});
 }
 
 TEST(KGTexts, MessagesHaveTheirTexts) {

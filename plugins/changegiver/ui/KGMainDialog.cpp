@@ -68,7 +68,7 @@ CKGMainDialog::~CKGMainDialog() {
 }
 
 void CKGMainDialog::SetFile(const std::string& path, bool onDevice) {
-    file_.SetPath(path);
+    file_.SetPath(path, onDevice ? platform::LinkRule::Refuse : platform::LinkRule::Follow);
     link_ = CKGDeviceLink(onDevice, 0);
     ShowTarget();
 }

@@ -90,7 +90,8 @@ void CKGMainDialog::OnSaveAs() {
     if (!SameFile(path, file_.Path())) {
         link_.BecomeFileWindow();
     }
-    file_.SetPath(path);
+    file_.SetPath(path, link_.OpenedFromDevice() ? platform::LinkRule::Refuse
+                                                 : platform::LinkRule::Follow);
     ShowTarget();
     WriteAndShow();
 }

@@ -20,7 +20,7 @@ bool WriteRawDump(const std::string& path, const std::uint8_t* image, std::size_
         return false;
     }
     const std::string_view bytes(reinterpret_cast<const char*>(image), length);
-    return platform::ReplaceFileContents(path, bytes);
+    return platform::ReplaceFileContents(path, bytes, nullptr, platform::LinkRule::Follow);
 }
 
 } // namespace tallivon

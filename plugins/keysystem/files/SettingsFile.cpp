@@ -88,7 +88,7 @@ void CSettingsFileWriter::AddScaledAsFixed(std::string_view name, std::int64_t s
 
 bool SaveSettingsText(const std::string& path, std::string_view text, std::string* error) {
     int err = 0;
-    if (platform::ReplaceFileContents(path, text, &err)) {
+    if (platform::ReplaceFileContents(path, text, &err, platform::LinkRule::Follow)) {
         return true;
     }
     if (error != nullptr) {
@@ -102,7 +102,7 @@ bool CSettingsFileWriter::Save(const std::string& path, std::string* error) cons
 }
 
 std::optional<std::string> ReadSettingsFileBytes(const std::string& path) {
-    return platform::ReadWholeFile(path, kMaxSettingsFileBytes).bytes;
+    return platform::ReadWholeFile(path, kMaxSettingsFileBytes, platform::LinkRule::Follow).bytes;
 }
 
 bool CSettingsFileReader::Open(const std::string& path) {

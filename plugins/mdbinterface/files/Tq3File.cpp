@@ -11,13 +11,14 @@ namespace tq3mdb {
 bool SaveTq3File(const std::string& path, const TQ3ConfigBlock& block) {
     const DeviceImage image = ToDeviceOrder(block);
     return platform::ReplaceFileContents(
-        path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+        path, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()), nullptr,
+        platform::LinkRule::Follow);
 }
 
 Tq3LoadResult LoadTq3File(const std::string& path) {
     Tq3LoadResult result;
     platform::CRegularFile file;
-    if (!file.Open(path, O_RDONLY)) {
+    if (!file.Open(path, O_RDONLY, platform::LinkRule::Follow)) {
         result.status = Tq3LoadStatus::CannotOpen;
         return result;
     }

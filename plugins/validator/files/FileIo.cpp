@@ -11,7 +11,7 @@ namespace qv4hd {
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path,
                                                        std::size_t maxSize) {
     platform::CRegularFile file;
-    if (!file.Open(path, O_RDONLY)) {
+    if (!file.Open(path, O_RDONLY, platform::LinkRule::Follow)) {
         return std::nullopt;
     }
     std::vector<std::uint8_t> bytes;
@@ -32,7 +32,8 @@ std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path,
 
 bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes) {
     platform::CAtomicFile file;
-    return file.Create(path) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+    return file.Create(path, platform::LinkRule::Follow) &&
+           file.Write(bytes.data(), bytes.size()) && file.Commit();
 }
 
 } // namespace qv4hd

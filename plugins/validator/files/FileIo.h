@@ -11,11 +11,13 @@
 namespace qv4hd {
 
 // The file's first `maxSize` bytes (pass one more than a format allows to see a longer file);
-// nullopt when it cannot be opened or read, or is no regular file (a FIFO, a device, a folder
-// or a link: refused at once, see platform/regular_file.h).
+// nullopt when it cannot be opened or read, or is no regular file (a FIFO, a device or a
+// folder: refused at once, see platform/regular_file.h). Every file here is one the user chose:
+// a link to a regular file is followed.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path,
                                                        std::size_t maxSize);
-// Replaces the file with `bytes`; false (nothing changed) on any failure.
+// Replaces the file with `bytes` (through a link to a regular file: the link stays); false
+// (nothing changed) on any failure.
 bool WriteFileWhole(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace qv4hd

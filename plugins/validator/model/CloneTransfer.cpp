@@ -73,7 +73,7 @@ std::uint32_t CloneToFile(const CloneSource& source, const std::string& path,
         return kIdsErrorExecuting;
     }
     platform::CAtomicFile file;
-    if (!file.Create(path)) {
+    if (!file.Create(path, platform::LinkRule::Follow)) {
         return kIdsErrorOpeningFile;
     }
     CloneImage image;

@@ -623,7 +623,8 @@ void CQV7_CoinsDialog::SaveCoinIds() {
     if (!path) {
         return;
     }
-    if (!platform::ReplaceFileContents(path->toStdString(), FormatCoinIdFile(values_.idsEdited))) {
+    if (!platform::ReplaceFileContents(path->toStdString(), FormatCoinIdFile(values_.idsEdited),
+                                       nullptr, platform::LinkRule::Follow)) {
         uikit::MessageBox(this, Text(kIdsErrorOpeningFile));
     }
 }

@@ -99,8 +99,9 @@ TEST(Tq3File, NextSaveRemovesWhatAKilledSaveLeft) {
 }
 
 // A FIFO typed into the file dialog is refused at once (a blocking open waits for a writer for
-// ever), and so is a link; the file itself loads.
-TEST(Tq3File, AFifoOrALinkIsRefusedAtOnce) {
+// ever); the file loads, and so does a link to it the user chose, and a save through that link
+// updates the file and keeps the link.
+TEST(Tq3File, AFifoIsRefusedAtOnceAndAUsersLinkIsFollowed) {
     testsupport::TempDir dir;
     const std::string fifo = dir.File("typed.tq3");
     ASSERT_TRUE(testsupport::MakeFifo(fifo));
@@ -111,7 +112,12 @@ TEST(Tq3File, AFifoOrALinkIsRefusedAtOnce) {
 
     const std::string file = dir.File("saved.tq3");
     ASSERT_TRUE(SaveTq3File(file, Sample()));
-    std::filesystem::create_symlink(file, dir.File("link.tq3"));
-    EXPECT_EQ(LoadTq3File(dir.File("link.tq3")).status, Tq3LoadStatus::CannotOpen);
+    const std::string link = dir.File("link.tq3");
+    std::filesystem::create_symlink(file, link);
+    EXPECT_EQ(LoadTq3File(link).status, Tq3LoadStatus::Ok);
     EXPECT_EQ(LoadTq3File(file).status, Tq3LoadStatus::Ok);
+    testsupport::WriteWholeFile(file, "short");
+    ASSERT_TRUE(SaveTq3File(link, Sample()));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(testsupport::ReadWholeFile(file).size(), kBlockSize);
 }

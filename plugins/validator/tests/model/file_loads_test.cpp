@@ -1,6 +1,6 @@
 // Names typed into a file dialog reach the loaders as they are: a FIFO (whose blocking open
-// waits for a writer for ever) is refused at once by every loader, and so is a link, while the
-// file itself still loads.
+// waits for a writer for ever) is refused at once by every loader, while the file itself loads,
+// and so does a link to it the user chose; a save through that link keeps the link.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -56,16 +56,26 @@ TEST(FileLoads, EveryLoaderRefusesAFifoAtOnce) {
     }
 }
 
-TEST(FileLoads, ALinkIsRefusedAndTheFileItselfLoads) {
+TEST(FileLoads, AUsersLinkLoadsAndASaveThroughItKeepsIt) {
     testsupport::TempDir dir;
     const std::string file = dir.File("clone.qvd");
     testsupport::WriteWholeFile(file, "QV4 clone bytes");
     std::filesystem::create_symlink(file, dir.File("link.qvd"));
-    EXPECT_FALSE(ReadFileBytes(dir.File("link.qvd"), 100));
-    const auto bytes = ReadFileBytes(file, 100);
-    ASSERT_TRUE(bytes);
-    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "QV4 clone bytes");
+    for (const std::string& path : {file, dir.File("link.qvd")}) {
+        const auto bytes = ReadFileBytes(path, 100);
+        ASSERT_TRUE(bytes) << path;
+        EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "QV4 clone bytes");
+    }
     EXPECT_FALSE(ReadFileBytes(dir.Path(), 100)); // a folder
+
+    const std::string channels = dir.File("channels.csv");
+    const std::vector<std::uint8_t> saved = {'1', ';', '2', '\r', '\n'};
+    testsupport::WriteWholeFile(channels, "older");
+    std::filesystem::create_symlink(channels, dir.File("link.csv"));
+    ASSERT_TRUE(WriteFileWhole(dir.File("link.csv"), saved));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.File("link.csv")));
+    EXPECT_EQ(testsupport::ReadWholeFile(channels), "1;2\r\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("link.csv"), 100), saved);
 }
 
 } // namespace
