@@ -10,13 +10,16 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -372,6 +375,99 @@ TEST_F(DeviceWindowTest, AStartWithoutAnMdiAreaGivesTheConnectionBackOnce) {
     shown->cancel_->click();
     ASSERT_TRUE(WaitFor([&] { return gone.isNull(); }));
     EXPECT_EQ(release.calls, 2);
+}
+
+// A dialog of the window runs its own event loop on this thread's stack (a page's file dialog
+// or message box, built on the stack over the page): the window is never freed inside that
+// loop. A dialog of the window is closed by the window's close as its close box would close it
+// (a question box answers as Escape does); one that cannot be closed while it is busy, and one
+// that the window's code opened over no widget of the window, are waited for: the window goes
+// once they have ended.
+enum class OpenDialog { Question, BusyDialog, OverNoWidgetOfTheWindow };
+
+// A dialog that refuses to close while it is busy, as one whose transfer runs.
+class BusyDialog : public QDialog {
+public:
+    explicit BusyDialog(QWidget* parent) : QDialog(parent) {}
+    void reject() override {
+        if (!busy) {
+            QDialog::reject();
+        }
+    }
+    bool busy = true;
+};
+
+TEST_F(DeviceWindowTest, TheWindowIsNeverFreedWhileADialogOfItRuns) {
+    for (OpenDialog kind :
+         {OpenDialog::Question, OpenDialog::BusyDialog, OpenDialog::OverNoWidgetOfTheWindow}) {
+        SCOPED_TRACE(int(kind));
+        journal.Add("---");
+        release.calls = 0;
+        line.Reopen();
+        QPointer<TestWindow> window = Open();
+        window->cancel_->click(); // no worker runs: nothing holds the window any more
+        ASSERT_TRUE(window->IsClosing());
+
+        {
+            // As a handler of the window does: the dialog lives on its stack until it returns.
+            std::optional<QMessageBox> box;
+            std::optional<BusyDialog> busy;
+            QDialog* dialog = nullptr;
+            if (kind == OpenDialog::BusyDialog) {
+                dialog = &busy.emplace(window.data());
+            } else {
+                dialog = &box.emplace(kind == OpenDialog::Question ? window.data() : nullptr);
+                box->setText(QStringLiteral("Replace the file?"));
+                box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            }
+            // Once the window has had its time to go (its workers have ended and its close has
+            // looked at the dialog a good few times) the busy dialog is done and the user
+            // answers the box over no widget of the window.
+            int checksAfterTheWorkers = 0;
+            QTimer user;
+            QObject::connect(&user, &QTimer::timeout, [&] {
+                if (!window.isNull() && !window->WorkersEnded()) {
+                    return;
+                }
+                ++checksAfterTheWorkers;
+                if (checksAfterTheWorkers == 10) {
+                    if (!window.isNull()) {
+                        uikit::test::SaveScreenshot(window,
+                                                    QStringLiteral("device_window_dialog_open"));
+                    }
+                    if (busy) {
+                        busy->busy = false;
+                    } else if (kind == OpenDialog::OverNoWidgetOfTheWindow) {
+                        box->button(QMessageBox::Yes)->click();
+                    }
+                } else if (checksAfterTheWorkers == 500) {
+                    ADD_FAILURE() << "the dialog was left open";
+                    dialog->done(0);
+                }
+            });
+            user.start(20);
+            const int result = dialog->exec();
+            user.stop();
+
+            EXPECT_FALSE(window.isNull()) << "freed while its dialog ran";
+            switch (kind) {
+            case OpenDialog::Question:
+                EXPECT_EQ(box->clickedButton(), box->button(QMessageBox::No));
+                break;
+            case OpenDialog::BusyDialog:
+                EXPECT_GE(checksAfterTheWorkers, 10) << "closed while busy";
+                EXPECT_EQ(result, QDialog::Rejected);
+                break;
+            case OpenDialog::OverNoWidgetOfTheWindow:
+                EXPECT_EQ(box->clickedButton(), box->button(QMessageBox::Yes));
+                break;
+            }
+        }
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(EntriesOfThisRound(), (std::vector<std::string>{"closing", "workers ended",
+                                                                  "port closed", "released"}));
+        EXPECT_EQ(release.calls, 1);
+    }
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
+#include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QThread>
 #include <QTimer>
 
 namespace pluginsupport {
@@ -12,6 +15,8 @@ namespace {
 
 // How soon the window tries again for a bus token the poll cycle holds.
 constexpr std::chrono::milliseconds kTokenRetry{10};
+// How often a window whose workers have ended looks whether its dialogs have.
+constexpr std::chrono::milliseconds kDialogCheck{20};
 
 } // namespace
 
@@ -188,11 +193,41 @@ void CDeviceWindow::CloseWindow() {
     if (closing_) {
         return;
     }
+    closeLoopLevel_ = QThread::currentThread()->loopLevel();
     BeginClose(/*showClosing=*/true);
     // A worker may be in the middle of an exchange with a silent device: the window keeps
     // painting while a helper waits for the workers, and goes once they have ended.
     stopper_.Start(
-        this, [this] { JoinWorkers(); }, [this] { DestroyWindow(); });
+        this, [this] { JoinWorkers(); }, [this] { DestroyAfterDialogs(); });
+}
+
+bool CDeviceWindow::CloseDialogs() {
+    bool open = false;
+    std::vector<QPointer<QWidget>> children;
+    for (QWidget* w : findChildren<QWidget*>()) {
+        children.emplace_back(w);
+    }
+    for (const QPointer<QWidget>& w : children) {
+        if (w.isNull() || !w->isWindow() || !w->isVisible()) {
+            continue;
+        }
+        // As its close box would: a dialog that needs an answer stays until it has one.
+        w->close();
+        open = open || (!w.isNull() && w->isVisible() && w->isModal());
+    }
+    return open;
+}
+
+void CDeviceWindow::DestroyAfterDialogs() {
+    // A dialog runs its own event loop on this thread's stack, with its owner's code below it
+    // (a page's file dialog or message box is a stack object over the page): the window is
+    // freed only from the loop its close began in, never from one started after it.
+    const bool open = CloseDialogs();
+    if (!open && QThread::currentThread()->loopLevel() <= closeLoopLevel_) {
+        DestroyWindow();
+        return;
+    }
+    QTimer::singleShot(kDialogCheck, this, [this] { DestroyAfterDialogs(); });
 }
 
 void CDeviceWindow::EndWorkers() {

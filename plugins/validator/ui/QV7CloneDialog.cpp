@@ -24,8 +24,9 @@ constexpr std::size_t kCloneFileLimit = kCloneFixedSize + 0xFFFF;
 
 const bool kRunnerSet = [] {
     SetCloneDialogRunner(
-        [](QWidget*, std::uint8_t session, std::uint8_t modelClass, std::uint16_t baseYear) {
-            CQV7_CloneDialog dialog(session, modelClass, baseYear);
+        [](QWidget* parent, std::uint8_t session, std::uint8_t modelClass, std::uint16_t baseYear) {
+            // A dialog of the window: the window's close ends it before the window goes.
+            CQV7_CloneDialog dialog(session, modelClass, baseYear, parent);
             dialog.DoModal();
         });
     return true;
@@ -34,9 +35,9 @@ const bool kRunnerSet = [] {
 } // namespace
 
 CQV7_CloneDialog::CQV7_CloneDialog(std::uint8_t session, std::uint8_t modelClass,
-                                   std::uint16_t baseYear)
-    : uikit::CDialog(nullptr), session_(session), modelClass_(modelClass), baseYear_(baseYear),
-      bridge_(this), worker_(std::make_unique<pluginsupport::CCommandWorker>()) {
+                                   std::uint16_t baseYear, QWidget* parent)
+    : uikit::CDialog(parent), session_(session), modelClass_(modelClass), baseYear_(baseYear),
+      bridge_(this), worker_(std::make_shared<pluginsupport::CCommandWorker>()) {
     (void)kRunnerSet;
     group_ = new QGroupBox(this);
     uikit::SetControlId(group_, kIdCloneGroup);
@@ -135,7 +136,16 @@ void CQV7_CloneDialog::OnCancel() {
     }
 }
 
+std::function<void()> CQV7_CloneDialog::CloseWork() {
+    closing_ = true;
+    return [worker = worker_] { worker->Join(); };
+}
+
 void CQV7_CloneDialog::RunOnWorker(std::function<void()> work) {
+    if (closing_) {
+        EndTransfer(0); // the session ends with the window
+        return;
+    }
     worker_->Join(); // the previous step has posted its result already
     worker_->Run(std::move(work));
 }

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "model/CloneTransfer.h"
@@ -26,8 +27,14 @@ namespace qv4hd {
 class CQV7_CloneDialog : public uikit::CDialog {
     Q_OBJECT
 public:
-    CQV7_CloneDialog(std::uint8_t session, std::uint8_t modelClass, std::uint16_t baseYear);
+    CQV7_CloneDialog(std::uint8_t session, std::uint8_t modelClass, std::uint16_t baseYear,
+                     QWidget* parent = nullptr);
     ~CQV7_CloneDialog() override;
+
+    // For the window's close, on this thread: no transfer starts any more; what is handed back
+    // waits (off this thread) until the transfer in flight has ended, so that the session it
+    // runs on stays open until then.
+    std::function<void()> CloseWork();
 
     void UpdateButtons();
     void OnBrowse();
@@ -56,6 +63,7 @@ private:
     std::uint16_t baseYear_;
     unsigned progressCount_ = 0;
     bool transferring_ = false;
+    bool closing_ = false; // the window closes
     QGroupBox* group_ = nullptr;
     QLineEdit* path_ = nullptr;
     QPushButton* browse_ = nullptr;
@@ -64,7 +72,8 @@ private:
     QPushButton* back_ = nullptr;
     QProgressBar* progress_ = nullptr;
     uikit::CUiBridge bridge_;
-    std::unique_ptr<pluginsupport::CCommandWorker> worker_;
+    // Shared with the window's close, which may wait for it after the dialog has gone.
+    std::shared_ptr<pluginsupport::CCommandWorker> worker_;
 };
 
 } // namespace qv4hd

@@ -13,6 +13,7 @@
 #include "model/PageTextIds.h"
 #include "model/ValidatorLink.h"
 #include "ui/CoinsPage.h"
+#include "ui/QV7CloneDialog.h"
 #include "ui/QV7Page.h"
 #include "ui/QV7TabCtrl.h"
 #include "ui/QV7TestDialog.h"
@@ -568,10 +569,20 @@ std::function<void()> CQV7MainDialog::CloseWork() {
             pageWork.push_back(page->CloseWork());
         }
     }
-    return [this, pageWork = std::move(pageWork), holders = commands_] {
+    // A clone dialog still open runs its transfer on a worker of its own, on the session.
+    std::vector<std::function<void()>> dialogWork;
+    for (CQV7_CloneDialog* clone : findChildren<CQV7_CloneDialog*>()) {
+        dialogWork.push_back(clone->CloseWork());
+    }
+    return [this, pageWork = std::move(pageWork), dialogWork = std::move(dialogWork),
+            holders = commands_] {
         // The command in flight ends at its next exchange (a write at its end); its result is
-        // not taken any more, so what it held of the lock is given back here.
+        // not taken any more, so what it held of the lock is given back here, once a clone
+        // transfer that runs under the window's hold has ended too.
         WaitForCommand();
+        for (const auto& work : dialogWork) {
+            work();
+        }
         for (const CDeviceLock::Holder holder : holders) {
             lock_.ReleaseAll(holder);
         }
@@ -590,6 +601,9 @@ bool CQV7MainDialog::WindowCommandRunning() const {
 
 void CQV7MainDialog::OnClosing(bool) {
     EnableCommandButtons(false);
+    // The close may wait seconds for an exchange with a silent device: meanwhile the pages take
+    // no input, so nothing of theirs starts and none of their dialogs opens.
+    tabs_->setEnabled(false);
     AbandonTurns();
     closeWork_ = CloseWork();
 }

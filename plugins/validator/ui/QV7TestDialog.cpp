@@ -584,7 +584,7 @@ bool CQV7_TestDialog::LockForWorker(const void* holder, const pluginsupport::CPo
 
 void CQV7_TestDialog::StartIdleWorker() {
     StopIdleWorker();
-    if (Window() == nullptr) {
+    if (Window() == nullptr || Window()->IsClosing()) {
         return;
     }
     const unsigned generation = ++idleGeneration_;
@@ -622,7 +622,7 @@ void CQV7_TestDialog::StartIdleWorker() {
 
 void CQV7_TestDialog::StartEventsWorker(int periodMs) {
     StopEventsWorker();
-    if (Window() == nullptr) {
+    if (Window() == nullptr || Window()->IsClosing()) {
         return;
     }
     const unsigned generation = ++eventsGeneration_;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -49,23 +50,29 @@ std::size_t Writes(devsim::validator::ValidatorSim& sim) {
            sim.Slave().RequestCount(24);
 }
 
+// A validator whose whole configuration a clone copies: its storage, coin identifiers and
+// channels.
+void PrepareForCloning(devsim::validator::ValidatorSim& sim) {
+    {
+        std::lock_guard lock(sim.Slave().Mutex());
+        sim.Slave().Model().dataStorage = {2, 8, 32, 8, 32};
+        for (std::uint8_t c = 1; c <= 64; ++c) {
+            sim.Slave().Model().coinIds[c] = {'E', 'U', '0', '0', '1', 'A'};
+        }
+        for (auto& c : sim.State().channels) {
+            for (std::size_t i = 0; i < 40; i += 2) {
+                c[i] = 0x10;
+                c[i + 1] = static_cast<std::uint8_t>(i);
+            }
+        }
+    }
+    sim.SetField("first-cfg", {2});
+}
+
 class CloneDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        {
-            std::lock_guard lock(sim.Slave().Mutex());
-            sim.Slave().Model().dataStorage = {2, 8, 32, 8, 32};
-            for (std::uint8_t c = 1; c <= 64; ++c) {
-                sim.Slave().Model().coinIds[c] = {'E', 'U', '0', '0', '1', 'A'};
-            }
-            for (auto& c : sim.State().channels) {
-                for (std::size_t i = 0; i < 40; i += 2) {
-                    c[i] = 0x10;
-                    c[i + 1] = static_cast<std::uint8_t>(i);
-                }
-            }
-        }
-        sim.SetField("first-cfg", {2});
+        PrepareForCloning(sim);
         ASSERT_EQ(CCT_StartSession(kCom3, 0, 3, &session, 2), 1);
         dialog = std::make_unique<CQV7_CloneDialog>(session, 1, kBaseYear);
         dialog->ShowModeless();
@@ -298,6 +305,56 @@ TEST_F(CloneCommand, RunsTheDialogAndResetsTheValidator) {
     WaitFor([&] { return w->ButtonEnabled(kIdWrite); }); // read again after the reset
     CloseWindow();
     EXPECT_EQ(released.calls, 1);
+}
+
+// The window closed (the host's Close Window(s)) while the clone dialog copies the validator
+// into a file: the copy runs to its end on the session, which the close ends only after it,
+// and the window goes once the dialog has ended, never under it.
+TEST_F(CloneCommand, ATransferRunningWhenTheWindowClosesEndsBeforeTheSessionAndTheWindow) {
+    PrepareForCloning(sim);
+    QPointer<CQV7MainDialog> w = OpenWindow();
+    testsupport::TempDir dir;
+    const std::string file = dir.File("clone.qvd");
+    uikit::SetFileDialogHook([file](const uikit::FileDialogRequest&) -> std::optional<QString> {
+        return QString::fromStdString(file);
+    });
+    QPointer<CQV7_CloneDialog> clone;
+    bool closeAsked = false;
+    bool windowThereWhenItEnded = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (clone.isNull() && !closeAsked) {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
+                    clone = d;
+                }
+            }
+            if (clone.isNull()) {
+                return;
+            }
+            QObject::connect(clone, &QDialog::finished,
+                             [&] { windowThereWhenItEnded = !w.isNull() && !w->IsDestroying(); });
+            clone->OnBrowse();
+            Control<QPushButton>(clone, kIdCloneToFile)->click();
+            EXPECT_TRUE(clone->Transferring());
+            EXPECT_TRUE(w->RequestClose());
+            closeAsked = true;
+            return;
+        }
+        // The user leaves the dialog once the copy has ended, if the close has not closed it.
+        if (!clone.isNull() && clone->isVisible() && !clone->Transferring()) {
+            Control<QPushButton>(clone, kIdCloneBack)->click();
+        }
+    });
+    user.start(10);
+    w->Button(kIdClone)->click();
+    WaitFor([&] { return closeAsked && w.isNull(); });
+    window = nullptr;
+    EXPECT_TRUE(windowThereWhenItEnded) << "the window went while its clone dialog ran";
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Configuration Downloaded"}));
+    EXPECT_TRUE(ReadFileBytes(file, 100000).has_value());
+    EXPECT_EQ(released.calls, 1);
+    EXPECT_TRUE(validator_test::AllSessionSlotsFree());
 }
 
 } // namespace

@@ -287,6 +287,28 @@ TEST_F(TestPage, TogglingQuicklyLeavesOneWorkerAndClosingEndsBoth) {
     EXPECT_TRUE(validator_test::AllSessionSlotsFree());
 }
 
+// Once the window's close has begun no auto update starts, even from a box ticked by other
+// means than the user's click (the page takes no input then): the close has already taken the
+// workers it stops before the lock and the session go.
+TEST_F(TestPage, NoWorkerStartsOnceTheCloseHasBegun) {
+    Start("validator");
+    constexpr std::uint8_t kSimplePoll = 254;
+    sim->Unplug();
+    sim->Slave().ClearRequests();
+    WaitFor([&] { return sim->Slave().RequestCount(kSimplePoll) >= 1; }); // the close will wait
+    window->Button(kIdCancel)->click();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(page->IdleAutoBox()->isEnabled());
+    EXPECT_FALSE(page->EventsAutoBox()->isEnabled());
+    page->IdleAutoBox()->setChecked(true);
+    page->EventsAutoBox()->setChecked(true);
+    EXPECT_FALSE(page->IdleWorkerRunning());
+    EXPECT_FALSE(page->EventsWorkerRunning());
+    WaitFor([&] { return window.isNull(); });
+    window = nullptr;
+    EXPECT_TRUE(validator_test::AllSessionSlotsFree());
+}
+
 TEST_F(TestPage, DestroyedWithBothWorkersRunning) {
     Start("validator");
     page->PeriodEdit()->setText("0");

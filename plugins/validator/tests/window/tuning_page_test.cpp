@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -336,6 +337,46 @@ TEST_F(TuningPage, ClosingTheWindowOfASilentDeviceShowsNoBox) {
     sim->Unplug();
     CloseWindow();
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// Cancel just after the validator was unplugged: the close waits for the monitor's exchange
+// with the silent device, and meanwhile the pages take no input. A dialog of the page that
+// opens all the same (the log's Browse, a stack dialog over the page) is ended by the close
+// before the window goes, never freed under its own loop.
+TEST_F(TuningPage, CancelAfterAnUnplugGreysThePagesAndEndsABrowseDialogBeforeTheWindowGoes) {
+    Start();
+    Operation(kCalibration);
+    Click(kLog);
+    QPushButton* browse = Control(kBrowse);
+    ASSERT_TRUE(browse->isEnabled());
+    constexpr std::uint8_t kSimplePoll = 254;
+    sim->Unplug();
+    sim->Slave().ClearRequests();
+    WaitFor([&] { return sim->Slave().RequestCount(kSimplePoll) >= 1; }); // the poll is out
+    window->Button(kIdCancel)->click();
+    ASSERT_FALSE(window.isNull());
+    EXPECT_FALSE(browse->isEnabled());
+    EXPECT_FALSE(Control(kStart)->isEnabled());
+    EXPECT_FALSE(window->Tabs()->Page(PageSlot::Status)->isEnabled());
+    uikit::test::SaveScreenshot(window, "validator_closing_unplugged");
+
+    bool dialogRan = false;
+    bool windowThereAfterIt = false;
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest& r) -> std::optional<QString> {
+        QFileDialog dialog(r.owner);
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialogRan = true;
+        dialog.exec(); // the close ends it once the monitor has stopped
+        windowThereAfterIt = !window.isNull() && !window->IsDestroying();
+        return std::nullopt;
+    });
+    page->OnBrowseLog();
+    EXPECT_TRUE(dialogRan);
+    EXPECT_TRUE(windowThereAfterIt) << "the window went while its page's dialog ran";
+    WaitFor([&] { return window.isNull(); });
+    window = nullptr;
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(validator_test::AllSessionSlotsFree());
 }
 
 // ---- Calibration --------------------------------------------------------------------------

@@ -10,7 +10,10 @@
 //   Window(s)" and its exit): the window stops taking commands, a read in flight is stopped at
 //   its next exchange (StopExchanges), a write in flight runs to its end while the window says
 //   so (OnClosing), the workers are stopped and joined on a helper thread while the window
-//   keeps painting, and the window closes once they have all ended.
+//   keeps painting, and the window closes once they have all ended and no dialog of it runs:
+//   its open dialogs are closed as their close box would close them, and one that needs an
+//   answer (or any event loop begun after the close, such as a dialog the window's code opened
+//   over another window) is waited for.
 //
 // How a window uses it:
 //   class CMyWindow : public pluginsupport::CDeviceWindow {
@@ -170,11 +173,17 @@ private:
     void BeginClose(bool showClosing);
     void JoinWorkers();
     void JoinRetired();
+    // Closes the window's open dialogs and child windows; true while a modal one stays open.
+    bool CloseDialogs();
+    // The end of the close path, once the workers have ended: the window goes as soon as no
+    // dialog of it runs.
+    void DestroyAfterDialogs();
 
     DeviceStart start_;
     bool shown_ = false;
     bool released_ = false;
     bool closing_ = false;
+    int closeLoopLevel_ = 0; // the event loops running when the close began
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> workersEnded_{false};
     std::atomic<Exchange> commandKind_{Exchange::Read};
