@@ -105,6 +105,12 @@ std::size_t CcTalkSlave::RequestCount(std::uint8_t header) const {
 void CcTalkSlave::ClearRequests() {
     std::lock_guard lock(mutex_);
     requests_.clear();
+    overlapping_ = 0;
+}
+
+std::size_t CcTalkSlave::OverlappingRequests() const {
+    std::lock_guard lock(mutex_);
+    return overlapping_;
 }
 
 void CcTalkSlave::OnBytes(const std::uint8_t* data, std::size_t len) {
@@ -194,6 +200,12 @@ void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
         device_.SendRaw(echo.data(), echo.size());
     }
     if (!answer.empty() && Pause(delayMs)) {
+        // Bytes after this frame, read with it or still on the line, came while its reply was
+        // owed.
+        if (!pending_.empty() || device_.HostBytesWaiting()) {
+            std::lock_guard lock(mutex_);
+            ++overlapping_;
+        }
         device_.Send(answer);
     }
 }

@@ -63,6 +63,9 @@ public:
     std::vector<Request> Requests() const;
     std::size_t RequestCount(std::uint8_t header) const;
     void ClearRequests();
+    // Requests the host began to send before the reply to the one before had gone: a master
+    // waits for each reply, so anything here is two exchanges on the line at once.
+    std::size_t OverlappingRequests() const;
 
 private:
     void OnBytes(const std::uint8_t* data, std::size_t len);
@@ -85,6 +88,7 @@ private:
     std::map<std::uint8_t, std::uint32_t> headerDelays_;
     bool checkLineSpeed_ = false;
     std::vector<Request> requests_;
+    std::size_t overlapping_ = 0;
     std::condition_variable_any wake_; // ends a reply delay when the slave stops
     bool stopping_ = false;
 

@@ -278,6 +278,11 @@ void PtyDevice::SendRaw(const std::uint8_t* data, std::size_t len) {
     }
 }
 
+bool PtyDevice::HostBytesWaiting() const {
+    pollfd p{master_, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 std::uint32_t PtyDevice::LineBaud() const {
     termios t{};
     if (::tcgetattr(slave_, &t) != 0) {

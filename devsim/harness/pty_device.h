@@ -84,6 +84,9 @@ public:
     // Sends without faults and without recording (for simulators that manage their own faults).
     void SendRaw(const std::uint8_t* data, std::size_t len);
 
+    // True when the host has written bytes the responder has not read yet.
+    bool HostBytesWaiting() const;
+
     // The line settings the host set on its side.
     std::uint32_t LineBaud() const;
     // 0 none, 1 odd, 2 even. A pseudo-terminal keeps only the odd flag of the parity

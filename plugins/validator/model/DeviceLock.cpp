@@ -14,11 +14,13 @@ bool CDeviceLock::Lock(Holder holder, const std::function<void()>& whileWaiting,
         return true;
     }
     const std::uint64_t ticket = nextTicket_++;
-    while (!(depth_ == 0 && serving_ == ticket)) {
+    for (;;) {
+        // Asked again when the turn has come: a waiter stopped meanwhile is not let in.
         if (cancelled && cancelled()) {
             // Give the turn up: a later ticket must not wait for this one.
             if (serving_ == ticket) {
                 ++serving_;
+                SkipAbandoned();
             } else {
                 // Still queued: leave a mark by serving through it when its turn comes.
                 abandoned_.push_back(ticket);
@@ -26,12 +28,15 @@ bool CDeviceLock::Lock(Holder holder, const std::function<void()>& whileWaiting,
             changed_.notify_all();
             return false;
         }
+        if (depth_ == 0 && serving_ == ticket) {
+            break;
+        }
         if (whileWaiting) {
             lock.unlock();
             whileWaiting();
             lock.lock();
             if (depth_ == 0 && serving_ == ticket) {
-                break;
+                continue; // served: one more look at `cancelled`
             }
             changed_.wait_for(lock, kWaitSlice);
         } else if (cancelled) {

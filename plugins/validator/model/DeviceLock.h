@@ -24,7 +24,8 @@ public:
     // Takes the lock for `holder`, waiting for those who asked first. `whileWaiting` (may be
     // empty) runs again and again, every few milliseconds, while the caller waits: the
     // user-interface thread keeps its events going there. `cancelled` (may be empty) ends the
-    // wait without the lock (false).
+    // wait without the lock (false); it is asked once more when the turn has come, so a waiter
+    // stopped meanwhile is never let in.
     bool Lock(Holder holder, const std::function<void()>& whileWaiting = {},
               const std::function<bool()>& cancelled = {});
     // Takes the lock only when nobody holds it and nobody waits (or `holder` holds it).

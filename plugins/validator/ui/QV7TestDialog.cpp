@@ -36,8 +36,8 @@ const CQV7PageRegistration
                        [](QWidget* parent) { return new CQV7_TestDialog(parent); }});
 
 constexpr int kIdleRestMs = 1000;
-// After a failed poll the worker rests until this thread stops it.
-constexpr auto kRestAfterFailure = std::chrono::hours(1);
+// After a failed poll, or once retired, the worker rests until its thread is stopped.
+constexpr auto kRestUntilJoined = std::chrono::hours(1);
 const char* const kSensorHeads[kSensorCount] = {"A-B", "C-D", "E", "F", "G", "H", "I"};
 
 using uikit::WithId;
@@ -578,10 +578,6 @@ void CQV7_TestDialog::OnEventsAuto(bool checked) {
     EnableControls(enabled_);
 }
 
-bool CQV7_TestDialog::LockForWorker(const void* holder, const pluginsupport::CPollWorker* worker) {
-    return lock_->Lock(holder, {}, [worker] { return worker->StopRequested(); });
-}
-
 void CQV7_TestDialog::StartIdleWorker() {
     StopIdleWorker();
     if (Window() == nullptr || Window()->IsClosing()) {
@@ -590,18 +586,19 @@ void CQV7_TestDialog::StartIdleWorker() {
     const unsigned generation = ++idleGeneration_;
     const std::uint8_t session = Window()->Link().Session();
     const uikit::CUiBridge bridge = Window()->Bridge();
-    const void* holder = &idleWorker_;
-    lock_ = &Window()->DeviceLock();
+    // A hold of its own: the worker it replaces may still be in an exchange.
+    auto hold = std::make_shared<CWorkerHold>(Window()->DeviceLock());
+    idleHold_ = hold;
     // The worker asks its own stop flag: once retired it is no longer this page's member.
     auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
     idleWorker_ = std::make_unique<pluginsupport::CPollWorker>(
-        [this, generation, session, bridge, holder, self]() -> std::chrono::milliseconds {
-            if (!LockForWorker(holder, *self)) {
-                return 0ms; // stopped while waiting
+        [this, generation, session, bridge, hold, self]() -> std::chrono::milliseconds {
+            if (!hold->Lock([self] { return (*self)->StopRequested(); })) {
+                return kRestUntilJoined; // retired while it waited
             }
             SensorValues values{};
             const bool ok = ReadIdleValues(session, values);
-            lock_->Unlock(holder);
+            hold->Unlock();
             bridge.Post([this, generation, ok, values] {
                 if (generation != idleGeneration_) {
                     return;
@@ -614,7 +611,7 @@ void CQV7_TestDialog::StartIdleWorker() {
                 values_.currentValid = true;
                 RefreshIdleGrid(enabled_);
             });
-            return ok ? std::chrono::milliseconds(kIdleRestMs) : kRestAfterFailure;
+            return ok ? std::chrono::milliseconds(kIdleRestMs) : kRestUntilJoined;
         });
     *self = idleWorker_.get();
     idleWorker_->Start();
@@ -628,18 +625,18 @@ void CQV7_TestDialog::StartEventsWorker(int periodMs) {
     const unsigned generation = ++eventsGeneration_;
     const std::uint8_t session = Window()->Link().Session();
     const uikit::CUiBridge bridge = Window()->Bridge();
-    const void* holder = &eventsWorker_;
-    lock_ = &Window()->DeviceLock();
+    auto hold = std::make_shared<CWorkerHold>(Window()->DeviceLock());
+    eventsHold_ = hold;
     auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
     eventsWorker_ = std::make_unique<pluginsupport::CPollWorker>(
-        [this, generation, session, bridge, holder, periodMs, self]() -> std::chrono::milliseconds {
-            if (!LockForWorker(holder, *self)) {
-                return 0ms;
+        [this, generation, session, bridge, hold, periodMs, self]() -> std::chrono::milliseconds {
+            if (!hold->Lock([self] { return (*self)->StopRequested(); })) {
+                return kRestUntilJoined;
             }
             EventBuffer events{};
             Counters counters{};
             const bool ok = ReadEvents(session, events) && ReadCounters(session, counters, true);
-            lock_->Unlock(holder);
+            hold->Unlock();
             bridge.Post([this, generation, ok, events, counters] {
                 if (generation != eventsGeneration_) {
                     return;
@@ -652,16 +649,21 @@ void CQV7_TestDialog::StartEventsWorker(int periodMs) {
                 values_.counters = counters;
                 RefreshEventGrids();
             });
-            return ok ? std::chrono::milliseconds(periodMs) : kRestAfterFailure;
+            return ok ? std::chrono::milliseconds(periodMs) : kRestUntilJoined;
         });
     *self = eventsWorker_.get();
     eventsWorker_->Start();
 }
 
 // A worker may be inside an exchange: it is stopped off this thread (what it posts is dropped
-// by its generation).
+// by its generation). Its hold is stopped here at once, so it is not let into another exchange
+// beside its successor's.
 void CQV7_TestDialog::StopIdleWorker() {
     ++idleGeneration_;
+    if (idleHold_) {
+        idleHold_->Stop();
+        idleHold_.reset();
+    }
     if (idleWorker_ && Window() != nullptr) {
         Window()->RetireWorker(std::move(idleWorker_));
     }
@@ -670,6 +672,10 @@ void CQV7_TestDialog::StopIdleWorker() {
 
 void CQV7_TestDialog::StopEventsWorker() {
     ++eventsGeneration_;
+    if (eventsHold_) {
+        eventsHold_->Stop();
+        eventsHold_.reset();
+    }
     if (eventsWorker_ && Window() != nullptr) {
         Window()->RetireWorker(std::move(eventsWorker_));
     }

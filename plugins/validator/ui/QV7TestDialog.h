@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-#include "model/DeviceLock.h"
 #include "model/TestModel.h"
+#include "model/WorkerHold.h"
 #include "pluginsupport/PollWorker.h"
 #include "ui/QV7Page.h"
 
@@ -102,15 +102,16 @@ private:
     void StartEventsWorker(int periodMs);
     void StopIdleWorker();
     void StopEventsWorker();
-    bool LockForWorker(const void* holder, const pluginsupport::CPollWorker* worker);
 
     CTestModel values_;
     bool enabled_ = false;
     bool commandPending_ = false;
     bool dropResult_ = false;
-    CDeviceLock* lock_ = nullptr; // the window's, for the workers
     std::unique_ptr<pluginsupport::CPollWorker> idleWorker_;
     std::unique_ptr<pluginsupport::CPollWorker> eventsWorker_;
+    // Each worker's own hold on the window's device lock, stopped when the worker is retired.
+    std::shared_ptr<CWorkerHold> idleHold_;
+    std::shared_ptr<CWorkerHold> eventsHold_;
     // A result of an earlier worker (one stopped since) is dropped.
     unsigned idleGeneration_ = 0;
     unsigned eventsGeneration_ = 0;

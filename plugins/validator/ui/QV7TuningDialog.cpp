@@ -536,20 +536,21 @@ void CQV7_TuningDialog::StartTeachWorker() {
     CQV7MainDialog* window = Window();
     const std::uint8_t channel = teachChannel_;
     const uikit::CUiBridge bridge = Window()->Bridge();
-    CDeviceLock* lock = &Window()->DeviceLock();
-    const void* holder = &teachWorker_;
+    // A hold of its own: the worker it replaces may still be in an exchange.
+    auto hold = std::make_shared<CWorkerHold>(Window()->DeviceLock());
+    teachHold_ = hold;
     auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
     // The device's last answer, as the poll leaves it when no reply comes.
     auto last =
         std::make_shared<std::pair<std::uint8_t, std::uint8_t>>(teachPosition_, teachStatus_);
     teachWorker_ = std::make_unique<pluginsupport::CPollWorker>(
-        [this, generation, link, window, channel, bridge, lock, holder, last,
+        [this, generation, link, window, channel, bridge, hold, last,
          self]() -> std::chrono::milliseconds {
-            if (!lock->Lock(holder, {}, [self] { return (*self)->StopRequested(); })) {
-                return 0ms;
+            if (!hold->Lock([self] { return (*self)->StopRequested(); })) {
+                return kRestUntilStopped; // retired while it waited
             }
             if (!teachFlag_) {
-                lock->Unlock(holder);
+                hold->Unlock();
                 return kRestUntilStopped;
             }
             bool final = false;
@@ -563,7 +564,7 @@ void CQV7_TuningDialog::StartTeachWorker() {
                     window->ReloadChannel(channel);
                 }
             }
-            lock->Unlock(holder);
+            hold->Unlock();
             bridge.Post([this, generation, position = last->first, status = last->second, final] {
                 TeachPolled(generation, position, status, final);
             });
@@ -590,9 +591,14 @@ void CQV7_TuningDialog::TeachPolled(unsigned generation, std::uint8_t position, 
 }
 
 // A worker may be inside an exchange: it is stopped off this thread (what it posts is dropped
-// by its generation).
+// by its generation). Its hold is stopped here at once, so it is not let into another exchange
+// beside its successor's, nor does it see the next teach's flag.
 void CQV7_TuningDialog::StopTeachWorker() {
     ++teachGeneration_;
+    if (teachHold_) {
+        teachHold_->Stop();
+        teachHold_.reset();
+    }
     if (teachWorker_ && Window() != nullptr) {
         Window()->RetireWorker(std::move(teachWorker_));
     }
@@ -776,20 +782,20 @@ void CQV7_TuningDialog::StartRunWorker(bool calibration) {
     const unsigned generation = ++runGeneration_;
     const CValidatorLink* link = &Window()->Link();
     const uikit::CUiBridge bridge = Window()->Bridge();
-    CDeviceLock* lock = &Window()->DeviceLock();
-    const void* holder = &runWorker_;
+    auto hold = std::make_shared<CWorkerHold>(Window()->DeviceLock());
+    runHold_ = hold;
     auto self = std::make_shared<pluginsupport::CPollWorker*>(nullptr);
     const CTuningRun::State state =
         calibration ? CTuningRun::State::Calibration : CTuningRun::State::Verify;
     runWorker_ = std::make_unique<pluginsupport::CPollWorker>(
-        [this, generation, link, bridge, lock, holder, state, calibration,
+        [this, generation, link, bridge, hold, state, calibration,
          self]() -> std::chrono::milliseconds {
-            if (!lock->Lock(holder, {}, [self] { return (*self)->StopRequested(); })) {
-                return 0ms;
+            if (!hold->Lock([self] { return (*self)->StopRequested(); })) {
+                return kRestUntilStopped; // retired while it waited
             }
             // Read under the lock: once Stop has had it, no step runs and no line is logged.
             if (!runFlag_ || run_.GetState() != state) {
-                lock->Unlock(holder);
+                hold->Unlock();
                 return kRestUntilStopped;
             }
             const auto values = link->ReadMeasurement(calibration);
@@ -798,7 +804,7 @@ void CQV7_TuningDialog::StartRunWorker(bool calibration) {
                 run_.Step(*values);
                 view = run_.View();
             }
-            lock->Unlock(holder);
+            hold->Unlock();
             if (view) {
                 bridge.Post([this, generation, view = *view] {
                     if (generation != runGeneration_) {
@@ -816,6 +822,10 @@ void CQV7_TuningDialog::StartRunWorker(bool calibration) {
 
 void CQV7_TuningDialog::StopRunWorker() {
     ++runGeneration_;
+    if (runHold_) {
+        runHold_->Stop();
+        runHold_.reset();
+    }
     if (runWorker_ && Window() != nullptr) {
         Window()->RetireWorker(std::move(runWorker_));
     }

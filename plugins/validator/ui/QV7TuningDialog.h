@@ -17,6 +17,7 @@
 #include <QString>
 
 #include "model/TuningModel.h"
+#include "model/WorkerHold.h"
 #include "pluginsupport/PollWorker.h"
 #include "ui/QV7Page.h"
 
@@ -188,6 +189,9 @@ private:
 
     std::unique_ptr<pluginsupport::CPollWorker> teachWorker_;
     std::unique_ptr<pluginsupport::CPollWorker> runWorker_;
+    // Each worker's own hold on the window's device lock, stopped when the worker is retired.
+    std::shared_ptr<CWorkerHold> teachHold_;
+    std::shared_ptr<CWorkerHold> runHold_;
     // Results of a worker stopped since are dropped.
     unsigned teachGeneration_ = 0;
     unsigned runGeneration_ = 0;

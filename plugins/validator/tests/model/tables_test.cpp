@@ -160,6 +160,33 @@ TEST(DeviceLock, RecursiveForItsHolderAndFairToWaiters) {
     EXPECT_TRUE(lock.IsFree());
 }
 
+// A waiter is asked whether it has been stopped once more when its turn comes: a worker
+// stopped while it waited is not let in (its successor may be on its way), and its turn passes.
+TEST(DeviceLock, AStoppedWaiterIsNeverLetIn) {
+    CDeviceLock lock;
+    int predecessor = 0, worker = 0, command = 0;
+    ASSERT_TRUE(lock.Lock(&predecessor));
+    bool stopped = false;
+    // Stopped, and the lock given back at once, before the waiter looks again.
+    EXPECT_FALSE(lock.Lock(
+        &worker,
+        [&] {
+            if (!stopped) {
+                stopped = true;
+                lock.Unlock(&predecessor);
+            }
+        },
+        [&] { return stopped; }));
+    EXPECT_TRUE(lock.IsFree());
+    EXPECT_TRUE(lock.TryLock(&command)) << "nobody is left in the queue";
+    lock.Unlock(&command);
+    // Stopped before it asks: not even a free lock is given.
+    EXPECT_FALSE(lock.Lock(&worker, {}, [] { return true; }));
+    EXPECT_TRUE(lock.IsFree());
+    EXPECT_TRUE(lock.TryLock(&command));
+    lock.Unlock(&command);
+}
+
 // A thread that must not wait takes a turn and tries it: it is served in order with the
 // waiters of Lock, a holder's second turn waits for its first hold to end, and a turn given up
 // (or a hold the close takes back whole) lets those behind it in.

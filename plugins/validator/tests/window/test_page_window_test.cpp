@@ -309,6 +309,47 @@ TEST_F(TestPage, NoWorkerStartsOnceTheCloseHasBegun) {
     EXPECT_TRUE(validator_test::AllSessionSlotsFree());
 }
 
+// The device answers slowly: a box unticked and ticked again while its worker waits for a
+// reply starts a worker that sends nothing until that poll is over. Serilon takes one request
+// at a time, so two workers in the device lock at once show on the line as one events poll
+// (buffered credit, then the counters from the insertion counter on) cut into by another.
+TEST_F(TestPage, AutoRetickedDuringASlowExchangeKeepsOneExchangeOnTheLine) {
+    Start("validator");
+    constexpr std::uint8_t kRestValues = 21;
+    constexpr std::uint8_t kBufferedCredit = 229;
+    constexpr std::uint8_t kInsertionCounter = 226;
+    auto& slave = sim->Slave();
+    slave.SetHeaderDelay(kRestValues, 150);
+    slave.SetReplyDelay(30);
+    for (int round = 0; round < 8; ++round) {
+        for (const std::uint8_t header : {kRestValues, kBufferedCredit}) {
+            QCheckBox* box = header == kRestValues ? page->IdleAutoBox() : page->EventsAutoBox();
+            const std::size_t before = slave.RequestCount(header);
+            box->setChecked(true);
+            // The worker's request is out; its reply is on its way.
+            WaitFor([&] { return slave.RequestCount(header) > before; });
+            box->setChecked(false);
+            box->setChecked(true);
+            // The new worker's first request has been sent too.
+            WaitFor([&] { return slave.RequestCount(header) > before + 1; });
+            box->setChecked(false);
+        }
+    }
+    page->IdleAutoBox()->setChecked(true);
+    page->EventsAutoBox()->setChecked(true);
+    uikit::test::SaveScreenshot(window, "validator_test_auto_reticked");
+    CloseWindow(); // its workers have ended
+    EXPECT_EQ(slave.OverlappingRequests(), 0u);
+    const auto requests = slave.Requests();
+    std::size_t cutInto = 0;
+    for (std::size_t i = 0; i + 1 < requests.size(); ++i) {
+        cutInto +=
+            requests[i].header == kBufferedCredit && requests[i + 1].header != kInsertionCounter;
+    }
+    EXPECT_EQ(cutInto, 0u);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
 TEST_F(TestPage, DestroyedWithBothWorkersRunning) {
     Start("validator");
     page->PeriodEdit()->setText("0");

@@ -250,6 +250,49 @@ TEST_F(TuningPage, TeachAbortAndError) {
     EXPECT_TRUE(boxes.Texts().empty());
 }
 
+// A refused status poll leaves the status as it was, so "Start" is offered again while the
+// teach's worker still polls; the start answers slowly, so that worker asks for its next poll
+// meanwhile. One exchange is on the line at a time, and the teach that completes re-reads its
+// channel once.
+TEST_F(TuningPage, TeachStartedAgainWhileItsWorkerPollsKeepsOneExchangeOnTheLine) {
+    Start();
+    using devsim::cctalk::Reply;
+    constexpr std::uint8_t kTeachModeHeader = 202;
+    auto& slave = sim->Slave();
+    Bench([](auto& bench, auto&) { bench.holdTeach = true; });
+    slave.SetHeaderDelay(kTeachStatusHeader, 100);
+    slave.SetHeaderDelay(kTeachModeHeader, 900); // longer than the worker's rest between polls
+    Control<QLineEdit>(kTeachChannel)->setText("9");
+    constexpr int kRounds = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        slave.Script(kTeachStatusHeader, {Reply::Nak()});
+        const std::size_t polls = slave.RequestCount(kTeachStatusHeader);
+        Click(kTeachStart);
+        WaitFor([&] {
+            return slave.RequestCount(kTeachStatusHeader) > polls &&
+                   Control(kTeachStart)->isEnabled() && !window->CommandRunning();
+        });
+        Click(kTeachStart); // the first worker still polls
+        WaitFor([&] { return page->TeachStatus() == kTeachInProgress; });
+        if (round + 1 < kRounds) {
+            Click(kTeachAbort); // "Start" comes back for the next round
+        }
+    }
+    uikit::test::SaveScreenshot(window, "validator_tuning_teach_restarted");
+    Bench([](auto& bench, auto&) {
+        bench.teachCoins = {Coin(500, 700), Coin(510, 690)};
+        bench.holdTeach = false;
+    });
+    WaitFor([&] { return page->TeachStatus() != kTeachInProgress && !page->TeachWorkerRunning(); });
+    EXPECT_EQ(page->TeachStatusLabel()->text(), "Teach Completed!");
+    const auto reloads = channels->Reloads();
+    ASSERT_EQ(reloads.size(), 1u);
+    EXPECT_EQ(reloads[0].channel, 9);
+    CloseWindow(); // every worker has ended
+    EXPECT_EQ(slave.OverlappingRequests(), 0u);
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
 // The host going away destroys the window without its Cancel: a teach that runs is aborted.
 TEST_F(TuningPage, DestroyingTheWindowAbortsARunningTeach) {
     Start();
