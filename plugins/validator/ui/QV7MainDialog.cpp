@@ -488,8 +488,9 @@ void CQV7MainDialog::Write() {
         CQV7PageModel* model = pages_->Model(slot);
         if (page != nullptr && model != nullptr && !page->CollectEdits(*model)) {
             // The page named what it refused; nothing is written and every page keeps what
-            // the user typed, to be corrected there.
+            // the user typed. The refusing page comes to the front, to be corrected there.
             EnableAllPagesAsTyped();
+            tabs_->setCurrentIndex(int(slot));
             UnlockDevice();
             return;
         }

@@ -215,8 +215,8 @@ TEST_F(CoinsWindow, TotalizerFieldRefusesWhatTheValidatorCannotHoldWhereTyped) {
 
 // A field the validator cannot hold, found as Write takes the page (typed past its refusal, or
 // a value that no longer fits the base value typed): one message naming the page, the field
-// and its range; nothing reaches the validator, no command failure follows, and every edit of
-// every page stays as typed, the pages enabled again.
+// and its range; nothing reaches the validator, no command failure follows, every edit of
+// every page stays as typed, the pages enabled again, and the refusing page is in front.
 TEST_F(CoinsWindow, RefusalAtWriteNamesTheFieldAndKeepsEveryEdit) {
     struct Case {
         const char* name;
@@ -251,6 +251,7 @@ TEST_F(CoinsWindow, RefusalAtWriteNamesTheFieldAndKeepsEveryEdit) {
         page->Grid(0)->SetItemText(2, 3, c.coin2 != nullptr ? c.coin2 : "1.25");
         Edit(page, 7309)->setText("2.00");
         Edit(page, c.edit)->setText(c.typed);
+        window->Tabs()->setCurrentIndex(int(PageSlot::Status));
         boxes.Clear();
         sim.Slave().ClearRequests();
         Write();
@@ -267,6 +268,7 @@ TEST_F(CoinsWindow, RefusalAtWriteNamesTheFieldAndKeepsEveryEdit) {
         EXPECT_EQ(cosTime->text(), "42");
         EXPECT_TRUE(Edit(page, c.edit)->isEnabled());
         EXPECT_TRUE(cosTime->isEnabled());
+        EXPECT_EQ(window->Tabs()->currentIndex(), int(PageSlot::Coins)) << "to be corrected there";
         uikit::test::SaveScreenshot(window, QString("validator_coins_refused_") + c.name);
         CloseWindow();
     }
@@ -392,6 +394,46 @@ TEST(TDialog, MinutesWarningServiceTwoAndTimers) {
     EXPECT_FALSE(dialog.DisplayToBlock());
     EXPECT_TRUE(boxes.Texts().back().contains("Warning time"));
     EXPECT_EQ(dialog.block.warningTime, 0u);
+}
+
+// An option clicked beside a value that cannot be stored: the value is named, and every field
+// keeps what was typed; the options' enabling follows the click, and the unit of the times,
+// which cannot convert a refused number, stays as it was.
+TEST(TDialog, RefusedValueKeepsWhatIsTypedThroughTheOptions) {
+    uikit::test::ApplicationScope app;
+    uikit::test::MessageBoxRecorder boxes;
+    CQV7_TDialog dialog;
+    dialog.block.time1 = 30;
+    dialog.scaling = {5, 2};
+    dialog.modelClass = 2;
+    dialog.show();
+    auto* price1 = qobject_cast<QLineEdit*>(dialog.Control(7326));
+    auto* time1 = qobject_cast<QLineEdit*>(dialog.Control(7328));
+    auto* external = qobject_cast<QCheckBox*>(dialog.Control(7341));
+    auto* minutes = qobject_cast<QCheckBox*>(dialog.Control(7340));
+    price1->setText("99999"); // beyond 65535 units of 0.05
+    time1->setText("45");
+
+    external->click();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].contains("cannot be stored"));
+    EXPECT_TRUE(external->isChecked());
+    EXPECT_TRUE(dialog.Control(7330)->isEnabled()); // service 2 follows the click
+    EXPECT_EQ(price1->text(), "99999");
+    EXPECT_EQ(time1->text(), "45");
+
+    minutes->click();
+    EXPECT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_FALSE(minutes->isChecked());
+    EXPECT_EQ(price1->text(), "99999");
+    EXPECT_EQ(time1->text(), "45");
+    uikit::test::SaveScreenshot(&dialog, "validator_t_parameters_refused_kept");
+
+    price1->setText("0.75");
+    minutes->click(); // now the numbers convert
+    EXPECT_TRUE(minutes->isChecked());
+    EXPECT_EQ(time1->text(), "0");
+    EXPECT_EQ(price1->text(), "0.75");
 }
 
 TEST(TDialog, RestrictedModelOnlyShows) {
