@@ -28,6 +28,16 @@ void PaintWith(QWidget* widget, QPalette::ColorRole backRole, QPalette::ColorRol
 
 } // namespace
 
+void SetDisplayOnly(QLineEdit* edit) {
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::NoFocus);
+    QPalette palette = edit->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
+    }
+    edit->setPalette(palette);
+}
+
 CColorEdit::CColorEdit(QWidget* parent)
     : QLineEdit(parent), background_(DefaultColorBackground()), text_(DefaultColorText()) {
     ApplyColors();

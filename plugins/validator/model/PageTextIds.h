@@ -25,7 +25,7 @@ inline constexpr std::uint32_t kIdsBonusValueLabel = 408;
 inline constexpr std::uint32_t kIdsBonusCreditsLabel = 409;
 inline constexpr std::uint32_t kIdsOutputFirst = 410; // 410..415: the output lines
 inline constexpr std::uint32_t kIdsCoinIdFilter = 416;
-// A money field refused at a write: %1 the page, %2 the field, %3 the range message.
+// A field refused at a write: %1 the page, %2 the field, %3 the range message.
 inline constexpr std::uint32_t kIdsMoneyRefused = 417;
 inline constexpr std::uint32_t kIdsBonusesSwapped = 418;
 inline constexpr std::uint32_t kIdsPriceNotBelowBonuses = 419;
@@ -34,6 +34,9 @@ inline constexpr std::uint32_t kIdsFieldPrice = 421;
 inline constexpr std::uint32_t kIdsFieldBonusLow = 422;
 inline constexpr std::uint32_t kIdsFieldBonusHigh = 423;
 inline constexpr std::uint32_t kIdsFieldCoin = 424;
+inline constexpr std::uint32_t kIdsFieldPulse = 425;
+inline constexpr std::uint32_t kIdsFieldBonusLowCredits = 426;
+inline constexpr std::uint32_t kIdsFieldBonusHighCredits = 427;
 
 // T-parameters dialog.
 inline constexpr std::uint32_t kIdsMinimumAddLabel = 430;

@@ -1,6 +1,9 @@
 #include "ui/CoinsPage.h"
 
+#include <charconv>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +27,9 @@
 #include "ui/CellColours.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/TDialog.h"
+#include "ui/TypedRefusal.h"
 #include "ui/ValidatorTexts.h"
+#include "uikit/color_controls.h"
 #include "uikit/data_exchange.h"
 #include "uikit/file_dialog.h"
 #include "uikit/framework_texts.h"
@@ -93,6 +98,30 @@ QString IdText(const CoinId& id) {
 QString RangeMessage(const AmountRange& range) {
     return uikit::FrameworkString(uikit::FrameworkText::EnterNumberBetween)
         .arg(QString::fromStdString(range.minimum), QString::fromStdString(range.maximum));
+}
+
+// A count typed as a decimal integer of at most `max`, taken as the page's data exchange takes
+// it (blanks around it and one leading '+' allowed).
+std::optional<std::uint32_t> TypedCount(const QString& text, std::uint32_t max) {
+    std::string digits = text.trimmed().toStdString();
+    if (!digits.empty() && digits.front() == '+') {
+        digits.erase(0, 1);
+    }
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
+    if (ec != std::errc() || ptr != end || value > max) {
+        return std::nullopt;
+    }
+    return std::uint32_t(value);
+}
+
+QString CountRangeMessage(std::uint32_t max) {
+    return uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween)
+        .arg(QStringLiteral("0"), QString::number(max));
 }
 
 // A coin's value, typed in place: an amount the validator cannot hold in 16 bits of the scaling
@@ -251,7 +280,9 @@ void CQV7_CoinsDialog::Build() {
         viewLayout->addWidget(r);
         connect(r, &QRadioButton::clicked, this, [this] {
             GridsToData();
-            UpdateData(true);
+            // The choice alone: a number refused elsewhere must not keep the grid on the
+            // mask it showed (the next switch would store it into the other).
+            values_.viewedMask = view_[1]->isChecked() ? 1 : 0;
             ShowCoinGrids(false);
         });
     }
@@ -336,7 +367,7 @@ void CQV7_CoinsDialog::Build() {
         EnableTotalizerControls(true);
     });
     counter_ = edit(counter, kCounterValue);
-    counter_->setReadOnly(true);
+    uikit::SetDisplayOnly(counter_);
     auto* reset = id(new QPushButton(counter), kCounterReset);
     auto* read = id(new QPushButton(counter), kCounterRead);
     connect(reset, &QPushButton::clicked, this, [this] { RunCounter(true); });
@@ -358,7 +389,45 @@ void CQV7_CoinsDialog::Build() {
     connect(counterOutput_, &QComboBox::activated, this, [this] { OnOutputSelected(false); });
     right->addWidget(frame);
     grid->addLayout(right, 0, 4, 2, 1);
+    RefuseTypedTotalizerValues();
     ValidatorResources().ApplyDialogTexts(this, kCoinsTemplate);
+}
+
+// The totalizer's counts: the credit pulse time in a byte, the bonus credits in 16 bits.
+std::vector<CQV7_CoinsDialog::CountField> CQV7_CoinsDialog::CountFields() const {
+    return {{pulse_, kIdsFieldPulse, 0xFFu},
+            {bonusLowCredits_, kIdsFieldBonusLowCredits, 0xFFFFu},
+            {bonusHighCredits_, kIdsFieldBonusHighCredits, 0xFFFFu}};
+}
+
+// Every totalizer value the validator cannot hold is refused where it is typed, with its
+// range; amounts in the scaling of the base value as typed.
+void CQV7_CoinsDialog::RefuseTypedTotalizerValues() {
+    RefuseWhereTyped(this, baseValue_, [](const QString& text) {
+        return ParseBaseValue(text.toStdString()) ? QString() : RangeMessage(BaseValueRange());
+    });
+    for (QLineEdit* amount : {price_, bonusLow_, bonusHigh_}) {
+        RefuseWhereTyped(this, amount, [this](const QString& text) {
+            const Scaling scaling = TypedScaling();
+            return AmountToUnits(text.toStdString(), scaling)
+                       ? QString()
+                       : RangeMessage(AmountRangeOf(scaling));
+        });
+    }
+    for (const CountField& field : CountFields()) {
+        RefuseWhereTyped(this, field.edit, [max = field.max](const QString& text) {
+            return TypedCount(text, max) ? QString() : CountRangeMessage(max);
+        });
+    }
+}
+
+void CQV7_CoinsDialog::SayRefusedAtWrite(const QString& field, const QString& range) {
+    // Refused before anything reaches the validator: this message is all the user hears of
+    // the write.
+    uikit::MessageBox(this,
+                      Text(kIdsMoneyRefused)
+                          .arg(Text(kIdsTabFirst + std::uint32_t(PageSlot::Coins)), field, range),
+                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
 }
 
 void CQV7_CoinsDialog::DoDataExchange(uikit::CDataExchange& dx) {
@@ -525,6 +594,12 @@ void CQV7_CoinsDialog::GridsToData() {
 }
 
 bool CQV7_CoinsDialog::CollectEdits(CQV7PageModel& model) {
+    for (const CountField& field : CountFields()) {
+        if (!TypedCount(field.edit->text(), field.max)) {
+            SayRefusedAtWrite(Text(field.name), CountRangeMessage(field.max));
+            return false;
+        }
+    }
     if (!UpdateData(true)) {
         return false;
     }
@@ -543,13 +618,7 @@ bool CQV7_CoinsDialog::CollectEdits(CQV7PageModel& model) {
         }
         const MoneyResult result = ApplyMoneyTexts(values_, texts);
         if (result.refused != MoneyField::None) {
-            // Refused before anything reaches the validator: this message is all the user
-            // hears of the write.
-            uikit::MessageBox(this,
-                              Text(kIdsMoneyRefused)
-                                  .arg(Text(kIdsTabFirst + std::uint32_t(PageSlot::Coins)),
-                                       RefusedFieldName(result), RangeMessage(result.range)),
-                              uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+            SayRefusedAtWrite(RefusedFieldName(result), RangeMessage(result.range));
             return false;
         }
         if (result.bonusesSwapped) {
@@ -563,8 +632,10 @@ bool CQV7_CoinsDialog::CollectEdits(CQV7PageModel& model) {
     return true;
 }
 
+// The two lists alone: what is typed elsewhere on the page stays as it is.
 void CQV7_CoinsDialog::OnOutputSelected(bool credit) {
-    UpdateData(true);
+    creditIndex_ = creditOutput_->currentIndex();
+    counterIndex_ = counterOutput_->currentIndex();
     int& mine = credit ? creditIndex_ : counterIndex_;
     const int other = credit ? counterIndex_ : creditIndex_;
     if (Context().sorterPreset != 0 && (mine == 4 || mine == 5)) {
@@ -573,7 +644,8 @@ void CQV7_CoinsDialog::OnOutputSelected(bool credit) {
     if (mine == other) {
         mine = (mine + 1) % 3;
     }
-    UpdateData(false);
+    creditOutput_->setCurrentIndex(creditIndex_);
+    counterOutput_->setCurrentIndex(counterIndex_);
 }
 
 void CQV7_CoinsDialog::ApplySorterPreset() {

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "model/CoinsModel.h"
 #include "ui/PageCommand.h"
@@ -64,6 +65,15 @@ private:
     void ApplySorterPreset();
     void OnOutputSelected(bool credit);
     void RunCounter(bool reset);
+    struct CountField {
+        QLineEdit* edit;
+        std::uint32_t name; // its text id
+        std::uint32_t max;
+    };
+    std::vector<CountField> CountFields() const;
+    void RefuseTypedTotalizerValues();
+    // A value refused as Write takes the page, named with its page and its range.
+    void SayRefusedAtWrite(const QString& field, const QString& range);
 
     CoinsValues values_;
     bool enabled_ = false;

@@ -383,6 +383,14 @@ void CQV7MainDialog::ShowAllPages(const PageSnapshots& values) {
     }
 }
 
+void CQV7MainDialog::EnableAllPagesAsTyped() {
+    progress_->clear();
+    EnableCommandButtons(true);
+    for (PageSlot slot : kWriteOrder) {
+        tabs_->EnablePage(slot);
+    }
+}
+
 bool CQV7MainDialog::Asked(CDeviceLock::Holder holder) const {
     return std::find(commands_.begin(), commands_.end(), holder) != commands_.end();
 }
@@ -480,7 +488,10 @@ void CQV7MainDialog::Write() {
         CQV7Page* page = tabs_->PageWithEdits(slot);
         CQV7PageModel* model = pages_->Model(slot);
         if (page != nullptr && model != nullptr && !page->CollectEdits(*model)) {
-            ShowAllPages(pages_->Snapshots());
+            // The page named what it refused; nothing is written and every page keeps what
+            // the user typed. The refusing page comes to the front, to be corrected there.
+            EnableAllPagesAsTyped();
+            tabs_->setCurrentIndex(int(slot));
             UnlockDevice();
             return;
         }

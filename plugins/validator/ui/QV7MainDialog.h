@@ -83,6 +83,8 @@ public:
     // Whole-window page operations (user-interface thread).
     void ClearAllPages();
     void ShowAllPages(const PageSnapshots& values);
+    // Enables the pages again over what their controls hold (a write refused before it began).
+    void EnableAllPagesAsTyped();
 
     // Commands.
     void OnWrite();

@@ -108,6 +108,15 @@ void CQV7TabCtrl::ShowPage(PageSlot slot, std::shared_ptr<const CQV7PageModel> v
     s.contextLater = false;
 }
 
+void CQV7TabCtrl::EnablePage(PageSlot slot) {
+    Slot& s = slots_[std::size_t(slot)];
+    s.shown = true;
+    if (s.page != nullptr) {
+        s.page->EnableControls(true);
+        s.page->update();
+    }
+}
+
 void CQV7TabCtrl::SetContext(const PageContext& context) {
     context_ = context;
     for (Slot& s : slots_) {

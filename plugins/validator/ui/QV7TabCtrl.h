@@ -47,6 +47,8 @@ public:
     // The window's page operations, for a page built or still to be built.
     void ClearPage(PageSlot slot);
     void ShowPage(PageSlot slot, std::shared_ptr<const CQV7PageModel> values);
+    // Shown again with what its controls hold (or, not built yet, the values it was handed).
+    void EnablePage(PageSlot slot);
     void SetContext(const PageContext& context);
     // A command holds the device: the pages take no input meanwhile.
     void SetPagesBusy(bool busy);

@@ -20,6 +20,7 @@
 #include "ui/ParallelKeyDialog.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/ValidatorTexts.h"
+#include "uikit/color_controls.h"
 #include "uikit/data_exchange.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -291,7 +292,7 @@ void CQV7_StatusDialog::Build() {
     for (int i = 0; i < 3; ++i) {
         commsLayout->addWidget(label(commsGroup_, counterLabels[i]), i, 0);
         counters_[std::size_t(i)] = static_cast<QLineEdit*>(edit(commsGroup_, kCounterIds + 2 * i));
-        counters_[std::size_t(i)]->setReadOnly(true);
+        uikit::SetDisplayOnly(counters_[std::size_t(i)]);
         commsLayout->addWidget(counters_[std::size_t(i)], i, 1);
     }
     commsLayout->addWidget(button(commsGroup_, kCommsUpdate), 0, 2);
@@ -313,7 +314,7 @@ void CQV7_StatusDialog::Build() {
     auto* statusLayout = new QHBoxLayout(status);
     statusText_ = static_cast<QLineEdit*>(edit(status, kStatusText));
     statusText_->setMaximumWidth(QWIDGETSIZE_MAX);
-    statusText_->setReadOnly(true);
+    uikit::SetDisplayOnly(statusText_);
     statusLayout->addWidget(statusText_);
     statusLayout->addWidget(button(status, kStatusUpdate));
     right->addWidget(status);
@@ -388,14 +389,12 @@ void CQV7_StatusDialog::Build() {
         [this](const StatusValues& v) {
             values_.commsStatus = v.commsStatus;
             ShowCommsStatus(true);
-            UpdateData(false);
         });
     device(
         kCommsReset, [](CQV7StatusModel& m, std::uint8_t s) { return m.ResetCommsStatus(s); },
         [this](const StatusValues& v) {
             values_.commsStatus = v.commsStatus;
             ShowCommsStatus(true);
-            UpdateData(false);
         });
     device(
         kStatusUpdate, [](CQV7StatusModel& m, std::uint8_t s) { return m.UpdateDeviceStatus(s); },
@@ -415,6 +414,12 @@ void CQV7_StatusDialog::Build() {
 }
 
 void CQV7_StatusDialog::DoDataExchange(uikit::CDataExchange& dx) {
+    ExchangeChoices(dx);
+    ExchangeNumbers(dx);
+}
+
+// The options, lists and what the page only shows.
+void CQV7_StatusDialog::ExchangeChoices(uikit::CDataExchange& dx) {
     for (const StatusBoxInfo& info : kStatusBoxes) {
         uikit::DDX_Check(dx, Box(info.box), values_.Box(info.box));
     }
@@ -425,6 +430,18 @@ void CQV7_StatusDialog::DoDataExchange(uikit::CDataExchange& dx) {
     uikit::DDX_Radio(dx, {checksum_.begin(), checksum_.end()}, values_.checksumType);
     uikit::DDX_Check(dx, encryption_, values_.encryption);
     uikit::DDX_CBIndex(dx, sorter_, values_.sorterEntry);
+    if (!dx.SaveAndValidate()) {
+        address_->setText(QString::number(values_.address));
+        cashTime_->setText(QString::number(values_.maxCashSensorTime));
+        for (std::size_t i = 0; i < counters_.size(); ++i) {
+            counters_[i]->setText(QString::number(values_.commsStatus[i]));
+        }
+        statusText_->setText(values_.statusTextId != 0 ? Text(values_.statusTextId) : QString());
+    }
+}
+
+// The numbers the user types.
+void CQV7_StatusDialog::ExchangeNumbers(uikit::CDataExchange& dx) {
     uikit::DDX_Text(dx, cosTime_, values_.cosInhibitTime);
     uikit::DDX_Text(dx, alarm_, values_.alarmInterval);
     uikit::DDX_Text(dx, parallelTime_, values_.parallelTime);
@@ -435,12 +452,6 @@ void CQV7_StatusDialog::DoDataExchange(uikit::CDataExchange& dx) {
         values_.watchdogChannel = std::uint8_t(watchdogChannel_->value());
     } else {
         watchdogChannel_->setValue(values_.watchdogChannel);
-        address_->setText(QString::number(values_.address));
-        cashTime_->setText(QString::number(values_.maxCashSensorTime));
-        for (std::size_t i = 0; i < counters_.size(); ++i) {
-            counters_[i]->setText(QString::number(values_.commsStatus[i]));
-        }
-        statusText_->setText(values_.statusTextId != 0 ? Text(values_.statusTextId) : QString());
     }
 }
 
@@ -449,7 +460,9 @@ void CQV7_StatusDialog::ShowValues(const CQV7PageModel& model) {
     values_ = status.values;
     const PageContext& c = Context();
     modes_[kModeTotalizer]->setText(Text(c.tVariant ? kIdsTimer : kIdsTotalizer));
-    Refresh();
+    ApplyForcedValues(values_, c);
+    UpdateData(false);
+    ApplyEnabling();
     ShowCommsStatus(enabled_);
     if (CQV7MainDialog* window = Window()) {
         window->SetDutyCycle(int((values_.word2 >> 2) & 3u));
@@ -487,9 +500,12 @@ void CQV7_StatusDialog::Handle(const std::function<void()>& change) {
     Refresh();
 }
 
+// The numbers stay as the user typed them: a valid one is in the values already, a refused
+// one is left to be corrected where it is.
 void CQV7_StatusDialog::Refresh() {
     ApplyForcedValues(values_, Context());
-    UpdateData(false);
+    uikit::CDataExchange dx(this, false);
+    ExchangeChoices(dx);
     ApplyEnabling();
 }
 

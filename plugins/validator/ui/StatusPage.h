@@ -53,7 +53,9 @@ private:
     void Build();
     // Takes the controls' values, runs `change`, shows the page again.
     void Handle(const std::function<void()>& change);
-    void Refresh(); // forced values, controls, enabling
+    void Refresh(); // forced values, the choices' controls, enabling
+    void ExchangeChoices(uikit::CDataExchange& dx);
+    void ExchangeNumbers(uikit::CDataExchange& dx);
     void ApplyEnabling();
     void OnSorterSelected(int entry);
     void OnKeyChange();

@@ -132,11 +132,9 @@ void CQV7_TDialog::BlockToDisplay() {
     price2_->setText(money(block.price2));
     minimumAdd_->setText(money(block.minimumAdd));
     const bool minutes = (block.flags & kBitMinutes) != 0;
-    const bool warning = (block.flags & kBitWarning) != 0;
-    const bool external = (block.flags & kBitExternal) != 0;
-    warning_->setChecked(warning);
+    warning_->setChecked((block.flags & kBitWarning) != 0);
     minutes_->setChecked(minutes);
-    external_->setChecked(external);
+    external_->setChecked((block.flags & kBitExternal) != 0);
     const auto shown = [minutes](std::uint32_t s) { return QString::number(minutes ? s / 60 : s); };
     time1_->setText(shown(block.time1));
     time2_->setText(shown(block.time2));
@@ -144,7 +142,13 @@ void CQV7_TDialog::BlockToDisplay() {
     timeLabels_[0]->setText(TimeLabel(kIdsTimeLabel, minutes));
     timeLabels_[1]->setText(TimeLabel(kIdsTimeLabel, minutes));
     timeLabels_[2]->setText(TimeLabel(kIdsWarningTimeLabel, minutes));
+    EnableOptions();
+}
 
+// What the options shown allow.
+void CQV7_TDialog::EnableOptions() {
+    const bool warning = warning_->isChecked();
+    const bool external = external_->isChecked();
     const bool service2 = external && !warning;
     for (QWidget* w : byId_.at(kService2)->findChildren<QWidget*>()) {
         w->setEnabled(service2);
@@ -217,17 +221,25 @@ bool CQV7_TDialog::CheckTimers() {
     return true;
 }
 
+// A value that cannot be stored was named: every field keeps what was typed, and only the
+// enabling follows the option.
 void CQV7_TDialog::OnOptionChanged() {
-    DisplayToBlock();
-    BlockToDisplay();
+    if (DisplayToBlock()) {
+        BlockToDisplay();
+    } else {
+        EnableOptions();
+    }
 }
 
 void CQV7_TDialog::OnTimeInMinutes() {
     // The shown numbers are taken in the unit they were shown in, so they keep their duration.
     const bool nowMinutes = minutes_->isChecked();
-    if (DisplayToBlock()) {
-        block.flags = std::uint8_t((block.flags & ~kBitMinutes) | (nowMinutes ? kBitMinutes : 0));
+    if (!DisplayToBlock()) {
+        // A refused number cannot be converted: the unit stays, with what was typed.
+        minutes_->setChecked(!nowMinutes);
+        return;
     }
+    block.flags = std::uint8_t((block.flags & ~kBitMinutes) | (nowMinutes ? kBitMinutes : 0));
     BlockToDisplay();
 }
 

@@ -39,6 +39,7 @@ protected:
 private:
     void OnOptionChanged();
     void OnTimeInMinutes();
+    void EnableOptions();
 
     std::map<int, QWidget*> byId_;
     QLineEdit* price1_ = nullptr;

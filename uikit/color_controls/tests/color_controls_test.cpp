@@ -1,5 +1,6 @@
 // Colour controls: what they paint, read back from the rendered pixels.
 #include <QImage>
+#include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -92,6 +93,26 @@ TEST_F(ColorControls, BackgroundAndTextColourFillTheWholeControl) {
     readOnly->SetBkColor(Qt::cyan);
     EXPECT_EQ(ShareOf(Render(readOnly), QColor(Qt::green)), 0.0);
     test::SaveScreenshot(&window, "uikit_color_controls");
+}
+
+// A display-only edit paints its face as a new colour control does, takes no typing and is
+// passed over by the focus; its text stays black.
+TEST_F(ColorControls, DisplayOnlyEditShowsTheButtonFaceAndTakesNoFocus) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* shown = new QLineEdit(&window);
+    auto* typed = new QLineEdit(&window);
+    layout->addWidget(shown);
+    layout->addWidget(typed);
+    SetDisplayOnly(shown);
+    shown->setText("17");
+    window.show();
+    EXPECT_TRUE(shown->isReadOnly());
+    EXPECT_EQ(shown->focusPolicy(), Qt::NoFocus);
+    EXPECT_GT(ShareOf(Render(shown), DefaultColorBackground()), 0.5);
+    EXPECT_EQ(ShareOf(Render(typed), DefaultColorBackground()), 0.0);
+    EXPECT_TRUE(HasPixel(Render(shown), QColor(Qt::black)));
+    test::SaveScreenshot(&window, "uikit_display_only_edit");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
@@ -108,9 +109,6 @@ TEST_F(CoinsWindow, TestPageNamesCoinEventsByTheIdentifiersThisPageHolds) {
     EXPECT_EQ(events->GetCell(1, 1)->GetTipText(1, 1), "Coin : EU050A");
 }
 
-// What the Coins page writes: identifiers, enables and the totalizer blocks.
-constexpr std::uint8_t kCoinsWrites[] = {185, 231, 81, 74, 78, 76};
-
 // A value cell takes what the validator can hold in the scaling shown (base value 0.05: 0 to
 // 65535 units of 0.05) and refuses anything else where it is typed, with that range, once; the
 // editor keeps what was typed.
@@ -158,14 +156,71 @@ TEST_F(CoinsWindow, ValueCellRefusesWhatTheValidatorCannotHoldWhereTyped) {
     }
 }
 
-// A money field the validator cannot hold, found as Write takes the page (a price or a base
-// value typed in its edit, or a value that no longer fits the base value typed): one message
-// naming the page, the field and its range; nothing reaches the validator and no command
-// failure follows.
-TEST_F(CoinsWindow, RefusedMoneyIsOneMessageAndNothingIsWritten) {
+// A totalizer field takes only what the validator can hold (base value 0.05: 0 to 65535 units
+// of 0.05; credits 16 bits; pulse time 8 bits): anything else is refused as the user leaves the
+// field, with its range, once; the field keeps what was typed and the focus.
+TEST_F(CoinsWindow, TotalizerFieldRefusesWhatTheValidatorCannotHoldWhereTyped) {
+    CQV7_CoinsDialog* page = Open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const QString money = "Enter a number between 0.00 and 3276.75.";
+    const QString credits = "Enter an integer between 0 and 65535.";
+    struct Case {
+        int edit;
+        QString typed;
+        QString refusal; // empty: taken
+    };
+    const Case cases[] = {
+        {7293, "99999", money},
+        {7293, "-1", money},
+        {7293, "3276.75", ""},
+        {7307, "3276.80", money},
+        {7309, "abc", money},
+        {7311, "99999", credits},
+        {7312, "65536", credits},
+        {7312, "65535", ""},
+        {7305, "256", "Enter an integer between 0 and 255."},
+        {7305, "255", ""},
+        {7291, "0.0001", "Enter a number between 0.001 and 65535."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " in " + std::to_string(c.edit));
+        QLineEdit* edit = Edit(page, c.edit);
+        const QString before = edit->text();
+        boxes.Clear();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, c.typed);
+        QTest::keyClick(edit, Qt::Key_Tab); // leaves the field
+        QApplication::processEvents();
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(boxes.Texts().empty());
+            EXPECT_FALSE(edit->hasFocus());
+        } else {
+            ASSERT_EQ(boxes.Texts(), std::vector<QString>{c.refusal});
+            EXPECT_EQ(boxes.Boxes()[0].icon, uikit::MsgIcon::Warning);
+            EXPECT_TRUE(edit->hasFocus()) << "the user corrects it where it was typed";
+            if (c.edit == 7293 && c.typed == "99999") {
+                uikit::test::SaveScreenshot(window, "validator_coins_price_refused");
+            }
+            // Left again unchanged: the refusal is not repeated (Write names it).
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QApplication::processEvents();
+            EXPECT_EQ(boxes.Texts().size(), 1u);
+        }
+        EXPECT_EQ(edit->text(), c.typed) << "what was typed stays";
+        edit->setText(before);
+    }
+}
+
+// A field the validator cannot hold, found as Write takes the page (typed past its refusal, or
+// a value that no longer fits the base value typed): one message naming the page, the field
+// and its range; nothing reaches the validator, no command failure follows, every edit of
+// every page stays as typed, the pages enabled again, and the refusing page is in front.
+TEST_F(CoinsWindow, RefusalAtWriteNamesTheFieldAndKeepsEveryEdit) {
     struct Case {
         const char* name;
-        int edit;          // the edit typed into (0: none)
+        int edit;          // the edit typed into
         const char* typed; // into it
         const char* coin2; // the value of coin 2 shown (null: as read)
         const char* message;
@@ -178,23 +233,42 @@ TEST_F(CoinsWindow, RefusedMoneyIsOneMessageAndNothingIsWritten) {
          "written."},
         {"CoinAfterTheBaseValue", 7291, "0.001", "70.00",
          "Page Coins, Coin 2:\nEnter a number between 0.000 and 65.535.\nNothing was written."},
+        {"BonusLowCredits", 7311, "99999", nullptr,
+         "Page Coins, Bonus Low Credits:\nEnter an integer between 0 and 65535.\nNothing was "
+         "written."},
+        {"PulseTime", 7305, "256", nullptr,
+         "Page Coins, T x 10ms:\nEnter an integer between 0 and 255.\nNothing was written."},
     };
+    constexpr int kCosTimeEdit = 7049; // Status page
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CQV7_CoinsDialog* page = Open();
-        if (c.coin2 != nullptr) {
-            page->Grid(0)->SetItemText(2, 3, c.coin2);
-        }
+        auto* cosTime = qobject_cast<QLineEdit*>(
+            uikit::FindControl(window->Tabs()->Page(PageSlot::Status), kCosTimeEdit));
+        ASSERT_NE(cosTime, nullptr);
+        cosTime->setText("42");
+        page->Grid(0)->SetItemText(1, 1, "EU050A");
+        page->Grid(0)->SetItemText(2, 3, c.coin2 != nullptr ? c.coin2 : "1.25");
+        Edit(page, 7309)->setText("2.00");
         Edit(page, c.edit)->setText(c.typed);
+        window->Tabs()->setCurrentIndex(int(PageSlot::Status));
         boxes.Clear();
         sim.Slave().ClearRequests();
         Write();
         ASSERT_EQ(boxes.Boxes().size(), 1u) << "one message, and no command failure after it";
         EXPECT_EQ(boxes.Boxes()[0].text, c.message);
         EXPECT_EQ(boxes.Boxes()[0].icon, uikit::MsgIcon::Warning);
-        for (std::uint8_t header : kCoinsWrites) {
-            EXPECT_EQ(sim.Slave().RequestCount(header), 0u) << int(header);
+        for (const auto& request : sim.Slave().Requests()) {
+            EXPECT_EQ(request.header, 254) << "only the monitor's polls: " << int(request.header);
         }
+        EXPECT_EQ(Edit(page, c.edit)->text(), c.typed);
+        EXPECT_EQ(Edit(page, 7309)->text(), "2.00");
+        EXPECT_EQ(page->Grid(0)->GetItemText(1, 1), "EU050A");
+        EXPECT_EQ(page->Grid(0)->GetItemText(2, 3), c.coin2 != nullptr ? c.coin2 : "1.25");
+        EXPECT_EQ(cosTime->text(), "42");
+        EXPECT_TRUE(Edit(page, c.edit)->isEnabled());
+        EXPECT_TRUE(cosTime->isEnabled());
+        EXPECT_EQ(window->Tabs()->currentIndex(), int(PageSlot::Coins)) << "to be corrected there";
         uikit::test::SaveScreenshot(window, QString("validator_coins_refused_") + c.name);
         CloseWindow();
     }
@@ -237,6 +311,30 @@ TEST_F(CoinsWindow, OutputListsFollowTheSorterPresetAndAvoidEachOther) {
     EXPECT_EQ(counter->currentIndex(), 0);
     // "Duty cycle" needs firmware 2.01.30 or later; this one has 0.00.97.
     EXPECT_FALSE(page->Control(7348)->isEnabled());
+}
+
+// Choosing an output or the enabling shown takes only that choice: what is typed elsewhere on
+// the page stays, also a value the validator cannot hold (Write names it), and says nothing.
+TEST_F(CoinsWindow, OutputAndViewChoicesKeepWhatIsTyped) {
+    CQV7_CoinsDialog* page = Open();
+    Edit(page, 7311)->setText("99999");
+    Edit(page, 7305)->setText("30");
+    boxes.Clear();
+    auto* credit = qobject_cast<QComboBox*>(page->Control(7004));
+    credit->setCurrentIndex(2);
+    emit credit->activated(2);
+    EXPECT_EQ(credit->currentIndex(), 2);
+
+    page->Grid(0)->SetCheck(1, 2, false); // coin 1 off in the ccTalk enabling
+    qobject_cast<QRadioButton*>(page->Control(7313))->click();
+    EXPECT_EQ(page->Values().viewedMask, 1);
+    EXPECT_FALSE(CoinsValues::Enabled(page->Values().inhibit, 1));
+    EXPECT_EQ(page->Grid(0)->GetCheck(1, 2), CoinsValues::Enabled(page->Values().dip, 1));
+
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(Edit(page, 7311)->text(), "99999");
+    EXPECT_EQ(Edit(page, 7305)->text(), "30");
+    uikit::test::SaveScreenshot(window, "validator_coins_choices_keep_typed");
 }
 
 TEST_F(CoinsWindow, ChangeGiverShowsCoins17To64ReadOnlyAndNoDipSwitchView) {
@@ -296,6 +394,46 @@ TEST(TDialog, MinutesWarningServiceTwoAndTimers) {
     EXPECT_FALSE(dialog.DisplayToBlock());
     EXPECT_TRUE(boxes.Texts().back().contains("Warning time"));
     EXPECT_EQ(dialog.block.warningTime, 0u);
+}
+
+// An option clicked beside a value that cannot be stored: the value is named, and every field
+// keeps what was typed; the options' enabling follows the click, and the unit of the times,
+// which cannot convert a refused number, stays as it was.
+TEST(TDialog, RefusedValueKeepsWhatIsTypedThroughTheOptions) {
+    uikit::test::ApplicationScope app;
+    uikit::test::MessageBoxRecorder boxes;
+    CQV7_TDialog dialog;
+    dialog.block.time1 = 30;
+    dialog.scaling = {5, 2};
+    dialog.modelClass = 2;
+    dialog.show();
+    auto* price1 = qobject_cast<QLineEdit*>(dialog.Control(7326));
+    auto* time1 = qobject_cast<QLineEdit*>(dialog.Control(7328));
+    auto* external = qobject_cast<QCheckBox*>(dialog.Control(7341));
+    auto* minutes = qobject_cast<QCheckBox*>(dialog.Control(7340));
+    price1->setText("99999"); // beyond 65535 units of 0.05
+    time1->setText("45");
+
+    external->click();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].contains("cannot be stored"));
+    EXPECT_TRUE(external->isChecked());
+    EXPECT_TRUE(dialog.Control(7330)->isEnabled()); // service 2 follows the click
+    EXPECT_EQ(price1->text(), "99999");
+    EXPECT_EQ(time1->text(), "45");
+
+    minutes->click();
+    EXPECT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_FALSE(minutes->isChecked());
+    EXPECT_EQ(price1->text(), "99999");
+    EXPECT_EQ(time1->text(), "45");
+    uikit::test::SaveScreenshot(&dialog, "validator_t_parameters_refused_kept");
+
+    price1->setText("0.75");
+    minutes->click(); // now the numbers convert
+    EXPECT_TRUE(minutes->isChecked());
+    EXPECT_EQ(time1->text(), "0");
+    EXPECT_EQ(price1->text(), "0.75");
 }
 
 TEST(TDialog, RestrictedModelOnlyShows) {

@@ -33,9 +33,9 @@ namespace qv4hd {
 namespace {
 
 // Texts that read the same in Italian: names, units and numbers.
-const QSet<QString> kSameInItalian = {"ccTalk", "ccTalk  /",   "Tot 20", "Tot 22",
-                                      "0.5 Hz", "x 10 ms",     "ms",     "OK",
-                                      "T (ms)", "T x 10ms : ", "Ping OK"};
+const QSet<QString> kSameInItalian = {"ccTalk", "ccTalk  /",   "Tot 20",   "Tot 22",
+                                      "0.5 Hz", "x 10 ms",     "ms",       "OK",
+                                      "T (ms)", "T x 10ms : ", "T x 10ms", "Ping OK"};
 
 // What a control shows as its caption; null text for controls that have none.
 QString Caption(const QWidget* w) {

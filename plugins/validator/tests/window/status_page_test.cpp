@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "model/ValidatorTextIds.h"
+#include "ui/CoinsPage.h"
 #include "ui/ParallelKeyDialog.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7TabCtrl.h"
@@ -195,6 +196,68 @@ TEST_F(StatusWindow, CommsButtonsRunUnderTheLockAndReportAFailure) {
     Control<QPushButton>(page, 7041)->click();
     WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); });
     EXPECT_EQ(boxes.Texts().back(), "Error executing Command");
+}
+
+// What the validator only reports (the communication counters, the device status, the Coins
+// page's credit counter) looks read-only, on the button face as the program's other read-only
+// fields, and is passed over by the focus; the fields the user edits stay white.
+TEST_F(StatusWindow, DisplayOnlyFieldsLookReadOnlyAndTakeNoFocus) {
+    CQV7_StatusDialog* page = Open("validator", kOnes, kOnes);
+    auto* coins = static_cast<CQV7_CoinsDialog*>(window->Tabs()->Page(PageSlot::Coins));
+    auto* editable = Control<QLineEdit>(page, 7049); // coin-on-string inhibit time
+    ASSERT_NE(editable, nullptr);
+    const QColor face = page->palette().color(QPalette::Button);
+    ASSERT_NE(editable->palette().color(QPalette::Base), face);
+    EXPECT_EQ(editable->focusPolicy(), Qt::StrongFocus);
+    struct Field {
+        QWidget* page;
+        int id;
+    };
+    const Field fields[] = {{page, 7020}, {page, 7022}, {page, 7024}, {page, 7042}, {coins, 7314}};
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.id);
+        auto* edit = qobject_cast<QLineEdit*>(uikit::FindControl(f.page, f.id));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_EQ(edit->focusPolicy(), Qt::NoFocus);
+        for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+            EXPECT_EQ(edit->palette().color(group, QPalette::Base), face);
+        }
+    }
+    uikit::test::SaveScreenshot(window, "validator_status_display_only");
+}
+
+// Numbers typed on the page stay as typed while the user clicks an option or runs one of the
+// page's device buttons, also beside a number that is refused (said, and left to correct).
+TEST_F(StatusWindow, TypedNumbersStayThroughClicksAndDeviceButtons) {
+    CQV7_StatusDialog* page = Open("validator", kOnes, kOnes);
+    auto* cosTime = Control<QLineEdit>(page, 7049); // a byte
+    auto* alarm = Control<QLineEdit>(page, 7050);   // after it in the page's exchange
+    auto commsUpdate = [&] {
+        Control<QPushButton>(page, 7025)->click();
+        WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); });
+    };
+    QCheckBox* option = page->Box(StatusBox::CosBlock); // a click with a rule of its own
+    ASSERT_TRUE(option->isEnabled());
+    cosTime->setText("300");
+    alarm->setText("7");
+    boxes.Clear();
+    option->click();
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Enter an integer between 0 and 255."});
+    EXPECT_EQ(cosTime->text(), "300");
+    EXPECT_EQ(alarm->text(), "7");
+    commsUpdate();
+    EXPECT_EQ(cosTime->text(), "300");
+    EXPECT_EQ(alarm->text(), "7");
+
+    cosTime->setText("42");
+    boxes.Clear();
+    option->click();
+    commsUpdate();
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_EQ(cosTime->text(), "42");
+    EXPECT_EQ(alarm->text(), "7");
+    uikit::test::SaveScreenshot(window, "validator_status_typed_numbers_kept");
 }
 
 TEST_F(StatusWindow, ParallelKeyDialogKeepsBitsZeroToFive) {

@@ -15,6 +15,10 @@ inline QColor DefaultColorText() {
     return QColor(0, 0, 0);
 }
 
+// A line edit that only shows what the program puts in it: read-only, on the button face as
+// the framework's read-only edits (and as a colour edit starts), and passed over by the focus.
+void SetDisplayOnly(QLineEdit* edit);
+
 class CColorEdit : public QLineEdit {
     Q_OBJECT
 public:
