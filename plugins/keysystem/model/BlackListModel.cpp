@@ -85,6 +85,7 @@ void CBlackListModel::ReadList(CProtocolManager& manager, std::chrono::milliseco
     serials_.clear();
     readerList_ = false;
     readFailed_ = false;
+    endMarkRead_ = false;
     const std::uint32_t endMark = IsModBus() ? kModBusEndMark : kLegacyEndMark;
     while (serials_.size() < Capacity()) {
         std::uint32_t serial = 0;
@@ -98,6 +99,7 @@ void CBlackListModel::ReadList(CProtocolManager& manager, std::chrono::milliseco
             return;
         }
         if (serial == endMark) {
+            endMarkRead_ = true;
             break;
         }
         serials_.push_back(serial);
@@ -113,11 +115,41 @@ void CBlackListModel::FailedReadButtons() {
     buttons_.load = true;
 }
 
-bool CBlackListModel::EntryIsFree(CProtocolManager& manager, std::size_t index) const {
-    std::uint32_t serial = 0;
-    return manager.ReadBlackListEntry(static_cast<std::uint8_t>(index), &serial,
-                                      kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) != 0 &&
-           serial == (IsModBus() ? kModBusEndMark : kLegacyEndMark);
+CBlackListModel::ListCheck CBlackListModel::CheckReaderList(CProtocolManager& manager) const {
+    // A legacy list is short (at most 100 entries of one request each): read it whole.
+    const std::size_t count = serials_.size() + (endMarkRead_ ? 1 : 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint32_t serial = 0;
+        if (manager.ReadBlackListEntry(static_cast<std::uint8_t>(i), &serial,
+                                       kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0) {
+            return ListCheck::Unread;
+        }
+        if (serial != (i < serials_.size() ? serials_[i] : kLegacyEndMark)) {
+            return ListCheck::Changed;
+        }
+    }
+    return ListCheck::Same;
+}
+
+bool CBlackListModel::MayWrite(CProtocolManager& manager) {
+    switch (CheckReaderList(manager)) {
+    case ListCheck::Same:
+        return true;
+    case ListCheck::Changed:
+        listChanged_ = true;
+        return false;
+    case ListCheck::Unread:
+        checkUnread_ = true;
+        return false;
+    }
+    return false;
+}
+
+void CBlackListModel::ClearReport() {
+    listChanged_ = false;
+    checkUnread_ = false;
+    notWritten_ = 0;
+    writeAttempts_ = 0;
 }
 
 void CBlackListModel::ReadButtons() {
@@ -132,25 +164,33 @@ void CBlackListModel::ReadButtons() {
 }
 
 void CBlackListModel::AddSerial(CProtocolManager& manager, std::uint32_t serial) {
-    // A ModBus reader appends whatever position it is given; a legacy reader stores at the
-    // position, so the entry after the last must still be free there (the reader's list may
-    // have changed since it was read, e.g. from a configuration key).
-    if (readerList_ && serials_.size() < Capacity() &&
-        (IsModBus() || EntryIsFree(manager, serials_.size()))) {
-        manager.WriteBlackListEntry(static_cast<std::uint8_t>(serials_.size() + 1), serial,
-                                    kWaitBlackList.timeoutMs, kWaitBlackList.stepMs);
+    ClearReport();
+    // A ModBus reader appends the serial wherever its list ends; a legacy reader stores it at
+    // the position given, so its list must still be the one shown (the reader's list may have
+    // changed since it was read, e.g. from a configuration key).
+    if (readerList_ && serials_.size() < Capacity()) {
+        if (IsModBus() || MayWrite(manager)) {
+            writeAttempts_ = 1;
+            if (manager.WriteBlackListEntry(static_cast<std::uint8_t>(serials_.size() + 1), serial,
+                                            kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0) {
+                notWritten_ = 1;
+            }
+        }
     }
     ReadList(manager);
     AfterAddOrDelete();
 }
 
 void CBlackListModel::DeleteSerial(CProtocolManager& manager, std::uint8_t position) {
-    if (position >= 1 && position <= serials_.size()) {
+    ClearReport();
+    if (readerList_ && position >= 1 && position <= serials_.size()) {
         const auto last = static_cast<std::uint8_t>(serials_.size());
         if (IsModBus()) {
+            // Deleted by its serial, wherever the reader holds it.
             manager.DeleteBlackListEntry(position, &serials_[position - 1], last,
                                          kWaitBlackList.timeoutMs, kWaitBlackList.stepMs);
-        } else {
+        } else if (MayWrite(manager)) {
+            // The entries after it are written one place down from the page's copy.
             manager.DeleteBlackListEntry(position, serials_.data(), last, 0, 0);
         }
     }
@@ -159,6 +199,7 @@ void CBlackListModel::DeleteSerial(CProtocolManager& manager, std::uint8_t posit
 }
 
 void CBlackListModel::EmptyList(CProtocolManager& manager) {
+    ClearReport();
     const auto last = static_cast<std::uint8_t>(serials_.size());
     for (std::size_t n = serials_.size(); n >= 1; --n) {
         const auto entry = static_cast<std::uint8_t>(n);
@@ -174,9 +215,14 @@ void CBlackListModel::EmptyList(CProtocolManager& manager) {
 }
 
 void CBlackListModel::WriteWholeList(CProtocolManager& manager) {
+    ClearReport();
+    writeAttempts_ = serials_.size();
     for (std::size_t i = 0; i < serials_.size(); ++i) {
-        manager.WriteBlackListEntry(static_cast<std::uint8_t>(i + 1), serials_[i],
-                                    kWaitBlackList.timeoutMs, kWaitBlackList.stepMs);
+        // A reader without room (a ModBus reader's list is full) refuses the serial.
+        if (manager.WriteBlackListEntry(static_cast<std::uint8_t>(i + 1), serials_[i],
+                                        kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0) {
+            ++notWritten_;
+        }
     }
     ReadList(manager);
     AfterWriteWholeList();
@@ -186,6 +232,7 @@ void CBlackListModel::AfterInit() {
     // The page is built anew for a reader (perhaps another one): its list is read again first.
     readerList_ = false;
     readFailed_ = false;
+    ClearReport();
     buttons_ = BlackListButtons{};
     buttons_.read = true;
     buttons_.load = true;

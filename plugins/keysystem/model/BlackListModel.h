@@ -57,8 +57,18 @@ public:
     std::size_t Capacity() const { return kRows * columns_; }
     const std::vector<std::uint32_t>& Serials() const { return serials_; }
     std::size_t EntryCount() const { return serials_.size(); }
-    // The last read of the list failed part-way (the page says so once it is shown).
-    bool ReadFailed() const { return readFailed_; }
+    // The last read of the list failed part-way, or Add or Delete could not read it again
+    // before writing (the page says so once it is shown).
+    bool ReadFailed() const { return readFailed_ || checkUnread_; }
+    // The last Add or Delete found the reader's list other than the one the page showed:
+    // nothing was written, and the list was read again (the page says so once it is shown).
+    bool ListChanged() const { return listChanged_; }
+    // The serials the last Add or Write Whole List sent that the reader did not take, and how
+    // many it sent (the page says how many were not written).
+    std::size_t NotWritten() const { return notWritten_; }
+    std::size_t WriteAttempts() const { return writeAttempts_; }
+    // Forgets what the last device work found (once the page has said it).
+    void ClearReport();
     bool IsModBus() const;
     // Grid place of entry i (0-based): row i mod 20 + 1, column i div 20 + 1.
     static std::size_t RowOf(std::size_t index) { return index % kRows + 1; }
@@ -84,14 +94,17 @@ public:
     // enabled.
     void ReadList(CProtocolManager& manager, std::chrono::milliseconds pause = kReadPause);
     // Writes `serial` after the last entry, then reads back. Nothing is written without a
-    // complete read, nor on a reader whose entry after the last is no longer free (a legacy
-    // reader stores at the position it is given).
+    // complete read, nor on a legacy reader whose list is no longer the one the page shows
+    // (it stores at the position it is given: ListChanged).
     void AddSerial(CProtocolManager& manager, std::uint32_t serial);
-    // Deletes entry `position` (1-based), then reads back.
+    // Deletes entry `position` (1-based), then reads back. A legacy reader moves the entries
+    // after it down from the page's copy: nothing is written when its list is no longer the
+    // one the page shows (ListChanged).
     void DeleteSerial(CProtocolManager& manager, std::uint8_t position);
     // Deletes every entry from the last down, then reads back.
     void EmptyList(CProtocolManager& manager);
-    // Writes every entry at its position, then reads back.
+    // Writes every entry at its position, then reads back; NotWritten counts the entries the
+    // reader refused.
     void WriteWholeList(CProtocolManager& manager);
 
     // ---- enabling after a button's work ----
@@ -119,7 +132,12 @@ private:
     void FailedReadButtons();
     // The message for a button whose work needs the reader's list; 0 while the page holds it.
     std::uint32_t CheckReaderList() const;
-    bool EntryIsFree(CProtocolManager& manager, std::size_t index) const;
+    // A legacy reader's list read again: still the one the page shows (the same entries, and
+    // the end where the page's read found it), changed, or not read.
+    enum class ListCheck { Same, Changed, Unread };
+    ListCheck CheckReaderList(CProtocolManager& manager) const;
+    // Whether the work may write: the list is the one shown; otherwise what was found is noted.
+    bool MayWrite(CProtocolManager& manager);
 
     std::size_t columns_ = 1;
     std::vector<std::uint32_t> serials_;
@@ -128,6 +146,12 @@ private:
     // not a read cut short).
     bool readerList_ = false;
     bool readFailed_ = false;
+    // The last read stopped at the reader's end mark (not at the grid's capacity).
+    bool endMarkRead_ = false;
+    bool listChanged_ = false;
+    bool checkUnread_ = false;
+    std::size_t notWritten_ = 0;
+    std::size_t writeAttempts_ = 0;
 };
 
 } // namespace tolvane

@@ -168,6 +168,10 @@ inline constexpr std::uint32_t kIdsDecimalsChangeRounds = 62311;
 inline constexpr std::uint32_t kIdsAmountChanged = 62312;
 // %1 the number of changed amounts not listed.
 inline constexpr std::uint32_t kIdsMoreAmountsChanged = 62313;
+// An amount the new decimals take beyond its field, held at its largest: as kIdsAmountChanged.
+inline constexpr std::uint32_t kIdsAmountCapped = 62314;
+// The audit counters after a change of decimals: %1 an amount counted before, %2 as it reads.
+inline constexpr std::uint32_t kIdsAuditCountersNote = 62315;
 
 // The mode page's controls (template 118).
 namespace mode_page {
@@ -324,6 +328,10 @@ inline constexpr std::uint32_t kIdsBlackListBadSerial = 62162;
 inline constexpr std::uint32_t kIdsBlackListLeftOut = 62163;
 inline constexpr std::uint32_t kIdsBlackListCannotOpen = 62164;
 inline constexpr std::uint32_t kIdsBlackListSaveFailed = 62165;
+// Add or Delete found the reader's list other than the one shown: nothing was written.
+inline constexpr std::uint32_t kIdsBlackListChanged = 62166;
+// %1 serials the reader refused of the %2 sent.
+inline constexpr std::uint32_t kIdsBlackListNotWritten = 62167;
 
 namespace black_list_page {
 inline constexpr int kGrid = 1134;

@@ -150,6 +150,7 @@ bool CModeDialogModel::ReadFromDevice(CProtocolManager& m) {
     }
     v.baseValueText = FixedText(v.baseValue, v.currencyDecimals);
     Values() = std::move(v);
+    monoCashGiven_.reset();
     return ok;
 }
 
@@ -450,6 +451,7 @@ bool CModeDialogModel::LoadSettingsFile(const std::string& path) {
         return false;
     }
     Values() = std::move(v);
+    monoCashGiven_.reset();
     return lastLoad_.missing.empty();
 }
 
@@ -587,12 +589,21 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
     note(texts.maxRecharge, *maxRecharge, mode_page::kMaxRecharge);
     note(texts.rechargeUnit, *rechargeUnit, mode_page::kRechargeUnit);
     note(texts.bailValue, *bail, mode_page::kBailValue);
+    // The largest mono-price cash without a key is held in reader units: when the decimals
+    // change it keeps its amount, not its digits, as far as the reader's 16 bits hold it.
+    const GivenCash cash = MonoCashGiven();
+    const std::uint32_t cashUnits = RescaleUnits(cash.units, cash.decimals, d);
+    const auto monoCash = static_cast<std::uint16_t>(std::min(cashUnits, kModeWord));
+    const bool monoWritten = !IsModBusReader() && held.operatingMode == kLegacyModeParallelMono;
+    if (monoWritten && RescaleUnits(monoCash, d, cash.decimals) != cash.units) {
+        rounded.push_back({{PageSlot::Mode, mono_dialog::kMaxCash, 0, 0},
+                           FixedText(cash.units, cash.decimals),
+                           FixedText(monoCash, d),
+                           cashUnits > kModeWord});
+    }
     roundedAmounts_ = std::move(rounded);
     CModeValues& v = Values();
-    // The largest mono-price cash without a key is held in reader units: when the decimals
-    // change it keeps its amount, not its digits (the reader keeps only 16 bits of it).
-    v.monoMaxCashWithoutKey = static_cast<std::uint16_t>(
-        std::min(RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, d), kModeWord));
+    v.monoMaxCashWithoutKey = monoCash;
     v.currencyDecimals = d;
     v.baseValueText = base.text;
     v.baseValue = base.units;
@@ -601,6 +612,17 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
     v.rechargeUnit = static_cast<std::uint32_t>(*rechargeUnit);
     v.bailValue = static_cast<std::uint32_t>(*bail);
     return std::nullopt;
+}
+
+CModeDialogModel::GivenCash CModeDialogModel::MonoCashGiven() {
+    const CModeValues& v = Values();
+    // A value that is not the given one in the page's decimals was given since (its dialog).
+    if (!monoCashGiven_ ||
+        std::min(RescaleUnits(monoCashGiven_->units, monoCashGiven_->decimals, v.currencyDecimals),
+                 kModeWord) != v.monoMaxCashWithoutKey) {
+        monoCashGiven_ = GivenCash{v.monoMaxCashWithoutKey, v.currencyDecimals};
+    }
+    return *monoCashGiven_;
 }
 
 int CModeDialogModel::VendingChoice() const {

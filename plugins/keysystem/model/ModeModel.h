@@ -204,6 +204,15 @@ private:
     bool codesKeptAside_ = false;
     std::uint8_t readerDecimals_ = 0;
     std::vector<AmountChange> roundedAmounts_;
+    // The mono-price cash without a key as it was last given (read, loaded or entered in its
+    // dialog) with the decimals it was given in: a change of decimals takes it from there, so a
+    // change the user declines, or undoes, loses nothing of it.
+    struct GivenCash {
+        std::uint16_t units = 0;
+        std::uint8_t decimals = 0;
+    };
+    std::optional<GivenCash> monoCashGiven_;
+    GivenCash MonoCashGiven();
     std::uint16_t readerCurrency_ = 0; // the reader's currency number as last read
 };
 

@@ -70,6 +70,7 @@ struct AmountChange {
     FieldPlace place;
     std::string before;
     std::string after;
+    bool capped = false; // `after` is the largest the field holds, short of the amount
 };
 
 class CPageModel {
@@ -93,6 +94,9 @@ public:
     virtual bool ReadFromDevice(CProtocolManager&) { return true; }
     // Writes the page's values to the reader; true when everything was written.
     virtual bool WriteToDevice(CProtocolManager&) { return true; }
+    // Whether a write sends anything to this reader in its mode (a page that sends nothing is
+    // never reported as written).
+    virtual bool SendsToReader() const { return true; }
     // The amounts a write sends, in the order the page shows them (none: the page has none).
     virtual std::vector<WrittenAmount> WrittenAmounts() const { return {}; }
     // The first amount a write would send that its field cannot take once the amounts are in

@@ -141,6 +141,15 @@ std::vector<AmountChange> AmountsChangedByDecimals(const CReaderModels& models,
     return changes;
 }
 
+AmountChange AuditCountersAfter(const DecimalsChange& change) {
+    const auto one = static_cast<std::int64_t>(platform::PowerOfTen(change.from));
+    AmountChange read;
+    read.place.page = PageSlot::Audit;
+    read.before = platform::FormatScaledDecimal(one, change.from);
+    read.after = platform::FormatScaledDecimal(one, change.to);
+    return read;
+}
+
 std::optional<FieldRefusal> CheckWriteAll(const CReaderModels& models,
                                           const std::vector<PageSlot>& pageSlots) {
     std::optional<std::uint8_t> decimals;
@@ -168,9 +177,11 @@ WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
         return result;
     }
     for (PageSlot slot : pageSlots) {
-        if (CPageModel* model = models.Get(slot)) {
-            (model->WriteToDevice(manager) ? result.written : result.failed).push_back(slot);
+        CPageModel* model = models.Get(slot);
+        if (model == nullptr || !model->SendsToReader()) {
+            continue; // neither written nor refused
         }
+        (model->WriteToDevice(manager) ? result.written : result.failed).push_back(slot);
     }
     StoreSettings(manager);
     return result;

@@ -54,6 +54,11 @@ std::vector<AmountChange> AmountsChangedByDecimals(const CReaderModels& models,
                                                    const std::vector<PageSlot>& pageSlots,
                                                    const DecimalsChange& change);
 
+// The reader keeps its audit counters in units and nothing converts them: after the change of
+// decimals `change` they read at the new base value. One amount as counted before (1 in the
+// reader's decimals) and as it then reads.
+AmountChange AuditCountersAfter(const DecimalsChange& change);
+
 // The first value of the pages `pageSlots` that its field cannot take in the decimals the
 // write gives the reader (the mode page's, when it is among them; each page's own otherwise).
 // Nothing changes; a change of decimals is judged before the amounts are converted to it.
@@ -67,6 +72,7 @@ std::optional<FieldRefusal> CheckWriteAll(const CReaderModels& models,
 struct WriteAllResult {
     std::vector<PageSlot> written;       // the reader took the page whole
     std::vector<PageSlot> failed;        // it did not
+    // (a page with nothing to send to this reader in its mode is in neither)
     std::optional<FieldRefusal> refused; // nothing was written
 };
 WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,

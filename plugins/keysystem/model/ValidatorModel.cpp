@@ -132,6 +132,10 @@ bool CValidatorDialogModel::ReadFromDevice(CProtocolManager& m) {
     return false;
 }
 
+bool CValidatorDialogModel::SendsToReader() const {
+    return SidesOf(Reader().deviceKind, Reader().operatingMode) != Sides::None;
+}
+
 bool CValidatorDialogModel::WriteToDevice(CProtocolManager& m) {
     const Sides sides = SidesOf(Reader().deviceKind, Reader().operatingMode);
     if (sides == Sides::None) {

@@ -33,6 +33,8 @@ public:
     bool ReadFromDevice(CProtocolManager& manager) override;
     // Writes nothing (false) while a channel value does not fit the reader's 16 bits.
     bool WriteToDevice(CProtocolManager& manager) override;
+    // Nothing in MDB mode: the reader there takes no coin or note values.
+    bool SendsToReader() const override;
     // The channel values the mode writes, each against the reader's 16 bits: the coin or note
     // grid and the channel as its line.
     std::vector<WrittenAmount> WrittenAmounts() const override;

@@ -44,6 +44,11 @@ constexpr uikit::StringEntry kStrings[] = {
      "sono state escluse."},
     {kIdsBlackListCannotOpen, "%1\nnon pu\u00f2 essere letto."},
     {kIdsBlackListSaveFailed, "Impossibile salvare la black list:\n%1"},
+    {kIdsBlackListChanged,
+     "La black list \u00e8 cambiata sul lettore da quando \u00e8 stata letta: non \u00e8 stato "
+     "scritto nulla.\nLa pagina mostra la lista che il lettore contiene ora."},
+    {kIdsBlackListNotWritten,
+     "%1 matricole su %2 non sono state scritte: il lettore non le ha accettate."},
     {kIdsPrivilegeFirst + 0, "Chiave ricarica"},
     {kIdsPrivilegeFirst + 1, "Chiave sconto"},
     {kIdsPrivilegeFirst + 2, "Chiave sconto VIP"},
@@ -224,7 +229,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsModeFileSaveFailed, "Impossibile salvare il file di modalit\u00e0:\n%1"},
     {kIdsDecimalsChangeQuestion,
      "Il valore base cambia i decimali della valuta da %1 a %2.\nI prezzi e i valori delle "
-     "monete mantengono i loro importi.\n\nScrivere con %2 decimali?"},
+     "monete mantengono i loro importi.\n%3\n\nScrivere con %2 decimali?"},
     {kIdsOutcomeWritten, "Scritto: %1."},
     {kIdsOutcomeNotWritten, "Non accettato dal lettore: %1."},
     {kIdsOutcomeClockSet, "L'orologio del lettore \u00e8 stato impostato sull'ora del PC."},
@@ -236,9 +241,13 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsFieldLine, "%1, riga %2"},
     {kIdsDecimalsChangeRounds,
      "Il valore base cambia i decimali della valuta da %1 a %2.\nQuesti importi non mantengono "
-     "il loro valore:\n\n%3\n\nScrivere con %2 decimali?"},
+     "il loro valore:\n\n%3\n\n%4\n\nScrivere con %2 decimali?"},
     {kIdsAmountChanged, "Pagina %1, %2: %3 diventa %4"},
     {kIdsMoreAmountsChanged, "e altri %1"},
+    {kIdsAmountCapped, "Pagina %1, %2: %3 diventa %4, il massimo che il lettore accetta"},
+    {kIdsAuditCountersNote,
+     "I contatori di audit del lettore mantengono le loro unit\u00e0: un importo contato come %1 "
+     "si legger\u00e0 %2."},
     {kIdsFileValueRefused,
      "%1\n%2 non \u00e8 accettato dal lettore: deve essere compreso tra %3 e %4.\nNulla del file "
      "\u00e8 stato caricato."},

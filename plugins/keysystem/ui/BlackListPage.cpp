@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "files/SettingsFile.h"
 #include "model/KeySystemTextIds.h"
@@ -17,6 +18,7 @@
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
+#include "uikit/wait_cursor.h"
 
 namespace tolvane {
 
@@ -204,12 +206,37 @@ void CTLNReaderTabDialog_BlackListDialog::RunDeviceWork(
                 return CTolvaneNewDialog::Continuation([this] {
                     FillGrid();
                     status_->clear();
-                    if (ListModel().ReadFailed()) {
-                        ShowMessage(kIdsErrorReadingDevice);
-                    }
+                    ShowOutcome();
                 });
             },
             /*keepPages=*/true);
+    });
+}
+
+void CTLNReaderTabDialog_BlackListDialog::ShowOutcome() {
+    CBlackListModel& m = ListModel();
+    if (m.ListChanged()) {
+        ShowMessage(kIdsBlackListChanged);
+    }
+    if (m.NotWritten() > 0) {
+        uikit::MessageBox(this,
+                          Text(kIdsBlackListNotWritten).arg(m.NotWritten()).arg(m.WriteAttempts()),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    }
+    if (m.ReadFailed()) {
+        ShowMessage(kIdsErrorReadingDevice);
+    }
+    m.ClearReport();
+}
+
+void CTLNReaderTabDialog_BlackListDialog::WhenBusTakenWaiting(CTolvaneNewDialog* window,
+                                                              std::function<void()> then) {
+    // The poll cycle may hold the token through a key probe of seconds: the wait cursor shows
+    // the press was taken until the button's work can start.
+    auto cursor = std::make_shared<uikit::CWaitCursor>();
+    window->WhenBusTaken([cursor, then = std::move(then)]() mutable {
+        cursor.reset();
+        then();
     });
 }
 
@@ -222,7 +249,7 @@ void CTLNReaderTabDialog_BlackListDialog::OnAddSerial() {
     if (window == nullptr) {
         return;
     }
-    window->WhenBusTaken([this, window] {
+    WhenBusTakenWaiting(window, [this, window] {
         CBlackListModel& m = ListModel();
         std::uint32_t refusal = m.CheckAdd();
         std::uint32_t serial = 0;
@@ -257,7 +284,7 @@ void CTLNReaderTabDialog_BlackListDialog::OnDeleteSerial() {
     if (window == nullptr) {
         return;
     }
-    window->WhenBusTaken([this, window, focus] {
+    WhenBusTakenWaiting(window, [this, window, focus] {
         CBlackListModel& m = ListModel();
         const BlackListDeleteChoice choice = m.ChooseDelete(focus.row, focus.col);
         if (choice.position == 0) {
@@ -282,7 +309,7 @@ void CTLNReaderTabDialog_BlackListDialog::OnEmptyList() {
     if (window == nullptr) {
         return;
     }
-    window->WhenBusTaken([this, window] {
+    WhenBusTakenWaiting(window, [this, window] {
         CBlackListModel& m = ListModel();
         if (const std::uint32_t refusal = m.CheckEmpty(); refusal != 0) {
             ShowMessage(refusal);

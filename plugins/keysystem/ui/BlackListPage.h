@@ -57,6 +57,11 @@ private:
     void BuildGrid();
     void ApplyButtons();
     void ShowMessage(std::uint32_t id);
+    // After a device operation: what the model found (the list changed on the reader, serials
+    // the reader did not take, a failed read), said once.
+    void ShowOutcome();
+    // WhenBusTaken with the wait cursor shown until `then` runs.
+    static void WhenBusTakenWaiting(CTolvaneNewDialog* window, std::function<void()> then);
     // The device frame: "Please wait...", the page greyed, the token taken, `work` on the
     // command worker, then the list shown and the status cleared on this thread.
     void RunDeviceWork(std::function<void(CBlackListModel&, CProtocolManager&)> work);

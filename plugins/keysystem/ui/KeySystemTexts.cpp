@@ -36,6 +36,10 @@ constexpr uikit::StringEntry kStrings[] = {
      "The file lists %1 entries more than the %2 the reader's list can hold; they were left out."},
     {kIdsBlackListCannotOpen, "%1\ncannot be read."},
     {kIdsBlackListSaveFailed, "The black list could not be saved:\n%1"},
+    {kIdsBlackListChanged,
+     "The black list changed on the reader since it was read: nothing was written.\nThe page "
+     "shows the list the reader holds now."},
+    {kIdsBlackListNotWritten, "%1 of %2 serials were not written: the reader did not take them."},
     // The transponder-key page.
     {kIdsPrivilegeFirst + 0, "Recharge Key"},
     {kIdsPrivilegeFirst + 1, "Discount Key"},
@@ -120,7 +124,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsModeFileFailed, "Loading of Mode settings failed!"},
     {kIdsDecimalsChangeQuestion,
      "The base value changes the currency's decimals from %1 to %2.\nThe prices and coin "
-     "values keep their amounts.\n\nWrite with %2 decimals?"},
+     "values keep their amounts.\n%3\n\nWrite with %2 decimals?"},
     {kIdsOutcomeWritten, "Written: %1."},
     {kIdsOutcomeNotWritten, "Not taken by the reader: %1."},
     {kIdsOutcomeClockSet, "The reader's clock was set to the PC's time."},
@@ -132,9 +136,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsFieldLine, "%1, line %2"},
     {kIdsDecimalsChangeRounds,
      "The base value changes the currency's decimals from %1 to %2.\nThese amounts do not keep "
-     "their value:\n\n%3\n\nWrite with %2 decimals?"},
+     "their value:\n\n%3\n\n%4\n\nWrite with %2 decimals?"},
     {kIdsAmountChanged, "Page %1, %2: %3 becomes %4"},
     {kIdsMoreAmountsChanged, "and %1 more"},
+    {kIdsAmountCapped, "Page %1, %2: %3 becomes %4, the most the reader holds"},
+    {kIdsAuditCountersNote,
+     "The reader's audit counters keep their units: an amount counted as %1 will read %2."},
     {kIdsFileValueRefused,
      "%1\n%2 does not fit the reader: it must lie between %3 and %4.\nNothing of the file was "
      "taken."},

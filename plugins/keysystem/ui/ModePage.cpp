@@ -441,6 +441,10 @@ QString CTLNReaderTabDialog_ModeDialog::FieldName(const FieldPlace& place) const
     case mode_page::kBailValue:
         return FieldCaption(kModePageTemplate, mode_page::kBailBox) + QStringLiteral(", ") +
                FieldCaption(kModePageTemplate, mode_page::kBailValueBox);
+    case mono_dialog::kMaxCash:
+        // Edited in the mono-price settings dialog, held with this page's values.
+        return Text(kIdsParallelSettings) + QStringLiteral(", ") +
+               FieldCaption(kParallelMonoTemplate, mono_dialog::kMaxCashBox);
     default:
         return {};
     }

@@ -267,8 +267,13 @@ void CTLNReaderTabDialog::OnWriteAll() {
 
 QString CTLNReaderTabDialog::DecimalsQuestion(const DecimalsChange& change,
                                               const std::vector<AmountChange>& changed) {
+    // The reader's audit counters are not converted: they read at the new base value.
+    const AmountChange counted = AuditCountersAfter(change);
+    const QString note =
+        Text(kIdsAuditCountersNote)
+            .arg(QString::fromStdString(counted.before), QString::fromStdString(counted.after));
     if (changed.empty()) {
-        return Text(kIdsDecimalsChangeQuestion).arg(change.from).arg(change.to);
+        return Text(kIdsDecimalsChangeQuestion).arg(change.from).arg(change.to).arg(note);
     }
     // The first few, so that the question stays on the screen.
     constexpr std::size_t kListed = 5;
@@ -277,7 +282,7 @@ QString CTLNReaderTabDialog::DecimalsQuestion(const DecimalsChange& change,
         const AmountChange& c = changed[i];
         // Built to name the field when it was never shown.
         const CTLNPage* page = tabs_->Page(c.place.page);
-        lines << Text(kIdsAmountChanged)
+        lines << Text(c.capped ? kIdsAmountCapped : kIdsAmountChanged)
                      .arg(Text(ReaderPageTitleId(c.place.page)),
                           page != nullptr ? page->FieldName(c.place) : QString(),
                           QString::fromStdString(c.before), QString::fromStdString(c.after));
@@ -288,7 +293,7 @@ QString CTLNReaderTabDialog::DecimalsQuestion(const DecimalsChange& change,
     return Text(kIdsDecimalsChangeRounds)
         .arg(change.from)
         .arg(change.to)
-        .arg(lines.join(QLatin1Char('\n')));
+        .arg(lines.join(QLatin1Char('\n')), note);
 }
 
 QString CTLNReaderTabDialog::PageNames(const std::vector<PageSlot>& pageSlots) const {

@@ -72,6 +72,8 @@ template <class Sim> void AddDeleteEmpty(CProtocolManager& manager, Sim& sim, st
     model.DeleteSerial(manager, choice.position);
     EXPECT_EQ(sim.BlackList(), (Serials{0x80000001u, 77}));
     EXPECT_EQ(model.Serials(), sim.BlackList());
+    EXPECT_FALSE(model.ListChanged());
+    EXPECT_EQ(model.NotWritten(), 0u);
 
     model.EmptyList(manager);
     EXPECT_EQ(sim.BlackList(), Serials{});
@@ -186,6 +188,103 @@ TEST_F(LegacyBlackList, AddWritesNothingOverAnEntryAddedSinceTheRead) {
     model.AddSerial(manager, 9999);
     EXPECT_EQ(sim.BlackList(), (Serials{501, 502, 503, 504}));
     EXPECT_EQ(model.Serials(), sim.BlackList());
+}
+
+// A legacy reader's list that changed between the page's read and Add or Delete: the page's
+// copy is stale, so nothing is written (Delete would move the page's entries down over the
+// reader's, Add would store after an end the reader has moved), and the list is read again.
+struct StaleCase {
+    const char* name;
+    Serials read;       // the reader's list when the page read it
+    Serials now;        // the reader's list when the button's work starts
+    int deletePosition; // 0: Add 9999
+};
+
+class LegacyStaleList : public legacy_test::LegacyReaderTest,
+                        public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(LegacyStaleList, WritesNothingAndReadsTheListAgain) {
+    const StaleCase& c = GetParam();
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceLegacy, 1));
+    sim.SetBlackList(c.read);
+    model.ReadList(manager, kNoPause);
+    ASSERT_EQ(model.Serials(), c.read);
+    sim.SetBlackList(c.now);
+    sim.ClearExchanges();
+    if (c.deletePosition == 0) {
+        ASSERT_EQ(model.CheckAdd(), 0u);
+        model.AddSerial(manager, 9999);
+    } else {
+        model.DeleteSerial(manager, static_cast<std::uint8_t>(c.deletePosition));
+    }
+    EXPECT_EQ(sim.BlackList(), c.now);
+    for (int i = 0; i < devsim::LegacyReaderSim::kBlackListEntries; ++i) {
+        EXPECT_NE(sim.EntryLong(tolvane::legacy_cmd::kReadBlackList, i), 9999u) << i;
+    }
+    for (const devsim::LegacyExchange& e : sim.Exchanges()) {
+        EXPECT_NE(e.command, tolvane::legacy_cmd::kWriteBlackList);
+    }
+    EXPECT_EQ(model.Serials(), c.now);
+    EXPECT_TRUE(model.ListChanged());
+    EXPECT_EQ(model.NotWritten(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, LegacyStaleList,
+    ::testing::Values(
+        StaleCase{"DeleteAfterTheReaderGainedAnEntry", {501, 502, 503}, {501, 502, 503, 504}, 2},
+        StaleCase{"DeleteAfterTheReaderLostAnEntry", {501, 502, 503}, {501, 503}, 3},
+        StaleCase{"DeleteAfterAnEntryWasReplaced", {501, 502, 503}, {501, 602, 503}, 1},
+        StaleCase{"AddAfterTheReaderLostEntries", {501, 502, 503}, {501}, 0},
+        StaleCase{"AddAfterAnEntryWasReplaced", {501, 502, 503}, {501, 502, 603}, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The list cannot be read again before Delete: nothing is written, and the page says the
+// reader could not be read (not that the list changed).
+TEST_F(LegacyBlackList, DeleteWritesNothingWhenTheListCannotBeReadAgain) {
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceLegacy, 1));
+    sim.SetBlackList({501, 502, 503});
+    model.ReadList(manager, kNoPause);
+    sim.InjectFault(legacy_test::LegacyFault::Silence, 1, tolvane::legacy_cmd::kReadBlackList);
+    sim.ClearExchanges();
+    model.DeleteSerial(manager, 2);
+    EXPECT_EQ(sim.BlackList(), (Serials{501, 502, 503}));
+    for (const devsim::LegacyExchange& e : sim.Exchanges()) {
+        EXPECT_NE(e.command, tolvane::legacy_cmd::kWriteBlackList);
+    }
+    EXPECT_TRUE(model.ReadFailed());
+    EXPECT_FALSE(model.ListChanged());
+    EXPECT_EQ(model.Serials(), (Serials{501, 502, 503})) << "the read that follows shows it";
+    model.ClearReport();
+    EXPECT_FALSE(model.ReadFailed());
+}
+
+// Write Whole List onto a ModBus reader without room for every serial: the reader takes what
+// fits, and the page learns how many it refused.
+TEST_F(ModbusBlackList, WriteWholeListPastTheReadersRoomCountsWhatWasNotWritten) {
+    CBlackListModel model;
+    model.SetReader(Context(kDeviceModBus, 5));
+    sim.SetBlackList({1, 2, 3, 4});
+    std::string text = "100\r\n";
+    for (int i = 1; i <= 100; ++i) {
+        text += std::to_string(5000 + i) + "\r\n";
+    }
+    ASSERT_TRUE(LoadText(model, text));
+    model.WriteWholeList(manager);
+    ASSERT_EQ(sim.BlackList().size(), 100u);
+    EXPECT_EQ(sim.BlackList()[4], 5001u);
+    EXPECT_EQ(sim.BlackList().back(), 5096u);
+    EXPECT_EQ(model.Serials(), sim.BlackList());
+    EXPECT_EQ(model.NotWritten(), 4u);
+    EXPECT_EQ(model.WriteAttempts(), 100u);
+    model.ClearReport();
+    // A list that fits: nothing refused.
+    sim.SetBlackList({});
+    model.WriteWholeList(manager);
+    EXPECT_EQ(model.NotWritten(), 0u);
+    EXPECT_FALSE(model.ListChanged());
 }
 
 TEST_F(LegacyBlackList, ListLoadedFromAFileIsNotTheReaders) {

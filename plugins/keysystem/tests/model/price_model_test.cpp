@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -406,11 +407,12 @@ protected:
         sim.SeedDemo();
         Prepare(0, 10, false);
     }
-    static void AddPages(tolvane::CReaderModels& models) {
+    static void AddPages(tolvane::CReaderModels& models,
+                         const ReaderContext& reader = Reader(0, 0, 10)) {
         models.Add(std::make_unique<tolvane::CModeDialogModel>());
         models.Add(std::make_unique<CPriceDialogModel>());
         models.Add(std::make_unique<tolvane::CValidatorDialogModel>());
-        models.SetReader(Reader(0, 0, 10));
+        models.SetReader(reader);
     }
     // The demo reader read into `models`.
     void ReadPages() {
@@ -650,6 +652,109 @@ INSTANTIATE_TEST_SUITE_P(
                                   1,
                                   {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A legacy reader in its parallel mono-price mode holds the largest cash credit without a key in
+// reader units: a change of decimals that does not keep its amount names it (capped at the
+// reader's 16 bits as capped). A No writes nothing and the amount comes back as the reader
+// holds it; a Yes writes what the question named.
+struct MonoCashCase {
+    const char* name;
+    std::uint16_t held; // reader units at 2 decimals
+    const char* baseText;
+    bool named;
+    const char* after;
+    bool capped;
+    std::uint16_t written; // what the reader holds after a Yes
+};
+
+class MonoMaxCash : public DemoReaderPages, public ::testing::WithParamInterface<MonoCashCase> {
+protected:
+    void SetUp() override {
+        DemoReaderPages::SetUp();
+        Prepare(tolvane::kLegacyModeParallelMono, 1, false);
+    }
+    static ReaderContext MonoReader() { return Reader(0, tolvane::kLegacyModeParallelMono, 1); }
+    std::uint16_t ReaderMonoCash() {
+        tolvane::CReaderModels back;
+        AddPages(back, MonoReader());
+        EXPECT_TRUE(back.ReadAllFromDevice(recorder));
+        return static_cast<tolvane::CModeDialogModel&>(*back.Mode()).Values().monoMaxCashWithoutKey;
+    }
+};
+
+TEST_P(MonoMaxCash, IsNamedWhenTheNewDecimalsChangeIt) {
+    const MonoCashCase& c = GetParam();
+    AddPages(models, MonoReader());
+    ASSERT_TRUE(models.ReadAllFromDevice(recorder));
+    auto& mode = Mode();
+    ASSERT_EQ(mode.Values().currencyDecimals, 2);
+    // The reader holds the amount the settings dialog was given.
+    mode.Values().monoMaxCashWithoutKey = c.held;
+    ASSERT_FALSE(tolvane::WriteAll(recorder, models, {tolvane::PageSlot::Mode}).refused);
+    ASSERT_EQ(ReaderMonoCash(), c.held);
+    ASSERT_TRUE(models.ReadAllFromDevice(recorder));
+    const tolvane::ModeAmountTexts shown = mode.AmountTexts();
+
+    tolvane::ModeAmountTexts typed = shown;
+    typed.baseValue = c.baseText;
+    ASSERT_FALSE(mode.SetAmountTexts(typed));
+    const std::vector<tolvane::PageSlot> pages = {tolvane::PageSlot::Mode, tolvane::PageSlot::Price,
+                                                  tolvane::PageSlot::Validators};
+    const auto change = tolvane::PendingDecimalsChange(models);
+    ASSERT_TRUE(change);
+    const auto changed = tolvane::AmountsChangedByDecimals(models, pages, *change);
+    const auto named = std::find_if(changed.begin(), changed.end(), [](const auto& a) {
+        return a.place.page == tolvane::PageSlot::Mode &&
+               a.place.control == tolvane::mono_dialog::kMaxCash;
+    });
+    ASSERT_EQ(named != changed.end(), c.named);
+    if (c.named) {
+        EXPECT_EQ(named->before, platform::FormatScaledDecimal(c.held, 2));
+        EXPECT_EQ(named->after, c.after);
+        EXPECT_EQ(named->capped, c.capped);
+    }
+
+    // No: nothing is written, and the amount is the reader's again once the base value is.
+    recorder.ClearCalls();
+    ASSERT_FALSE(mode.SetAmountTexts(shown));
+    EXPECT_FALSE(tolvane::PendingDecimalsChange(models));
+    EXPECT_EQ(mode.Values().monoMaxCashWithoutKey, c.held);
+    EXPECT_TRUE(recorder.Calls().empty());
+    EXPECT_EQ(ReaderMonoCash(), c.held);
+
+    // Yes: the reader holds what the question said.
+    ASSERT_FALSE(mode.SetAmountTexts(typed));
+    tolvane::AdoptModeDecimals(models);
+    ASSERT_FALSE(tolvane::WriteAll(recorder, models, pages).refused);
+    EXPECT_EQ(ReaderMonoCash(), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, MonoMaxCash,
+    ::testing::Values(MonoCashCase{"ThreeDecimalsCapTheHundred", 10000, "0.005", true, "65.535",
+                                   true, 65535},
+                      MonoCashCase{"OneDecimalRoundsTheCents", 105, "0.1", true, "1.1", false, 11},
+                      MonoCashCase{"ThreeDecimalsKeepFive", 500, "0.005", false, "", false, 5000},
+                      MonoCashCase{"OneDecimalKeepsTenths", 110, "0.1", false, "", false, 11}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The reader keeps its audit counters in units: after a change of decimals they read at the new
+// base value. The question says so with one amount as it reads before and after.
+TEST(DecimalsQuestion, SaysHowTheAuditCountersReadAfterwards) {
+    const struct {
+        std::uint8_t from, to;
+        const char* before;
+        const char* after;
+    } cases[] = {{2, 1, "1.00", "10.0"},
+                 {2, 3, "1.00", "0.100"},
+                 {0, 2, "1", "0.01"},
+                 {3, 0, "1.000", "1000"}};
+    for (const auto& c : cases) {
+        const tolvane::AmountChange read = tolvane::AuditCountersAfter({c.from, c.to});
+        EXPECT_EQ(read.before, c.before) << int(c.from) << int(c.to);
+        EXPECT_EQ(read.after, c.after) << int(c.from) << int(c.to);
+    }
+}
 
 TEST_F(LegacyPrice, AFailedPeriodCheckWritesNothing) {
     Prepare(0, 10, false);

@@ -5,9 +5,11 @@
 #include "modbus_fixture.h"
 #include "model/KeySystemTextIds.h"
 #include "model/ModeModel.h"
+#include "model/PriceModel.h"
 #include "model/ReaderModels.h"
 #include "model/ReaderOperations.h"
 #include "model/ReaderSession.h"
+#include "model/ValidatorModel.h"
 #include "protocol/LegacyCommands.h"
 #include "protocol/ModBusReaderMap.h"
 #include "protocol/ProtocolManager.h"
@@ -156,6 +158,39 @@ INSTANTIATE_TEST_SUITE_P(
         ProductionCase{"MaxRechargeCapped", "0.050000", "65500.000000", false, 2, 5, 65000},
         ProductionCase{"Plain", "0.500000", "40.000000", false, 1, 5, 40}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Write M / P / V names only the pages whose values reached the reader: on a ModBus reader in
+// MDB mode the validator page sends nothing, so a reader that refuses every request leaves no
+// page named as written.
+class WriteAllOutcome : public modbus_test::ModbusReaderTest {};
+
+TEST_F(WriteAllOutcome, APageThatSendsNothingIsNotNamedAsWritten) {
+    tolvane::CReaderModels models;
+    models.Add(std::make_unique<tolvane::CModeDialogModel>());
+    models.Add(std::make_unique<tolvane::CPriceDialogModel>());
+    models.Add(std::make_unique<tolvane::CValidatorDialogModel>());
+    tolvane::ReaderContext reader;
+    reader.deviceKind = tolvane::kDeviceModBus;
+    reader.operatingMode = tolvane::kModBusModeMdb;
+    reader.currencyDecimals = 2;
+    reader.priceLines = 50;
+    models.SetReader(reader);
+    using Pages = std::vector<tolvane::PageSlot>;
+    const Pages pages{tolvane::PageSlot::Mode, tolvane::PageSlot::Price,
+                      tolvane::PageSlot::Validators};
+
+    // The reader refuses every request.
+    sim.InjectFault(devsim::ModbusFault::ExceptionReply, 100000);
+    const tolvane::WriteAllResult refused = tolvane::WriteAll(manager, models, pages);
+    EXPECT_EQ(refused.written, Pages{});
+    EXPECT_EQ(refused.failed, (Pages{tolvane::PageSlot::Mode, tolvane::PageSlot::Price}));
+
+    // A reader that answers takes the mode and price pages; the validator page is not named.
+    sim.ClearFaults();
+    const tolvane::WriteAllResult taken = tolvane::WriteAll(manager, models, pages);
+    EXPECT_EQ(taken.written, (Pages{tolvane::PageSlot::Mode, tolvane::PageSlot::Price}));
+    EXPECT_EQ(taken.failed, Pages{});
+}
 
 TEST(DecimalsOfText, AsManyAsTheTextShowsAtMostTheMaximum) {
     const struct {

@@ -16,6 +16,8 @@
 #include "uikit/test/screenshot.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -222,6 +224,62 @@ TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
     EXPECT_EQ(boxes.Texts().back(), "Black List is empty!");
 }
 
+// The legacy reader gained 504 after the page read {501, 502, 503}: Delete of 502 would move
+// the page's copy down over it. Nothing is written; the page says the list changed on the
+// reader and shows the list it holds now.
+TEST_F(BlackListPageTest, LegacyDeleteFromAStaleListWritesNothingAndReadsAgain) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetBlackList({501, 502, 503});
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, kRead));
+    ASSERT_EQ(page->Grid()->GetItemText(3, 1), "503");
+    sim.SetBlackList({501, 502, 503, 504});
+    page->Grid()->SetFocusCell(2, 1);
+    boxes.Clear();
+    ASSERT_TRUE(Click(page, kDelete));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"The black list changed on the reader since it was read: "
+                                    "nothing was written.\nThe page shows the list the reader "
+                                    "holds now."}));
+    EXPECT_EQ(sim.BlackList(), (Serials{501, 502, 503, 504}));
+    EXPECT_EQ(page->Grid()->GetItemText(4, 1), "504");
+    QApplication::processEvents();
+    uikit::test::SaveScreenshot(window, "keysystem_black_list_changed_on_reader");
+
+    // Read as it is now, the list is the one shown: Delete goes through, without a message.
+    boxes.Clear();
+    page->Grid()->SetFocusCell(2, 1);
+    ASSERT_TRUE(Click(page, kDelete));
+    EXPECT_EQ(sim.BlackList(), (Serials{501, 503, 504}));
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// Add waits for the bus token before its entry dialog (a legacy reader's poll cycle holds it
+// through a key probe of seconds): meanwhile the wait cursor shows, and it goes once the
+// dialog can open.
+TEST_F(BlackListPageTest, AddShowsTheWaitCursorUntilItsDialogCanOpen) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetBlackList({501});
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, kRead));
+    ASSERT_TRUE(window->BusToken().TakeWithin(std::chrono::seconds(30)));
+    EntryDialogCounter dialogs;
+    page->Button(kAdd)->click();
+    QApplication::processEvents();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(dialogs.shown, 0);
+    window->BusToken().Release();
+    ASSERT_TRUE(WaitFor([&] { return dialogs.shown == 1; }));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(sim.BlackList(), Serials{501});
+}
+
 TEST_F(BlackListPageTest, DeleteOnAnEmptyCellDoesNothing) {
     devsim::LegacyReaderSim sim(ports, "COM1");
     SeedLegacyReader(sim);
@@ -289,6 +347,37 @@ TEST_F(BlackListPageTest, SaveLoadAndWriteWholeList) {
     EXPECT_EQ(sim.BlackList(), (Serials{0xFFFFFFFEu, 12, 5, 6}));
     EXPECT_EQ(page->Grid()->GetItemText(4, 1), "6");
     EXPECT_EQ(ButtonStates(page), (std::vector<bool>{true, true, true, true, true, false, false}));
+}
+
+// 100 serials loaded and written onto a ModBus reader that holds 4: it takes 96 and refuses the
+// rest, and the page says how many were not written.
+TEST_F(BlackListPageTest, WriteWholeListSaysHowManyTheReaderRefused) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetBlackList({1, 2, 3, 4});
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    std::string text = "100\r\n";
+    for (int i = 1; i <= 100; ++i) {
+        text += std::to_string(5000 + i) + "\r\n";
+    }
+    const std::string file = dir.File("hundred.txt");
+    testsupport::WriteWholeFile(file, text);
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
+        return std::optional<QString>(QString::fromStdString(file));
+    });
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kLoad)));
+    ASSERT_TRUE(WaitFor([&] { return page->Button(kWrite)->isEnabled(); }));
+    boxes.Clear();
+    ASSERT_TRUE(Click(page, kWrite));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(
+        boxes.Texts(),
+        (std::vector<QString>{"4 of 100 serials were not written: the reader did not take them."}));
+    EXPECT_EQ(sim.BlackList().size(), 100u);
+    EXPECT_EQ(page->Grid()->GetItemText(5, 1), "5001");
+    QApplication::processEvents();
+    uikit::test::SaveScreenshot(window, "keysystem_black_list_whole_list_refused");
 }
 
 TEST_F(BlackListPageTest, LegacyReadFailingPartWayShowsNoList) {

@@ -87,6 +87,8 @@ TEST_F(ItalianTextsTest, TheDecimalsQuestionNamesTheRoundedAmounts) {
                                 "Pagina Prezzi, Chiave, riga 15: 1.04 diventa 1.0\n"
                                 "Pagina Prezzi, Contanti, riga 22: 1.21 diventa 1.2\n"
                                 "e altri 28\n\n"
+                                "I contatori di audit del lettore mantengono le loro unit\u00e0: "
+                                "un importo contato come 1.00 si legger\u00e0 10.0.\n\n"
                                 "Scrivere con 1 decimali?"));
     EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), 1);
     EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 2}));

@@ -65,6 +65,25 @@ protected:
     void Show(CTLNReaderTabDialog_PriceDialog* page, const char* name) {
         ShowReaderTab(window, page, name);
     }
+    // Types `base` as the base value, presses Write M / P / V and answers its question No.
+    uikit::MessageBoxRequest DecimalsQuestionAnsweredNo(devsim::LegacyReaderSim& sim,
+                                                        const QString& base) {
+        auto* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+        Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue)->setText(base);
+        boxes.Clear();
+        sim.ClearExchanges();
+        boxes.QueueAnswer(uikit::IDNO);
+        WriteAllRefused(window);
+        EXPECT_EQ(boxes.Boxes().size(), 1u) << "the question only";
+        return boxes.Boxes().empty() ? uikit::MessageBoxRequest{} : boxes.Boxes()[0];
+    }
+    // Shows the question as a message box would and saves a screenshot of it.
+    void ShowQuestion(const uikit::MessageBoxRequest& question, const char* name) {
+        QMessageBox shown(QMessageBox::Warning, QString(), question.text,
+                          QMessageBox::Yes | QMessageBox::No, window);
+        shown.show();
+        uikit::test::SaveScreenshot(&shown, name);
+    }
 
     CTolvaneNewDialog* window = nullptr;
     testsupport::TempDir dir;
@@ -192,14 +211,8 @@ TEST_F(PricePageTest, ADecimalsChangeNamesTheAmountsItRoundsAndNoWritesNothing) 
     ASSERT_EQ(grid.GetItemText(8, 2), "0.97");
     auto* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
     auto* base = Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue);
-    base->setText("0.1");
     Control<QLineEdit>(mode, tolvane::mode_page::kMaxRecharge)->setText("10.55");
-    boxes.Clear();
-    sim.ClearExchanges();
-    boxes.QueueAnswer(uikit::IDNO);
-    WriteAllRefused(window);
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << "the question only";
-    const uikit::MessageBoxRequest question = boxes.Boxes()[0];
+    const uikit::MessageBoxRequest question = DecimalsQuestionAnsweredNo(sim, "0.1");
     // The maximum recharge typed; lines 8, 15, 22, ..., 120 less line 71 (1.70, 1.60), both
     // prices; and the coin.
     EXPECT_EQ(question.text, "The base value changes the currency's decimals from 2 to 1.\n"
@@ -210,14 +223,12 @@ TEST_F(PricePageTest, ADecimalsChangeNamesTheAmountsItRoundsAndNoWritesNothing) 
                              "Page Price, Cash, line 15: 1.14 becomes 1.1\n"
                              "Page Price, Key, line 15: 1.04 becomes 1.0\n"
                              "and 29 more\n\n"
+                             "The reader's audit counters keep their units: an amount counted "
+                             "as 1.00 will read 10.0.\n\n"
                              "Write with 1 decimals?");
     EXPECT_EQ(question.icon, uikit::MsgIcon::Warning);
     EXPECT_EQ(question.buttons, uikit::MsgButtons::YesNo);
-    QMessageBox shown(QMessageBox::Warning, QString(), question.text,
-                      QMessageBox::Yes | QMessageBox::No, window);
-    shown.show();
-    uikit::test::SaveScreenshot(&shown, "keysystem_decimals_question_names_rounded_amounts");
-    shown.hide();
+    ShowQuestion(question, "keysystem_decimals_question_names_rounded_amounts");
 
     EXPECT_TRUE(NoWriteSeen(sim));
     EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 2}));
@@ -230,17 +241,41 @@ TEST_F(PricePageTest, ADecimalsChangeNamesTheAmountsItRoundsAndNoWritesNothing) 
     Show(page, "keysystem_price_page_after_decimals_question_no");
 
     // Three decimals keep every amount: the question says so.
-    base->setText("0.005");
-    boxes.Clear();
-    boxes.QueueAnswer(uikit::IDNO);
-    WriteAllRefused(window);
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text,
+    const uikit::MessageBoxRequest kept = DecimalsQuestionAnsweredNo(sim, "0.005");
+    EXPECT_EQ(kept.text,
               "The base value changes the currency's decimals from 2 to 3.\nThe prices and coin "
-              "values keep their amounts.\n\nWrite with 3 decimals?");
-    EXPECT_EQ(boxes.Boxes()[0].icon, uikit::MsgIcon::Question);
+              "values keep their amounts.\nThe reader's audit counters keep their units: an "
+              "amount counted as 1.00 will read 0.100.\n\nWrite with 3 decimals?");
+    EXPECT_EQ(kept.icon, uikit::MsgIcon::Question);
     EXPECT_TRUE(NoWriteSeen(sim));
     EXPECT_EQ(page->PriceModel().Values().cash[7], 107u);
+}
+
+// A legacy reader in its parallel mono-price mode with 100.00 as the largest cash without a
+// key: three decimals cannot hold it in the reader's 16 bits, and the question names it as
+// capped. No writes nothing; the reader keeps 100.00.
+TEST_F(PricePageTest, ADecimalsChangeNamesTheMonoPriceCashItCaps) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetIdentity(tolvane::kLegacyModeParallelMono, 2, 49, 0x3E6F);
+    sim.SeedDemo();
+    sim.SetEntryWord(legacy_cmd::kReadPrice, 1, 10000);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    const uikit::MessageBoxRequest question = DecimalsQuestionAnsweredNo(sim, "0.005");
+    EXPECT_EQ(question.text,
+              "The base value changes the currency's decimals from 2 to 3.\n"
+              "These amounts do not keep their value:\n\n"
+              "Page Mode, Parallel Settings, Max Cash without Key: 100.00 becomes 65.535, the "
+              "most the reader holds\n\n"
+              "The reader's audit counters keep their units: an amount counted as 1.00 will "
+              "read 0.100.\n\n"
+              "Write with 3 decimals?");
+    EXPECT_EQ(question.icon, uikit::MsgIcon::Warning);
+    ShowQuestion(question, "keysystem_decimals_question_names_capped_mono_cash");
+    EXPECT_TRUE(NoWriteSeen(sim));
+    EXPECT_EQ(sim.EntryWord(legacy_cmd::kReadPrice, 1), 10000);
+    EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency)[1], 2);
 }
 
 // Typed into a price cell, letters, a sign or an amount beyond the reader's field get the range
