@@ -107,6 +107,13 @@ void CTQ3MDB_MainDialog::FitGroupTitles() {
 
 CTQ3MDB_MainDialog::~CTQ3MDB_MainDialog() {
     EndWorkers();
+    // An edit the grid ends while its widgets go calls back into nothing.
+    for (int r = 1; r <= kCoinRows; ++r) {
+        if (auto* cell =
+                dynamic_cast<uikit::CGridCellCallback<CGridCellDouble>*>(grid_->GetCell(r, 1))) {
+            cell->SetCallback(nullptr, nullptr);
+        }
+    }
     if (sessionTried_) {
         EndSession(session_);
     }
