@@ -13,12 +13,22 @@ constexpr uikit::StringEntry kEnglish[] = {
     {Id(SupportText::FirmwareFileFilter),
      "Firmware Encrypted Files (*.vms)|*.vms|All Files (*.*)|*.*||"},
     {Id(SupportText::FirmwareProgressCaption), "Updating Firmware, please WAIT"},
+    {Id(SupportText::DeviceAnswersAgain), "The device answers again."},
+    {Id(SupportText::ReadOverEditsQuestion),
+     "The window holds changes that were not written to the device.\n"
+     "Read the device again now? Yes reads it again: all changes will be lost! "
+     "No keeps them for the next write."},
 };
 
 constexpr uikit::StringEntry kItalian[] = {
     {Id(SupportText::FirmwareFileFilter),
      "File firmware cifrati (*.vms)|*.vms|Tutti i file (*.*)|*.*||"},
     {Id(SupportText::FirmwareProgressCaption), "Aggiornamento firmware in corso, ATTENDERE"},
+    {Id(SupportText::DeviceAnswersAgain), "Il dispositivo risponde di nuovo."},
+    {Id(SupportText::ReadOverEditsQuestion),
+     "La finestra contiene modifiche non scritte nel dispositivo.\n"
+     "Rileggere ora il dispositivo? S\u00ec lo rilegge: tutte le modifiche andranno perse! "
+     "No le mantiene per la prossima scrittura."},
 };
 
 constexpr uikit::ResourceTables kEnglishTables = uikit::MakeResourceTables(kEnglish);

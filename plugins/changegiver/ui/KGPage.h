@@ -89,9 +89,4 @@ public:
 // The pages this plug-in has: those that registered themselves.
 CKGPageSet LandedPages();
 
-// What the input controls below `widget` show, in a form that compares equal exactly when
-// nothing was changed: line edits, text edits, combo boxes, buttons that can be checked, spin
-// boxes and the cells of item views (grids).
-QStringList CaptureControlState(const QWidget* widget);
-
 } // namespace cambiora

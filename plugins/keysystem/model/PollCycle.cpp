@@ -47,6 +47,11 @@ CPollCycle::Outcome CPollCycle::RunOnce() {
         pingShown = true;
     }
     if (!pagesLoaded) {
+        if (pageEdits == PageEdits::Unjudged) {
+            // The window has not yet looked at the pages since the connection was lost.
+            token_.Release();
+            return Outcome::Good;
+        }
         Reload(); // the token passes to the target
         return Outcome::Good;
     }
@@ -89,10 +94,14 @@ void CPollCycle::Reload() {
         mode_ = result.identity.operatingMode;
         result.sizes = DecideReaderSizes(kind_, result.extendedReader,
                                          result.identity.operatingMode, manager_);
-        result.pagesRead = target_.ReadPages(result);
+        if (pageEdits == PageEdits::Held) {
+            result.overEdits = true; // the window asks before anything replaces them
+        } else {
+            result.pagesRead = target_.ReadPages(result);
+        }
     }
     pagesLoaded = result.pagesRead;
-    if (!result.pagesRead) {
+    if (!result.pagesRead && !result.overEdits) {
         pingShown = false;
     }
     keyPresent = false;
@@ -106,6 +115,9 @@ void CPollCycle::Failed() {
     }
     pingFailures_ = static_cast<std::uint8_t>(pingFailures_ + 1);
     if (pingFailures_ >= 2) {
+        if (target_.JudgesPageEdits()) {
+            pageEdits = PageEdits::Unjudged;
+        }
         target_.ShowPingLost();
         pingShown = false;
         pagesLoaded = false;

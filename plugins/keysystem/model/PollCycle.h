@@ -38,6 +38,8 @@ struct ReloadResult {
     bool extendedReader = false;
     ReaderSizes sizes;      // valid when identityOk
     bool pagesRead = false; // identity and every reader page read
+    // The pages hold edits not yet written: nothing was read into them, the window asks first.
+    bool overEdits = false;
 };
 
 // What the page models learn of a reader identified as `reader` says.
@@ -60,8 +62,12 @@ public:
     // ---- what to show: must not block ----
     virtual void ShowPollMode(std::uint16_t mode) = 0;
     virtual void ShowPingOk() = 0;
-    // Red "Ping: KO!!!", reader pages and key page disabled.
+    // Red "Ping: KO!!!", reader pages and key page disabled. A target that JudgesPageEdits
+    // then sets CPollCycle::pageEdits on its own thread.
     virtual void ShowPingLost() = 0;
+    // Whether the target judges the pages' edits after a lost connection; without, a reload
+    // after one waits for nobody.
+    virtual bool JudgesPageEdits() const { return false; }
     // The reload's outcome. The bus token passes with the call: the target gives it back once
     // the pages show what was read (or, at the latest, when it will show nothing more).
     virtual void ShowReload(const ReloadResult& result) = 0;
@@ -104,6 +110,13 @@ public:
     std::atomic<bool> pagesLoaded{false}; // every reader page holds what the reader holds
     std::atomic<bool> pingShown{false};   // the status bar shows "Ping: OK"
     std::atomic<bool> keyPresent{false};  // the key page shows a key
+
+    // Whether the reader pages hold edits not yet written, as the window last judged them: after
+    // a lost connection (the pages are disabled from then on, so nothing is typed after that
+    // judgement) and when a command leaves the pages to be read back. A reload waits for the
+    // judgement, and over held edits reads nothing into the pages: the window asks first.
+    enum class PageEdits : std::uint8_t { Unjudged, None, Held };
+    std::atomic<PageEdits> pageEdits{PageEdits::None};
 
 private:
     void Reload();

@@ -38,6 +38,7 @@ public:
     bool ShowPage() override;
     bool CollectEdits() override;
     void DisableControls() override;
+    void EnableAsShown() override { EnableControls(true); }
     void EnableControls(bool enable);
     // The amount fields: "Max Recharge", "Recharge Unit", "Bail / Pre-Charge, Value".
     QString FieldName(const FieldPlace& place) const override;

@@ -20,6 +20,7 @@ public:
     void ShowPollMode(std::uint16_t mode) override;
     void ShowPingOk() override;
     void ShowPingLost() override;
+    bool JudgesPageEdits() const override { return true; }
     void ShowReload(const ReloadResult& result) override;
     void KeyReadStarting() override;
     void ShowKeyRead(bool ok) override;

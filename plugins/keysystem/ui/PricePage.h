@@ -38,6 +38,7 @@ public:
     bool ShowPage() override;
     bool CollectEdits() override;
     void DisableControls() override;
+    void EnableAsShown() override { EnableControls(true); }
     void FollowReaderSizes() override;
     QString FieldName(const FieldPlace& place) const override;
     void FocusField(const FieldRefusal& refusal) override;

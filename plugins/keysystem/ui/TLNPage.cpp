@@ -100,6 +100,10 @@ bool CTLNPage::CollectEdits() {
 }
 
 void CTLNPage::DisableControls() {}
+
+void CTLNPage::EnableAsShown() {
+    ShowPage();
+}
 void CTLNPage::OnSelected() {}
 void CTLNPage::EnableDeviceButtons(bool) {}
 

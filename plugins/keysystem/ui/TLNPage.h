@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "model/PageModel.h"
+#include "pluginsupport_ui/UnwrittenEdits.h"
 #include "uikit/dialog.h"
 
 namespace tolvane {
@@ -44,6 +45,13 @@ public:
     // false when a value was refused (the page is then not written).
     virtual bool CollectEdits();
     virtual void DisableControls();
+    // Enables the controls as ShowPage does, but keeps what they show (edits not written).
+    // By default the page shows its model again: a page whose edits live in its model.
+    virtual void EnableAsShown();
+    // The controls now show what the reader holds (shown after a read, or written).
+    void RememberShownValues() { shown_.Remember(this); }
+    // True when the controls show something other than what they showed of the reader last.
+    bool HoldsUnwrittenEdits() const { return shown_.Differ(this); }
     // The sizes in the model's reader context may have changed (a mode file or another mode
     // handed over): rebuilds what depends on them, keeping what is typed where it still fits.
     virtual void FollowReaderSizes();
@@ -78,6 +86,7 @@ private:
     std::uint32_t templateId_;
     CPageModel* model_;
     int modelWorkWaiting_ = 0;
+    pluginsupport::CShownValues shown_;
 };
 
 class CTLNKeyPage : public CTLNPage {

@@ -112,13 +112,43 @@ void CTLNReaderTabDialog::ShowPages() {
     pagesShown_ = true;
     deviceButtons_.reset();
     for (CTLNPage* page : tabs_->BuiltPages()) {
-        if (!page->ShowPage()) {
+        const bool shown = page->ShowPage();
+        page->RememberShownValues();
+        if (!shown) {
             break;
         }
     }
     EnableButtons(true);
     window_.EnableWindowButtons(true);
     window_.SetStatusText(QString());
+}
+
+void CTLNReaderTabDialog::EnablePagesAsShown() {
+    pagesShown_ = true;
+    deviceButtons_.reset();
+    for (CTLNPage* page : tabs_->BuiltPages()) {
+        page->EnableAsShown();
+    }
+    EnableButtons(true);
+    window_.EnableWindowButtons(true);
+    window_.SetStatusText(QString());
+}
+
+namespace {
+
+// The pages whose values a reload reads from the reader, which edits on them would lose.
+constexpr PageSlot kReloadedEditPages[] = {PageSlot::Mode, PageSlot::Price, PageSlot::Validators};
+
+} // namespace
+
+bool CTLNReaderTabDialog::HoldsUnwrittenEdits() const {
+    for (PageSlot slot : kReloadedEditPages) {
+        const CTLNPage* page = tabs_->BuiltPage(slot);
+        if (page != nullptr && page->HoldsUnwrittenEdits()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void CTLNReaderTabDialog::FollowReaderSizes() {
@@ -166,6 +196,7 @@ void CTLNReaderTabDialog::OnPageBuilt(PageSlot slot, CTLNPage& page) {
     }
     if (pagesShown_) {
         page.ShowPage();
+        page.RememberShownValues();
     } else {
         page.DisableControls();
     }
@@ -316,6 +347,14 @@ void CTLNReaderTabDialog::ShowRefusal(const FieldRefusal& refusal) {
 }
 
 void CTLNReaderTabDialog::ShowWriteOutcome(const WriteAllResult& result) {
+    // What the reader took is no longer an edit; what it did not take is asked about before
+    // the read back replaces it.
+    for (PageSlot slot : result.written) {
+        if (CTLNPage* page = tabs_->BuiltPage(slot)) {
+            page->RememberShownValues();
+        }
+    }
+    window_.JudgePageEdits();
     if (result.refused) {
         ShowRefusal(*result.refused);
     }
@@ -339,7 +378,8 @@ void CTLNReaderTabDialog::OnSynchTime() {
                 const bool ok = SynchTime(manager);
                 return CTolvaneNewDialog::Continuation([this, ok] {
                     window_.ShowOutcome(Text(ok ? kIdsOutcomeClockSet : kIdsOutcomeClockFailed));
-                    ShowPages();
+                    // Nothing was read: the pages keep what they show, typed or not.
+                    EnablePagesAsShown();
                 });
             },
             /*keepPages=*/true);

@@ -39,6 +39,10 @@ public:
     // Shows the pages in order, stopping at the first that fails, then enables the buttons
     // again and clears the window's status text.
     void ShowPages();
+    // Enables the pages and the buttons again as ShowPages does, keeping what every page shows.
+    void EnablePagesAsShown();
+    // True when a page the poll cycle reads back holds edits not yet written.
+    bool HoldsUnwrittenEdits() const;
     // Every page follows the sizes its model now holds.
     void FollowReaderSizes();
     // Disables (false) or enables (true) the buttons that act on the reader while the poll cycle

@@ -236,6 +236,8 @@ void CTolvaneNewDialog::RunReaderCommand(ReaderWork work, bool keepPages, bool r
             return Continuation([this, keepPages, next = std::move(next)] {
                 if (!keepPages) {
                     poll_->pagesLoaded = false;
+                    // A write's outcome judges the edits it did not send.
+                    poll_->pageEdits = CPollCycle::PageEdits::None;
                 }
                 if (next) {
                     next();

@@ -87,6 +87,9 @@ public:
     // Cancel and Configuration.
     void EnableWindowButtons(bool enable);
     void EnableCancel(bool enable);
+    // Tells the poll cycle whether the reader pages hold edits not yet written (with the bus
+    // token held, or with the pages disabled).
+    void JudgePageEdits();
 
     std::uint8_t DeviceKind() const { return deviceKind_; }
     IPluginSettings* PluginSettings() const { return settings_; }
@@ -128,6 +131,10 @@ private:
 
     // The poll cycle's results, on this thread.
     void ApplyReload(const ReloadResult& result);
+    // The reader answers again (or is to be read back) while the pages hold edits not written:
+    // one question; Yes leaves the pages to the next cycle's read, No keeps the edits on enabled
+    // pages. The bus token came with the call and goes back here.
+    void AskReloadOverEdits(const ReloadResult& result);
     void ApplyPollMode(std::uint16_t mode);
     void ApplyPingLost();
     void ApplyKeyReadStarting();
@@ -156,6 +163,8 @@ private:
     std::unique_ptr<PollLink> pollLink_;
     std::unique_ptr<CPollCycle> poll_;
     PollTiming timing_;
+    // The connection was lost since the pages last showed what the reader holds.
+    bool lostSincePagesShown_ = false;
 };
 
 } // namespace tolvane

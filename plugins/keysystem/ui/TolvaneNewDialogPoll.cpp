@@ -4,9 +4,11 @@
 #include "ui/TolvaneNewDialog.h"
 
 #include <QLabel>
+#include <QPointer>
 
 #include "model/ReaderModels.h"
 #include "model/ReaderSession.h"
+#include "pluginsupport_ui/UnwrittenEdits.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/TLNReaderTabDialog.h"
 #include "ui/TLNTabCtrl.h"
@@ -62,23 +64,73 @@ void PollLink::EnableMdbKeyRead() {
     bridge_.Post([w = &window_] { w->ApplyMdbKeyRead(); });
 }
 
+void CTolvaneNewDialog::AskReloadOverEdits(const ReloadResult& result) {
+    if (CTLNKeyPage* key = KeyPage()) {
+        key->DisableControls();
+    }
+    const ReaderSizes before = sizes_;
+    // The identity only: the pages keep their controls, built for the sizes they show.
+    ApplyIdentity(result, /*initPages=*/false);
+    const QPointer<CTolvaneNewDialog> alive(this);
+    const bool reread = pluginsupport::AskReadOverEdits(
+        this, lostSincePagesShown_ ? pluginsupport::ReadOverEdits::DeviceBack
+                                   : pluginsupport::ReadOverEdits::ReadBack);
+    if (alive.isNull()) {
+        return;
+    }
+    if (IsClosing()) {
+        ReleaseBus();
+        return;
+    }
+    if (reread) {
+        // The next cycle reads the pages and shows them, as after any loss.
+        poll_->pageEdits = CPollCycle::PageEdits::None;
+        SetStatusText(Text(kIdsPleaseWait));
+        ReleaseBus();
+        return;
+    }
+    if (!(sizes_ == before)) {
+        models_->SetReader(MakeReaderContext(deviceKind_, result));
+        ReaderPage()->FollowReaderSizes();
+    }
+    // The models keep what they held; the pages keep what was typed, for the next write.
+    poll_->pagesLoaded = true;
+    poll_->pageEdits = CPollCycle::PageEdits::None;
+    lostSincePagesShown_ = false;
+    ReaderPage()->EnablePagesAsShown();
+    ReleaseBus();
+}
+
 void CTolvaneNewDialog::ApplyPollMode(std::uint16_t mode) {
     panes_[kPaneMode]->setText(Text(ModeTextId(deviceKind_, mode, true, priceLineCount_)));
 }
 
 void CTolvaneNewDialog::ApplyPingLost() {
     ShowConnection(false);
+    lostSincePagesShown_ = true;
     // The reader is gone, not the window: Cancel stays usable.
     ReaderPage()->DisablePages(true);
     if (CTLNKeyPage* key = KeyPage()) {
         key->DisableControls();
     }
+    // Nothing can be typed from here on until the pages are enabled again.
+    JudgePageEdits();
+}
+
+void CTolvaneNewDialog::JudgePageEdits() {
+    poll_->pageEdits = ReaderPage()->HoldsUnwrittenEdits() ? CPollCycle::PageEdits::Held
+                                                           : CPollCycle::PageEdits::None;
 }
 
 void CTolvaneNewDialog::ApplyReload(const ReloadResult& result) {
+    if (result.overEdits) {
+        AskReloadOverEdits(result);
+        return;
+    }
     ApplyIdentity(result);
     if (result.pagesRead) {
         ReaderPage()->ShowPages();
+        lostSincePagesShown_ = false;
     } else {
         ReaderPage()->DisablePages(true);
     }

@@ -34,6 +34,7 @@ public:
     bool ShowPage() override;
     bool CollectEdits() override;
     void DisableControls() override;
+    void EnableAsShown() override { EnableControls(true); }
     QString FieldName(const FieldPlace& place) const override;
     void FocusField(const FieldRefusal& refusal) override;
     void EnableControls(bool enable);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -44,7 +45,7 @@ public:
         bridge_.Post([w = &window_] { w->DisableControls(); });
     }
     void ConfigurationRead(const DeviceImage& image) override {
-        bridge_.Post([w = &window_, image] { w->ApplyConfiguration(image); });
+        bridge_.Post([w = &window_, image] { w->ApplyReadBack(image); });
     }
     void ReadFailed() override {
         bridge_.Post([w = &window_] { w->DisableControls(); });
@@ -106,6 +107,13 @@ void CTQ3MDB_MainDialog::FitGroupTitles() {
 
 CTQ3MDB_MainDialog::~CTQ3MDB_MainDialog() {
     EndWorkers();
+    // An edit the grid ends while its widgets go calls back into nothing.
+    for (int r = 1; r <= kCoinRows; ++r) {
+        if (auto* cell =
+                dynamic_cast<uikit::CGridCellCallback<CGridCellDouble>*>(grid_->GetCell(r, 1))) {
+            cell->SetCallback(nullptr, nullptr);
+        }
+    }
     if (sessionTried_) {
         EndSession(session_);
     }
@@ -193,8 +201,9 @@ void CTQ3MDB_MainDialog::SetUpGrid() {
         grid_->SetRowHeight(r, 20);
         if (r > 0) {
             grid_->SetItemText(r, 0, QStringLiteral("%1").arg(r, 3));
-            auto* cell = grid_->SetCellType<CGridCellDouble>(r, 1);
+            auto* cell = grid_->SetCellType<uikit::CGridCellCallback<CGridCellDouble>>(r, 1);
             cell->SetAcceptedCharacters(QString::fromLatin1(CGridCellDouble::kTokenCharacters));
+            cell->SetCallback(&CTQ3MDB_MainDialog::OnCoinEdited, this);
         }
     }
 }
@@ -263,11 +272,52 @@ void CTQ3MDB_MainDialog::SetPingState(bool ok) {
 void CTQ3MDB_MainDialog::ApplyPollFailed() {
     SetPingState(false);
     DisableControls();
+    lostSinceShown_ = true;
+    lostWhileAsking_ = askingOverEdits_;
 }
 
 void CTQ3MDB_MainDialog::ApplyConfiguration(const DeviceImage& image) {
     block_ = FromDeviceOrder(image);
     ShowConfiguration();
+    shown_.Remember(this);
+    lostSinceShown_ = false;
+}
+
+void CTQ3MDB_MainDialog::ApplyReadBack(const DeviceImage& image) {
+    if (askingOverEdits_) {
+        readWhileAsking_ = image; // the open question answers for the latest read
+        return;
+    }
+    if (!shown_.Differ(this)) {
+        ApplyConfiguration(image);
+        return;
+    }
+    askingOverEdits_ = true;
+    lostWhileAsking_ = false;
+    readWhileAsking_ = image;
+    const QPointer<CTQ3MDB_MainDialog> alive(this);
+    const bool reread = pluginsupport::AskReadOverEdits(
+        this, lostSinceShown_ ? pluginsupport::ReadOverEdits::DeviceBack
+                              : pluginsupport::ReadOverEdits::ReadBack);
+    if (alive.isNull()) {
+        return;
+    }
+    askingOverEdits_ = false;
+    const DeviceImage latest = *readWhileAsking_;
+    readWhileAsking_.reset();
+    if (IsClosing()) {
+        return;
+    }
+    if (reread) {
+        ApplyConfiguration(latest);
+    } else {
+        // The working copy and the controls keep the edits; the next Write sends them.
+        EnableControls(true);
+    }
+    if (lostWhileAsking_) {
+        // Lost again meanwhile: the worker reads it once it answers (No asks again then).
+        DisableControls();
+    }
 }
 
 void CTQ3MDB_MainDialog::ShowConfiguration() {
@@ -407,6 +457,11 @@ void CTQ3MDB_MainDialog::OnWrite() {
                 // written.
                 block_ = block;
                 ShowConfiguration();
+                // What the interface did not take stays an edit, asked about before a read
+                // replaces it.
+                if (written) {
+                    shown_.Remember(this);
+                }
             };
         });
     });
@@ -474,6 +529,22 @@ void CTQ3MDB_MainDialog::OnLoad() {
         uikit::MessageBox(this, Text(kIdsBlockOutOfRange).arg(problems), uikit::MsgButtons::Ok,
                           uikit::MsgIcon::Warning);
     }
+}
+
+void CTQ3MDB_MainDialog::OnCoinEdited(void* window, int row, int /*col*/) {
+    static_cast<CTQ3MDB_MainDialog*>(window)->ShowCoinAsWritten(row);
+}
+
+void CTQ3MDB_MainDialog::ShowCoinAsWritten(int row) {
+    // The coin value goes to the interface in whole base values, cut toward zero: a value in
+    // between shows as what will be written once the cell is left.
+    const std::optional<BaseValue> base = ParseBaseValue(baseValue_->text().toStdString());
+    const std::string text = grid_->GetItemText(row, 1).trimmed().toStdString();
+    if (!base || text.empty() || !CoinValueFits(text, *base)) {
+        return; // Write refuses it with its message
+    }
+    grid_->SetItemText(
+        row, 1, QString::fromStdString(CoinValueText(CoinValueFromText(text, *base), *base)));
 }
 
 void CTQ3MDB_MainDialog::OnClosing(bool /*writing*/) {

@@ -24,6 +24,7 @@
 #include "model/ConfigBlock.h"
 #include "model/MoneyRules.h"
 #include "pluginsupport_ui/DeviceWindow.h"
+#include "pluginsupport_ui/UnwrittenEdits.h"
 
 class QGroupBox;
 class QLabel;
@@ -72,6 +73,9 @@ public:
     void ApplyPollFailed();
     void ApplyIdentity(const std::optional<std::string>& productCode);
     void ApplyConfiguration(const DeviceImage& image);
+    // The worker's read after the interface answered again: over edits not written, asked
+    // first (once); else shown as ApplyConfiguration.
+    void ApplyReadBack(const DeviceImage& image);
     void DisableControls();
 
     // ---- what the window shows and holds ----
@@ -106,6 +110,9 @@ private:
     // The controls as a record (the working copy with the user's edits); nothing, after the
     // message, when the base value, the currency code or a coin value is refused.
     std::optional<TQ3ConfigBlock> ControlsToBlock();
+    // A coin cell the user left: its value as Write would send it (whole base values).
+    void ShowCoinAsWritten(int row);
+    static void OnCoinEdited(void* window, int row, int col);
 
     TQ3ConfigBlock block_;
     BaseValue base_;
@@ -121,6 +128,13 @@ private:
     uikit::CGridCtrl* grid_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     std::vector<QLabel*> panes_;
+
+    // What the controls showed when they last showed what the interface holds.
+    pluginsupport::CShownValues shown_;
+    bool lostSinceShown_ = false;  // a poll failed since then
+    bool askingOverEdits_ = false; // the question over unwritten edits is open
+    bool lostWhileAsking_ = false;
+    std::optional<DeviceImage> readWhileAsking_;
 
     std::unique_ptr<PollLink> link_;
     std::unique_ptr<CPollCycle> cycle_;

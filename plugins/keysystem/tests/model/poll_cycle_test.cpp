@@ -64,7 +64,9 @@ public:
     void ShowPingLost() override { events.push_back("ping lost"); }
     void ShowReload(const ReloadResult& result) override {
         reloads.push_back(result);
-        events.push_back(result.pagesRead ? "reload shown" : "reload failed");
+        events.push_back(result.overEdits   ? "reload over edits"
+                         : result.pagesRead ? "reload shown"
+                                            : "reload failed");
         Pass();
     }
     void KeyReadStarting() override { events.push_back("key read starting"); }
@@ -177,6 +179,50 @@ TEST(PollCycle, ModBusReaderThroughKeysAndALostConnection) {
                 {"decimals 2", "mode 0", "ping ok", "read pages", "reload shown"},
                 {true, true, false, 0}},
            });
+}
+
+// A window that judges the pages' edits after a lost connection: the reader's return reads
+// nothing until it has, and reads nothing into pages that hold edits not yet written.
+class JudgingTarget : public RecordingTarget {
+public:
+    using RecordingTarget::RecordingTarget;
+    bool JudgesPageEdits() const override { return true; }
+};
+
+TEST(PollCycle, AReturnAfterALossWaitsForTheJudgementAndReadsNothingOverEdits) {
+    RecordingManager manager;
+    CBusToken token;
+    JudgingTarget target(token);
+    CPollCycle cycle(tolvane::kDeviceModBus, manager, token, target);
+    auto run = [&](Outcome expected) {
+        target.events.clear();
+        EXPECT_EQ(cycle.RunOnce(), expected);
+        EXPECT_TRUE(token.IsFree());
+        return target.events;
+    };
+    using Edits = CPollCycle::PageEdits;
+    EXPECT_THAT(run(Outcome::Good),
+                ElementsAre("decimals 2", "mode 0", "ping ok", "read pages", "reload shown"));
+    manager.reader.answers = false;
+    run(Outcome::Failed);
+    EXPECT_THAT(run(Outcome::Failed), ElementsAre("ping lost"));
+    EXPECT_EQ(cycle.pageEdits, Edits::Unjudged);
+    manager.reader.answers = true;
+    EXPECT_THAT(run(Outcome::Good), ElementsAre("decimals 2", "mode 0", "ping ok"))
+        << "not judged yet: nothing is read";
+    EXPECT_FALSE(cycle.pagesLoaded);
+
+    cycle.pageEdits = Edits::Held;
+    EXPECT_THAT(run(Outcome::Good), ElementsAre("decimals 2", "mode 0", "reload over edits"));
+    ASSERT_FALSE(target.reloads.empty());
+    EXPECT_TRUE(target.reloads.back().identityOk);
+    EXPECT_FALSE(target.reloads.back().pagesRead);
+    EXPECT_FALSE(cycle.pagesLoaded);
+
+    cycle.pageEdits = Edits::None; // the window's Yes
+    EXPECT_THAT(run(Outcome::Good),
+                ElementsAre("decimals 2", "mode 0", "read pages", "reload shown"));
+    EXPECT_TRUE(cycle.pagesLoaded);
 }
 
 TEST(PollCycle, OneFailedCycleBetweenGoodOnesIsForgotten) {

@@ -21,6 +21,7 @@
 #include "uikit/test/ui_heartbeat.h"
 
 #include <QMdiSubWindow>
+#include <QTest>
 
 using namespace tq3mdb;
 using devsim::MdbInterfaceSim;
@@ -410,3 +411,117 @@ TEST_F(MainDialogTest, HostClosingTheWindowStopsTheWorker) {
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_EQ(released.calls, 1);
 }
+
+// Edits the interface never took, across an adapter pulled out after "Error writing
+// configuration!": the window reads the interface again only after asking, once, on its
+// top-level window; Yes loses the edits, No keeps them on enabled controls for the next Write.
+// Without edits it reads the interface back without a word.
+namespace {
+
+const QString kAnswersAgainQuestion =
+    QStringLiteral("The device answers again.\n\n"
+                   "The window holds changes that were not written to the device.\n"
+                   "Read the device again now? Yes reads it again: all changes will be lost! "
+                   "No keeps them for the next write.");
+
+// Types `text` into coin `row` as a user does and leaves the cell with Enter.
+void TypeCoin(uikit::CGridCtrl* grid, int row, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(grid->EditCell(row, 1));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !grid->IsEditing(); }));
+}
+
+class EditsAcrossUnplugTest : public MainDialogTest {
+protected:
+    std::vector<uikit::MessageBoxRequest> Questions() const {
+        std::vector<uikit::MessageBoxRequest> out;
+        for (const auto& r : boxes.Boxes()) {
+            if (r.buttons == uikit::MsgButtons::YesNo) {
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+    void PullOutAndPlugIn(const MdbInterfaceSim::Record& meanwhile) {
+        ASSERT_TRUE(line.Unplug());
+        ASSERT_TRUE(WaitFor([&] {
+            return window->StatusPane(CTQ3MDB_MainDialog::kPanePing)->text() == "Ping KO!!";
+        }));
+        EXPECT_FALSE(window->Button(kIdWrite)->isEnabled());
+        sim.SetRecord(meanwhile);
+        ASSERT_TRUE(line.Replug());
+        ASSERT_TRUE(WaitFor([&] {
+            return window->StatusPane(CTQ3MDB_MainDialog::kPanePing)->text() == "Ping OK";
+        }));
+    }
+};
+
+TEST_F(EditsAcrossUnplugTest, WithoutEditsTheInterfaceIsReadBackWithoutAQuestion) {
+    Open();
+    auto record = MdbInterfaceSim::FactoryRecord();
+    record[11] = 9;
+    PullOutAndPlugIn(record);
+    ASSERT_TRUE(
+        WaitFor([&] { return Cell(1) == "0.45" && window->Button(kIdWrite)->isEnabled(); }));
+    EXPECT_TRUE(Questions().empty());
+}
+
+TEST_F(EditsAcrossUnplugTest, AfterAFailedWriteTheQuestionComesAndItsAnswerHolds) {
+    for (const int answer : {uikit::IDYES, uikit::IDNO}) {
+        SCOPED_TRACE(answer == uikit::IDYES ? "Yes" : "No");
+        sim.SetRecord(MdbInterfaceSim::FactoryRecord());
+        Open();
+        boxes.Clear();
+        sim.Slave().Script(MdbInterfaceSim::kWriteBlock,
+                           {Reply::Nak(), Reply::Nak(), Reply::Nak()});
+        TypeCoin(window->Grid(), 1, "1.00");
+        window->Button(kIdWrite)->click();
+        ASSERT_TRUE(WaitFor([&] { return window->Button(kIdWrite)->isEnabled(); }));
+        EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error writing configuration!"});
+        EXPECT_EQ(Cell(1), "1.00");
+
+        boxes.QueueAnswer(answer);
+        auto record = MdbInterfaceSim::FactoryRecord();
+        record[11] = 9;
+        PullOutAndPlugIn(record);
+        ASSERT_TRUE(WaitFor([&] { return !Questions().empty(); }));
+        EXPECT_EQ(Questions().front().text, kAnswersAgainQuestion);
+        EXPECT_EQ(Questions().front().owner, window->window()) << "raised on the top-level window";
+        ASSERT_TRUE(WaitFor([&] { return window->Button(kIdWrite)->isEnabled(); }));
+        uikit::test::SaveScreenshot(window, answer == uikit::IDYES ? "mdbinterface_edits_read_again"
+                                                                   : "mdbinterface_edits_kept");
+        if (answer == uikit::IDYES) {
+            EXPECT_EQ(Cell(1), "0.45") << "read again: the edit is lost";
+        } else {
+            EXPECT_EQ(Cell(1), "1.00") << "kept on the screen";
+            EXPECT_FALSE(window->Grid()->IsItemReadOnly(1, 1));
+            const std::size_t writes = Writes();
+            window->Button(kIdWrite)->click();
+            ASSERT_TRUE(WaitFor(
+                [&] { return Writes() > writes && window->Button(kIdWrite)->isEnabled(); }));
+            EXPECT_EQ(FromDeviceOrder(sim.GetRecord()).coinValues[0], 20) << "1.00 at 0.05";
+        }
+        EXPECT_EQ(Questions().size(), 1u);
+        Close();
+    }
+}
+
+// The interface keeps whole base values: what the cell would send is what it shows once left.
+TEST_F(EditsAcrossUnplugTest, ACoinValueShowsAsWrittenOnceTheCellIsLeft) {
+    Open();
+    ASSERT_EQ(window->BaseValueEdit()->text(), "0.05");
+    TypeCoin(window->Grid(), 2, "0.07");
+    EXPECT_EQ(Cell(2), "0.05");
+    TypeCoin(window->Grid(), 3, "t");
+    EXPECT_EQ(Cell(3), "T");
+    window->Button(kIdWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return Writes() == 1 && window->Button(kIdWrite)->isEnabled(); }));
+    EXPECT_EQ(FromDeviceOrder(sim.GetRecord()).coinValues[1], 1);
+    EXPECT_EQ(Cell(2), "0.05");
+    uikit::test::SaveScreenshot(window, "mdbinterface_coin_as_written");
+}
+
+} // namespace

@@ -15,6 +15,8 @@ namespace pluginsupport {
 enum class SupportText : std::uint32_t {
     FirmwareFileFilter = 1,  // the firmware file dialog's filter, in the "a|*.x|b|*.*||" form
     FirmwareProgressCaption, // the progress dialog's caption where the plug-in names none
+    DeviceAnswersAgain,      // first line of the question below after a lost device came back
+    ReadOverEditsQuestion,   // whether to read the device again over edits not written
 };
 
 QString SupportString(SupportText id);

@@ -1,0 +1,197 @@
+// A price typed on the reader pages and a reader that went silent and answers again, through the
+// ModBus reader simulator: the window reads the pages back once the reader answers, but over
+// edits not yet written it first asks, once; Yes reads the reader and loses them, No keeps them
+// on enabled pages for the next write. Without edits it reads the pages back without a word.
+#include "window_fixture.h"
+
+#include "ui/PricePage.h"
+#include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
+#include "uikit/test/screenshot.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+namespace window_test {
+namespace {
+
+using tolvane::CTLNReaderTabDialog_PriceDialog;
+
+const QString kPingOk = QStringLiteral("Ping: OK");
+const QString kPingKo = QStringLiteral("Ping: KO!!!");
+const QString kQuestion =
+    QStringLiteral("The device answers again.\n\n"
+                   "The window holds changes that were not written to the device.\n"
+                   "Read the device again now? Yes reads it again: all changes will be lost! "
+                   "No keeps them for the next write.");
+
+// Answers every Yes/No box with `answer` and every other box with OK, and records them all.
+class QuestionAnswer {
+public:
+    explicit QuestionAnswer(int answer)
+        : previous_(uikit::SetMessageBoxHook([this, answer](const uikit::MessageBoxRequest& r) {
+              asked_.push_back(r);
+              return r.buttons == uikit::MsgButtons::YesNo ? answer : uikit::IDOK;
+          })) {}
+    ~QuestionAnswer() { uikit::SetMessageBoxHook(previous_); }
+
+    std::vector<uikit::MessageBoxRequest> Questions() const {
+        std::vector<uikit::MessageBoxRequest> out;
+        for (const auto& r : asked_) {
+            if (r.buttons == uikit::MsgButtons::YesNo) {
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+
+private:
+    std::vector<uikit::MessageBoxRequest> asked_;
+    uikit::MessageBoxHook previous_;
+};
+
+class EditsOverReloadTest : public WindowTest {
+protected:
+    EditsOverReloadTest() {
+        SeedModBusReader(sim);
+        sim.SetRegister(reader_map::kPriceManagement, 1);
+        sim.SetRegister(reader_map::kCashPrices, 120); // line 1: 1.20
+    }
+
+    CTLNReaderTabDialog_PriceDialog* OpenPricePage() {
+        window = Open(tolvane::kDeviceModBus, tolvane::LandedPages());
+        if (window == nullptr) {
+            return nullptr;
+        }
+        AwaitPagesReloaded(window);
+        auto* page = dynamic_cast<CTLNReaderTabDialog_PriceDialog*>(
+            window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Price));
+        if (page != nullptr) {
+            ShowReaderTab(window, page, "keysystem_edits_over_reload_opened");
+            AwaitPagesReloaded(window); // a page built now was read with the token
+        }
+        return page;
+    }
+
+    // Types `text` into line 1's cash price as a user does, ending with Enter.
+    static void TypePrice(uikit::CGridCtrl& grid, const QString& text) {
+        auto* edit = qobject_cast<QLineEdit*>(grid.EditCell(1, 1));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        ASSERT_TRUE(WaitFor([&] { return grid.GetItemText(1, 1) == text; }));
+    }
+
+    void SetSilent(bool silent) {
+        std::lock_guard lock(sim.Device().Mutex());
+        sim.Device().GetFaults().silent = silent;
+    }
+    // The reader falls silent until the window shows the lost connection; meanwhile its line 1
+    // becomes `price`; then it answers again.
+    void LoseAndBringBack(std::uint16_t price) {
+        SetSilent(true);
+        ASSERT_TRUE(WaitForPing(window, kPingKo));
+        EXPECT_FALSE(window->ReaderPage()->WriteAllButton()->isEnabled());
+        sim.SetRegister(reader_map::kCashPrices, price);
+        SetSilent(false);
+        ASSERT_TRUE(WaitForPing(window, kPingOk));
+    }
+
+    devsim::ModbusReaderSim sim{ports, "COM1"};
+    CTolvaneNewDialog* window = nullptr;
+};
+
+TEST_F(EditsOverReloadTest, WithoutEditsTheReaderIsReadBackWithoutAQuestion) {
+    QuestionAnswer answer(uikit::IDNO);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Grid().GetItemText(1, 1), "1.20");
+    LoseAndBringBack(220);
+    AwaitPagesReloaded(window);
+    ASSERT_TRUE(WaitFor([&] { return page->Grid().GetItemText(1, 1) == "2.20"; }));
+    EXPECT_TRUE(answer.Questions().empty());
+}
+
+// Synch Time reads nothing back: what was typed stays, on enabled pages.
+TEST_F(EditsOverReloadTest, SynchTimeKeepsWhatWasTyped) {
+    QuestionAnswer answer(uikit::IDNO);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
+    ASSERT_NE(page, nullptr);
+    TypePrice(page->Grid(), "3.40");
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->SynchTimeButton()));
+    EXPECT_EQ(page->Grid().GetItemText(1, 1), "3.40");
+    EXPECT_TRUE(page->Grid().isEnabled());
+    EXPECT_TRUE(window->ReaderPage()->WriteAllButton()->isEnabled());
+    EXPECT_TRUE(answer.Questions().empty());
+}
+
+// How the typed price meets the lost reader: typed while it answered, or sent by a write it never
+// received.
+enum class Loss { Silence, WriteToSilentReader };
+
+struct Case {
+    const char* name;
+    Loss loss;
+    int answer;
+};
+
+class EditsOverReloadAnswerTest : public EditsOverReloadTest,
+                                  public ::testing::WithParamInterface<Case> {};
+
+TEST_P(EditsOverReloadAnswerTest, TheQuestionComesOnceAndItsAnswerHolds) {
+    const Case& c = GetParam();
+    QuestionAnswer answer(c.answer);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
+    ASSERT_NE(page, nullptr);
+    uikit::CGridCtrl& grid = page->Grid();
+    TypePrice(grid, "3.40");
+
+    if (c.loss == Loss::WriteToSilentReader) {
+        SetSilent(true);
+        const std::uint32_t done = window->CommandsDone();
+        window->ReaderPage()->WriteAllButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }, kPagesReadLimitMs));
+    }
+    LoseAndBringBack(220);
+    ASSERT_TRUE(WaitFor([&] { return !answer.Questions().empty(); }, kPagesReadLimitMs));
+    const uikit::MessageBoxRequest question = answer.Questions().front();
+    EXPECT_EQ(question.text, kQuestion);
+    EXPECT_EQ(question.owner, window->window()) << "raised on the top-level window";
+    EXPECT_TRUE(question.owner->isEnabled());
+
+    AwaitPagesReloaded(window);
+    ShowReaderTab(window, page,
+                  c.answer == uikit::IDYES ? "keysystem_edits_over_reload_yes"
+                                           : "keysystem_edits_over_reload_no");
+    if (c.answer == uikit::IDYES) {
+        EXPECT_EQ(grid.GetItemText(1, 1), "2.20") << "read again: the edit is lost";
+        EXPECT_EQ(sim.Register(reader_map::kCashPrices), 220);
+        EXPECT_EQ(answer.Questions().size(), 1u);
+        return;
+    }
+    EXPECT_EQ(grid.GetItemText(1, 1), "3.40") << "kept on the screen";
+    EXPECT_TRUE(grid.isEnabled());
+    EXPECT_FALSE(grid.IsItemReadOnly(1, 1));
+    EXPECT_TRUE(window->ReaderPage()->WriteAllButton()->isEnabled());
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 220);
+
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 340) << "the next write sends the edit";
+    EXPECT_EQ(grid.GetItemText(1, 1), "3.40");
+    EXPECT_EQ(answer.Questions().size(), 1u) << "what was written is no unwritten edit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EditsOverReloadAnswerTest,
+                         ::testing::Values(Case{"SilenceYes", Loss::Silence, uikit::IDYES},
+                                           Case{"SilenceNo", Loss::Silence, uikit::IDNO},
+                                           Case{"WriteYes", Loss::WriteToSilentReader,
+                                                uikit::IDYES},
+                                           Case{"WriteNo", Loss::WriteToSilentReader, uikit::IDNO}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace window_test

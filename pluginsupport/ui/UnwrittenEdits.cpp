@@ -1,0 +1,69 @@
+#include "pluginsupport_ui/UnwrittenEdits.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "pluginsupport_ui/SupportTexts.h"
+#include "uikit/message_box.h"
+
+namespace pluginsupport {
+namespace {
+
+void CaptureItemView(const QAbstractItemView* view, QStringList& out) {
+    const QAbstractItemModel* model = view->model();
+    if (model == nullptr) {
+        return;
+    }
+    out << QStringLiteral("view %1x%2").arg(model->rowCount()).arg(model->columnCount());
+    for (int r = 0; r < model->rowCount(); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const QModelIndex index = model->index(r, c);
+            out << model->data(index, Qt::DisplayRole).toString()
+                << model->data(index, Qt::CheckStateRole).toString();
+        }
+    }
+}
+
+} // namespace
+
+QStringList CaptureControlState(const QWidget* widget) {
+    QStringList out;
+    for (const QWidget* child : widget->findChildren<QWidget*>()) {
+        if (const auto* edit = qobject_cast<const QLineEdit*>(child)) {
+            out << edit->text();
+        } else if (const auto* text = qobject_cast<const QPlainTextEdit*>(child)) {
+            out << text->toPlainText();
+        } else if (const auto* rich = qobject_cast<const QTextEdit*>(child)) {
+            out << rich->toPlainText();
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(child)) {
+            out << QString::number(combo->currentIndex()) << combo->currentText();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(child)) {
+            if (button->isCheckable()) {
+                out << QString::number(button->isChecked());
+            }
+        } else if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(child)) {
+            out << spin->text();
+        } else if (const auto* view = qobject_cast<const QAbstractItemView*>(child)) {
+            CaptureItemView(view, out);
+        }
+    }
+    return out;
+}
+
+bool AskReadOverEdits(QWidget* window, ReadOverEdits why) {
+    QString text = SupportString(SupportText::ReadOverEditsQuestion);
+    if (why == ReadOverEdits::DeviceBack) {
+        text = SupportString(SupportText::DeviceAnswersAgain) + QStringLiteral("\n\n") + text;
+    }
+    QWidget* owner = window != nullptr ? window->window() : nullptr;
+    return uikit::MessageBox(owner, text, uikit::MsgButtons::YesNo, uikit::MsgIcon::Warning) ==
+           uikit::IDYES;
+}
+
+} // namespace pluginsupport

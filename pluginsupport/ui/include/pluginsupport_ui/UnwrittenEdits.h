@@ -1,0 +1,52 @@
+// Edits a device window shows but has not written, and the question a window asks before it
+// shows what the device holds over them.
+//
+// A window remembers what its controls showed when they last showed the device's values (after
+// a read, after a write the device took); the controls hold unwritten edits while they show
+// something else. Before a read that would replace them (the device answering again after a
+// loss, say) the window asks once whether to read it again, which loses the edits; No keeps
+// them on screen for the next write.
+#pragma once
+
+#include <optional>
+
+#include <QStringList>
+
+class QWidget;
+
+namespace pluginsupport {
+
+// What the input controls below `widget` show, in a form that compares equal exactly when
+// nothing was changed: line edits, text edits, combo boxes, buttons that can be checked, spin
+// boxes and the cells of item views (grids).
+QStringList CaptureControlState(const QWidget* widget);
+
+// What a set of controls showed when they last showed the device's values.
+class CShownValues {
+public:
+    // The controls below `widget` show the device's values now.
+    void Remember(const QWidget* widget) { shown_ = CaptureControlState(widget); }
+    // Nothing was shown from the device yet (or it no longer counts).
+    void Forget() { shown_.reset(); }
+    // True when the controls below `widget` show something other than what was remembered;
+    // false while nothing is remembered.
+    bool Differ(const QWidget* widget) const {
+        return shown_.has_value() && CaptureControlState(widget) != *shown_;
+    }
+
+private:
+    std::optional<QStringList> shown_;
+};
+
+// Why the window would read the device now.
+enum class ReadOverEdits {
+    DeviceBack, // the device answers again after it was lost
+    ReadBack,   // the window reads back what the device holds after a write it did not take whole
+};
+
+// The Yes/No question before a read replaces unwritten edits, in the program's language, raised
+// on the top-level window of `window` (never on a control a lost device disables). True for
+// Yes: read the device again and lose the edits.
+bool AskReadOverEdits(QWidget* window, ReadOverEdits why);
+
+} // namespace pluginsupport
