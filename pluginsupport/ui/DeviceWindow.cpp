@@ -185,6 +185,7 @@ void CDeviceWindow::JoinWorkers() {
     for (const std::function<void()>& stop : workerStops_) {
         stop();
     }
+    dialogWorkers_->StopAll();
     commands_.Join();
     workersEnded_ = true;
 }

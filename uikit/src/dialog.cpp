@@ -4,12 +4,14 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QVariant>
 
 #include "uikit/message_box.h"
+#include "uikit/owned_windows.h"
 
 namespace uikit {
 namespace {
@@ -26,8 +28,12 @@ CDialog::~CDialog() = default;
 
 int CDialog::DoModal() {
     endCode_ = IDCANCEL;
+    // A modal dialog is the one window the user can answer: its owner's state does not grey it.
+    KeepAnswerable(this);
+    // The dialog may go while it runs (its owner's window deleted): then it was not answered.
+    const QPointer<CDialog> self(this);
     exec();
-    return endCode_;
+    return self.isNull() ? IDCANCEL : endCode_;
 }
 
 void CDialog::ShowModeless() {

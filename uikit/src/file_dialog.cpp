@@ -15,6 +15,7 @@
 #include "platform/whole_file.h"
 #include "uikit/framework_texts.h"
 #include "uikit/message_box.h"
+#include "uikit/owned_windows.h"
 
 namespace uikit {
 
@@ -164,6 +165,7 @@ std::optional<QString> AskUser(const FileDialogRequest& request) {
     }
     dialog.setNameFilter(QtFileFilter(request.filter));
     dialog.setDefaultSuffix(request.defaultExtension);
+    KeepAnswerable(&dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

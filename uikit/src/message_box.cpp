@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QThread>
 
+#include "uikit/owned_windows.h"
 #include "uikit/resources.h"
 
 namespace uikit {
@@ -97,6 +98,9 @@ int ShowRealBox(const MessageBoxRequest& r) {
     QMessageBox box(IconOf(r.icon), r.caption, r.text, offered, r.owner);
     box.setTextFormat(Qt::PlainText);
     LeaveRoomForTheCaption(box, r.caption);
+    // Over a page greyed for a lost device, or greyed while it is open, the box can still be
+    // answered.
+    KeepAnswerable(&box);
     const int id = IdOf(box.exec());
     if (id != 0)
         return id;

@@ -31,7 +31,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsSettingsNotChanged, "Impossibile scrivere le impostazioni della Tallivon!"},
     {kIdsEraseQuestion, "Attenzione: questo comando canceller\u00e0 TUTTI i dati di audit raccolti "
                         "sulla chiave e non salvati sul PC. Continuare?"},
-    {kIdsEraseFailed, "Impossibile cancellare i dati di audit!"},
+    {kIdsEraseFailed, "I dati di audit non sono stati cancellati: la chiave non ha confermato il "
+                      "comando. Verificare che sia inserita e riprovare."},
     {kIdsSelectAudit, "Selezionare un report di audit da esportare"},
     {kIdsEvaGenerated, "File EVA-DTS generato. Ricordarsi di cancellare tutti i dati di audit "
                        "prima di raccoglierne altri."},
@@ -51,6 +52,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsReportNotWritten, "Impossibile scrivere il report:\n\n%1"},
     {kIdsKeyNotAnswering, "La chiave non risponde: nessun dato di audit letto. Verificare che "
                           "sia inserita e riprovare."},
+    {kIdsErased, "I dati di audit della chiave sono stati cancellati."},
     {kIdsDumpFilter, "Dump Tallivon (*.dmp)|*.dmp||"},
     {kIdsNotAvailable, "N.D."},
     {kIdsOperator, "Operatore"},

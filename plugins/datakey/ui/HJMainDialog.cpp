@@ -574,24 +574,29 @@ void CHJMainDialog::OnResetKey() {
                           uikit::MsgButtons::OkCancel) != uikit::IDOK) {
         return;
     }
-    if (!BeginCommand()) {
+    if (IsClosing()) {
         return;
     }
+    // The user has confirmed: the erase waits its turn behind a poll cycle or a command that
+    // holds the key, instead of being dropped while the user believes the key erased. The
+    // controls stay grey meanwhile and no poll result brings them back.
     UpdateData(true);
     DisableAll();
     Button(kIdCancel)->setEnabled(false);
-    RunCommand(
-        [this]() -> Continuation {
-            const bool erased = link_->EraseAuditData();
-            return [this, erased] {
-                if (!erased) {
-                    Message(this, kIdsEraseFailed);
-                }
-                Button(kIdCancel)->setEnabled(true);
-                controlsEnabled_ = false;
-            };
-        },
-        Exchange::Write);
+    SetCommandHeld(true);
+    WhenBusTaken([this] {
+        SetCommandHeld(false);
+        RunCommand(
+            [this]() -> Continuation {
+                const bool erased = link_->EraseAuditData();
+                return [this, erased] {
+                    Message(this, erased ? kIdsErased : kIdsEraseFailed);
+                    Button(kIdCancel)->setEnabled(true);
+                    controlsEnabled_ = false;
+                };
+            },
+            Exchange::Write);
+    });
 }
 
 void CHJMainDialog::OnExportAudit() {

@@ -5,9 +5,10 @@
 //
 // Threads: widgets, the key values and the records are touched on the user-interface thread
 // only, which never waits on the wire. The idle token (the device window's bus token) makes the
-// worker and the commands exclusive: a click that finds it taken does nothing, a cycle that
-// finds it taken skips. Both hand their results back through the window's bridge. Closing,
-// the workers and the release callback are the device window base's (pluginsupport_ui).
+// worker and the commands exclusive: a click that finds it taken does nothing (a confirmed
+// Reset Key waits for it instead), a cycle that finds it taken skips. Both hand their results
+// back through the window's bridge. Closing, the workers and the release callback are the device
+// window base's (pluginsupport_ui).
 #pragma once
 
 #include <atomic>

@@ -31,7 +31,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsSettingsNotChanged, "Tallivon settings could not be written!"},
     {kIdsEraseQuestion, "Warning, this command will erase ALL audit data collected on the key and "
                         "not saved onto PC. Do you want to continue?"},
-    {kIdsEraseFailed, "The audit data could not be erased!"},
+    {kIdsEraseFailed, "The audit data were not erased: the key did not confirm the command. "
+                      "Check that it is plugged in and try again."},
     {kIdsSelectAudit, "Select and audit report to export"},
     {kIdsEvaGenerated, "EVA-DTS file generated, please remember to erase all audit data before "
                        "collecting more."},
@@ -50,6 +51,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsReportNotWritten, "The report could not be written:\n\n%1"},
     {kIdsKeyNotAnswering, "The key does not answer: no audit data were read. Check that it "
                           "is plugged in and try again."},
+    {kIdsErased, "The audit data on the key have been erased."},
     {kIdsDumpFilter, kDumpFilter},
 };
 

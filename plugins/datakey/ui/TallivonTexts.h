@@ -82,6 +82,7 @@ inline constexpr std::uint32_t kIdsFolderNotCreated = 61531;
 inline constexpr std::uint32_t kIdsFolderMissing = 61532;
 inline constexpr std::uint32_t kIdsReportNotWritten = 61533;
 inline constexpr std::uint32_t kIdsKeyNotAnswering = 61534;
+inline constexpr std::uint32_t kIdsErased = 61535;
 inline constexpr std::uint32_t kIdsDumpFilter = 61540;
 
 // The plug-in's texts: the built-in tables, answered first by a satellite once one is set.

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <ctime>
 
 #include <pluginsupport/SxGroupBox.h>
@@ -87,6 +88,7 @@ CTLNReaderTabDialog_AuditDialog_DetailDialog::CTLNReaderTabDialog_AuditDialog_De
     const AuditDetailHandOver& handOver, CTolvaneNewDialog& window, QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard), model_(handOver), window_(window),
       bridge_(this) {
+    workerStop_ = window_.AddDialogWorker([this] { worker_.Join(); });
     auto* layout = new QVBoxLayout(this);
     auto* boxes = new QHBoxLayout;
     layout->addLayout(boxes, 1);
@@ -185,6 +187,8 @@ CTLNReaderTabDialog_AuditDialog_DetailDialog::CTLNReaderTabDialog_AuditDialog_De
 }
 
 CTLNReaderTabDialog_AuditDialog_DetailDialog::~CTLNReaderTabDialog_AuditDialog_DetailDialog() {
+    // Taken back first: a close of the window that is stopping the worker right now ends that.
+    workerStop_.Reset();
     bridge_.Detach();
     worker_.Join();
 }
@@ -308,19 +312,27 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::RunOnWorker(
     CAuditDetailModel* model = &model_;
     CProtocolManager* manager = &window_.Manager();
     pluginsupport::CBusToken* token = &window_.BusToken();
+    const pluginsupport::CDeviceWindow* window = &window_;
     const uikit::CUiBridge bridge = bridge_;
-    const bool started = worker_.Run([this, model, manager, token, bridge, work = std::move(work)] {
+    const bool started = worker_.Run([this, model, manager, token, window, bridge,
+                                      work = std::move(work)] {
         // The reads run between the poll cycle's: a key probe of a legacy reader changes the
-        // port's time-outs, so it must not fall between two of these requests.
+        // port's time-outs, so it must not fall between two of these requests. A window that
+        // closes meanwhile does not keep its close waiting.
+        bool taken = false;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!(taken = token->TakeWithin(std::chrono::milliseconds(100))) &&
+               !window->StopRequested() && std::chrono::steady_clock::now() < giveUp) {
+        }
         bool ok = false;
-        if (token->TakeWithin(std::chrono::seconds(30))) {
+        if (taken) {
             ok = work(*model, *manager);
             token->Release();
         }
         bridge.Post([this, ok] {
             worker_.Join();
             busy_ = false;
-            if (!ok) {
+            if (!ok && !window_.IsClosing()) {
                 uikit::MessageBox(this, KeySystemResources(), kIdsDataMayBeCorrupted);
             }
             ShowValues();

@@ -14,6 +14,7 @@
 
 #include "model/AuditDetailModel.h"
 #include "pluginsupport/CommandWorker.h"
+#include "pluginsupport/WorkerStops.h"
 #include "uikit/dialog.h"
 #include "uikit/ui_bridge.h"
 
@@ -75,6 +76,8 @@ private:
     CTolvaneNewDialog& window_;
     uikit::CUiBridge bridge_;
     pluginsupport::CCommandWorker worker_;
+    // The window's close stops and joins worker_ before it frees the manager the reads use.
+    pluginsupport::CWorkerStops::Registration workerStop_;
     bool busy_ = false;
     bool started_ = false;
     std::uint32_t operationsDone_ = 0;

@@ -14,6 +14,7 @@
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/TolvaneNewDialog.h"
+#include "uikit/owned_windows.h"
 #include "uikit/resources.h"
 
 namespace tolvane {
@@ -228,10 +229,8 @@ void CTLNReaderTabDialog_AuditDialog::EnableButtons(const AuditEnabling& e) {
 }
 
 void CTLNReaderTabDialog_AuditDialog::DisableControls() {
-    const auto children = findChildren<QWidget*>();
-    for (QWidget* w : children) {
-        w->setEnabled(false);
-    }
+    // Not the detail window over the page, nor its message boxes: they stay answerable.
+    uikit::EnableControlsIn(this, false);
 }
 
 void CTLNReaderTabDialog_AuditDialog::EnableDeviceButtons(bool enable) {

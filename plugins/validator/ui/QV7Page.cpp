@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "uikit/owned_windows.h"
+
 namespace qv4hd {
 
 namespace {
@@ -29,9 +31,8 @@ bool CQV7Page::CollectEdits(CQV7PageModel&) {
 }
 
 void CQV7Page::EnableControls(bool enable) {
-    for (QWidget* child : findChildren<QWidget*>()) {
-        child->setEnabled(enable);
-    }
+    // Not a dialog or message box opened over the page: it stays answerable.
+    uikit::EnableControlsIn(this, enable);
 }
 
 void CQV7Page::ShowValues(const CQV7PageModel&) {}

@@ -378,7 +378,58 @@ TEST_F(MainDialogTest, ResetKeyErasesOnlyWhenConfirmed) {
     Command(kIdResetKey);
     EXPECT_EQ(key.Erasures(), 1);
     EXPECT_EQ(boxes.Texts().at(0).left(40), "Warning, this command will erase ALL aud");
+    EXPECT_EQ(boxes.Texts().at(1), "The audit data on the key have been erased.");
     ASSERT_TRUE(WaitFor([&] { return window->Button(kIdResetKey)->isEnabled(); }));
+}
+
+// A confirmed erase is never dropped: while the poll holds the key it waits its turn, and its
+// outcome is said either way. The test holds the idle token where the poll would.
+TEST_F(MainDialogTest, ConfirmedResetWaitsForThePollAndSaysItsOutcome) {
+    struct Case {
+        const char* name;
+        bool keyPresent;
+        int erasures;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"answering", true, 1, "The audit data on the key have been erased."},
+        {"silent", false, 0,
+         "The audit data were not erased: the key did not confirm the command. Check that it "
+         "is plugged in and try again."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key.SetPresent(true);
+        key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+        Open();
+        Command(kIdDownloadAudit);
+        ASSERT_EQ(window->RecordCount(), 3u);
+        const int erasedBefore = key.Erasures();
+        boxes.Clear();
+        ASSERT_TRUE(WaitFor([&] { return window->IdleToken().TryTake(); }));
+        key.SetPresent(c.keyPresent);
+        window->Button(kIdResetKey)->click(); // the question is answered OK
+        EXPECT_TRUE(window->CommandRunning());
+        EXPECT_FALSE(window->Button(kIdResetKey)->isEnabled());
+        EXPECT_FALSE(window->Button(kIdCancel)->isEnabled());
+        window->IdleToken().Release(); // the poll's cycle ends
+        ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() == 2; }));
+        ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
+        EXPECT_EQ(boxes.Texts().at(1), c.said);
+        EXPECT_EQ(key.Erasures() - erasedBefore, c.erasures);
+        uikit::test::SaveScreenshot(window, QStringLiteral("datakey_window_reset_") + c.name);
+        if (c.keyPresent) {
+            // The next download lists what is on the key: nothing.
+            boxes.Clear();
+            ASSERT_TRUE(WaitFor([&] { return window->Button(kIdDownloadAudit)->isEnabled(); }));
+            Command(kIdDownloadAudit);
+            EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"No audit data available"}));
+            EXPECT_EQ(window->RecordCount(), 0u);
+        } else {
+            EXPECT_TRUE(window->Button(kIdCancel)->isEnabled());
+        }
+        Close();
+    }
 }
 
 TEST_F(MainDialogTest, ExportsGoToTheChosenFolder) {

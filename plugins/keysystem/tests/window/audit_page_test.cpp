@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -142,6 +143,73 @@ protected:
         page->Button(kDetails)->click();
     }
     // A legacy reader with 120 price lines (firmware 2, bugfix 50).
+    // A read of "Details" fails and its warning comes up as a real box; while it is open the
+    // reader falls silent, the window loses it and greys its pages (and, with `replug`, finds
+    // it again); then Return answers the box and "Back" closes the detail window.
+    void LoseTheReaderDuringDetails(bool replug) {
+        devsim::LegacyReaderSim sim(ports, "COM1");
+        SeedLegacyReader(sim);
+        CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+        ASSERT_NE(page, nullptr);
+        devsim::PtyDevice& device = sim.Device();
+        auto silence = [&](bool silent) {
+            std::lock_guard lock(device.Mutex());
+            device.GetFaults().silent = silent;
+        };
+        const uikit::MessageBoxHook recorder = uikit::SetMessageBoxHook({}); // real boxes
+        bool boxShown = false;
+        bool boxAnswered = false;
+        bool boxEnabled = false;
+        bool backClosed = false;
+        QPointer<CTLNReaderTabDialog_AuditDialog_DetailDialog> opened;
+        WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+            opened = &detail;
+            WhenDialogShows<QMessageBox>([&](QMessageBox& box) {
+                boxShown = true;
+                sim.ClearFaults(); // the detail window's reads have ended
+                silence(true);
+                const QString ko = QStringLiteral("Ping: KO!!!");
+                EXPECT_TRUE(WaitFor(
+                    [&] { return PaneText(window, CTolvaneNewDialog::kPaneConnection) == ko; },
+                    30000));
+                if (replug) {
+                    silence(false);
+                    EXPECT_TRUE(WaitForPagesShown(window));
+                }
+                QApplication::processEvents();
+                uikit::test::SaveScreenshot(&box, replug ? "keysystem_audit_detail_lost_box_replug"
+                                                         : "keysystem_audit_detail_lost_box");
+                boxEnabled = box.isEnabled() && box.button(QMessageBox::Ok)->isEnabled();
+                EXPECT_EQ(box.text(),
+                          "Warning: data may be corrupted! Try closing window and read again.");
+                QTest::keyClick(&box, Qt::Key_Return);
+                boxAnswered = !box.isVisible();
+                if (!boxAnswered) {
+                    box.done(QMessageBox::Ok); // let the test go on
+                }
+            });
+            EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 60000));
+            QApplication::processEvents();
+            uikit::test::SaveScreenshot(&detail, replug ? "keysystem_audit_detail_lost_replug"
+                                                        : "keysystem_audit_detail_lost");
+            qobject_cast<QPushButton*>(uikit::FindControl(&detail, 2))->click(); // Back
+            backClosed = !detail.isVisible();
+            if (!backClosed) {
+                detail.done(QDialog::Rejected);
+            }
+        });
+        sim.InjectFault(devsim::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                        tolvane::legacy_cmd::kReadCoinValue);
+        ClickDetails(page);
+        ASSERT_TRUE(WaitFor([&] { return opened.isNull() && boxShown; }, 90000));
+        uikit::SetMessageBoxHook(recorder);
+        EXPECT_TRUE(boxEnabled) << "the warning's OK is greyed";
+        EXPECT_TRUE(boxAnswered) << "Return did not answer the warning";
+        EXPECT_TRUE(backClosed) << "Back did not close the detail window";
+        silence(false);
+        EXPECT_TRUE(WaitForPagesShown(window));
+        EXPECT_TRUE(WaitFor([&] { return page->Button(kDetails)->isEnabled(); }));
+    }
     void SeedExtended(devsim::LegacyReaderSim& sim) {
         SeedLegacyReader(sim);
         sim.SetIdentity(0, 2, 50, 0x3E6F);
@@ -221,6 +289,50 @@ TEST_F(AuditDetailTest, AFailedReadWarnsAndAResetReadsAgain) {
     ClickDetails(page);
     ASSERT_TRUE(
         WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+}
+
+// The host closes the window while the detail window's worker is inside a read that the
+// reader does not answer: the close ends that worker before it frees the reader's session.
+TEST_F(AuditDetailTest, ClosingTheWindowDuringDetailsReadsEndsTheirWorkerFirst) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    const QPointer<CTolvaneNewDialog> alive(window);
+    sim.ClearExchanges();
+    sim.InjectFault(devsim::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                    tolvane::legacy_cmd::kReadCoinValue);
+    bool closed = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& shown) {
+        const QPointer<CTLNReaderTabDialog_AuditDialog_DetailDialog> detail(&shown);
+        EXPECT_TRUE(WaitFor([&] {
+            const std::vector<std::uint8_t> sent = sim.Commands();
+            return std::count(sent.begin(), sent.end(), tolvane::legacy_cmd::kReadCoinValue) > 0;
+        }));
+        alive->RequestClose(); // the host's "Close Window(s)"
+        // Should the window wait for its dialog, "Back" ends it once its read has ended.
+        closed = WaitFor(
+            [&] {
+                if (detail.isNull() || !detail->isVisible()) {
+                    return true;
+                }
+                detail->reject();
+                return false;
+            },
+            60000);
+    });
+    ClickDetails(page);
+    ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }, 60000));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(released.calls, 1);
+}
+
+TEST_F(AuditDetailTest, ReaderLostDuringDetailsLeavesTheWarningAnswerable) {
+    LoseTheReaderDuringDetails(/*replug=*/false);
+}
+
+TEST_F(AuditDetailTest, ReaderBackBeforeTheWarningIsAnsweredLeavesItAnswerable) {
+    LoseTheReaderDuringDetails(/*replug=*/true);
 }
 
 } // namespace

@@ -46,6 +46,7 @@
 #include "pluginsupport/BusToken.h"
 #include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
+#include "pluginsupport/WorkerStops.h"
 #include "uikit/background_stop.h"
 #include "uikit/mdi_child.h"
 #include "uikit/ui_bridge.h"
@@ -128,6 +129,12 @@ public:
     // switched off): stopped on a thread of its own, as it may be inside an exchange; the
     // close waits for that thread.
     void RetireWorker(std::unique_ptr<CPollWorker> worker);
+    // A worker that lives shorter than the window (a dialog's): `stop` asks it to stop and waits
+    // until it has ended. The close runs it before it frees what the worker uses, unless the
+    // registration has gone first (its owner keeps it as long as the worker may run).
+    CWorkerStops::Registration AddDialogWorker(std::function<void()> stop) {
+        return dialogWorkers_->Add(std::move(stop));
+    }
     // True on any thread once the window is closing: a long operation ends at its next exchange.
     bool StopRequested() const { return stopRequested_; }
 
@@ -195,6 +202,7 @@ private:
     CBusToken token_;
     std::unique_ptr<CPollWorker> poll_;
     std::vector<std::function<void()>> workerStops_;
+    std::shared_ptr<CWorkerStops> dialogWorkers_ = CWorkerStops::Make();
     std::mutex retiredLock_;
     struct Retired {
         std::thread thread; // stops one retired worker
