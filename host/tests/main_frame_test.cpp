@@ -199,13 +199,14 @@ TEST_F(MainFrameTest, RestoredFrameReturnsToTheUsersGeometry) {
         CMainFrame frame(texts);
         ASSERT_TRUE(restoreAfterStart(frame));
         EXPECT_TRUE(uikit::test::WaitFor([&] { return frame.geometry() == user; })) << where(frame);
-        frame.setGeometry(QRect(workArea.right() + 4000, workArea.bottom() + 3000, 640, 480));
+        frame.setGeometry(
+            QRect(QPoint(workArea.right() + 4000, workArea.bottom() + 3000), user.size()));
         frame.close();
     }
     CMainFrame frame(texts);
     ASSERT_TRUE(restoreAfterStart(frame));
     EXPECT_TRUE(uikit::test::WaitFor([&] {
-        return workArea.contains(frame.frameGeometry()) && frame.size() == QSize(640, 480);
+        return workArea.contains(frame.frameGeometry()) && frame.size() == user.size();
     })) << where(frame);
 }
 

@@ -471,8 +471,19 @@ void CMainFrame::changeEvent(QEvent* event) {
         away_ = false;
         placingRestored_ = true;
         placeRequests_ = 0;
-        // A platform that placed the frame before telling its state sends no geometry after.
-        QTimer::singleShot(0, this, [this] { PlaceRestoredFrame(); });
+        // A platform that placed the frame before telling its state sends no geometry after,
+        // and the geometry it told then passed for the maximised one: the frame asks at once
+        // for the geometry it is to return to, the user's, fitted to the border it has now.
+        QTimer::singleShot(0, this, [this] {
+            const QWindow* window = windowHandle();
+            if (placingRestored_ && placeRequests_ == 0 && userGeometry_.isValid() &&
+                window != nullptr && windowState() == Qt::WindowNoState) {
+                ++placeRequests_;
+                setGeometry(
+                    PlaceFrameInWorkArea(userGeometry_, CurrentFrameExtents(*window), WorkAreas()));
+            }
+            PlaceRestoredFrame();
+        });
     }
 }
 
