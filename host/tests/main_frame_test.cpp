@@ -34,6 +34,7 @@
 #include "host/application_look.h"
 #include "host/connect_new_device_dlg.h"
 #include "host/customize_dlg.h"
+#include "host/frame_extents.h"
 #include "host/frame_placement.h"
 #include "host/host_resources.h"
 #include "host/host_texts.h"
@@ -139,6 +140,74 @@ TEST(FramePlacement, TheRestoredFrameLiesInsideAWorkArea) {
             })) << c.what;
         }
     }
+}
+
+// The window manager's border arrives in device pixels; the frame's geometry is in logical
+// ones. A fraction of a logical pixel counts whole, so that the frame stays inside the screen.
+TEST(FrameExtents, DevicePixelsBecomeLogicalPixels) {
+    const struct {
+        QMargins device;
+        qreal scale;
+        QMargins logical;
+    } cases[] = {
+        {{1, 20, 1, 5}, 1.0, {1, 20, 1, 5}}, {{2, 40, 2, 10}, 2.0, {1, 20, 1, 5}},
+        {{3, 41, 0, 9}, 2.0, {2, 21, 0, 5}}, {{3, 30, 3, 6}, 1.5, {2, 20, 2, 4}},
+        {{4, 20, 4, 8}, 0.0, {4, 20, 4, 8}}, // no scale known: as given
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(pantegra::ExtentsInLogicalPixels(c.device, c.scale), c.logical) << c.scale;
+    }
+}
+
+// Restored from the maximised start, the frame returns to the size and place the user gave it
+// before the program last closed, whether it closed restored or maximised; a remembered
+// placement now off every screen is brought onto one, its size kept.
+TEST_F(MainFrameTest, RestoredFrameReturnsToTheUsersGeometry) {
+    const QRect workArea = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto where = [](const CMainFrame& frame) {
+        const QRect f = frame.geometry();
+        return "frame at " + std::to_string(f.x()) + ", " + std::to_string(f.y()) + ", " +
+               std::to_string(f.width()) + " x " + std::to_string(f.height());
+    };
+    // Shown at the start, maximised, then restored.
+    const auto restoreAfterStart = [](CMainFrame& frame) {
+        frame.ShowAtStart();
+        EXPECT_TRUE(uikit::test::WaitFor([&] { return frame.isMaximized(); }));
+        frame.showNormal();
+        return uikit::test::WaitFor([&] { return !frame.isMaximized(); });
+    };
+    const QRect user(workArea.x() + 60, workArea.y() + 70, workArea.width() / 2,
+                     workArea.height() / 2);
+    {
+        CMainFrame frame(texts);
+        ASSERT_TRUE(restoreAfterStart(frame));
+        frame.setGeometry(user);
+        ASSERT_TRUE(uikit::test::WaitFor([&] { return frame.geometry() == user; })) << where(frame);
+        frame.close();
+    }
+    {
+        CMainFrame frame(texts);
+        ASSERT_TRUE(restoreAfterStart(frame));
+        EXPECT_TRUE(uikit::test::WaitFor([&] { return frame.geometry() == user; })) << where(frame);
+        uikit::test::SaveScreenshot(&frame, "host_main_frame_restored_to_user_geometry");
+        // Closed while maximised: the geometry it would return to is the one kept.
+        frame.showMaximized();
+        ASSERT_TRUE(uikit::test::WaitFor([&] { return frame.isMaximized(); }));
+        frame.close();
+    }
+    {
+        CMainFrame frame(texts);
+        ASSERT_TRUE(restoreAfterStart(frame));
+        EXPECT_TRUE(uikit::test::WaitFor([&] { return frame.geometry() == user; })) << where(frame);
+        frame.setGeometry(
+            QRect(QPoint(workArea.right() + 4000, workArea.bottom() + 3000), user.size()));
+        frame.close();
+    }
+    CMainFrame frame(texts);
+    ASSERT_TRUE(restoreAfterStart(frame));
+    EXPECT_TRUE(uikit::test::WaitFor([&] {
+        return workArea.contains(frame.frameGeometry()) && frame.size() == user.size();
+    })) << where(frame);
 }
 
 // The frame restored after starting maximised, or from a placement with its title bar above

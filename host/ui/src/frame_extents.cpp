@@ -1,5 +1,7 @@
 #include "host/frame_extents.h"
 
+#include <cmath>
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -11,6 +13,17 @@
 #endif
 
 namespace pantegra {
+
+QMargins ExtentsInLogicalPixels(const QMargins& device, qreal scale) {
+    if (!(scale > 0)) {
+        return device;
+    }
+    const auto logical = [scale](int pixels) {
+        return static_cast<int>(std::ceil(pixels / scale));
+    };
+    return QMargins(logical(device.left()), logical(device.top()), logical(device.right()),
+                    logical(device.bottom()));
+}
 
 QMargins CurrentFrameExtents(const QWindow& window) {
 #if PANTEGRA_HAVE_X11
@@ -40,7 +53,8 @@ QMargins CurrentFrameExtents(const QWindow& window) {
                 XFree(data);
             }
             if (whole) {
-                return margins;
+                // The property is the window manager's, in the display's pixels.
+                return ExtentsInLogicalPixels(margins, window.devicePixelRatio());
             }
         }
     }

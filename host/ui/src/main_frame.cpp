@@ -1,6 +1,8 @@
 #include "host/main_frame.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include <QAction>
 #include <QActionGroup>
@@ -52,6 +54,58 @@ const char* KeyedPrompt(int id) {
     default:
         return nullptr;
     }
+}
+
+// The frame's restored geometry, kept for the next start: what a restore from the maximised
+// start returns to.
+constexpr const char* kUserGeometryValues[4] = {"FrameLeft", "FrameTop", "FrameWidth",
+                                                "FrameHeight"};
+// Far beyond any screen, and small enough that no edge of the rectangle overflows.
+constexpr std::int32_t kMostCoordinate = 1 << 20;
+constexpr std::int32_t kMostSize = 1 << 16;
+
+std::optional<QRect> ReadUserGeometry() {
+    std::int32_t v[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        const auto value = platform::Registry::QueryDword(platform::Hive::CurrentUser,
+                                                          kWorkspaceKey, kUserGeometryValues[i]);
+        if (!value) {
+            return std::nullopt;
+        }
+        v[i] = static_cast<std::int32_t>(*value); // the place may lie left of or above 0
+    }
+    const auto within = [](std::int32_t x, std::int32_t low, std::int32_t high) {
+        return x >= low && x <= high;
+    };
+    if (!within(v[0], -kMostCoordinate, kMostCoordinate) ||
+        !within(v[1], -kMostCoordinate, kMostCoordinate) || !within(v[2], 1, kMostSize) ||
+        !within(v[3], 1, kMostSize)) {
+        return std::nullopt;
+    }
+    return QRect(v[0], v[1], v[2], v[3]);
+}
+
+void WriteUserGeometry(const QRect& r) {
+    const std::int32_t v[4] = {r.x(), r.y(), r.width(), r.height()};
+    for (int i = 0; i < 4; ++i) {
+        platform::Registry::SetDword(platform::Hive::CurrentUser, kWorkspaceKey,
+                                     kUserGeometryValues[i], static_cast<std::uint32_t>(v[i]));
+    }
+}
+
+// The screens less their panels, the primary screen's first.
+QList<QRect> WorkAreas() {
+    QList<QRect> workAreas;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr) {
+        workAreas << primary->availableGeometry();
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary) {
+            workAreas << screen->availableGeometry();
+        }
+    }
+    return workAreas;
 }
 
 } // namespace
@@ -417,8 +471,19 @@ void CMainFrame::changeEvent(QEvent* event) {
         away_ = false;
         placingRestored_ = true;
         placeRequests_ = 0;
-        // A platform that placed the frame before telling its state sends no geometry after.
-        QTimer::singleShot(0, this, [this] { PlaceRestoredFrame(); });
+        // A platform that placed the frame before telling its state sends no geometry after,
+        // and the geometry it told then passed for the maximised one: the frame asks at once
+        // for the geometry it is to return to, the user's, fitted to the border it has now.
+        QTimer::singleShot(0, this, [this] {
+            const QWindow* window = windowHandle();
+            if (placingRestored_ && placeRequests_ == 0 && userGeometry_.isValid() &&
+                window != nullptr && windowState() == Qt::WindowNoState) {
+                ++placeRequests_;
+                setGeometry(
+                    PlaceFrameInWorkArea(userGeometry_, CurrentFrameExtents(*window), WorkAreas()));
+            }
+            PlaceRestoredFrame();
+        });
     }
 }
 
@@ -429,6 +494,9 @@ bool CMainFrame::event(QEvent* event) {
             awayGeometry_ = geometry();
         } else {
             PlaceRestoredFrame();
+            if (windowState() == Qt::WindowNoState && isVisible()) {
+                userGeometry_ = geometry();
+            }
         }
     }
     return handled;
@@ -445,16 +513,8 @@ void CMainFrame::PlaceRestoredFrame() {
     if (placeRequests_ == 0 && geometry() == awayGeometry_) {
         return; // the window manager's geometry is yet to come
     }
-    QList<QRect> workAreas;
-    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
-        workAreas << primary->availableGeometry();
-    }
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        if (screen != QGuiApplication::primaryScreen()) {
-            workAreas << screen->availableGeometry();
-        }
-    }
-    const QRect placed = PlaceFrameInWorkArea(geometry(), CurrentFrameExtents(*window), workAreas);
+    const QRect placed =
+        PlaceFrameInWorkArea(geometry(), CurrentFrameExtents(*window), WorkAreas());
     if (placed == geometry() || placeRequests_ >= kMostRequests) {
         placingRestored_ = false;
         return;
@@ -466,10 +526,15 @@ void CMainFrame::PlaceRestoredFrame() {
 void CMainFrame::ShowAtStart() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect workArea = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    // The geometry is what the frame returns to when the user restores it. Shown maximised,
-    // the window manager fits the frame, title bar and border included, into the work area;
-    // restored, the frame is fitted once the border is known (PlaceRestoredFrame).
-    setGeometry(StartGeometry(workArea));
+    // The geometry is what the frame returns to when the user restores it: the one the user
+    // gave it before the program last closed, moved onto a screen when it is off them all (the
+    // screens may have changed since), else the whole work area. Shown maximised, the window
+    // manager fits the frame, title bar and border included, into the work area; restored, the
+    // frame is fitted once the border is known (PlaceRestoredFrame).
+    const std::optional<QRect> user = ReadUserGeometry();
+    userGeometry_ =
+        user ? PlaceFrameInWorkArea(*user, QMargins(), WorkAreas()) : StartGeometry(workArea);
+    setGeometry(userGeometry_);
     showMaximized();
 }
 
@@ -486,6 +551,9 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         return;
     }
     SaveBarsState();
+    if (userGeometry_.isValid()) {
+        WriteUserGeometry(userGeometry_);
+    }
     QMainWindow::closeEvent(event);
 }
 

@@ -72,7 +72,8 @@ std::optional<std::string> FindDeviceFile(const std::vector<platform::RemovableV
     return std::nullopt;
 }
 
-DeviceSearch CDeviceDiskSearch::Search(const std::vector<platform::RemovableVolume>& volumes) {
+DeviceSearch CDeviceDiskSearch::Search(const std::vector<platform::RemovableVolume>& volumes,
+                                       const TakenFn& taken) {
     // A volume that left is forgotten: plugged in again, it is tried again.
     std::erase_if(refused_, [&](const platform::RemovableVolume& gone) {
         return std::none_of(volumes.begin(), volumes.end(),
@@ -92,12 +93,22 @@ DeviceSearch CDeviceDiskSearch::Search(const std::vector<platform::RemovableVolu
             }
             volume.mountPoint = outcome.mountPoint;
         }
-        if (std::optional<std::string> path = DeviceFileOn(volume)) {
+        std::optional<std::string> path = DeviceFileOn(volume);
+        if (path && !(taken && taken(*path))) {
             result.path = std::move(path);
             break;
         }
     }
     return result;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const bool same = fs::equivalent(a, b, ec);
+    if (!ec) {
+        return same;
+    }
+    return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
 }
 
 bool CanOpenFile(const std::string& path) {

@@ -42,9 +42,13 @@ struct DeviceSearch {
 class CDeviceDiskSearch {
 public:
     using MountFn = std::function<platform::MountOutcome(const platform::RemovableVolume&)>;
+    // True for a device file the search is to pass over, as it passes over one that another
+    // program holds.
+    using TakenFn = std::function<bool(const std::string& path)>;
     explicit CDeviceDiskSearch(MountFn mount) : mount_(std::move(mount)) {}
 
-    DeviceSearch Search(const std::vector<platform::RemovableVolume>& volumes);
+    DeviceSearch Search(const std::vector<platform::RemovableVolume>& volumes,
+                        const TakenFn& taken = {});
 
 private:
     MountFn mount_;
@@ -55,6 +59,9 @@ private:
 // when there is one, else the first in name order; nothing when there is none.
 std::optional<std::string> FindEntryIgnoringCase(const std::string& folder,
                                                  const std::string& name);
+
+// True when `a` and `b` name the same file (or, when either is missing, the same path).
+bool SameFile(const std::string& a, const std::string& b);
 
 // True when `path` opens for reading, exclusively (and is closed again at once).
 bool CanOpenFile(const std::string& path);

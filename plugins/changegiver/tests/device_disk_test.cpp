@@ -2,6 +2,7 @@
 // the device link's messages when the disk goes and comes back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -200,6 +201,28 @@ TEST(DeviceDisk, FileHeldByAnotherProcessIsPassedOver) {
     }
     EXPECT_EQ(FindDeviceFile(v.list), first);
     EXPECT_TRUE(CanOpenFile(first));
+}
+
+// A device file the caller takes as taken (one that already has a window) is passed over, and
+// the search goes on with the next disk.
+TEST(DeviceDisk, SearchPassesOverATakenDeviceFile) {
+    Volumes v;
+    const std::string first = v.Add("a", "Velmora") + "/Config.KG6";
+    const std::string second = v.Add("b", "Velmora") + "/Config.KG6";
+    cgtest::WriteImage(first, 1);
+    cgtest::WriteImage(second, 2);
+    CDeviceDiskSearch search(nullptr);
+    std::vector<std::string> taken;
+    const auto isTaken = [&](const std::string& path) {
+        return std::any_of(taken.begin(), taken.end(),
+                           [&](const std::string& t) { return SameFile(t, path); });
+    };
+    EXPECT_EQ(search.Search(v.list, isTaken).path, first);
+    taken = {v.dir.File("a/../a/Config.KG6")}; // the same file under another spelling
+    EXPECT_EQ(search.Search(v.list, isTaken).path, second);
+    taken.push_back(second);
+    EXPECT_FALSE(search.Search(v.list, isTaken).path);
+    EXPECT_EQ(search.Search(v.list).path, first);
 }
 
 TEST(DeviceDisk, SerialOnlyFromAWholeField) {

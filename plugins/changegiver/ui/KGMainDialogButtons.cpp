@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "files/AuditReport.h"
+#include "files/DeviceDisk.h"
 #include "files/EvaDtsAuditFile.h"
 #include "platform/path_text.h"
 #include "ui/KGMainDialog.h"
@@ -13,17 +14,6 @@
 
 namespace cambiora {
 namespace {
-
-// True when `a` and `b` name the same file (or, when either is missing, the same path).
-bool SameFile(const std::string& a, const std::string& b) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const bool same = fs::equivalent(a, b, ec);
-    if (!ec) {
-        return same;
-    }
-    return fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal();
-}
 
 uikit::FileDialogRequest ImageFileRequest(QWidget* owner) {
     uikit::FileDialogRequest request;

@@ -53,7 +53,9 @@ public:
     // it whole.
     static QRect StartGeometry(const QRect& workArea);
     // Shows the frame maximised on its screen's work area, its border and title bar inside it.
-    // Restored (or shown again from an icon), the frame lies inside a screen's work area, its
+    // Restored, it returns to the geometry it had when the program last closed (the start
+    // geometry the first time). Restored (or shown again from an icon), the frame lies inside a
+    // screen's work area, its
     // title bar and border included: the geometry a window manager returns to, the start
     // geometry taken before its border was known or a placement that would put the title bar
     // off every screen, is moved onto one (see PlaceFrameInWorkArea).
@@ -188,6 +190,9 @@ private:
     // The last geometry of the maximised frame: a restored frame that still has it waits for
     // the window manager's geometry.
     QRect awayGeometry_;
+    // The last geometry of the restored frame (the start's until the frame is restored), kept
+    // at the close for the next start.
+    QRect userGeometry_;
     bool away_ = false; // maximised, minimised or full screen
     bool placingRestored_ = false;
     int placeRequests_ = 0; // geometries asked for since the restore

@@ -138,6 +138,32 @@ TEST_F(Exports, StartAfterAPingOpensTheDeviceFileOnce) {
     EXPECT_EQ(release.calls, 0);
 }
 
+// A disk whose file already has a window answers no: a search run again (Autodetect) must not
+// open a second window on the same device. Once the window has gone, the disk answers again.
+TEST_F(Exports, PingAnswersNoForADiskWhoseFileHasAWindow) {
+    AddDisk("Velmora", "Velmora", 31);
+    // A window on the device's file, chosen under another spelling of its path.
+    files.answers.push_back(QString::fromStdString(dir.File("volumes/./Velmora/Config.KG6")));
+    ASSERT_EQ(Start(), 1);
+    CKGMainDialog* chosen = Newest();
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(Device_Ping(0), 0);
+    EXPECT_FALSE(cambiora::deviceFound);
+
+    // The window goes: the disk answers again, and the start opens the device's window.
+    chosen->Button(kWindowCancel)->click();
+    ASSERT_TRUE(OpenWindows().empty());
+    ASSERT_EQ(Device_Ping(0), 1);
+    ASSERT_EQ(Start(2), 1);
+    ASSERT_EQ(OpenWindows().size(), 1u);
+    EXPECT_TRUE(Newest()->Link().OpenedFromDevice());
+
+    // Asked again while that window is open: no, and no second window.
+    EXPECT_EQ(Device_Ping(0), 0);
+    EXPECT_FALSE(cambiora::deviceFound);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(Exports, StartWithoutAPingOpensAChosenFile) {
     const std::string chosen = dir.File("machine.kg6");
     WriteImage(chosen, 5);

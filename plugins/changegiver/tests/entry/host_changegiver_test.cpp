@@ -174,6 +174,36 @@ TEST_F(HostChangeGiver, DeviceWindowWritesTheDiskAndFollowsItOutAndBack) {
     EXPECT_TRUE(Windows().isEmpty());
 }
 
+// Autodetect again while the device's window is open finds no second device: the disk that
+// already has its window is not offered again, and the one window stays the only one.
+TEST_F(HostChangeGiver, AutodetectDoesNotOpenASecondWindowOnTheSameDisk) {
+    std::filesystem::create_directories(volumes + "/Velmora");
+    cgtest::WriteImage(volumes + "/Velmora/Config.KG6", 4321);
+    StartProgram();
+    entrytest::AutodetectInNextDialog();
+    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    ASSERT_EQ(Windows().size(), 1);
+    EXPECT_TRUE(HasLabel(Windows()[0]->widget(), "ChangeGiver on File"));
+    EXPECT_TRUE(boxes.Boxes().empty());
+
+    entrytest::AutodetectInNextDialog();
+    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    EXPECT_EQ(Windows().size(), 1);
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"No device found on any connection"});
+
+    // Saved as a copy, the window's status bar names the copy, and no status bar in the frame
+    // still names the device's file.
+    const QString copy = QString::fromStdString(work.File("copy.kg6"));
+    const QString device = QString::fromStdString(volumes + "/Velmora/Config.KG6");
+    answers.push_back(copy);
+    ButtonWithText(Windows()[0]->widget(), "Save as...")->click();
+    EXPECT_TRUE(HasLabel(Windows()[0]->widget(), copy));
+    for (QMdiSubWindow* window : Windows()) {
+        EXPECT_FALSE(HasLabel(window->widget(), device));
+    }
+    uikit::test::SaveScreenshot(&program->Frame(), "changegiver_host_autodetect_again");
+}
+
 TEST_F(HostChangeGiver, FileWindowOnAChosenFileAndThePluginsVersion) {
     const std::string chosen = work.File("machine.kg6");
     cgtest::WriteImage(chosen, 77);
