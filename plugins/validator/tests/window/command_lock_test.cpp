@@ -181,8 +181,6 @@ void CommandLock::CancelDuringEachPageCommand(bool countWaits) {
         c.start();
         WaitFor([&] { return Count(c.header) >= 1; });
         QPointer<CQV7MainDialog> w(window);
-        // A page command disables the pages; the teach polls under the lock and leaves them.
-        const bool pageEnabled = w->Tabs()->Page(c.page)->isEnabled();
         {
             // While the workers are stopped and joined (the exchange in flight ends first),
             // the window's thread keeps running; deleting the widgets afterwards is its own
@@ -196,10 +194,10 @@ void CommandLock::CancelDuringEachPageCommand(bool countWaits) {
             }
         }
         // Once the command has given the device back, the closing window's page is as the close
-        // left it (unless the window has gone already).
+        // left it, greyed (unless the window has gone already).
         WaitFor([&] { return w.isNull() || !w->CommandRunning(); });
         if (!w.isNull()) {
-            EXPECT_EQ(w->Tabs()->Page(c.page)->isEnabled(), pageEnabled);
+            EXPECT_FALSE(w->Tabs()->Page(c.page)->isEnabled());
             EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
         }
         WaitFor([&] { return w.isNull(); });
