@@ -349,19 +349,22 @@ TEST_F(BlackListPageTest, SaveLoadAndWriteWholeList) {
     EXPECT_EQ(ButtonStates(page), (std::vector<bool>{true, true, true, true, true, false, false}));
 }
 
-// 100 serials loaded and written onto a ModBus reader that holds 4: it takes 96 and refuses the
-// rest, and the page says how many were not written.
+// Ten serials loaded and written onto a ModBus reader with room for two more: it takes two and
+// refuses the rest, and the page says how many were not written. The reader's room is small so
+// the write is a few exchanges, not hundreds that a loaded machine could stretch past the
+// replies' time-out.
 TEST_F(BlackListPageTest, WriteWholeListSaysHowManyTheReaderRefused) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim);
+    sim.SetBlackListCapacity(6);
     sim.SetBlackList({1, 2, 3, 4});
     CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceModBus);
     ASSERT_NE(page, nullptr);
-    std::string text = "100\r\n";
-    for (int i = 1; i <= 100; ++i) {
+    std::string text = "10\r\n";
+    for (int i = 1; i <= 10; ++i) {
         text += std::to_string(5000 + i) + "\r\n";
     }
-    const std::string file = dir.File("hundred.txt");
+    const std::string file = dir.File("ten.txt");
     testsupport::WriteWholeFile(file, text);
     uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
         return std::optional<QString>(QString::fromStdString(file));
@@ -373,9 +376,11 @@ TEST_F(BlackListPageTest, WriteWholeListSaysHowManyTheReaderRefused) {
     ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
     EXPECT_EQ(
         boxes.Texts(),
-        (std::vector<QString>{"4 of 100 serials were not written: the reader did not take them."}));
-    EXPECT_EQ(sim.BlackList().size(), 100u);
+        (std::vector<QString>{"8 of 10 serials were not written: the reader did not take them."}));
+    EXPECT_EQ(sim.BlackList(), (Serials{1, 2, 3, 4, 5001, 5002}));
     EXPECT_EQ(page->Grid()->GetItemText(5, 1), "5001");
+    EXPECT_EQ(page->Grid()->GetItemText(6, 1), "5002");
+    EXPECT_EQ(page->Grid()->GetItemText(7, 1), "");
     QApplication::processEvents();
     uikit::test::SaveScreenshot(window, "keysystem_black_list_whole_list_refused");
 }
