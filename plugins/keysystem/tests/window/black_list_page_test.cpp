@@ -267,15 +267,31 @@ TEST_F(BlackListPageTest, AddShowsTheWaitCursorUntilItsDialogCanOpen) {
     CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Click(page, kRead));
-    ASSERT_TRUE(window->BusToken().TakeWithin(std::chrono::seconds(30)));
+    // The test holds the token and Add can be pressed: a poll cycle that greyed the page's
+    // buttons (a key read, a lost ping) gives them back before it gives back the token, so it
+    // is tried again, the poll cycle going on meanwhile, until both hold at once.
+    QPushButton* add = page->Button(kAdd);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!window->BusToken().TryTake()) {
+                return false;
+            }
+            if (add->isEnabled()) {
+                return true;
+            }
+            window->BusToken().Release();
+            return false;
+        },
+        kPagesReadLimitMs));
     EntryDialogCounter dialogs;
-    page->Button(kAdd)->click();
+    add->click();
     QApplication::processEvents();
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     EXPECT_EQ(dialogs.shown, 0);
     window->BusToken().Release();
-    ASSERT_TRUE(WaitFor([&] { return dialogs.shown == 1; }));
+    // A poll cycle may take the token first and probe for a key for seconds.
+    ASSERT_TRUE(WaitFor([&] { return dialogs.shown == 1; }, kPagesReadLimitMs));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(sim.BlackList(), Serials{501});
 }
