@@ -298,7 +298,7 @@ std::uint16_t ModbusReaderSim::Execute(Command command) {
     const std::uint16_t bank = *Slot(kBankNumber);
     switch (command) {
     case Command::AddBlackList:
-        if (blackList_.size() >= kBlackListCapacity) {
+        if (blackList_.size() >= blackListCapacity_) {
             return kResultFailed;
         }
         blackList_.push_back(serial);
@@ -488,6 +488,11 @@ std::vector<std::uint32_t> ModbusReaderSim::BlackList() const {
 void ModbusReaderSim::SetBlackList(const std::vector<std::uint32_t>& serials) {
     std::lock_guard<std::mutex> hold(mutex_);
     blackList_ = serials;
+}
+
+void ModbusReaderSim::SetBlackListCapacity(std::size_t capacity) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    blackListCapacity_ = capacity;
 }
 
 std::array<std::uint8_t, 6> ModbusReaderSim::Clock() const {

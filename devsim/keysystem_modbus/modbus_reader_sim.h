@@ -101,6 +101,9 @@ public:
     void SeedDemo();
     std::vector<std::uint32_t> BlackList() const;
     void SetBlackList(const std::vector<std::uint32_t>& serials);
+    // How many serials the list takes before an add fails (kBlackListCapacity unless set): a
+    // reader with little room left refuses after a few adds.
+    void SetBlackListCapacity(std::size_t capacity);
 
     // Clock as second, minute, hour, day, month, year − 2000.
     std::array<std::uint8_t, 6> Clock() const;
@@ -161,6 +164,7 @@ private:
     std::map<std::uint16_t, int> commandCounts_;
     std::optional<std::array<Bank, 8>> key_;
     std::vector<std::uint32_t> blackList_;
+    std::size_t blackListCapacity_ = kBlackListCapacity;
     std::array<std::uint8_t, 6> clock_{0, 0, 12, 1, 1, 26};
     std::vector<FaultPlan> faults_;
     std::vector<ModbusRequest> requests_;

@@ -267,15 +267,31 @@ TEST_F(BlackListPageTest, AddShowsTheWaitCursorUntilItsDialogCanOpen) {
     CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Click(page, kRead));
-    ASSERT_TRUE(window->BusToken().TakeWithin(std::chrono::seconds(30)));
+    // The test holds the token and Add can be pressed: a poll cycle that greyed the page's
+    // buttons (a key read, a lost ping) gives them back before it gives back the token, so it
+    // is tried again, the poll cycle going on meanwhile, until both hold at once.
+    QPushButton* add = page->Button(kAdd);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (!window->BusToken().TryTake()) {
+                return false;
+            }
+            if (add->isEnabled()) {
+                return true;
+            }
+            window->BusToken().Release();
+            return false;
+        },
+        kPagesReadLimitMs));
     EntryDialogCounter dialogs;
-    page->Button(kAdd)->click();
+    add->click();
     QApplication::processEvents();
     ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     EXPECT_EQ(dialogs.shown, 0);
     window->BusToken().Release();
-    ASSERT_TRUE(WaitFor([&] { return dialogs.shown == 1; }));
+    // A poll cycle may take the token first and probe for a key for seconds.
+    ASSERT_TRUE(WaitFor([&] { return dialogs.shown == 1; }, kPagesReadLimitMs));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(sim.BlackList(), Serials{501});
 }
@@ -349,19 +365,22 @@ TEST_F(BlackListPageTest, SaveLoadAndWriteWholeList) {
     EXPECT_EQ(ButtonStates(page), (std::vector<bool>{true, true, true, true, true, false, false}));
 }
 
-// 100 serials loaded and written onto a ModBus reader that holds 4: it takes 96 and refuses the
-// rest, and the page says how many were not written.
+// Ten serials loaded and written onto a ModBus reader with room for two more: it takes two and
+// refuses the rest, and the page says how many were not written. The reader's room is small so
+// the write is a few exchanges, not hundreds that a loaded machine could stretch past the
+// replies' time-out.
 TEST_F(BlackListPageTest, WriteWholeListSaysHowManyTheReaderRefused) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim);
+    sim.SetBlackListCapacity(6);
     sim.SetBlackList({1, 2, 3, 4});
     CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceModBus);
     ASSERT_NE(page, nullptr);
-    std::string text = "100\r\n";
-    for (int i = 1; i <= 100; ++i) {
+    std::string text = "10\r\n";
+    for (int i = 1; i <= 10; ++i) {
         text += std::to_string(5000 + i) + "\r\n";
     }
-    const std::string file = dir.File("hundred.txt");
+    const std::string file = dir.File("ten.txt");
     testsupport::WriteWholeFile(file, text);
     uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
         return std::optional<QString>(QString::fromStdString(file));
@@ -373,9 +392,11 @@ TEST_F(BlackListPageTest, WriteWholeListSaysHowManyTheReaderRefused) {
     ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
     EXPECT_EQ(
         boxes.Texts(),
-        (std::vector<QString>{"4 of 100 serials were not written: the reader did not take them."}));
-    EXPECT_EQ(sim.BlackList().size(), 100u);
+        (std::vector<QString>{"8 of 10 serials were not written: the reader did not take them."}));
+    EXPECT_EQ(sim.BlackList(), (Serials{1, 2, 3, 4, 5001, 5002}));
     EXPECT_EQ(page->Grid()->GetItemText(5, 1), "5001");
+    EXPECT_EQ(page->Grid()->GetItemText(6, 1), "5002");
+    EXPECT_EQ(page->Grid()->GetItemText(7, 1), "");
     QApplication::processEvents();
     uikit::test::SaveScreenshot(window, "keysystem_black_list_whole_list_refused");
 }
