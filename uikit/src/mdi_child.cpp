@@ -41,6 +41,24 @@ QPoint CMdiChild::InstancePosition(unsigned instanceNumber) {
     return QPoint(static_cast<int>(k) * 30, static_cast<int>(k) * 50);
 }
 
+QPoint CMdiChild::CascadePosition(unsigned instanceNumber, const QSize& size, const QSize& client) {
+    const QPoint byNumber = InstancePosition(instanceNumber);
+    const auto fits = [&](const QPoint& at) {
+        return at.x() + size.width() <= client.width() && at.y() + size.height() <= client.height();
+    };
+    if (fits(byNumber))
+        return byNumber;
+    // The places down the cascade that hold the window whole; the first that does not ends
+    // them, as each lies further right and down.
+    unsigned places = 0;
+    while (places < 10 && fits(InstancePosition(places + 1)))
+        ++places;
+    if (places == 0)
+        return QPoint(0, 0);
+    const unsigned step = static_cast<std::uint16_t>(instanceNumber - 1u) % 10u;
+    return InstancePosition(step % places + 1);
+}
+
 bool CMdiChild::ShowInMdiArea(QMdiArea* area, unsigned instanceNumber) {
     if (!area)
         return false;
@@ -55,11 +73,31 @@ bool CMdiChild::ShowInMdiArea(QMdiArea* area, unsigned instanceNumber) {
             frame += sub->layout()->contentsMargins();
         sub->resize(content.grownBy(frame));
     }
-    sub->move(InstancePosition(instanceNumber));
+    // Placed whole inside what the user sees of the area; an area not yet laid out has no
+    // size to go by.
+    const QWidget* client = area->viewport();
+    sub->move(area->isVisible() && client != nullptr
+                  ? CascadePosition(instanceNumber, sub->size(), client->size())
+                  : InstancePosition(instanceNumber));
     sub->show();
     area->setActiveSubWindow(sub);
     setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void CMdiChild::BringToFront() {
+    QMdiSubWindow* sub = SubWindow();
+    if (!sub) {
+        raise();
+        activateWindow();
+        return;
+    }
+    if (sub->isMinimized())
+        sub->showNormal();
+    if (QMdiArea* area = sub->mdiArea())
+        area->setActiveSubWindow(sub);
+    sub->raise();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void CMdiChild::SetCloseBox(bool shown) {

@@ -215,6 +215,56 @@ TEST_F(MdiTest, WindowsArePlacedByInstanceNumber) {
     EXPECT_FALSE(CMdiChild().ShowInMdiArea(nullptr, 1));
 }
 
+// Every new window opens whole inside the area: down the cascade while its place fits, back
+// to a place nearer the top where it would not; one larger than the area at its corner.
+TEST_F(MdiTest, EachNewWindowOpensWholeInsideTheArea) {
+    const struct {
+        QSize frame;
+        QSize window;
+    } cases[] = {
+        {{1024, 768}, {300, 200}}, // the whole cascade fits
+        {{1280, 700}, {760, 420}}, // an 800-pixel screen: a tall window fits only near the top
+        {{800, 560}, {500, 300}},  {{1280, 400}, {300, 330}}, // only the first place fits
+        {{640, 400}, {700, 500}},                             // larger than the area
+    };
+    for (const auto& c : cases) {
+        frame.resize(c.frame);
+        QCoreApplication::processEvents();
+        const QRect client = area->viewport()->rect();
+        for (unsigned n = 1; n <= 12; ++n) {
+            CMdiChild* child = NewChild(&destroyedWithFrame);
+            child->resize(c.window);
+            ASSERT_TRUE(child->ShowInMdiArea(area, n));
+            const QRect placed = child->SubWindow()->geometry();
+            const QRect byRule(CMdiChild::InstancePosition(n), placed.size());
+            const std::string where = std::to_string(c.frame.height()) + " high, window " +
+                                      std::to_string(n) + " at " + std::to_string(placed.y());
+            if (placed.width() > client.width() || placed.height() > client.height()) {
+                EXPECT_EQ(placed.topLeft(), QPoint(0, 0)) << where;
+            } else if (client.contains(byRule)) {
+                EXPECT_EQ(placed, byRule) << where;
+            } else {
+                EXPECT_TRUE(client.contains(placed)) << where;
+                EXPECT_LT(placed.y(), byRule.y()) << where;
+                bool onTheCascade = false;
+                for (unsigned m = 1; m <= 10; ++m) {
+                    onTheCascade =
+                        onTheCascade || placed.topLeft() == CMdiChild::InstancePosition(m);
+                }
+                EXPECT_TRUE(onTheCascade) << where;
+            }
+            EXPECT_EQ(child->size(), c.window) << where; // it keeps its size
+        }
+        if (c.frame == QSize(1280, 700)) {
+            test::SaveScreenshot(&frame, "uikit_mdi_children_cascade_in_a_low_area");
+        }
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            qobject_cast<CMdiChild*>(sub->widget())->DestroyWindow();
+        }
+        FlushDeletes();
+    }
+}
+
 TEST_F(MdiTest, CloseBoxClosesAndDeletesTheWindowOnce) {
     QPointer<CMdiChild> child = NewChild(&destroyed);
     child->ShowInMdiArea(area, 1);

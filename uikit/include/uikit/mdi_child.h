@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QPoint>
+#include <QSize>
 
 #include "uikit/dialog.h"
 
@@ -34,10 +35,21 @@ public:
     // starts again at the corner, and the counter's wrap to 0 stays on the grid.
     static QPoint InstancePosition(unsigned instanceNumber);
 
+    // Where window n of `size` (with its frame) opens in an area of `client` pixels: on the
+    // cascade at InstancePosition while that place holds it whole; where it would not, the
+    // cascade starts again from the top among the places that do. A window larger than the
+    // area opens at its corner.
+    static QPoint CascadePosition(unsigned instanceNumber, const QSize& size, const QSize& client);
+
     // Makes the window a sub-window of `area`, keeping its size (its size if it was resized,
-    // else its size hint), moves it to InstancePosition, shows it and gives it the focus.
+    // else its size hint), moves it to CascadePosition in the area's client part (at
+    // InstancePosition while the area is not shown), shows it and gives it the focus.
     // False when `area` is null.
     bool ShowInMdiArea(QMdiArea* area, unsigned instanceNumber);
+
+    // Makes the window the one the user works in: restored when it was minimized, raised to
+    // the front of its area and active, with the focus.
+    void BringToFront();
 
     // Shows or removes the close box (and system menu); without it the user cannot close the
     // window, only DestroyWindow can. Works before or after ShowInMdiArea.
