@@ -1,7 +1,10 @@
 #include "entry/CambioraApp.h"
 
+#include <algorithm>
 #include <new>
 
+#include "files/DeviceDisk.h"
+#include "ui/KGMainDialog.h"
 #include "ui/KGResources.h"
 #include "uikit/resources.h"
 
@@ -22,6 +25,14 @@ std::vector<CKGMainDialog*>& Windows() {
 
 const std::vector<CKGMainDialog*>& OpenWindows() {
     return Windows();
+}
+
+CKGMainDialog* WindowOnFile(const std::string& path) {
+    const std::vector<CKGMainDialog*>& windows = Windows();
+    const auto found = std::find_if(windows.begin(), windows.end(), [&](const CKGMainDialog* w) {
+        return SameFile(w->FilePath(), path);
+    });
+    return found == windows.end() ? nullptr : *found;
 }
 
 bool AddOpenWindow(CKGMainDialog* window) {

@@ -28,6 +28,10 @@ extern std::string pluginPath;
 
 // The open change-giver windows, in the order they opened.
 const std::vector<CKGMainDialog*>& OpenWindows();
+// The open window on the file `path` names, whatever path or link leads to it (compared as the
+// same file on the same device), or null: one file has one window, so that two windows never
+// save over each other.
+CKGMainDialog* WindowOnFile(const std::string& path);
 // Appends a window; false when the list cannot grow (the window then works without the
 // device events of Device_Change).
 bool AddOpenWindow(CKGMainDialog* window);

@@ -1,13 +1,10 @@
 // Finding the change-giver's disk, the plug-in's version and its (absent) firmware update.
-#include <algorithm>
-
 #include "common/plugin_interface.h"
 #include "entry/CambioraApp.h"
 #include "entry/DiskSearch.h"
 #include "files/DeviceDisk.h"
 #include "platform/volumes.h"
 #include "pluginsupport/PluginApp.h"
-#include "ui/KGMainDialog.h"
 
 extern "C" std::int32_t Device_Ping(std::uint8_t /*portIndex*/) {
     pluginsupport::StartPlugin();
@@ -17,10 +14,7 @@ extern "C" std::int32_t Device_Ping(std::uint8_t /*portIndex*/) {
     // would otherwise open a second window on the same device, and each would then report the
     // device's removal.
     const auto hasWindow = [](const std::string& path) {
-        const std::vector<cambiora::CKGMainDialog*>& open = cambiora::OpenWindows();
-        return std::any_of(open.begin(), open.end(), [&](const cambiora::CKGMainDialog* window) {
-            return cambiora::SameFile(window->FilePath(), path);
-        });
+        return cambiora::WindowOnFile(path) != nullptr;
     };
     // The volumes in drive-letter order; a device volume nobody mounted is mounted first.
     const cambiora::DeviceSearch found =

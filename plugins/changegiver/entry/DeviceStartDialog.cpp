@@ -1,5 +1,5 @@
 // Device_StartDialog: a change-giver window on the device's file, found by the ping just before,
-// or on a file the user chooses.
+// or on a file the user chooses; a file that already has a window brings that window forward.
 #include <memory>
 
 #include <QMainWindow>
@@ -38,6 +38,13 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
             return 0; // nothing was taken: the release callback is not called
         }
         path = chosen->toStdString();
+    }
+    // One file, one window: two windows on one file would save over each other. The file's
+    // window comes to the front instead, and this start takes nothing.
+    if (cambiora::CKGMainDialog* open = cambiora::WindowOnFile(path)) {
+        open->BringToFront();
+        start.GiveBack();
+        return 1;
     }
     window->SetStart(start); // its questions and messages belong to the host's frame
     window->closeHook = &cambiora::OnMainDialogClosed;

@@ -14,6 +14,7 @@
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
 #include "uikit/test/event_wait.h"
+#include "uikit/test/screenshot.h"
 #include "window_fixture.h"
 
 using namespace cgtest;
@@ -164,6 +165,54 @@ TEST_F(Exports, PingAnswersNoForADiskWhoseFileHasAWindow) {
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+// One file, one window: choosing a file that a window already shows, under whatever path or
+// link, brings that window to the front (out of its minimized state) and opens no second one
+// that could save over it.
+TEST_F(Exports, OpeningAFileThatHasAWindowBringsThatWindowToTheFront) {
+    const std::string device = AddDisk("Velmora", "Velmora", 31);
+    ASSERT_EQ(Device_Ping(0), 1);
+    ASSERT_EQ(Start(1), 1);
+    CKGMainDialog* onDevice = Newest();
+    const std::string other = dir.File("machine.kg6");
+    WriteImage(other, 5);
+    files.answers.push_back(QString::fromStdString(other));
+    ASSERT_EQ(Start(2), 1);
+    CKGMainDialog* onOther = Newest();
+    ASSERT_NE(onDevice, onOther);
+    const std::string link = dir.File("link.kg6");
+    std::filesystem::create_symlink(device, link);
+
+    const struct {
+        std::string chosen;
+        CKGMainDialog* shown;
+    } cases[] = {
+        {link, onDevice}, // a link to the device's file
+        {other, onOther}, // the same path
+        {dir.File("volumes/Velmora/../Velmora/Config.KG6"), onDevice}, // another spelling
+    };
+    int instance = 3;
+    for (const auto& c : cases) {
+        const auto lowered = c.shown == onDevice ? onOther : onDevice;
+        c.shown->SubWindow()->showMinimized();
+        area->setActiveSubWindow(lowered->SubWindow());
+        ASSERT_EQ(area->activeSubWindow(), lowered->SubWindow()) << c.chosen;
+        const int releasedBefore = release.calls;
+
+        files.answers.push_back(QString::fromStdString(c.chosen));
+        EXPECT_EQ(Start(static_cast<std::uint16_t>(instance++)), 1) << c.chosen;
+        EXPECT_EQ(OpenWindows().size(), 2u) << c.chosen;
+        EXPECT_EQ(area->subWindowList().size(), 2) << c.chosen;
+        EXPECT_EQ(area->activeSubWindow(), c.shown->SubWindow()) << c.chosen;
+        EXPECT_FALSE(c.shown->SubWindow()->isMinimized()) << c.chosen;
+        EXPECT_TRUE(c.shown->SubWindow()->isVisible()) << c.chosen;
+        // This start took nothing: the connection is given back at once.
+        EXPECT_EQ(release.calls, releasedBefore + 1) << c.chosen;
+    }
+    EXPECT_EQ(onDevice->FilePath(), device);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    uikit::test::SaveScreenshot(&frame, "changegiver_file_window_brought_to_front");
+}
+
 TEST_F(Exports, StartWithoutAPingOpensAChosenFile) {
     const std::string chosen = dir.File("machine.kg6");
     WriteImage(chosen, 5);
@@ -204,16 +253,27 @@ TEST_F(Exports, FailedFirstReadOpensNoWindowAndKeepsTheConnection) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("new.kg6")));
 }
 
+// Down the cascade by instance number; a place that would put part of the window below the
+// area starts the cascade again from the top.
 TEST_F(Exports, InstanceNumbersPlaceTheWindows) {
-    const std::string chosen = dir.File("machine.kg6");
-    WriteImage(chosen, 5);
-    for (const auto& [instance, where] :
-         {std::pair<std::uint16_t, QPoint>{1, {0, 0}}, {10, {270, 450}}, {11, {0, 0}}}) {
+    const QRect client = area->viewport()->rect();
+    for (const auto& [instance, where] : {std::pair<std::uint16_t, QPoint>{1, {0, 0}},
+                                          {2, {30, 50}},
+                                          {10, {270, 450}},
+                                          {11, {0, 0}}}) {
+        const std::string chosen = dir.File("machine" + std::to_string(instance) + ".kg6");
+        WriteImage(chosen, 5);
         files.answers.push_back(QString::fromStdString(chosen));
         ASSERT_EQ(Start(instance), 1);
-        EXPECT_EQ(Newest()->SubWindow()->pos(), where) << instance;
+        const QRect placed = Newest()->SubWindow()->geometry();
+        EXPECT_TRUE(client.contains(placed)) << instance;
+        if (client.contains(QRect(where, placed.size()))) {
+            EXPECT_EQ(placed.topLeft(), where) << instance;
+        } else {
+            EXPECT_LT(placed.y(), where.y()) << instance;
+        }
     }
-    EXPECT_EQ(OpenWindows().size(), 3u);
+    EXPECT_EQ(OpenWindows().size(), 4u);
 }
 
 TEST_F(Exports, ChangeReReadsWindowsWhoseFileCameBack) {
