@@ -156,6 +156,31 @@ TEST_F(AboutTest, WithoutPluginsOnlyTheHeaderRowAndTheLinkOpensTheMakersSite) {
     EXPECT_EQ(opened, std::vector<std::string>{pantegra::kMakerWebAddress});
 }
 
+// The box as the user sees it: the link reads as the maker's name, not as markup, and a click
+// on it hands the maker's address to the browser.
+TEST_F(AboutTest, TheShownLinkReadsAsTheMakersNameAndAClickOpensItsAddress) {
+    CAboutDlg about(texts);
+    about.CopyDeviceTable({});
+    about.OnInitDialog();
+    std::vector<std::string> opened;
+    about.SetOpener([&](const std::string& address) {
+        opened.push_back(address);
+        return true;
+    });
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    auto* link = qobject_cast<QLabel*>(uikit::FindControl(&about, pantegra::kAboutLinkId));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->textFormat(), Qt::RichText);
+    EXPECT_EQ(uikit::test::ShownText(link).toStdString(), "Velmora Group");
+    uikit::test::SaveScreenshot(&about, "host_about_link");
+
+    // On the first letters of the name.
+    const QPoint onName(link->contentsRect().left() + 4, link->contentsRect().center().y());
+    QTest::mouseClick(link, Qt::LeftButton, {}, onName);
+    EXPECT_EQ(opened, std::vector<std::string>{pantegra::kMakerWebAddress});
+}
+
 // No opener could be started (no xdg-open on the machine): the link says so.
 TEST_F(AboutTest, LinkThatCannotBeOpenedSaysWhy) {
     CAboutDlg about(texts);

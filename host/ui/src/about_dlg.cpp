@@ -13,7 +13,7 @@
 #include "host/about_texts.h"
 #include "host/artwork.h"
 #include "host/host_resources.h"
-#include "platform/shell_open.h"
+#include "host/host_update_check.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -29,8 +29,7 @@ const QColor kGridBackground(255, 255, 224);
 
 CAboutDlg::CAboutDlg(const uikit::CResourceModule& texts, QWidget* parent)
     : uikit::CDialog(parent, uikit::DialogKeys::Standard), texts_(texts),
-      version_(new QLabel(this)), grid_(new uikit::CGridCtrl(this)),
-      opener_([](const std::string& address) { return platform::ShellOpen(address); }) {
+      version_(new QLabel(this)), grid_(new uikit::CGridCtrl(this)), opener_(OpenInBrowser) {
     setWindowTitle(texts.DialogText(kAboutDialog, 0));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
@@ -50,6 +49,11 @@ CAboutDlg::CAboutDlg(const uikit::CResourceModule& texts, QWidget* parent)
     link->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                       .arg(QString::fromUtf8(kMakerWebAddress).toHtmlEscaped(),
                            texts.DialogText(kAboutDialog, kAboutLinkId).toHtmlEscaped()));
+    // The program's own markup, a link the user clicks: rich text, while every other label of
+    // the box shows its text as it is. The click goes to OnLinkClick, never straight to a
+    // browser.
+    link->setTextFormat(Qt::RichText);
+    link->setOpenExternalLinks(false);
     link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     uikit::SetControlId(link, static_cast<int>(kAboutLinkId));
     connect(link, &QLabel::linkActivated, this, [this] { OnLinkClick(); });

@@ -7,11 +7,13 @@
 #include "uikit/wait_cursor.h"
 
 namespace pantegra {
-namespace {
 
 bool OpenInBrowser(const std::string& address) {
-    return platform::ShellOpen(address);
+    const auto web = WebAddress(address);
+    return web && platform::ShellOpen(*web);
 }
+
+namespace {
 
 // An address from outside, fit to be shown: at most 200 characters.
 QString ShownAddress(const std::string& address) {

@@ -15,6 +15,11 @@ class CResourceModule;
 
 namespace pantegra {
 
+// Hands `address` to the user's browser (xdg-open) when it is a web address (WebAddress), the
+// only kind the program ever opens; false for any other address, or when the browser could not
+// be started.
+bool OpenInBrowser(const std::string& address);
+
 class CHostUpdateCheck : public CUpdateCheck {
 public:
     // Opens an address in the browser; true when it was started.
