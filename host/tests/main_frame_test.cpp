@@ -600,6 +600,39 @@ TEST_F(MainFrameTest, ExitWaitsForTheWindowsStillClosingAndClosesTheFrameWhenThe
     QApplication::setQuitOnLastWindowClosed(true);
 }
 
+// A device window that asks before it closes; while its question is up, `duringQuestion`
+// runs (another window may go meanwhile, as one whose exchange ended).
+class AskingWindow : public uikit::CMdiChild {
+public:
+    bool RequestClose() override {
+        if (duringQuestion) {
+            duringQuestion();
+        }
+        return uikit::CMdiChild::RequestClose();
+    }
+    std::function<void()> duringQuestion;
+};
+
+TEST_F(MainFrameTest, ExitGoesOnPastAWindowThatWentWhileAnotherOneAsked) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    CMainFrame frame(texts);
+    frame.show();
+    auto* asking = new AskingWindow;
+    asking->ShowInMdiArea(frame.MdiArea(), 1);
+    int destroyed = 0;
+    auto* other = new uikit::CMdiChild;
+    other->SetDestroyHook([&destroyed] { ++destroyed; });
+    other->ShowInMdiArea(frame.MdiArea(), 2);
+    asking->duringQuestion = [&] { delete other->SubWindow(); };
+    uikit::test::SaveScreenshot(&frame, "host_exit_with_an_asking_window");
+
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    EXPECT_EQ(destroyed, 1);
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return !frame.isVisible(); }));
+    EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
 TEST_F(MainFrameTest, AWindowThatRefusesToCloseKeepsTheProgramRunning) {
     QApplication::setQuitOnLastWindowClosed(false);
     CMainFrame frame(texts);

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -560,7 +561,16 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 bool CMainFrame::CloseChildWindows() {
     exitPending_ = false;
     bool waiting = false;
+    // A window's close may ask the user, and while its question is up another window may go:
+    // each is looked at only while it is still there.
+    QList<QPointer<QMdiSubWindow>> subs;
     for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        subs << sub;
+    }
+    for (const QPointer<QMdiSubWindow>& sub : subs) {
+        if (sub.isNull()) {
+            continue; // gone while an earlier window asked
+        }
         if (sub->isHidden()) {
             continue; // closed, waiting to be deleted
         }
@@ -578,7 +588,7 @@ bool CMainFrame::CloseChildWindows() {
             return false;
         }
         // A device window still shown is waiting for its workers.
-        waiting = waiting || !sub->isHidden();
+        waiting = waiting || (!sub.isNull() && !sub->isHidden());
     }
     exitPending_ = waiting;
     return !waiting;
