@@ -256,7 +256,6 @@ TEST_F(Exports, FailedFirstReadOpensNoWindowAndKeepsTheConnection) {
 // Down the cascade by instance number; a place that would put part of the window below the
 // area starts the cascade again from the top.
 TEST_F(Exports, InstanceNumbersPlaceTheWindows) {
-    const QRect client = area->viewport()->rect();
     for (const auto& [instance, where] : {std::pair<std::uint16_t, QPoint>{1, {0, 0}},
                                           {2, {30, 50}},
                                           {10, {270, 450}},
@@ -265,13 +264,7 @@ TEST_F(Exports, InstanceNumbersPlaceTheWindows) {
         WriteImage(chosen, 5);
         files.answers.push_back(QString::fromStdString(chosen));
         ASSERT_EQ(Start(instance), 1);
-        const QRect placed = Newest()->SubWindow()->geometry();
-        EXPECT_TRUE(client.contains(placed)) << instance;
-        if (client.contains(QRect(where, placed.size()))) {
-            EXPECT_EQ(placed.topLeft(), where) << instance;
-        } else {
-            EXPECT_LT(placed.y(), where.y()) << instance;
-        }
+        ExpectCascadePlace(*area, *Newest()->SubWindow(), where, instance);
     }
     EXPECT_EQ(OpenWindows().size(), 4u);
 }

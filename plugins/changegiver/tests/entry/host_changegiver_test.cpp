@@ -191,6 +191,27 @@ TEST_F(HostChangeGiver, AutodetectDoesNotOpenASecondWindowOnTheSameDisk) {
     EXPECT_EQ(Windows().size(), 1);
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{"No device found on any connection"});
 
+    // The disk's own file chosen by hand, through a link, while a file window is in front:
+    // the device's window comes to the front, and nothing is said.
+    const std::string other = work.File("other.kg6");
+    cgtest::WriteImage(other, 5);
+    answers.push_back(QString::fromStdString(other));
+    ChooseInNextDialog("Cambiora Professional", "File");
+    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    ASSERT_EQ(Windows().size(), 2);
+    QMdiArea* area = program->Frame().MdiArea();
+    ASSERT_EQ(area->activeSubWindow(), Windows()[1]);
+    const std::string link = work.File("link.kg6");
+    std::filesystem::create_symlink(volumes + "/Velmora/Config.KG6", link);
+    answers.push_back(QString::fromStdString(link));
+    ChooseInNextDialog("Cambiora Professional", "File");
+    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    EXPECT_EQ(Windows().size(), 2);
+    EXPECT_EQ(area->activeSubWindow(), Windows()[0]);
+    EXPECT_EQ(boxes.Texts().size(), 1u) << boxes.Texts().back().toStdString();
+    Windows()[1]->close();
+    ASSERT_TRUE(WaitFor([&] { return Windows().size() == 1; }));
+
     // Saved as a copy, the window's status bar names the copy, and no status bar in the frame
     // still names the device's file.
     const QString copy = QString::fromStdString(work.File("copy.kg6"));
@@ -219,12 +240,23 @@ TEST_F(HostChangeGiver, FileWindowOnAChosenFileAndThePluginsVersion) {
     EXPECT_TRUE(HasLabel(window, QString::fromStdString(chosen)));
     uikit::test::SaveScreenshot(&program->Frame(), "changegiver_host_file_window");
 
-    // A second window on the same file, one step down and right.
-    answers.push_back(QString::fromStdString(chosen));
+    // A second window, on another file, whole inside the area (one step down and right where
+    // that holds it, back at the top where it would not); one larger than the area at its
+    // corner.
+    const std::string second = work.File("second.kg6");
+    cgtest::WriteImage(second, 78);
+    answers.push_back(QString::fromStdString(second));
     ChooseInNextDialog("Cambiora Professional", "File");
     program->Frame().Command(pantegra::kIdFileNew)->trigger();
     ASSERT_EQ(Windows().size(), 2);
-    EXPECT_EQ(Windows()[1]->pos(), QPoint(30, 50));
+    const QRect client = program->Frame().MdiArea()->viewport()->rect();
+    const QRect placed = Windows()[1]->geometry();
+    if (placed.width() > client.width() || placed.height() > client.height()) {
+        EXPECT_EQ(placed.topLeft(), QPoint(0, 0));
+    } else {
+        EXPECT_TRUE(client.contains(placed));
+        EXPECT_TRUE(placed.topLeft() == QPoint(30, 50) || placed.topLeft() == QPoint(0, 0));
+    }
     EXPECT_TRUE(boxes.Boxes().empty());
 
     // The version septet of the loaded plug-in.

@@ -454,7 +454,7 @@ TEST_F(Window, InstanceNumbersPlaceTheWindows) {
     for (const auto& [instance, where] : cases) {
         CKGMainDialog* window = Open(path, false, RecordingPages(log, {}), instance);
         ASSERT_NE(window, nullptr);
-        EXPECT_EQ(window->SubWindow()->pos(), where) << instance;
+        ExpectCascadePlace(*area, *window->SubWindow(), where, instance);
     }
 }
 

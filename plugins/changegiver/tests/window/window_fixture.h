@@ -117,6 +117,20 @@ private:
     uikit::FileDialogHook previous_;
 };
 
+// A window opened as instance `instance` lies whole inside the area: at `where`, its place on
+// the cascade, when it fits there, else on a place nearer the top.
+inline void ExpectCascadePlace(const QMdiArea& area, const QMdiSubWindow& sub, QPoint where,
+                               int instance) {
+    const QRect client = area.viewport()->rect();
+    const QRect placed = sub.geometry();
+    EXPECT_TRUE(client.contains(placed)) << instance;
+    if (client.contains(QRect(where, placed.size()))) {
+        EXPECT_EQ(placed.topLeft(), where) << instance;
+    } else {
+        EXPECT_LT(placed.y(), where.y()) << instance;
+    }
+}
+
 struct Closes {
     static inline int hooks = 0;
     static inline int releases = 0;
