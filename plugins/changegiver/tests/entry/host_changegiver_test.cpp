@@ -95,6 +95,14 @@ protected:
         program->Frame().resize(1200, 860);
     }
 
+    // File > New with "Cambiora Professional" on "File" (no ping), `path` chosen in the plug-in's
+    // file dialog.
+    void OpenChosenFile(const std::string& path) {
+        answers.push_back(QString::fromStdString(path));
+        ChooseInNextDialog("Cambiora Professional", "File");
+        program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    }
+
     QList<QMdiSubWindow*> Windows() const {
         return program->Frame().MdiArea()->subWindowList(QMdiArea::CreationOrder);
     }
@@ -195,17 +203,13 @@ TEST_F(HostChangeGiver, AutodetectDoesNotOpenASecondWindowOnTheSameDisk) {
     // the device's window comes to the front, and nothing is said.
     const std::string other = work.File("other.kg6");
     cgtest::WriteImage(other, 5);
-    answers.push_back(QString::fromStdString(other));
-    ChooseInNextDialog("Cambiora Professional", "File");
-    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    OpenChosenFile(other);
     ASSERT_EQ(Windows().size(), 2);
     QMdiArea* area = program->Frame().MdiArea();
     ASSERT_EQ(area->activeSubWindow(), Windows()[1]);
     const std::string link = work.File("link.kg6");
     std::filesystem::create_symlink(volumes + "/Velmora/Config.KG6", link);
-    answers.push_back(QString::fromStdString(link));
-    ChooseInNextDialog("Cambiora Professional", "File");
-    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    OpenChosenFile(link);
     EXPECT_EQ(Windows().size(), 2);
     EXPECT_EQ(area->activeSubWindow(), Windows()[0]);
     EXPECT_EQ(boxes.Texts().size(), 1u) << boxes.Texts().back().toStdString();
@@ -230,9 +234,7 @@ TEST_F(HostChangeGiver, FileWindowOnAChosenFileAndThePluginsVersion) {
     cgtest::WriteImage(chosen, 77);
     StartProgram();
     // Named device and connection: no ping, so the plug-in asks for a file.
-    answers.push_back(QString::fromStdString(chosen));
-    ChooseInNextDialog("Cambiora Professional", "File");
-    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    OpenChosenFile(chosen);
     ASSERT_EQ(Windows().size(), 1);
     QWidget* window = Windows()[0]->widget();
     EXPECT_TRUE(HasLabel(window, "Configuration File"));
@@ -245,9 +247,7 @@ TEST_F(HostChangeGiver, FileWindowOnAChosenFileAndThePluginsVersion) {
     // corner.
     const std::string second = work.File("second.kg6");
     cgtest::WriteImage(second, 78);
-    answers.push_back(QString::fromStdString(second));
-    ChooseInNextDialog("Cambiora Professional", "File");
-    program->Frame().Command(pantegra::kIdFileNew)->trigger();
+    OpenChosenFile(second);
     ASSERT_EQ(Windows().size(), 2);
     const QRect client = program->Frame().MdiArea()->viewport()->rect();
     const QRect placed = Windows()[1]->geometry();
