@@ -127,6 +127,13 @@ bool FaultLine::Unplug() {
     // at that reply's next byte).
     front->Shut();
     front.reset();
+    {
+        // The port's reader has ended (Shut waits for it), so all it passed on has reached the
+        // simulator. What the simulator says from now on answers that, until it has nothing
+        // left under way: the next port does not get it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        cleanLine_ = false;
+    }
     return true;
 }
 
@@ -163,7 +170,17 @@ bool FaultLine::Replug() {
         OnHostBytes(dev, data, len);
     });
     front_ = std::move(front);
+    cleanLine_ = cleanLine_ || DropOldAnswers();
     return true;
+}
+
+bool FaultLine::DropOldAnswers() {
+    if (inner_ >= 0) {
+        std::array<std::uint8_t, 4096> buffer{};
+        while (::read(inner_, buffer.data(), buffer.size()) > 0) {
+        }
+    }
+    return QuietBehind(inside_.Path(), inner_);
 }
 
 bool FaultLine::Plugged() const {
@@ -174,7 +191,23 @@ bool FaultLine::Plugged() const {
 void FaultLine::OnHostBytes(PtyDevice& front, const std::uint8_t* data, std::size_t len) {
     int inner = -1;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (front_.get() != &front) {
+            return; // unplugged: the bytes are lost with the port
+        }
+        // The simulator may still be answering what an earlier port passed on (on a busy
+        // machine its threads may not even have run yet): these bytes reach it only once that
+        // answer is given and dropped, so that all it says from now on is for this port.
+        while (!cleanLine_ && !(cleanLine_ = DropOldAnswers())) {
+            lock.unlock();
+            // Woken when a thread behind goes back to waiting; the bound is for one that waits
+            // for room on the line, which only DropOldAnswers drains.
+            AwaitSomeDeviceWaiting(5);
+            lock.lock();
+            if (front_.get() != &front) {
+                return; // unplugged meanwhile: the bytes are lost with the port
+            }
+        }
         inner = inner_;
     }
     if (inner < 0) {
@@ -187,7 +220,7 @@ void FaultLine::OnHostBytes(PtyDevice& front, const std::uint8_t* data, std::siz
 void FaultLine::RelayAnswers() {
     std::array<std::uint8_t, 4096> buffer{};
     RelayLine(
-        wake_,
+        relayWatch_, wake_,
         [this]() -> std::optional<int> {
             std::lock_guard<std::mutex> lock(mutex_);
             return stopping_ ? std::nullopt : std::optional<int>(inner_);
@@ -199,6 +232,10 @@ void FaultLine::RelayAnswers() {
                 std::lock_guard<std::mutex> lock(mutex_);
                 if (line != inner_) {
                     return; // connected anew meanwhile
+                }
+                if (!cleanLine_) {
+                    cleanLine_ = DropOldAnswers(); // an answer for an unplugged port
+                    return;
                 }
                 n = ::read(line, buffer.data(), buffer.size());
                 front = front_;

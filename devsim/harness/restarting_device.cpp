@@ -32,6 +32,7 @@ RestartingDevice::RestartingDevice(const PortsDirectory& ports, const std::strin
     : front_(ports, comName), inside_(ports.Path() + "/inside-" + comName, false) {
     front_.Start(
         [this](PtyDevice&, const std::uint8_t* data, std::size_t len) { OnHostBytes(data, len); });
+    watch_.Enrol(inside_.Path());
     relay_ = std::thread([this] {
         RunAsDeviceThread();
         RelayAnswers();
@@ -46,6 +47,7 @@ RestartingDevice::~RestartingDevice() {
     }
     wake_.Wake();
     relay_.join();
+    watch_.Leave();
     CloseInner();
 }
 
@@ -88,7 +90,7 @@ void RestartingDevice::OnHostBytes(const std::uint8_t* data, std::size_t len) {
 void RestartingDevice::RelayAnswers() {
     std::array<std::uint8_t, 4096> buffer{};
     RelayLine(
-        wake_,
+        watch_, wake_,
         [this]() -> std::optional<int> {
             std::lock_guard<std::mutex> lock(mutex_);
             return stopping_ ? std::nullopt : std::optional<int>(inner_);

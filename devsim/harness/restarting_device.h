@@ -5,6 +5,7 @@
 #pragma once
 
 #include "harness/pty_device.h"
+#include "harness/quiet_watch.h"
 #include "harness/wake_pipe.h"
 
 #include <mutex>
@@ -40,6 +41,7 @@ private:
     int inner_ = -1;   // our end of the inner simulator's line (its slave side)
     std::uint32_t innerBaud_ = 0;
     WakePipe wake_;
+    QuietWatch watch_; // the relay thread
     std::thread relay_;
     bool stopping_ = false; // under mutex_
 };

@@ -1,5 +1,6 @@
 // The simulator harness: links, transcript, faults and a prompt stop, seen through the real
 // serial port.
+#include "harness/fault_line.h"
 #include "harness/pty_device.h"
 #include "port_exchange.h"
 
@@ -10,8 +11,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -162,6 +165,56 @@ TEST_F(PtyDeviceTest, StopReturnsWhileAReplyIsBlockedOrDelayed) {
     const auto start = Clock::now();
     device.Stop();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "Stop waited for the delay";
+}
+
+// A simulator still busy with what the host sent through a port that was unplugged and plugged
+// in again answers late: that answer was for the old port, and the new one gets only the answers
+// to what it sends itself.
+TEST(FaultLineReplug, AnAnswerForTheUnpluggedPortNeverReachesTheNewOne) {
+    PortsDirectory ports;
+    devsim::FaultLine line(ports, "COM5");
+    PtyDevice simulator(line.Inside(), "COM5");
+    // Holds the simulator over the first request until released (at the latest when the test
+    // ends, so that the simulator can stop).
+    struct Hold {
+        std::promise<void> entered;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        bool first = true; // the simulator's thread only
+        bool done = false;
+        void Release() {
+            if (!std::exchange(done, true)) {
+                release.set_value();
+            }
+        }
+        ~Hold() { Release(); }
+    } hold;
+    simulator.Start([&hold](PtyDevice& dev, const std::uint8_t* data, std::size_t len) {
+        if (std::exchange(hold.first, false)) {
+            hold.entered.set_value();
+            hold.released.wait();
+            dev.Send(Bytes{0xEE, 0xEE});
+            return;
+        }
+        dev.Send(data, len);
+    });
+    ASSERT_TRUE(line.Connect());
+    {
+        SerialPort old;
+        ASSERT_TRUE(old.Open("COM5")) << old.LastError();
+        std::uint32_t n = 0;
+        const std::uint8_t request = 1;
+        ASSERT_TRUE(old.Write(&request, 1, n));
+        hold.entered.get_future().wait();
+    }
+    ASSERT_TRUE(line.Unplug());
+    ASSERT_TRUE(line.Replug());
+    hold.Release(); // the answer to the old port's request comes only now
+
+    SerialPort port;
+    ASSERT_TRUE(port.Open("COM5")) << port.LastError();
+    ASSERT_TRUE(port.SetTimeouts({50, 0, 1000, 0, 0}));
+    EXPECT_EQ(devsim_test::Exchange(port, {2, 3}, 2), (Bytes{2, 3}));
 }
 
 TEST(PtyDeviceLinks, LinkLivesAsLongAsTheDevice) {
