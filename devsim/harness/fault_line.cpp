@@ -175,12 +175,7 @@ bool FaultLine::Replug() {
 }
 
 bool FaultLine::DropOldAnswers() {
-    if (inner_ >= 0) {
-        std::array<std::uint8_t, 4096> buffer{};
-        while (::read(inner_, buffer.data(), buffer.size()) > 0) {
-        }
-    }
-    return QuietBehind(inside_.Path(), inner_);
+    return DropAndCheckQuiet(inner_, inside_.Path());
 }
 
 bool FaultLine::Plugged() const {

@@ -43,6 +43,15 @@ void WriteOrDrop(int fd, const std::uint8_t* data, std::size_t len) {
     }
 }
 
+bool DropAndCheckQuiet(int line, const std::string& folder) {
+    if (line >= 0) {
+        std::uint8_t buffer[4096];
+        while (::read(line, buffer, sizeof buffer) > 0) {
+        }
+    }
+    return QuietBehind(folder, line);
+}
+
 LineEvent WaitForLine(QuietWatch& watch, WakePipe& wake, int line) {
     pollfd fds[2] = {{wake.ReadFd(), POLLIN, 0}, {line, POLLIN, 0}};
     if (watch.Wait(fds, line >= 0 ? 2 : 1) < 0) {

@@ -19,6 +19,11 @@ int OpenRawLine(const std::string& path);
 // rest, as bytes on a wire nobody reads would be lost.
 void WriteOrDrop(int fd, const std::uint8_t* data, std::size_t len);
 
+// Reads and drops whatever the simulator's `line` (when not -1) holds; true when, besides, every
+// device thread in `folder` and below waits with nothing to read: nothing they say from now on
+// answers what reached them before.
+bool DropAndCheckQuiet(int line, const std::string& folder);
+
 enum class LineEvent { Woken, Readable, HungUp, Failed };
 
 // Waits until the simulator's line has bytes or has hung up, or the relay is woken (a wake-up

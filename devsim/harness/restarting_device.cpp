@@ -68,6 +68,7 @@ bool RestartingDevice::SwitchTo(const std::string& innerComName) {
         CloseInner();
         inner_ = fd;
         innerBaud_ = 0;
+        cleanLine_ = false;
     }
     // The relay waits on the old line; let it pick up the new one.
     wake_.Wake();
@@ -75,7 +76,18 @@ bool RestartingDevice::SwitchTo(const std::string& innerComName) {
 }
 
 void RestartingDevice::OnHostBytes(const std::uint8_t* data, std::size_t len) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // After a switch, a simulator behind may still be answering what reached it before (on a
+    // busy machine its threads may not even have run yet): the host's bytes go on once that
+    // answer is given and dropped, so that all that comes back answers them.
+    while (inner_ >= 0 && !cleanLine_ &&
+           !(cleanLine_ = DropAndCheckQuiet(inner_, inside_.Path()))) {
+        lock.unlock();
+        // Woken when a thread behind goes back to waiting; the bound is for one that waits
+        // for room on the line, which only DropAndCheckQuiet drains.
+        AwaitSomeDeviceWaiting(5);
+        lock.lock();
+    }
     if (inner_ < 0) {
         return;
     }
@@ -99,6 +111,10 @@ void RestartingDevice::RelayAnswers() {
             std::lock_guard<std::mutex> lock(mutex_);
             if (line != inner_) {
                 return; // switched meanwhile: what the old simulator said is lost
+            }
+            if (!cleanLine_) {
+                cleanLine_ = DropAndCheckQuiet(line, inside_.Path()); // said before the switch
+                return;
             }
             const ssize_t n = ::read(line, buffer.data(), buffer.size());
             if (n > 0) {

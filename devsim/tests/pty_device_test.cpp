@@ -2,6 +2,7 @@
 // serial port.
 #include "harness/fault_line.h"
 #include "harness/pty_device.h"
+#include "harness/restarting_device.h"
 #include "port_exchange.h"
 
 #include "platform/serial_port.h"
@@ -167,6 +168,39 @@ TEST_F(PtyDeviceTest, StopReturnsWhileAReplyIsBlockedOrDelayed) {
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "Stop waited for the delay";
 }
 
+// A simulator that holds its answer to the first request it gets until released (at the latest
+// when it goes, so that it can stop), and echoes every later one.
+struct HeldFirstAnswer {
+    explicit HeldFirstAnswer(PtyDevice& simulator) : device(simulator) {
+        device.Start([this](PtyDevice& dev, const std::uint8_t* data, std::size_t len) {
+            if (std::exchange(first, false)) {
+                entered.set_value();
+                released.wait();
+                dev.Send(Bytes{0xEE, 0xEE});
+                return;
+            }
+            dev.Send(data, len);
+        });
+    }
+    ~HeldFirstAnswer() {
+        Release();
+        device.Stop();
+    }
+    void AwaitRequest() { entered.get_future().wait(); }
+    void Release() {
+        if (!std::exchange(done, true)) {
+            release.set_value();
+        }
+    }
+
+    PtyDevice& device;
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    bool first = true; // the simulator's thread only
+    bool done = false;
+};
+
 // A simulator still busy with what the host sent through a port that was unplugged and plugged
 // in again answers late: that answer was for the old port, and the new one gets only the answers
 // to what it sends itself.
@@ -174,30 +208,7 @@ TEST(FaultLineReplug, AnAnswerForTheUnpluggedPortNeverReachesTheNewOne) {
     PortsDirectory ports;
     devsim::FaultLine line(ports, "COM5");
     PtyDevice simulator(line.Inside(), "COM5");
-    // Holds the simulator over the first request until released (at the latest when the test
-    // ends, so that the simulator can stop).
-    struct Hold {
-        std::promise<void> entered;
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        bool first = true; // the simulator's thread only
-        bool done = false;
-        void Release() {
-            if (!std::exchange(done, true)) {
-                release.set_value();
-            }
-        }
-        ~Hold() { Release(); }
-    } hold;
-    simulator.Start([&hold](PtyDevice& dev, const std::uint8_t* data, std::size_t len) {
-        if (std::exchange(hold.first, false)) {
-            hold.entered.set_value();
-            hold.released.wait();
-            dev.Send(Bytes{0xEE, 0xEE});
-            return;
-        }
-        dev.Send(data, len);
-    });
+    HeldFirstAnswer held(simulator);
     ASSERT_TRUE(line.Connect());
     {
         SerialPort old;
@@ -205,15 +216,38 @@ TEST(FaultLineReplug, AnAnswerForTheUnpluggedPortNeverReachesTheNewOne) {
         std::uint32_t n = 0;
         const std::uint8_t request = 1;
         ASSERT_TRUE(old.Write(&request, 1, n));
-        hold.entered.get_future().wait();
+        held.AwaitRequest();
     }
     ASSERT_TRUE(line.Unplug());
     ASSERT_TRUE(line.Replug());
-    hold.Release(); // the answer to the old port's request comes only now
+    held.Release(); // the answer to the old port's request comes only now
 
     SerialPort port;
     ASSERT_TRUE(port.Open("COM5")) << port.LastError();
     ASSERT_TRUE(port.SetTimeouts({50, 0, 1000, 0, 0}));
+    EXPECT_EQ(devsim_test::Exchange(port, {2, 3}, 2), (Bytes{2, 3}));
+}
+
+// The same for a device switched off and on into another simulator and straight back: what the
+// first one still says about a request from before the switch is lost with the switch.
+TEST(RestartingDeviceSwitch, AnAnswerFromBeforeASwitchNeverReachesTheHost) {
+    PortsDirectory ports;
+    devsim::RestartingDevice device(ports, "COM5");
+    PtyDevice application(device.Inside(), "COM1");
+    PtyDevice bootloader(device.Inside(), "COM2");
+    HeldFirstAnswer held(application);
+    ASSERT_TRUE(device.SwitchTo("COM1"));
+    SerialPort port;
+    ASSERT_TRUE(port.Open("COM5")) << port.LastError();
+    ASSERT_TRUE(port.SetTimeouts({50, 0, 1000, 0, 0}));
+    std::uint32_t n = 0;
+    const std::uint8_t request = 1;
+    ASSERT_TRUE(port.Write(&request, 1, n));
+    held.AwaitRequest();
+    ASSERT_TRUE(device.SwitchTo("COM2"));
+    ASSERT_TRUE(device.SwitchTo("COM1"));
+    held.Release(); // the answer to the request from before the switch comes only now
+
     EXPECT_EQ(devsim_test::Exchange(port, {2, 3}, 2), (Bytes{2, 3}));
 }
 
