@@ -27,6 +27,12 @@ void CopyLineSettings(int from, int to) {
     ::tcsetattr(to, TCSANOW, &inner);
 }
 
+// Whether the port drops what the simulator says.
+bool Silent(PtyDevice& front) {
+    std::lock_guard<std::mutex> hold(front.Mutex());
+    return front.GetFaults().silent;
+}
+
 } // namespace
 
 FaultLine::FaultLine(const PortsDirectory& ports, const std::string& comName)
@@ -74,10 +80,17 @@ bool FaultLine::Connect() {
 
 void FaultLine::SetFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(mutex_);
+    bool wasSilent = faults_.silent;
     faults_ = faults;
     if (front_) {
+        wasSilent = Silent(*front_);
         std::lock_guard<std::mutex> hold(front_->Mutex());
         front_->GetFaults() = faults;
+    }
+    if (wasSilent && !faults.silent) {
+        // What the simulator still says about what reached it while the line was silent is
+        // lost with the silence.
+        cleanLine_ = false;
     }
 }
 
@@ -234,6 +247,11 @@ void FaultLine::RelayAnswers() {
                 }
                 n = ::read(line, buffer.data(), buffer.size());
                 front = front_;
+                // Read while the line is silent, it is lost even if the line answers again
+                // before it is sent.
+                if (front && Silent(*front)) {
+                    front.reset();
+                }
             }
             if (n > 0 && front) {
                 front->Send(buffer.data(), std::size_t(n)); // an unplugged line loses it

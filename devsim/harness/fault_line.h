@@ -36,7 +36,9 @@ public:
     // The faults in force (kept across unplugging).
     void SetFaults(const Faults& faults);
     Faults GetFaults() const;
-    // Silence on or off, leaving the other faults as they are.
+    // Silence on or off, leaving the other faults as they are. Ending a silence drops what the
+    // simulator still says about what reached it while silent, and the host's next bytes wait
+    // until that is done.
     void SetSilent(bool silent);
 
     // Puts bytes on the line towards the host now, as bytes left over from an earlier exchange
@@ -76,7 +78,8 @@ private:
     int livePorts_ = 0;
     Faults faults_;
     int inner_ = -1; // our end of the simulator's line (its slave side)
-    // False from an unplug until the simulator has nothing under way that it was sent before.
+    // False from an unplug, or the end of a silence, until the simulator has nothing under way
+    // that it was sent before.
     bool cleanLine_ = true;
     WakePipe wake_;
     QuietWatch relayWatch_; // never enrolled: the relay is not behind the line

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <system_error>
@@ -228,15 +229,11 @@ TEST(FaultLineReplug, AnAnswerForTheUnpluggedPortNeverReachesTheNewOne) {
     EXPECT_EQ(devsim_test::Exchange(port, {2, 3}, 2), (Bytes{2, 3}));
 }
 
-// The same for a device switched off and on into another simulator and straight back: what the
-// first one still says about a request from before the switch is lost with the switch.
-TEST(RestartingDeviceSwitch, AnAnswerFromBeforeASwitchNeverReachesTheHost) {
-    PortsDirectory ports;
-    devsim::RestartingDevice device(ports, "COM5");
-    PtyDevice application(device.Inside(), "COM1");
-    PtyDevice bootloader(device.Inside(), "COM2");
-    HeldFirstAnswer held(application);
-    ASSERT_TRUE(device.SwitchTo("COM1"));
+// With `simulator` behind COM5: the host sends a request through a port it holds open, the
+// simulator takes it and holds its answer, `interrupt` runs, and the answer comes only then: the
+// host's next exchange gets its own answer and nothing of the old one.
+void ExpectAnAnswerHeldOverToBeLost(PtyDevice& simulator, const std::function<void()>& interrupt) {
+    HeldFirstAnswer held(simulator);
     SerialPort port;
     ASSERT_TRUE(port.Open("COM5")) << port.LastError();
     ASSERT_TRUE(port.SetTimeouts({50, 0, 1000, 0, 0}));
@@ -244,11 +241,34 @@ TEST(RestartingDeviceSwitch, AnAnswerFromBeforeASwitchNeverReachesTheHost) {
     const std::uint8_t request = 1;
     ASSERT_TRUE(port.Write(&request, 1, n));
     held.AwaitRequest();
-    ASSERT_TRUE(device.SwitchTo("COM2"));
-    ASSERT_TRUE(device.SwitchTo("COM1"));
-    held.Release(); // the answer to the request from before the switch comes only now
-
+    interrupt();
+    held.Release();
     EXPECT_EQ(devsim_test::Exchange(port, {2, 3}, 2), (Bytes{2, 3}));
+}
+
+// The same for a device switched off and on into another simulator and straight back: what the
+// first one still says about a request from before the switch is lost with the switch.
+TEST(RestartingDeviceSwitch, AnAnswerFromBeforeASwitchNeverReachesTheHost) {
+    PortsDirectory ports;
+    devsim::RestartingDevice device(ports, "COM5");
+    PtyDevice application(device.Inside(), "COM1");
+    PtyDevice bootloader(device.Inside(), "COM2");
+    ASSERT_TRUE(device.SwitchTo("COM1"));
+    ExpectAnAnswerHeldOverToBeLost(application, [&] {
+        ASSERT_TRUE(device.SwitchTo("COM2"));
+        ASSERT_TRUE(device.SwitchTo("COM1"));
+    });
+}
+
+// And for a line that fell silent: an answer to a request sent during the silence is lost with
+// it, even when the simulator gives it after the line answers again.
+TEST(FaultLineSilence, AnAnswerToARequestFromTheSilenceNeverReachesTheHost) {
+    PortsDirectory ports;
+    devsim::FaultLine line(ports, "COM5");
+    PtyDevice simulator(line.Inside(), "COM5");
+    ASSERT_TRUE(line.Connect());
+    line.SetSilent(true);
+    ExpectAnAnswerHeldOverToBeLost(simulator, [&] { line.SetSilent(false); });
 }
 
 TEST(PtyDeviceLinks, LinkLivesAsLongAsTheDevice) {
