@@ -38,6 +38,8 @@ bool Silent(PtyDevice& front) {
 FaultLine::FaultLine(const PortsDirectory& ports, const std::string& comName)
     : ports_(ports), comName_(comName), inside_(ports.Path() + "/line-" + comName, false) {
     Replug();
+    // The relay is part of the line in front, not of the simulator behind it.
+    relayWatch_.Enrol(ports.Path());
     relay_ = std::thread([this] {
         RunAsDeviceThread();
         RelayAnswers();
@@ -56,6 +58,7 @@ FaultLine::~FaultLine() {
     }
     wake_.Wake();
     relay_.join();
+    relayWatch_.Leave();
     front.reset();
     if (inner_ >= 0) {
         ::close(inner_);

@@ -82,7 +82,7 @@ private:
     // that it was sent before.
     bool cleanLine_ = true;
     WakePipe wake_;
-    QuietWatch relayWatch_; // never enrolled: the relay is not behind the line
+    QuietWatch relayWatch_; // the relay
     bool stopping_ = false;
     std::thread relay_;
 };

@@ -32,7 +32,8 @@ RestartingDevice::RestartingDevice(const PortsDirectory& ports, const std::strin
     : front_(ports, comName), inside_(ports.Path() + "/inside-" + comName, false) {
     front_.Start(
         [this](PtyDevice&, const std::uint8_t* data, std::size_t len) { OnHostBytes(data, len); });
-    watch_.Enrol(inside_.Path());
+    // The relay is part of the device in front, not of the simulators behind it.
+    watch_.Enrol(front_.Folder());
     relay_ = std::thread([this] {
         RunAsDeviceThread();
         RelayAnswers();
