@@ -66,10 +66,11 @@ bool RestartingDevice::SwitchTo(const std::string& innerComName) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Switched on for the first time, no simulator had anything to say yet.
+        cleanLine_ = cleanLine_ && inner_ < 0;
         CloseInner();
         inner_ = fd;
         innerBaud_ = 0;
-        cleanLine_ = false;
     }
     // The relay waits on the old line; let it pick up the new one.
     wake_.Wake();
