@@ -27,11 +27,19 @@ void CopyLineSettings(int from, int to) {
     ::tcsetattr(to, TCSANOW, &inner);
 }
 
+// Whether the port drops what the simulator says.
+bool Silent(PtyDevice& front) {
+    std::lock_guard<std::mutex> hold(front.Mutex());
+    return front.GetFaults().silent;
+}
+
 } // namespace
 
 FaultLine::FaultLine(const PortsDirectory& ports, const std::string& comName)
     : ports_(ports), comName_(comName), inside_(ports.Path() + "/line-" + comName, false) {
     Replug();
+    // The relay is part of the line in front, not of the simulator behind it.
+    relayWatch_.Enrol(ports.Path());
     relay_ = std::thread([this] {
         RunAsDeviceThread();
         RelayAnswers();
@@ -50,6 +58,7 @@ FaultLine::~FaultLine() {
     }
     wake_.Wake();
     relay_.join();
+    relayWatch_.Leave();
     front.reset();
     if (inner_ >= 0) {
         ::close(inner_);
@@ -74,10 +83,17 @@ bool FaultLine::Connect() {
 
 void FaultLine::SetFaults(const Faults& faults) {
     std::lock_guard<std::mutex> lock(mutex_);
+    bool wasSilent = faults_.silent;
     faults_ = faults;
     if (front_) {
+        wasSilent = Silent(*front_);
         std::lock_guard<std::mutex> hold(front_->Mutex());
         front_->GetFaults() = faults;
+    }
+    if (wasSilent && !faults.silent) {
+        // What the simulator still says about what reached it while the line was silent is
+        // lost with the silence.
+        cleanLine_ = false;
     }
 }
 
@@ -127,6 +143,13 @@ bool FaultLine::Unplug() {
     // at that reply's next byte).
     front->Shut();
     front.reset();
+    {
+        // The port's reader has ended (Shut waits for it), so all it passed on has reached the
+        // simulator. What the simulator says from now on answers that, until it has nothing
+        // left under way: the next port does not get it.
+        std::lock_guard<std::mutex> lock(mutex_);
+        cleanLine_ = false;
+    }
     return true;
 }
 
@@ -163,7 +186,12 @@ bool FaultLine::Replug() {
         OnHostBytes(dev, data, len);
     });
     front_ = std::move(front);
+    cleanLine_ = cleanLine_ || DropOldAnswers();
     return true;
+}
+
+bool FaultLine::DropOldAnswers() {
+    return DropAndCheckQuiet(inner_, inside_.Path());
 }
 
 bool FaultLine::Plugged() const {
@@ -174,7 +202,23 @@ bool FaultLine::Plugged() const {
 void FaultLine::OnHostBytes(PtyDevice& front, const std::uint8_t* data, std::size_t len) {
     int inner = -1;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (front_.get() != &front) {
+            return; // unplugged: the bytes are lost with the port
+        }
+        // The simulator may still be answering what an earlier port passed on (on a busy
+        // machine its threads may not even have run yet): these bytes reach it only once that
+        // answer is given and dropped, so that all it says from now on is for this port.
+        while (!cleanLine_ && !(cleanLine_ = DropOldAnswers())) {
+            lock.unlock();
+            // Woken when a thread behind goes back to waiting; the bound is for one that waits
+            // for room on the line, which only DropOldAnswers drains.
+            AwaitSomeDeviceWaiting(5);
+            lock.lock();
+            if (front_.get() != &front) {
+                return; // unplugged meanwhile: the bytes are lost with the port
+            }
+        }
         inner = inner_;
     }
     if (inner < 0) {
@@ -187,7 +231,7 @@ void FaultLine::OnHostBytes(PtyDevice& front, const std::uint8_t* data, std::siz
 void FaultLine::RelayAnswers() {
     std::array<std::uint8_t, 4096> buffer{};
     RelayLine(
-        wake_,
+        relayWatch_, wake_,
         [this]() -> std::optional<int> {
             std::lock_guard<std::mutex> lock(mutex_);
             return stopping_ ? std::nullopt : std::optional<int>(inner_);
@@ -200,8 +244,17 @@ void FaultLine::RelayAnswers() {
                 if (line != inner_) {
                     return; // connected anew meanwhile
                 }
+                if (!cleanLine_) {
+                    cleanLine_ = DropOldAnswers(); // an answer for an unplugged port
+                    return;
+                }
                 n = ::read(line, buffer.data(), buffer.size());
                 front = front_;
+                // Read while the line is silent, it is lost even if the line answers again
+                // before it is sent.
+                if (front && Silent(*front)) {
+                    front.reset();
+                }
             }
             if (n > 0 && front) {
                 front->Send(buffer.data(), std::size_t(n)); // an unplugged line loses it

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "harness/pty_device.h"
+#include "harness/quiet_watch.h"
 #include "harness/wake_pipe.h"
 
 #include <condition_variable>
@@ -35,7 +36,9 @@ public:
     // The faults in force (kept across unplugging).
     void SetFaults(const Faults& faults);
     Faults GetFaults() const;
-    // Silence on or off, leaving the other faults as they are.
+    // Silence on or off, leaving the other faults as they are. Ending a silence drops what the
+    // simulator still says about what reached it while silent, and the host's next bytes wait
+    // until that is done.
     void SetSilent(bool silent);
 
     // Puts bytes on the line towards the host now, as bytes left over from an earlier exchange
@@ -46,7 +49,9 @@ public:
     // byte; the port leaves the folder when that send has let go of it.
     bool Unplug();
     // Brings it back under the same name on a new line, once the port unplugged before is
-    // gone: false when it was plugged in. Throws std::system_error when no line can be made
+    // gone. The new line starts clean: what the simulator still says about what reached it
+    // through the old port is dropped, and what the host writes waits until that is done.
+    // False when it was plugged in. Throws std::system_error when no line can be made
     // or the name is taken by something else; the port then stays unplugged.
     bool Replug();
     bool Plugged() const;
@@ -54,11 +59,14 @@ public:
 private:
     void OnHostBytes(PtyDevice& front, const std::uint8_t* data, std::size_t len);
     void RelayAnswers();
+    // Drops what the simulator has sent; true when nothing is under way behind the line, so
+    // that whatever it sends later answers what reaches it later. Under mutex_.
+    bool DropOldAnswers();
 
     const PortsDirectory& ports_;
     std::string comName_;
     PortsDirectory inside_;
-    mutable std::mutex mutex_; // guards front_, faults_, inner_, stopping_
+    mutable std::mutex mutex_; // guards front_, faults_, inner_, cleanLine_, stopping_
     // Null while unplugged. Shared with the relay while it sends, so a delayed or paced reply
     // holds no lock; an unplug shuts it, and the port goes when that send lets go of it.
     std::shared_ptr<PtyDevice> front_;
@@ -70,7 +78,11 @@ private:
     int livePorts_ = 0;
     Faults faults_;
     int inner_ = -1; // our end of the simulator's line (its slave side)
+    // False from an unplug, or the end of a silence, until the simulator has nothing under way
+    // that it was sent before.
+    bool cleanLine_ = true;
     WakePipe wake_;
+    QuietWatch relayWatch_; // the relay
     bool stopping_ = false;
     std::thread relay_;
 };

@@ -1,5 +1,6 @@
 #include "harness/line_io.h"
 
+#include "harness/quiet_watch.h"
 #include "harness/wake_pipe.h"
 
 #include <cerrno>
@@ -42,9 +43,18 @@ void WriteOrDrop(int fd, const std::uint8_t* data, std::size_t len) {
     }
 }
 
-LineEvent WaitForLine(WakePipe& wake, int line) {
+bool DropAndCheckQuiet(int line, const std::string& folder) {
+    if (line >= 0) {
+        std::uint8_t buffer[4096];
+        while (::read(line, buffer, sizeof buffer) > 0) {
+        }
+    }
+    return QuietBehind(folder, line);
+}
+
+LineEvent WaitForLine(QuietWatch& watch, WakePipe& wake, int line) {
     pollfd fds[2] = {{wake.ReadFd(), POLLIN, 0}, {line, POLLIN, 0}};
-    if (::poll(fds, line >= 0 ? 2 : 1, -1) < 0) {
+    if (watch.Wait(fds, line >= 0 ? 2 : 1) < 0) {
         return errno == EINTR ? LineEvent::Woken : LineEvent::Failed;
     }
     if ((fds[0].revents & POLLIN) != 0) {
@@ -60,7 +70,8 @@ LineEvent WaitForLine(WakePipe& wake, int line) {
     return LineEvent::Woken;
 }
 
-void RelayLine(WakePipe& wake, const std::function<std::optional<int>()>& currentLine,
+void RelayLine(QuietWatch& watch, WakePipe& wake,
+               const std::function<std::optional<int>()>& currentLine,
                const std::function<void(int line)>& readable,
                const std::function<void(int line)>& hungUp) {
     for (;;) {
@@ -68,7 +79,7 @@ void RelayLine(WakePipe& wake, const std::function<std::optional<int>()>& curren
         if (!line) {
             return;
         }
-        switch (WaitForLine(wake, *line)) {
+        switch (WaitForLine(watch, wake, *line)) {
         case LineEvent::Failed:
             return;
         case LineEvent::Readable:

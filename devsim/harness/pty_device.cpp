@@ -42,7 +42,8 @@ std::string LinkTarget(const std::string& link) {
 
 } // namespace
 
-PtyDevice::PtyDevice(const PortsDirectory& ports, const std::string& comName) : comName_(comName) {
+PtyDevice::PtyDevice(const PortsDirectory& ports, const std::string& comName)
+    : comName_(comName), folder_(ports.Path()) {
     if (!IsComName(comName)) {
         throw std::invalid_argument("not a COM port name: " + comName);
     }
@@ -115,6 +116,7 @@ void PtyDevice::Start(Handler handler) {
     Stop();
     handler_ = std::move(handler);
     running_ = true;
+    watch_.Enrol(folder_);
     thread_ = std::thread([this] {
         RunAsDeviceThread();
         Run();
@@ -128,6 +130,7 @@ void PtyDevice::Stop() {
     running_ = false;
     wake_.Wake();
     thread_.join();
+    watch_.Leave();
     // Take the wake-up back so later pauses and sends from other threads work normally.
     wake_.Clear();
 }
@@ -142,7 +145,7 @@ void PtyDevice::Run() {
     std::array<std::uint8_t, 4096> buffer{};
     while (running_) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {wake_.ReadFd(), POLLIN, 0}};
-        const int r = ::poll(fds, 2, -1);
+        const int r = watch_.Wait(fds, 2);
         if (r < 0) {
             if (errno == EINTR) {
                 continue;

@@ -2,6 +2,7 @@
 // an ordinary COM port (through a ports directory), the simulator answers on the master side.
 #pragma once
 
+#include "harness/quiet_watch.h"
 #include "harness/wake_pipe.h"
 
 #include <atomic>
@@ -112,6 +113,8 @@ public:
     const std::string& ComName() const { return comName_; }
     const std::string& SlavePath() const { return slavePath_; }
     const std::string& LinkPath() const { return linkPath_; }
+    // The ports folder the link is in.
+    const std::string& Folder() const { return folder_; }
     // For simulators that run their own loop (for example a ModBus library) instead of Start().
     int MasterFd() const { return master_; }
     int SlaveFd() const { return slave_; }
@@ -132,11 +135,13 @@ private:
     std::string comName_;
     std::string slavePath_;
     std::string linkPath_;
+    std::string folder_;
     Handler handler_;
     std::thread thread_;
     std::atomic<bool> running_{false};
     std::atomic<bool> shut_{false};
     WakePipe wake_;
+    QuietWatch watch_; // the responder thread, while it runs
     mutable std::mutex mutex_;
     mutable std::condition_variable hostBytesArrived_;
     std::size_t hostByteCount_ = 0;

@@ -32,6 +32,8 @@ RestartingDevice::RestartingDevice(const PortsDirectory& ports, const std::strin
     : front_(ports, comName), inside_(ports.Path() + "/inside-" + comName, false) {
     front_.Start(
         [this](PtyDevice&, const std::uint8_t* data, std::size_t len) { OnHostBytes(data, len); });
+    // The relay is part of the device in front, not of the simulators behind it.
+    watch_.Enrol(front_.Folder());
     relay_ = std::thread([this] {
         RunAsDeviceThread();
         RelayAnswers();
@@ -46,6 +48,7 @@ RestartingDevice::~RestartingDevice() {
     }
     wake_.Wake();
     relay_.join();
+    watch_.Leave();
     CloseInner();
 }
 
@@ -63,6 +66,8 @@ bool RestartingDevice::SwitchTo(const std::string& innerComName) {
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        // Switched on for the first time, no simulator had anything to say yet.
+        cleanLine_ = cleanLine_ && inner_ < 0;
         CloseInner();
         inner_ = fd;
         innerBaud_ = 0;
@@ -73,7 +78,18 @@ bool RestartingDevice::SwitchTo(const std::string& innerComName) {
 }
 
 void RestartingDevice::OnHostBytes(const std::uint8_t* data, std::size_t len) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    // After a switch, a simulator behind may still be answering what reached it before (on a
+    // busy machine its threads may not even have run yet): the host's bytes go on once that
+    // answer is given and dropped, so that all that comes back answers them.
+    while (inner_ >= 0 && !cleanLine_ &&
+           !(cleanLine_ = DropAndCheckQuiet(inner_, inside_.Path()))) {
+        lock.unlock();
+        // Woken when a thread behind goes back to waiting; the bound is for one that waits
+        // for room on the line, which only DropAndCheckQuiet drains.
+        AwaitSomeDeviceWaiting(5);
+        lock.lock();
+    }
     if (inner_ < 0) {
         return;
     }
@@ -88,7 +104,7 @@ void RestartingDevice::OnHostBytes(const std::uint8_t* data, std::size_t len) {
 void RestartingDevice::RelayAnswers() {
     std::array<std::uint8_t, 4096> buffer{};
     RelayLine(
-        wake_,
+        watch_, wake_,
         [this]() -> std::optional<int> {
             std::lock_guard<std::mutex> lock(mutex_);
             return stopping_ ? std::nullopt : std::optional<int>(inner_);
@@ -97,6 +113,10 @@ void RestartingDevice::RelayAnswers() {
             std::lock_guard<std::mutex> lock(mutex_);
             if (line != inner_) {
                 return; // switched meanwhile: what the old simulator said is lost
+            }
+            if (!cleanLine_) {
+                cleanLine_ = DropAndCheckQuiet(line, inside_.Path()); // said before the switch
+                return;
             }
             const ssize_t n = ::read(line, buffer.data(), buffer.size());
             if (n > 0) {

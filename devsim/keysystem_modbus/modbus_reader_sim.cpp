@@ -78,6 +78,7 @@ ModbusReaderSim::ModbusReaderSim(const PortsDirectory& ports, const std::string&
         throw;
     }
     running_ = true;
+    watch_.Enrol(device_.Folder());
     thread_ = std::thread([this] {
         RunAsDeviceThread();
         Run();
@@ -90,6 +91,7 @@ ModbusReaderSim::~ModbusReaderSim() {
         const char wake = 1;
         (void)!::write(wakePipe_[1], &wake, 1);
         thread_.join();
+        watch_.Leave();
     }
     Release();
 }
@@ -115,7 +117,7 @@ void ModbusReaderSim::Run() {
     std::uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
     while (running_) {
         pollfd fds[2] = {{device_.MasterFd(), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        if (watch_.Wait(fds, 2) < 0) {
             if (errno == EINTR) {
                 continue;
             }

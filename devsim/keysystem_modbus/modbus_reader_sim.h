@@ -7,6 +7,7 @@
 #pragma once
 
 #include "harness/pty_device.h"
+#include "harness/quiet_watch.h"
 #include "keysystem_modbus/reader_map.h"
 
 #include <array>
@@ -151,6 +152,7 @@ private:
     modbus_mapping_t* mapping_ = nullptr;
     int replyPair_[2] = {-1, -1}; // libmodbus writes replies into [0]; they are taken from [1]
     int wakePipe_[2] = {-1, -1};
+    QuietWatch watch_; // thread_, while it runs
     std::thread thread_;
     std::atomic<bool> running_{false};
 

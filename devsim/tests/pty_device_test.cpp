@@ -1,6 +1,8 @@
 // The simulator harness: links, transcript, faults and a prompt stop, seen through the real
 // serial port.
+#include "harness/fault_line.h"
 #include "harness/pty_device.h"
+#include "harness/restarting_device.h"
 #include "port_exchange.h"
 
 #include "platform/serial_port.h"
@@ -10,8 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -162,6 +167,108 @@ TEST_F(PtyDeviceTest, StopReturnsWhileAReplyIsBlockedOrDelayed) {
     const auto start = Clock::now();
     device.Stop();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "Stop waited for the delay";
+}
+
+// A simulator that holds its answer to the first request it gets until released (at the latest
+// when it goes, so that it can stop), and echoes every later one.
+struct HeldFirstAnswer {
+    explicit HeldFirstAnswer(PtyDevice& simulator) : device(simulator) {
+        device.Start([this](PtyDevice& dev, const std::uint8_t* data, std::size_t len) {
+            if (std::exchange(first, false)) {
+                entered.set_value();
+                released.wait();
+                dev.Send(Bytes{0xEE, 0xEE});
+                return;
+            }
+            dev.Send(data, len);
+        });
+    }
+    ~HeldFirstAnswer() {
+        Release();
+        device.Stop();
+    }
+    void AwaitRequest() { entered.get_future().wait(); }
+    void Release() {
+        if (!std::exchange(done, true)) {
+            release.set_value();
+        }
+    }
+
+    PtyDevice& device;
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    bool first = true; // the simulator's thread only
+    bool done = false;
+};
+
+// A simulator still busy with what the host sent through a port that was unplugged and plugged
+// in again answers late: that answer was for the old port, and the new one gets only the answers
+// to what it sends itself.
+TEST(FaultLineReplug, AnAnswerForTheUnpluggedPortNeverReachesTheNewOne) {
+    PortsDirectory ports;
+    devsim::FaultLine line(ports, "COM5");
+    PtyDevice simulator(line.Inside(), "COM5");
+    HeldFirstAnswer held(simulator);
+    ASSERT_TRUE(line.Connect());
+    {
+        SerialPort old;
+        ASSERT_TRUE(old.Open("COM5")) << old.LastError();
+        std::uint32_t n = 0;
+        const std::uint8_t request = 1;
+        ASSERT_TRUE(old.Write(&request, 1, n));
+        held.AwaitRequest();
+    }
+    ASSERT_TRUE(line.Unplug());
+    ASSERT_TRUE(line.Replug());
+    held.Release(); // the answer to the old port's request comes only now
+
+    SerialPort port;
+    ASSERT_TRUE(port.Open("COM5")) << port.LastError();
+    ASSERT_TRUE(port.SetTimeouts({50, 0, 1000, 0, 0}));
+    EXPECT_EQ(devsim_test::Exchange(port, {2, 3}, 2), (Bytes{2, 3}));
+}
+
+// With `simulator` behind COM5: the host sends a request through a port it holds open, the
+// simulator takes it and holds its answer, `interrupt` runs, and the answer comes only then: the
+// host's next exchange gets its own answer and nothing of the old one.
+void ExpectAnAnswerHeldOverToBeLost(PtyDevice& simulator, const std::function<void()>& interrupt) {
+    HeldFirstAnswer held(simulator);
+    SerialPort port;
+    ASSERT_TRUE(port.Open("COM5")) << port.LastError();
+    ASSERT_TRUE(port.SetTimeouts({50, 0, 1000, 0, 0}));
+    std::uint32_t n = 0;
+    const std::uint8_t request = 1;
+    ASSERT_TRUE(port.Write(&request, 1, n));
+    held.AwaitRequest();
+    interrupt();
+    held.Release();
+    EXPECT_EQ(devsim_test::Exchange(port, {2, 3}, 2), (Bytes{2, 3}));
+}
+
+// The same for a device switched off and on into another simulator and straight back: what the
+// first one still says about a request from before the switch is lost with the switch.
+TEST(RestartingDeviceSwitch, AnAnswerFromBeforeASwitchNeverReachesTheHost) {
+    PortsDirectory ports;
+    devsim::RestartingDevice device(ports, "COM5");
+    PtyDevice application(device.Inside(), "COM1");
+    PtyDevice bootloader(device.Inside(), "COM2");
+    ASSERT_TRUE(device.SwitchTo("COM1"));
+    ExpectAnAnswerHeldOverToBeLost(application, [&] {
+        ASSERT_TRUE(device.SwitchTo("COM2"));
+        ASSERT_TRUE(device.SwitchTo("COM1"));
+    });
+}
+
+// And for a line that fell silent: an answer to a request sent during the silence is lost with
+// it, even when the simulator gives it after the line answers again.
+TEST(FaultLineSilence, AnAnswerToARequestFromTheSilenceNeverReachesTheHost) {
+    PortsDirectory ports;
+    devsim::FaultLine line(ports, "COM5");
+    PtyDevice simulator(line.Inside(), "COM5");
+    ASSERT_TRUE(line.Connect());
+    line.SetSilent(true);
+    ExpectAnAnswerHeldOverToBeLost(simulator, [&] { line.SetSilent(false); });
 }
 
 TEST(PtyDeviceLinks, LinkLivesAsLongAsTheDevice) {
