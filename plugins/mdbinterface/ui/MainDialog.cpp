@@ -17,6 +17,7 @@
 #include "model/DeviceLink.h"
 #include "model/PollCycle.h"
 #include "pluginsupport/GridCellDouble.h"
+#include "pluginsupport_ui/ChangeList.h"
 #include "pluginsupport_ui/PingDisplay.h"
 #include "ui/HexEdit.h"
 #include "ui/MdbTexts.h"
@@ -389,8 +390,9 @@ std::optional<TQ3ConfigBlock> CTQ3MDB_MainDialog::ControlsToBlock() {
     block.scalingFactor = base->scalingFactor;
     block.decimalPlaces = base->decimalPlaces;
     block.currencyCode = static_cast<std::uint16_t>(currency);
+    const std::array<std::string, kCoinCount> texts = CoinTexts();
     for (int r = 1; r <= kCoinRows; ++r) {
-        const std::string text = grid_->GetItemText(r, 1).trimmed().toStdString();
+        const std::string& text = texts[static_cast<std::size_t>(r - 1)];
         if (!CoinValueFits(text, *base)) {
             // Too large for the interface: refused with the range, never cut to the largest.
             uikit::MessageBox(
@@ -412,6 +414,41 @@ std::optional<TQ3ConfigBlock> CTQ3MDB_MainDialog::ControlsToBlock() {
         block.mode = kModeBinary;
     }
     return block;
+}
+
+std::array<std::string, kCoinCount> CTQ3MDB_MainDialog::CoinTexts() const {
+    std::array<std::string, kCoinCount> texts;
+    for (int r = 1; r <= kCoinRows; ++r) {
+        texts[static_cast<std::size_t>(r - 1)] = grid_->GetItemText(r, 1).trimmed().toStdString();
+    }
+    return texts;
+}
+
+bool CTQ3MDB_MainDialog::CoinChangesAccepted(const TQ3ConfigBlock& block) {
+    const BaseValue base{block.scalingFactor, block.decimalPlaces};
+    const std::vector<CoinChange> changes = CoinsChangedByBase(CoinTexts(), base);
+    if (changes.empty()) {
+        return true;
+    }
+    QStringList lines;
+    for (const CoinChange& c : changes) {
+        lines << Text(kIdsCoinValueChanged)
+                     .arg(c.coin)
+                     .arg(QString::fromStdString(c.before), QString::fromStdString(c.after));
+    }
+    const QString question =
+        Text(kIdsCoinValuesChange)
+            .arg(QString::fromStdString(BaseValueText(base)), pluginsupport::ListedChanges(lines));
+    // What the question was about: the page as it is now.
+    const QStringList asked = pluginsupport::CaptureControlState(this);
+    const QPointer<CTQ3MDB_MainDialog> alive(this);
+    const int answer =
+        uikit::MessageBox(this, question, uikit::MsgButtons::YesNo, uikit::MsgIcon::Warning);
+    if (alive.isNull() || IsClosing() || answer != uikit::IDYES) {
+        return false;
+    }
+    // Lost, read again or edited while the question was open: Yes was for another page.
+    return Button(kIdWrite)->isEnabled() && pluginsupport::CaptureControlState(this) == asked;
 }
 
 QString CTQ3MDB_MainDialog::RangeProblemsText(const TQ3ConfigBlock& block) const {
@@ -442,6 +479,10 @@ void CTQ3MDB_MainDialog::OnWrite() {
         uikit::MessageBox(this, Text(kIdsBlockNotWritable).arg(problems), uikit::MsgButtons::Ok,
                           uikit::MsgIcon::Warning);
         return;
+    }
+    // The interface keeps whole base values: a coin the base value cuts down is named first.
+    if (!CoinChangesAccepted(*block)) {
+        return; // nothing sent; the page keeps what was typed
     }
     block_ = *block;
     DisableControls();

@@ -61,6 +61,11 @@ inline constexpr std::uint32_t kIdsRangeBase = 17117;
 inline constexpr std::uint32_t kIdsRangeCoin = 17118;
 inline constexpr std::uint32_t kIdsCoinValueTooLarge = 17119;
 inline constexpr std::uint32_t kIdsRangeDecimals = 17120;
+// Write when the base value does not hold coin values whole: %1 the base value, %2 the coins
+// (kIdsCoinValueChanged lines, the first few named).
+inline constexpr std::uint32_t kIdsCoinValuesChange = 17121;
+// %1 the coin, %2 its value as shown, %3 the value written.
+inline constexpr std::uint32_t kIdsCoinValueChanged = 17122;
 // The filter of the .tq3 file dialogs.
 inline constexpr std::uint32_t kIdsFileFilter = 17130;
 
