@@ -110,10 +110,13 @@ AuditDownload CKeyLink::DownloadAuditImage() {
     return result;
 }
 
-bool CKeyLink::EraseAuditData() {
+WriteOutcome CKeyLink::EraseAuditData() {
     ReopenIfLastFailed();
     std::lock_guard<platform::CCriticalSection> hold(port_->lock);
-    return Note(protocol_->WriteCommand(kEraseAuditData, nullptr, 0, kEraseParameter));
+    const WriteOutcome outcome =
+        protocol_->WriteCommand(kEraseAuditData, nullptr, 0, kEraseParameter);
+    Note(outcome == WriteOutcome::Confirmed);
+    return outcome;
 }
 
 } // namespace tallivon

@@ -42,7 +42,8 @@ bool CHJProtocolManager::WriteKeySettings(std::uint32_t serialNumber, std::uint1
     const auto bytes = settings.Encode();
     std::lock_guard<platform::CCriticalSection> hold(port_.lock);
     return protocol_.WriteCommand(kWriteKeySettings, bytes.data(),
-                                  static_cast<std::uint8_t>(bytes.size()), kKeySettingsParameter);
+                                  static_cast<std::uint8_t>(bytes.size()),
+                                  kKeySettingsParameter) == WriteOutcome::Confirmed;
 }
 
 bool CHJProtocolManager::ReadAuditImageLength(std::uint32_t& length) {

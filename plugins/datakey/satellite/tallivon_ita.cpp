@@ -53,6 +53,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsKeyNotAnswering, "La chiave non risponde: nessun dato di audit letto. Verificare che "
                           "sia inserita e riprovare."},
     {kIdsErased, "I dati di audit della chiave sono stati cancellati."},
+    {kIdsEraseNotConfirmed, "La chiave non ha confermato la cancellazione: i dati di audit "
+                            "potrebbero essere stati cancellati. Scaricare i dati di audit per "
+                            "verificare."},
     {kIdsDumpFilter, "Dump Tallivon (*.dmp)|*.dmp||"},
     {kIdsNotAvailable, "N.D."},
     {kIdsOperator, "Operatore"},

@@ -456,7 +456,11 @@ void CHJMainDialog::OnWriteSettings() {
     if (!BeginCommand()) {
         return;
     }
-    UpdateData(true); // a value out of range is reported; the write goes on with the others
+    if (!UpdateData(true)) {
+        // A field out of range was refused where it was typed: nothing is written.
+        ReleaseBus();
+        return;
+    }
     // A code masked since the key showed it and not typed over is the key's own.
     const std::uint16_t code = !revealed_ && !operatorEdited_
                                    ? key_.operatorCode
@@ -588,9 +592,13 @@ void CHJMainDialog::OnResetKey() {
         SetCommandHeld(false);
         RunCommand(
             [this]() -> Continuation {
-                const bool erased = link_->EraseAuditData();
-                return [this, erased] {
-                    Message(this, erased ? kIdsErased : kIdsEraseFailed);
+                const WriteOutcome outcome = link_->EraseAuditData();
+                return [this, outcome] {
+                    // A command that went out without a confirmation may have been carried out
+                    // all the same: only one never sent, or refused, left the audits in place.
+                    Message(this, outcome == WriteOutcome::Confirmed     ? kIdsErased
+                                  : outcome == WriteOutcome::Unconfirmed ? kIdsEraseNotConfirmed
+                                                                         : kIdsEraseFailed);
                     Button(kIdCancel)->setEnabled(true);
                     controlsEnabled_ = false;
                 };

@@ -52,6 +52,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsKeyNotAnswering, "The key does not answer: no audit data were read. Check that it "
                           "is plugged in and try again."},
     {kIdsErased, "The audit data on the key have been erased."},
+    {kIdsEraseNotConfirmed, "The key did not confirm the erase: the audit data may have been "
+                            "erased. Download the audit data to check."},
     {kIdsDumpFilter, kDumpFilter},
 };
 
