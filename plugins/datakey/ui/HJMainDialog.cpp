@@ -313,7 +313,7 @@ void CHJMainDialog::StartOnWorker() {
                 }
                 key_ = *info;
                 ShowKeyStatus(true);
-                Button(kIdCancel)->setEnabled(true);
+                Button(kIdCancel)->setEnabled(!IsClosing());
                 statusLink_ = std::make_unique<KeyStatusLink>(*this, Bridge());
                 cycle_ = std::make_unique<CPollCycle>(*link_, BusToken(), *statusLink_);
                 StartPolling([cycle = cycle_.get()] { return cycle->RunOnce(); });
@@ -482,7 +482,8 @@ void CHJMainDialog::OnWriteSettings() {
             const bool written = link_->WriteKeySettings(settings);
             return [this, written] {
                 Message(this, written ? kIdsSettingsChanged : kIdsSettingsNotChanged);
-                Button(kIdCancel)->setEnabled(true);
+                // A window closed while the message was up stays grey until it goes.
+                Button(kIdCancel)->setEnabled(!IsClosing());
                 controlsEnabled_ = false; // the next poll shows the key's new values
             };
         },
@@ -524,14 +525,14 @@ void CHJMainDialog::OnDownloadAudit() {
                 switch (result->download.status) {
                 case AuditDownload::Status::NoAnswer:
                     Message(this, kIdsKeyNotAnswering);
-                    Button(kIdCancel)->setEnabled(true);
+                    Button(kIdCancel)->setEnabled(!IsClosing());
                     controlsEnabled_ = false; // back with the next poll that finds the key
                     return;
                 case AuditDownload::Status::Failed:
                     // A download that broke off part way keeps the audits shown before it:
                     // only a completed download replaces them.
                     Message(this, kIdsDownloadFailed);
-                    Button(kIdCancel)->setEnabled(true);
+                    Button(kIdCancel)->setEnabled(!IsClosing());
                     controlsEnabled_ = false;
                     return;
                 case AuditDownload::Status::Empty:
@@ -548,6 +549,9 @@ void CHJMainDialog::OnDownloadAudit() {
                         SaveRawDump(result->download.image);
                     }
                     break;
+                }
+                if (IsClosing()) {
+                    return; // closed while a message or the dump's dialog was up: stays grey
                 }
                 EnableAll();
             };
@@ -599,7 +603,7 @@ void CHJMainDialog::OnResetKey() {
                     Message(this, outcome == WriteOutcome::Confirmed     ? kIdsErased
                                   : outcome == WriteOutcome::Unconfirmed ? kIdsEraseNotConfirmed
                                                                          : kIdsEraseFailed);
-                    Button(kIdCancel)->setEnabled(true);
+                    Button(kIdCancel)->setEnabled(!IsClosing());
                     controlsEnabled_ = false;
                 };
             },

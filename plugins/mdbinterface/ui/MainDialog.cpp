@@ -424,7 +424,7 @@ std::array<std::string, kCoinCount> CTQ3MDB_MainDialog::CoinTexts() const {
     return texts;
 }
 
-bool CTQ3MDB_MainDialog::CoinChangesAccepted(const TQ3ConfigBlock& block) {
+bool CTQ3MDB_MainDialog::CoinChangesAccepted(const TQ3ConfigBlock& block, std::uint32_t action) {
     const BaseValue base{block.scalingFactor, block.decimalPlaces};
     const std::vector<CoinChange> changes = CoinsChangedByBase(CoinTexts(), base);
     if (changes.empty()) {
@@ -436,9 +436,9 @@ bool CTQ3MDB_MainDialog::CoinChangesAccepted(const TQ3ConfigBlock& block) {
                      .arg(c.coin)
                      .arg(QString::fromStdString(c.before), QString::fromStdString(c.after));
     }
-    const QString question =
-        Text(kIdsCoinValuesChange)
-            .arg(QString::fromStdString(BaseValueText(base)), pluginsupport::ListedChanges(lines));
+    const QString question = Text(kIdsCoinValuesChange)
+                                 .arg(QString::fromStdString(BaseValueText(base)),
+                                      pluginsupport::ListedChanges(lines), Text(action));
     // What the question was about: the page as it is now.
     const QStringList asked = pluginsupport::CaptureControlState(this);
     const QPointer<CTQ3MDB_MainDialog> alive(this);
@@ -481,7 +481,7 @@ void CTQ3MDB_MainDialog::OnWrite() {
         return;
     }
     // The interface keeps whole base values: a coin the base value cuts down is named first.
-    if (!CoinChangesAccepted(*block)) {
+    if (!CoinChangesAccepted(*block, kIdsWriteChanged)) {
         return; // nothing sent; the page keeps what was typed
     }
     block_ = *block;
@@ -493,6 +493,9 @@ void CTQ3MDB_MainDialog::OnWrite() {
             return [this, written, block] {
                 if (!written) {
                     Message(this, kIdsErrorWriting);
+                    if (IsClosing()) {
+                        return; // closed meanwhile: the controls stay grey
+                    }
                 }
                 // A read the worker handed over before the write must not replace what was
                 // written.
@@ -538,7 +541,7 @@ void CTQ3MDB_MainDialog::OnDefaults() {
 
 void CTQ3MDB_MainDialog::OnSave() {
     const std::optional<TQ3ConfigBlock> block = ControlsToBlock();
-    if (!block) {
+    if (!block || !CoinChangesAccepted(*block, kIdsSaveChanged)) {
         return;
     }
     block_ = *block;
@@ -553,8 +556,8 @@ void CTQ3MDB_MainDialog::OnSave() {
 
 void CTQ3MDB_MainDialog::OnLoad() {
     const std::optional<QString> path = uikit::GetOpenFileName(Tq3Request(this));
-    if (!path) {
-        return;
+    if (!path || IsClosing()) {
+        return; // a window closed while the file was chosen shows nothing new
     }
     const Tq3LoadResult loaded = LoadTq3File(path->toStdString());
     if (loaded.status != Tq3LoadStatus::Ok) {

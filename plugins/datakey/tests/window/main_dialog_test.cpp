@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -472,6 +473,55 @@ TEST_F(MainDialogTest, ConfirmedResetWaitsForThePollAndSaysItsOutcome) {
         }
         Close();
     }
+}
+
+// A window closed while a command's outcome is on the screen takes nothing up again once the
+// message is answered: its controls stay grey until it goes.
+TEST_F(MainDialogTest, AWindowClosedWhileACommandsMessageIsUpStaysGrey) {
+    const struct {
+        const char* name;
+        int button;
+        QString closeOn;
+    } cases[] = {
+        {"download", kIdDownloadAudit, "No audit data available"},
+        {"write", kIdWriteSettings, "Tallivon settings changed"},
+        {"reset", kIdResetKey, "The audit data on the key have been erased."},
+    };
+    key.SetAuditMemory({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        std::vector<int> enabledAfterward;
+        bool checked = false;
+        const uikit::MessageBoxHook previous =
+            uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+                if (r.text == c.closeOn) {
+                    window->CloseWindow();
+                    // Runs once the command's continuation has returned to the event loop.
+                    QTimer::singleShot(0, &frame, [&] {
+                        for (const int id : {kIdWriteSettings, kIdDownloadAudit, kIdResetKey,
+                                             kIdConfiguration, kIdCancel}) {
+                            if (window && window->Button(id)->isEnabled()) {
+                                enabledAfterward.push_back(id);
+                            }
+                        }
+                        checked = true;
+                    });
+                }
+                return uikit::IDOK;
+            });
+        ASSERT_TRUE(WaitFor([&] {
+            if (window->IdleToken().IsFree() && !window->CommandRunning()) {
+                window->Button(c.button)->click();
+            }
+            return window->CommandRunning() || checked;
+        }));
+        ASSERT_TRUE(WaitFor([&] { return checked; }));
+        uikit::SetMessageBoxHook(previous);
+        EXPECT_EQ(enabledAfterward, std::vector<int>{});
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    }
+    EXPECT_EQ(released.calls, 3);
 }
 
 TEST_F(MainDialogTest, ExportsGoToTheChosenFolder) {
