@@ -79,10 +79,12 @@ std::optional<HJKeyInfo> CKeyLink::ReadKeyInfo() {
     return info;
 }
 
-bool CKeyLink::WriteKeySettings(const HJKeyInfo& settings) {
+WriteOutcome CKeyLink::WriteKeySettings(const HJKeyInfo& settings) {
     ReopenIfLastFailed();
-    return Note(manager_->WriteKeySettings(settings.serialNumber, settings.operatorCode,
-                                           settings.keyDate, settings.keyCode));
+    const WriteOutcome outcome = manager_->WriteKeySettings(
+        settings.serialNumber, settings.operatorCode, settings.keyDate, settings.keyCode);
+    Note(outcome == WriteOutcome::Confirmed);
+    return outcome;
 }
 
 AuditDownload CKeyLink::DownloadAuditImage() {

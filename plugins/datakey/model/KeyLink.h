@@ -50,8 +50,8 @@ public:
     // answer.
     std::optional<HJKeyInfo> ReadKeyInfo();
     // Writes serial number, operator code and key code; the key date passed in is the one
-    // read, so the write does not change it.
-    bool WriteKeySettings(const HJKeyInfo& settings);
+    // read, so the write does not change it. Confirmed when the key said it took them.
+    WriteOutcome WriteKeySettings(const HJKeyInfo& settings);
     // Asks for the length, then for the image itself.
     AuditDownload DownloadAuditImage();
     // Erases every audit on the key: Confirmed when the key said it did.

@@ -32,8 +32,9 @@ bool CHJProtocolManager::ReadKeyInfo(HJKeyInfo& info) {
     return true;
 }
 
-bool CHJProtocolManager::WriteKeySettings(std::uint32_t serialNumber, std::uint16_t operatorCode,
-                                          std::uint16_t keyDate, std::uint8_t keyCode) {
+WriteOutcome CHJProtocolManager::WriteKeySettings(std::uint32_t serialNumber,
+                                                  std::uint16_t operatorCode, std::uint16_t keyDate,
+                                                  std::uint8_t keyCode) {
     HJKeyInfo settings;
     settings.serialNumber = serialNumber;
     settings.operatorCode = operatorCode;
@@ -42,8 +43,7 @@ bool CHJProtocolManager::WriteKeySettings(std::uint32_t serialNumber, std::uint1
     const auto bytes = settings.Encode();
     std::lock_guard<platform::CCriticalSection> hold(port_.lock);
     return protocol_.WriteCommand(kWriteKeySettings, bytes.data(),
-                                  static_cast<std::uint8_t>(bytes.size()),
-                                  kKeySettingsParameter) == WriteOutcome::Confirmed;
+                                  static_cast<std::uint8_t>(bytes.size()), kKeySettingsParameter);
 }
 
 bool CHJProtocolManager::ReadAuditImageLength(std::uint32_t& length) {

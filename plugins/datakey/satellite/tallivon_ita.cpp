@@ -29,6 +29,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsDownloadFailed, "Scaricamento non riuscito!"},
     {kIdsSettingsChanged, "Impostazioni della Tallivon modificate"},
     {kIdsSettingsNotChanged, "Impossibile scrivere le impostazioni della Tallivon!"},
+    {kIdsSettingsNotConfirmed, "La chiave non ha confermato le impostazioni della Tallivon: "
+                               "potrebbero essere state scritte comunque."},
     {kIdsEraseQuestion, "Attenzione: questo comando canceller\u00e0 TUTTI i dati di audit raccolti "
                         "sulla chiave e non salvati sul PC. Continuare?"},
     {kIdsEraseFailed, "I dati di audit non sono stati cancellati: la chiave non ha confermato il "

@@ -479,9 +479,12 @@ void CHJMainDialog::OnWriteSettings() {
             settings.operatorCode = code;
             settings.keyDate = date;
             settings.keyCode = keyCode;
-            const bool written = link_->WriteKeySettings(settings);
-            return [this, written] {
-                Message(this, written ? kIdsSettingsChanged : kIdsSettingsNotChanged);
+            const WriteOutcome outcome = link_->WriteKeySettings(settings);
+            return [this, outcome] {
+                // Sent without a confirmation, the settings may be on the key all the same.
+                Message(this, outcome == WriteOutcome::Confirmed     ? kIdsSettingsChanged
+                              : outcome == WriteOutcome::Unconfirmed ? kIdsSettingsNotConfirmed
+                                                                     : kIdsSettingsNotChanged);
                 // A window closed while the message was up stays grey until it goes.
                 Button(kIdCancel)->setEnabled(!IsClosing());
                 controlsEnabled_ = false; // the next poll shows the key's new values

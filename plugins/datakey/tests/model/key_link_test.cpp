@@ -122,7 +122,7 @@ TEST_F(KeyLinkTest, EraseAndSettingsTravelAsTheKeyExpects) {
     HJKeyInfo settings = *before;
     settings.operatorCode = 4242;
     settings.serialNumber = 12345678;
-    ASSERT_TRUE(link->WriteKeySettings(settings));
+    ASSERT_EQ(link->WriteKeySettings(settings), WriteOutcome::Confirmed);
     const std::optional<HJKeyInfo> after = link->ReadKeyInfo();
     ASSERT_TRUE(after);
     EXPECT_EQ(*after, settings); // the key date stays as it was read

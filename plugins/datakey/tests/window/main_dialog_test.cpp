@@ -198,12 +198,32 @@ TEST_F(MainDialogTest, TypingTheKeysCodeRevealsItAndANewCodeIsWritten) {
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Tallivon settings changed"}));
 }
 
+// A refused write says it was not done; one whose answer was lost says it may have been.
 TEST_F(MainDialogTest, FailedWriteSaysSo) {
-    Open();
-    key.InjectFault(devsim::DataKeyFault::Refuse, devsim::DataKeySim::kAlways);
-    Command(kIdWriteSettings);
-    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Tallivon settings could not be written!"}));
-    EXPECT_TRUE(window->Button(kIdCancel)->isEnabled());
+    const struct {
+        const char* name;
+        devsim::DataKeyFault fault;
+        bool written;
+        QString said;
+    } cases[] = {
+        {"refused", devsim::DataKeyFault::Refuse, false, "Tallivon settings could not be written!"},
+        {"answer lost", devsim::DataKeyFault::AnswerLost, true,
+         "The key did not confirm the Tallivon settings: they may have been written all the "
+         "same."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key.ClearFaults();
+        Open();
+        boxes.Clear();
+        const int writesBefore = key.SettingsWrites();
+        key.InjectFault(c.fault, devsim::DataKeySim::kAlways);
+        Command(kIdWriteSettings);
+        EXPECT_EQ(boxes.Texts(), (std::vector<QString>{c.said}));
+        EXPECT_EQ(key.SettingsWrites() > writesBefore, c.written);
+        EXPECT_TRUE(window->Button(kIdCancel)->isEnabled());
+        Close();
+    }
 }
 
 // A field outside its range is refused where it was typed: the key is not written and no
