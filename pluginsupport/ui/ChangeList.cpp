@@ -1,16 +1,20 @@
 #include "pluginsupport_ui/ChangeList.h"
 
+#include <QStringList>
+
 #include "pluginsupport_ui/SupportTexts.h"
 
 namespace pluginsupport {
 
-QString ListedChanges(const QStringList& lines) {
-    QStringList listed = lines.mid(0, kListedChanges);
-    if (lines.size() > kListedChanges) {
-        listed
-            << SupportString(SupportText::MoreChangesNotListed).arg(lines.size() - kListedChanges);
+QString ListedChanges(qsizetype count, const std::function<QString(qsizetype)>& line) {
+    QStringList lines;
+    for (qsizetype i = 0; i < count && i < kListedChanges; ++i) {
+        lines << line(i);
     }
-    return listed.join(QLatin1Char('\n'));
+    if (count > kListedChanges) {
+        lines << SupportString(SupportText::MoreChangesNotListed).arg(count - kListedChanges);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace pluginsupport

@@ -307,19 +307,17 @@ QString CTLNReaderTabDialog::DecimalsQuestion(const DecimalsChange& change,
     if (changed.empty()) {
         return Text(kIdsDecimalsChangeQuestion).arg(change.from).arg(change.to).arg(note);
     }
-    QStringList lines;
-    for (const AmountChange& c : changed) {
-        // Built to name the field when it was never shown.
-        const CTLNPage* page = tabs_->Page(c.place.page);
-        lines << Text(c.capped ? kIdsAmountCapped : kIdsAmountChanged)
-                     .arg(Text(ReaderPageTitleId(c.place.page)),
-                          page != nullptr ? page->FieldName(c.place) : QString(),
-                          QString::fromStdString(c.before), QString::fromStdString(c.after));
-    }
-    return Text(kIdsDecimalsChangeRounds)
-        .arg(change.from)
-        .arg(change.to)
-        .arg(pluginsupport::ListedChanges(lines), note);
+    const QString lines =
+        pluginsupport::ListedChanges(static_cast<qsizetype>(changed.size()), [&](qsizetype i) {
+            const AmountChange& c = changed[static_cast<std::size_t>(i)];
+            // Built to name the field when it was never shown.
+            const CTLNPage* page = tabs_->Page(c.place.page);
+            return Text(c.capped ? kIdsAmountCapped : kIdsAmountChanged)
+                .arg(Text(ReaderPageTitleId(c.place.page)),
+                     page != nullptr ? page->FieldName(c.place) : QString(),
+                     QString::fromStdString(c.before), QString::fromStdString(c.after));
+        });
+    return Text(kIdsDecimalsChangeRounds).arg(change.from).arg(change.to).arg(lines, note);
 }
 
 QString CTLNReaderTabDialog::PageNames(const std::vector<PageSlot>& pageSlots) const {

@@ -430,15 +430,16 @@ bool CTQ3MDB_MainDialog::CoinChangesAccepted(const TQ3ConfigBlock& block, std::u
     if (changes.empty()) {
         return true;
     }
-    QStringList lines;
-    for (const CoinChange& c : changes) {
-        lines << Text(kIdsCoinValueChanged)
-                     .arg(c.coin)
-                     .arg(QString::fromStdString(c.before), QString::fromStdString(c.after));
-    }
-    const QString question = Text(kIdsCoinValuesChange)
-                                 .arg(QString::fromStdString(BaseValueText(base)),
-                                      pluginsupport::ListedChanges(lines), Text(action));
+    const QString lines =
+        pluginsupport::ListedChanges(static_cast<qsizetype>(changes.size()), [&](qsizetype i) {
+            const CoinChange& c = changes[static_cast<std::size_t>(i)];
+            return Text(kIdsCoinValueChanged)
+                .arg(c.coin)
+                .arg(QString::fromStdString(c.before), QString::fromStdString(c.after));
+        });
+    const QString question =
+        Text(kIdsCoinValuesChange)
+            .arg(QString::fromStdString(BaseValueText(base)), lines, Text(action));
     // What the question was about: the page as it is now.
     const QStringList asked = pluginsupport::CaptureControlState(this);
     const QPointer<CTQ3MDB_MainDialog> alive(this);

@@ -1,8 +1,9 @@
 // The amounts a write would change, as a question before the write names them.
 #pragma once
 
+#include <functional>
+
 #include <QString>
-#include <QStringList>
 
 namespace pluginsupport {
 
@@ -10,8 +11,9 @@ namespace pluginsupport {
 // stays on the screen.
 inline constexpr qsizetype kListedChanges = 5;
 
-// `lines` (one change each, "Coin 1: 0.05 becomes 0.00") as a question shows them: the first
-// kListedChanges, then "and N more" in the program's language for the others.
-QString ListedChanges(const QStringList& lines);
+// `count` changes as a question shows them, one line each ("Coin 1: 0.05 becomes 0.00"): the
+// lines `line` makes for the first kListedChanges (it is asked for no others), then "and N
+// more" in the program's language for the rest.
+QString ListedChanges(qsizetype count, const std::function<QString(qsizetype)>& line);
 
 } // namespace pluginsupport
