@@ -287,13 +287,19 @@ void DataKeySim::HandleWrite(const std::vector<std::uint8_t>& frame) {
     if (command == 2 && parameter == 1 && count == 9) {
         std::copy(frame.begin() + 5, frame.begin() + 14, keyInfo_.begin());
         ++settingsWrites_;
-        SendStatus(kYes);
+        AnswerDone();
     } else if (command == 3 && parameter == 0 && count == 0) {
         audit_.clear();
         ++erasures_;
-        SendStatus(kYes);
+        AnswerDone();
     } else {
         SendStatus(kNo);
+    }
+}
+
+void DataKeySim::AnswerDone() {
+    if (!Take(DataKeyFault::AnswerLost)) {
+        SendStatus(kYes);
     }
 }
 

@@ -29,6 +29,7 @@ enum class DataKeyFault {
     RepeatedPacket,   // an acknowledged packet is sent once more
     OffsetPastLength, // a packet's offset lies at the announced length
     TruncatedPacket,  // a packet loses its last two bytes
+    AnswerLost,       // a write is carried out, but its answer is lost on the line
 };
 
 struct DataKeyFrame {
@@ -105,6 +106,8 @@ private:
     void Handle(const std::vector<std::uint8_t>& frame);
     void HandleWrite(const std::vector<std::uint8_t>& frame);
     void HandleRead(std::uint8_t command);
+    // The success answer to a write that was carried out (unless it is lost).
+    void AnswerDone();
     void SendPacket();
     void SendStatus(std::uint8_t status);
     void SendFramed(std::vector<std::uint8_t> bytes, bool allowPacketFaults);

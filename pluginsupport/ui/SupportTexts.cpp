@@ -18,6 +18,7 @@ constexpr uikit::StringEntry kEnglish[] = {
      "The window holds changes that were not written to the device.\n"
      "Read the device again now? Yes reads it again: all changes will be lost! "
      "No keeps them for the next write."},
+    {Id(SupportText::MoreChangesNotListed), "and %1 more"},
 };
 
 constexpr uikit::StringEntry kItalian[] = {
@@ -29,6 +30,7 @@ constexpr uikit::StringEntry kItalian[] = {
      "La finestra contiene modifiche non scritte nel dispositivo.\n"
      "Rileggere ora il dispositivo? S\u00ec lo rilegge: tutte le modifiche andranno perse! "
      "No le mantiene per la prossima scrittura."},
+    {Id(SupportText::MoreChangesNotListed), "e altri %1"},
 };
 
 constexpr uikit::ResourceTables kEnglishTables = uikit::MakeResourceTables(kEnglish);

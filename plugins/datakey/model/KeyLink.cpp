@@ -79,10 +79,12 @@ std::optional<HJKeyInfo> CKeyLink::ReadKeyInfo() {
     return info;
 }
 
-bool CKeyLink::WriteKeySettings(const HJKeyInfo& settings) {
+WriteOutcome CKeyLink::WriteKeySettings(const HJKeyInfo& settings) {
     ReopenIfLastFailed();
-    return Note(manager_->WriteKeySettings(settings.serialNumber, settings.operatorCode,
-                                           settings.keyDate, settings.keyCode));
+    const WriteOutcome outcome = manager_->WriteKeySettings(
+        settings.serialNumber, settings.operatorCode, settings.keyDate, settings.keyCode);
+    Note(outcome == WriteOutcome::Confirmed);
+    return outcome;
 }
 
 AuditDownload CKeyLink::DownloadAuditImage() {
@@ -110,10 +112,13 @@ AuditDownload CKeyLink::DownloadAuditImage() {
     return result;
 }
 
-bool CKeyLink::EraseAuditData() {
+WriteOutcome CKeyLink::EraseAuditData() {
     ReopenIfLastFailed();
     std::lock_guard<platform::CCriticalSection> hold(port_->lock);
-    return Note(protocol_->WriteCommand(kEraseAuditData, nullptr, 0, kEraseParameter));
+    const WriteOutcome outcome =
+        protocol_->WriteCommand(kEraseAuditData, nullptr, 0, kEraseParameter);
+    Note(outcome == WriteOutcome::Confirmed);
+    return outcome;
 }
 
 } // namespace tallivon

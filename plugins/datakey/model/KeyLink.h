@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "protocol/HJKeyInfo.h"
+#include "protocol/HJProtocol.h"
 
 class CRS232Handler;
 
 namespace tallivon {
 
-class CHJProtocol;
 class CHJProtocolManager;
 
 // Device_Ping: a port of its own, the key information read once, the port given back on every
@@ -50,12 +50,12 @@ public:
     // answer.
     std::optional<HJKeyInfo> ReadKeyInfo();
     // Writes serial number, operator code and key code; the key date passed in is the one
-    // read, so the write does not change it.
-    bool WriteKeySettings(const HJKeyInfo& settings);
+    // read, so the write does not change it. Confirmed when the key said it took them.
+    WriteOutcome WriteKeySettings(const HJKeyInfo& settings);
     // Asks for the length, then for the image itself.
     AuditDownload DownloadAuditImage();
-    // Erases every audit on the key.
-    bool EraseAuditData();
+    // Erases every audit on the key: Confirmed when the key said it did.
+    WriteOutcome EraseAuditData();
     // From now on every exchange fails at once (the window is closing): a worker in the middle
     // of one ends at its next exchange.
     void RefuseExchanges();

@@ -44,7 +44,8 @@ DecodedReply CHJProtocol::CollectReply() {
     std::array<std::uint8_t, kLengthReplyBytes> bytes{};
     std::size_t have = 0;
     for (int read = 0; read < kReadsPerReply && have < ReplyBytes(bytes.data(), have); ++read) {
-        const std::uint32_t wanted = static_cast<std::uint32_t>(ReplyBytes(bytes.data(), have) - have);
+        const std::uint32_t wanted =
+            static_cast<std::uint32_t>(ReplyBytes(bytes.data(), have) - have);
         const std::uint32_t got = ReadSome(port_, bytes.data() + have, wanted);
         if (got == 0) {
             PauseOneMillisecond();
@@ -54,8 +55,8 @@ DecodedReply CHJProtocol::CollectReply() {
     return DecodeReply(bytes.data(), have, address_);
 }
 
-bool CHJProtocol::WriteCommand(std::uint8_t command, const std::uint8_t* data, std::uint8_t length,
-                               std::uint8_t parameter) {
+WriteOutcome CHJProtocol::WriteCommand(std::uint8_t command, const std::uint8_t* data,
+                                       std::uint8_t length, std::uint8_t parameter) {
     if (data == nullptr) {
         length = 0;
     }
@@ -66,25 +67,37 @@ bool CHJProtocol::WriteCommand(std::uint8_t command, const std::uint8_t* data, s
 
     int failedTries = 0;
     int otherStatus = 0;
+    bool sent = false;        // a whole frame went out
+    bool onlyRefusals = true; // and every answer was a refusal
+    const auto unconfirmed = [&] {
+        return !sent          ? WriteOutcome::NotSent
+               : onlyRefusals ? WriteOutcome::Refused
+                              : WriteOutcome::Unconfirmed;
+    };
     for (;;) {
+        // A frame cut short has no check bytes the key could accept: it is not carried out.
         if (!WritePieces(header.data(), header.size()) || !WritePieces(data, length) ||
             !WritePieces(&sums.c1, 1) || !WritePieces(&sums.c2, 1)) {
-            return false;
+            return unconfirmed();
         }
+        sent = true;
         PauseOneMillisecond();
         const DecodedReply reply = CollectReply();
         if (reply.kind == ReplyKind::Success) {
-            return true;
+            return WriteOutcome::Confirmed;
+        }
+        if (reply.kind != ReplyKind::Refused) {
+            onlyRefusals = false;
         }
         if (reply.kind == ReplyKind::Other || reply.kind == ReplyKind::Length) {
             // A well-formed answer that is neither yes nor no: ask again, but not forever.
             if (++otherStatus > kOtherStatusResends) {
-                return false;
+                return unconfirmed();
             }
             continue;
         }
         if (++failedTries >= kSends) {
-            return false;
+            return unconfirmed();
         }
     }
 }

@@ -16,6 +16,15 @@ class CRS232Handler;
 
 namespace tallivon {
 
+// How a write frame ended. Only a confirmed write is known to be done; one that went out
+// without a confirmation may have been carried out all the same (its answer lost on the line).
+enum class WriteOutcome {
+    NotSent,     // the frame could not be put on the line whole: the key got nothing to do
+    Refused,     // every frame sent was answered with a refusal
+    Unconfirmed, // a frame went out and no answer said either way
+    Confirmed,   // the key answered success
+};
+
 class CHJProtocol {
 public:
     static constexpr int kSends = 6;
@@ -32,9 +41,9 @@ public:
     CHJProtocol& operator=(const CHJProtocol&) = delete;
 
     // Sends write frame `command` with `length` data bytes (none when `data` is null) and
-    // `parameter`; true only when the key answered success.
-    bool WriteCommand(std::uint8_t command, const std::uint8_t* data, std::uint8_t length,
-                      std::uint8_t parameter);
+    // `parameter`; Confirmed only when the key answered success.
+    WriteOutcome WriteCommand(std::uint8_t command, const std::uint8_t* data, std::uint8_t length,
+                              std::uint8_t parameter);
 
     // Read frame `command`. Without a buffer it only asks for the length and returns it in
     // `length`. With a buffer of `bufferSize` bytes it receives the announced number of bytes

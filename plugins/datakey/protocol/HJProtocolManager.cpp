@@ -32,8 +32,9 @@ bool CHJProtocolManager::ReadKeyInfo(HJKeyInfo& info) {
     return true;
 }
 
-bool CHJProtocolManager::WriteKeySettings(std::uint32_t serialNumber, std::uint16_t operatorCode,
-                                          std::uint16_t keyDate, std::uint8_t keyCode) {
+WriteOutcome CHJProtocolManager::WriteKeySettings(std::uint32_t serialNumber,
+                                                  std::uint16_t operatorCode, std::uint16_t keyDate,
+                                                  std::uint8_t keyCode) {
     HJKeyInfo settings;
     settings.serialNumber = serialNumber;
     settings.operatorCode = operatorCode;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "protocol/HJKeyInfo.h"
+#include "protocol/HJProtocol.h"
 
 #include <cstdint>
 
@@ -27,8 +28,9 @@ public:
     // unchanged) when the transfer failed or the key announced fewer than 9 bytes.
     bool ReadKeyInfo(HJKeyInfo& info);
     // Writes the settings; the caller passes back the key date it read, so it stays.
-    bool WriteKeySettings(std::uint32_t serialNumber, std::uint16_t operatorCode,
-                          std::uint16_t keyDate, std::uint8_t keyCode);
+    // Confirmed when the key said it took them.
+    WriteOutcome WriteKeySettings(std::uint32_t serialNumber, std::uint16_t operatorCode,
+                                  std::uint16_t keyDate, std::uint8_t keyCode);
     // The length of the audit memory image, without transferring it.
     bool ReadAuditImageLength(std::uint32_t& length);
     // Reads the audit memory image into `buffer` (`bufferSize` bytes); `length` receives the

@@ -29,6 +29,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsDownloadFailed, "Scaricamento non riuscito!"},
     {kIdsSettingsChanged, "Impostazioni della Tallivon modificate"},
     {kIdsSettingsNotChanged, "Impossibile scrivere le impostazioni della Tallivon!"},
+    {kIdsSettingsNotConfirmed, "La chiave non ha confermato le impostazioni della Tallivon: "
+                               "potrebbero essere state scritte comunque."},
     {kIdsEraseQuestion, "Attenzione: questo comando canceller\u00e0 TUTTI i dati di audit raccolti "
                         "sulla chiave e non salvati sul PC. Continuare?"},
     {kIdsEraseFailed, "I dati di audit non sono stati cancellati: la chiave non ha confermato il "
@@ -53,6 +55,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsKeyNotAnswering, "La chiave non risponde: nessun dato di audit letto. Verificare che "
                           "sia inserita e riprovare."},
     {kIdsErased, "I dati di audit della chiave sono stati cancellati."},
+    {kIdsEraseNotConfirmed, "La chiave non ha confermato la cancellazione: i dati di audit "
+                            "potrebbero essere stati cancellati. Scaricare i dati di audit per "
+                            "verificare."},
     {kIdsDumpFilter, "Dump Tallivon (*.dmp)|*.dmp||"},
     {kIdsNotAvailable, "N.D."},
     {kIdsOperator, "Operatore"},

@@ -57,7 +57,8 @@ protected:
     bool Write(std::uint8_t command, const Bytes& data, std::uint8_t parameter) {
         std::lock_guard<platform::CCriticalSection> hold(port.lock);
         return protocol.WriteCommand(command, data.empty() ? nullptr : data.data(),
-                                     static_cast<std::uint8_t>(data.size()), parameter);
+                                     static_cast<std::uint8_t>(data.size()),
+                                     parameter) == tallivon::WriteOutcome::Confirmed;
     }
     bool Read(std::uint8_t command, Bytes& buffer, std::uint32_t& length) {
         std::lock_guard<platform::CCriticalSection> hold(port.lock);

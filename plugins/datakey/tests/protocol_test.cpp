@@ -64,7 +64,7 @@ TEST_F(DataKeyProtocol, KeyInfoAndSettingsRoundTrip) {
     EXPECT_EQ(HostFrames(3), (std::vector<Bytes>{kReadKeyInfoFrame, kAck, kAck}));
 
     key->ClearFrames();
-    ASSERT_TRUE(manager.WriteKeySettings(12345678, 4242, info.keyDate, 9));
+    ASSERT_EQ(manager.WriteKeySettings(12345678, 4242, info.keyDate, 9), WriteOutcome::Confirmed);
     const Bytes expected{0x80,
                          0x33,
                          0x02,

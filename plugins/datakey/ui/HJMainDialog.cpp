@@ -313,7 +313,7 @@ void CHJMainDialog::StartOnWorker() {
                 }
                 key_ = *info;
                 ShowKeyStatus(true);
-                Button(kIdCancel)->setEnabled(true);
+                Button(kIdCancel)->setEnabled(!IsClosing());
                 statusLink_ = std::make_unique<KeyStatusLink>(*this, Bridge());
                 cycle_ = std::make_unique<CPollCycle>(*link_, BusToken(), *statusLink_);
                 StartPolling([cycle = cycle_.get()] { return cycle->RunOnce(); });
@@ -456,7 +456,11 @@ void CHJMainDialog::OnWriteSettings() {
     if (!BeginCommand()) {
         return;
     }
-    UpdateData(true); // a value out of range is reported; the write goes on with the others
+    if (!UpdateData(true)) {
+        // A field out of range was refused where it was typed: nothing is written.
+        ReleaseBus();
+        return;
+    }
     // A code masked since the key showed it and not typed over is the key's own.
     const std::uint16_t code = !revealed_ && !operatorEdited_
                                    ? key_.operatorCode
@@ -475,10 +479,14 @@ void CHJMainDialog::OnWriteSettings() {
             settings.operatorCode = code;
             settings.keyDate = date;
             settings.keyCode = keyCode;
-            const bool written = link_->WriteKeySettings(settings);
-            return [this, written] {
-                Message(this, written ? kIdsSettingsChanged : kIdsSettingsNotChanged);
-                Button(kIdCancel)->setEnabled(true);
+            const WriteOutcome outcome = link_->WriteKeySettings(settings);
+            return [this, outcome] {
+                // Sent without a confirmation, the settings may be on the key all the same.
+                Message(this, outcome == WriteOutcome::Confirmed     ? kIdsSettingsChanged
+                              : outcome == WriteOutcome::Unconfirmed ? kIdsSettingsNotConfirmed
+                                                                     : kIdsSettingsNotChanged);
+                // A window closed while the message was up stays grey until it goes.
+                Button(kIdCancel)->setEnabled(!IsClosing());
                 controlsEnabled_ = false; // the next poll shows the key's new values
             };
         },
@@ -520,14 +528,14 @@ void CHJMainDialog::OnDownloadAudit() {
                 switch (result->download.status) {
                 case AuditDownload::Status::NoAnswer:
                     Message(this, kIdsKeyNotAnswering);
-                    Button(kIdCancel)->setEnabled(true);
+                    Button(kIdCancel)->setEnabled(!IsClosing());
                     controlsEnabled_ = false; // back with the next poll that finds the key
                     return;
                 case AuditDownload::Status::Failed:
                     // A download that broke off part way keeps the audits shown before it:
                     // only a completed download replaces them.
                     Message(this, kIdsDownloadFailed);
-                    Button(kIdCancel)->setEnabled(true);
+                    Button(kIdCancel)->setEnabled(!IsClosing());
                     controlsEnabled_ = false;
                     return;
                 case AuditDownload::Status::Empty:
@@ -544,6 +552,9 @@ void CHJMainDialog::OnDownloadAudit() {
                         SaveRawDump(result->download.image);
                     }
                     break;
+                }
+                if (IsClosing()) {
+                    return; // closed while a message or the dump's dialog was up: stays grey
                 }
                 EnableAll();
             };
@@ -588,10 +599,14 @@ void CHJMainDialog::OnResetKey() {
         SetCommandHeld(false);
         RunCommand(
             [this]() -> Continuation {
-                const bool erased = link_->EraseAuditData();
-                return [this, erased] {
-                    Message(this, erased ? kIdsErased : kIdsEraseFailed);
-                    Button(kIdCancel)->setEnabled(true);
+                const WriteOutcome outcome = link_->EraseAuditData();
+                return [this, outcome] {
+                    // A command that went out without a confirmation may have been carried out
+                    // all the same: only one never sent, or refused, left the audits in place.
+                    Message(this, outcome == WriteOutcome::Confirmed     ? kIdsErased
+                                  : outcome == WriteOutcome::Unconfirmed ? kIdsEraseNotConfirmed
+                                                                         : kIdsEraseFailed);
+                    Button(kIdCancel)->setEnabled(!IsClosing());
                     controlsEnabled_ = false;
                 };
             },

@@ -29,6 +29,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsDownloadFailed, "Download Failed!"},
     {kIdsSettingsChanged, "Tallivon settings changed"},
     {kIdsSettingsNotChanged, "Tallivon settings could not be written!"},
+    {kIdsSettingsNotConfirmed, "The key did not confirm the Tallivon settings: they may have "
+                               "been written all the same."},
     {kIdsEraseQuestion, "Warning, this command will erase ALL audit data collected on the key and "
                         "not saved onto PC. Do you want to continue?"},
     {kIdsEraseFailed, "The audit data were not erased: the key did not confirm the command. "
@@ -52,6 +54,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsKeyNotAnswering, "The key does not answer: no audit data were read. Check that it "
                           "is plugged in and try again."},
     {kIdsErased, "The audit data on the key have been erased."},
+    {kIdsEraseNotConfirmed, "The key did not confirm the erase: the audit data may have been "
+                            "erased. Download the audit data to check."},
     {kIdsDumpFilter, kDumpFilter},
 };
 

@@ -83,6 +83,10 @@ inline constexpr std::uint32_t kIdsFolderMissing = 61532;
 inline constexpr std::uint32_t kIdsReportNotWritten = 61533;
 inline constexpr std::uint32_t kIdsKeyNotAnswering = 61534;
 inline constexpr std::uint32_t kIdsErased = 61535;
+// Reset Key sent and not confirmed: the key may have erased or not.
+inline constexpr std::uint32_t kIdsEraseNotConfirmed = 61539;
+// Write Settings sent and not confirmed: the key may hold them or not.
+inline constexpr std::uint32_t kIdsSettingsNotConfirmed = 61538;
 inline constexpr std::uint32_t kIdsDumpFilter = 61540;
 
 // The plug-in's texts: the built-in tables, answered first by a satellite once one is set.

@@ -162,12 +162,10 @@ inline constexpr std::uint32_t kIdsRefusedEntry = 62309;
 // A grid field: %1 the column or grid, %2 the line.
 inline constexpr std::uint32_t kIdsFieldLine = 62310;
 // Write M / P / V when the new decimals round amounts: %1 the reader's decimals, %2 the new,
-// %3 the amounts (kIdsAmountChanged lines, then kIdsMoreAmountsChanged).
+// %3 the amounts (kIdsAmountChanged lines, the first few named).
 inline constexpr std::uint32_t kIdsDecimalsChangeRounds = 62311;
 // An amount the new decimals change: %1 the page, %2 the field, %3 before, %4 after.
 inline constexpr std::uint32_t kIdsAmountChanged = 62312;
-// %1 the number of changed amounts not listed.
-inline constexpr std::uint32_t kIdsMoreAmountsChanged = 62313;
 // An amount the new decimals take beyond its field, held at its largest: as kIdsAmountChanged.
 inline constexpr std::uint32_t kIdsAmountCapped = 62314;
 // The audit counters after a change of decimals: %1 an amount counted before, %2 as it reads.

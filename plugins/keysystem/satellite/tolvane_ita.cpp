@@ -243,7 +243,6 @@ constexpr uikit::StringEntry kStrings[] = {
      "Il valore base cambia i decimali della valuta da %1 a %2.\nQuesti importi non mantengono "
      "il loro valore:\n\n%3\n\n%4\n\nScrivere con %2 decimali?"},
     {kIdsAmountChanged, "Pagina %1, %2: %3 diventa %4"},
-    {kIdsMoreAmountsChanged, "e altri %1"},
     {kIdsAmountCapped, "Pagina %1, %2: %3 diventa %4, il massimo che il lettore accetta"},
     {kIdsAuditCountersNote,
      "I contatori di audit del lettore mantengono le loro unit\u00e0: un importo contato come %1 "

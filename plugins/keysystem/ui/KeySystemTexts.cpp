@@ -138,7 +138,6 @@ constexpr uikit::StringEntry kStrings[] = {
      "The base value changes the currency's decimals from %1 to %2.\nThese amounts do not keep "
      "their value:\n\n%3\n\n%4\n\nWrite with %2 decimals?"},
     {kIdsAmountChanged, "Page %1, %2: %3 becomes %4"},
-    {kIdsMoreAmountsChanged, "and %1 more"},
     {kIdsAmountCapped, "Page %1, %2: %3 becomes %4, the most the reader holds"},
     {kIdsAuditCountersNote,
      "The reader's audit counters keep their units: an amount counted as %1 will read %2."},

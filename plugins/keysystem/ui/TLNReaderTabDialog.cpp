@@ -11,6 +11,7 @@
 #include "model/ReaderInfo.h"
 #include "model/ReaderModels.h"
 #include "model/ReaderOperations.h"
+#include "pluginsupport_ui/ChangeList.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
@@ -306,25 +307,17 @@ QString CTLNReaderTabDialog::DecimalsQuestion(const DecimalsChange& change,
     if (changed.empty()) {
         return Text(kIdsDecimalsChangeQuestion).arg(change.from).arg(change.to).arg(note);
     }
-    // The first few, so that the question stays on the screen.
-    constexpr std::size_t kListed = 5;
-    QStringList lines;
-    for (std::size_t i = 0; i < changed.size() && i < kListed; ++i) {
-        const AmountChange& c = changed[i];
-        // Built to name the field when it was never shown.
-        const CTLNPage* page = tabs_->Page(c.place.page);
-        lines << Text(c.capped ? kIdsAmountCapped : kIdsAmountChanged)
-                     .arg(Text(ReaderPageTitleId(c.place.page)),
-                          page != nullptr ? page->FieldName(c.place) : QString(),
-                          QString::fromStdString(c.before), QString::fromStdString(c.after));
-    }
-    if (changed.size() > kListed) {
-        lines << Text(kIdsMoreAmountsChanged).arg(changed.size() - kListed);
-    }
-    return Text(kIdsDecimalsChangeRounds)
-        .arg(change.from)
-        .arg(change.to)
-        .arg(lines.join(QLatin1Char('\n')), note);
+    const QString lines =
+        pluginsupport::ListedChanges(static_cast<qsizetype>(changed.size()), [&](qsizetype i) {
+            const AmountChange& c = changed[static_cast<std::size_t>(i)];
+            // Built to name the field when it was never shown.
+            const CTLNPage* page = tabs_->Page(c.place.page);
+            return Text(c.capped ? kIdsAmountCapped : kIdsAmountChanged)
+                .arg(Text(ReaderPageTitleId(c.place.page)),
+                     page != nullptr ? page->FieldName(c.place) : QString(),
+                     QString::fromStdString(c.before), QString::fromStdString(c.after));
+        });
+    return Text(kIdsDecimalsChangeRounds).arg(change.from).arg(change.to).arg(lines, note);
 }
 
 QString CTLNReaderTabDialog::PageNames(const std::vector<PageSlot>& pageSlots) const {

@@ -84,16 +84,22 @@ bool IsTokenText(std::string_view text) {
     return text == "T" || text == "t";
 }
 
-// The whole units of the base value that a coin text (not a token) names, truncated toward
-// zero; nothing when the number is far beyond any coin value.
-std::optional<std::uint64_t> CoinUnits(std::string_view text, const BaseValue& base) {
+// A coin text's number in whole units of the base value, truncated toward zero, and whether
+// nothing was cut off; nothing when the number is far beyond any coin value.
+struct CoinAmount {
+    std::uint64_t units = 0;
+    bool whole = true;
+};
+
+std::optional<CoinAmount> CoinAmountOf(std::string_view text, const BaseValue& base) {
     if (base.scalingFactor == 0) {
-        return 0; // no worth per unit: nothing to divide by (ParseBaseValue never gives it)
+        // no worth per unit: nothing to divide by (ParseBaseValue never gives it)
+        return CoinAmount{};
     }
     // The number at the start of the text: blanks, then digits with at most one point.
     std::size_t at = text.find_first_not_of(" \t");
     if (at == std::string_view::npos) {
-        return 0;
+        return CoinAmount{};
     }
     std::string whole;
     std::string fraction;
@@ -114,12 +120,24 @@ std::optional<std::uint64_t> CoinUnits(std::string_view text, const BaseValue& b
     for (std::size_t i = 0; i < base.decimalPlaces; ++i) {
         shifted.push_back(i < fraction.size() ? fraction[i] : '0');
     }
+    const bool dropsDigits =
+        fraction.size() > base.decimalPlaces &&
+        fraction.find_first_not_of('0', base.decimalPlaces) != std::string::npos;
     // Anything with more than six significant digits is at least 10^6 > 254 * 255.
     const std::optional<std::uint64_t> value = SmallValue(shifted, 6);
     if (!value) {
         return std::nullopt;
     }
-    return *value / base.scalingFactor;
+    return CoinAmount{*value / base.scalingFactor,
+                      !dropsDigits && *value % base.scalingFactor == 0};
+}
+
+std::optional<std::uint64_t> CoinUnits(std::string_view text, const BaseValue& base) {
+    const std::optional<CoinAmount> amount = CoinAmountOf(text, base);
+    if (!amount) {
+        return std::nullopt;
+    }
+    return amount->units;
 }
 
 } // namespace
@@ -139,6 +157,23 @@ bool CoinValueFits(std::string_view text, const BaseValue& base) {
     }
     const std::optional<std::uint64_t> units = CoinUnits(text, base);
     return units && *units <= kLargestCoinValue;
+}
+
+std::vector<CoinChange> CoinsChangedByBase(const std::array<std::string, kCoinCount>& texts,
+                                           const BaseValue& base) {
+    std::vector<CoinChange> changes;
+    for (std::size_t i = 0; i < kCoinCount; ++i) {
+        const std::string& text = texts[i];
+        if (IsTokenText(text) || !CoinValueFits(text, base)) {
+            continue;
+        }
+        const std::optional<CoinAmount> amount = CoinAmountOf(text, base);
+        if (amount && !amount->whole) {
+            changes.push_back({static_cast<unsigned>(i + 1), text,
+                               CoinValueText(CoinValueFromText(text, base), base)});
+        }
+    }
+    return changes;
 }
 
 } // namespace tq3mdb

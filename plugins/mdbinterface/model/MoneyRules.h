@@ -3,10 +3,14 @@
 // exactly on decimal digits, never through floating point. No Qt.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "model/ConfigBlock.h"
 
 namespace tq3mdb {
 
@@ -43,5 +47,20 @@ std::uint16_t CoinValueFromText(std::string_view text, const BaseValue& base);
 // False for a coin text that names more than the largest value (254 units of the base value,
 // CoinValueText(254, base)): the window refuses it instead of taking the largest value.
 bool CoinValueFits(std::string_view text, const BaseValue& base);
+
+// A coin whose value Write would change: the interface keeps whole units of the base value, so a
+// value in between (typed, or shown under another base value) goes out cut toward zero.
+struct CoinChange {
+    unsigned coin = 0;  // 1 to kCoinCount
+    std::string before; // the value as the grid shows it
+    std::string after;  // the value the interface would hold, as the grid would show it
+    bool operator==(const CoinChange&) const = default;
+};
+
+// The coins among `texts` (the grid's, coin 1 first) whose value is not a whole number of units
+// of `base`, in coin order. Tokens and values that do not fit (refused on their own) are never
+// named; "0.050" is 0.05 and keeps its value.
+std::vector<CoinChange> CoinsChangedByBase(const std::array<std::string, kCoinCount>& texts,
+                                           const BaseValue& base);
 
 } // namespace tq3mdb

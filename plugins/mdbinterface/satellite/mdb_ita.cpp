@@ -39,6 +39,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsRangeDecimals,
      "Valore base: le cifre decimali devono essere comprese tra 0 e %1, sono %2"},
     {kIdsCoinValueTooLarge, "Moneta %1: inserire un valore tra %2 e %3, oppure T per un gettone."},
+    {kIdsCoinValuesChange, "L'interfaccia memorizza i valori delle monete in unit\u00e0 intere del "
+                           "valore base %1.\nQuesti valori delle monete non mantengono il loro "
+                           "valore:\n\n%2\n\n%3"},
+    {kIdsCoinValueChanged, "Moneta %1: %2 diventa %3"},
+    {kIdsWriteChanged, "Scrivere con questi valori?"},
+    {kIdsSaveChanged, "Salvare con questi valori?"},
     {kIdsFileFilter, "File TQ3 (*.tq3)|*.tq3|Tutti i file (*.*)|*.*||"},
 };
 

@@ -17,6 +17,7 @@
 #include "model/DeviceLink.h"
 #include "model/PollCycle.h"
 #include "pluginsupport/GridCellDouble.h"
+#include "pluginsupport_ui/ChangeList.h"
 #include "pluginsupport_ui/PingDisplay.h"
 #include "ui/HexEdit.h"
 #include "ui/MdbTexts.h"
@@ -389,8 +390,9 @@ std::optional<TQ3ConfigBlock> CTQ3MDB_MainDialog::ControlsToBlock() {
     block.scalingFactor = base->scalingFactor;
     block.decimalPlaces = base->decimalPlaces;
     block.currencyCode = static_cast<std::uint16_t>(currency);
+    const std::array<std::string, kCoinCount> texts = CoinTexts();
     for (int r = 1; r <= kCoinRows; ++r) {
-        const std::string text = grid_->GetItemText(r, 1).trimmed().toStdString();
+        const std::string& text = texts[static_cast<std::size_t>(r - 1)];
         if (!CoinValueFits(text, *base)) {
             // Too large for the interface: refused with the range, never cut to the largest.
             uikit::MessageBox(
@@ -412,6 +414,42 @@ std::optional<TQ3ConfigBlock> CTQ3MDB_MainDialog::ControlsToBlock() {
         block.mode = kModeBinary;
     }
     return block;
+}
+
+std::array<std::string, kCoinCount> CTQ3MDB_MainDialog::CoinTexts() const {
+    std::array<std::string, kCoinCount> texts;
+    for (int r = 1; r <= kCoinRows; ++r) {
+        texts[static_cast<std::size_t>(r - 1)] = grid_->GetItemText(r, 1).trimmed().toStdString();
+    }
+    return texts;
+}
+
+bool CTQ3MDB_MainDialog::CoinChangesAccepted(const TQ3ConfigBlock& block, std::uint32_t action) {
+    const BaseValue base{block.scalingFactor, block.decimalPlaces};
+    const std::vector<CoinChange> changes = CoinsChangedByBase(CoinTexts(), base);
+    if (changes.empty()) {
+        return true;
+    }
+    const QString lines =
+        pluginsupport::ListedChanges(static_cast<qsizetype>(changes.size()), [&](qsizetype i) {
+            const CoinChange& c = changes[static_cast<std::size_t>(i)];
+            return Text(kIdsCoinValueChanged)
+                .arg(c.coin)
+                .arg(QString::fromStdString(c.before), QString::fromStdString(c.after));
+        });
+    const QString question =
+        Text(kIdsCoinValuesChange)
+            .arg(QString::fromStdString(BaseValueText(base)), lines, Text(action));
+    // What the question was about: the page as it is now.
+    const QStringList asked = pluginsupport::CaptureControlState(this);
+    const QPointer<CTQ3MDB_MainDialog> alive(this);
+    const int answer =
+        uikit::MessageBox(this, question, uikit::MsgButtons::YesNo, uikit::MsgIcon::Warning);
+    if (alive.isNull() || IsClosing() || answer != uikit::IDYES) {
+        return false;
+    }
+    // Lost, read again or edited while the question was open: Yes was for another page.
+    return Button(kIdWrite)->isEnabled() && pluginsupport::CaptureControlState(this) == asked;
 }
 
 QString CTQ3MDB_MainDialog::RangeProblemsText(const TQ3ConfigBlock& block) const {
@@ -443,6 +481,10 @@ void CTQ3MDB_MainDialog::OnWrite() {
                           uikit::MsgIcon::Warning);
         return;
     }
+    // The interface keeps whole base values: a coin the base value cuts down is named first.
+    if (!CoinChangesAccepted(*block, kIdsWriteChanged)) {
+        return; // nothing sent; the page keeps what was typed
+    }
     block_ = *block;
     DisableControls();
     WhenBusTaken([this, block = *block] {
@@ -452,6 +494,9 @@ void CTQ3MDB_MainDialog::OnWrite() {
             return [this, written, block] {
                 if (!written) {
                     Message(this, kIdsErrorWriting);
+                    if (IsClosing()) {
+                        return; // closed meanwhile: the controls stay grey
+                    }
                 }
                 // A read the worker handed over before the write must not replace what was
                 // written.
@@ -497,7 +542,7 @@ void CTQ3MDB_MainDialog::OnDefaults() {
 
 void CTQ3MDB_MainDialog::OnSave() {
     const std::optional<TQ3ConfigBlock> block = ControlsToBlock();
-    if (!block) {
+    if (!block || !CoinChangesAccepted(*block, kIdsSaveChanged)) {
         return;
     }
     block_ = *block;
@@ -512,8 +557,8 @@ void CTQ3MDB_MainDialog::OnSave() {
 
 void CTQ3MDB_MainDialog::OnLoad() {
     const std::optional<QString> path = uikit::GetOpenFileName(Tq3Request(this));
-    if (!path) {
-        return;
+    if (!path || IsClosing()) {
+        return; // a window closed while the file was chosen shows nothing new
     }
     const Tq3LoadResult loaded = LoadTq3File(path->toStdString());
     if (loaded.status != Tq3LoadStatus::Ok) {

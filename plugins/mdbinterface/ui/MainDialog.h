@@ -110,6 +110,12 @@ private:
     // The controls as a record (the working copy with the user's edits); nothing, after the
     // message, when the base value, the currency code or a coin value is refused.
     std::optional<TQ3ConfigBlock> ControlsToBlock();
+    // The coin cells' texts, coin 1 first.
+    std::array<std::string, kCoinCount> CoinTexts() const;
+    // True when Write or Save (`action`, the question's last line) may take `block`: no coin
+    // value shown changes under its base value, or the user said Yes to the question naming
+    // each that does (and the page stayed as asked).
+    bool CoinChangesAccepted(const TQ3ConfigBlock& block, std::uint32_t action);
     // A coin cell the user left: its value as Write would send it (whole base values).
     void ShowCoinAsWritten(int row);
     static void OnCoinEdited(void* window, int row, int col);

@@ -25,6 +25,11 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsRangeCoin, "Coin %1: the value must lie between 0 and 254 units (255 for a token), is %2"},
     {kIdsRangeDecimals, "Base value: the decimal places must lie between 0 and %1, are %2"},
     {kIdsCoinValueTooLarge, "Coin %1: enter a value between %2 and %3, or T for a token."},
+    {kIdsCoinValuesChange, "The interface holds coin values in whole units of the base value "
+                           "%1.\nThese coin values do not keep their value:\n\n%2\n\n%3"},
+    {kIdsCoinValueChanged, "Coin %1: %2 becomes %3"},
+    {kIdsWriteChanged, "Write with these values?"},
+    {kIdsSaveChanged, "Save with these values?"},
     {kIdsCurrencyIncorrect,
      "Currency code is incorrect! It must lie between 0x0 and 0xFFFF (0 and 65535)."},
     {kIdsErrorWriting, "Error writing configuration!"},

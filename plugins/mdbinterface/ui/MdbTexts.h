@@ -61,6 +61,14 @@ inline constexpr std::uint32_t kIdsRangeBase = 17117;
 inline constexpr std::uint32_t kIdsRangeCoin = 17118;
 inline constexpr std::uint32_t kIdsCoinValueTooLarge = 17119;
 inline constexpr std::uint32_t kIdsRangeDecimals = 17120;
+// Write or Save when the base value does not hold coin values whole: %1 the base value, %2 the
+// coins (kIdsCoinValueChanged lines, the first few named), %3 kIdsWriteChanged or
+// kIdsSaveChanged.
+inline constexpr std::uint32_t kIdsCoinValuesChange = 17121;
+// %1 the coin, %2 its value as shown, %3 the value written.
+inline constexpr std::uint32_t kIdsCoinValueChanged = 17122;
+inline constexpr std::uint32_t kIdsWriteChanged = 17123;
+inline constexpr std::uint32_t kIdsSaveChanged = 17124;
 // The filter of the .tq3 file dialogs.
 inline constexpr std::uint32_t kIdsFileFilter = 17130;
 

@@ -113,7 +113,7 @@ TEST_F(KeyLinkTest, DownloadTellsAbsentFromEmptyFromBrokenOff) {
 
 TEST_F(KeyLinkTest, EraseAndSettingsTravelAsTheKeyExpects) {
     key->SetAuditMemory(ThreeAudits());
-    ASSERT_TRUE(link->EraseAuditData());
+    ASSERT_EQ(link->EraseAuditData(), WriteOutcome::Confirmed);
     EXPECT_EQ(HostFrames(kEraseFrame), 1u);
     EXPECT_TRUE(key->AuditMemory().empty());
 
@@ -122,15 +122,51 @@ TEST_F(KeyLinkTest, EraseAndSettingsTravelAsTheKeyExpects) {
     HJKeyInfo settings = *before;
     settings.operatorCode = 4242;
     settings.serialNumber = 12345678;
-    ASSERT_TRUE(link->WriteKeySettings(settings));
+    ASSERT_EQ(link->WriteKeySettings(settings), WriteOutcome::Confirmed);
     const std::optional<HJKeyInfo> after = link->ReadKeyInfo();
     ASSERT_TRUE(after);
     EXPECT_EQ(*after, settings); // the key date stays as it was read
     EXPECT_EQ(key->SettingsWrites(), 1);
 
     key->SetPresent(false);
-    EXPECT_FALSE(link->EraseAuditData());
+    EXPECT_NE(link->EraseAuditData(), WriteOutcome::Confirmed);
     EXPECT_FALSE(link->ReadKeyInfo());
+}
+
+// An erase the key did not confirm tells whether it could have happened: a command that went
+// out may have been carried out with its answer lost; one never sent, or refused, was not.
+TEST_F(KeyLinkTest, EraseOutcomeTellsSentFromNotSent) {
+    const struct {
+        const char* name;
+        bool present;
+        DataKeyFault fault;
+        int times;
+        bool unplugged;
+        WriteOutcome outcome;
+        bool erased;
+    } cases[] = {
+        {"answered", true, DataKeyFault::Refuse, 0, false, WriteOutcome::Confirmed, true},
+        {"answer lost", true, DataKeyFault::AnswerLost, devsim::DataKeySim::kAlways, false,
+         WriteOutcome::Unconfirmed, true},
+        {"answer lost once", true, DataKeyFault::AnswerLost, 1, false, WriteOutcome::Confirmed,
+         true},
+        {"silent key", false, DataKeyFault::Refuse, 0, false, WriteOutcome::Unconfirmed, false},
+        {"refused", true, DataKeyFault::Refuse, devsim::DataKeySim::kAlways, false,
+         WriteOutcome::Refused, false},
+        {"adapter pulled out", true, DataKeyFault::Refuse, 0, true, WriteOutcome::NotSent, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key->ClearFaults();
+        key->SetPresent(c.present);
+        key->SetAuditMemory(ThreeAudits());
+        key->InjectFault(c.fault, c.times);
+        if (c.unplugged) {
+            ASSERT_TRUE(line->Unplug());
+        }
+        EXPECT_EQ(link->EraseAuditData(), c.outcome);
+        EXPECT_EQ(key->AuditMemory().empty(), c.erased);
+    }
 }
 
 // Records what the poll cycle reported.

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -197,12 +198,64 @@ TEST_F(MainDialogTest, TypingTheKeysCodeRevealsItAndANewCodeIsWritten) {
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Tallivon settings changed"}));
 }
 
+// A refused write says it was not done; one whose answer was lost says it may have been.
 TEST_F(MainDialogTest, FailedWriteSaysSo) {
+    const struct {
+        const char* name;
+        devsim::DataKeyFault fault;
+        bool written;
+        QString said;
+    } cases[] = {
+        {"refused", devsim::DataKeyFault::Refuse, false, "Tallivon settings could not be written!"},
+        {"answer lost", devsim::DataKeyFault::AnswerLost, true,
+         "The key did not confirm the Tallivon settings: they may have been written all the "
+         "same."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key.ClearFaults();
+        Open();
+        boxes.Clear();
+        const int writesBefore = key.SettingsWrites();
+        key.InjectFault(c.fault, devsim::DataKeySim::kAlways);
+        Command(kIdWriteSettings);
+        EXPECT_EQ(boxes.Texts(), (std::vector<QString>{c.said}));
+        EXPECT_EQ(key.SettingsWrites() > writesBefore, c.written);
+        EXPECT_TRUE(window->Button(kIdCancel)->isEnabled());
+        Close();
+    }
+}
+
+// A field outside its range is refused where it was typed: the key is not written and no
+// success is said.
+TEST_F(MainDialogTest, AnOutOfRangeOperatorCodeWritesNothing) {
     Open();
-    key.InjectFault(devsim::DataKeyFault::Refuse, devsim::DataKeySim::kAlways);
+    TypeOperator("70000");
+    ASSERT_TRUE(WaitFor([&] {
+        if (window->IdleToken().IsFree()) {
+            window->Button(kIdWriteSettings)->click();
+        }
+        return !boxes.Texts().empty();
+    }));
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Enter an integer between 0 and 65535."}));
+    EXPECT_FALSE(window->CommandRunning());
+    // A poll goes by without a write: the key keeps its code, the field what was typed.
+    ASSERT_TRUE(WaitFor([&] { return window->IdleToken().TryTake(); }));
+    window->IdleToken().Release();
+    ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
+    EXPECT_EQ(key.SettingsWrites(), 0);
+    EXPECT_EQ(OperatorOnKey(key), kOperator);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(window->OperatorEdit()->text(), "70000");
+    EXPECT_TRUE(window->Button(kIdWriteSettings)->isEnabled());
+    uikit::test::SaveScreenshot(window, "datakey_window_operator_refused");
+
+    // Typed again within the range, it is written.
+    boxes.Clear();
+    TypeOperator("65535");
     Command(kIdWriteSettings);
-    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Tallivon settings could not be written!"}));
-    EXPECT_TRUE(window->Button(kIdCancel)->isEnabled());
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Tallivon settings changed"}));
+    EXPECT_EQ(OperatorOnKey(key), 65535);
 }
 
 TEST_F(MainDialogTest, DownloadListsTheAuditsSortedAndOpensTheirReport) {
@@ -385,21 +438,26 @@ TEST_F(MainDialogTest, ResetKeyErasesOnlyWhenConfirmed) {
 // A confirmed erase is never dropped: while the poll holds the key it waits its turn, and its
 // outcome is said either way. The test holds the idle token where the poll would.
 TEST_F(MainDialogTest, ConfirmedResetWaitsForThePollAndSaysItsOutcome) {
+    const QString notConfirmed =
+        "The key did not confirm the erase: the audit data may have been erased. Download the "
+        "audit data to check.";
     struct Case {
         const char* name;
         bool keyPresent;
-        int erasures;
-        const char* said;
+        bool answerLost; // the key erases, its answer is lost on the line
+        bool erased;
+        QString said;
     };
     const Case cases[] = {
-        {"answering", true, 1, "The audit data on the key have been erased."},
-        {"silent", false, 0,
-         "The audit data were not erased: the key did not confirm the command. Check that it "
-         "is plugged in and try again."},
+        {"answering", true, false, true, "The audit data on the key have been erased."},
+        // The command went out and no answer came: the key may have erased or not.
+        {"silent", false, false, false, notConfirmed},
+        {"answer_lost", true, true, true, notConfirmed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         key.SetPresent(true);
+        key.ClearFaults();
         key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
         Open();
         Command(kIdDownloadAudit);
@@ -408,6 +466,9 @@ TEST_F(MainDialogTest, ConfirmedResetWaitsForThePollAndSaysItsOutcome) {
         boxes.Clear();
         ASSERT_TRUE(WaitFor([&] { return window->IdleToken().TryTake(); }));
         key.SetPresent(c.keyPresent);
+        if (c.answerLost) {
+            key.InjectFault(devsim::DataKeyFault::AnswerLost, devsim::DataKeySim::kAlways);
+        }
         window->Button(kIdResetKey)->click(); // the question is answered OK
         EXPECT_TRUE(window->CommandRunning());
         EXPECT_FALSE(window->Button(kIdResetKey)->isEnabled());
@@ -416,10 +477,12 @@ TEST_F(MainDialogTest, ConfirmedResetWaitsForThePollAndSaysItsOutcome) {
         ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() == 2; }));
         ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
         EXPECT_EQ(boxes.Texts().at(1), c.said);
-        EXPECT_EQ(key.Erasures() - erasedBefore, c.erasures);
+        EXPECT_EQ(key.Erasures() > erasedBefore, c.erased);
+        EXPECT_EQ(key.AuditMemory().empty(), c.erased);
         uikit::test::SaveScreenshot(window, QStringLiteral("datakey_window_reset_") + c.name);
         if (c.keyPresent) {
             // The next download lists what is on the key: nothing.
+            key.ClearFaults();
             boxes.Clear();
             ASSERT_TRUE(WaitFor([&] { return window->Button(kIdDownloadAudit)->isEnabled(); }));
             Command(kIdDownloadAudit);
@@ -430,6 +493,55 @@ TEST_F(MainDialogTest, ConfirmedResetWaitsForThePollAndSaysItsOutcome) {
         }
         Close();
     }
+}
+
+// A window closed while a command's outcome is on the screen takes nothing up again once the
+// message is answered: its controls stay grey until it goes.
+TEST_F(MainDialogTest, AWindowClosedWhileACommandsMessageIsUpStaysGrey) {
+    const struct {
+        const char* name;
+        int button;
+        QString closeOn;
+    } cases[] = {
+        {"download", kIdDownloadAudit, "No audit data available"},
+        {"write", kIdWriteSettings, "Tallivon settings changed"},
+        {"reset", kIdResetKey, "The audit data on the key have been erased."},
+    };
+    key.SetAuditMemory({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        std::vector<int> enabledAfterward;
+        bool checked = false;
+        const uikit::MessageBoxHook previous =
+            uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+                if (r.text == c.closeOn) {
+                    window->CloseWindow();
+                    // Runs once the command's continuation has returned to the event loop.
+                    QTimer::singleShot(0, &frame, [&] {
+                        for (const int id : {kIdWriteSettings, kIdDownloadAudit, kIdResetKey,
+                                             kIdConfiguration, kIdCancel}) {
+                            if (window && window->Button(id)->isEnabled()) {
+                                enabledAfterward.push_back(id);
+                            }
+                        }
+                        checked = true;
+                    });
+                }
+                return uikit::IDOK;
+            });
+        ASSERT_TRUE(WaitFor([&] {
+            if (window->IdleToken().IsFree() && !window->CommandRunning()) {
+                window->Button(c.button)->click();
+            }
+            return window->CommandRunning() || checked;
+        }));
+        ASSERT_TRUE(WaitFor([&] { return checked; }));
+        uikit::SetMessageBoxHook(previous);
+        EXPECT_EQ(enabledAfterward, std::vector<int>{});
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    }
+    EXPECT_EQ(released.calls, 3);
 }
 
 TEST_F(MainDialogTest, ExportsGoToTheChosenFolder) {

@@ -12,6 +12,7 @@
 #include "ui/KeySystemTexts.h"
 #include "ui/ModePage.h"
 #include "uikit/file_dialog.h"
+#include "uikit/framework_language.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/test/satellite.h"
 #include "uikit/test/screenshot.h"
@@ -68,6 +69,12 @@ TEST_F(ItalianTextsTest, TheDecimalsQuestionNamesTheRoundedAmounts) {
     SeedLegacyReader(sim);
     sim.SetIdentity(0, 2, 50, 0x3E6F);
     sim.SeedDemo();
+    // The program speaks its satellite's language in the framework's texts too (the count of
+    // the amounts not named comes from there).
+    struct ItalianFramework {
+        ItalianFramework() { uikit::SetFrameworkLanguage("it_IT"); }
+        ~ItalianFramework() { uikit::SetFrameworkLanguage(""); }
+    } const framework;
     CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
     ASSERT_NE(window, nullptr);
     AwaitPagesReloaded(window);

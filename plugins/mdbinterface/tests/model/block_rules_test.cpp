@@ -2,7 +2,10 @@
 // turn its numbers into the amounts the user sees and back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <numeric>
+#include <string>
+#include <vector>
 
 #include "model/ConfigBlock.h"
 #include "model/MoneyRules.h"
@@ -166,6 +169,55 @@ TEST(MoneyRules, CoinTextsBeyondTheLargestValueDoNotFit) {
         ASSERT_TRUE(base) << c.base;
         EXPECT_EQ(CoinValueFits(c.text, *base), c.fits) << c.base << " " << c.text;
     }
+}
+
+// Write names every coin whose value the base value does not hold whole, with what it becomes.
+TEST(MoneyRules, CoinsChangedByTheBaseValue) {
+    // The interface's own coins, shown under 0.05, then written under another base value.
+    const std::array<std::string, kCoinCount> shownAt005{
+        "0.05", "0.10",  "0.20", "0.50", "1.00", "2.00", "T",     "0.00",
+        "",     "0.050", "t",    "0.00", "0.00", "0.00", "12.75", "0.15"};
+    struct Case {
+        const char* base;
+        std::vector<CoinChange> changes;
+    };
+    const Case cases[] = {
+        {"0.05", {}}, // as shown: nothing changes (12.75 does not fit, refused on its own)
+        {"0.01", {}}, // (nor does 12.75 here)
+        {"0.10",
+         {{1, "0.05", "0.00"},
+          {10, "0.050", "0.00"},
+          {15, "12.75", "12.70"},
+          {16, "0.15", "0.10"}}},
+        {"0.20",
+         {{1, "0.05", "0.00"},
+          {2, "0.10", "0.00"},
+          {4, "0.50", "0.40"},
+          {10, "0.050", "0.00"},
+          {15, "12.75", "12.60"},
+          {16, "0.15", "0.00"}}},
+        {"0.1",
+         {{1, "0.05", "0.0"}, {10, "0.050", "0.0"}, {15, "12.75", "12.7"}, {16, "0.15", "0.1"}}},
+        {"0.03",
+         {{1, "0.05", "0.03"},
+          {2, "0.10", "0.09"},
+          {3, "0.20", "0.18"},
+          {4, "0.50", "0.48"},
+          {5, "1.00", "0.99"},
+          {6, "2.00", "1.98"},
+          {10, "0.050", "0.03"}}}, // 0.15 is five units of 0.03
+    };
+    for (const Case& c : cases) {
+        const auto base = ParseBaseValue(c.base);
+        ASSERT_TRUE(base) << c.base;
+        EXPECT_EQ(CoinsChangedByBase(shownAt005, *base), c.changes) << c.base;
+    }
+    // Digits past the base value's decimals count, zeros do not.
+    const BaseValue cent{1, 2};
+    std::array<std::string, kCoinCount> texts{};
+    texts[0] = "0.101";
+    texts[1] = "0.1000";
+    EXPECT_EQ(CoinsChangedByBase(texts, cent), (std::vector<CoinChange>{{1, "0.101", "0.10"}}));
 }
 
 TEST(ConfigBlock, OutOfRangeNamesModeBaseAndCoins) {

@@ -22,6 +22,7 @@
 
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
 using namespace tq3mdb;
 using devsim::MdbInterfaceSim;
@@ -114,6 +115,7 @@ TEST_F(MainDialogTest, WriteSendsTheEditsAndReReadShowsThemAgain) {
     SetCell(1, "0.30");
     SetCell(2, "t");
     SetCell(3, "25.40"); // the largest value at this base
+    SetCell(16, "0.20"); // 0.15 is no whole number of 0.10
     window->Button(kIdWrite)->click();
     ASSERT_TRUE(WaitFor([&] { return Writes() == 1 && window->Button(kIdWrite)->isEnabled(); }));
     const TQ3ConfigBlock stored = FromDeviceOrder(sim.GetRecord());
@@ -256,6 +258,157 @@ TEST_F(MainDialogTest, FailedWriteSaysSoAndShowsTheWorkingCopy) {
     ASSERT_TRUE(WaitFor([&] { return window->Button(kIdWrite)->isEnabled(); }));
     EXPECT_EQ(Cell(1), "1.00");
     EXPECT_EQ(sim.GetRecord(), MdbInterfaceSim::FactoryRecord());
+}
+
+// The interface keeps whole units of the base value: a new base value that cuts coin values
+// down names each such coin before anything is written. No sends nothing and leaves the page as
+// typed; Yes writes the values named.
+TEST_F(MainDialogTest, ABaseValueThatChangesCoinsIsAskedAboutBeforeWriting) {
+    struct Case {
+        const char* name;
+        const char* base;
+        int answer;
+        const char* coins; // the question's lines
+    };
+    const Case cases[] = {
+        {"no", "0.10", uikit::IDNO, "Coin 1: 0.05 becomes 0.00\nCoin 16: 0.15 becomes 0.10"},
+        {"first five", "0.03", uikit::IDNO,
+         "Coin 1: 0.05 becomes 0.03\nCoin 2: 0.10 becomes 0.09\nCoin 3: 0.20 becomes 0.18\n"
+         "Coin 4: 0.50 becomes 0.48\nCoin 5: 1.00 becomes 0.99\nand 1 more"},
+        {"yes", "0.10", uikit::IDYES, "Coin 1: 0.05 becomes 0.00\nCoin 16: 0.15 becomes 0.10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SetRecord(MdbInterfaceSim::FactoryRecord());
+        Open();
+        boxes.Clear();
+        sim.Slave().ClearRequests();
+        window->BaseValueEdit()->setText(c.base);
+        boxes.QueueAnswer(c.answer);
+        window->Button(kIdWrite)->click();
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].buttons, uikit::MsgButtons::YesNo);
+        EXPECT_EQ(boxes.Texts()[0],
+                  QStringLiteral("The interface holds coin values in whole units of the base "
+                                 "value %1.\nThese coin values do not keep their value:\n\n%2\n\n"
+                                 "Write with these values?")
+                      .arg(c.base, c.coins));
+        if (c.answer == uikit::IDNO) {
+            EXPECT_FALSE(window->CommandRunning());
+            // A poll goes by: the window runs on, and nothing else reached the interface.
+            ASSERT_TRUE(WaitFor([&] { return !sim.Slave().Requests().empty(); }));
+            ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
+            EXPECT_EQ(NonPollRequests(), 0u);
+            EXPECT_EQ(sim.GetRecord(), MdbInterfaceSim::FactoryRecord());
+            EXPECT_TRUE(window->Button(kIdWrite)->isEnabled());
+            EXPECT_EQ(window->BaseValueEdit()->text(), c.base);
+            EXPECT_EQ(Cell(1), "0.05");
+            EXPECT_EQ(Cell(16), "0.15");
+            EXPECT_EQ(window->WorkingCopy(), FromDeviceOrder(MdbInterfaceSim::FactoryRecord()));
+        } else {
+            ASSERT_TRUE(
+                WaitFor([&] { return Writes() == 1 && window->Button(kIdWrite)->isEnabled(); }));
+            const TQ3ConfigBlock stored = FromDeviceOrder(sim.GetRecord());
+            EXPECT_EQ(stored.scalingFactor, 10);
+            EXPECT_EQ(stored.coinValues[0], 0);
+            EXPECT_EQ(stored.coinValues[1], 1);
+            EXPECT_EQ(stored.coinValues[15], 1);
+            EXPECT_EQ(Cell(1), "0.00");
+            EXPECT_EQ(Cell(16), "0.10");
+            EXPECT_EQ(boxes.Texts().size(), 1u);
+        }
+        uikit::test::SaveScreenshot(window, QStringLiteral("mdbinterface_base_change_") + c.name);
+        Close();
+    }
+}
+
+// Save asks the same before a file gets coin values other than those shown.
+TEST_F(MainDialogTest, SaveNamesTheCoinsANewBaseValueChanges) {
+    Open();
+    testsupport::TempDir dir;
+    const std::string path = dir.File("cut.tq3");
+    window->BaseValueEdit()->setText("0.10");
+    for (const int answer : {uikit::IDNO, uikit::IDYES}) {
+        SCOPED_TRACE(answer == uikit::IDYES ? "Yes" : "No");
+        boxes.Clear();
+        boxes.QueueAnswer(answer);
+        {
+            FileChoice choice(QString::fromStdString(path));
+            window->Button(kIdSave)->click();
+        }
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_EQ(boxes.Texts()[0],
+                  "The interface holds coin values in whole units of the base value 0.10.\n"
+                  "These coin values do not keep their value:\n\n"
+                  "Coin 1: 0.05 becomes 0.00\nCoin 16: 0.15 becomes 0.10\n\n"
+                  "Save with these values?");
+        const Tq3LoadResult saved = LoadTq3File(path);
+        if (answer == uikit::IDNO) {
+            EXPECT_EQ(saved.status, Tq3LoadStatus::CannotOpen) << "no file was written";
+            EXPECT_EQ(Cell(1), "0.05");
+            EXPECT_EQ(Cell(16), "0.15");
+        } else {
+            ASSERT_EQ(saved.status, Tq3LoadStatus::Ok);
+            const TQ3ConfigBlock block = FromDeviceOrder(saved.image);
+            EXPECT_EQ(block.scalingFactor, 10);
+            EXPECT_EQ(block.coinValues[0], 0);
+            EXPECT_EQ(block.coinValues[15], 1);
+        }
+    }
+    EXPECT_EQ(Writes(), 0u);
+}
+
+// A window closed while the failed write's message or Load's file dialog is up takes nothing
+// up again once it is answered: its controls stay grey until it goes.
+TEST_F(MainDialogTest, AWindowClosedWhileItsDialogIsUpStaysGrey) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(SaveTq3File(dir.File("other.tq3"), FromDeviceOrder(sim.GetRecord())));
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "load" : "write error");
+        Open();
+        std::vector<int> enabledAfterward;
+        bool checked = false;
+        // Closes the window from inside the dialog; the check runs once the code after the
+        // dialog has returned to the event loop.
+        const auto closeThenCheck = [&] {
+            window->CloseWindow();
+            QTimer::singleShot(0, &frame, [&] {
+                for (const int id :
+                     {kIdWrite, kIdReRead, kIdDefaults, kIdSave, kIdLoad, kIdCancel}) {
+                    if (window && window->Button(id)->isEnabled()) {
+                        enabledAfterward.push_back(id);
+                    }
+                }
+                checked = true;
+            });
+        };
+        if (load) {
+            const uikit::FileDialogHook previous =
+                uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
+                    closeThenCheck();
+                    return std::optional<QString>(QString::fromStdString(dir.File("other.tq3")));
+                });
+            window->Button(kIdLoad)->click();
+            uikit::SetFileDialogHook(previous);
+        } else {
+            sim.Slave().Script(MdbInterfaceSim::kWriteBlock,
+                               {Reply::Nak(), Reply::Nak(), Reply::Nak()});
+            SetCell(1, "1.00");
+            const uikit::MessageBoxHook previous =
+                uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+                    EXPECT_EQ(r.text, "Error writing configuration!");
+                    closeThenCheck();
+                    return uikit::IDOK;
+                });
+            window->Button(kIdWrite)->click();
+            ASSERT_TRUE(WaitFor([&] { return checked; }));
+            uikit::SetMessageBoxHook(previous);
+        }
+        ASSERT_TRUE(WaitFor([&] { return checked; }));
+        EXPECT_EQ(enabledAfterward, std::vector<int>{});
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    }
+    EXPECT_EQ(released.calls, 2);
 }
 
 TEST_F(MainDialogTest, FailedReReadIsReadAgainByTheWorker) {

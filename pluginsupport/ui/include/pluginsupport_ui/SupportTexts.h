@@ -17,6 +17,7 @@ enum class SupportText : std::uint32_t {
     FirmwareProgressCaption, // the progress dialog's caption where the plug-in names none
     DeviceAnswersAgain,      // first line of the question below after a lost device came back
     ReadOverEditsQuestion,   // whether to read the device again over edits not written
+    MoreChangesNotListed,    // %1 the number of changes a question does not name one by one
 };
 
 QString SupportString(SupportText id);
