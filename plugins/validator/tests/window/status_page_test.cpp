@@ -58,8 +58,10 @@ protected:
     void WriteAndWaitForReadAgain() {
         const std::size_t reads = sim->Slave().RequestCount(29);
         window->OnWrite();
-        WaitFor([&] { return sim->Slave().RequestCount(29) > reads; });
-        WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+        ASSERT_TRUE(WaitFor([&] { return sim->Slave().RequestCount(29) > reads; }))
+            << "never held: sim->Slave().RequestCount(29) > reads";
+        ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+            << "Write never came back enabled";
     }
 
     std::unique_ptr<devsim::validator::ValidatorSim> sim;
@@ -124,8 +126,10 @@ TEST_F(StatusWindow, SilentDeviceLeavesNoControlOfThePageEnabled) {
             window->OnRead();
         }
         sim->Unplug();
-        WaitFor([&] { return window->PaneText(6) == "Ping KO!!"; });
-        WaitFor([&] { return window->DeviceLock().IsFree(); });
+        ASSERT_TRUE(WaitFor([&] { return window->PaneText(6) == "Ping KO!!"; }))
+            << "the ping never showed KO";
+        ASSERT_TRUE(WaitFor([&] { return window->DeviceLock().IsFree(); }))
+            << "never held: window->DeviceLock().IsFree()";
         QCoreApplication::processEvents();
         uikit::test::SaveScreenshot(window, QStringLiteral("validator_status_silent_") +
                                                 QString::fromLatin1(c.name));
@@ -136,8 +140,9 @@ TEST_F(StatusWindow, SilentDeviceLeavesNoControlOfThePageEnabled) {
         }
 
         sim->Replug();
-        WaitFor(
-            [&] { return window->ButtonEnabled(kIdWrite) && window->PaneText(6) == "Ping OK"; });
+        ASSERT_TRUE(WaitFor([&] {
+            return window->ButtonEnabled(kIdWrite) && window->PaneText(6) == "Ping OK";
+        })) << "never held: window->ButtonEnabled(kIdWrite) && window->PaneText(6) == \"Ping OK\"";
         EXPECT_TRUE(page->Box(StatusBox::HoleCoins)->isEnabled());
         for (int id : {kAddressEdit, kAddressChange, kCashTimeEdit}) {
             EXPECT_FALSE(Control(page, id)->isEnabled()) << id;
@@ -183,18 +188,21 @@ TEST_F(StatusWindow, CommsButtonsRunUnderTheLockAndReportAFailure) {
         sim->Slave().Model().commsStatus = {3, 2, 1};
     }
     Control<QPushButton>(page, 7025)->click();
-    WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); }))
+        << "never held: !page->CommandBusy() && window->DeviceLock().IsFree()";
     EXPECT_EQ(Control<QLineEdit>(page, 7020)->text(), "3");
     EXPECT_EQ(Control<QLineEdit>(page, 7024)->text(), "1");
 
     Control<QPushButton>(page, 7018)->click(); // Reset: cleared, then read again
-    WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); }))
+        << "never held: !page->CommandBusy() && window->DeviceLock().IsFree()";
     EXPECT_EQ(Control<QLineEdit>(page, 7020)->text(), "0");
 
     sim->Slave().Script(248, {devsim::cctalk::Reply::Nak(), devsim::cctalk::Reply::Nak(),
                               devsim::cctalk::Reply::Nak(), devsim::cctalk::Reply::Nak()});
     Control<QPushButton>(page, 7041)->click();
-    WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); }))
+        << "never held: !page->CommandBusy() && !boxes.Texts().empty()";
     EXPECT_EQ(boxes.Texts().back(), "Error executing Command");
 }
 
@@ -235,7 +243,8 @@ TEST_F(StatusWindow, TypedNumbersStayThroughClicksAndDeviceButtons) {
     auto* alarm = Control<QLineEdit>(page, 7050);   // after it in the page's exchange
     auto commsUpdate = [&] {
         Control<QPushButton>(page, 7025)->click();
-        WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); });
+        ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); }))
+            << "never held: !page->CommandBusy() && window->DeviceLock().IsFree()";
     };
     QCheckBox* option = page->Box(StatusBox::CosBlock); // a click with a rule of its own
     ASSERT_TRUE(option->isEnabled());
