@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "model/TuningPageIds.h"
 #include "model/ValidatorTextIds.h"
 #include "ui/CoinsPage.h"
 #include "ui/ParallelKeyDialog.h"
@@ -207,8 +208,9 @@ TEST_F(StatusWindow, CommsButtonsRunUnderTheLockAndReportAFailure) {
 }
 
 // What the validator only reports (the communication counters, the device status, the Coins
-// page's credit counter) looks read-only, on the button face as the program's other read-only
-// fields, and is passed over by the focus; the fields the user edits stay white.
+// page's credit counter, the Tuning page's channel and coin-ID numbers) looks read-only, on the
+// button face as the program's other read-only fields, and is passed over by the focus; the fields
+// the user edits stay white.
 TEST_F(StatusWindow, DisplayOnlyFieldsLookReadOnlyAndTakeNoFocus) {
     CQV7_StatusDialog* page = Open("validator", kOnes, kOnes);
     auto* coins = static_cast<CQV7_CoinsDialog*>(window->Tabs()->Page(PageSlot::Coins));
@@ -221,7 +223,15 @@ TEST_F(StatusWindow, DisplayOnlyFieldsLookReadOnlyAndTakeNoFocus) {
         QWidget* page;
         int id;
     };
-    const Field fields[] = {{page, 7020}, {page, 7022}, {page, 7024}, {page, 7042}, {coins, 7314}};
+    window->Tabs()->setCurrentIndex(int(PageSlot::Tuning)); // built
+    QWidget* tuning = window->Tabs()->Page(PageSlot::Tuning);
+    const Field fields[] = {{page, 7020},
+                            {page, 7022},
+                            {page, 7024},
+                            {page, 7042},
+                            {coins, 7314},
+                            {tuning, tuning_page::kChannel},
+                            {tuning, tuning_page::kCoinId}};
     for (const Field& f : fields) {
         SCOPED_TRACE(f.id);
         auto* edit = qobject_cast<QLineEdit*>(uikit::FindControl(f.page, f.id));
