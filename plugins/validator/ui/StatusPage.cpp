@@ -503,8 +503,6 @@ bool CQV7_StatusDialog::RefusedAtWrite() {
             name.chop(1);
         }
         SayRefusedAtWrite(this, PageSlot::Status, name, CountRangeMessage(field.max));
-        field.edit->setFocus(Qt::OtherFocusReason);
-        field.edit->selectAll();
         return true;
     }
     return false;

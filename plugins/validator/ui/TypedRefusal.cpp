@@ -33,7 +33,7 @@ void RefuseWhereTyped(QWidget* owner, QLineEdit* edit, TypedCheck check) {
     });
 }
 
-std::optional<std::uint32_t> TypedCount(const QString& text, std::uint32_t max, std::uint32_t min) {
+std::optional<std::uint32_t> TypedCount(const QString& text, std::uint32_t max) {
     std::string digits = text.trimmed().toStdString();
     if (!digits.empty() && digits.front() == '+') {
         digits.erase(0, 1);
@@ -44,15 +44,15 @@ std::optional<std::uint32_t> TypedCount(const QString& text, std::uint32_t max, 
     std::uint64_t value = 0;
     const char* end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < min || value > max) {
+    if (ec != std::errc() || ptr != end || value > max) {
         return std::nullopt;
     }
     return std::uint32_t(value);
 }
 
-QString CountRangeMessage(std::uint32_t max, std::uint32_t min) {
+QString CountRangeMessage(std::uint32_t max) {
     return uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween)
-        .arg(QString::number(min), QString::number(max));
+        .arg(QStringLiteral("0"), QString::number(max));
 }
 
 QString RefusedGridEdit(const uikit::CGridCtrl& grid) {

@@ -28,13 +28,12 @@ using TypedCheck = std::function<QString(const QString& text)>;
 // unchanged does not repeat the message (a write names the field instead).
 void RefuseWhereTyped(QWidget* owner, QLineEdit* edit, TypedCheck check);
 
-// A count typed as a decimal integer from `min` to `max`, taken as a page's data exchange takes
+// A count typed as a decimal integer from 0 to `max`, taken as a page's data exchange takes
 // it (blanks around it and one leading '+' allowed); nothing for any other text, so that no
 // value is cut or wrapped to what the device holds without a word.
-std::optional<std::uint32_t> TypedCount(const QString& text, std::uint32_t max,
-                                        std::uint32_t min = 0);
-// "Enter an integer between <min> and <max>."
-QString CountRangeMessage(std::uint32_t max, std::uint32_t min = 0);
+std::optional<std::uint32_t> TypedCount(const QString& text, std::uint32_t max);
+// "Enter an integer between 0 and <max>."
+QString CountRangeMessage(std::uint32_t max);
 
 // The refusal of what is being typed in `grid`'s running edit, empty when no edit runs or its
 // cell takes the text: a Write names it instead of ending the edit, which would drop the text
