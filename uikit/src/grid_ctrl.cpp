@@ -496,6 +496,11 @@ bool CGridCtrl::IsEditing() const {
     return !editor_.isNull();
 }
 
+QString CGridCtrl::GetEditingText() const {
+    const auto* edit = qobject_cast<const QLineEdit*>(editor_.data());
+    return edit ? edit->text() : QString();
+}
+
 void CGridCtrl::EndEditing() {
     if (QWidget* editor = editor_) {
         commitData(editor);

@@ -2,6 +2,7 @@
 // callback that counts, the state of Serilon's session table, widgets by their text.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -16,11 +17,18 @@
 
 namespace validator_test {
 
-// Events go on until `done` holds; ctest's time-out ends a wait that never ends.
-inline void WaitFor(const std::function<bool()>& done) {
+// Events go on until `done` holds: true then, false once a wait far longer than any the tests
+// need (a minute) has gone by, so that a wait that never ends fails with the caller's message
+// before ctest's time-out would end the whole program without one. Its result is asserted.
+[[nodiscard]] inline bool WaitFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    return true;
 }
 
 struct ReleaseCounter {

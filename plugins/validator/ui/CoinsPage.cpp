@@ -1,6 +1,5 @@
 #include "ui/CoinsPage.h"
 
-#include <charconv>
 #include <functional>
 #include <optional>
 #include <string>
@@ -100,29 +99,17 @@ QString RangeMessage(const AmountRange& range) {
         .arg(QString::fromStdString(range.minimum), QString::fromStdString(range.maximum));
 }
 
-// A count typed as a decimal integer of at most `max`, taken as the page's data exchange takes
-// it (blanks around it and one leading '+' allowed).
-std::optional<std::uint32_t> TypedCount(const QString& text, std::uint32_t max) {
-    std::string digits = text.trimmed().toStdString();
-    if (!digits.empty() && digits.front() == '+') {
-        digits.erase(0, 1);
+// A coin's identifier, typed in place: the validator holds six Windows-1252 characters, so a
+// longer text is refused where it is typed rather than cut to six on its way to the device.
+class CCoinIdCell : public uikit::CGridCell {
+public:
+    bool ValidateEdit(const QString& text) const override {
+        return Utf8ToWindows1252(text.toStdString()).size() <= kCoinIdSize;
     }
-    if (digits.empty() || digits.front() < '0' || digits.front() > '9') {
-        return std::nullopt;
+    QString RefusalMessage(const QString&) const override {
+        return uikit::FrameworkString(uikit::FrameworkText::EnterNoMoreThan).arg(int(kCoinIdSize));
     }
-    std::uint64_t value = 0;
-    const char* end = digits.data() + digits.size();
-    const auto [ptr, ec] = std::from_chars(digits.data(), end, value);
-    if (ec != std::errc() || ptr != end || value > max) {
-        return std::nullopt;
-    }
-    return std::uint32_t(value);
-}
-
-QString CountRangeMessage(std::uint32_t max) {
-    return uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween)
-        .arg(QStringLiteral("0"), QString::number(max));
-}
+};
 
 // A coin's value, typed in place: an amount the validator cannot hold in 16 bits of the scaling
 // the page shows is refused where it is typed, with its range. Every character may be typed:
@@ -226,6 +213,7 @@ void CQV7_CoinsDialog::Build() {
         }
         for (int r = 1; r <= 16; ++r) {
             table->SetItemText(r, 0, QString::asprintf("%3u", unsigned(16 * g + r)));
+            table->SetCellType<CCoinIdCell>(r, 1);
             table->SetCellType<uikit::CGridCellCheck>(r, 2);
             if (g == 0) {
                 table->SetCellType<CCoinValueCell>(r, 3)->SetScaling(
@@ -422,12 +410,7 @@ void CQV7_CoinsDialog::RefuseTypedTotalizerValues() {
 }
 
 void CQV7_CoinsDialog::SayRefusedAtWrite(const QString& field, const QString& range) {
-    // Refused before anything reaches the validator: this message is all the user hears of
-    // the write.
-    uikit::MessageBox(this,
-                      Text(kIdsMoneyRefused)
-                          .arg(Text(kIdsTabFirst + std::uint32_t(PageSlot::Coins)), field, range),
-                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    qv4hd::SayRefusedAtWrite(this, PageSlot::Coins, field, range);
 }
 
 void CQV7_CoinsDialog::DoDataExchange(uikit::CDataExchange& dx) {
@@ -534,7 +517,9 @@ void CQV7_CoinsDialog::EnableCoinGrids(bool enable) {
         gridGroups_[std::size_t(g)]->setEnabled(on);
         allNone_[std::size_t(g)]->setEnabled(on && (g == 0 || othersEditable));
         table->SetDefaultBkColour(on ? kCellBack : kDisabledBack);
-        table->SetEditable(on && (g == 0 || othersEditable));
+        // Greying alone takes the input away: an edit still open keeps what is typed (ending it
+        // here would drop a refused text without a word).
+        table->SetEditable(g == 0 || othersEditable);
         for (int r = 1; r <= 16; ++r) {
             table->SetItemReadOnly(r, 1, c.modelClass == kClassRestricted);
             if (g == 0) {
@@ -594,6 +579,17 @@ void CQV7_CoinsDialog::GridsToData() {
 }
 
 bool CQV7_CoinsDialog::CollectEdits(CQV7PageModel& model) {
+    // An identifier or a value still being typed and refused is named: ending its edit would
+    // drop it and write the cell's old text without a word.
+    for (uikit::CGridCtrl* table : grids_) {
+        const QString refusal = RefusedGridEdit(*table);
+        if (!refusal.isEmpty()) {
+            const uikit::CCellID cell = table->GetEditingCell();
+            SayRefusedAtWrite(GridFieldName(*table, cell.row, cell.col), refusal);
+            return false;
+        }
+        table->EndEditing(); // what is typed is taken
+    }
     for (const CountField& field : CountFields()) {
         if (!TypedCount(field.edit->text(), field.max)) {
             SayRefusedAtWrite(Text(field.name), CountRangeMessage(field.max));

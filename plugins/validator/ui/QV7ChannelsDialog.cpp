@@ -15,6 +15,7 @@
 #include "ui/ChannelGrid.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7OverlappedChannelsDialog.h"
+#include "ui/TypedRefusal.h"
 #include "ui/ValidatorTexts.h"
 #include "uikit/data_exchange.h"
 #include "uikit/file_dialog.h"
@@ -233,7 +234,22 @@ void CQV7_ChannelsDialog::GridToChannels() {
 }
 
 bool CQV7_ChannelsDialog::CollectEdits(CQV7PageModel& model) {
-    if (!UpdateData(true)) {
+    // Only the channels are written (the channel numbers beside the buttons are not). A value
+    // typed beyond its range, its edit still open, is refused naming the page and the cell:
+    // ending the edit would drop it and write the cell's old value without a word.
+    const QString refusal = filled_ ? RefusedGridEdit(*channelGrid_) : QString();
+    if (!refusal.isEmpty()) {
+        const uikit::CCellID cell = channelGrid_->GetEditingCell();
+        QString field = GridFieldName(*channelGrid_, cell.row, cell.col);
+        if (cell.col >= 1 && cell.col <= 20) {
+            // "Ch 5, A Inf": the measure is named above the grid.
+            field = QStringLiteral("%1 %2, %3 %4")
+                        .arg(channelGrid_->GetItemText(0, 0).trimmed(),
+                             channelGrid_->GetItemText(cell.row, 0).trimmed(),
+                             MeasureLetters().value((cell.col - 1) / 2).trimmed(),
+                             channelGrid_->GetItemText(0, cell.col).trimmed());
+        }
+        SayRefusedAtWrite(this, PageSlot::Channels, field, refusal);
         return false;
     }
     GridToChannels();

@@ -2,13 +2,13 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "model/PageTextIds.h"
 #include "model/SorterPageIds.h"
 #include "ui/CellColours.h"
 #include "ui/GridCellNumericRange.h"
+#include "ui/TypedRefusal.h"
 #include "ui/ValidatorTexts.h"
 #include "uikit/color_controls.h"
 #include "uikit/grid_ctrl.h"
@@ -23,6 +23,10 @@ const CQV7PageRegistration
                          [](QWidget* parent) { return new CQV7_SorterDialog(parent); }});
 
 const QColor kGreen(0, 255, 0);
+
+constexpr std::uint32_t kMaxDefaultPath = 255; // a byte
+constexpr std::uint32_t kMaxTime = 65535;      // 16 bits
+constexpr int kTimeColumn = 4;
 
 uikit::CGridCtrl* MakeSorterGrid(QWidget* parent, int id, int rows, int cols) {
     auto* grid = new uikit::CGridCtrl(parent);
@@ -70,10 +74,11 @@ CQV7_SorterDialog::CQV7_SorterDialog(QWidget* parent) : CQV7Page(parent) {
     customGrid_ = MakeSorterGrid(this, kIdCustomSorterGrid, 1 + int(kSorterExits), 5);
     defaultPath_ = new uikit::CColorEdit(this);
     uikit::SetControlId(defaultPath_, kIdDefaultSorterPath);
-    // Only a byte can be typed: a path the device cannot hold never reaches the write.
-    defaultPath_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("25[0-5]|2[0-4][0-9]|1[0-9]{0,2}|[2-9][0-9]?|0")),
-        defaultPath_));
+    // A path the device cannot hold in its byte is refused where it is typed, with its range;
+    // every character may be typed, so nothing typed is dropped unseen.
+    RefuseWhereTyped(this, defaultPath_, [](const QString& text) {
+        return TypedCount(text, kMaxDefaultPath) ? QString() : CountRangeMessage(kMaxDefaultPath);
+    });
     SetupSorterGrid();
     SetupOverrideGrid();
     SetupCustomGrid();
@@ -129,7 +134,7 @@ void CQV7_SorterDialog::SetupCustomGrid() {
         for (int c = 1; c <= 3; ++c) {
             customGrid_->SetCellType<uikit::CGridCellCheck>(e, c);
         }
-        customGrid_->SetCellType<CGridCellNumericRange>(e, 4)->SetRange(0, 65535);
+        customGrid_->SetCellType<CGridCellNumericRange>(e, kTimeColumn)->SetRange(0, int(kMaxTime));
     }
 }
 
@@ -228,10 +233,46 @@ std::uint8_t CQV7_SorterDialog::GridOverride() const {
     return status;
 }
 
+// A time cell's text as the cell takes it: a cleared cell reads as 0.
+std::optional<std::uint32_t> CQV7_SorterDialog::GridTime(int exit) const {
+    const QString text = customGrid_->GetItemText(exit, kTimeColumn);
+    return text.trimmed().isEmpty() ? std::optional<std::uint32_t>(0) : TypedCount(text, kMaxTime);
+}
+
+// A value the validator cannot hold is refused, naming the page and the field; nothing of it is
+// cut to what fits, and nothing the page shows changes.
+bool CQV7_SorterDialog::RefusedAtWrite() {
+    for (uikit::CGridCtrl* grid : {sorterGrid_, customGrid_}) {
+        const QString refusal = RefusedGridEdit(*grid);
+        if (!refusal.isEmpty()) {
+            const uikit::CCellID cell = grid->GetEditingCell();
+            SayRefusedAtWrite(this, PageSlot::Sorting, GridFieldName(*grid, cell.row, cell.col),
+                              refusal);
+            return true;
+        }
+        grid->EndEditing(); // what is typed is taken
+    }
+    if (!TypedCount(defaultPath_->text(), kMaxDefaultPath)) {
+        SayRefusedAtWrite(this, PageSlot::Sorting, defaultGroup_->title(),
+                          CountRangeMessage(kMaxDefaultPath));
+        return true;
+    }
+    for (int e = 1; e <= int(kSorterExits); ++e) {
+        if (!GridTime(e)) {
+            SayRefusedAtWrite(this, PageSlot::Sorting, GridFieldName(*customGrid_, e, kTimeColumn),
+                              CountRangeMessage(kMaxTime));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool CQV7_SorterDialog::CollectEdits(CQV7PageModel& model) {
+    if (RefusedAtWrite()) {
+        return false;
+    }
     auto& m = static_cast<CSorterModel&>(model);
-    const unsigned long defaultPath = Number(defaultPath_->text());
-    m.defaultPath = std::uint8_t(defaultPath > 255 ? 255 : defaultPath);
+    m.defaultPath = std::uint8_t(*TypedCount(defaultPath_->text(), kMaxDefaultPath));
     m.overrideStatus = GridOverride();
     for (int n = 1; n <= int(kSorterCoins); ++n) {
         m.paths[n - 1] = GridPath(n);
@@ -244,8 +285,7 @@ bool CQV7_SorterDialog::CollectEdits(CQV7PageModel& model) {
             }
         }
         m.actuation[e - 1] = bits;
-        const unsigned long time = Number(customGrid_->GetItemText(e, 4));
-        m.times[e - 1] = std::uint16_t(time > 65535 ? 65535 : time);
+        m.times[e - 1] = std::uint16_t(*GridTime(e));
     }
     return true;
 }

@@ -2,6 +2,9 @@
 // custom sorter, coloured to show which exit each coin really takes.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "model/SorterModel.h"
 #include "ui/QV7Page.h"
 
@@ -43,6 +46,8 @@ private:
     void FillCustomGrid();
     void EnableCustomSorter(bool enable);
     SorterPath GridPath(int coin) const;
+    std::optional<std::uint32_t> GridTime(int exit) const;
+    bool RefusedAtWrite();
     std::uint8_t GridOverride() const;
 
     CSorterModel shown_; // the values the grids were filled from

@@ -217,13 +217,13 @@ void CQV7_TuningDialog::BuildOptionsGroup() {
     stop_ = WithId(new QPushButton(optionsGroup_), tuning_page::kStop);
     channelLabel_ = WithId(new QLabel(optionsGroup_), tuning_page::kChannelLabel);
     channelEdit_ = WithId(new QLineEdit(optionsGroup_), tuning_page::kChannel);
-    channelEdit_->setReadOnly(true);
+    uikit::SetDisplayOnly(channelEdit_);
     channelEdit_->setAlignment(Qt::AlignRight);
     channelEdit_->setFixedWidth(40);
     channelSpin_ = MakeSpin(optionsGroup_, tuning_page::kChannelSpin, kChannelSpinMax);
     coinIdLabel_ = WithId(new QLabel(optionsGroup_), tuning_page::kCoinIdLabel);
     coinIdEdit_ = WithId(new QLineEdit(optionsGroup_), tuning_page::kCoinId);
-    coinIdEdit_->setReadOnly(true);
+    uikit::SetDisplayOnly(coinIdEdit_);
     coinIdEdit_->setAlignment(Qt::AlignRight);
     coinIdEdit_->setFixedWidth(40);
     coinIdSpin_ = MakeSpin(optionsGroup_, tuning_page::kCoinIdSpin, kCoinIdMax);

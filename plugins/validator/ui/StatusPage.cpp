@@ -19,6 +19,7 @@
 #include "model/ValidatorTextIds.h"
 #include "ui/ParallelKeyDialog.h"
 #include "ui/QV7MainDialog.h"
+#include "ui/TypedRefusal.h"
 #include "ui/ValidatorTexts.h"
 #include "uikit/color_controls.h"
 #include "uikit/data_exchange.h"
@@ -476,8 +477,39 @@ void CQV7_StatusDialog::ShowValues(const CQV7PageModel& model) {
     }
 }
 
+// A number typed beyond what the validator holds is refused as Write takes the page, naming
+// the page and the field by its caption; the data exchange then finds nothing to refuse.
+bool CQV7_StatusDialog::RefusedAtWrite() {
+    struct NumberField {
+        QLineEdit* edit;
+        int caption; // the label or group that names it
+        std::uint32_t max;
+    };
+    const NumberField fields[] = {
+        {cosTime_, kLabelInhibitTime, 0xFF},       {alarm_, kLabelAlarm, 0xFF},
+        {parallelTime_, kGroupParallelTime, 0xFF}, {polling_, kGroupPolling, 0xFF},
+        {enabledCoin_, kLabelEnCoin, 64},          {deckCredit_, kGroupDeckOpen, 0xFF},
+    };
+    for (const NumberField& field : fields) {
+        if (TypedCount(field.edit->text(), field.max)) {
+            continue;
+        }
+        QWidget* caption = byId_[field.caption];
+        QString name = qobject_cast<QGroupBox*>(caption) != nullptr
+                           ? static_cast<QGroupBox*>(caption)->title()
+                           : static_cast<QLabel*>(caption)->text();
+        name.remove(QLatin1Char('&'));
+        while (name.endsWith(QLatin1Char(':')) || name.endsWith(QLatin1Char(' '))) {
+            name.chop(1);
+        }
+        SayRefusedAtWrite(this, PageSlot::Status, name, CountRangeMessage(field.max));
+        return true;
+    }
+    return false;
+}
+
 bool CQV7_StatusDialog::CollectEdits(CQV7PageModel& model) {
-    if (!UpdateData(true)) {
+    if (RefusedAtWrite() || !UpdateData(true)) {
         return false;
     }
     auto& status = static_cast<CQV7StatusModel&>(model);

@@ -56,6 +56,7 @@ private:
     void Refresh(); // forced values, the choices' controls, enabling
     void ExchangeChoices(uikit::CDataExchange& dx);
     void ExchangeNumbers(uikit::CDataExchange& dx);
+    bool RefusedAtWrite();
     void ApplyEnabling();
     void OnSorterSelected(int entry);
     void OnKeyChange();

@@ -149,6 +149,8 @@ public:
     QWidget* EditCell(int row, int col);
     bool IsEditing() const;
     CCellID GetEditingCell() const { return editing_; }
+    // The text typed so far in the running edit; empty when none runs.
+    QString GetEditingText() const;
     // Ends a running edit, taking its text as Enter would.
     void EndEditing();
 

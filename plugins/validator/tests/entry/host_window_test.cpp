@@ -72,7 +72,7 @@ TEST_F(HostValidatorTest, AutodetectOpensTheValidatorWindowAndCancelReleasesOnce
     EXPECT_EQ(Mark("COM4"), 1);
     QPushButton* write = ButtonWithText(window, "&Write");
     ASSERT_NE(write, nullptr);
-    WaitFor([&] { return write->isEnabled(); });
+    ASSERT_TRUE(WaitFor([&] { return write->isEnabled(); })) << "Write never came enabled";
     for (const char* pane :
          {"QV4 HD PRO @ COM4", "QV7PRO", "FW: 02.01.30 - (QV4HD-2.13)", "Serial: 1234567",
           "Program date: 12/3/2013", "Production date: 5/2/2012", "Ping OK"}) {
@@ -82,7 +82,7 @@ TEST_F(HostValidatorTest, AutodetectOpensTheValidatorWindowAndCancelReleasesOnce
     uikit::test::SaveScreenshot(&program->Frame(), "validator_host_window");
 
     ButtonWithText(window, "&Cancel")->click();
-    WaitFor([&] { return window.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "the window was never freed";
     EXPECT_EQ(Mark("COM4"), 0);
     EXPECT_TRUE(AllSessionSlotsFree());
 }

@@ -175,7 +175,8 @@ TEST_F(ChannelsPage, GridCellRefusesWhatIsOutsideItsRangeAndSaysSoOnce) {
         }
         QApplication::processEvents();
         if (c.refusal.isEmpty()) {
-            WaitFor([&] { return Grid()->GetItemText(5, c.col) == c.typed; });
+            ASSERT_TRUE(WaitFor([&] { return Grid()->GetItemText(5, c.col) == c.typed; }))
+                << "never held: Grid()->GetItemText(5, c.col) == c.typed";
             EXPECT_TRUE(boxes.Texts().empty());
             continue;
         }
@@ -195,7 +196,7 @@ TEST_F(ChannelsPage, GridCellRefusesWhatIsOutsideItsRangeAndSaysSoOnce) {
         EXPECT_EQ(boxes.Texts(), std::vector<QString>{c.refusal});
         EXPECT_TRUE(Grid()->IsEditing());
         QTest::keyClick(edit, Qt::Key_Escape);
-        WaitFor([&] { return !Grid()->IsEditing(); });
+        ASSERT_TRUE(WaitFor([&] { return !Grid()->IsEditing(); })) << "the cell's edit never ended";
         EXPECT_EQ(Grid()->GetItemText(5, c.col), before) << "Escape leaves the old value";
     }
 }
@@ -225,7 +226,7 @@ TEST_F(ChannelsPage, RefusalBoxTakingTheFocusShowsOneMessageAndKeepsTheEdit) {
     EXPECT_EQ(edit->text(), "70000");
     EXPECT_TRUE(edit->hasFocus());
     QTest::keyClick(edit, Qt::Key_Escape);
-    WaitFor([&] { return !Grid()->IsEditing(); });
+    ASSERT_TRUE(WaitFor([&] { return !Grid()->IsEditing(); })) << "the cell's edit never ended";
 }
 
 TEST_F(ChannelsPage, GridsAsSetUpThenFilledAndColoured) {
@@ -478,14 +479,16 @@ TEST_F(ChannelsWindow, TypedLimitIsWrittenAsOneUploadAndOneStamp) {
 
     sim.Slave().ClearRequests();
     window->OnWrite();
-    WaitFor([&] { return !window->CommandRunning(); });
+    ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }))
+        << "the window's command never ended";
     EXPECT_EQ(Sent(183), 0u);
     EXPECT_EQ(Sent(70), 0u);
 
     uikit::test::TypeInCell(page->ChannelGrid(), 5, 4, "4242");
     uikit::test::SaveScreenshot(window, "validator_channels_page_in_window");
     window->OnWrite();
-    WaitFor([&] { return !window->CommandRunning(); });
+    ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }))
+        << "the window's command never ended";
     EXPECT_EQ(Sent(183), 1u);
     EXPECT_EQ(Sent(70), 1u);
     ChannelRecord expected = Channel(3, 2000);
@@ -499,16 +502,18 @@ TEST_F(ChannelsWindow, ChannelReloadedFromAWorkerReachesTheGrid) {
     SetDeviceChannel(7, Channel(9, 3333));
     bool locked = false;
     window->WhenLocked([&] { locked = true; });
-    WaitFor([&] { return locked; });
+    ASSERT_TRUE(WaitFor([&] { return locked; })) << "never held: locked";
     std::thread worker([this] { window->ReloadChannel(7); });
     worker.join();
     window->UnlockDevice();
-    WaitFor([&] { return page->ChannelGrid()->GetItemText(7, 1) == " 3333"; });
+    ASSERT_TRUE(WaitFor([&] { return page->ChannelGrid()->GetItemText(7, 1) == " 3333"; }))
+        << "never held: page->ChannelGrid()->GetItemText(7, 1) == \" 3333\"";
     EXPECT_EQ(page->Edited()[6], Channel(9, 3333));
     // The window's model took it too: a write sends nothing.
     sim.Slave().ClearRequests();
     window->OnWrite();
-    WaitFor([&] { return !window->CommandRunning(); });
+    ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }))
+        << "the window's command never ended";
     EXPECT_EQ(Sent(183), 0u);
 }
 
@@ -519,7 +524,7 @@ TEST_F(ChannelsWindow, SaveAndLoadChannelsGiveTheChannelsBackWithoutQuestions) {
     ChooseFile(path);
     uikit::test::TypeInCell(page->ChannelGrid(), 2, 2, "1234"); // taken by the save
     Click(page, kSaveChannels);
-    WaitFor([&] { return !page->CommandBusy(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy(); })) << "the page's command never ended";
     ChannelSet expected = page->Edited();
     EXPECT_EQ(expected[1].limits[1], 1234);
     EXPECT_EQ(testsupport::ReadWholeFile(path), EncodeChannelCsv(expected, 7));
@@ -527,7 +532,7 @@ TEST_F(ChannelsWindow, SaveAndLoadChannelsGiveTheChannelsBackWithoutQuestions) {
     uikit::test::TypeInCell(page->ChannelGrid(), 2, 2, "1");
     qobject_cast<QPushButton*>(page->Control(kResetAll))->click();
     Click(page, kLoadChannels);
-    WaitFor([&] { return !page->CommandBusy(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy(); })) << "the page's command never ended";
     EXPECT_EQ(page->ChannelGrid()->GetItemText(2, 2), " 1234");
     EXPECT_EQ(page->Edited(), expected);
     EXPECT_TRUE(boxes.Texts().empty());
@@ -540,7 +545,8 @@ TEST_F(ChannelsWindow, SaveWithoutAChannelTypeWritesNoFile) {
     ChooseFile(path);
     sim.FailField("channel-type");
     Click(page, kSaveChannels);
-    WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); }))
+        << "never held: !page->CommandBusy() && !boxes.Texts().empty()";
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error executing Command"});
     EXPECT_FALSE(std::filesystem::exists(path));
 }
@@ -557,7 +563,8 @@ TEST_F(ChannelsWindow, NormalisationFileIsSentAndTheWindowReadsAgain) {
     ChooseFile(path);
     sim.Slave().ClearRequests();
     Click(page, kUploadNrx);
-    WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); }))
+        << "never held: !page->CommandBusy() && !boxes.Texts().empty()";
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error reading from file."});
     EXPECT_EQ(Sent(96), 0u) << "refused before anything is sent";
     EXPECT_TRUE(window->ButtonEnabled(kIdWrite));
@@ -565,8 +572,9 @@ TEST_F(ChannelsWindow, NormalisationFileIsSentAndTheWindowReadsAgain) {
 
     testsupport::WriteWholeFile(path, nrx + std::string(1, '\0')); // the device's type 0
     Click(page, kUploadNrx);
-    WaitFor([&] { return !page->CommandBusy(); });
-    WaitFor([&] { return window->ButtonEnabled(kIdWrite); }); // read anew
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy(); })) << "the page's command never ended";
+    ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled"; // read anew
     EXPECT_TRUE(boxes.Texts().empty());
     {
         std::lock_guard lock(sim.Slave().Mutex());
@@ -580,7 +588,8 @@ TEST_F(ChannelsWindow, NormalisationFileIsSentAndTheWindowReadsAgain) {
     }
     // The device moved its windows; the page shows them after the refresh.
     EXPECT_NE(DeviceChannel(1), before);
-    WaitFor([&] { return page->Edited()[0] == DeviceChannel(1); });
+    ASSERT_TRUE(WaitFor([&] { return page->Edited()[0] == DeviceChannel(1); }))
+        << "never held: page->Edited()[0] == DeviceChannel(1)";
 }
 
 TEST_F(ChannelsWindow, NormalisationOfAnotherChannelTypeEndsAtCancel) {
@@ -591,7 +600,7 @@ TEST_F(ChannelsWindow, NormalisationOfAnotherChannelTypeEndsAtCancel) {
     boxes.QueueAnswer(uikit::IDCANCEL);
     sim.Slave().ClearRequests();
     Click(page, kUploadNrx);
-    WaitFor([&] { return !page->CommandBusy(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy(); })) << "the page's command never ended";
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Warning, channles are from a wider or narrower "
                                                   "conduct, do you want to proceed ?"});
     EXPECT_EQ(Sent(96), 0u);

@@ -101,7 +101,8 @@ protected:
     void Run(QPushButton* button) {
         button->click();
         EXPECT_TRUE(dialog->Transferring() || boxes.Boxes().size() > 0);
-        WaitFor([&] { return !dialog->Transferring(); });
+        ASSERT_TRUE(WaitFor([&] { return !dialog->Transferring(); }))
+            << "the clone transfer never ended";
     }
     // A good clone file of this simulator, written by the dialog.
     std::vector<std::uint8_t> MakeFile(const std::string& file) {
@@ -149,7 +150,8 @@ TEST_F(CloneDialog, TransferRunsOnItsWorkerWithOnlyTheProgressBarEnabled) {
     toFile->click();
     ASSERT_TRUE(dialog->Transferring());
     // The dialog's thread goes on while the channels are read.
-    WaitFor([&] { return dialog->ProgressCount() > 21 + 192; });
+    ASSERT_TRUE(WaitFor([&] { return dialog->ProgressCount() > 21 + 192; }))
+        << "never held: dialog->ProgressCount() > 21 + 192";
     EXPECT_TRUE(progress->isEnabled());
     EXPECT_FALSE(toFile->isEnabled());
     EXPECT_FALSE(fromFile->isEnabled());
@@ -160,7 +162,8 @@ TEST_F(CloneDialog, TransferRunsOnItsWorkerWithOnlyTheProgressBarEnabled) {
     back->click();    // disabled: nothing
     dialog->reject(); // closing the window while transferring: nothing
     EXPECT_TRUE(dialog->isVisible());
-    WaitFor([&] { return !dialog->Transferring(); });
+    ASSERT_TRUE(WaitFor([&] { return !dialog->Transferring(); }))
+        << "the clone transfer never ended";
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Configuration Downloaded"}));
     EXPECT_EQ(dialog->ProgressCount(), 3096u + 6 * 32);
     EXPECT_TRUE(back->isEnabled());
@@ -300,9 +303,10 @@ TEST_F(CloneCommand, RunsTheDialogAndResetsTheValidator) {
     });
     finder.start(10);
     w->Button(kIdClone)->click();
-    WaitFor([&] { return seen; });
-    WaitFor([&] { return resets() > before; });
-    WaitFor([&] { return w->ButtonEnabled(kIdWrite); }); // read again after the reset
+    ASSERT_TRUE(WaitFor([&] { return seen; })) << "never held: seen";
+    ASSERT_TRUE(WaitFor([&] { return resets() > before; })) << "never held: resets() > before";
+    ASSERT_TRUE(WaitFor([&] { return w->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled"; // read again after the reset
     CloseWindow();
     EXPECT_EQ(released.calls, 1);
 }
@@ -348,7 +352,8 @@ TEST_F(CloneCommand, ATransferRunningWhenTheWindowClosesEndsBeforeTheSessionAndT
     });
     user.start(10);
     w->Button(kIdClone)->click();
-    WaitFor([&] { return closeAsked && w.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return closeAsked && w.isNull(); }))
+        << "never held: closeAsked && w.isNull()";
     window = nullptr;
     EXPECT_TRUE(windowThereWhenItEnded) << "the window went while its clone dialog ran";
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Configuration Downloaded"}));

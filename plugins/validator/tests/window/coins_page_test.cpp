@@ -63,7 +63,8 @@ protected:
     }
     void Write() {
         window->OnWrite();
-        WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+        ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+            << "Write never came back enabled";
     }
 };
 
@@ -151,7 +152,7 @@ TEST_F(CoinsWindow, ValueCellRefusesWhatTheValidatorCannotHoldWhereTyped) {
             uikit::test::SaveScreenshot(window, "validator_coins_value_refused");
         }
         QTest::keyClick(edit, Qt::Key_Escape);
-        WaitFor([&] { return !grid->IsEditing(); });
+        ASSERT_TRUE(WaitFor([&] { return !grid->IsEditing(); })) << "the cell's edit never ended";
         EXPECT_EQ(grid->GetItemText(3, 3), before);
     }
 }

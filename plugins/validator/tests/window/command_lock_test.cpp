@@ -75,7 +75,8 @@ protected:
             Device_StartDialog(&frame, validator_test::kCom3, &ReleaseProbe::Callback, &probe, 1),
             1);
         window = area->findChildren<CQV7MainDialog*>().last();
-        WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+        ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+            << "Write never came back enabled";
     }
     QAbstractButton* PageButton(PageSlot slot, int id) {
         window->Tabs()->setCurrentIndex(int(slot));
@@ -106,7 +107,8 @@ TEST_F(CommandLock, APageCommandAndAWindowCommandNeverShareTheLine) {
     sim.Slave().SetHeaderDelay(kClearCommsHeader, 300);
     sim.Slave().ClearRequests();
     emit PageButton(PageSlot::Status, kCommsResetId)->clicked();
-    WaitFor([&] { return Count(kClearCommsHeader) == 1; });
+    ASSERT_TRUE(WaitFor([&] { return Count(kClearCommsHeader) == 1; }))
+        << "never held: Count(kClearCommsHeader) == 1";
     EXPECT_TRUE(window->CommandRunning());
     EXPECT_FALSE(window->ButtonEnabled(kIdReset)) << "no other command starts";
     EXPECT_FALSE(window->ButtonEnabled(kIdWrite));
@@ -114,7 +116,8 @@ TEST_F(CommandLock, APageCommandAndAWindowCommandNeverShareTheLine) {
     EXPECT_TRUE(window->ButtonEnabled(kIdCancel));
     // A Reset asked meanwhile (as a queued click would) waits for the page command's end.
     window->OnReset();
-    WaitFor([&] { return Count(kResetHeader) == 1; });
+    ASSERT_TRUE(WaitFor([&] { return Count(kResetHeader) == 1; }))
+        << "never held: Count(kResetHeader) == 1";
     const auto headers = Headers();
     const auto at = [&](std::uint8_t h) {
         return std::find(headers.begin(), headers.end(), h) - headers.begin();
@@ -124,15 +127,19 @@ TEST_F(CommandLock, APageCommandAndAWindowCommandNeverShareTheLine) {
 
     // The other way round: a page command asked during Write (the click queued before the
     // page was disabled) waits for the write's end, its program-date stamp included.
-    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     sim.Slave().SetHeaderDelay(kClearCommsHeader, 0);
     sim.Slave().SetHeaderDelay(kOptionWriteHeader, 300);
     sim.Slave().ClearRequests();
     window->OnWrite();
-    WaitFor([&] { return Count(kOptionWriteHeader) == 1; });
+    ASSERT_TRUE(WaitFor([&] { return Count(kOptionWriteHeader) == 1; }))
+        << "never held: Count(kOptionWriteHeader) == 1";
     EXPECT_FALSE(window->Tabs()->Page(PageSlot::Status)->isEnabled());
     emit PageButton(PageSlot::Status, kCommsResetId)->clicked();
-    WaitFor([&] { return Count(kCommsStatusHeader) == 1 && !window->CommandRunning(); });
+    ASSERT_TRUE(WaitFor([&] {
+        return Count(kCommsStatusHeader) == 1 && !window->CommandRunning();
+    })) << "never held: Count(kCommsStatusHeader) == 1 && !window->CommandRunning()";
     const auto after = Headers();
     const auto stamp = std::find(after.rbegin(), after.rend(), kAuxWriteHeader);
     ASSERT_NE(stamp, after.rend());
@@ -179,7 +186,8 @@ void CommandLock::CancelDuringEachPageCommand(bool countWaits) {
         sim.Slave().SetHeaderDelay(c.header, 600);
         sim.Slave().ClearRequests();
         c.start();
-        WaitFor([&] { return Count(c.header) >= 1; });
+        ASSERT_TRUE(WaitFor([&] { return Count(c.header) >= 1; }))
+            << "never held: Count(c.header) >= 1";
         QPointer<CQV7MainDialog> w(window);
         {
             // While the workers are stopped and joined (the exchange in flight ends first),
@@ -188,19 +196,21 @@ void CommandLock::CancelDuringEachPageCommand(bool countWaits) {
             EXPECT_TRUE(w->ButtonEnabled(kIdCancel));
             EXPECT_TRUE(w->RequestClose());
             uikit::test::UiHeartbeat heartbeat;
-            WaitFor([&] { return w.isNull() || w->WorkersEnded(); });
+            ASSERT_TRUE(WaitFor([&] { return w.isNull() || w->WorkersEnded(); }))
+                << "never held: w.isNull() || w->WorkersEnded()";
             if (countWaits) {
                 EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
             }
         }
         // Once the command has given the device back, the closing window's page is as the close
         // left it, greyed (unless the window has gone already).
-        WaitFor([&] { return w.isNull() || !w->CommandRunning(); });
+        ASSERT_TRUE(WaitFor([&] { return w.isNull() || !w->CommandRunning(); }))
+            << "never held: w.isNull() || !w->CommandRunning()";
         if (!w.isNull()) {
             EXPECT_FALSE(w->Tabs()->Page(c.page)->isEnabled());
             EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
         }
-        WaitFor([&] { return w.isNull(); });
+        ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the window was never freed";
         window = nullptr;
         EXPECT_EQ(probe.calls, 1);
         EXPECT_EQ(probe.requestsAtRelease, sim.Slave().Requests().size())

@@ -98,7 +98,8 @@ TEST_F(ContextChange, TypedCoinIdsSorterPathsAndChannelLimitsStay) {
 
     // And Write takes them to the device.
     window->OnWrite();
-    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     std::lock_guard lock(sim.Slave().Mutex());
     const auto id = sim.Slave().Model().coinIds[1];
     EXPECT_EQ(std::string(id.begin(), id.begin() + 4), "ZZ99");

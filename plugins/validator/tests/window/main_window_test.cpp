@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
 
 #include <chrono>
 #include <functional>
@@ -15,6 +17,7 @@
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7Page.h"
 #include "ui/QV7TabCtrl.h"
+#include "uikit/resources.h"
 #include "uikit/test/application.h"
 #include "uikit/test/event_wait.h"
 #include "uikit/test/message_box_recorder.h"
@@ -83,13 +86,15 @@ TEST_F(ValidatorWindow, SilenceShowsPingKoAndAReplugReadsAgain) {
     devsim::validator::ValidatorSim sim(ports, "COM3");
     CQV7MainDialog* w = OpenWindow();
     sim.Unplug();
-    WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; });
+    ASSERT_TRUE(WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; }))
+        << "the ping never showed KO";
     EXPECT_EQ(w->StatusColour(), CQV7MainDialog::kBad);
     EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
     EXPECT_FALSE(w->ButtonEnabled(kIdClone));
     uikit::test::SaveScreenshot(w, "validator_window_silent");
     sim.Replug();
-    WaitFor([&] { return w->ButtonEnabled(kIdWrite) && w->PaneText(6) == "Ping OK"; });
+    ASSERT_TRUE(WaitFor([&] { return w->ButtonEnabled(kIdWrite) && w->PaneText(6) == "Ping OK"; }))
+        << "never held: w->ButtonEnabled(kIdWrite) && w->PaneText(6) == \"Ping OK\"";
     CloseWindow();
     EXPECT_EQ(released.calls, 1);
 }
@@ -99,7 +104,7 @@ TEST_F(ValidatorWindow, FailedAuxiliaryDataClosesTheStartOnceWithoutTabs) {
     sim.FailField("aux");
     QPointer<CQV7MainDialog> w = StartWindow();
     ASSERT_FALSE(w.isNull());
-    WaitFor([&] { return w.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the window was never freed";
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
     EXPECT_EQ(released.calls, 1);
     EXPECT_TRUE(AllSessionSlotsFree());
@@ -112,14 +117,14 @@ TEST_F(ValidatorWindow, BaseYearOfMoreThanFourDigitsFailsTheStart) {
         sim.Slave().Model().baseYear = "20000";
     }
     QPointer<CQV7MainDialog> w = StartWindow();
-    WaitFor([&] { return w.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the window was never freed";
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
     EXPECT_EQ(released.calls, 1);
 }
 
 TEST_F(ValidatorWindow, MissingDeviceFailsTheStartAndFreesTheSlot) {
     QPointer<CQV7MainDialog> w = StartWindow(); // nothing on COM3
-    WaitFor([&] { return w.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the window was never freed";
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Error connecting to device"}));
     EXPECT_EQ(released.calls, 1);
     EXPECT_TRUE(AllSessionSlotsFree());
@@ -131,7 +136,8 @@ TEST_F(ValidatorWindow, WriteStampsTheProgramDateAndNoPollComesInside) {
     w->SetToday([] { return Date{3, 3, 2013}; });
     sim.Slave().ClearRequests();
     w->OnWrite();
-    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return w->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     EXPECT_EQ(w->PaneText(4), "Program date: 3/3/2013");
     EXPECT_EQ(sim.Field("aux")[0], 3);
     EXPECT_EQ(sim.Field("aux")[2], 13);
@@ -151,7 +157,8 @@ TEST_F(ValidatorWindow, ResetResetsTheDeviceAndReadsItAgain) {
     sim.Slave().ClearRequests();
     w->OnReset();
     EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
-    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return w->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     {
         std::lock_guard lock(sim.Slave().Mutex());
         EXPECT_EQ(sim.State().resets, 1u);
@@ -181,16 +188,69 @@ void ExpectOnlyTheFirstExchange(devsim::validator::ValidatorSim& sim) {
     }
 }
 
+// A lost device greys every page whole: no button, box, field or grid of any page stays
+// enabled (the T-parameters button of a T validator and the coin choices among them), and each
+// takes its own enabling again once the device answers.
+TEST_F(ValidatorWindow, ALostDeviceLeavesNoControlOfAnyPageEnabled) {
+    constexpr int kTParameters = 7142; // Coins page
+    for (const char* preset : {"validator-t", "validator-full"}) {
+        SCOPED_TRACE(preset);
+        devsim::validator::ValidatorSim sim(ports, "COM3",
+                                            *devsim::validator::FindValidatorPreset(preset));
+        CQV7MainDialog* w = OpenWindow();
+        ASSERT_NE(w, nullptr);
+        for (int i = 0; i < w->Tabs()->count(); ++i) {
+            w->Tabs()->setCurrentIndex(i); // every page built
+        }
+        const bool tVariant = w->UiContext().tVariant;
+        if (tVariant) {
+            ASSERT_TRUE(
+                uikit::FindControl(w->Tabs()->Page(PageSlot::Coins), kTParameters)->isEnabled());
+        }
+        sim.Unplug();
+        ASSERT_TRUE(WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; }))
+            << "the ping never showed KO";
+        ASSERT_TRUE(WaitFor([&] { return w->DeviceLock().IsFree(); }))
+            << "the lost poll never gave the device lock back";
+        QCoreApplication::processEvents();
+        for (int i = 0; i < w->Tabs()->count(); ++i) {
+            QWidget* page = w->Tabs()->Page(PageSlot(i));
+            ASSERT_NE(page, nullptr);
+            for (QWidget* control : page->findChildren<QWidget*>()) {
+                // What takes input: labels and group frames only show.
+                if (uikit::ControlId(control) > 0 && control->isVisibleTo(page) &&
+                    qobject_cast<QGroupBox*>(control) == nullptr &&
+                    qobject_cast<QLabel*>(control) == nullptr) {
+                    EXPECT_FALSE(control->isEnabled())
+                        << "page " << i << ", control " << uikit::ControlId(control) << " "
+                        << control->metaObject()->className();
+                }
+            }
+        }
+        w->Tabs()->setCurrentIndex(int(PageSlot::Coins));
+        uikit::test::SaveScreenshot(w, QStringLiteral("validator_lost_pages_") + preset);
+        sim.Replug();
+        ASSERT_TRUE(WaitFor([&] {
+            return w->ButtonEnabled(kIdWrite) && w->PaneText(6) == "Ping OK";
+        })) << "the pages never came back after the device answered";
+        EXPECT_EQ(uikit::FindControl(w->Tabs()->Page(PageSlot::Coins), kTParameters)->isEnabled(),
+                  tVariant);
+        CloseWindow();
+    }
+}
+
 TEST_F(ValidatorWindow, WriteToASilentDeviceStopsAtItsFirstUnansweredExchange) {
     devsim::validator::ValidatorSim sim(ports, "COM3");
     CQV7MainDialog* w = OpenWindow();
     sim.Unplug(); // the device goes silent
-    WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; });
+    ASSERT_TRUE(WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; }))
+        << "the ping never showed KO";
     sim.Slave().ClearRequests();
     w->OnWrite();
     EXPECT_TRUE(w->CommandRunning());
     EXPECT_TRUE(w->ButtonEnabled(kIdCancel));
-    WaitFor([&] { return !w->CommandRunning(); });
+    ASSERT_TRUE(WaitFor([&] { return !w->CommandRunning(); }))
+        << "the window's command never ended";
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error executing Command"});
     EXPECT_EQ(w->PaneText(6), "Ping KO!!");
     EXPECT_EQ(w->StatusColour(), CQV7MainDialog::kBad);
@@ -206,10 +266,11 @@ TEST_F(ValidatorWindow, CancelDuringAWriteToASilentDeviceClosesAtOnce) {
     sim.Unplug();
     sim.Slave().ClearRequests();
     w->OnWrite();
-    WaitFor([&] { return sim.Slave().RequestCount(28) >= 1; }); // the first exchange is out
+    ASSERT_TRUE(WaitFor([&] { return sim.Slave().RequestCount(28) >= 1; }))
+        << "never held: sim.Slave().RequestCount(28) >= 1"; // the first exchange is out
     ASSERT_TRUE(w->ButtonEnabled(kIdCancel));
     EXPECT_TRUE(w->RequestClose());
-    WaitFor([&] { return w.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the window was never freed";
     window = nullptr;
     EXPECT_EQ(released.calls, 1);
     ExpectOnlyTheFirstExchange(sim);
@@ -229,11 +290,13 @@ TEST_F(ValidatorWindow, CancelAfterTwoWritesAskedAsTheDeviceAnswersAgainClosesAt
     devsim::validator::ValidatorSim sim(ports, "COM3");
     QPointer<CQV7MainDialog> w = OpenWindow();
     sim.Unplug();
-    WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; });
+    ASSERT_TRUE(WaitFor([&] { return w->PaneText(6) == "Ping KO!!"; }))
+        << "the ping never showed KO";
     sim.Slave().ClearRequests();
     sim.Slave().SetHeaderDelay(kOptionWrite, 300); // the write's first exchange is in flight
     sim.Replug();
-    WaitFor([&] { return sim.Slave().RequestCount(kBuildCode) >= 1; }); // identified again
+    ASSERT_TRUE(WaitFor([&] { return sim.Slave().RequestCount(kBuildCode) >= 1; }))
+        << "never held: sim.Slave().RequestCount(kBuildCode) >= 1"; // identified again
     for (int i = 0; i < 2; ++i) {
         QMetaObject::invokeMethod(
             w, [w] { w->OnWrite(); }, Qt::QueuedConnection);
@@ -255,7 +318,7 @@ TEST_F(ValidatorWindow, CancelAfterTwoWritesAskedAsTheDeviceAnswersAgainClosesAt
     QElapsedTimer sinceClick;
     sinceClick.start();
     w->Button(kIdCancel)->click();
-    WaitFor([&] { return w.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the window was never freed";
     EXPECT_LT(std::chrono::milliseconds(sinceClick.elapsed()), kExchangeTimeOut);
     EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
     window = nullptr;

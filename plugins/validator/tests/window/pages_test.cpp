@@ -155,7 +155,8 @@ TEST_F(ValidatorPages, ReadWriteOrdersLabelsAndAFailedWrite) {
     spy.start(0);
     sim.Slave().ClearRequests();
     w->OnWrite();
-    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return w->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     spy.stop();
     EXPECT_EQ(journal.Take(), (std::vector<std::string>{"write status", "write test", "write coins",
                                                         "read tuning", "write channels"}));
@@ -181,7 +182,8 @@ TEST_F(ValidatorPages, ReadWriteOrdersLabelsAndAFailedWrite) {
     // Read asks the monitor to read everything again.
     w->OnRead();
     EXPECT_FALSE(w->ButtonEnabled(kIdWrite));
-    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return w->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     EXPECT_EQ(journal.Take().size(), 5u);
     w->RequestClose();
 }
@@ -212,7 +214,8 @@ TEST_F(ValidatorPages, StatusSettingsReachEveryPageAndTheNextWrite) {
     EXPECT_EQ(Page(w, PageSlot::Coins)->Context().sorterPreset, 3);
     EXPECT_EQ(w->GetDutyCycle(), 2);
     w->OnWrite();
-    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return w->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     EXPECT_EQ(lastPreset, 3);
     w->RequestClose();
 }
@@ -220,11 +223,12 @@ TEST_F(ValidatorPages, StatusSettingsReachEveryPageAndTheNextWrite) {
 TEST_F(ValidatorPages, EscapeDuringAReadClosesAfterTheCycleAndFreesThePort) {
     sim.Slave().SetHeaderDelay(29, 150); // a slow option read keeps the cycle busy
     QPointer<CQV7MainDialog> w = StartWindow();
-    WaitFor([&] { return w->ProgressText().startsWith("Reading"); });
+    ASSERT_TRUE(WaitFor([&] { return w->ProgressText().startsWith("Reading"); }))
+        << "never held: w->ProgressText().startsWith(\"Reading\")";
     EXPECT_TRUE(w->ButtonEnabled(kIdCancel)); // usable while the pages are read
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(w.data(), &escape);
-    WaitFor([&] { return w.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the window was never freed";
     EXPECT_EQ(released.calls, 1);
     platform::SerialPort other;
     EXPECT_TRUE(other.Open("\\\\.\\COM3"));
@@ -237,7 +241,8 @@ TEST_F(ValidatorPages, WholeTrafficSplitsIntoValidFrames) {
     sim.Slave().Device().ClearTranscript();
     CQV7MainDialog* w = OpenWindow();
     w->OnWrite();
-    WaitFor([&] { return w->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return w->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     CloseWindow();
 
     node_frames::Bytes traffic;

@@ -3,6 +3,7 @@
 // model class, the edits collected, and the page inside the window against the simulator.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -139,6 +140,60 @@ TEST_F(SorterPage, ValuesOutsideTheirRangeAreRefused) {
     }
 }
 
+// The default path is a byte: a number beyond it is refused as the field is left, with its
+// range, and stays as typed to be corrected there (nothing typed is dropped unseen); Write then
+// names the page and the field and takes nothing, rather than cutting it to 255.
+TEST_F(SorterPage, DefaultPathBeyondAByteIsRefusedWhereTypedAndAtWrite) {
+    Show(kClassProfessional);
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    uikit::CColorEdit* edit = page.DefaultPathEdit();
+    const struct {
+        const char* typed;
+        const char* refusal; // empty: taken
+    } cases[] = {
+        {"300", "Enter an integer between 0 and 255."},
+        {"-1", "Enter an integer between 0 and 255."},
+        {"", "Enter an integer between 0 and 255."},
+        {"255", ""},
+        {"0", ""},
+    };
+    uikit::test::MessageBoxRecorder refusals;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        refusals.Clear();
+        edit->setFocus();
+        edit->selectAll();
+        if (*c.typed == '\0') {
+            QTest::keyClick(edit, Qt::Key_Delete);
+        } else {
+            QTest::keyClicks(edit, c.typed);
+        }
+        QTest::keyClick(edit, Qt::Key_Tab); // leaves the field
+        QApplication::processEvents();
+        EXPECT_EQ(edit->text().toStdString(), c.typed) << "what was typed stays";
+        CSorterModel collected = values;
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(refusals.Texts().empty());
+            ASSERT_TRUE(page.CollectEdits(collected));
+            EXPECT_EQ(collected.defaultPath, QString(c.typed).toUInt());
+            EXPECT_TRUE(refusals.Texts().empty());
+            continue;
+        }
+        ASSERT_EQ(refusals.Texts(), std::vector<QString>{c.refusal}) << refusals.Texts().size();
+        EXPECT_TRUE(edit->hasFocus()) << "the user corrects it where it was typed";
+        refusals.Clear();
+        EXPECT_FALSE(page.CollectEdits(collected));
+        EXPECT_EQ(refusals.Texts(),
+                  std::vector<QString>{QString("Page Sorting, Default sorter path:\n%1\nNothing "
+                                               "was written.")
+                                           .arg(c.refusal)});
+        EXPECT_EQ(collected.defaultPath, values.defaultPath) << "nothing cut to fit";
+        EXPECT_EQ(edit->text().toStdString(), c.typed);
+    }
+    uikit::test::SaveScreenshot(&page, "validator_sorter_default_path_refused");
+}
+
 TEST_F(SorterPage, EnablingFollowsTheModelClass) {
     Show(kClassRestricted);
     EXPECT_FALSE(page.CustomGrid()->isEnabled());
@@ -169,9 +224,6 @@ TEST_F(SorterPage, CollectEditsTakesGridsChecksAndDefaultPath) {
                       page.CustomGrid()->GetCheckBoxRect(2, 3).center());
     QTest::mouseClick(page.OverrideGrid()->viewport(), Qt::LeftButton, {},
                       page.OverrideGrid()->GetCheckBoxRect(1, 8).center());
-    page.DefaultPathEdit()->clear();
-    QTest::keyClicks(page.DefaultPathEdit(), "300");
-    EXPECT_EQ(page.DefaultPathEdit()->text(), "30") << "no path beyond a byte can be typed";
     page.DefaultPathEdit()->setText("7");
     CSorterModel collected = values;
     ASSERT_TRUE(page.CollectEdits(collected));
@@ -207,7 +259,8 @@ TEST_F(SorterPageInWindow, EditsAreWrittenByTheWindow) {
     EXPECT_EQ(page->SorterGrid()->GetItemBkColour(1, 1), QColor(255, 0, 0)) << "exit 7 disabled";
     uikit::test::SaveScreenshot(window, "validator_sorter_page_in_window");
     window->OnWrite();
-    validator_test::WaitFor([&] { return !window->CommandRunning(); });
+    ASSERT_TRUE(validator_test::WaitFor([&] { return !window->CommandRunning(); }))
+        << "the window's command never ended";
     {
         std::lock_guard lock(sim.Slave().Mutex());
         EXPECT_EQ(sim.Slave().Model().sorterPaths[1], (std::vector<std::uint8_t>{7, 3, 4, 5}));

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "model/TuningPageIds.h"
 #include "model/ValidatorTextIds.h"
 #include "ui/CoinsPage.h"
 #include "ui/ParallelKeyDialog.h"
@@ -58,8 +59,10 @@ protected:
     void WriteAndWaitForReadAgain() {
         const std::size_t reads = sim->Slave().RequestCount(29);
         window->OnWrite();
-        WaitFor([&] { return sim->Slave().RequestCount(29) > reads; });
-        WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+        ASSERT_TRUE(WaitFor([&] { return sim->Slave().RequestCount(29) > reads; }))
+            << "never held: sim->Slave().RequestCount(29) > reads";
+        ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+            << "Write never came back enabled";
     }
 
     std::unique_ptr<devsim::validator::ValidatorSim> sim;
@@ -124,8 +127,10 @@ TEST_F(StatusWindow, SilentDeviceLeavesNoControlOfThePageEnabled) {
             window->OnRead();
         }
         sim->Unplug();
-        WaitFor([&] { return window->PaneText(6) == "Ping KO!!"; });
-        WaitFor([&] { return window->DeviceLock().IsFree(); });
+        ASSERT_TRUE(WaitFor([&] { return window->PaneText(6) == "Ping KO!!"; }))
+            << "the ping never showed KO";
+        ASSERT_TRUE(WaitFor([&] { return window->DeviceLock().IsFree(); }))
+            << "never held: window->DeviceLock().IsFree()";
         QCoreApplication::processEvents();
         uikit::test::SaveScreenshot(window, QStringLiteral("validator_status_silent_") +
                                                 QString::fromLatin1(c.name));
@@ -136,8 +141,9 @@ TEST_F(StatusWindow, SilentDeviceLeavesNoControlOfThePageEnabled) {
         }
 
         sim->Replug();
-        WaitFor(
-            [&] { return window->ButtonEnabled(kIdWrite) && window->PaneText(6) == "Ping OK"; });
+        ASSERT_TRUE(WaitFor([&] {
+            return window->ButtonEnabled(kIdWrite) && window->PaneText(6) == "Ping OK";
+        })) << "never held: window->ButtonEnabled(kIdWrite) && window->PaneText(6) == \"Ping OK\"";
         EXPECT_TRUE(page->Box(StatusBox::HoleCoins)->isEnabled());
         for (int id : {kAddressEdit, kAddressChange, kCashTimeEdit}) {
             EXPECT_FALSE(Control(page, id)->isEnabled()) << id;
@@ -183,24 +189,28 @@ TEST_F(StatusWindow, CommsButtonsRunUnderTheLockAndReportAFailure) {
         sim->Slave().Model().commsStatus = {3, 2, 1};
     }
     Control<QPushButton>(page, 7025)->click();
-    WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); }))
+        << "never held: !page->CommandBusy() && window->DeviceLock().IsFree()";
     EXPECT_EQ(Control<QLineEdit>(page, 7020)->text(), "3");
     EXPECT_EQ(Control<QLineEdit>(page, 7024)->text(), "1");
 
     Control<QPushButton>(page, 7018)->click(); // Reset: cleared, then read again
-    WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); }))
+        << "never held: !page->CommandBusy() && window->DeviceLock().IsFree()";
     EXPECT_EQ(Control<QLineEdit>(page, 7020)->text(), "0");
 
     sim->Slave().Script(248, {devsim::cctalk::Reply::Nak(), devsim::cctalk::Reply::Nak(),
                               devsim::cctalk::Reply::Nak(), devsim::cctalk::Reply::Nak()});
     Control<QPushButton>(page, 7041)->click();
-    WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && !boxes.Texts().empty(); }))
+        << "never held: !page->CommandBusy() && !boxes.Texts().empty()";
     EXPECT_EQ(boxes.Texts().back(), "Error executing Command");
 }
 
 // What the validator only reports (the communication counters, the device status, the Coins
-// page's credit counter) looks read-only, on the button face as the program's other read-only
-// fields, and is passed over by the focus; the fields the user edits stay white.
+// page's credit counter, the Tuning page's channel and coin-ID numbers) looks read-only, on the
+// button face as the program's other read-only fields, and is passed over by the focus; the fields
+// the user edits stay white.
 TEST_F(StatusWindow, DisplayOnlyFieldsLookReadOnlyAndTakeNoFocus) {
     CQV7_StatusDialog* page = Open("validator", kOnes, kOnes);
     auto* coins = static_cast<CQV7_CoinsDialog*>(window->Tabs()->Page(PageSlot::Coins));
@@ -213,7 +223,15 @@ TEST_F(StatusWindow, DisplayOnlyFieldsLookReadOnlyAndTakeNoFocus) {
         QWidget* page;
         int id;
     };
-    const Field fields[] = {{page, 7020}, {page, 7022}, {page, 7024}, {page, 7042}, {coins, 7314}};
+    window->Tabs()->setCurrentIndex(int(PageSlot::Tuning)); // built
+    QWidget* tuning = window->Tabs()->Page(PageSlot::Tuning);
+    const Field fields[] = {{page, 7020},
+                            {page, 7022},
+                            {page, 7024},
+                            {page, 7042},
+                            {coins, 7314},
+                            {tuning, tuning_page::kChannel},
+                            {tuning, tuning_page::kCoinId}};
     for (const Field& f : fields) {
         SCOPED_TRACE(f.id);
         auto* edit = qobject_cast<QLineEdit*>(uikit::FindControl(f.page, f.id));
@@ -235,7 +253,8 @@ TEST_F(StatusWindow, TypedNumbersStayThroughClicksAndDeviceButtons) {
     auto* alarm = Control<QLineEdit>(page, 7050);   // after it in the page's exchange
     auto commsUpdate = [&] {
         Control<QPushButton>(page, 7025)->click();
-        WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); });
+        ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && window->DeviceLock().IsFree(); }))
+            << "never held: !page->CommandBusy() && window->DeviceLock().IsFree()";
     };
     QCheckBox* option = page->Box(StatusBox::CosBlock); // a click with a rule of its own
     ASSERT_TRUE(option->isEnabled());

@@ -70,7 +70,8 @@ protected:
         ASSERT_NE(button, nullptr) << id;
         ASSERT_TRUE(button->isEnabled()) << id;
         button->click();
-        WaitFor([&] { return !page->CommandBusy(); });
+        ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy(); }))
+            << "the page's command never ended";
     }
     QString Idle(int row, int col) const { return page->IdleGrid()->GetItemText(row, col); }
 
@@ -256,17 +257,22 @@ TEST_F(TestPage, WorkersBringCoinsAndIdleValuesAndStopOnSilence) {
     EXPECT_FALSE(ById<QPushButton>(page, kStore)->isEnabled());
     sim->InsertCoin(7, 3);
     sim->RejectCoin(1);
-    WaitFor([&] { return page->EventsGrid()->GetItemText(2, 1) == "      7"; });
-    WaitFor([&] { return page->CountersGrid()->GetItemText(0, 1) == "      2"; });
+    ASSERT_TRUE(WaitFor([&] { return page->EventsGrid()->GetItemText(2, 1) == "      7"; }))
+        << "never held: page->EventsGrid()->GetItemText(2, 1) == \"      7\"";
+    ASSERT_TRUE(WaitFor([&] { return page->CountersGrid()->GetItemText(0, 1) == "      2"; }))
+        << "never held: page->CountersGrid()->GetItemText(0, 1) == \"      2\"";
     const QString first = Idle(2, 1);
-    WaitFor([&] { return Idle(2, 1) != first; }); // the idle values drift with each read
+    ASSERT_TRUE(WaitFor([&] { return Idle(2, 1) != first; }))
+        << "never held: Idle(2, 1) != first"; // the idle values drift with each read
     sim->Unplug();
-    WaitFor(
-        [&] { return !page->EventsAutoBox()->isChecked() && !page->IdleAutoBox()->isChecked(); });
+    ASSERT_TRUE(WaitFor([&] {
+        return !page->EventsAutoBox()->isChecked() && !page->IdleAutoBox()->isChecked();
+    })) << "never held: !page->EventsAutoBox()->isChecked() && !page->IdleAutoBox()->isChecked()";
     EXPECT_FALSE(page->EventsWorkerRunning());
     EXPECT_FALSE(page->IdleWorkerRunning());
     sim->Replug();
-    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     EXPECT_TRUE(ById<QPushButton>(page, kEventsUpdate)->isEnabled());
     EXPECT_TRUE(boxes.Texts().empty()) << "a failed poll shows nothing";
 }
@@ -295,7 +301,8 @@ TEST_F(TestPage, NoWorkerStartsOnceTheCloseHasBegun) {
     constexpr std::uint8_t kSimplePoll = 254;
     sim->Unplug();
     sim->Slave().ClearRequests();
-    WaitFor([&] { return sim->Slave().RequestCount(kSimplePoll) >= 1; }); // the close will wait
+    ASSERT_TRUE(WaitFor([&] { return sim->Slave().RequestCount(kSimplePoll) >= 1; }))
+        << "never held: sim->Slave().RequestCount(kSimplePoll) >= 1"; // the close will wait
     window->Button(kIdCancel)->click();
     ASSERT_FALSE(window.isNull());
     EXPECT_FALSE(page->IdleAutoBox()->isEnabled());
@@ -304,7 +311,7 @@ TEST_F(TestPage, NoWorkerStartsOnceTheCloseHasBegun) {
     page->EventsAutoBox()->setChecked(true);
     EXPECT_FALSE(page->IdleWorkerRunning());
     EXPECT_FALSE(page->EventsWorkerRunning());
-    WaitFor([&] { return window.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "the window was never freed";
     window = nullptr;
     EXPECT_TRUE(validator_test::AllSessionSlotsFree());
 }
@@ -327,11 +334,13 @@ TEST_F(TestPage, AutoRetickedDuringASlowExchangeKeepsOneExchangeOnTheLine) {
             const std::size_t before = slave.RequestCount(header);
             box->setChecked(true);
             // The worker's request is out; its reply is on its way.
-            WaitFor([&] { return slave.RequestCount(header) > before; });
+            ASSERT_TRUE(WaitFor([&] { return slave.RequestCount(header) > before; }))
+                << "never held: slave.RequestCount(header) > before";
             box->setChecked(false);
             box->setChecked(true);
             // The new worker's first request has been sent too.
-            WaitFor([&] { return slave.RequestCount(header) > before + 1; });
+            ASSERT_TRUE(WaitFor([&] { return slave.RequestCount(header) > before + 1; }))
+                << "never held: slave.RequestCount(header) > before + 1";
             box->setChecked(false);
         }
     }
@@ -355,7 +364,8 @@ TEST_F(TestPage, DestroyedWithBothWorkersRunning) {
     page->PeriodEdit()->setText("0");
     page->EventsAutoBox()->setChecked(true);
     page->IdleAutoBox()->setChecked(true);
-    WaitFor([&] { return Idle(2, 1) != "   11"; });
+    ASSERT_TRUE(WaitFor([&] { return Idle(2, 1) != "   11"; }))
+        << "never held: Idle(2, 1) != \"   11\"";
     delete window;
     window = nullptr;
     EXPECT_TRUE(validator_test::AllSessionSlotsFree());

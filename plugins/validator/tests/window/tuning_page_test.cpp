@@ -151,7 +151,8 @@ protected:
         ASSERT_TRUE(b->isEnabled()) << id;
         b->click();
         // A command of the page goes on once the device answered.
-        WaitFor([&] { return !page->CommandBusy(); });
+        ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy(); }))
+            << "the page's command never ended";
     }
     void Operation(int id) { Click(id); }
     void SetLog(const std::string& path) {
@@ -165,7 +166,8 @@ protected:
                 bench.measures.push_back(c);
             }
         });
-        WaitFor([&] { return page->CoinsShown() == before + coins.size(); });
+        ASSERT_TRUE(WaitFor([&] { return page->CoinsShown() == before + coins.size(); }))
+            << "never held: page->CoinsShown() == before + coins.size()";
     }
     std::array<std::uint8_t, 42> DeviceRecord(std::uint8_t channel) {
         std::lock_guard lock(sim->Slave().Mutex());
@@ -198,7 +200,9 @@ TEST_F(TuningPage, TeachShowsProgressAndCompletionReloadsTheChannel) {
     });
     Control<QLineEdit>(kTeachChannel)->setText("9");
     Click(kTeachStart);
-    WaitFor([&] { return page->TeachStatusLabel()->text() == "Teach in progress...  3"; });
+    ASSERT_TRUE(WaitFor([&] {
+        return page->TeachStatusLabel()->text() == "Teach in progress...  3";
+    })) << "never held: page->TeachStatusLabel()->text() == \"Teach in progress...  3\"";
     EXPECT_FALSE(Control(kTeachStart)->isEnabled());
     EXPECT_FALSE(Control<QLineEdit>(kTeachChannel)->isEnabled());
     EXPECT_TRUE(Control(kTeachAbort)->isEnabled());
@@ -216,7 +220,8 @@ TEST_F(TuningPage, TeachShowsProgressAndCompletionReloadsTheChannel) {
     while (page->TeachRunning()) {
         std::this_thread::yield();
     }
-    WaitFor([&] { return !page->TeachWorkerRunning(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->TeachWorkerRunning(); }))
+        << "the teach worker never ended";
     EXPECT_EQ(page->TeachStatusLabel()->text(), "Teach Completed!");
     const auto reloads = channels->Reloads();
     ASSERT_EQ(reloads.size(), 1u);
@@ -234,7 +239,8 @@ TEST_F(TuningPage, TeachAbortAndError) {
     Start();
     Bench([](auto& bench, auto&) { bench.holdTeach = true; });
     Click(kTeachStart);
-    WaitFor([&] { return page->TeachStatus() == kTeachInProgress; });
+    ASSERT_TRUE(WaitFor([&] { return page->TeachStatus() == kTeachInProgress; }))
+        << "the teach never showed in progress";
     Click(kTeachAbort);
     EXPECT_EQ(page->TeachStatusLabel()->text(), "Teach Aborted!");
     EXPECT_FALSE(page->TeachRunning());
@@ -244,7 +250,8 @@ TEST_F(TuningPage, TeachAbortAndError) {
 
     Bench([](auto& bench, auto&) { bench.teachOutcome = kTeachError; });
     Click(kTeachStart);
-    WaitFor([&] { return !page->TeachWorkerRunning(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->TeachWorkerRunning(); }))
+        << "the teach worker never ended";
     EXPECT_EQ(page->TeachStatusLabel()->text(), "Teach Error!");
     EXPECT_TRUE(channels->Reloads().empty());
     EXPECT_TRUE(boxes.Texts().empty());
@@ -268,12 +275,14 @@ TEST_F(TuningPage, TeachStartedAgainWhileItsWorkerPollsKeepsOneExchangeOnTheLine
         slave.Script(kTeachStatusHeader, {Reply::Nak()});
         const std::size_t polls = slave.RequestCount(kTeachStatusHeader);
         Click(kTeachStart);
-        WaitFor([&] {
+        ASSERT_TRUE(WaitFor([&] {
             return slave.RequestCount(kTeachStatusHeader) > polls &&
                    Control(kTeachStart)->isEnabled() && !window->CommandRunning();
-        });
+        })) << "never held: slave.RequestCount(kTeachStatusHeader) > polls && "
+               "Control(kTeachStart)->isEnabled() && !window->CommandRunning()";
         Click(kTeachStart); // the first worker still polls
-        WaitFor([&] { return page->TeachStatus() == kTeachInProgress; });
+        ASSERT_TRUE(WaitFor([&] { return page->TeachStatus() == kTeachInProgress; }))
+            << "the teach never showed in progress";
         if (round + 1 < kRounds) {
             Click(kTeachAbort); // "Start" comes back for the next round
         }
@@ -283,7 +292,9 @@ TEST_F(TuningPage, TeachStartedAgainWhileItsWorkerPollsKeepsOneExchangeOnTheLine
         bench.teachCoins = {Coin(500, 700), Coin(510, 690)};
         bench.holdTeach = false;
     });
-    WaitFor([&] { return page->TeachStatus() != kTeachInProgress && !page->TeachWorkerRunning(); });
+    ASSERT_TRUE(WaitFor([&] {
+        return page->TeachStatus() != kTeachInProgress && !page->TeachWorkerRunning();
+    })) << "never held: page->TeachStatus() != kTeachInProgress && !page->TeachWorkerRunning()";
     EXPECT_EQ(page->TeachStatusLabel()->text(), "Teach Completed!");
     const auto reloads = channels->Reloads();
     ASSERT_EQ(reloads.size(), 1u);
@@ -298,10 +309,11 @@ TEST_F(TuningPage, DestroyingTheWindowAbortsARunningTeach) {
     Start();
     Bench([](auto& bench, auto&) { bench.holdTeach = true; });
     Click(kTeachStart);
-    WaitFor([&] { return page->TeachStatus() == kTeachInProgress; });
+    ASSERT_TRUE(WaitFor([&] { return page->TeachStatus() == kTeachInProgress; }))
+        << "the teach never showed in progress";
     QPointer<CQV7MainDialog> alive(window);
     delete window->parentWidget(); // the sub-window, as the host's area does at exit
-    WaitFor([&] { return alive.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return alive.isNull(); })) << "the window was never freed";
     window = nullptr;
     EXPECT_EQ(released.calls, 1);
     Bench([](auto& bench, auto&) { EXPECT_EQ(bench.teachAborts, 1u); });
@@ -322,7 +334,8 @@ TEST_F(TuningPage, WindowCommandsAbortTheTeachOnClassOneOnly) {
     Start("validator");
     ASSERT_EQ(window->ModelClass(), 1);
     window->Button(kIdRead)->click();
-    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     EXPECT_EQ(Aborts(), 1u);
     EXPECT_TRUE(boxes.Texts().empty());
     CloseWindow();
@@ -336,7 +349,8 @@ TEST_F(TuningPage, WindowCommandsAbortTheTeachOnClassOneOnly) {
     EXPECT_FALSE(Control<QCheckBox>(kAutoFix)->isEnabled());
     EXPECT_TRUE(Control(kStart)->isEnabled());
     window->Button(kIdRead)->click();
-    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     EXPECT_EQ(Aborts(), 0u);
     // A class 3 verify never writes: Stop asks nothing.
     Click(kStart);
@@ -395,7 +409,8 @@ TEST_F(TuningPage, CancelAfterAnUnplugGreysThePagesAndEndsABrowseDialogBeforeThe
     constexpr std::uint8_t kSimplePoll = 254;
     sim->Unplug();
     sim->Slave().ClearRequests();
-    WaitFor([&] { return sim->Slave().RequestCount(kSimplePoll) >= 1; }); // the poll is out
+    ASSERT_TRUE(WaitFor([&] { return sim->Slave().RequestCount(kSimplePoll) >= 1; }))
+        << "never held: sim->Slave().RequestCount(kSimplePoll) >= 1"; // the poll is out
     window->Button(kIdCancel)->click();
     ASSERT_FALSE(window.isNull());
     EXPECT_FALSE(browse->isEnabled());
@@ -416,7 +431,7 @@ TEST_F(TuningPage, CancelAfterAnUnplugGreysThePagesAndEndsABrowseDialogBeforeThe
     page->OnBrowseLog();
     EXPECT_TRUE(dialogRan);
     EXPECT_TRUE(windowThereAfterIt) << "the window went while its page's dialog ran";
-    WaitFor([&] { return window.isNull(); });
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "the window was never freed";
     window = nullptr;
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_TRUE(validator_test::AllSessionSlotsFree());
@@ -484,7 +499,8 @@ TEST_F(TuningPage, CalibrationWithToleranceFileWritesTheChannelAndLogs) {
     EXPECT_EQ(sim->Field("db-version-ext"),
               (std::vector<std::uint8_t>{0, 0, std::uint8_t(today.day), std::uint8_t(today.month),
                                          StoredYear(today.year, 2000)}));
-    WaitFor([&] { return !channels->Reloads().empty(); });
+    ASSERT_TRUE(WaitFor([&] { return !channels->Reloads().empty(); }))
+        << "never held: !channels->Reloads().empty()";
     const auto reloads = channels->Reloads();
     ASSERT_EQ(reloads.size(), 1u);
     EXPECT_EQ(reloads[0].channel, 6);
@@ -545,7 +561,8 @@ TEST_F(TuningPage, CalibrationAgainstTheDevsimProgramsValidator) {
     Click(kAverage);
     page->ChannelSpin()->setValue(3);
     Click(kStart);
-    WaitFor([&] { return page->CoinsShown() >= 4; });
+    ASSERT_TRUE(WaitFor([&] { return page->CoinsShown() >= 4; }))
+        << "never held: page->CoinsShown() >= 4";
     uikit::test::SaveScreenshot(window, "validator_tuning_devsim_calibration");
     boxes.QueueAnswer(uikit::IDOK);
     Click(kStop);
@@ -638,7 +655,7 @@ TEST_F(TuningPage, SpinRestartWritesBackToTheChannelItRead) {
     page->LowerEdit(0)->setText("  99");
     boxes.QueueAnswer(uikit::IDOK);
     page->ChannelSpin()->setValue(5); // stops (asks and writes channel 4), starts on 5
-    WaitFor([&] { return !page->CommandBusy(); });
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy(); })) << "the page's command never ended";
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Write data on selected channel ?"});
     EXPECT_EQ(Word(DeviceRecord(4), 0), 99);
     EXPECT_EQ(DeviceRecord(5), fifth);
@@ -675,7 +692,8 @@ TEST_F(TuningPage, WindowCommandStopsARunQuietly) {
     // The window's buttons are disabled during a run; its commands stop the run all the same.
     EXPECT_FALSE(window->ButtonEnabled(kIdRead));
     window->OnRead();
-    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     EXPECT_EQ(page->RunState(), CTuningRun::State::Idle);
     EXPECT_FALSE(page->RunWorkerRunning());
     EXPECT_TRUE(boxes.Texts().empty());
@@ -702,8 +720,11 @@ TEST_F(TuningWithChannelsPage, FinishedTeachShowsInTheChannelGrid) {
     }
     ById<QLineEdit>(tuning, kTeachChannel)->setText("9");
     ById<QPushButton>(tuning, kTeachStart)->click();
-    WaitFor([&] { return channels->ChannelGrid()->GetItemText(9, 1).trimmed() == "4321"; });
-    WaitFor([&] { return window->ButtonEnabled(kIdWrite); });
+    ASSERT_TRUE(WaitFor([&] {
+        return channels->ChannelGrid()->GetItemText(9, 1).trimmed() == "4321";
+    })) << "never held: channels->ChannelGrid()->GetItemText(9, 1).trimmed() == \"4321\"";
+    ASSERT_TRUE(WaitFor([&] { return window->ButtonEnabled(kIdWrite); }))
+        << "Write never came back enabled";
     EXPECT_TRUE(boxes.Texts().empty());
     CloseWindow();
     EXPECT_EQ(released.calls, 1);

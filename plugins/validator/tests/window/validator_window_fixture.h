@@ -69,7 +69,8 @@ protected:
     // StartWindow, then waits until the window has read its pages: Write is enabled.
     qv4hd::CQV7MainDialog* OpenWindow() {
         StartWindow();
-        WaitFor([&] { return window->ButtonEnabled(qv4hd::kIdWrite); });
+        EXPECT_TRUE(WaitFor([&] { return window->ButtonEnabled(qv4hd::kIdWrite); }))
+            << "Write never came back enabled";
         return window;
     }
     // Brings the page of `slot` to the front and returns it.
@@ -81,7 +82,7 @@ protected:
     void CloseWindow() {
         if (window) {
             window->RequestClose();
-            WaitFor([&] { return window.isNull(); });
+            ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "the window was never freed";
         }
         window = nullptr;
     }
