@@ -10,17 +10,20 @@
 #include "ui/TLNReaderTabCtrl.h"
 #include "ui/TLNReaderTabDialog.h"
 #include "ui/TLNTabCtrl.h"
+#include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/resources.h"
 #include "uikit/test/screenshot.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 namespace window_test {
 namespace {
@@ -263,12 +266,29 @@ TEST_F(AuditDetailTest, DetailsOnA120LineReader) {
     EXPECT_FALSE(page->Button(kResetDeposit)->isEnabled());
 }
 
-TEST_F(AuditDetailTest, AFailedReadWarnsAndAResetReadsAgain) {
+// A read of "Details" that fails leaves no figures: it warns, shows none (neither zeros nor an
+// empty reset date), and offers neither the exports nor the resets, not even through their
+// handlers; opened again, a read that succeeds shows the figures and offers them again.
+TEST_F(AuditDetailTest, AFailedReadOffersNoDataUntilAReadSucceeds) {
     devsim::LegacyReaderSim sim(ports, "COM1");
     SeedLegacyReader(sim);
     sim.SetEntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0, 9);
     CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
     ASSERT_NE(page, nullptr);
+    int fileDialogs = 0;
+    struct HookKept {
+        uikit::FileDialogHook previous;
+        ~HookKept() { uikit::SetFileDialogHook(previous); }
+    } hook{uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
+        ++fileDialogs;
+        return std::optional<QString>(); // Cancel
+    })};
+    constexpr int kOffersFigures[] = {ad::kEvaDts, ad::kHtml, ad::kResetCoins, ad::kResetNotes,
+                                      ad::kResetProducts};
+    const auto enabled = [](QWidget& detail, int id) {
+        return uikit::FindControl(&detail, id)->isEnabled();
+    };
+
     sim.InjectFault(devsim::LegacyFault::Silence, 1, tolvane::legacy_cmd::kReadCoinValue);
     bool checked = false;
     WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
@@ -276,14 +296,71 @@ TEST_F(AuditDetailTest, AFailedReadWarnsAndAResetReadsAgain) {
         EXPECT_EQ(boxes.Texts(),
                   (std::vector<QString>{
                       "Warning: data may be corrupted! Try closing window and read again."}));
-        EXPECT_EQ(detail.Grid(ad::kCashGrid)->GetRowCount(), 11);
+        EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "");
+        EXPECT_EQ(detail.Grid(ad::kCoinGrid)->GetItemText(1, 3), "");
+        EXPECT_EQ(detail.FieldText(ad::kCoinTotal), "");
+        EXPECT_EQ(detail.FieldText(ad::kGrandTotal), "");
+        EXPECT_EQ(detail.FieldText(ad::kCoinResetDate), "");
+        for (int id : kOffersFigures) {
+            EXPECT_FALSE(enabled(detail, id)) << id;
+        }
+        EXPECT_TRUE(uikit::FindControl(&detail, 2)->isEnabled()) << "Back";
+        detail.OnEvaDts();
+        EXPECT_EQ(fileDialogs, 0) << "nothing read to export";
+        const std::uint32_t done = detail.OperationsDone();
+        detail.OnReset(tolvane::DetailReset::Notes);
+        EXPECT_FALSE(detail.Busy());
+        EXPECT_EQ(detail.OperationsDone(), done);
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(&detail, "keysystem_audit_detail_failed_read");
+        checked = true;
+        QTest::keyClick(&detail, Qt::Key_Escape);
+    });
+    ClickDetails(page);
+    ASSERT_TRUE(
+        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+    EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 9) << "not reset";
+
+    boxes.Clear();
+    checked = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        EXPECT_TRUE(boxes.Texts().empty());
         EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "9");
+        for (int id : kOffersFigures) {
+            EXPECT_TRUE(enabled(detail, id)) << id;
+        }
         qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes))->click();
         EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 30000));
         EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 0);
         EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "0");
         checked = true;
-        sim.ClearExchanges();
+        QTest::keyClick(&detail, Qt::Key_Escape);
+    });
+    ClickDetails(page);
+    ASSERT_TRUE(
+        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+}
+
+// The read-only fields of "Details" (totals and reset dates) show values only: the focus
+// passes them by.
+TEST_F(AuditDetailTest, TheFiguresFieldsTakeNoFocus) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    bool checked = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        for (int id :
+             {ad::kCoinTotal, ad::kNoteTotal, ad::kCashTotal, ad::kKeyTotal, ad::kGrandTotal,
+              ad::kCoinResetDate, ad::kNoteResetDate, ad::kProductResetDate}) {
+            auto* edit = qobject_cast<QLineEdit*>(uikit::FindControl(&detail, id));
+            ASSERT_NE(edit, nullptr) << id;
+            EXPECT_TRUE(edit->isReadOnly()) << id;
+            EXPECT_EQ(edit->focusPolicy(), Qt::NoFocus) << id;
+        }
+        checked = true;
         QTest::keyClick(&detail, Qt::Key_Escape);
     });
     ClickDetails(page);
