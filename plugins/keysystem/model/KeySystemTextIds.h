@@ -422,6 +422,8 @@ inline constexpr std::uint32_t kIdsDetailGridValue = 61300;
 inline constexpr std::uint32_t kIdsGridCount = 61301;
 inline constexpr std::uint32_t kIdsGridTotal = 61302;
 inline constexpr std::uint32_t kIdsDataMayBeCorrupted = 61374;
+// A counter reset the reader did not confirm (the figures shown are read back from it).
+inline constexpr std::uint32_t kIdsResetNotConfirmed = 62184;
 namespace audit_detail {
 inline constexpr int kCoinGrid = 1270;
 inline constexpr int kNoteGrid = 1276;

@@ -18,6 +18,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsDetailGridValue, "Valore"},
     {kIdsGridCount, "N."},
     {kIdsGridTotal, "Totale"},
+    {kIdsResetNotConfirmed,
+     "Il lettore non ha confermato l'azzeramento: i dati mostrati sono quelli che contiene "
+     "ora."},
     {kIdsDataMayBeCorrupted,
      "Attenzione: i dati potrebbero essere danneggiati! Chiudere la finestra e "
      "rileggere."},

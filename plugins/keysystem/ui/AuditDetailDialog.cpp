@@ -11,6 +11,7 @@
 #include <chrono>
 #include <ctime>
 #include <iterator>
+#include <utility>
 
 #include <pluginsupport/SxGroupBox.h>
 
@@ -319,6 +320,7 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnReset(DetailReset which) {
     if (!figuresRead_) {
         return;
     }
+    resetAsked_ = true;
     RunOnWorker([which](CAuditDetailModel& m, CProtocolManager& manager) {
         return m.Reset(manager, which);
     });
@@ -357,6 +359,12 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::RunOnWorker(
                 // A reset ends with a read as well: either leaves the figures the read found, or
                 // none.
                 figuresRead_ = ok;
+                const bool resetRefused =
+                    std::exchange(resetAsked_, false) && !model_.ResetConfirmed();
+                if (resetRefused && !window_.IsClosing()) {
+                    uikit::MessageBox(this, Text(kIdsResetNotConfirmed), uikit::MsgButtons::Ok,
+                                      uikit::MsgIcon::Warning);
+                }
                 if (!ok && !window_.IsClosing()) {
                     uikit::MessageBox(this, KeySystemResources(), kIdsDataMayBeCorrupted);
                 }

@@ -83,6 +83,7 @@ private:
     // The last read (the first, or a reset's read back) succeeded: the figures are shown and
     // may be exported.
     bool figuresRead_ = false;
+    bool resetAsked_ = false; // the running work is a reset
     std::uint32_t operationsDone_ = 0;
 };
 

@@ -16,6 +16,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsDetailGridValue, "Value"},
     {kIdsGridCount, "N."},
     {kIdsGridTotal, "Total"},
+    {kIdsResetNotConfirmed,
+     "The reader did not confirm the reset: the figures shown are the ones it holds now."},
     {kIdsDataMayBeCorrupted, "Warning: data may be corrupted! Try closing window and read again."},
     // The audit exports of the detailed accounting window.
     {kIdsEvaGenerated, "EVA-DTS file generated."},

@@ -112,6 +112,23 @@ TEST_F(AuditPageTest, ResetTotalsClearsTheReaderAndShowsItsDate) {
     EXPECT_TRUE(page->Button(kResetTotals)->isEnabled());
 }
 
+// A reset the reader does not confirm is said; the page shows what the reader holds after it.
+TEST_F(AuditPageTest, AResetTheReaderDoesNotConfirmIsSaid) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kTotalCounters + 1, 700);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    // The reader never clears the command: the reset is not confirmed.
+    sim.SetCommandCompletion(devsim::CommandCompletion::Never);
+    boxes.Clear();
+    ASSERT_TRUE(ClickAndWait(window, page->Button(kResetTotals)));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"The reader did not confirm the reset: the "
+                                                   "figures shown are the ones it holds now."}));
+    EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+}
+
 TEST_F(AuditPageTest, DemoReaderShowsItsFigures) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim);
@@ -334,6 +351,34 @@ TEST_F(AuditDetailTest, AFailedReadOffersNoDataUntilAReadSucceeds) {
         EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 30000));
         EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 0);
         EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "0");
+        checked = true;
+        QTest::keyClick(&detail, Qt::Key_Escape);
+    });
+    ClickDetails(page);
+    ASSERT_TRUE(
+        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+}
+
+// A reset in "Details" that the reader does not take is said; the figures read back stay.
+TEST_F(AuditDetailTest, AResetTheReaderDoesNotConfirmIsSaid) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetEntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0, 9);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    bool checked = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        // The reset command is dropped unanswered and not carried out.
+        sim.InjectFault(devsim::LegacyFault::WrongParameterCount, devsim::LegacyReaderSim::kAlways,
+                        tolvane::legacy_cmd::kResetNotes);
+        boxes.Clear();
+        qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes))->click();
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 30000));
+        EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"The reader did not confirm the reset: "
+                                                       "the figures shown are the ones it "
+                                                       "holds now."}));
+        EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "9");
         checked = true;
         QTest::keyClick(&detail, Qt::Key_Escape);
     });
