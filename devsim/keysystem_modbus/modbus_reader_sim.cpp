@@ -411,6 +411,15 @@ bool ModbusReaderSim::ApplyOption(std::string_view key, std::string_view value) 
     if (text.empty() || *end != '\0' || errno != 0 || number > 0xFFFF) {
         return false;
     }
+    if (key == "store") {
+        // 0: the reader does not confirm storing its settings (its result says failed).
+        if (number > 1) {
+            return false;
+        }
+        ForceCommandResult(number == 1 ? std::nullopt : std::optional<std::uint16_t>(kResultFailed),
+                           Command::StoreSettings);
+        return true;
+    }
     if (key == "demo") {
         if (number > 1) {
             return false;

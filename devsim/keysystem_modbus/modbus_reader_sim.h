@@ -70,7 +70,8 @@ public:
     std::uint16_t Register(std::uint16_t address) const;
     void SetRegister(std::uint16_t address, std::uint16_t value);
     // One option of the devsim command line ("keysystem-modbus:mode=3,firmware=0x0015"): mode,
-    // firmware, release, bugfix, currency, demo (1: SeedDemo); numbers decimal or 0x hexadecimal.
+    // firmware, release, bugfix, currency, demo (1: SeedDemo), store (0: the reader does not
+    // confirm storing its settings); numbers decimal or 0x hexadecimal.
     // False for an unknown key or a value that is no 16-bit number.
     bool ApplyOption(std::string_view key, std::string_view value);
     void SetRegisters(std::uint16_t first, const std::vector<std::uint16_t>& values);

@@ -36,6 +36,19 @@ TEST(UnwrittenEdits, EditsAreWhatDiffersFromTheDevicesValuesShownLast) {
     EXPECT_FALSE(shown.Differ(&page));
 }
 
+// What a dialog of the window's own edits in its model, beyond the controls, counts as well.
+TEST(UnwrittenEdits, ValuesNoControlShowsCountBesideTheControls) {
+    uikit::test::EnsureApplication();
+    QWidget page;
+    new QLineEdit(QStringLiteral("1.20"), &page);
+    pluginsupport::CShownValues shown;
+    shown.Remember(&page, QStringLiteral("timer 200"));
+    EXPECT_FALSE(shown.Differ(&page, QStringLiteral("timer 200")));
+    EXPECT_TRUE(shown.Differ(&page, QStringLiteral("timer 300")));
+    shown.Remember(&page, QStringLiteral("timer 300"));
+    EXPECT_FALSE(shown.Differ(&page, QStringLiteral("timer 300"))) << "written";
+}
+
 TEST(UnwrittenEdits, TheQuestionStandsOnTheTopLevelWindowAndYesReadsAgain) {
     uikit::test::EnsureApplication();
     QWidget window;

@@ -39,17 +39,19 @@ bool CAuditDetailModel::ReadFromDevice(CProtocolManager& manager) {
 
 bool CAuditDetailModel::Reset(CProtocolManager& manager, DetailReset which,
                               std::chrono::milliseconds pause) {
+    int confirmed = 0;
     switch (which) {
     case DetailReset::Coins:
-        manager.ResetCoinCounters(500, 10);
+        confirmed = manager.ResetCoinCounters(500, 10);
         break;
     case DetailReset::Notes:
-        manager.ResetNoteCounters(500, 10);
+        confirmed = manager.ResetNoteCounters(500, 10);
         break;
     case DetailReset::Products:
-        manager.ResetProductCounters(500, 20);
+        confirmed = manager.ResetProductCounters(500, 20);
         break;
     }
+    resetConfirmed_ = confirmed != 0;
     std::this_thread::sleep_for(pause);
     return ReadFromDevice(manager);
 }

@@ -44,9 +44,11 @@ public:
 
     // The ten reads, each whatever the others returned; true when all succeeded.
     bool ReadFromDevice(CProtocolManager& manager);
-    // The reset, the pause, then ReadFromDevice's result.
+    // The reset, the pause, then ReadFromDevice's result; ResetConfirmed: whether the reader
+    // confirmed the reset.
     bool Reset(CProtocolManager& manager, DetailReset which,
                std::chrono::milliseconds pause = kResetPause);
+    bool ResetConfirmed() const { return resetConfirmed_; }
 
     // Rows and totals; count x value / 10^d in double precision, totals their sums.
     std::vector<DetailRow> CoinRows() const;
@@ -69,6 +71,7 @@ private:
 
     AuditDetailHandOver handOver_;
     std::uint32_t priceLineCount_;
+    bool resetConfirmed_ = false;
 };
 
 class CModeModel;

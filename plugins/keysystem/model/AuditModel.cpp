@@ -70,26 +70,31 @@ bool CAuditDialogModel::ReadFromDevice(CProtocolManager& manager) {
     return ok;
 }
 
-void CAuditDialogModel::Reset(CProtocolManager& manager, AuditReset which,
-                              std::chrono::milliseconds pause) {
+CAuditDialogModel::ResetOutcome CAuditDialogModel::Reset(CProtocolManager& manager,
+                                                         AuditReset which,
+                                                         std::chrono::milliseconds pause) {
     constexpr std::uint32_t kTimeout = 500;
     constexpr std::uint32_t kStep = 10;
+    int confirmed = 0;
     switch (which) {
     case AuditReset::Partial:
-        manager.ResetPartialCounters(kTimeout, kStep);
+        confirmed = manager.ResetPartialCounters(kTimeout, kStep);
         break;
     case AuditReset::Totals:
-        manager.ResetTotalCounters(kTimeout, kStep);
+        confirmed = manager.ResetTotalCounters(kTimeout, kStep);
         break;
     case AuditReset::Bail:
-        manager.ResetBailCounters(kTimeout, kStep);
+        confirmed = manager.ResetBailCounters(kTimeout, kStep);
         break;
     case AuditReset::HappyHour:
-        manager.ResetHappyHourCounters(kTimeout, kStep);
+        confirmed = manager.ResetHappyHourCounters(kTimeout, kStep);
         break;
     }
     std::this_thread::sleep_for(pause);
-    ReadFromDevice(manager);
+    ResetOutcome outcome;
+    outcome.confirmed = confirmed != 0;
+    outcome.read = ReadFromDevice(manager);
+    return outcome;
 }
 
 AuditEnabling CAuditDialogModel::Enabling() const {

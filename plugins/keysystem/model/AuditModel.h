@@ -55,9 +55,13 @@ public:
     // The reads that count: counters and their dates, and the happy-hour ones where the reader
     // has them; the bail reads fall back to 0 and 1-01-2000 and never fail the page.
     bool ReadFromDevice(CProtocolManager& manager) override;
-    // A reset, the pause, then the counters read back. The results are not looked at.
-    void Reset(CProtocolManager& manager, AuditReset which,
-               std::chrono::milliseconds pause = kResetPause);
+    // A reset, the pause, then the counters read back.
+    struct ResetOutcome {
+        bool confirmed = false; // the reader confirmed the reset
+        bool read = false;      // the counters were read back whole
+    };
+    ResetOutcome Reset(CProtocolManager& manager, AuditReset which,
+                       std::chrono::milliseconds pause = kResetPause);
 
     std::uint16_t OperatingMode() const { return operatingMode_; }
     bool BailEnabled() const { return bailEnabled_ != 0; }

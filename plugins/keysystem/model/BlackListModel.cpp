@@ -147,6 +147,7 @@ bool CBlackListModel::MayWrite(CProtocolManager& manager) {
 
 void CBlackListModel::ClearReport() {
     listChanged_ = false;
+    remaining_ = 0;
     checkUnread_ = false;
     notWritten_ = 0;
     writeAttempts_ = 0;
@@ -200,17 +201,25 @@ void CBlackListModel::DeleteSerial(CProtocolManager& manager, std::uint8_t posit
 
 void CBlackListModel::EmptyList(CProtocolManager& manager) {
     ClearReport();
-    const auto last = static_cast<std::uint8_t>(serials_.size());
-    for (std::size_t n = serials_.size(); n >= 1; --n) {
-        const auto entry = static_cast<std::uint8_t>(n);
-        if (IsModBus()) {
-            manager.DeleteBlackListEntry(entry, &serials_[n - 1], last, kWaitBlackList.timeoutMs,
-                                         kWaitBlackList.stepMs);
-        } else {
-            manager.DeleteBlackListEntry(entry, serials_.data(), entry, 0, 0);
-        }
-    }
+    // The reader's list may have grown since the page read it (a configuration key adds to
+    // it): what the reader holds now is deleted, not the page's copy.
     ReadList(manager);
+    if (readerList_) {
+        std::vector<std::uint32_t> held = serials_;
+        const auto last = static_cast<std::uint8_t>(held.size());
+        for (std::size_t n = held.size(); n >= 1; --n) {
+            const auto entry = static_cast<std::uint8_t>(n);
+            if (IsModBus()) {
+                manager.DeleteBlackListEntry(entry, &held[n - 1], last, kWaitBlackList.timeoutMs,
+                                             kWaitBlackList.stepMs);
+            } else {
+                manager.DeleteBlackListEntry(entry, held.data(), entry, 0, 0);
+            }
+        }
+        ReadList(manager);
+        // Whatever the reader still holds (a delete it did not take, a serial added meanwhile).
+        remaining_ = readerList_ ? serials_.size() : 0;
+    }
     AfterEmpty();
 }
 

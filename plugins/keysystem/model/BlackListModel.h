@@ -67,6 +67,8 @@ public:
     // many it sent (the page says how many were not written).
     std::size_t NotWritten() const { return notWritten_; }
     std::size_t WriteAttempts() const { return writeAttempts_; }
+    // The serials the reader's list still held when Empty read it back (the page says so).
+    std::size_t RemainingAfterEmpty() const { return remaining_; }
     // Forgets what the last device work found (once the page has said it).
     void ClearReport();
     bool IsModBus() const;
@@ -101,7 +103,8 @@ public:
     // after it down from the page's copy: nothing is written when its list is no longer the
     // one the page shows (ListChanged).
     void DeleteSerial(CProtocolManager& manager, std::uint8_t position);
-    // Deletes every entry from the last down, then reads back.
+    // Reads the reader's list, deletes every entry it holds from the last down, then reads
+    // back (RemainingAfterEmpty: what it still holds).
     void EmptyList(CProtocolManager& manager);
     // Writes every entry at its position, then reads back; NotWritten counts the entries the
     // reader refused.
@@ -152,6 +155,7 @@ private:
     bool checkUnread_ = false;
     std::size_t notWritten_ = 0;
     std::size_t writeAttempts_ = 0;
+    std::size_t remaining_ = 0;
 };
 
 } // namespace tolvane

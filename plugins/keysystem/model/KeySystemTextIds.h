@@ -54,6 +54,17 @@ inline constexpr std::uint32_t kIdsModeFileFailed = 62150;
 inline constexpr std::uint32_t kIdsPriceFileFailed = 62151;
 inline constexpr std::uint32_t kIdsValidatorFileFailed = 62152;
 inline constexpr std::uint32_t kIdsInitNotComplete = 62153;
+// Init Device: the step the reader did not take.
+inline constexpr std::uint32_t kIdsInitEraseFailed = 62155;
+inline constexpr std::uint32_t kIdsInitClockFailed = 62156;
+inline constexpr std::uint32_t kIdsModeWriteFailed = 62157;
+inline constexpr std::uint32_t kIdsPriceWriteFailed = 62158;
+inline constexpr std::uint32_t kIdsValidatorWriteFailed = 62159;
+inline constexpr std::uint32_t kIdsSerialWriteFailed = 62180;
+inline constexpr std::uint32_t kIdsIdentificationWriteFailed = 62181;
+inline constexpr std::uint32_t kIdsCashBoxResetFailed = 62182;
+// The reader did not confirm storing its settings (Init Device, Write M / P / V).
+inline constexpr std::uint32_t kIdsStoreNotConfirmed = 62183;
 
 // Dialog templates and their controls.
 inline constexpr std::uint32_t kWindowTemplate = 130;
@@ -330,6 +341,8 @@ inline constexpr std::uint32_t kIdsBlackListSaveFailed = 62165;
 inline constexpr std::uint32_t kIdsBlackListChanged = 62166;
 // %1 serials the reader refused of the %2 sent.
 inline constexpr std::uint32_t kIdsBlackListNotWritten = 62167;
+// %1 serials the reader's list still holds after Empty List.
+inline constexpr std::uint32_t kIdsBlackListRemain = 62168;
 
 namespace black_list_page {
 inline constexpr int kGrid = 1134;
@@ -407,6 +420,8 @@ inline constexpr std::uint32_t kIdsDetailGridValue = 61300;
 inline constexpr std::uint32_t kIdsGridCount = 61301;
 inline constexpr std::uint32_t kIdsGridTotal = 61302;
 inline constexpr std::uint32_t kIdsDataMayBeCorrupted = 61374;
+// A counter reset the reader did not confirm (the figures shown are read back from it).
+inline constexpr std::uint32_t kIdsResetNotConfirmed = 62184;
 namespace audit_detail {
 inline constexpr int kCoinGrid = 1270;
 inline constexpr int kNoteGrid = 1276;

@@ -455,6 +455,42 @@ bool CModeDialogModel::LoadSettingsFile(const std::string& path) {
     return lastLoad_.missing.empty();
 }
 
+std::string CModeDialogModel::UnshownValues() const {
+    const CModeValues& v = Values();
+    std::string out;
+    const auto add = [&out](auto value) {
+        out += std::to_string(value);
+        out += ' ';
+    };
+    for (auto value :
+         {v.monoMode, v.monoResetType, v.monoEnabling, v.monoResetLevel, v.monoEnableButton,
+          v.monoCountDownType, v.multiMode, v.multiResetMode, v.multiResetLevel, v.multiOutputLevel,
+          v.multiButtonLevel, v.multiOutputTimer}) {
+        add(value);
+    }
+    for (auto value :
+         {v.monoResetDelay, v.monoImpulseDuration, v.monoTimer, v.monoMaxCashWithoutKey,
+          v.multiResetTime, v.cashBoxMultiplier, v.cashBoxLanguage, v.factorLow, v.factorHigh,
+          v.oldLocationCode, v.oldMachineCode, v.oldOperatorCode}) {
+        add(value);
+    }
+    for (auto value : v.monoOptions) {
+        add(value);
+    }
+    for (auto value : v.multiLineTimes) {
+        add(value);
+    }
+    for (auto value : {v.multiUse2Decimals, v.cashBoxBinaryMode, v.convertAllCurrencies,
+                       v.conversionEnabled, v.oldChange}) {
+        add(value);
+    }
+    for (auto value : {v.cashBoxInputLevels, v.oldCurrency, v.oldCurrencyDecimals, v.factorExponent,
+                       v.oldChangeType, v.oldChangeMultiplier}) {
+        add(unsigned{value});
+    }
+    return out;
+}
+
 std::optional<ModeLoadReport> CModeDialogModel::TakeUnshownLoad() {
     if (!loadUnshown_) {
         return std::nullopt;

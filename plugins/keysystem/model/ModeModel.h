@@ -114,6 +114,9 @@ public:
     // False when the file could not be read, missed elements, or holds a value the reader
     // cannot take (then nothing of it is taken: `LastLoad().refused` names it).
     bool LoadSettingsFile(const std::string& path) override;
+    // The parallel, cash-box, currency-exchange and earlier-codes settings that the page's own
+    // dialogs edit.
+    std::string UnshownValues() const override;
 
     // Writes the mode settings file whole or not at all; false with the reason.
     bool SaveSettingsFile(const std::string& path, std::string* error) const;

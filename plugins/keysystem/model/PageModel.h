@@ -107,6 +107,11 @@ public:
     std::vector<AmountChange> AmountsChangedBy(std::uint8_t decimals) const;
     // Loads a settings file into the values; false when it could not be read (nothing changes).
     virtual bool LoadSettingsFile(const std::string&) { return false; }
+    // The values a write sends that no control of the page shows (a dialog of the page's own
+    // edits them straight in the model), in a form that compares equal exactly when they are
+    // the same; empty for a page whose controls show everything it writes. Read only while no
+    // worker touches the model.
+    virtual std::string UnshownValues() const { return {}; }
 
 private:
     const PageSlot slot_;

@@ -19,8 +19,10 @@ void Rest(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-void StoreSettings(CProtocolManager& manager) {
-    manager.StoreSettings(kWaitStoreSettings.timeoutMs, kWaitStoreSettings.stepMs);
+// True when the reader confirmed that it stored its settings (a ModBus reader that did not
+// loses them at its next power-off; a legacy reader stores every write at once).
+bool StoreSettings(CProtocolManager& manager) {
+    return manager.StoreSettings(kWaitStoreSettings.timeoutMs, kWaitStoreSettings.stepMs) != 0;
 }
 
 OperationOutcome Failure(std::uint32_t messageId, std::uint32_t secondLineId = 0) {
@@ -44,7 +46,9 @@ std::optional<OperationOutcome> RunProductionSequence(CProtocolManager& manager,
     const bool modbus = IsModBus(deviceKind);
     const bool orvanta = modbus && operatingMode == kModBusModeOrvanta;
 
-    WriteLocalTime(manager);
+    if (WriteLocalTime(manager) == 0) {
+        return Failure(kIdsInitClockFailed, kIdsInitNotComplete);
+    }
     Rest(500);
     CModeModel* mode = models.Mode();
     if (!Load(mode, settings.modeFile)) {
@@ -76,19 +80,30 @@ std::optional<OperationOutcome> RunProductionSequence(CProtocolManager& manager,
         return Failure(kIdsValidatorFileFailed, kIdsInitNotComplete);
     }
 
-    manager.EraseDevice();
+    // Each step needs the one before: the first the reader did not take ends the set-up, named.
+    if (manager.EraseDevice() == 0) {
+        return Failure(kIdsInitEraseFailed, kIdsInitNotComplete);
+    }
     Rest(100);
-    mode->WriteToDevice(manager);
+    if (!mode->WriteToDevice(manager)) {
+        return Failure(kIdsModeWriteFailed, kIdsInitNotComplete);
+    }
     Rest(20);
     if (!modbus) {
-        models.Price()->WriteToDevice(manager);
+        if (!models.Price()->WriteToDevice(manager)) {
+            return Failure(kIdsPriceWriteFailed, kIdsInitNotComplete);
+        }
         Rest(20);
     }
     if (!modbus || orvanta) {
-        models.Validators()->WriteToDevice(manager);
+        if (!models.Validators()->WriteToDevice(manager)) {
+            return Failure(kIdsValidatorWriteFailed, kIdsInitNotComplete);
+        }
         Rest(20);
     }
-    StoreSettings(manager);
+    if (!StoreSettings(manager)) {
+        return Failure(kIdsStoreNotConfirmed, kIdsInitNotComplete);
+    }
     return std::nullopt;
 }
 
@@ -183,7 +198,7 @@ WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
         }
         (model->WriteToDevice(manager) ? result.written : result.failed).push_back(slot);
     }
-    StoreSettings(manager);
+    result.stored = StoreSettings(manager);
     return result;
 }
 
@@ -211,18 +226,22 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
         }
         serial = readerSerial;
     }
-    if (erase) {
-        manager.EraseDevice();
+    // The first step the reader did not take; the reader is identified again all the same,
+    // so that the window shows what it holds now.
+    std::uint32_t failedStep = 0;
+    if (erase && manager.EraseDevice() == 0) {
+        failedStep = kIdsInitEraseFailed;
     }
-    if (serial) {
-        manager.WriteSerialNumber(*serial);
+    if (failedStep == 0 && serial && manager.WriteSerialNumber(*serial) == 0) {
+        failedStep = kIdsSerialWriteFailed;
     }
 
     OperationOutcome outcome;
     ReloadResult& reader = outcome.reader;
     reader.identityOk = ReadReaderIdentity(manager, reader.identity);
     if (!reader.identityOk) {
-        return Failure(kIdsErrorReadingDevice);
+        return Failure(failedStep != 0 ? failedStep : kIdsErrorReadingDevice,
+                       failedStep != 0 ? kIdsInitNotComplete : 0);
     }
     outcome.reidentified = true;
     reader.extendedReader =
@@ -231,16 +250,28 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
                                      reader.identity.operatingMode, manager);
     models.SetReader(MakeReaderContext(deviceKind, reader));
 
-    if (modbus && reader.identity.operatingMode == kModBusModeOrvanta) {
-        manager.ResetCashBoxData();
-        if (mode != nullptr) {
+    if (failedStep == 0 && modbus && reader.identity.operatingMode == kModBusModeOrvanta) {
+        if (manager.ResetCashBoxData() == 0) {
+            failedStep = kIdsCashBoxResetFailed;
+        }
+        if (failedStep == 0 && mode != nullptr) {
             CModeValues& v = mode->Values();
             v.savedLocationCode = 0;
             v.savedMachineCode = 0;
             v.savedOperatorCode = 0;
-            manager.WriteIdentification(v.readerSerial, 0, 0, 0, v.machineSerial);
+            if (manager.WriteIdentification(v.readerSerial, 0, 0, 0, v.machineSerial) == 0) {
+                failedStep = kIdsIdentificationWriteFailed;
+            }
         }
-        StoreSettings(manager);
+        if (failedStep == 0 && !StoreSettings(manager)) {
+            failedStep = kIdsStoreNotConfirmed;
+        }
+    }
+    if (failedStep != 0) {
+        OperationOutcome failure = Failure(failedStep, kIdsInitNotComplete);
+        failure.reidentified = true;
+        failure.reader = reader;
+        return failure;
     }
     if (settings.massProduction) {
         if (auto failure = RunProductionSequence(manager, deviceKind, reader.identity.operatingMode,

@@ -70,10 +70,13 @@ std::optional<FieldRefusal> CheckWriteAll(const CReaderModels& models,
 // the reader stores its settings. `pageSlots` names the pages whose edits were taken. A value
 // that does not fit its field stops the write before anything is sent.
 struct WriteAllResult {
-    std::vector<PageSlot> written;       // the reader took the page whole
-    std::vector<PageSlot> failed;        // it did not
+    std::vector<PageSlot> written; // the reader took the page whole
+    std::vector<PageSlot> failed;  // it did not
     // (a page with nothing to send to this reader in its mode is in neither)
     std::optional<FieldRefusal> refused; // nothing was written
+    // The reader confirmed that it stored its settings (a ModBus reader that did not may lose
+    // them at its next power-off).
+    bool stored = true;
 };
 WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
                         const std::vector<PageSlot>& pageSlots);
@@ -83,6 +86,8 @@ WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
 bool SynchTime(CProtocolManager& manager);
 
 // Prepares the reader for use. `identity` is the reader as the window last identified it.
+// The first step the reader does not take (the erase, a write, the store of its settings) ends
+// the preparation, named in the outcome with "Initialization not complete!".
 OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
                             const ReaderIdentity& identity, CReaderModels& models,
                             const InitDeviceSettings& settings);

@@ -7,8 +7,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <iterator>
+#include <utility>
 
 #include <pluginsupport/SxGroupBox.h>
 
@@ -22,6 +25,7 @@
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
 #include "ui/TolvaneNewDialog.h"
+#include "uikit/color_controls.h"
 #include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
@@ -42,7 +46,7 @@ CSxGroupBox* Box(QWidget* parent, int id) {
 
 QLineEdit* ReadOnlyEdit(QWidget* parent, int id) {
     auto* edit = WithId(new QLineEdit(parent), id);
-    edit->setReadOnly(true);
+    uikit::SetDisplayOnly(edit);
     edit->setAlignment(Qt::AlignRight);
     return edit;
 }
@@ -81,6 +85,12 @@ constexpr int kSwitched[] = {audit_detail::kCoinGrid,
                              audit_detail::kIncomeByProductsBox,
                              audit_detail::kCashBox,
                              audit_detail::kKeyBox};
+
+// What offers the figures read (the exports) or acts on them (the resets): offered only while
+// the dialog holds a complete read.
+constexpr int kNeedFigures[] = {audit_detail::kEvaDts, audit_detail::kHtml,
+                                audit_detail::kResetCoins, audit_detail::kResetNotes,
+                                audit_detail::kResetProducts};
 
 } // namespace
 
@@ -237,7 +247,15 @@ QString CTLNReaderTabDialog_AuditDialog_DetailDialog::FieldText(int id) const {
 }
 
 void CTLNReaderTabDialog_AuditDialog_DetailDialog::ShowValues() {
-    auto fill = [this](int id, const std::vector<DetailRow>& rows) {
+    // After a failed read the model holds no figures: zeros and an empty date would read as
+    // the reader's, so nothing is shown.
+    const bool shown = figuresRead_;
+    auto fill = [this, shown](int id, std::vector<DetailRow> rows) {
+        if (!shown) {
+            for (DetailRow& row : rows) {
+                row = DetailRow{};
+            }
+        }
         uikit::CGridCtrl* grid = Grid(id);
         grid->SetRedraw(false);
         for (std::size_t i = 0; i < rows.size() && static_cast<int>(i) + 1 < grid->GetRowCount();
@@ -258,9 +276,9 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::ShowValues() {
         grid->setMinimumWidth(width + 24); // and the vertical scroll bar
         grid->SetRedraw(true);
     };
-    auto set = [this](int id, const std::string& text) {
+    auto set = [this, shown](int id, const std::string& text) {
         if (auto* edit = qobject_cast<QLineEdit*>(uikit::FindControl(this, id))) {
-            edit->setText(Q(text));
+            edit->setText(shown ? Q(text) : QString());
         }
     };
     fill(audit_detail::kCoinGrid, model_.CoinRows());
@@ -280,7 +298,9 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::ShowValues() {
 void CTLNReaderTabDialog_AuditDialog_DetailDialog::EnableControls(bool enable) {
     for (int id : kSwitched) {
         if (QWidget* w = uikit::FindControl(this, id)) {
-            w->setEnabled(enable);
+            const bool needsFigures = std::find(std::begin(kNeedFigures), std::end(kNeedFigures),
+                                                id) != std::end(kNeedFigures);
+            w->setEnabled(enable && (figuresRead_ || !needsFigures));
         }
     }
     update();
@@ -297,6 +317,10 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::showEvent(QShowEvent* event) 
 }
 
 void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnReset(DetailReset which) {
+    if (!figuresRead_) {
+        return;
+    }
+    resetAsked_ = true;
     RunOnWorker([which](CAuditDetailModel& m, CProtocolManager& manager) {
         return m.Reset(manager, which);
     });
@@ -314,32 +338,41 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::RunOnWorker(
     pluginsupport::CBusToken* token = &window_.BusToken();
     const pluginsupport::CDeviceWindow* window = &window_;
     const uikit::CUiBridge bridge = bridge_;
-    const bool started = worker_.Run([this, model, manager, token, window, bridge,
-                                      work = std::move(work)] {
-        // The reads run between the poll cycle's: a key probe of a legacy reader changes the
-        // port's time-outs, so it must not fall between two of these requests. A window that
-        // closes meanwhile does not keep its close waiting.
-        bool taken = false;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!(taken = token->TakeWithin(std::chrono::milliseconds(100))) &&
-               !window->StopRequested() && std::chrono::steady_clock::now() < giveUp) {
-        }
-        bool ok = false;
-        if (taken) {
-            ok = work(*model, *manager);
-            token->Release();
-        }
-        bridge.Post([this, ok] {
-            worker_.Join();
-            busy_ = false;
-            if (!ok && !window_.IsClosing()) {
-                uikit::MessageBox(this, KeySystemResources(), kIdsDataMayBeCorrupted);
+    const bool started =
+        worker_.Run([this, model, manager, token, window, bridge, work = std::move(work)] {
+            // The reads run between the poll cycle's: a key probe of a legacy reader changes the
+            // port's time-outs, so it must not fall between two of these requests. A window that
+            // closes meanwhile does not keep its close waiting.
+            bool taken = false;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!(taken = token->TakeWithin(std::chrono::milliseconds(100))) &&
+                   !window->StopRequested() && std::chrono::steady_clock::now() < giveUp) {
             }
-            ShowValues();
-            EnableControls(true);
-            ++operationsDone_;
+            bool ok = false;
+            if (taken) {
+                ok = work(*model, *manager);
+                token->Release();
+            }
+            bridge.Post([this, ok] {
+                worker_.Join();
+                busy_ = false;
+                // A reset ends with a read as well: either leaves the figures the read found, or
+                // none.
+                figuresRead_ = ok;
+                const bool resetRefused =
+                    std::exchange(resetAsked_, false) && !model_.ResetConfirmed();
+                if (resetRefused && !window_.IsClosing()) {
+                    uikit::MessageBox(this, Text(kIdsResetNotConfirmed), uikit::MsgButtons::Ok,
+                                      uikit::MsgIcon::Warning);
+                }
+                if (!ok && !window_.IsClosing()) {
+                    uikit::MessageBox(this, KeySystemResources(), kIdsDataMayBeCorrupted);
+                }
+                ShowValues();
+                EnableControls(true);
+                ++operationsDone_;
+            });
         });
-    });
     if (!started) {
         busy_ = false;
         EnableControls(true);
@@ -360,8 +393,8 @@ AuditExportContext CTLNReaderTabDialog_AuditDialog_DetailDialog::ExportContext()
 }
 
 void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnEvaDts() {
-    if (busy_) {
-        return;
+    if (busy_ || !figuresRead_) {
+        return; // nothing read to export
     }
     // One instant for the proposed name and the file's EA3 time.
     const AuditExportContext context = ExportContext();
@@ -386,8 +419,8 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnEvaDts() {
 }
 
 void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnHtml() {
-    if (busy_) {
-        return;
+    if (busy_ || !figuresRead_) {
+        return; // nothing read to export
     }
     const IPluginSettings* settings = window_.PluginSettings();
     const std::string templatePath = settings != nullptr ? settings->ReportTemplatePath() : "";

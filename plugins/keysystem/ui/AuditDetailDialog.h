@@ -80,6 +80,10 @@ private:
     pluginsupport::CWorkerStops::Registration workerStop_;
     bool busy_ = false;
     bool started_ = false;
+    // The last read (the first, or a reset's read back) succeeded: the figures are shown and
+    // may be exported.
+    bool figuresRead_ = false;
+    bool resetAsked_ = false; // the running work is a reset
     std::uint32_t operationsDone_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/TolvaneNewDialog.h"
+#include "uikit/message_box.h"
 #include "uikit/owned_windows.h"
 #include "uikit/resources.h"
 
@@ -261,10 +262,19 @@ void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
     window->WhenBusTaken([this, window, model, which] {
         window->RunOnReader(
             [this, window, model, which](CProtocolManager& manager) {
-                model->Reset(manager, which);
-                return CTolvaneNewDialog::Continuation([this, window] {
+                const CAuditDialogModel::ResetOutcome outcome = model->Reset(manager, which);
+                return CTolvaneNewDialog::Continuation([this, window, outcome] {
                     ShowCounters();
                     window->SetStatusText(QString());
+                    // The counters shown are what the reader holds; whether it reset them, and
+                    // whether they were read whole, is said.
+                    if (!outcome.confirmed) {
+                        uikit::MessageBox(this, Text(kIdsResetNotConfirmed), uikit::MsgButtons::Ok,
+                                          uikit::MsgIcon::Warning);
+                    }
+                    if (!outcome.read) {
+                        uikit::MessageBox(this, KeySystemResources(), kIdsDataMayBeCorrupted);
+                    }
                 });
             },
             /*keepPages=*/true);

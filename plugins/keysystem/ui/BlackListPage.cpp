@@ -223,6 +223,10 @@ void CTLNReaderTabDialog_BlackListDialog::ShowOutcome() {
                           Text(kIdsBlackListNotWritten).arg(m.NotWritten()).arg(m.WriteAttempts()),
                           uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
     }
+    if (m.RemainingAfterEmpty() > 0) {
+        uikit::MessageBox(this, Text(kIdsBlackListRemain).arg(m.RemainingAfterEmpty()),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    }
     if (m.ReadFailed()) {
         ShowMessage(kIdsErrorReadingDevice);
     }

@@ -16,6 +16,8 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsDetailGridValue, "Value"},
     {kIdsGridCount, "N."},
     {kIdsGridTotal, "Total"},
+    {kIdsResetNotConfirmed,
+     "The reader did not confirm the reset: the figures shown are the ones it holds now."},
     {kIdsDataMayBeCorrupted, "Warning: data may be corrupted! Try closing window and read again."},
     // The audit exports of the detailed accounting window.
     {kIdsEvaGenerated, "EVA-DTS file generated."},
@@ -40,6 +42,7 @@ constexpr uikit::StringEntry kStrings[] = {
      "The black list changed on the reader since it was read: nothing was written.\nThe page "
      "shows the list the reader holds now."},
     {kIdsBlackListNotWritten, "%1 of %2 serials were not written: the reader did not take them."},
+    {kIdsBlackListRemain, "The list was not emptied: the reader still holds %1 serials."},
     // The transponder-key page.
     {kIdsPrivilegeFirst + 0, "Recharge Key"},
     {kIdsPrivilegeFirst + 1, "Discount Key"},
@@ -147,6 +150,17 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsPriceFileFailed, "Loading of Price settings failed!"},
     {kIdsValidatorFileFailed, "Loading of Validator settings failed!"},
     {kIdsInitNotComplete, "Initialization not complete!"},
+    {kIdsInitEraseFailed, "Erasing of the device failed!"},
+    {kIdsInitClockFailed, "Setting of the device clock failed!"},
+    {kIdsModeWriteFailed, "Writing of Mode settings failed!"},
+    {kIdsPriceWriteFailed, "Writing of Price settings failed!"},
+    {kIdsValidatorWriteFailed, "Writing of Validator settings failed!"},
+    {kIdsSerialWriteFailed, "Writing of the serial number failed!"},
+    {kIdsIdentificationWriteFailed, "Writing of the identification codes failed!"},
+    {kIdsCashBoxResetFailed, "Reset of the cash-box data failed!"},
+    {kIdsStoreNotConfirmed,
+     "The reader did not confirm storing the settings: it may lose them when it is switched "
+     "off."},
     // The plug-in entry: starting a window and the firmware update.
     {kIdsConnectionBusy, "Connection Busy"},
     {kIdsCannotOpenPort, "Cannot Open serial Port"},

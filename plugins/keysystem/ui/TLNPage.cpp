@@ -45,7 +45,9 @@ void CTLNPage::WithModel(std::function<void()> work) {
 void CTLNPage::WithModelThen(std::function<std::function<void()>()> work) {
     CTolvaneNewDialog* window = Window();
     if (window == nullptr) {
-        if (const std::function<void()> next = work()) {
+        const std::function<void()> next = work();
+        NoteUnshownValues();
+        if (next) {
             next();
         }
         return;
@@ -54,11 +56,17 @@ void CTLNPage::WithModelThen(std::function<std::function<void()>()> work) {
     window->WhenBusTaken([this, window, work = std::move(work)] {
         --modelWorkWaiting_;
         const std::function<void()> next = work();
+        // The work may have changed what the model writes beyond the controls (a dialog).
+        NoteUnshownValues();
         window->ReleaseBus();
         if (next) {
             next();
         }
     });
+}
+
+void CTLNPage::NoteUnshownValues() {
+    unshown_ = model_ != nullptr ? QString::fromStdString(model_->UnshownValues()) : QString();
 }
 
 QString CTLNPage::FieldName(const FieldPlace&) const {

@@ -48,10 +48,15 @@ public:
     // Enables the controls as ShowPage does, but keeps what they show (edits not written).
     // By default the page shows its model again: a page whose edits live in its model.
     virtual void EnableAsShown();
-    // The controls now show what the reader holds (shown after a read, or written).
-    void RememberShownValues() { shown_.Remember(this); }
-    // True when the controls show something other than what they showed of the reader last.
-    bool HoldsUnwrittenEdits() const { return shown_.Differ(this); }
+    // The controls, and the model's values no control shows, now hold what the reader holds
+    // (after a read, or written). Called while no worker touches the model.
+    void RememberShownValues() {
+        NoteUnshownValues();
+        shown_.Remember(this, unshown_);
+    }
+    // True when the controls show, or the model holds beyond them, something other than what
+    // the reader held last.
+    bool HoldsUnwrittenEdits() const { return shown_.Differ(this, unshown_); }
     // The sizes in the model's reader context may have changed (a mode file or another mode
     // handed over): rebuilds what depends on them, keeping what is typed where it still fits.
     virtual void FollowReaderSizes();
@@ -82,11 +87,16 @@ protected:
     // been given back: a next step that asks the user, or takes the token for a command.
     void WithModelThen(std::function<std::function<void()>()> work);
 
+    // Takes the model's values that no control shows, as they are now (with the token held:
+    // no worker touches the model); HoldsUnwrittenEdits compares them without the model.
+    void NoteUnshownValues();
+
 private:
     std::uint32_t templateId_;
     CPageModel* model_;
     int modelWorkWaiting_ = 0;
     pluginsupport::CShownValues shown_;
+    QString unshown_; // the model's values no control shows, as last noted
 };
 
 class CTLNKeyPage : public CTLNPage {

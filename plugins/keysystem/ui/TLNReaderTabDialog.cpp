@@ -358,6 +358,9 @@ void CTLNReaderTabDialog::ShowWriteOutcome(const WriteAllResult& result) {
     if (!result.failed.empty()) {
         parts << Text(kIdsOutcomeNotWritten).arg(PageNames(result.failed));
     }
+    if (!result.refused && !result.stored) {
+        parts << Text(kIdsStoreNotConfirmed);
+    }
     window_.ShowOutcome(parts.join(QLatin1Char(' ')));
 }
 
@@ -387,8 +390,13 @@ void CTLNReaderTabDialog::OnInitDevice() {
     window_.SetStatusText(Text(kIdsPleaseWait));
     DisablePages();
     window_.WhenBusTaken([this] {
-        // The serial number the mode page holds now goes to the reader.
-        CollectEdits({PageSlot::Mode});
+        // The serial number the mode page holds now goes to the reader. A page that refuses
+        // what is typed on it (it said why) would send its old serial back: nothing is sent.
+        if (tabs_->HasPage(PageSlot::Mode) && CollectEdits({PageSlot::Mode}).empty()) {
+            window_.ReleaseBus();
+            EnablePagesAsShown();
+            return;
+        }
         const InitDeviceSettings settings = SettingsNow(window_.PluginSettings());
         const std::uint8_t kind = window_.DeviceKind();
         const ReaderIdentity identity = window_.Identity();

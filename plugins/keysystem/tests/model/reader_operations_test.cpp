@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Write M / P / V names only the pages whose values reached the reader: on a ModBus reader in
 // MDB mode the validator page sends nothing, so a reader that refuses every request leaves no
-// page named as written.
+// page named as written; and it says whether the reader confirmed storing them.
 class WriteAllOutcome : public modbus_test::ModbusReaderTest {};
 
 TEST_F(WriteAllOutcome, APageThatSendsNothingIsNotNamedAsWritten) {
@@ -190,6 +190,17 @@ TEST_F(WriteAllOutcome, APageThatSendsNothingIsNotNamedAsWritten) {
     const tolvane::WriteAllResult taken = tolvane::WriteAll(manager, models, pages);
     EXPECT_EQ(taken.written, (Pages{tolvane::PageSlot::Mode, tolvane::PageSlot::Price}));
     EXPECT_EQ(taken.failed, Pages{});
+    EXPECT_TRUE(taken.stored);
+
+    // A reader that does not confirm storing its settings took the pages all the same; the
+    // result says the store is not confirmed.
+    ASSERT_TRUE(sim.ApplyOption("store", "0"));
+    const tolvane::WriteAllResult unstored = tolvane::WriteAll(manager, models, pages);
+    EXPECT_EQ(unstored.written, (Pages{tolvane::PageSlot::Mode, tolvane::PageSlot::Price}));
+    EXPECT_FALSE(unstored.stored);
+    ASSERT_TRUE(sim.ApplyOption("store", "1"));
+    EXPECT_TRUE(tolvane::WriteAll(manager, models, pages).stored);
+    EXPECT_FALSE(sim.ApplyOption("store", "2"));
 }
 
 TEST(DecimalsOfText, AsManyAsTheTextShowsAtMostTheMaximum) {

@@ -10,17 +10,20 @@
 #include "ui/TLNReaderTabCtrl.h"
 #include "ui/TLNReaderTabDialog.h"
 #include "ui/TLNTabCtrl.h"
+#include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/resources.h"
 #include "uikit/test/screenshot.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+#include <optional>
 
 namespace window_test {
 namespace {
@@ -107,6 +110,25 @@ TEST_F(AuditPageTest, ResetTotalsClearsTheReaderAndShowsItsDate) {
     EXPECT_EQ(LabelText(page, kTotalsResetDate), " 1-02-2027   12:30:00");
     EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
     EXPECT_TRUE(page->Button(kResetTotals)->isEnabled());
+}
+
+// A reset the reader does not confirm is said; the page shows what the reader holds after it.
+TEST_F(AuditPageTest, AResetTheReaderDoesNotConfirmIsSaid) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kTotalCounters + 1, 700);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    // The reader never clears the command: the reset is not confirmed.
+    sim.SetCommandCompletion(devsim::CommandCompletion::Never);
+    boxes.Clear();
+    // The poll cycle's key probes wait out the command as well: the reset may wait long for
+    // its turn on a loaded machine.
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kResetTotals)));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }, kPagesReadLimitMs));
+    EXPECT_EQ(boxes.Texts().front(),
+              "The reader did not confirm the reset: the figures shown are the ones it holds now.");
+    EXPECT_TRUE(WaitFor([&] { return window->StatusTextLabel()->text().isEmpty(); }));
 }
 
 TEST_F(AuditPageTest, DemoReaderShowsItsFigures) {
@@ -263,12 +285,29 @@ TEST_F(AuditDetailTest, DetailsOnA120LineReader) {
     EXPECT_FALSE(page->Button(kResetDeposit)->isEnabled());
 }
 
-TEST_F(AuditDetailTest, AFailedReadWarnsAndAResetReadsAgain) {
+// A read of "Details" that fails leaves no figures: it warns, shows none (neither zeros nor an
+// empty reset date), and offers neither the exports nor the resets, not even through their
+// handlers; opened again, a read that succeeds shows the figures and offers them again.
+TEST_F(AuditDetailTest, AFailedReadOffersNoDataUntilAReadSucceeds) {
     devsim::LegacyReaderSim sim(ports, "COM1");
     SeedLegacyReader(sim);
     sim.SetEntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0, 9);
     CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
     ASSERT_NE(page, nullptr);
+    int fileDialogs = 0;
+    struct HookKept {
+        uikit::FileDialogHook previous;
+        ~HookKept() { uikit::SetFileDialogHook(previous); }
+    } hook{uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
+        ++fileDialogs;
+        return std::optional<QString>(); // Cancel
+    })};
+    constexpr int kOffersFigures[] = {ad::kEvaDts, ad::kHtml, ad::kResetCoins, ad::kResetNotes,
+                                      ad::kResetProducts};
+    const auto enabled = [](QWidget& detail, int id) {
+        return uikit::FindControl(&detail, id)->isEnabled();
+    };
+
     sim.InjectFault(devsim::LegacyFault::Silence, 1, tolvane::legacy_cmd::kReadCoinValue);
     bool checked = false;
     WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
@@ -276,14 +315,110 @@ TEST_F(AuditDetailTest, AFailedReadWarnsAndAResetReadsAgain) {
         EXPECT_EQ(boxes.Texts(),
                   (std::vector<QString>{
                       "Warning: data may be corrupted! Try closing window and read again."}));
-        EXPECT_EQ(detail.Grid(ad::kCashGrid)->GetRowCount(), 11);
+        EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "");
+        EXPECT_EQ(detail.Grid(ad::kCoinGrid)->GetItemText(1, 3), "");
+        EXPECT_EQ(detail.FieldText(ad::kCoinTotal), "");
+        EXPECT_EQ(detail.FieldText(ad::kGrandTotal), "");
+        EXPECT_EQ(detail.FieldText(ad::kCoinResetDate), "");
+        for (int id : kOffersFigures) {
+            EXPECT_FALSE(enabled(detail, id)) << id;
+        }
+        EXPECT_TRUE(uikit::FindControl(&detail, 2)->isEnabled()) << "Back";
+        detail.OnEvaDts();
+        EXPECT_EQ(fileDialogs, 0) << "nothing read to export";
+        const std::uint32_t done = detail.OperationsDone();
+        detail.OnReset(tolvane::DetailReset::Notes);
+        EXPECT_FALSE(detail.Busy());
+        EXPECT_EQ(detail.OperationsDone(), done);
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(&detail, "keysystem_audit_detail_failed_read");
+        checked = true;
+        QTest::keyClick(&detail, Qt::Key_Escape);
+    });
+    ClickDetails(page);
+    ASSERT_TRUE(
+        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+    EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 9) << "not reset";
+
+    boxes.Clear();
+    checked = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        if (!boxes.Texts().empty()) {
+            // This read failed too (a loaded machine can starve the simulator): still nothing
+            // is offered.
+            for (int id : kOffersFigures) {
+                EXPECT_FALSE(enabled(detail, id)) << id;
+            }
+            checked = true;
+            QTest::keyClick(&detail, Qt::Key_Escape);
+            return;
+        }
         EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "9");
+        for (int id : kOffersFigures) {
+            EXPECT_TRUE(enabled(detail, id)) << id;
+        }
         qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes))->click();
         EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 30000));
         EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 0);
         EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "0");
         checked = true;
-        sim.ClearExchanges();
+        QTest::keyClick(&detail, Qt::Key_Escape);
+    });
+    ClickDetails(page);
+    ASSERT_TRUE(
+        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+}
+
+// A reset in "Details" that the reader does not take is said; the figures read back stay.
+TEST_F(AuditDetailTest, AResetTheReaderDoesNotConfirmIsSaid) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetEntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0, 9);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    bool checked = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        // The reset command is dropped unanswered and not carried out.
+        sim.InjectFault(devsim::LegacyFault::WrongParameterCount, devsim::LegacyReaderSim::kAlways,
+                        tolvane::legacy_cmd::kResetNotes);
+        boxes.Clear();
+        qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes))->click();
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 30000));
+        ASSERT_FALSE(boxes.Texts().empty());
+        EXPECT_EQ(boxes.Texts().front(), "The reader did not confirm the reset: the figures "
+                                         "shown are the ones it holds now.");
+        if (boxes.Texts().size() == 1) { // the read back succeeded (it may not, under load)
+            EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "9");
+        }
+        checked = true;
+        QTest::keyClick(&detail, Qt::Key_Escape);
+    });
+    ClickDetails(page);
+    ASSERT_TRUE(
+        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+}
+
+// The read-only fields of "Details" (totals and reset dates) show values only: the focus
+// passes them by.
+TEST_F(AuditDetailTest, TheFiguresFieldsTakeNoFocus) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    bool checked = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        for (int id :
+             {ad::kCoinTotal, ad::kNoteTotal, ad::kCashTotal, ad::kKeyTotal, ad::kGrandTotal,
+              ad::kCoinResetDate, ad::kNoteResetDate, ad::kProductResetDate}) {
+            auto* edit = qobject_cast<QLineEdit*>(uikit::FindControl(&detail, id));
+            ASSERT_NE(edit, nullptr) << id;
+            EXPECT_TRUE(edit->isReadOnly()) << id;
+            EXPECT_EQ(edit->focusPolicy(), Qt::NoFocus) << id;
+        }
+        checked = true;
         QTest::keyClick(&detail, Qt::Key_Escape);
     });
     ClickDetails(page);

@@ -426,5 +426,47 @@ TEST_F(BlackListPageTest, ModBusReadFailingPartWayShowsNoList) {
         "keysystem_black_list_page_modbus_read_failed");
 }
 
+// Empty List empties the reader's list as the reader holds it, not the page's copy: a serial
+// the ModBus reader gained since the page read the list goes too. A reader that keeps serials
+// (a legacy reader that does not take the deletes) is named with how many it still holds.
+TEST_F(BlackListPageTest, EmptyListEmptiesWhatTheReaderHoldsAndSaysWhatRemains) {
+    {
+        devsim::ModbusReaderSim sim(ports, "COM1");
+        SeedModBusReader(sim);
+        sim.SetBlackList({5, 6});
+        CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceModBus);
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(Click(page, kRead));
+        ASSERT_EQ(page->Grid()->GetItemText(2, 1), "6");
+        sim.SetBlackList({5, 6, 7}); // a configuration key added 7 meanwhile
+        boxes.Clear();
+        ASSERT_TRUE(Click(page, kEmpty));
+        EXPECT_EQ(sim.BlackList(), Serials{}) << "the serial gained since the read stays";
+        EXPECT_EQ(page->Grid()->GetItemText(1, 1), "");
+        EXPECT_TRUE(boxes.Texts().empty());
+        window->CancelButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return PortIsFree(); }));
+    }
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetBlackList({501, 502});
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Click(page, kRead));
+    ASSERT_EQ(page->Grid()->GetItemText(2, 1), "502");
+    // Every write of the list is dropped unanswered and not carried out.
+    sim.InjectFault(devsim::LegacyFault::WrongParameterCount, devsim::LegacyReaderSim::kAlways,
+                    legacy_cmd::kWriteBlackList);
+    boxes.Clear();
+    ASSERT_TRUE(Click(page, kEmpty));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"The list was not emptied: the reader still "
+                                                   "holds 2 serials."}));
+    EXPECT_EQ(sim.BlackList(), (Serials{501, 502}));
+    EXPECT_EQ(page->Grid()->GetItemText(2, 1), "502") << "the page shows what the reader holds";
+    QApplication::processEvents();
+    uikit::test::SaveScreenshot(window, "keysystem_black_list_not_emptied");
+}
+
 } // namespace
 } // namespace window_test

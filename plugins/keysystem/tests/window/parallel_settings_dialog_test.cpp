@@ -11,6 +11,7 @@
 #include "ui/ParallelMonoDialog.h"
 #include "ui/ParallelMultiDialog.h"
 #include "uikit/grid_ctrl.h"
+#include "uikit/message_box.h"
 #include "uikit/resources.h"
 #include "uikit/test/screenshot.h"
 
@@ -270,6 +271,72 @@ TEST_F(ParallelSettingsTest, MultiPriceTimerForcesTimedAndRefusesLineTimesThatDo
     EXPECT_EQ(sim.EntryWord(kReadLineTimes, 2), 1500);
     EXPECT_EQ(sim.Record(21).at(1), 0); // the currency's decimals
 }
+
+// An edit made in the mono-price dialog lives in the mode page's model, not on its controls; it
+// counts as an unwritten edit all the same. The reader falls silent and answers again: the
+// window asks before it reads the reader over the edit; Yes reads it (the edit is lost), No
+// keeps it for the next write, which sends it.
+class ParallelSettingsOverReloadTest : public ParallelSettingsTest,
+                                       public ::testing::WithParamInterface<int> {};
+
+TEST_P(ParallelSettingsOverReloadTest, ADialogEditIsAskedAboutBeforeAReadReplacesIt) {
+    using namespace tolvane::mono_dialog;
+    const int answer = GetParam();
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    sim.SetWord(kReadW31, 1 << 3);             // the stepper
+    sim.SetEntryWord(kReadNoteValues, 0, 200); // its credit impulse
+    CTLNReaderTabDialog_ModeDialog* page = OpenReader(sim, "3");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(RunDialog<CTLNReaderTabDialog_ParallelMonoDialog>(page, [](auto& dialog) {
+        TypeAndLeave(Control<QLineEdit>(&dialog, kTime), "300");
+        Control<QPushButton>(&dialog, 1)->click();
+    }));
+    ASSERT_EQ(page->ModeModel().Values().monoImpulseDuration, 300);
+
+    int questions = 0;
+    uikit::MessageBoxRequest asked;
+    struct HookKept {
+        uikit::MessageBoxHook previous;
+        ~HookKept() { uikit::SetMessageBoxHook(previous); }
+    } hook{uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+        if (r.buttons != uikit::MsgButtons::YesNo) {
+            return uikit::IDOK;
+        }
+        ++questions;
+        asked = r;
+        return answer;
+    })};
+    const auto setSilent = [&](bool silent) {
+        std::lock_guard lock(sim.Device().Mutex());
+        sim.Device().GetFaults().silent = silent;
+    };
+    setSilent(true);
+    ASSERT_TRUE(WaitForPing(window, QStringLiteral("Ping: KO!!!")));
+    setSilent(false);
+    ASSERT_TRUE(WaitForPing(window, QStringLiteral("Ping: OK")));
+    const bool askedOnce = WaitFor([&] { return questions > 0; }, kPagesReadLimitMs);
+    AwaitPagesReloaded(window);
+    ASSERT_TRUE(askedOnce) << "the dialog's edit was dropped without a question";
+    EXPECT_THAT(asked.text.toStdString(), testing::HasSubstr("not written to the device"));
+    ShowReaderTab(window, page,
+                  answer == uikit::IDYES ? "keysystem_mono_dialog_edit_over_reload_yes"
+                                         : "keysystem_mono_dialog_edit_over_reload_no");
+
+    if (answer == uikit::IDYES) {
+        EXPECT_EQ(page->ModeModel().Values().monoImpulseDuration, 200) << "read again";
+        return;
+    }
+    EXPECT_EQ(page->ModeModel().Values().monoImpulseDuration, 300) << "kept";
+    EXPECT_EQ(sim.EntryWord(kReadNoteValues, 0), 200);
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.EntryWord(kReadNoteValues, 0), 300) << "the next write sends the edit";
+    EXPECT_EQ(questions, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ParallelSettingsOverReloadTest,
+                         ::testing::Values(uikit::IDYES, uikit::IDNO), [](const auto& info) {
+                             return std::string(info.param == uikit::IDYES ? "Yes" : "No");
+                         });
 
 } // namespace
 } // namespace window_test

@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -245,6 +246,32 @@ TEST_F(ReaderPageTest, InitDeviceAnsweredWithCancelChangesNothing) {
     EXPECT_TRUE(window->ReaderPage()->InitDeviceButton()->isEnabled());
 }
 
+// The mode page refuses what is typed on it (its own message comes): Init Device, which would
+// send the page's serial back to the erased reader, sends nothing, and the window is usable
+// again with what was typed kept.
+TEST_F(ReaderPageTest, InitDeviceWithARefusedModeEntrySendsNothing) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceLegacy);
+    pages.scripts["mode"].collects = false;
+    pages.journal.Clear();
+    sim.ClearExchanges();
+    const std::uint32_t done = window->CommandsDone();
+    window->ReaderPage()->InitDeviceButton()->click();
+    // Either the window is usable again with nothing done, or the command ran.
+    ASSERT_TRUE(WaitFor([&] {
+        return (window->ReaderPage()->InitDeviceButton()->isEnabled() &&
+                window->StatusTextLabel()->text().isEmpty()) ||
+               window->CommandsDone() > done;
+    }));
+    EXPECT_EQ(window->CommandsDone(), done) << "no command ran";
+    EXPECT_EQ(sim.Initialisations(), 0) << "the reader was not erased";
+    EXPECT_THAT(sim.Commands(), Not(Contains(legacy_cmd::kWriteSerial)));
+    EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+    EXPECT_TRUE(window->ReaderPage()->WriteAllButton()->isEnabled());
+    EXPECT_THAT(pages.journal.Entries(), Contains("collect mode"));
+}
+
 TEST_F(ReaderPageTest, InitDeviceErasesALegacyExecutiveReaderUnlessTold) {
     struct Case {
         bool ignore120;
@@ -365,6 +392,135 @@ TEST_F(ReaderPageTest, MassProductionOnALegacyReaderLoadsAndWritesAllThree) {
     EXPECT_THAT(commands, Contains(legacy_cmd::kWriteClock));
     AwaitReload(window);
 }
+
+// Write M / P / V on a ModBus reader that does not confirm storing the settings: the pages
+// reached it, but it may lose them at its next power-off, and the outcome says so.
+TEST_F(ReaderPageTest, WriteAllSaysWhenTheReaderDidNotConfirmTheStore) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.ForceCommandResult(devsim::modbus_reader::kResultFailed,
+                           devsim::modbus_reader::Command::StoreSettings);
+    CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->WriteAllButton()));
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 1);
+    EXPECT_EQ(window->OutcomeLabel()->text(),
+              "Written: Mode, Price, Validators. The reader did not confirm storing the "
+              "settings: it may lose them when it is switched off.");
+    AwaitReload(window);
+}
+
+// Init Device stops at the first step the reader did not take and names it, as it names a
+// production file it could not load; nothing after that step is sent.
+struct InitStepCase {
+    const char* name;
+    bool modbus;
+    bool production;
+    std::function<void(devsim::LegacyReaderSim&, TestPageSet&)> spoilLegacy;
+    bool refuseStore; // the ModBus reader does not confirm storing the settings
+    const char* message;
+    std::vector<std::string> writes; // the pages written, in order
+};
+
+void PrintTo(const InitStepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class InitDeviceStepTest : public ReaderPageTest,
+                           public ::testing::WithParamInterface<InitStepCase> {};
+
+TEST_P(InitDeviceStepTest, TheFailedStepIsNamed) {
+    const InitStepCase& c = GetParam();
+    std::optional<devsim::ModbusReaderSim> modbus;
+    std::optional<devsim::LegacyReaderSim> legacy;
+    if (c.modbus) {
+        modbus.emplace(ports, "COM1");
+        SeedModBusReader(*modbus, c.production ? 0 : tolvane::kModBusModeOrvanta);
+        if (c.refuseStore) {
+            modbus->ForceCommandResult(devsim::modbus_reader::kResultFailed,
+                                       devsim::modbus_reader::Command::StoreSettings);
+        }
+    } else {
+        legacy.emplace(ports, "COM1");
+        SeedLegacyReader(*legacy);
+    }
+    settings.production = {c.production, "m.tlm", "p.tlp", "v.tlv"};
+    settings.ignore120 = true;
+    CTolvaneNewDialog* window =
+        OpenLoaded(c.modbus ? tolvane::kDeviceModBus : tolvane::kDeviceLegacy);
+    if (legacy && c.spoilLegacy) {
+        c.spoilLegacy(*legacy, pages);
+    }
+    pages.journal.Clear();
+    boxes.Clear();
+    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts().back(), QString::fromUtf8(c.message));
+    std::vector<std::string> written;
+    for (const std::string& entry : pages.journal.Starting("write")) {
+        written.push_back(entry.substr(std::string("write ").size()));
+    }
+    EXPECT_EQ(written, c.writes);
+    EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+    AwaitReload(window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, InitDeviceStepTest,
+    ::testing::Values(
+        InitStepCase{"EraseUnanswered",
+                     false,
+                     true,
+                     [](devsim::LegacyReaderSim& sim, TestPageSet&) {
+                         sim.InjectFault(devsim::LegacyFault::WrongParameterCount,
+                                         devsim::LegacyReaderSim::kAlways, legacy_cmd::kInitialise);
+                     },
+                     false,
+                     "Erasing of the device failed!\nInitialization not complete!",
+                     {}},
+        InitStepCase{"ModeRefused",
+                     false,
+                     true,
+                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
+                         pages.scripts["mode"].writes = false;
+                     },
+                     false,
+                     "Writing of Mode settings failed!\nInitialization not complete!",
+                     {"mode"}},
+        InitStepCase{"PriceRefused",
+                     false,
+                     true,
+                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
+                         pages.scripts["price"].writes = false;
+                     },
+                     false,
+                     "Writing of Price settings failed!\nInitialization not complete!",
+                     {"mode", "price"}},
+        InitStepCase{"ValidatorsRefused",
+                     false,
+                     true,
+                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
+                         pages.scripts["validators"].writes = false;
+                     },
+                     false,
+                     "Writing of Validator settings failed!\nInitialization not complete!",
+                     {"mode", "price", "validators"}},
+        InitStepCase{"ProductionStoreUnconfirmed",
+                     true,
+                     true,
+                     {},
+                     true,
+                     "The reader did not confirm storing the settings: it may lose them when "
+                     "it is switched off.\nInitialization not complete!",
+                     {"mode"}},
+        InitStepCase{"OrvantaStoreUnconfirmed",
+                     true,
+                     false,
+                     {},
+                     true,
+                     "The reader did not confirm storing the settings: it may lose them when "
+                     "it is switched off.\nInitialization not complete!",
+                     {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ReaderPageTest, TheWindowKeepsPaintingWhileTheButtonsWorkOnTheReader) {
     // A slow legacy reader: every write of the validator page takes a quarter of a second, and

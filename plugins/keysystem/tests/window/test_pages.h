@@ -60,6 +60,7 @@ struct PageScript {
     bool shows = true;
     bool loads = true;
     bool collects = true;
+    bool writes = true; // what WriteToDevice answers
     // Called by WriteToDevice with the manager the model was given.
     std::function<void(tolvane::CProtocolManager&)> write;
 };
@@ -97,7 +98,7 @@ public:
         if (script_.write) {
             script_.write(manager);
         }
-        return true;
+        return script_.writes;
     }
     bool LoadSettingsFile(const std::string& path) override {
         Note("load " + path);

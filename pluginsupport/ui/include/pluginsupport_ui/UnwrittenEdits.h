@@ -9,7 +9,9 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
+#include <QString>
 #include <QStringList>
 
 class QWidget;
@@ -22,20 +24,29 @@ namespace pluginsupport {
 QStringList CaptureControlState(const QWidget* widget);
 
 // What a set of controls showed when they last showed the device's values.
+//
+// What a window writes is not always on its controls: a dialog of its own may edit values
+// straight in its model. `unshown` is that part, as the window holds it (empty: none); it is
+// remembered and compared beside the controls, so that such an edit counts as one.
 class CShownValues {
 public:
-    // The controls below `widget` show the device's values now.
-    void Remember(const QWidget* widget) { shown_ = CaptureControlState(widget); }
+    // The controls below `widget`, and `unshown`, hold the device's values now.
+    void Remember(const QWidget* widget, QString unshown = {}) {
+        shown_ = CaptureControlState(widget);
+        unshown_ = std::move(unshown);
+    }
     // Nothing was shown from the device yet (or it no longer counts).
     void Forget() { shown_.reset(); }
-    // True when the controls below `widget` show something other than what was remembered;
-    // false while nothing is remembered.
-    bool Differ(const QWidget* widget) const {
-        return shown_.has_value() && CaptureControlState(widget) != *shown_;
+    // True when the controls below `widget`, or `unshown`, hold something other than what was
+    // remembered; false while nothing is remembered.
+    bool Differ(const QWidget* widget, const QString& unshown = {}) const {
+        return shown_.has_value() &&
+               (unshown != unshown_ || CaptureControlState(widget) != *shown_);
     }
 
 private:
     std::optional<QStringList> shown_;
+    QString unshown_;
 };
 
 // Why the window would read the device now.
