@@ -471,3 +471,56 @@ TEST_F(DeviceWindowTest, TheWindowIsNeverFreedWhileADialogOfItRuns) {
 }
 
 } // namespace
+
+// A close may also begin inside a dialog loop that the window does not own: the host's exit
+// sweep or "Close Window(s)" while a question over the host frame is up, a handler of the window
+// whose box went to the frame because the window was minimized. The code below that dialog's
+// loop may still use the window once the dialog returns: the window is freed only from the loop
+// that ran when it opened (here the test's own, outside every dialog), never inside one begun
+// after it opened, whoever owns it.
+TEST_F(DeviceWindowTest, TheWindowIsNeverFreedInsideADialogLoopBegunAfterItOpened) {
+    for (Route route : {Route::CancelButton, Route::HostCloseWindows}) {
+        SCOPED_TRACE(RouteName(route));
+        journal.Add("---");
+        release.calls = 0;
+        line.Reopen();
+        // As a handler of the window holds it: a plain pointer, used again after the question.
+        TestWindow* self = Open();
+        QPointer<TestWindow> window = self;
+
+        QMessageBox question(host.get()); // over the frame: not a dialog of the window
+        question.setText(QStringLiteral("Read the file again?"));
+        question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        int ticksAfterTheWorkers = 0;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (ticksAfterTheWorkers == 0 && !window.isNull() && !window->IsClosing()) {
+                Close(window, route); // begun inside the question's loop
+                return;
+            }
+            if (!window.isNull() && !window->WorkersEnded()) {
+                return;
+            }
+            // The window has had its time to go: its close looked at it a good few times.
+            if (++ticksAfterTheWorkers == 10) {
+                if (!window.isNull()) {
+                    uikit::test::SaveScreenshot(window,
+                                                QStringLiteral("device_window_foreign_question"));
+                }
+                question.button(QMessageBox::Yes)->click();
+            }
+        });
+        user.start(20);
+        question.exec();
+        user.stop();
+
+        EXPECT_FALSE(window.isNull()) << "freed inside a question begun after it opened";
+        // What the handler does next with its window (a freed one fails here under ASan).
+        EXPECT_TRUE(self->IsClosing());
+        EXPECT_TRUE(self->WorkersEnded());
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(EntriesOfThisRound(), (std::vector<std::string>{"closing", "workers ended",
+                                                                  "port closed", "released"}));
+        EXPECT_EQ(release.calls, 1);
+    }
+}
