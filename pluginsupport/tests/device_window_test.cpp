@@ -515,6 +515,8 @@ TEST_F(DeviceWindowTest, TheWindowIsNeverFreedInsideADialogLoopBegunAfterItOpene
         user.stop();
 
         EXPECT_FALSE(window.isNull()) << "freed inside a question begun after it opened";
+        // Meanwhile it looked closed: only the question held it.
+        EXPECT_TRUE(window->SubWindow()->isHidden());
         // What the handler does next with its window (a freed one fails here under ASan).
         EXPECT_TRUE(self->IsClosing());
         EXPECT_TRUE(self->WorkersEnded());

@@ -7,6 +7,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -225,8 +226,10 @@ void CDeviceWindow::BeginClose(bool showClosing) {
     stopRequested_ = true;
     // Nothing a worker hands over may arrive any more.
     bridge_.Detach();
-    // A confirmed change that waits for the token is carried out as a write in flight is.
-    const bool writing = (commands_.Busy() && commandKind_ == Exchange::Write) || keptWaiting_ > 0;
+    // A confirmed change that waits for the token is carried out as a write in flight is,
+    // unless the window is being destroyed now (the host going without asking).
+    const bool writing =
+        (commands_.Busy() && commandKind_ == Exchange::Write) || (showClosing && keptWaiting_ > 0);
     if (showClosing) {
         OnClosing(writing);
     }
@@ -310,6 +313,12 @@ void CDeviceWindow::DestroyAfterDialogs() {
     if (!open && QThread::currentThread()->loopLevel() <= freeLoopLevel_) {
         DestroyWindow();
         return;
+    }
+    if (!open) {
+        // Only a loop begun after it opened holds it: to the user (and the host's window
+        // lists and exit) it has closed; it is freed once that loop has ended.
+        QWidget* shown = SubWindow() != nullptr ? static_cast<QWidget*>(SubWindow()) : this;
+        shown->hide();
     }
     QTimer::singleShot(kDialogCheck, this, [this] { DestroyAfterDialogs(); });
 }

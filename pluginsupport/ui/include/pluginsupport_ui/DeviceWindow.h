@@ -13,12 +13,14 @@
 //   keeps painting, and the window closes once they have all ended and no dialog of it runs:
 //   its open dialogs are closed as their close box would close them, and one that needs an
 //   answer is waited for. A change the user has confirmed that still waits for the device when
-//   the close begins is carried out first (see WhenBusTaken);
+//   the close begins is carried out first (see WhenBusTakenForChange);
 // - its lifetime: the window is freed only from the event loop that ran when it opened, or a
 //   lower one, never inside a dialog's loop begun after it opened, whoever owns that dialog
 //   and wherever the close began (a question over the host frame, the host's exit sweep run
 //   inside it): the code below that loop may still use the window once the dialog returns.
 //   Such code finds the window alive but perhaps closing (IsClosing), and then starts nothing.
+//   A closed window that only such a loop still holds is hidden meanwhile (for the user and the
+//   host's window list and exit it has gone).
 //
 // How a window uses it:
 //   class CMyWindow : public pluginsupport::CDeviceWindow {
@@ -122,7 +124,7 @@ public:
     // With the token taken: runs `work` on the command worker, then its continuation on this
     // thread, then (with `releaseAfter`) gives the token back. Without `releaseAfter` the
     // continuation passes the token on or gives it back itself. Once the window is closing
-    // nothing starts, except the command of a confirmed change that waited (WhenBusTaken).
+    // nothing starts, except the command of a confirmed change that waited (WhenBusTakenForChange).
     void RunCommand(std::function<Continuation()> work, Exchange kind = Exchange::Write,
                     bool releaseAfter = true);
     void ReleaseBus() { token_.Release(); }
