@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -209,6 +210,7 @@ protected:
         return window;
     }
 
+public:
     static void Close(TestWindow* window, Route route) {
         switch (route) {
         case Route::CancelButton:
@@ -223,6 +225,7 @@ protected:
         }
     }
 
+protected:
     // A new round: a window on a new device, `exchanges` of `kind` begun, the first on the line.
     TestWindow* OpenBusy(CDeviceWindow::Exchange kind, int exchanges) {
         journal.Add("---");
@@ -471,3 +474,91 @@ TEST_F(DeviceWindowTest, TheWindowIsNeverFreedWhileADialogOfItRuns) {
 }
 
 } // namespace
+
+// A close may also begin inside a dialog loop that the window does not own: the host's exit
+// sweep or "Close Window(s)" while a question over the host frame is up, a handler of the window
+// whose box went to the frame because the window was minimized. The code below that dialog's
+// loop may still use the window once the dialog returns: the window is freed only from the loop
+// that ran when it opened (here the test's own, outside every dialog), never inside one begun
+// after it opened, whoever owns it.
+// A handler of `self` asks a question over the frame, and the window's close begins by `route`
+// inside the question's loop; the user answers once the window has had its time to go. Then
+// the handler uses its window again, as the code below a question does.
+void AskWhileTheWindowCloses(QMainWindow* frame, TestWindow* self, Route route) {
+    QPointer<TestWindow> window = self;
+    QMessageBox question(frame); // over the frame: not a dialog of the window
+    question.setText(QStringLiteral("Read the file again?"));
+    question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    int ticksAfterTheWorkers = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (ticksAfterTheWorkers == 0 && !window.isNull() && !window->IsClosing()) {
+            DeviceWindowTest::Close(window, route); // begun inside the question's loop
+            return;
+        }
+        if (!window.isNull() && !window->WorkersEnded()) {
+            return;
+        }
+        // The window has had its time to go: its close looked at it a good few times.
+        if (++ticksAfterTheWorkers == 10) {
+            if (!window.isNull()) {
+                uikit::test::SaveScreenshot(window,
+                                            QStringLiteral("device_window_foreign_question"));
+            }
+            question.button(QMessageBox::Yes)->click();
+        }
+    });
+    user.start(20);
+    question.exec();
+    user.stop();
+
+    EXPECT_FALSE(window.isNull()) << "freed inside a question begun after it opened";
+    // What the handler does next with its window (a freed one fails here under ASan).
+    EXPECT_TRUE(self->IsClosing());
+    EXPECT_TRUE(self->WorkersEnded());
+    // Meanwhile it looked closed: only the question held it.
+    EXPECT_TRUE(self->SubWindow()->isHidden());
+}
+
+TEST_F(DeviceWindowTest, TheWindowIsNeverFreedInsideADialogLoopBegunAfterItOpened) {
+    for (Route route : {Route::CancelButton, Route::HostCloseWindows}) {
+        SCOPED_TRACE(RouteName(route));
+        journal.Add("---");
+        release.calls = 0;
+        line.Reopen();
+        // As a handler of the window holds it: a plain pointer, used again after the question.
+        TestWindow* self = Open();
+        QPointer<TestWindow> window = self;
+        AskWhileTheWindowCloses(host.get(), self, route);
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(EntriesOfThisRound(), (std::vector<std::string>{"closing", "workers ended",
+                                                                  "port closed", "released"}));
+        EXPECT_EQ(release.calls, 1);
+    }
+}
+
+// A window opened inside a loop that has ended since (the action of a context menu, which runs
+// a loop of its own): a question begun later at that same depth still began after the window
+// opened. Here the test's loop stands for the program's main loop.
+TEST_F(DeviceWindowTest, AWindowOpenedInsideALoopThatHasEndedIsNotFreedInALaterOneAsDeep) {
+    QEventLoop main;
+    TestWindow* self = nullptr;
+    QPointer<TestWindow> window;
+    QTimer::singleShot(0, [&] {
+        QEventLoop menu;
+        QTimer::singleShot(0, [&] {
+            self = Open();
+            window = self;
+            menu.quit();
+        });
+        menu.exec();
+        // The main loop waits for the user's next step, then a handler asks its question.
+        QTimer::singleShot(50, [&] {
+            AskWhileTheWindowCloses(host.get(), self, Route::CancelButton);
+            main.quit();
+        });
+    });
+    main.exec();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(release.calls, 1);
+}

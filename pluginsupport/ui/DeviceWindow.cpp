@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include <QAbstractEventDispatcher>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -19,6 +21,13 @@ constexpr std::chrono::milliseconds kTokenRetry{10};
 constexpr std::chrono::milliseconds kDialogCheck{20};
 
 } // namespace
+
+// A command waiting for what it takes.
+struct CDeviceWindow::Pending {
+    std::function<bool()> tryTake;
+    std::function<void()> then;
+    bool kept = false; // a confirmed change: the close waits for it
+};
 
 DeviceStart DeviceStart::From(void* hostFrame, std::uint8_t portIndex, ReleaseCallback release,
                               void* releaseArg, std::uint16_t instanceNumber) {
@@ -57,55 +66,104 @@ bool CDeviceWindow::ShowModeless() {
         return false;
     }
     shown_ = true;
+    freeLoopLevel_ = QThread::currentThread()->loopLevel();
+    // A loop that this thread waits in for events has every loop above it ended: a dialog
+    // opened later runs above it, and the window is freed from that loop or a lower one.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { NoteLoopLevel(); });
+    }
     BeforeShow();
     ShowInMdiArea(area, start_.instanceNumber);
     OnShown();
     return true;
 }
 
-void CDeviceWindow::WhenBusTaken(std::function<void()> then) {
-    WhenTaken([this] { return token_.TryTake(); }, std::move(then));
+void CDeviceWindow::NoteLoopLevel() {
+    freeLoopLevel_ = std::min(freeLoopLevel_, QThread::currentThread()->loopLevel());
 }
 
-void CDeviceWindow::WhenTaken(std::function<bool()> tryTake, std::function<void()> then) {
+void CDeviceWindow::WhenBusTaken(std::function<void()> then) {
+    WhenTaken([this] { return token_.TryTake(); }, std::move(then), Exchange::Read);
+}
+
+void CDeviceWindow::WhenBusTakenForChange(std::function<void()> then) {
+    WhenTaken([this] { return token_.TryTake(); }, std::move(then), Exchange::Write);
+}
+
+void CDeviceWindow::WhenTaken(std::function<bool()> tryTake, std::function<void()> then,
+                              Exchange kind) {
     if (closing_) {
-        return; // a command that has not started never starts
+        return; // a command asked for once the window is closing never starts
     }
-    if (tryTake()) {
-        then();
+    auto pending = std::make_shared<Pending>(
+        Pending{std::move(tryTake), std::move(then), kind == Exchange::Write});
+    if (pending->kept) {
+        ++keptWaiting_;
+    }
+    TryPending(pending);
+}
+
+void CDeviceWindow::TryPending(const std::shared_ptr<Pending>& pending) {
+    if (closing_ && !pending->kept) {
+        return; // dropped by the close: it never started
+    }
+    if (pending->tryTake()) {
+        RunPending(pending);
         return;
     }
     // A worker holds it, or has passed it here with results still in this thread's queue:
     // try again once those had their turn.
-    QTimer::singleShot(kTokenRetry, this,
-                       [this, tryTake = std::move(tryTake), then = std::move(then)]() mutable {
-                           WhenTaken(std::move(tryTake), std::move(then));
-                       });
+    QTimer::singleShot(kTokenRetry, this, [this, pending] { TryPending(pending); });
+}
+
+void CDeviceWindow::RunPending(const std::shared_ptr<Pending>& pending) {
+    if (!pending->kept) {
+        pending->then();
+        return;
+    }
+    --keptWaiting_;
+    runningKept_ = closing_;
+    pending->then();
+    runningKept_ = false;
+    if (closeDeferred_ && keptWaiting_ == 0) {
+        closeDeferred_ = false;
+        StopWorkersAndClose();
+    }
 }
 
 void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind,
                                bool releaseAfter) {
-    if (closing_) {
+    // During the close only a confirmed change that waited for the token starts; nothing
+    // comes back through the bridge any more, so its continuation waits for the close's end.
+    const bool duringClose = closing_;
+    if (duringClose && !runningKept_) {
         return;
     }
     commandKind_ = kind;
     const uikit::CUiBridge bridge = bridge_;
-    const bool started = commands_.Run([this, bridge, releaseAfter, work = std::move(work)] {
-        Continuation next = work();
-        bridge.Post([this, releaseAfter, next = std::move(next)] {
-            // The command's thread has nothing left to do but end: once it has, the next
-            // command may start.
-            commands_.Join();
-            if (next) {
-                next();
+    const bool started =
+        commands_.Run([this, bridge, duringClose, releaseAfter, work = std::move(work)] {
+            Continuation next = work();
+            if (duringClose) {
+                std::lock_guard hold(keptLock_);
+                keptContinuation_ = std::move(next);
+                return;
             }
-            if (releaseAfter) {
-                ReleaseBus();
-            }
-            commandUnderWay_ = false;
-            ++commandsDone_;
+            bridge.Post([this, releaseAfter, next = std::move(next)] {
+                // The command's thread has nothing left to do but end: once it has, the next
+                // command may start.
+                commands_.Join();
+                if (next) {
+                    next();
+                }
+                if (releaseAfter) {
+                    ReleaseBus();
+                }
+                commandUnderWay_ = false;
+                ++commandsDone_;
+            });
         });
-    });
     if (started) {
         commandUnderWay_ = true;
     } else {
@@ -168,7 +226,10 @@ void CDeviceWindow::BeginClose(bool showClosing) {
     stopRequested_ = true;
     // Nothing a worker hands over may arrive any more.
     bridge_.Detach();
-    const bool writing = commands_.Busy() && commandKind_ == Exchange::Write;
+    // A confirmed change that waits for the token is carried out as a write in flight is,
+    // unless the window is being destroyed now (the host going without asking).
+    const bool writing =
+        (commands_.Busy() && commandKind_ == Exchange::Write) || (showClosing && keptWaiting_ > 0);
     if (showClosing) {
         OnClosing(writing);
     }
@@ -194,12 +255,36 @@ void CDeviceWindow::CloseWindow() {
     if (closing_) {
         return;
     }
-    closeLoopLevel_ = QThread::currentThread()->loopLevel();
+    NoteLoopLevel();
     BeginClose(/*showClosing=*/true);
+    if (keptWaiting_ > 0) {
+        // A confirmed change still waits for the device: the workers stop once it has started.
+        closeDeferred_ = true;
+        return;
+    }
+    StopWorkersAndClose();
+}
+
+void CDeviceWindow::StopWorkersAndClose() {
     // A worker may be in the middle of an exchange with a silent device: the window keeps
     // painting while a helper waits for the workers, and goes once they have ended.
     stopper_.Start(
-        this, [this] { JoinWorkers(); }, [this] { DestroyAfterDialogs(); });
+        this, [this] { JoinWorkers(); }, [this] { FinishClose(); });
+}
+
+void CDeviceWindow::FinishClose() {
+    Continuation next;
+    {
+        std::lock_guard hold(keptLock_);
+        next.swap(keptContinuation_);
+    }
+    if (next) {
+        // The outcome of the confirmed change, said before the window goes.
+        next();
+        commandUnderWay_ = false;
+        ++commandsDone_;
+    }
+    DestroyAfterDialogs();
 }
 
 bool CDeviceWindow::CloseDialogs() {
@@ -221,12 +306,19 @@ bool CDeviceWindow::CloseDialogs() {
 
 void CDeviceWindow::DestroyAfterDialogs() {
     // A dialog runs its own event loop on this thread's stack, with its owner's code below it
-    // (a page's file dialog or message box is a stack object over the page): the window is
-    // freed only from the loop its close began in, never from one started after it.
+    // (a page's file dialog or message box is a stack object over the page, a handler whose
+    // question went to the host frame): the window is freed only from the loop that ran when
+    // it opened, or a lower one, never from one begun after it opened.
     const bool open = CloseDialogs();
-    if (!open && QThread::currentThread()->loopLevel() <= closeLoopLevel_) {
+    if (!open && QThread::currentThread()->loopLevel() <= freeLoopLevel_) {
         DestroyWindow();
         return;
+    }
+    if (!open) {
+        // Only a loop begun after it opened holds it: to the user (and the host's window
+        // lists and exit) it has closed; it is freed once that loop has ended.
+        QWidget* shown = SubWindow() != nullptr ? static_cast<QWidget*>(SubWindow()) : this;
+        shown->hide();
     }
     QTimer::singleShot(kDialogCheck, this, [this] { DestroyAfterDialogs(); });
 }

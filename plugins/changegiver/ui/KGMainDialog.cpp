@@ -267,7 +267,9 @@ CKGMainDialog::Reread CKGMainDialog::RereadAfterArrival() {
             reread = Confirm(kIdsAskChangesLost);
         }
         askingAfterArrival_ = false;
-        if (!reread) {
+        // A window closed while it asked (the host's exit sweep, a second arrival that closed
+        // it) reads nothing more: it is going.
+        if (!reread || IsClosing()) {
             return Reread::Kept;
         }
     }
@@ -304,8 +306,9 @@ void CKGMainDialog::OnVolumeEvent(platform::VolumeEvent event) {
 }
 
 bool CKGMainDialog::MayClose() {
-    // Unsaved edits are not dropped without a word.
-    return IsClosing() || !HoldsUnsavedChanges() || Confirm(kIdsAskChangesLost);
+    // Unsaved edits are not dropped without a word. A window that began to close while it
+    // asked (a disk event run inside the question) closes all the same.
+    return IsClosing() || !HoldsUnsavedChanges() || Confirm(kIdsAskChangesLost) || IsClosing();
 }
 
 void CKGMainDialog::OnOK() {
@@ -350,8 +353,12 @@ AskFn CKGMainDialog::Asker() {
 }
 
 bool CKGMainDialog::Confirm(std::uint32_t questionId) {
-    return uikit::MessageBox(MessageOwner(), KGResources(), questionId, uikit::MsgButtons::OkCancel,
-                             uikit::MsgIcon::Warning) == uikit::IDOK;
+    const bool ok =
+        uikit::MessageBox(MessageOwner(), KGResources(), questionId, uikit::MsgButtons::OkCancel,
+                          uikit::MsgIcon::Warning) == uikit::IDOK;
+    // The window may have begun to close while the question was up: it then does nothing more
+    // of what it asked about.
+    return ok && !IsClosing();
 }
 
 void CKGMainDialog::Report(const FileOutcome& outcome) {

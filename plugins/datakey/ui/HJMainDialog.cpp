@@ -589,13 +589,13 @@ void CHJMainDialog::OnResetKey() {
         return;
     }
     // The user has confirmed: the erase waits its turn behind a poll cycle or a command that
-    // holds the key, instead of being dropped while the user believes the key erased. The
-    // controls stay grey meanwhile and no poll result brings them back.
+    // holds the key, instead of being dropped while the user believes the key erased, also by
+    // a close meanwhile. The controls stay grey meanwhile and no poll result brings them back.
     UpdateData(true);
     DisableAll();
     Button(kIdCancel)->setEnabled(false);
     SetCommandHeld(true);
-    WhenBusTaken([this] {
+    WhenBusTakenForChange([this] {
         SetCommandHeld(false);
         RunCommand(
             [this]() -> Continuation {

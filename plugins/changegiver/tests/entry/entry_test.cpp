@@ -5,6 +5,9 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 
 #include "entry/CambioraApp.h"
 #include "entry/DiskSearch.h"
@@ -367,6 +370,92 @@ TEST_F(Exports, ReReadAsksBeforeDroppingUnsavedChanges) {
     Device_Change(pantegra::kDeviceArrived);
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_EQ(window->RememberedSerial(), 4u);
+}
+
+// A question of the window runs its own event loop, as a real box does, and what the host
+// posts meanwhile runs inside it: a disk event (the file goes and comes back broken, so the
+// window closes) or its exit sweep. The window's sub-window is minimized, so the question is
+// over the host frame, not a dialog of the window. The window lives until the question has
+// returned, and once it is closing the question's Yes reads nothing more.
+TEST_F(Exports, AWindowClosedWhileItsQuestionIsUpLivesUntilTheQuestionReturns) {
+    enum class During { BrokenFileArrives, ExitSweep };
+    for (const During during : {During::ExitSweep, During::BrokenFileArrives}) {
+        SCOPED_TRACE(during == During::BrokenFileArrives ? "broken file" : "exit sweep");
+        release.calls = 0;
+        const std::string a = dir.File(during == During::BrokenFileArrives ? "a.kg6" : "b.kg6");
+        WriteImage(a, 1);
+        files.answers.push_back(QString::fromStdString(a));
+        ASSERT_EQ(Start(), 1);
+        CKGMainDialog* self = Newest();
+        QPointer<CKGMainDialog> window = self;
+        auto* page = dynamic_cast<RecordingPage*>(self->Page(KGPageSlot::Status));
+        ASSERT_NE(page, nullptr);
+        page->edit->setText("99");
+        self->SubWindow()->showMinimized();
+        ASSERT_TRUE(WaitFor([&] { return !self->isVisible(); }));
+        std::filesystem::remove(a);
+        Device_Change(pantegra::kDeviceRemoved);
+        WriteImage(a, 2);
+
+        std::vector<uikit::MessageBoxRequest> asked;
+        const uikit::MessageBoxHook previous =
+            uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+                asked.push_back(r);
+                if (asked.size() > 1) {
+                    return r.buttons == uikit::MsgButtons::OkCancel ? uikit::IDOK : uikit::IDYES;
+                }
+                // The user answers the first question once the window has had its time to go.
+                QEventLoop question;
+                QTimer::singleShot(0, [&] {
+                    if (during == During::BrokenFileArrives) {
+                        std::filesystem::remove(a);
+                        Device_Change(pantegra::kDeviceRemoved);
+                        testsupport::WriteWholeFile(a, "too short");
+                        Device_Change(pantegra::kDeviceArrived);
+                    } else {
+                        EXPECT_TRUE(window->RequestClose());
+                    }
+                });
+                int ticks = 0;
+                int ticksAfterTheWorkers = 0;
+                QTimer user;
+                QObject::connect(&user, &QTimer::timeout, [&] {
+                    if (window.isNull() || window->WorkersEnded()) {
+                        ++ticksAfterTheWorkers;
+                    }
+                    if (ticksAfterTheWorkers == 10 || ++ticks == 500) {
+                        question.quit();
+                    }
+                });
+                user.start(20);
+                question.exec();
+                EXPECT_LT(ticks, 500) << "the window did not close";
+                return uikit::IDOK;
+            });
+        Device_Change(pantegra::kDeviceArrived);
+        uikit::SetMessageBoxHook(previous);
+
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked[0].owner, &frame) << "the minimized window's question is over the frame";
+        EXPECT_FALSE(window.isNull()) << "freed inside the question's loop";
+        // The window is closing: Yes to the question read nothing more into it.
+        const std::string question = "Warning: all changes will be lost! Continue ?";
+        std::vector<std::string> texts;
+        for (const uikit::MessageBoxRequest& r : asked) {
+            texts.push_back(r.text.toStdString());
+        }
+        if (during == During::BrokenFileArrives) {
+            EXPECT_EQ(texts,
+                      (std::vector<std::string>{question, question,
+                                                "Error: file lenght different from expected"}));
+        } else {
+            EXPECT_EQ(texts, (std::vector<std::string>{question, question}));
+        }
+        EXPECT_EQ(self->RememberedSerial(), 1u);
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(release.calls, 1);
+        EXPECT_TRUE(OpenWindows().empty());
+    }
 }
 
 TEST_F(Exports, OpenWindowListAndCloseHook) {

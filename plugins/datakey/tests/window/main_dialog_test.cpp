@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -542,6 +543,38 @@ TEST_F(MainDialogTest, AWindowClosedWhileACommandsMessageIsUpStaysGrey) {
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     }
     EXPECT_EQ(released.calls, 3);
+}
+
+// The user has confirmed the erase, and the window is closed while the erase still waits for
+// the poll to give the key up: the close waits for it as for a write in flight, the key is
+// erased, the outcome is said, and then the window goes. The test holds the idle token where
+// the poll would.
+TEST_F(MainDialogTest, AResetConfirmedBeforeTheCloseIsCarriedOutBeforeTheWindowGoes) {
+    enum class Route { CloseBox, HostCloseWindows };
+    for (const Route route : {Route::CloseBox, Route::HostCloseWindows}) {
+        SCOPED_TRACE(route == Route::CloseBox ? "close box" : "Close Window(s)");
+        key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+        Open();
+        const int erasedBefore = key.Erasures();
+        const int releasedBefore = released.calls;
+        boxes.Clear();
+        ASSERT_TRUE(WaitFor([&] { return window->IdleToken().TryTake(); }));
+        window->Button(kIdResetKey)->click(); // the question is answered OK
+        ASSERT_TRUE(window->CommandRunning());
+        if (route == Route::CloseBox) {
+            window->SubWindow()->close();
+        } else {
+            EXPECT_TRUE(window->RequestClose());
+        }
+        ASSERT_TRUE(window->IsClosing());
+        uikit::test::SaveScreenshot(window, QStringLiteral("datakey_window_close_before_reset"));
+        window->IdleToken().Release(); // the poll's cycle ends
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(key.Erasures() - erasedBefore, 1);
+        ASSERT_EQ(boxes.Texts().size(), 2u);
+        EXPECT_EQ(boxes.Texts().at(1), "The audit data on the key have been erased.");
+        EXPECT_EQ(released.calls - releasedBefore, 1);
+    }
 }
 
 TEST_F(MainDialogTest, ExportsGoToTheChosenFolder) {

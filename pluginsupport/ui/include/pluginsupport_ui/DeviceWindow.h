@@ -12,8 +12,15 @@
 //   so (OnClosing), the workers are stopped and joined on a helper thread while the window
 //   keeps painting, and the window closes once they have all ended and no dialog of it runs:
 //   its open dialogs are closed as their close box would close them, and one that needs an
-//   answer (or any event loop begun after the close, such as a dialog the window's code opened
-//   over another window) is waited for.
+//   answer is waited for. A change the user has confirmed that still waits for the device when
+//   the close begins is carried out first (see WhenBusTakenForChange);
+// - its lifetime: the window is freed only from the event loop that ran when it opened, or a
+//   lower one, never inside a dialog's loop begun after it opened, whoever owns that dialog
+//   and wherever the close began (a question over the host frame, the host's exit sweep run
+//   inside it): the code below that loop may still use the window once the dialog returns.
+//   Such code finds the window alive but perhaps closing (IsClosing), and then starts nothing.
+//   A closed window that only such a loop still holds is hidden meanwhile (for the user and the
+//   host's window list and exit it has gone).
 //
 // How a window uses it:
 //   class CMyWindow : public pluginsupport::CDeviceWindow {
@@ -98,16 +105,26 @@ public:
     CBusToken& BusToken() { return token_; }
     // Runs `then` on this thread as soon as the bus token is taken for it: now when it is free,
     // else a moment later (the window keeps painting meanwhile). `then` must give the token to
-    // a command (RunCommand) or back (ReleaseBus). Nothing runs once the window is closing.
+    // a command (RunCommand) or back (ReleaseBus). Nothing starts once the window is closing,
+    // and a close that begins while `then` still waits drops it.
     void WhenBusTaken(std::function<void()> then);
+    // The same for a change of the device that the user has asked for and confirmed: a close
+    // that begins while `then` still waits keeps it and waits for it as for a write in flight
+    // (the window says it closes after the write, the exchanges are not stopped): `then` runs
+    // once the token is taken, its RunCommand runs the command to its end, and the command's
+    // continuation runs after the workers have ended, before the window goes, so that it can
+    // say the outcome.
+    void WhenBusTakenForChange(std::function<void()> then);
     // The same for whatever a window's commands take instead of the bus token (a lock of its
     // own with a turn for each command): `tryTake` is tried now, then again every few
     // milliseconds while the window keeps painting, until it returns true; then `then` runs.
-    // Neither runs once the window is closing.
-    void WhenTaken(std::function<bool()> tryTake, std::function<void()> then);
+    // `kind` Exchange::Write: a confirmed change, kept by the close as above.
+    void WhenTaken(std::function<bool()> tryTake, std::function<void()> then,
+                   Exchange kind = Exchange::Read);
     // With the token taken: runs `work` on the command worker, then its continuation on this
     // thread, then (with `releaseAfter`) gives the token back. Without `releaseAfter` the
-    // continuation passes the token on or gives it back itself.
+    // continuation passes the token on or gives it back itself. Once the window is closing
+    // nothing starts, except the command of a confirmed change that waited (WhenBusTakenForChange).
     void RunCommand(std::function<Continuation()> work, Exchange kind = Exchange::Write,
                     bool releaseAfter = true);
     void ReleaseBus() { token_.Release(); }
@@ -177,6 +194,17 @@ protected:
     virtual void StopExchanges() {}
 
 private:
+    struct Pending;
+    void TryPending(const std::shared_ptr<Pending>& pending);
+    void RunPending(const std::shared_ptr<Pending>& pending);
+    // The close path once no confirmed change waits any more: the workers are stopped on the
+    // helper thread.
+    void StopWorkersAndClose();
+    // On this thread once the workers have ended: the continuation of a confirmed change run
+    // during the close, then the window goes as soon as no dialog of it runs.
+    void FinishClose();
+    // The event loop running now, if lower than any the window has seen since it opened.
+    void NoteLoopLevel();
     void BeginClose(bool showClosing);
     void JoinWorkers();
     void JoinRetired();
@@ -190,7 +218,14 @@ private:
     bool shown_ = false;
     bool released_ = false;
     bool closing_ = false;
-    int closeLoopLevel_ = 0; // the event loops running when the close began
+    // The deepest event loop the window may be freed from: the one running when it opened, or
+    // a lower one it has seen running since (every loop above that one began after it).
+    int freeLoopLevel_ = 0;
+    int keptWaiting_ = 0;        // confirmed changes waiting for the token
+    bool closeDeferred_ = false; // the close waits for them before it stops the workers
+    bool runningKept_ = false;   // a confirmed change's `then` runs during the close
+    std::mutex keptLock_;
+    Continuation keptContinuation_; // of the confirmed change run during the close
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> workersEnded_{false};
     std::atomic<Exchange> commandKind_{Exchange::Read};
