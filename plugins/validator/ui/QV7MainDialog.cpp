@@ -198,7 +198,6 @@ void CQV7MainDialog::ShowDeviceLost() {
 }
 
 void CQV7MainDialog::ShowRead(const PageSnapshots& values) {
-    lastRead_ = values;
     if (std::exchange(readAsked_, false)) {
         // Read: the user asked for what the validator holds.
         DeviceAnswers();
@@ -214,15 +213,8 @@ void CQV7MainDialog::ShowReadPages(const PageSnapshots& values) {
 }
 
 void CQV7MainDialog::KeepEditsAsTyped() {
-    // A page not built yet holds no edits: it shows the read once it is.
-    if (lastRead_) {
-        for (PageSlot slot : kWriteOrder) {
-            const auto& value = (*lastRead_)[std::size_t(slot)];
-            if (tabs_->BuiltPage(slot) == nullptr && value) {
-                tabs_->ShowPage(slot, value);
-            }
-        }
-    }
+    // The models hold the read; every page keeps what it shows (a page not built yet what it
+    // was handed before, with the settings changed since), and Write collects them as typed.
     EnableAllPagesAsTyped();
 }
 

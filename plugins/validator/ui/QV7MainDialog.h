@@ -9,7 +9,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include <QColor>
@@ -174,7 +173,6 @@ private:
     bool started_ = false;
     bool buttonsWanted_ = false;
     bool readAsked_ = false; // Read asked: its read replaces the pages without a question
-    std::optional<PageSnapshots> lastRead_;
     // Holders of commands that asked for the lock or hold it (this thread), once per asking.
     std::vector<CDeviceLock::Holder> commands_;
     std::vector<CDeviceLock::Turn> turns_; // turns asked and not yet taken
