@@ -339,6 +339,60 @@ void CDeviceWindow::EndWorkers() {
     JoinWorkers();
 }
 
+void CDeviceWindow::DeviceLost() {
+    deviceLost_ = true;
+    lostSinceShown_ = true;
+    if (!closing_) {
+        ShowDeviceLost();
+    }
+}
+
+bool CDeviceWindow::OfferDeviceRead(std::function<void()> show) {
+    if (closing_) {
+        return true;
+    }
+    deviceLost_ = false;
+    if (askingOverEdits_) {
+        readAskedAbout_ = std::move(show); // the open question answers for the latest read
+        return true;
+    }
+    if (!HoldsUnwrittenEdits()) {
+        show();
+        return true;
+    }
+    askingOverEdits_ = true;
+    readAskedAbout_ = std::move(show);
+    const QPointer<CDeviceWindow> alive(this);
+    const bool reread = AskReadOverEdits(this, lostSinceShown_ ? ReadOverEdits::DeviceBack
+                                                               : ReadOverEdits::ReadBack);
+    if (alive.isNull()) {
+        return false;
+    }
+    askingOverEdits_ = false;
+    // Answered: a question after this one says again only what happens after it.
+    lostSinceShown_ = deviceLost_;
+    const std::function<void()> latest = std::exchange(readAskedAbout_, nullptr);
+    if (closing_) {
+        return true;
+    }
+    if (reread) {
+        latest();
+    } else if (!deviceLost_) {
+        KeepEditsAsTyped();
+    }
+    if (deviceLost_) {
+        // Lost again while the question was open: the pages stay grey until it answers, and
+        // what they hold is asked about again then.
+        ShowDeviceLost();
+    }
+    return true;
+}
+
+void CDeviceWindow::PagesShowDevice() {
+    RememberShownValues();
+    lostSinceShown_ = false;
+}
+
 bool CDeviceWindow::RequestClose() {
     CloseWindow();
     return true;

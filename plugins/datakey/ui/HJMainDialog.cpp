@@ -339,18 +339,46 @@ void CHJMainDialog::ApplyKeyAnswered(const HJKeyInfo& info) {
     key_ = info;
     ShowKeyStatus(true);
     if (!controlsEnabled_) {
+        // Once: the polls while a question is open find the controls taken care of.
         controlsEnabled_ = true;
-        EnableAll();
+        OfferDeviceRead([this] {
+            EnableAll();
+            PagesShowDevice();
+        });
     }
 }
 
 void CHJMainDialog::ApplyKeyLost() {
     ShowKeyStatus(false);
+    DeviceLost();
+}
+
+void CHJMainDialog::ShowDeviceLost() {
     if (CommandRunning() || IsClosing()) {
         return;
     }
     DisableAll();
     controlsEnabled_ = false;
+}
+
+void CHJMainDialog::KeepEditsAsTyped() {
+    // The key's values shown, the operator code as typed (and as masked) for Write Settings.
+    const QString typed = operator_->text();
+    const bool edited = operatorEdited_;
+    const bool revealed = revealed_;
+    EnableAll();
+    operator_->setText(typed);
+    operatorEdited_ = edited;
+    revealed_ = revealed;
+    MaskOperatorCode(!revealed_);
+}
+
+bool CHJMainDialog::HoldsUnwrittenEdits() const {
+    return operatorShown_ && operator_->text() != *operatorShown_;
+}
+
+void CHJMainDialog::RememberShownValues() {
+    operatorShown_ = operator_->text();
 }
 
 void CHJMainDialog::MaskOperatorCode(bool masked) {
@@ -487,6 +515,9 @@ void CHJMainDialog::OnWriteSettings() {
                                                                      : kIdsSettingsNotChanged);
                 // A window closed while the message was up stays grey until it goes.
                 Button(kIdCancel)->setEnabled(!IsClosing());
+                if (outcome == WriteOutcome::Confirmed) {
+                    PagesShowDevice(); // the code typed is the key's now
+                }
                 controlsEnabled_ = false; // the next poll shows the key's new values
             };
         },

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -107,6 +108,12 @@ protected:
     void StopExchanges() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // A key that goes and comes back (the base's flow): the controls greyed keeping what they
+    // show; an operator code typed and not written is asked about before the key's is shown.
+    void ShowDeviceLost() override;
+    void KeepEditsAsTyped() override;
+    bool HoldsUnwrittenEdits() const override;
+    void RememberShownValues() override;
 
 private:
     struct DownloadResult;
@@ -144,6 +151,8 @@ private:
     bool revealed_ = false;
     // The user typed into the operator code since it was last masked.
     bool operatorEdited_ = false;
+    // The operator code's field as it last showed the key's values.
+    std::optional<QString> operatorShown_;
     std::vector<std::unique_ptr<HJAuditRecord>> records_;
 
     CSxGroupBox* serialGroup_ = nullptr;

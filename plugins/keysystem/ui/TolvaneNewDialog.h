@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "model/PollCycle.h"
 #include "model/ReaderInfo.h"
@@ -114,6 +115,14 @@ protected:
     void OnShown() override;
     void OnClosing(bool writing) override;
     void StopExchanges() override;
+    // A lost reader and its return (the base's flow): the pages and the key page greyed,
+    // keeping what they show, and the edits judged for the poll cycle; No to the question
+    // enables the pages as typed.
+    void ShowDeviceLost() override;
+    void KeepEditsAsTyped() override;
+    bool HoldsUnwrittenEdits() const override;
+    // Each page remembers what it shows of the reader as it shows it.
+    void RememberShownValues() override {}
 
 private:
     friend class PollLink;
@@ -132,8 +141,8 @@ private:
     // The poll cycle's results, on this thread.
     void ApplyReload(const ReloadResult& result);
     // The reader answers again (or is to be read back) while the pages hold edits not written:
-    // one question; Yes leaves the pages to the next cycle's read, No keeps the edits on enabled
-    // pages. The bus token came with the call and goes back here.
+    // the base's question; Yes leaves the pages to the next cycle's read, No keeps the edits on
+    // enabled pages (KeepEditsAsTyped). The bus token came with the call and goes back here.
     void AskReloadOverEdits(const ReloadResult& result);
     void ApplyPollMode(std::uint16_t mode);
     void ApplyPingLost();
@@ -163,8 +172,9 @@ private:
     std::unique_ptr<PollLink> pollLink_;
     std::unique_ptr<CPollCycle> poll_;
     PollTiming timing_;
-    // The connection was lost since the pages last showed what the reader holds.
-    bool lostSincePagesShown_ = false;
+    // The reload the open question is about, and the sizes the pages were built for then.
+    std::optional<ReloadResult> reloadAskedAbout_;
+    ReaderSizes sizesBeforeQuestion_;
 };
 
 } // namespace tolvane

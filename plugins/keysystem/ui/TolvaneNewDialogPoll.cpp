@@ -68,37 +68,29 @@ void CTolvaneNewDialog::AskReloadOverEdits(const ReloadResult& result) {
     if (CTLNKeyPage* key = KeyPage()) {
         key->DisableControls();
     }
-    const ReaderSizes before = sizes_;
+    sizesBeforeQuestion_ = sizes_;
+    reloadAskedAbout_ = result;
     // The identity only: the pages keep their controls, built for the sizes they show.
     ApplyIdentity(result, /*initPages=*/false);
-    const QPointer<CTolvaneNewDialog> alive(this);
-    const bool reread = pluginsupport::AskReadOverEdits(
-        this, lostSincePagesShown_ ? pluginsupport::ReadOverEdits::DeviceBack
-                                   : pluginsupport::ReadOverEdits::ReadBack);
-    if (alive.isNull()) {
-        return;
-    }
-    if (IsClosing()) {
-        ReleaseBus();
-        return;
-    }
-    if (reread) {
+    const bool alive = OfferDeviceRead([this] {
         // The next cycle reads the pages and shows them, as after any loss.
         poll_->pageEdits = CPollCycle::PageEdits::None;
         SetStatusText(Text(kIdsPleaseWait));
+    });
+    if (alive) {
         ReleaseBus();
-        return;
     }
-    if (!(sizes_ == before)) {
-        models_->SetReader(MakeReaderContext(deviceKind_, result));
+}
+
+void CTolvaneNewDialog::KeepEditsAsTyped() {
+    if (!(sizes_ == sizesBeforeQuestion_) && reloadAskedAbout_) {
+        models_->SetReader(MakeReaderContext(deviceKind_, *reloadAskedAbout_));
         ReaderPage()->FollowReaderSizes();
     }
     // The models keep what they held; the pages keep what was typed, for the next write.
     poll_->pagesLoaded = true;
     poll_->pageEdits = CPollCycle::PageEdits::None;
-    lostSincePagesShown_ = false;
     ReaderPage()->EnablePagesAsShown();
-    ReleaseBus();
 }
 
 void CTolvaneNewDialog::ApplyPollMode(std::uint16_t mode) {
@@ -107,7 +99,10 @@ void CTolvaneNewDialog::ApplyPollMode(std::uint16_t mode) {
 
 void CTolvaneNewDialog::ApplyPingLost() {
     ShowConnection(false);
-    lostSincePagesShown_ = true;
+    DeviceLost();
+}
+
+void CTolvaneNewDialog::ShowDeviceLost() {
     // The reader is gone, not the window: Cancel stays usable.
     ReaderPage()->DisablePages(true);
     if (CTLNKeyPage* key = KeyPage()) {
@@ -118,8 +113,12 @@ void CTolvaneNewDialog::ApplyPingLost() {
 }
 
 void CTolvaneNewDialog::JudgePageEdits() {
-    poll_->pageEdits = ReaderPage()->HoldsUnwrittenEdits() ? CPollCycle::PageEdits::Held
-                                                           : CPollCycle::PageEdits::None;
+    poll_->pageEdits =
+        HoldsUnwrittenEdits() ? CPollCycle::PageEdits::Held : CPollCycle::PageEdits::None;
+}
+
+bool CTolvaneNewDialog::HoldsUnwrittenEdits() const {
+    return ReaderPage()->HoldsUnwrittenEdits();
 }
 
 void CTolvaneNewDialog::ApplyReload(const ReloadResult& result) {
@@ -130,7 +129,7 @@ void CTolvaneNewDialog::ApplyReload(const ReloadResult& result) {
     ApplyIdentity(result);
     if (result.pagesRead) {
         ReaderPage()->ShowPages();
-        lostSincePagesShown_ = false;
+        PagesShowDevice();
     } else {
         ReaderPage()->DisablePages(true);
     }

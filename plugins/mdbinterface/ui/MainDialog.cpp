@@ -272,53 +272,27 @@ void CTQ3MDB_MainDialog::SetPingState(bool ok) {
 
 void CTQ3MDB_MainDialog::ApplyPollFailed() {
     SetPingState(false);
+    DeviceLost();
+}
+
+void CTQ3MDB_MainDialog::ShowDeviceLost() {
     DisableControls();
-    lostSinceShown_ = true;
-    lostWhileAsking_ = askingOverEdits_;
+}
+
+void CTQ3MDB_MainDialog::KeepEditsAsTyped() {
+    // The working copy and the controls keep the edits; the next Write sends them.
+    EnableControls(true);
 }
 
 void CTQ3MDB_MainDialog::ApplyConfiguration(const DeviceImage& image) {
+    DeviceAnswers();
     block_ = FromDeviceOrder(image);
     ShowConfiguration();
-    shown_.Remember(this);
-    lostSinceShown_ = false;
+    PagesShowDevice();
 }
 
 void CTQ3MDB_MainDialog::ApplyReadBack(const DeviceImage& image) {
-    if (askingOverEdits_) {
-        readWhileAsking_ = image; // the open question answers for the latest read
-        return;
-    }
-    if (!shown_.Differ(this)) {
-        ApplyConfiguration(image);
-        return;
-    }
-    askingOverEdits_ = true;
-    lostWhileAsking_ = false;
-    readWhileAsking_ = image;
-    const QPointer<CTQ3MDB_MainDialog> alive(this);
-    const bool reread = pluginsupport::AskReadOverEdits(
-        this, lostSinceShown_ ? pluginsupport::ReadOverEdits::DeviceBack
-                              : pluginsupport::ReadOverEdits::ReadBack);
-    if (alive.isNull()) {
-        return;
-    }
-    askingOverEdits_ = false;
-    const DeviceImage latest = *readWhileAsking_;
-    readWhileAsking_.reset();
-    if (IsClosing()) {
-        return;
-    }
-    if (reread) {
-        ApplyConfiguration(latest);
-    } else {
-        // The working copy and the controls keep the edits; the next Write sends them.
-        EnableControls(true);
-    }
-    if (lostWhileAsking_) {
-        // Lost again meanwhile: the worker reads it once it answers (No asks again then).
-        DisableControls();
-    }
+    OfferDeviceRead([this, image] { ApplyConfiguration(image); });
 }
 
 void CTQ3MDB_MainDialog::ShowConfiguration() {
@@ -505,7 +479,11 @@ void CTQ3MDB_MainDialog::OnWrite() {
                 // What the interface did not take stays an edit, asked about before a read
                 // replaces it.
                 if (written) {
-                    shown_.Remember(this);
+                    PagesShowDevice();
+                }
+                if (DeviceIsLost()) {
+                    // Enabled again once the interface answers and has been read.
+                    ShowDeviceLost();
                 }
             };
         });

@@ -24,7 +24,6 @@
 #include "model/ConfigBlock.h"
 #include "model/MoneyRules.h"
 #include "pluginsupport_ui/DeviceWindow.h"
-#include "pluginsupport_ui/UnwrittenEdits.h"
 
 class QGroupBox;
 class QLabel;
@@ -74,7 +73,7 @@ public:
     void ApplyIdentity(const std::optional<std::string>& productCode);
     void ApplyConfiguration(const DeviceImage& image);
     // The worker's read after the interface answered again: over edits not written, asked
-    // first (once); else shown as ApplyConfiguration.
+    // first (the base's flow); else shown as ApplyConfiguration.
     void ApplyReadBack(const DeviceImage& image);
     void DisableControls();
 
@@ -94,6 +93,10 @@ protected:
     void BeforeShow() override;
     void OnShown() override;
     void OnClosing(bool writing) override;
+    // A lost interface greys the controls (keeping what they show); No to the question over
+    // unwritten edits enables them as typed.
+    void ShowDeviceLost() override;
+    void KeepEditsAsTyped() override;
 
 private:
     void BuildControls();
@@ -134,13 +137,6 @@ private:
     uikit::CGridCtrl* grid_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     std::vector<QLabel*> panes_;
-
-    // What the controls showed when they last showed what the interface holds.
-    pluginsupport::CShownValues shown_;
-    bool lostSinceShown_ = false;  // a poll failed since then
-    bool askingOverEdits_ = false; // the question over unwritten edits is open
-    bool lostWhileAsking_ = false;
-    std::optional<DeviceImage> readWhileAsking_;
 
     std::unique_ptr<PollLink> link_;
     std::unique_ptr<CPollCycle> cycle_;

@@ -16,7 +16,7 @@ namespace qv4hd {
 class IMonitorView {
 public:
     virtual ~IMonitorView() = default;
-    // The poll failed: red bar, "Ping KO!!", pages cleared.
+    // The poll failed: red bar, "Ping KO!!", pages greyed (keeping what they show).
     virtual void PollFailed() = 0;
     virtual void Identified(const Identity& identity) = 0;
     virtual void PagesCleared() = 0;

@@ -1,6 +1,7 @@
 #include "ui/QV7MainDialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFont>
 #include <QLabel>
@@ -56,13 +57,8 @@ public:
         : window_(window), bridge_(std::move(bridge)) {}
 
     void PollFailed() override {
-        bridge_.Post([w = &window_] {
-            if (w->WindowCommandRunning()) {
-                return;
-            }
-            w->ShowPing(false);
-            w->ClearAllPages();
-        });
+        // Also while a command of the window holds the device: what its end enables follows.
+        bridge_.Post([w = &window_] { w->ShowPing(false); });
     }
     void Identified(const Identity& identity) override {
         bridge_.Post([w = &window_, identity] { w->ShowIdentity(identity); });
@@ -85,7 +81,7 @@ public:
         // Found before a command took the lock: the command shows the pages itself.
         bridge_.Post([w = &window_, snapshots] {
             if (!w->WindowCommandRunning()) {
-                w->ShowAllPages(snapshots);
+                w->ShowRead(snapshots);
             }
         });
     }
@@ -187,6 +183,47 @@ void CQV7MainDialog::SetStatusText(int pane, const QString& text) {
 void CQV7MainDialog::ShowPing(bool answered) {
     statusColour_ = answered ? kGood : kBad;
     pluginsupport::ShowPing(statusBar_, panes_[6], answered, {Text(kIdsPingOk), Text(kIdsPingKo)});
+    if (answered) {
+        DeviceAnswers();
+    } else {
+        DeviceLost();
+    }
+}
+
+void CQV7MainDialog::ShowDeviceLost() {
+    // A command of the window holds the device: its end shows what follows.
+    if (!WindowCommandRunning()) {
+        ClearAllPages();
+    }
+}
+
+void CQV7MainDialog::ShowRead(const PageSnapshots& values) {
+    if (std::exchange(readAsked_, false)) {
+        // Read: the user asked for what the validator holds.
+        DeviceAnswers();
+        ShowReadPages(values);
+        return;
+    }
+    OfferDeviceRead([this, values] { ShowReadPages(values); });
+}
+
+void CQV7MainDialog::ShowReadPages(const PageSnapshots& values) {
+    ShowAllPages(values);
+    PagesShowDevice();
+}
+
+void CQV7MainDialog::KeepEditsAsTyped() {
+    // The models hold the read; every page keeps what it shows (a page not built yet what it
+    // was handed before, with the settings changed since), and Write collects them as typed.
+    EnableAllPagesAsTyped();
+}
+
+bool CQV7MainDialog::HoldsUnwrittenEdits() const {
+    return tabs_->HoldsUnwrittenEdits();
+}
+
+void CQV7MainDialog::RememberShownValues() {
+    tabs_->RememberShownValues();
 }
 
 QString CQV7MainDialog::PaneText(int pane) const {
@@ -384,6 +421,11 @@ void CQV7MainDialog::ShowAllPages(const PageSnapshots& values) {
 }
 
 void CQV7MainDialog::EnableAllPagesAsTyped() {
+    if (DeviceIsLost()) {
+        // Greyed, still showing what was typed, until the validator answers again.
+        ClearAllPages();
+        return;
+    }
     progress_->clear();
     EnableCommandButtons(true);
     for (PageSlot slot : kWriteOrder) {
@@ -458,7 +500,12 @@ void CQV7MainDialog::ReloadChannel(std::uint8_t channel) {
     }
     Bridge().Post([this, channel, record] {
         if (CQV7Page* page = tabs_->Page(PageSlot::Channels)) {
+            // The channel as the validator holds it now; the page's own edits stay edits.
+            const bool edited = tabs_->HoldsUnwrittenEdits(PageSlot::Channels);
             page->ShowChannel(channel, record);
+            if (!edited) {
+                tabs_->RememberShownValues(PageSlot::Channels);
+            }
         }
     });
 }
@@ -489,10 +536,11 @@ void CQV7MainDialog::Write() {
         CQV7PageModel* model = pages_->Model(slot);
         if (page != nullptr && model != nullptr && !page->CollectEdits(*model)) {
             // The page named what it refused; nothing is written and every page keeps what
-            // the user typed. The refusing page comes to the front, to be corrected there.
+            // the user typed, enabled while the validator answers. The refusing page comes to
+            // the front, to be corrected there.
+            UnlockDevice();
             EnableAllPagesAsTyped();
             tabs_->setCurrentIndex(int(slot));
-            UnlockDevice();
             return;
         }
     }
@@ -516,8 +564,13 @@ void CQV7MainDialog::Write() {
                     ShowProgramDate(today);
                 }
                 ShowAllPages(values);
+                if (ok) {
+                    PagesShowDevice(); // written whole: what the pages show is the validator's
+                }
                 if (silent) {
-                    ShowPing(false);
+                    ShowPing(false); // greyed, keeping what was not written
+                } else if (DeviceIsLost()) {
+                    ShowPing(true); // a poll failed before the write, which it answered
                 }
                 if (!ok) {
                     uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
@@ -555,7 +608,11 @@ void CQV7MainDialog::OnRead() {
         return;
     }
     StopPageActivities();
-    RequestRefresh();
+    WhenLocked([this] {
+        readAsked_ = true; // what the validator holds replaces the pages without a question
+        RefreshPages();
+        UnlockDevice();
+    });
 }
 
 void CQV7MainDialog::OnClone() {

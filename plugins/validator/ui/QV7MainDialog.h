@@ -83,7 +83,8 @@ public:
     // Whole-window page operations (user-interface thread).
     void ClearAllPages();
     void ShowAllPages(const PageSnapshots& values);
-    // Enables the pages again over what their controls hold (a write refused before it began).
+    // Enables the pages again over what their controls hold (a write refused before it began,
+    // No to the question over unwritten edits); while the validator is lost they stay greyed.
     void EnableAllPagesAsTyped();
 
     // Commands.
@@ -126,6 +127,14 @@ protected:
     // what the workers and pages still have to do is handed to the base's helper thread.
     void OnClosing(bool writing) override;
 
+    // A lost validator and its return (the base's flow): the pages greyed keeping what they
+    // show; a read over unwritten edits of the Status, Coins, Sorting or Channels page asked
+    // about first.
+    void ShowDeviceLost() override;
+    void KeepEditsAsTyped() override;
+    bool HoldsUnwrittenEdits() const override;
+    void RememberShownValues() override;
+
 private:
     class MonitorView;
 
@@ -133,6 +142,9 @@ private:
     void SetStatusText(int pane, const QString& text);
     // The ping pane and the bar's colour: whether the validator answers.
     void ShowPing(bool answered);
+    // The monitor's read of every page: shown at once after Read, else offered over edits.
+    void ShowRead(const PageSnapshots& values);
+    void ShowReadPages(const PageSnapshots& values);
     void ShowIdentity(const Identity& identity);
     void ShowProgramDate(const Date& date);
     void ShowProgress(std::uint32_t verb, PageSlot slot);
@@ -160,6 +172,7 @@ private:
     std::unique_ptr<CValidatorLink> link_;
     bool started_ = false;
     bool buttonsWanted_ = false;
+    bool readAsked_ = false; // Read asked: its read replaces the pages without a question
     // Holders of commands that asked for the lock or hold it (this thread), once per asking.
     std::vector<CDeviceLock::Holder> commands_;
     std::vector<CDeviceLock::Turn> turns_; // turns asked and not yet taken

@@ -5,6 +5,16 @@
 #include "ui/ValidatorTexts.h"
 
 namespace qv4hd {
+namespace {
+
+// The pages whose controls hold what Write sends.
+bool WritesItsControls(std::size_t index) {
+    const PageSlot slot = PageSlot(index);
+    return slot == PageSlot::Status || slot == PageSlot::Coins || slot == PageSlot::Sorting ||
+           slot == PageSlot::Channels;
+}
+
+} // namespace
 
 CQV7TabCtrl::CQV7TabCtrl(QWidget* parent) : CDeferredTabs(parent) {
     connect(this, &QTabWidget::currentChanged, this, [this] { ShowCurrentPage(); });
@@ -76,6 +86,8 @@ void CQV7TabCtrl::OnBuilt(std::size_t index, CQV7Page& page) {
     if (busy_) {
         page.setEnabled(false);
     }
+    // Built over the values it was handed: nothing on it was typed yet.
+    s.deviceValues.Remember(&page);
 }
 
 void CQV7TabCtrl::ShowCurrentPage() {
@@ -135,6 +147,40 @@ void CQV7TabCtrl::SetPagesBusy(bool busy) {
             s.page->setEnabled(!busy);
         }
     }
+}
+
+} // namespace qv4hd
+
+namespace qv4hd {
+
+void CQV7TabCtrl::RememberShownValues() {
+    for (Slot& s : slots_) {
+        if (s.page != nullptr) {
+            s.deviceValues.Remember(s.page);
+        }
+    }
+}
+
+void CQV7TabCtrl::RememberShownValues(PageSlot slot) {
+    Slot& s = slots_[std::size_t(slot)];
+    if (s.page != nullptr) {
+        s.deviceValues.Remember(s.page);
+    }
+}
+
+bool CQV7TabCtrl::HoldsUnwrittenEdits(PageSlot slot) const {
+    const Slot& s = slots_[std::size_t(slot)];
+    return s.page != nullptr && WritesItsControls(std::size_t(slot)) &&
+           s.deviceValues.Differ(s.page);
+}
+
+bool CQV7TabCtrl::HoldsUnwrittenEdits() const {
+    for (PageSlot slot : kWriteOrder) {
+        if (HoldsUnwrittenEdits(slot)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace qv4hd

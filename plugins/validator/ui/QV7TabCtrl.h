@@ -12,6 +12,7 @@
 
 #include "model/PageModel.h"
 #include "pluginsupport_ui/DeferredTabs.h"
+#include "pluginsupport_ui/UnwrittenEdits.h"
 
 namespace qv4hd {
 
@@ -53,6 +54,16 @@ public:
     // A command holds the device: the pages take no input meanwhile.
     void SetPagesBusy(bool busy);
 
+    // Unwritten edits: every built page shows what the device holds now (a page built later
+    // shows it from the values it was handed).
+    void RememberShownValues();
+    void RememberShownValues(PageSlot slot);
+    // True when a page that writes what its controls show (Status, Coins, Sorting, Channels)
+    // shows something else than it last showed of the device. The Test and Tuning pages show
+    // live readings and write nothing typed into them.
+    bool HoldsUnwrittenEdits() const;
+    bool HoldsUnwrittenEdits(PageSlot slot) const;
+
 private:
     struct Slot {
         CQV7Page* page = nullptr;
@@ -60,6 +71,7 @@ private:
         std::unique_ptr<PageContext> contextAtValues; // the settings they were shown with
         bool contextLater = false;                    // the settings changed since
         bool shown = false;                           // shown (true) or cleared
+        pluginsupport::CShownValues deviceValues;     // what the built page showed of the device
     };
     // Hands a page just built what it missed.
     void OnBuilt(std::size_t index, CQV7Page& page);

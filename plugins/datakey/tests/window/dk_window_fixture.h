@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -74,6 +76,15 @@ protected:
     }
 
     static bool Enabled(tallivon::CHJMainDialog* w, int id) { return w->Button(id)->isEnabled(); }
+
+    // Types `text` into the operator code as the user does, then leaves the field.
+    void TypeOperator(const QString& text) {
+        window->OperatorEdit()->setFocus();
+        window->OperatorEdit()->selectAll();
+        QTest::keyClicks(window->OperatorEdit(), text);
+        window->Button(tallivon::kIdWriteSettings)->setFocus();
+        QCoreApplication::processEvents();
+    }
 
     // Clicks `id` once the idle token is free (a click that finds the poll using the key does
     // nothing), and waits until the command has run and given the token back.

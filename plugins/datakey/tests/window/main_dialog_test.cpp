@@ -54,13 +54,6 @@ std::uint16_t OperatorOnKey(const devsim::DataKeySim& key) {
 class MainDialogTest : public dktest::WindowTest {
 protected:
     QString Cell(int row, int col) const { return window->Grid()->GetItemText(row, col); }
-    void TypeOperator(const QString& text) {
-        window->OperatorEdit()->setFocus();
-        window->OperatorEdit()->selectAll();
-        QTest::keyClicks(window->OperatorEdit(), text);
-        window->Button(kIdWriteSettings)->setFocus(); // the focus leaves the field
-        QCoreApplication::processEvents();
-    }
 };
 
 // Answers every save-file dialog with `path` and records the request.

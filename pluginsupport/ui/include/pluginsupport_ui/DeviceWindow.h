@@ -30,6 +30,8 @@
 //       void OnClosing(bool writing) override;   // disable controls, "Please wait..."
 //       void StopExchanges() override;           // make the port refuse further exchanges
 //   };
+// A device that stops answering and comes back takes the base's flow (see "a lost device and
+// its return" below), so that no window drops what its user typed without asking.
 // A poll cycle runs through StartPolling; a button's work runs through WhenBusTaken and
 // RunCommand (Exchange::Write for anything that changes the device: it is never cut short),
 // whose continuation runs on the window's thread before the token is given back. A window
@@ -54,6 +56,7 @@
 #include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
 #include "pluginsupport/WorkerStops.h"
+#include "pluginsupport_ui/UnwrittenEdits.h"
 #include "uikit/background_stop.h"
 #include "uikit/mdi_child.h"
 #include "uikit/ui_bridge.h"
@@ -165,7 +168,49 @@ public:
     // as its exchange in flight allows.
     bool RequestClose() override;
 
+    // ---- a lost device and its return ----
+    // A lost device greys the pages and keeps what they show; a read that would replace what
+    // they show (the device answering again, or a read-back the window did not ask for) comes
+    // through OfferDeviceRead: without unwritten edits it is shown at once, with them the one
+    // Yes/No question of AskReadOverEdits comes first. Yes shows the read; No keeps the edits on
+    // the pages for the next write. What is enabled follows the device: pages and commands come
+    // back enabled only while it answers. All on this thread.
+    //
+    // A poll found the device silent: it is lost, and ShowDeviceLost greys the pages (also
+    // again while lost: a command's end may have enabled something meanwhile).
+    void DeviceLost();
+    // The device answered (a poll, an identification, a command it took).
+    void DeviceAnswers() { deviceLost_ = false; }
+    bool DeviceIsLost() const { return deviceLost_; }
+    // A read of the device is ready to replace what the pages show; `show` shows it (and, once
+    // the pages show it, calls PagesShowDevice). The read proves that the device answers. While
+    // the question is open a newer read takes the place of the one asked about. False when the
+    // window went while the question was open (nothing of it may be touched then).
+    bool OfferDeviceRead(std::function<void()> show);
+    // The pages show what the device holds now (a read shown, a write the device took whole):
+    // nothing on them is an unwritten edit.
+    void PagesShowDevice();
+    // True while the question over unwritten edits is open.
+    bool AskingOverEdits() const { return askingOverEdits_; }
+    // True once the device was lost since the pages last showed what it holds (the question
+    // then says that the device answers again).
+    bool LostSincePagesShown() const { return lostSinceShown_; }
+
 protected:
+    // Whether the pages hold edits not written to the device. By default: whether the window's
+    // controls differ from what they showed at the last PagesShowDevice. A window whose edits
+    // also live elsewhere (models its dialogs wrote into), or whose controls show live readings,
+    // says so here.
+    virtual bool HoldsUnwrittenEdits() const { return shownValues_.Differ(this); }
+    // PagesShowDevice: what the pages show now is the device's. By default the window's
+    // controls are remembered, for the HoldsUnwrittenEdits above.
+    virtual void RememberShownValues() { shownValues_.Remember(this); }
+    // The device is lost: grey the pages and commands (Cancel stays), keep what they show.
+    virtual void ShowDeviceLost() {}
+    // No to the question with the device answering: the pages and commands enabled over what
+    // they hold, for the next write.
+    virtual void KeepEditsAsTyped() {}
+
     // Cancel, Enter and the close box all take the close path.
     void OnOK() override;
     void OnCancel() override;
@@ -215,6 +260,13 @@ private:
     void DestroyAfterDialogs();
 
     DeviceStart start_;
+    // A lost device and its return.
+    bool deviceLost_ = false;
+    bool lostSinceShown_ = false;
+    bool askingOverEdits_ = false;
+    std::function<void()> readAskedAbout_; // the latest read while the question is open
+    CShownValues shownValues_;
+
     bool shown_ = false;
     bool released_ = false;
     bool closing_ = false;

@@ -1,0 +1,147 @@
+// What the validator window's pages hold across a lost device, offscreen against the validator
+// simulator: a lost validator greys the pages and keeps what they show; when it answers again
+// over edits not written the window asks once whether to read it again; what is enabled
+// follows whether the validator answers.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+
+#include "model/ValidatorTextIds.h"
+#include "ui/CoinsPage.h"
+#include "ui/QV7MainDialog.h"
+#include "ui/QV7TabCtrl.h"
+#include "uikit/message_box.h"
+#include "uikit/test/event_wait.h"
+#include "uikit/test/screenshot.h"
+#include "validator_window_fixture.h"
+
+namespace qv4hd {
+namespace {
+
+constexpr int kPriceEdit = 7293;      // the Coins page's "Price", 0.70 as the simulator starts
+constexpr std::size_t kPriceByte = 9; // in units of the base value 0.05
+
+const QString kAnswersAgainQuestion =
+    QStringLiteral("The device answers again.\n\n"
+                   "The window holds changes that were not written to the device.\n"
+                   "Read the device again now? Yes reads it again: all changes will be lost! "
+                   "No keeps them for the next write.");
+
+class EditsAcrossLoss : public validator_test::ValidatorSimWindowTest {
+protected:
+    EditsAcrossLoss()
+        : ValidatorSimWindowTest({.size = {1300, 860}, .maximized = true}, "validator-full") {}
+
+    // The window on a validator in Totalizer mode, its Coins page in front.
+    CQV7_CoinsDialog* Open() {
+        sim.SetField("option", {0xFF, 0xFE, 0xFF, 0xFF});
+        sim.SetField("base-values", {0x00, 0x05, 2, 0, 1, 2, 0, 1, 0});
+        sim.SetField("k52-params", {0, 20, 0, 1, 0, 40, 0, 3, 0, 14, 25, 10, 0x80 | (1 << 3)});
+        OpenWindow();
+        auto* page = SelectPage<CQV7_CoinsDialog>(PageSlot::Coins);
+        EXPECT_EQ(Price(page)->text(), "0.70");
+        return page;
+    }
+    QLineEdit* Price(CQV7_CoinsDialog* page) {
+        return qobject_cast<QLineEdit*>(page->Control(kPriceEdit));
+    }
+    bool PingIs(const char* text) { return window->PaneText(6) == text; }
+    void Unplug() {
+        sim.Unplug();
+        ASSERT_TRUE(uikit::test::WaitFor([&] { return PingIs("Ping KO!!"); }));
+    }
+    // Plugged in again: waits until the window has read the validator and shows it (Write
+    // enabled again), whatever it asked on the way.
+    void Replug() {
+        sim.Replug();
+        ASSERT_TRUE(uikit::test::WaitFor(
+            [&] { return PingIs("Ping OK") && window->ButtonEnabled(kIdWrite); }, 60000));
+    }
+    std::vector<uikit::MessageBoxRequest> Questions() const {
+        std::vector<uikit::MessageBoxRequest> out;
+        for (const auto& box : boxes.Boxes()) {
+            if (box.buttons == uikit::MsgButtons::YesNo) {
+                out.push_back(box);
+            }
+        }
+        return out;
+    }
+};
+
+// A price typed and not written, the validator unplugged and plugged in again: one question;
+// Yes shows what the validator holds, No keeps the price on an enabled page and the next Write
+// sends it.
+TEST_F(EditsAcrossLoss, ATypedPriceIsAskedAboutWhenTheValidatorAnswersAgain) {
+    for (const int answer : {uikit::IDYES, uikit::IDNO}) {
+        SCOPED_TRACE(answer == uikit::IDYES ? "Yes" : "No");
+        CQV7_CoinsDialog* page = Open();
+        Price(page)->setText("1.95");
+        boxes.Clear();
+        boxes.QueueAnswer(answer);
+        Unplug();
+        EXPECT_FALSE(window->ButtonEnabled(kIdWrite));
+        EXPECT_FALSE(Price(page)->isEnabled()) << "greyed while the validator is lost";
+        EXPECT_EQ(Price(page)->text(), "1.95") << "and still showing what was typed";
+        Replug();
+        const auto questions = Questions();
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions[0].text, kAnswersAgainQuestion);
+        EXPECT_EQ(questions[0].owner, window->window());
+        EXPECT_TRUE(Price(page)->isEnabled());
+        if (answer == uikit::IDYES) {
+            EXPECT_EQ(Price(page)->text(), "0.70") << "read again: the edit is lost";
+            uikit::test::SaveScreenshot(window, "validator_edits_read_again");
+        } else {
+            EXPECT_EQ(Price(page)->text(), "1.95") << "kept for the next write";
+            uikit::test::SaveScreenshot(window, "validator_edits_kept");
+            window->OnWrite();
+            ASSERT_TRUE(uikit::test::WaitFor(
+                [&] { return !window->CommandRunning() && window->ButtonEnabled(kIdWrite); }));
+            EXPECT_EQ(sim.Field("k52-params").at(kPriceByte), 39) << "1.95 in units of 0.05";
+            EXPECT_EQ(Price(page)->text(), "1.95");
+        }
+        EXPECT_EQ(Questions().size(), 1u);
+        CloseWindow();
+    }
+}
+
+// Without edits nothing is asked: what the validator holds now is shown.
+TEST_F(EditsAcrossLoss, WithoutEditsTheValidatorIsReadAgainWithoutAQuestion) {
+    CQV7_CoinsDialog* page = Open();
+    Unplug();
+    auto params = sim.Field("k52-params");
+    params[kPriceByte] = 30; // changed meanwhile elsewhere: 1.50
+    sim.SetField("k52-params", params);
+    Replug();
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return Price(page)->text() == "1.50"; }));
+    EXPECT_TRUE(Questions().empty());
+}
+
+// A Write asked as the validator went silent, refused for a value it cannot hold: the pages
+// keep what was typed but stay greyed, with Write, while "Ping KO!!" shows; once it answers
+// again the question comes, and No enables them.
+TEST_F(EditsAcrossLoss, ARefusedWriteEnablesNothingWhileTheValidatorIsLost) {
+    CQV7_CoinsDialog* page = Open();
+    Price(page)->setText("99999");
+    Unplug();
+    boxes.Clear();
+    window->OnWrite(); // asked before the pages were greyed
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return !window->CommandRunning(); }));
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_TRUE(boxes.Texts()[0].startsWith("Page Coins, Price:"));
+    EXPECT_TRUE(PingIs("Ping KO!!"));
+    EXPECT_FALSE(window->ButtonEnabled(kIdWrite));
+    EXPECT_FALSE(window->ButtonEnabled(kIdRead));
+    EXPECT_FALSE(Price(page)->isEnabled());
+    EXPECT_EQ(Price(page)->text(), "99999");
+    uikit::test::SaveScreenshot(window, "validator_refused_write_while_lost");
+
+    boxes.QueueAnswer(uikit::IDNO);
+    Replug();
+    EXPECT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Price(page)->text(), "99999");
+    EXPECT_TRUE(Price(page)->isEnabled());
+}
+
+} // namespace
+} // namespace qv4hd
