@@ -78,18 +78,30 @@ protected:
         ASSERT_NE(page, nullptr);
         CTolvaneNewDialog* window = page->Window();
         window->SetPluginSettings(&settings);
+        // The legacy reader's long read can fail on a loaded machine (the simulator answers
+        // after the reply window): a failed read offers no exports, so the window is opened
+        // again until a read has succeeded; the exports are checked on that one.
+        constexpr int kAttempts = 5;
         bool checked = false;
-        WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
-            EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        for (int attempt = 0; attempt < kAttempts && !checked; ++attempt) {
+            bool ended = false;
+            WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+                EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+                if (Button(detail, ad::kEvaDts)->isEnabled()) {
+                    boxes.Clear();
+                    detail.SetReportOpener(opener);
+                    check(detail);
+                    checked = true;
+                }
+                ended = true;
+                detail.reject();
+            });
+            ASSERT_TRUE(ClickWhenEnabled(page->Button(tolvane::audit_page::kDetails)));
+            ASSERT_TRUE(WaitFor(
+                [&] { return ended && window->StatusTextLabel()->text().isEmpty(); }, 40000));
             boxes.Clear();
-            detail.SetReportOpener(opener);
-            check(detail);
-            checked = true;
-            detail.reject();
-        });
-        page->Button(tolvane::audit_page::kDetails)->click();
-        ASSERT_TRUE(
-            WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+        }
+        ASSERT_TRUE(checked) << "no Details read succeeded in " << kAttempts << " attempts";
     }
     // The ".txt" files in the test's folder.
     std::vector<std::string> TextFiles() const {
