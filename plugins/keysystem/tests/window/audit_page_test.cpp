@@ -146,18 +146,7 @@ TEST_F(AuditPageTest, AResetAskedForBeforeTheCloseReachesTheReaderBeforeTheWindo
         const int releasedBefore = released.calls;
         // The test holds the token while the reset can be pressed: the reset waits for it.
         QPushButton* reset = page->Button(kResetTotals);
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                if (!window->BusToken().TryTake()) {
-                    return false;
-                }
-                if (reset->isEnabled()) {
-                    return true;
-                }
-                window->BusToken().Release();
-                return false;
-            },
-            kPagesReadLimitMs));
+        ASSERT_TRUE(TakeTokenWhileEnabled(window, reset));
         reset->click();
         if (route == Route::CancelButton) {
             window->CancelButton()->click();
