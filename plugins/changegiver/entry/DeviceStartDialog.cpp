@@ -48,6 +48,7 @@ extern "C" std::int32_t Device_StartDialog(void* hostFrame, std::uint8_t portInd
     }
     window->SetStart(start); // its questions and messages belong to the host's frame
     window->closeHook = &cambiora::OnMainDialogClosed;
+    window->windowOnFile = &cambiora::WindowOnFile;
     window->pluginPath = cambiora::pluginPath;
     window->SetFile(path, onDevice);
     if (!window->ReadConfiguration()) {

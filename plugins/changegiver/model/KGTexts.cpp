@@ -217,6 +217,9 @@ constexpr TextEntry kTexts[] = {
     {kIdsReadFromFile, "Read from file"},
     {kIdsSavedConfigurationTo, "Successfully saved configuration to:\n\n%1"},
     {kIdsCaptionDeviceMissing, "%1 - KG6HD missing: its disk is away"},
+    {kIdsFileShownByAnotherWindow,
+     "Another window shows this file: saving to it there would save over that window's "
+     "changes. Choose another file.\n\n%1"},
 };
 
 constexpr bool SortedById() {

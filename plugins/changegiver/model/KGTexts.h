@@ -63,6 +63,8 @@ inline constexpr std::uint32_t kIdsWriteToFile = 14006;
 inline constexpr std::uint32_t kIdsReadFromFile = 14007;
 inline constexpr std::uint32_t kIdsSavedConfigurationTo = 14008;
 inline constexpr std::uint32_t kIdsCaptionDeviceMissing = 14009;
+// "Save as..." onto the file another window shows (%1 the chosen path).
+inline constexpr std::uint32_t kIdsFileShownByAnotherWindow = 14010;
 inline constexpr std::uint32_t kIdsCannotRegisterNotifications = 309;
 inline constexpr std::uint32_t kIdsAskModifyConnectedDevice = 310;
 inline constexpr std::uint32_t kIdsAskChangesLost = 311;

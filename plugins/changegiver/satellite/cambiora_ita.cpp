@@ -222,6 +222,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsReadFromFile, "Leggi dal file"},
     {kIdsSavedConfigurationTo, "Configurazione salvata in:\n\n%1"},
     {kIdsCaptionDeviceMissing, "%1 - KG6HD assente: il suo disco non \u00e8 collegato"},
+    {kIdsFileShownByAnotherWindow,
+     "Un'altra finestra mostra questo file: salvarlo qui sovrascriverebbe le modifiche di "
+     "quella finestra. Scegliere un altro file.\n\n%1"},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {

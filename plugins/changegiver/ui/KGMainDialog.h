@@ -48,6 +48,11 @@ public:
 
     // ---- set by the plug-in's start before the first read (with SetStart) ----
     CloseHook closeHook = nullptr;
+    // The open window on the file a path names, whatever path or link leads to it, or null:
+    // "Save as..." never takes a file another window shows (the two would save over each
+    // other's changes).
+    using WindowOnFileLookup = CKGMainDialog* (*)(const std::string& path);
+    WindowOnFileLookup windowOnFile = nullptr;
     // The plug-in's registered path; the audit report's template lies in its folder.
     std::string pluginPath;
     // The window's file, and whether it is the file a ping found on the device's disk (the

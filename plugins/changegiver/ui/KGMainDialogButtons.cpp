@@ -75,6 +75,12 @@ void CKGMainDialog::OnSaveAs() {
         return;
     }
     const std::string path = chosen->toStdString();
+    if (const CKGMainDialog* other = windowOnFile != nullptr ? windowOnFile(path) : nullptr;
+        other != nullptr && other != this) {
+        uikit::MessageBox(MessageOwner(), Text(kIdsFileShownByAnotherWindow).arg(*chosen),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        return; // nothing written; the window keeps its file
+    }
     // The image now lives in that file: a window that keeps writing there is no longer the
     // device's, and must neither ask about the device nor say it was reconnected.
     if (!SameFile(path, file_.Path())) {

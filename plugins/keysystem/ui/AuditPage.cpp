@@ -259,7 +259,9 @@ void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
     DisableControls();
     window->SetStatusText(Text(kIdsPleaseWait));
     CAuditDialogModel* model = &AuditModel();
-    window->WhenBusTaken([this, window, model, which] {
+    // A reset the user asked for is carried out, and its outcome said, also when the window's
+    // close begins while it waits for the token: the user must not believe the counters reset.
+    window->WhenBusTakenForChange([this, window, model, which] {
         window->RunOnReader(
             [this, window, model, which](CProtocolManager& manager) {
                 const CAuditDialogModel::ResetOutcome outcome = model->Reset(manager, which);

@@ -216,6 +216,52 @@ TEST_F(Exports, OpeningAFileThatHasAWindowBringsThatWindowToTheFront) {
     uikit::test::SaveScreenshot(&frame, "changegiver_file_window_brought_to_front");
 }
 
+// "Save as..." onto a file another window shows (by its path or through a link) would leave
+// two windows saving over each other: it is refused, said, and nothing is written; the window
+// keeps its own file.
+TEST_F(Exports, SaveAsOntoTheFileOfAnotherWindowIsRefused) {
+    const std::string first = dir.File("first.kg6");
+    const std::string second = dir.File("second.kg6");
+    WriteImage(first, 5);
+    WriteImage(second, 6);
+    files.answers.push_back(QString::fromStdString(first));
+    ASSERT_EQ(Start(1), 1);
+    CKGMainDialog* onFirst = Newest();
+    files.answers.push_back(QString::fromStdString(second));
+    ASSERT_EQ(Start(2), 1);
+    CKGMainDialog* onSecond = Newest();
+    ASSERT_NE(onFirst, onSecond);
+    const std::string link = dir.File("link.kg6");
+    std::filesystem::create_symlink(first, link);
+    const std::string before = testsupport::ReadWholeFile(first);
+
+    for (const std::string& chosen : {first, link}) {
+        SCOPED_TRACE(chosen);
+        boxes.Clear();
+        files.answers.push_back(QString::fromStdString(chosen));
+        onSecond->Button(kWindowSaveAs)->click();
+        EXPECT_EQ(Texts(), (std::vector<std::string>{
+                               "Another window shows this file: saving to it there would save "
+                               "over that window's changes. Choose another file.\n\n" +
+                               chosen}));
+        EXPECT_EQ(testsupport::ReadWholeFile(first), before) << "written over";
+        EXPECT_EQ(onSecond->FilePath(), second);
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+    }
+    uikit::test::SaveScreenshot(&frame, "changegiver_save_as_onto_another_window_refused");
+
+    // Its own file, or a file no window shows, is saved as before.
+    const std::string third = dir.File("third.kg6");
+    for (const std::string& chosen : {second, third}) {
+        boxes.Clear();
+        files.answers.push_back(QString::fromStdString(chosen));
+        onSecond->Button(kWindowSaveAs)->click();
+        EXPECT_EQ(Texts(),
+                  (std::vector<std::string>{"Successfully saved configuration to:\n\n" + chosen}));
+        EXPECT_EQ(onSecond->FilePath(), chosen);
+    }
+}
+
 TEST_F(Exports, StartWithoutAPingOpensAChosenFile) {
     const std::string chosen = dir.File("machine.kg6");
     WriteImage(chosen, 5);

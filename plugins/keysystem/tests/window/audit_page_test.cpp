@@ -131,6 +131,38 @@ TEST_F(AuditPageTest, AResetTheReaderDoesNotConfirmIsSaid) {
     EXPECT_TRUE(WaitFor([&] { return window->StatusTextLabel()->text().isEmpty(); }));
 }
 
+// A reset the user asked for that still waits for the reader when the window's close begins
+// is carried out before the window goes, by either way of closing it.
+TEST_F(AuditPageTest, AResetAskedForBeforeTheCloseReachesTheReaderBeforeTheWindowGoes) {
+    enum class Route { CancelButton, HostCloseWindows };
+    for (const Route route : {Route::CancelButton, Route::HostCloseWindows}) {
+        SCOPED_TRACE(route == Route::CancelButton ? "Cancel" : "Close Window(s)");
+        devsim::ModbusReaderSim sim(ports, "COM1");
+        SeedModBusReader(sim);
+        sim.SetRegister(reader_map::kTotalCounters + 1, 700);
+        CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceModBus);
+        ASSERT_NE(page, nullptr);
+        QPointer<CTolvaneNewDialog> open = window;
+        const int releasedBefore = released.calls;
+        // The test holds the token while the reset can be pressed: the reset waits for it.
+        QPushButton* reset = page->Button(kResetTotals);
+        ASSERT_TRUE(TakeTokenWhileEnabled(window, reset));
+        reset->click();
+        if (route == Route::CancelButton) {
+            window->CancelButton()->click();
+        } else {
+            EXPECT_TRUE(window->RequestClose());
+        }
+        ASSERT_TRUE(window->IsClosing());
+        Screenshot("keysystem_audit_close_before_reset");
+        window->BusToken().Release();
+        ASSERT_TRUE(WaitFor([&] { return open.isNull(); }, kPagesReadLimitMs));
+        window = nullptr;
+        EXPECT_EQ(sim.Register(reader_map::kTotalCounters + 1), 0) << "the reset was dropped";
+        EXPECT_EQ(released.calls - releasedBefore, 1);
+    }
+}
+
 TEST_F(AuditPageTest, DemoReaderShowsItsFigures) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim);

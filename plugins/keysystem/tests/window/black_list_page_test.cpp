@@ -267,22 +267,9 @@ TEST_F(BlackListPageTest, AddShowsTheWaitCursorUntilItsDialogCanOpen) {
     CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(Click(page, kRead));
-    // The test holds the token and Add can be pressed: a poll cycle that greyed the page's
-    // buttons (a key read, a lost ping) gives them back before it gives back the token, so it
-    // is tried again, the poll cycle going on meanwhile, until both hold at once.
+    // The test holds the token and Add can be pressed.
     QPushButton* add = page->Button(kAdd);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            if (!window->BusToken().TryTake()) {
-                return false;
-            }
-            if (add->isEnabled()) {
-                return true;
-            }
-            window->BusToken().Release();
-            return false;
-        },
-        kPagesReadLimitMs));
+    ASSERT_TRUE(TakeTokenWhileEnabled(window, add));
     EntryDialogCounter dialogs;
     add->click();
     QApplication::processEvents();

@@ -558,6 +558,23 @@ TEST_F(MainDialogTest, CancelCloseBoxAndCloseWindowsOnASilentLineNeverHoldUpTheW
     }
 }
 
+// A write asked for while the poll cycle holds the interface, with the window's close begun
+// before the write's turn came: the write reaches the interface before the window goes.
+TEST_F(MainDialogTest, AWriteAskedForBeforeTheCloseIsCarriedOutBeforeTheWindowGoes) {
+    Open();
+    SetCell(1, "0.30");
+    ASSERT_TRUE(WaitFor([&] { return window->BusToken().TryTake(); }));
+    window->Button(kIdWrite)->click();
+    EXPECT_TRUE(window->RequestClose());
+    ASSERT_TRUE(window->IsClosing());
+    uikit::test::SaveScreenshot(window, QStringLiteral("mdbinterface_close_before_write"));
+    window->BusToken().Release();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    ASSERT_EQ(Writes(), 1u) << "the write was dropped";
+    EXPECT_EQ(FromDeviceOrder(sim.GetRecord()).coinValues[0], 6);
+    EXPECT_EQ(released.calls, 1);
+}
+
 TEST_F(MainDialogTest, HostClosingTheWindowStopsTheWorker) {
     Open();
     window->DestroyWindow();
