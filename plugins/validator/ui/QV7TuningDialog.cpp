@@ -403,8 +403,9 @@ void CQV7_TuningDialog::EnableControls(bool a) {
     // Calibration and verify.
     bool w = false, c = false, v = false;
     if (class3) {
-        w = true;
-        v = true;
+        // The one operation of this model, yet greyed with the rest of the page.
+        w = a;
+        v = a;
     } else if (Operation() == TuningOperation::Calibration) {
         w = c = a;
     } else if (Operation() == TuningOperation::Verify) {
