@@ -562,3 +562,80 @@ TEST_F(DeviceWindowTest, AWindowOpenedInsideALoopThatHasEndedIsNotFreedInALaterO
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_EQ(release.calls, 1);
 }
+
+namespace {
+
+// A change the user confirmed while a read of the window still held the device: the read ends,
+// gives the device back, the change is carried out and the window goes. The close must not
+// leave the device taken by a read whose end it no longer hears of.
+TEST_F(DeviceWindowTest, AConfirmedChangeBehindAReadInFlightIsCarriedOutAndTheWindowGoes) {
+    TestWindow* self = OpenBusy(CDeviceWindow::Exchange::Read, 1);
+    ASSERT_NE(self, nullptr);
+    QPointer<TestWindow> window = self;
+    bool changeStarted = false;
+    self->WhenBusTakenForChange([&changeStarted, self, this] {
+        changeStarted = true;
+        self->RunCommand(
+            [this] {
+                line.Exchange("change");
+                return CDeviceWindow::Continuation{};
+            },
+            CDeviceWindow::Exchange::Write);
+    });
+    self->CloseWindow();
+    line.Permit(10);
+    EXPECT_TRUE(WaitFor([&] { return window.isNull(); })) << "the window never went";
+    EXPECT_TRUE(changeStarted) << "the confirmed change never got the device";
+    if (!window.isNull()) {
+        window->SubWindow()->hide();
+    }
+}
+
+// A confirmed change already on the line when the close begins runs to its end, and its
+// outcome is said before the window goes, as for one that still waited for the device.
+TEST_F(DeviceWindowTest, TheOutcomeOfAConfirmedChangeOnTheLineAtTheCloseIsSaidBeforeTheWindowGoes) {
+    journal.Add("---");
+    line.Reopen();
+    TestWindow* self = Open();
+    QPointer<TestWindow> window = self;
+    self->WhenBusTakenForChange([self, this] {
+        self->RunCommand(
+            [this] {
+                line.Exchange("change");
+                return CDeviceWindow::Continuation{[this] { journal.Add("outcome said"); }};
+            },
+            CDeviceWindow::Exchange::Write);
+    });
+    ASSERT_TRUE(WaitFor([&] { return line.InFlight(); }));
+    self->CloseWindow();
+    line.Permit(1);
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(journal.Has("change"));
+    EXPECT_TRUE(journal.Has("outcome said")) << "the change's outcome was never said";
+}
+
+// A window opened inside a loop that has just ended (a context menu's action), and a question
+// asked at that same depth at once, before the outer loop has waited for anything: that
+// question still began after the window opened, and a close begun inside it must not free the
+// window under it.
+TEST_F(DeviceWindowTest, AQuestionAskedAsSoonAsTheLoopAWindowOpenedInEndsDoesNotFreeIt) {
+    QEventLoop main;
+    TestWindow* self = nullptr;
+    QPointer<TestWindow> window;
+    QTimer::singleShot(0, [&] {
+        QEventLoop menu;
+        QTimer::singleShot(0, [&] {
+            self = Open();
+            window = self;
+            menu.quit();
+        });
+        menu.exec();
+        AskWhileTheWindowCloses(host.get(), self, Route::CancelButton);
+        main.quit();
+    });
+    main.exec();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(release.calls, 1);
+}
+
+} // namespace
