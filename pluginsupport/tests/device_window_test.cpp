@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -483,12 +484,17 @@ TEST_F(DeviceWindowTest, TheWindowIsNeverFreedWhileADialogOfItRuns) {
 // after it opened, whoever owns it.
 // A handler of `self` asks a question over the frame, and the window's close begins by `route`
 // inside the question's loop; the user answers once the window has had its time to go. Then
-// the handler uses its window again, as the code below a question does.
-void AskWhileTheWindowCloses(QMainWindow* frame, TestWindow* self, Route route) {
+// the handler uses its window again, as the code below a question does. The question is a bare
+// box, or (`asked` Program) one asked as the program asks every question.
+enum class Asked { BareBox, Program };
+
+void AskWhileTheWindowCloses(QMainWindow* frame, TestWindow* self, Route route,
+                             Asked asked = Asked::BareBox) {
     QPointer<TestWindow> window = self;
-    QMessageBox question(frame); // over the frame: not a dialog of the window
-    question.setText(QStringLiteral("Read the file again?"));
-    question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    const QString text = QStringLiteral("Read the file again?");
+    QMessageBox bare(frame); // over the frame: not a dialog of the window
+    bare.setText(text);
+    bare.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     int ticksAfterTheWorkers = 0;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -505,11 +511,21 @@ void AskWhileTheWindowCloses(QMainWindow* frame, TestWindow* self, Route route) 
                 uikit::test::SaveScreenshot(window,
                                             QStringLiteral("device_window_foreign_question"));
             }
-            question.button(QMessageBox::Yes)->click();
+            auto* question = asked == Asked::BareBox
+                                 ? &bare
+                                 : qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(question, nullptr);
+            question->button(QMessageBox::Yes)->click();
         }
     });
     user.start(20);
-    question.exec();
+    if (asked == Asked::BareBox) {
+        bare.exec();
+    } else {
+        EXPECT_EQ(
+            uikit::MessageBox(frame, text, uikit::MsgButtons::YesNo, uikit::MsgIcon::Question),
+            uikit::IDYES);
+    }
     user.stop();
 
     EXPECT_FALSE(window.isNull()) << "freed inside a question begun after it opened";
@@ -630,7 +646,7 @@ TEST_F(DeviceWindowTest, AQuestionAskedAsSoonAsTheLoopAWindowOpenedInEndsDoesNot
             menu.quit();
         });
         menu.exec();
-        AskWhileTheWindowCloses(host.get(), self, Route::CancelButton);
+        AskWhileTheWindowCloses(host.get(), self, Route::CancelButton, Asked::Program);
         main.quit();
     });
     main.exec();
