@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -483,12 +484,17 @@ TEST_F(DeviceWindowTest, TheWindowIsNeverFreedWhileADialogOfItRuns) {
 // after it opened, whoever owns it.
 // A handler of `self` asks a question over the frame, and the window's close begins by `route`
 // inside the question's loop; the user answers once the window has had its time to go. Then
-// the handler uses its window again, as the code below a question does.
-void AskWhileTheWindowCloses(QMainWindow* frame, TestWindow* self, Route route) {
+// the handler uses its window again, as the code below a question does. The question is a bare
+// box, or (`asked` Program) one asked as the program asks every question.
+enum class Asked { BareBox, Program };
+
+void AskWhileTheWindowCloses(QMainWindow* frame, TestWindow* self, Route route,
+                             Asked asked = Asked::BareBox) {
     QPointer<TestWindow> window = self;
-    QMessageBox question(frame); // over the frame: not a dialog of the window
-    question.setText(QStringLiteral("Read the file again?"));
-    question.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    const QString text = QStringLiteral("Read the file again?");
+    QMessageBox bare(frame); // over the frame: not a dialog of the window
+    bare.setText(text);
+    bare.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     int ticksAfterTheWorkers = 0;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
@@ -505,11 +511,21 @@ void AskWhileTheWindowCloses(QMainWindow* frame, TestWindow* self, Route route) 
                 uikit::test::SaveScreenshot(window,
                                             QStringLiteral("device_window_foreign_question"));
             }
-            question.button(QMessageBox::Yes)->click();
+            auto* question = asked == Asked::BareBox
+                                 ? &bare
+                                 : qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(question, nullptr);
+            question->button(QMessageBox::Yes)->click();
         }
     });
     user.start(20);
-    question.exec();
+    if (asked == Asked::BareBox) {
+        bare.exec();
+    } else {
+        EXPECT_EQ(
+            uikit::MessageBox(frame, text, uikit::MsgButtons::YesNo, uikit::MsgIcon::Question),
+            uikit::IDYES);
+    }
     user.stop();
 
     EXPECT_FALSE(window.isNull()) << "freed inside a question begun after it opened";
@@ -562,3 +578,80 @@ TEST_F(DeviceWindowTest, AWindowOpenedInsideALoopThatHasEndedIsNotFreedInALaterO
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_EQ(release.calls, 1);
 }
+
+namespace {
+
+// A change the user confirmed while a read of the window still held the device: the read ends,
+// gives the device back, the change is carried out and the window goes. The close must not
+// leave the device taken by a read whose end it no longer hears of.
+TEST_F(DeviceWindowTest, AConfirmedChangeBehindAReadInFlightIsCarriedOutAndTheWindowGoes) {
+    TestWindow* self = OpenBusy(CDeviceWindow::Exchange::Read, 1);
+    ASSERT_NE(self, nullptr);
+    QPointer<TestWindow> window = self;
+    bool changeStarted = false;
+    self->WhenBusTakenForChange([&changeStarted, self, this] {
+        changeStarted = true;
+        self->RunCommand(
+            [this] {
+                line.Exchange("change");
+                return CDeviceWindow::Continuation{};
+            },
+            CDeviceWindow::Exchange::Write);
+    });
+    self->CloseWindow();
+    line.Permit(10);
+    EXPECT_TRUE(WaitFor([&] { return window.isNull(); })) << "the window never went";
+    EXPECT_TRUE(changeStarted) << "the confirmed change never got the device";
+    if (!window.isNull()) {
+        window->SubWindow()->hide();
+    }
+}
+
+// A confirmed change already on the line when the close begins runs to its end, and its
+// outcome is said before the window goes, as for one that still waited for the device.
+TEST_F(DeviceWindowTest, TheOutcomeOfAConfirmedChangeOnTheLineAtTheCloseIsSaidBeforeTheWindowGoes) {
+    journal.Add("---");
+    line.Reopen();
+    TestWindow* self = Open();
+    QPointer<TestWindow> window = self;
+    self->WhenBusTakenForChange([self, this] {
+        self->RunCommand(
+            [this] {
+                line.Exchange("change");
+                return CDeviceWindow::Continuation{[this] { journal.Add("outcome said"); }};
+            },
+            CDeviceWindow::Exchange::Write);
+    });
+    ASSERT_TRUE(WaitFor([&] { return line.InFlight(); }));
+    self->CloseWindow();
+    line.Permit(1);
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(journal.Has("change"));
+    EXPECT_TRUE(journal.Has("outcome said")) << "the change's outcome was never said";
+}
+
+// A window opened inside a loop that has just ended (a context menu's action), and a question
+// asked at that same depth at once, before the outer loop has waited for anything: that
+// question still began after the window opened, and a close begun inside it must not free the
+// window under it.
+TEST_F(DeviceWindowTest, AQuestionAskedAsSoonAsTheLoopAWindowOpenedInEndsDoesNotFreeIt) {
+    QEventLoop main;
+    TestWindow* self = nullptr;
+    QPointer<TestWindow> window;
+    QTimer::singleShot(0, [&] {
+        QEventLoop menu;
+        QTimer::singleShot(0, [&] {
+            self = Open();
+            window = self;
+            menu.quit();
+        });
+        menu.exec();
+        AskWhileTheWindowCloses(host.get(), self, Route::CancelButton, Asked::Program);
+        main.quit();
+    });
+    main.exec();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(release.calls, 1);
+}
+
+} // namespace

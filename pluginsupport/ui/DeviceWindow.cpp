@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "uikit/modal_runs.h"
+
 namespace pluginsupport {
 namespace {
 
@@ -27,6 +29,13 @@ struct CDeviceWindow::Pending {
     std::function<bool()> tryTake;
     std::function<void()> then;
     bool kept = false; // a confirmed change: the close waits for it
+};
+
+// What a command's worker leaves for the window's thread once the command has returned.
+struct CDeviceWindow::CommandEnd {
+    Continuation next;
+    bool kept = false; // of a confirmed change: said even when the window closes meanwhile
+    bool releaseAfter = true;
 };
 
 DeviceStart DeviceStart::From(void* hostFrame, std::uint8_t portIndex, ReleaseCallback release,
@@ -66,6 +75,7 @@ bool CDeviceWindow::ShowModeless() {
         return false;
     }
     shown_ = true;
+    modalRunsAtOpen_ = uikit::ModalRunsBegun();
     freeLoopLevel_ = QThread::currentThread()->loopLevel();
     // A loop that this thread waits in for events has every loop above it ended: a dialog
     // opened later runs above it, and the window is freed from that loop or a lower one.
@@ -108,7 +118,10 @@ void CDeviceWindow::TryPending(const std::shared_ptr<Pending>& pending) {
     if (closing_ && !pending->kept) {
         return; // dropped by the close: it never started
     }
-    if (pending->tryTake()) {
+    // During the close a command gives the token back from its worker, whose thread then still
+    // has to end before the confirmed change can have it.
+    const bool workerFree = !closing_ || !commands_.Busy();
+    if (workerFree && pending->tryTake()) {
         RunPending(pending);
         return;
     }
@@ -123,9 +136,9 @@ void CDeviceWindow::RunPending(const std::shared_ptr<Pending>& pending) {
         return;
     }
     --keptWaiting_;
-    runningKept_ = closing_;
+    inKeptThen_ = true;
     pending->then();
-    runningKept_ = false;
+    inKeptThen_ = false;
     if (closeDeferred_ && keptWaiting_ == 0) {
         closeDeferred_ = false;
         StopWorkersAndClose();
@@ -134,41 +147,63 @@ void CDeviceWindow::RunPending(const std::shared_ptr<Pending>& pending) {
 
 void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind,
                                bool releaseAfter) {
-    // During the close only a confirmed change that waited for the token starts; nothing
-    // comes back through the bridge any more, so its continuation waits for the close's end.
-    const bool duringClose = closing_;
-    if (duringClose && !runningKept_) {
+    // During the close only a confirmed change that waited for the token starts.
+    const bool kept = inKeptThen_;
+    if (closing_ && !kept) {
         return;
     }
     commandKind_ = kind;
     const uikit::CUiBridge bridge = bridge_;
-    const bool started =
-        commands_.Run([this, bridge, duringClose, releaseAfter, work = std::move(work)] {
-            Continuation next = work();
-            if (duringClose) {
-                std::lock_guard hold(keptLock_);
-                keptContinuation_ = std::move(next);
-                return;
-            }
-            bridge.Post([this, releaseAfter, next = std::move(next)] {
-                // The command's thread has nothing left to do but end: once it has, the next
-                // command may start.
-                commands_.Join();
-                if (next) {
-                    next();
-                }
-                if (releaseAfter) {
-                    ReleaseBus();
-                }
-                commandUnderWay_ = false;
-                ++commandsDone_;
-            });
-        });
+    const bool started = commands_.Run([this, bridge, kept, releaseAfter, work = std::move(work)] {
+        CommandEnd end{work(), kept, releaseAfter};
+        std::lock_guard hold(keptLock_);
+        if (closeBegun_) {
+            SettleAtClose(std::move(end));
+            return;
+        }
+        // Handed over through this member rather than the posted closure: a close that begins
+        // before the closure has run drops it, and settles the command's end itself.
+        landed_ = std::make_unique<CommandEnd>(std::move(end));
+        bridge.Post([this] { EndCommand(); });
+    });
     if (started) {
         commandUnderWay_ = true;
     } else {
         ReleaseBus(); // another command still runs: its buttons were not disabled in time
     }
+}
+
+void CDeviceWindow::EndCommand() {
+    std::unique_ptr<CommandEnd> end;
+    {
+        std::lock_guard hold(keptLock_);
+        end.swap(landed_);
+    }
+    if (!end) {
+        return; // the close has settled it
+    }
+    // The command's thread has nothing left to do but end: once it has, the next command may
+    // start.
+    commands_.Join();
+    if (end->next) {
+        end->next();
+    }
+    if (end->releaseAfter) {
+        ReleaseBus();
+    }
+    commandUnderWay_ = false;
+    ++commandsDone_;
+}
+
+void CDeviceWindow::SettleAtClose(CommandEnd end) {
+    if (end.kept) {
+        // The outcome of a confirmed change is said before the window goes (FinishClose).
+        keptContinuation_ = std::move(end.next);
+        return;
+    }
+    // Nothing else a command left is done any more; the device goes back at once, so that a
+    // confirmed change waiting behind it is carried out.
+    token_.Release();
 }
 
 void CDeviceWindow::StartPolling(CPollWorker::Cycle cycle) {
@@ -224,6 +259,14 @@ void CDeviceWindow::JoinRetired() {
 void CDeviceWindow::BeginClose(bool showClosing) {
     closing_ = true;
     stopRequested_ = true;
+    {
+        std::lock_guard hold(keptLock_);
+        closeBegun_ = true;
+        if (landed_) {
+            SettleAtClose(std::move(*landed_));
+            landed_.reset();
+        }
+    }
     // Nothing a worker hands over may arrive any more.
     bridge_.Detach();
     // A confirmed change that waits for the token is carried out as a write in flight is,
@@ -308,9 +351,13 @@ void CDeviceWindow::DestroyAfterDialogs() {
     // A dialog runs its own event loop on this thread's stack, with its owner's code below it
     // (a page's file dialog or message box is a stack object over the page, a handler whose
     // question went to the host frame): the window is freed only from the loop that ran when
-    // it opened, or a lower one, never from one begun after it opened.
+    // it opened, or a lower one, never from one begun after it opened. Every modal run of the
+    // program (a message box, a modal dialog, a file dialog) is known by when it began, which
+    // tells a question begun after the window opened from the one it opened in even at the
+    // same depth; the loop's depth still holds back a loop that is no such run (a menu's).
     const bool open = CloseDialogs();
-    if (!open && QThread::currentThread()->loopLevel() <= freeLoopLevel_) {
+    if (!open && !uikit::ModalRunUnderWaySince(modalRunsAtOpen_) &&
+        QThread::currentThread()->loopLevel() <= freeLoopLevel_) {
         DestroyWindow();
         return;
     }

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 #include "uikit/message_box.h"
+#include "uikit/modal_runs.h"
 #include "uikit/owned_windows.h"
 
 namespace uikit {
@@ -32,7 +33,10 @@ int CDialog::DoModal() {
     KeepAnswerable(this);
     // The dialog may go while it runs (its owner's window deleted): then it was not answered.
     const QPointer<CDialog> self(this);
-    exec();
+    {
+        const CModalRun run;
+        exec();
+    }
     return self.isNull() ? IDCANCEL : endCode_;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/whole_file.h"
 #include "uikit/framework_texts.h"
 #include "uikit/message_box.h"
+#include "uikit/modal_runs.h"
 #include "uikit/owned_windows.h"
 
 namespace uikit {
@@ -147,6 +148,7 @@ std::optional<QString> RunFileDialog(const FileDialogRequest& asked, FileDialogK
 }
 
 std::optional<QString> AskUser(const FileDialogRequest& request) {
+    const CModalRun run;
     if (const FileDialogHook& hook = Hook()) {
         return hook(request);
     }

@@ -9,6 +9,7 @@
 #include <QSpacerItem>
 #include <QThread>
 
+#include "uikit/modal_runs.h"
 #include "uikit/owned_windows.h"
 #include "uikit/resources.h"
 
@@ -119,6 +120,7 @@ int Show(MessageBoxRequest request) {
                "uikit::MessageBox", "message boxes are shown on the user-interface thread only");
     if (request.caption.isEmpty())
         request.caption = QGuiApplication::applicationDisplayName();
+    const CModalRun run;
     if (const MessageBoxHook& hook = Hook())
         return hook(request);
     return ShowRealBox(request);

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include "uikit/modal_runs.h"
+
 namespace uikit {
 
 namespace {
@@ -43,6 +45,7 @@ bool ShowAndPaintNow(QWidget* window, std::chrono::milliseconds limit) {
     };
     QWindow* handle = window->windowHandle();
     if (!exposed() && handle != nullptr) {
+        const CModalRun run;
         QEventLoop loop;
         ExposeWatcher watcher(loop);
         handle->installEventFilter(&watcher);
@@ -61,6 +64,7 @@ bool ShowAndPaintNow(QWidget* window, std::chrono::milliseconds limit) {
 }
 
 void PaintPending() {
+    const CModalRun run; // what it processes runs above its caller's code
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -741,3 +741,57 @@ TEST_F(MainDialogTest, HostClosingDuringACommandStopsAReadAndLetsAWriteEnd) {
         }
     }
 }
+
+namespace {
+
+// The erase is confirmed and the window closed while it waits for the poll, and the key has
+// gone meanwhile and never answers again: the window still goes, having said that the erase
+// was not confirmed, and gives the connection back once.
+TEST_F(MainDialogTest, AResetConfirmedBeforeTheCloseOnAKeyThatNeverAnswersSaysSoAndTheWindowGoes) {
+    key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+    Open();
+    const int erasedBefore = key.Erasures();
+    const int releasedBefore = released.calls;
+    boxes.Clear();
+    ASSERT_TRUE(WaitFor([&] { return window->IdleToken().TryTake(); }));
+    window->Button(kIdResetKey)->click(); // the question is answered OK
+    ASSERT_TRUE(window->CommandRunning());
+    key.SetPresent(false);
+    EXPECT_TRUE(window->RequestClose());
+    ASSERT_TRUE(window->IsClosing());
+    window->IdleToken().Release(); // the poll's cycle ends
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(key.Erasures(), erasedBefore);
+    ASSERT_EQ(boxes.Texts().size(), 2u);
+    EXPECT_EQ(boxes.Texts().at(1),
+              "The key did not confirm the erase: the audit data may have been erased. Download "
+              "the audit data to check.");
+    EXPECT_EQ(released.calls - releasedBefore, 1);
+}
+
+} // namespace
+
+namespace {
+
+// The erase is on the line, its answer lost, when the host closes the window: the erase runs to
+// its end and the window says that it was not confirmed before it goes (the key did erase).
+TEST_F(MainDialogTest, AnEraseOnTheLineWhenTheHostClosesTheWindowSaysItsOutcomeBeforeItGoes) {
+    key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+    Open();
+    const int erasedBefore = key.Erasures();
+    boxes.Clear();
+    ASSERT_TRUE(WaitFor([&] { return window->IdleToken().TryTake(); }));
+    key.InjectFault(devsim::DataKeyFault::AnswerLost, devsim::DataKeySim::kAlways);
+    window->Button(kIdResetKey)->click(); // the question is answered OK
+    window->IdleToken().Release();
+    // The key has erased; the window waits for an answer that never comes.
+    ASSERT_TRUE(WaitFor([&] { return key.Erasures() > erasedBefore; }));
+    EXPECT_TRUE(window->RequestClose());
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    ASSERT_EQ(boxes.Texts().size(), 2u) << "the erase's outcome was never said";
+    EXPECT_EQ(boxes.Texts().at(1),
+              "The key did not confirm the erase: the audit data may have been erased. Download "
+              "the audit data to check.");
+}
+
+} // namespace

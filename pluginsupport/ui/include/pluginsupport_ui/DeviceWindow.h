@@ -15,9 +15,11 @@
 //   answer is waited for. A change the user has confirmed that still waits for the device when
 //   the close begins is carried out first (see WhenBusTakenForChange);
 // - its lifetime: the window is freed only from the event loop that ran when it opened, or a
-//   lower one, never inside a dialog's loop begun after it opened, whoever owns that dialog
-//   and wherever the close began (a question over the host frame, the host's exit sweep run
-//   inside it): the code below that loop may still use the window once the dialog returns.
+//   lower one, never inside a dialog's loop begun after it opened (told by uikit's modal runs,
+//   so that a question begun as deep as an ended loop the window opened in still holds it),
+//   whoever owns that dialog and wherever the close began (a question over the host frame, the
+//   host's exit sweep run inside it): the code below that loop may still use the window once
+//   the dialog returns.
 //   Such code finds the window alive but perhaps closing (IsClosing), and then starts nothing.
 //   A closed window that only such a loop still holds is hidden meanwhile (for the user and the
 //   host's window list and exit it has gone).
@@ -114,9 +116,11 @@ public:
     // The same for a change of the device that the user has asked for and confirmed: a close
     // that begins while `then` still waits keeps it and waits for it as for a write in flight
     // (the window says it closes after the write, the exchanges are not stopped): `then` runs
-    // once the token is taken, its RunCommand runs the command to its end, and the command's
-    // continuation runs after the workers have ended, before the window goes, so that it can
-    // say the outcome.
+    // once the token is taken (a command in flight gives it back at its end even during the
+    // close, so the wait lasts at most that command's exchanges), its RunCommand runs the
+    // command to its end, and the command's continuation runs after the workers have ended,
+    // before the window goes, so that it can say the outcome. The same for a command that
+    // `then` started before the close began and is still on the line.
     void WhenBusTakenForChange(std::function<void()> then);
     // The same for whatever a window's commands take instead of the bus token (a lock of its
     // own with a turn for each command): `tryTake` is tried now, then again every few
@@ -127,7 +131,9 @@ public:
     // With the token taken: runs `work` on the command worker, then its continuation on this
     // thread, then (with `releaseAfter`) gives the token back. Without `releaseAfter` the
     // continuation passes the token on or gives it back itself. Once the window is closing
-    // nothing starts, except the command of a confirmed change that waited (WhenBusTakenForChange).
+    // nothing starts, except the command of a confirmed change that waited (WhenBusTakenForChange);
+    // the continuation of a command that ends during the close is not run (but a confirmed
+    // change's), and the token goes back at once.
     void RunCommand(std::function<Continuation()> work, Exchange kind = Exchange::Write,
                     bool releaseAfter = true);
     void ReleaseBus() { token_.Release(); }
@@ -240,8 +246,14 @@ protected:
 
 private:
     struct Pending;
+    struct CommandEnd;
     void TryPending(const std::shared_ptr<Pending>& pending);
     void RunPending(const std::shared_ptr<Pending>& pending);
+    // On this thread: what a command left, once it has returned (not once the window closes).
+    void EndCommand();
+    // Under keptLock_, on any thread, once the close has begun: a confirmed change's
+    // continuation is kept for FinishClose; any other command gives the bus token back.
+    void SettleAtClose(CommandEnd end);
     // The close path once no confirmed change waits any more: the workers are stopped on the
     // helper thread.
     void StopWorkersAndClose();
@@ -273,11 +285,18 @@ private:
     // The deepest event loop the window may be freed from: the one running when it opened, or
     // a lower one it has seen running since (every loop above that one began after it).
     int freeLoopLevel_ = 0;
+    // The modal runs begun when it opened: one begun later holds it while it is under way.
+    std::uint64_t modalRunsAtOpen_ = 0;
     int keptWaiting_ = 0;        // confirmed changes waiting for the token
     bool closeDeferred_ = false; // the close waits for them before it stops the workers
-    bool runningKept_ = false;   // a confirmed change's `then` runs during the close
+    bool inKeptThen_ = false;    // a confirmed change's `then` runs (its command is kept)
     std::mutex keptLock_;
-    Continuation keptContinuation_; // of the confirmed change run during the close
+    // Under keptLock_: set as the close begins; the end of the command that has returned but
+    // not been seen to on this thread yet; the continuation of a confirmed change whose
+    // command ended during the close.
+    bool closeBegun_ = false;
+    std::unique_ptr<CommandEnd> landed_;
+    Continuation keptContinuation_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> workersEnded_{false};
     std::atomic<Exchange> commandKind_{Exchange::Read};
