@@ -589,7 +589,7 @@ TEST_F(DeviceWindowTest, AConfirmedChangeBehindAReadInFlightIsCarriedOutAndTheWi
     ASSERT_NE(self, nullptr);
     QPointer<TestWindow> window = self;
     bool changeStarted = false;
-    self->WhenBusTakenForChange([&changeStarted, self, this] {
+    self->WhenBusTakenForChange(QStringLiteral("change"), [&changeStarted, self, this] {
         changeStarted = true;
         self->RunCommand(
             [this] {
@@ -614,7 +614,7 @@ TEST_F(DeviceWindowTest, TheOutcomeOfAConfirmedChangeOnTheLineAtTheCloseIsSaidBe
     line.Reopen();
     TestWindow* self = Open();
     QPointer<TestWindow> window = self;
-    self->WhenBusTakenForChange([self, this] {
+    self->WhenBusTakenForChange(QStringLiteral("change"), [self, this] {
         self->RunCommand(
             [this] {
                 line.Exchange("change");

@@ -29,6 +29,7 @@ struct CDeviceWindow::Pending {
     std::function<bool()> tryTake;
     std::function<void()> then;
     bool kept = false; // a confirmed change: the close waits for it
+    QString what;      // its name, as the user asked for it
 };
 
 // What a command's worker leaves for the window's thread once the command has returned.
@@ -97,17 +98,18 @@ void CDeviceWindow::WhenBusTaken(std::function<void()> then) {
     WhenTaken([this] { return token_.TryTake(); }, std::move(then), Exchange::Read);
 }
 
-void CDeviceWindow::WhenBusTakenForChange(std::function<void()> then) {
-    WhenTaken([this] { return token_.TryTake(); }, std::move(then), Exchange::Write);
+void CDeviceWindow::WhenBusTakenForChange(QString what, std::function<void()> then) {
+    WhenTaken([this] { return token_.TryTake(); }, std::move(then), Exchange::Write,
+              std::move(what));
 }
 
 void CDeviceWindow::WhenTaken(std::function<bool()> tryTake, std::function<void()> then,
-                              Exchange kind) {
+                              Exchange kind, QString what) {
     if (closing_) {
         return; // a command asked for once the window is closing never starts
     }
     auto pending = std::make_shared<Pending>(
-        Pending{std::move(tryTake), std::move(then), kind == Exchange::Write});
+        Pending{std::move(tryTake), std::move(then), kind == Exchange::Write, std::move(what)});
     if (pending->kept) {
         ++keptWaiting_;
     }

@@ -626,7 +626,7 @@ void CHJMainDialog::OnResetKey() {
     DisableAll();
     Button(kIdCancel)->setEnabled(false);
     SetCommandHeld(true);
-    WhenBusTakenForChange([this] {
+    WhenBusTakenForChange(Button(kIdResetKey)->text(), [this] {
         SetCommandHeld(false);
         RunCommand(
             [this]() -> Continuation {

@@ -259,9 +259,13 @@ void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
     DisableControls();
     window->SetStatusText(Text(kIdsPleaseWait));
     CAuditDialogModel* model = &AuditModel();
+    // Named as the page shows it ("Partial: Reset"), should a close have to say it was not sent.
+    const std::size_t box = static_cast<std::size_t>(which);
+    QPushButton* const buttons[] = {resetPartial_, resetTotals_, resetDeposit_, resetHappyHour_};
+    const QString what = boxes_.at(box)->Caption() + QStringLiteral(": ") + buttons[box]->text();
     // A reset the user asked for is carried out, and its outcome said, also when the window's
     // close begins while it waits for the token: the user must not believe the counters reset.
-    window->WhenBusTakenForChange([this, window, model, which] {
+    window->WhenBusTakenForChange(what, [this, window, model, which] {
         window->RunOnReader(
             [this, window, model, which](CProtocolManager& manager) {
                 const CAuditDialogModel::ResetOutcome outcome = model->Reset(manager, which);

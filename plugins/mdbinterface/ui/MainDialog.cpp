@@ -463,7 +463,7 @@ void CTQ3MDB_MainDialog::OnWrite() {
     DisableControls();
     // A write the user asked for is carried out, and a failure said, also when the window's
     // close begins while it waits for the token.
-    WhenBusTakenForChange([this, block = *block] {
+    WhenBusTakenForChange(Button(kIdWrite)->text(), [this, block = *block] {
         const std::uint8_t session = session_;
         RunCommand([this, session, block]() -> Continuation {
             const bool written = WriteConfiguration(session, block);

@@ -53,6 +53,8 @@
 #include <thread>
 #include <vector>
 
+#include <QString>
+
 #include "common/plugin_interface.h"
 #include "pluginsupport/BusToken.h"
 #include "pluginsupport/CommandWorker.h"
@@ -120,14 +122,15 @@ public:
     // close, so the wait lasts at most that command's exchanges), its RunCommand runs the
     // command to its end, and the command's continuation runs after the workers have ended,
     // before the window goes, so that it can say the outcome. The same for a command that
-    // `then` started before the close began and is still on the line.
-    void WhenBusTakenForChange(std::function<void()> then);
+    // `then` started before the close began and is still on the line. `what` names the change
+    // as the user asked for it ("Reset Key"): a close that cannot carry it out says so by name.
+    void WhenBusTakenForChange(QString what, std::function<void()> then);
     // The same for whatever a window's commands take instead of the bus token (a lock of its
     // own with a turn for each command): `tryTake` is tried now, then again every few
     // milliseconds while the window keeps painting, until it returns true; then `then` runs.
-    // `kind` Exchange::Write: a confirmed change, kept by the close as above.
+    // `kind` Exchange::Write: a confirmed change, kept by the close as above, named by `what`.
     void WhenTaken(std::function<bool()> tryTake, std::function<void()> then,
-                   Exchange kind = Exchange::Read);
+                   Exchange kind = Exchange::Read, QString what = {});
     // With the token taken: runs `work` on the command worker, then its continuation on this
     // thread, then (with `releaseAfter`) gives the token back. Without `releaseAfter` the
     // continuation passes the token on or gives it back itself. Once the window is closing
