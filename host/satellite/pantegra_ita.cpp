@@ -64,6 +64,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdFirmwareUpdate, "Aggiorna il firmware di un dispositivo"},
     {kIdsNoHelpInstalled, "Nessuna guida \u00e8 installata per questo programma."},
     {kIdsSplashRelease, " Versione  "},
+    {kIdsExitWithoutWindows,
+     "Queste finestre non hanno finito di chiudersi in tempo:\n%1\n\nIl programma termina "
+     "senza attenderle oltre."},
     {kIdsVersionFileAddress, kVersionFileAddress},
     {kIdFileNew, "Collega un nuovo dispositivo e apre la sua finestra"},
     {kIdAppExit, "Chiude l'applicazione"},

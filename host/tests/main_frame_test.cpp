@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +25,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 
 #include "common/ui_language.h"
@@ -597,6 +599,64 @@ TEST_F(MainFrameTest, ExitWaitsForTheWindowsStillClosingAndClosesTheFrameWhenThe
     slow->Finish();
     ASSERT_TRUE(uikit::test::WaitFor([&] { return !frame.isVisible(); }));
     EXPECT_TRUE(frame.MdiArea()->subWindowList().isEmpty());
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+// A window whose close never ends (its device work hangs) does not keep the program: past the
+// exit's limit the frame says which window did not finish and goes without it. A window that
+// ended in time is not named.
+TEST_F(MainFrameTest, ExitPastItsLimitNamesTheWindowThatDidNotFinishAndGoes) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    CMainFrame frame(texts);
+    frame.SetExitLimit(std::chrono::milliseconds(200));
+    frame.show();
+    auto* stuck = new SlowClosingWindow;
+    stuck->setWindowTitle("COM3 - stuck reader");
+    stuck->ShowInMdiArea(frame.MdiArea(), 1);
+    auto* quick = new SlowClosingWindow;
+    quick->setWindowTitle("COM5 - validator");
+    quick->ShowInMdiArea(frame.MdiArea(), 2);
+    uikit::test::MessageBoxRecorder boxes;
+
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    EXPECT_TRUE(frame.isVisible());
+    quick->Finish();
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return !frame.isVisible(); }))
+        << "the exit waited for ever on a window";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.startsWith("These windows did not finish closing"));
+    EXPECT_TRUE(boxes.Boxes()[0].text.contains("COM3 - stuck reader"))
+        << boxes.Boxes()[0].text.toStdString();
+    EXPECT_FALSE(boxes.Boxes()[0].text.contains("COM5")) << boxes.Boxes()[0].text.toStdString();
+    EXPECT_EQ(stuck->asked, 1) << "the window was asked once";
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+// An exit refused by a window ends its limit: the frame does not go later on its own.
+TEST_F(MainFrameTest, AnExitRefusedAfterAWaitDoesNotCloseTheFrameAtTheLimit) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    CMainFrame frame(texts);
+    frame.SetExitLimit(std::chrono::milliseconds(100));
+    frame.show();
+    auto* stuck = new SlowClosingWindow;
+    stuck->ShowInMdiArea(frame.MdiArea(), 1);
+    uikit::test::MessageBoxRecorder boxes;
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    // A window opened meanwhile refuses the next exit (its Cancel is disabled).
+    auto* busy = new uikit::CMdiChild;
+    auto* cancel = new QPushButton("Cancel", busy);
+    uikit::SetControlId(cancel, uikit::IDCANCEL);
+    cancel->setEnabled(false);
+    busy->ShowInMdiArea(frame.MdiArea(), 2);
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    // Well past the limit, measured by the frame's own timer having had its turn.
+    QTimer past;
+    past.setSingleShot(true);
+    past.start(300);
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return !past.isActive(); }));
+    EXPECT_TRUE(frame.isVisible());
+    EXPECT_TRUE(boxes.Boxes().empty());
+    stuck->Finish();
     QApplication::setQuitOnLastWindowClosed(true);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -19,12 +20,14 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "common/wait_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
 #include "uikit/test/application.h"
@@ -537,20 +540,53 @@ void AskWhileTheWindowCloses(QMainWindow* frame, TestWindow* self, Route route,
 }
 
 TEST_F(DeviceWindowTest, TheWindowIsNeverFreedInsideADialogLoopBegunAfterItOpened) {
-    for (Route route : {Route::CancelButton, Route::HostCloseWindows}) {
-        SCOPED_TRACE(RouteName(route));
-        journal.Add("---");
-        release.calls = 0;
-        line.Reopen();
-        // As a handler of the window holds it: a plain pointer, used again after the question.
-        TestWindow* self = Open();
-        QPointer<TestWindow> window = self;
-        AskWhileTheWindowCloses(host.get(), self, route);
-        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
-        EXPECT_EQ(EntriesOfThisRound(), (std::vector<std::string>{"closing", "workers ended",
-                                                                  "port closed", "released"}));
-        EXPECT_EQ(release.calls, 1);
+    // A bare box is held by the depth of its loop alone; the program's own questions are
+    // counted runs too.
+    for (Asked asked : {Asked::BareBox, Asked::Program}) {
+        for (Route route : {Route::CancelButton, Route::HostCloseWindows}) {
+            SCOPED_TRACE(RouteName(route));
+            SCOPED_TRACE(asked == Asked::BareBox ? "bare box" : "the program's question");
+            journal.Add("---");
+            release.calls = 0;
+            line.Reopen();
+            // As a handler of the window holds it: a plain pointer, used again after the
+            // question.
+            TestWindow* self = Open();
+            QPointer<TestWindow> window = self;
+            AskWhileTheWindowCloses(host.get(), self, route, asked);
+            ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+            EXPECT_EQ(EntriesOfThisRound(), (std::vector<std::string>{"closing", "workers ended",
+                                                                      "port closed", "released"}));
+            EXPECT_EQ(release.calls, 1);
+        }
     }
+}
+
+// Work that does not return to the event loop keeps a wait window painted between its steps:
+// each pump runs above the code that called it, as a dialog's loop does, so a window closed
+// meanwhile is not freed inside one, and that code finds it alive when the pump returns.
+TEST_F(DeviceWindowTest, TheWindowIsNeverFreedInsideAWaitWindowsPump) {
+    TestWindow* self = Open();
+    QPointer<TestWindow> window = self;
+    pantegra::CWaitDialog wait(QStringLiteral("operation in progress..."));
+    wait.ShowNow();
+    uikit::test::SaveScreenshot(self, QStringLiteral("device_window_wait_pump"));
+    self->CloseWindow();
+    // The work's steps go on until the close has had every chance to free the window: its
+    // workers have ended and it looked closed, then a good few pumps more.
+    const QDeadlineTimer hang(std::chrono::seconds(30));
+    int pumpsAfterTheClose = 0;
+    while (pumpsAfterTheClose < 50 && !hang.hasExpired()) {
+        wait.KeepPainted();
+        ASSERT_FALSE(window.isNull()) << "freed inside a pump begun after it opened";
+        // The caller's next line uses the window, as the work's next step would.
+        if (self->WorkersEnded() && self->SubWindow()->isHidden()) {
+            ++pumpsAfterTheClose;
+        }
+    }
+    EXPECT_EQ(pumpsAfterTheClose, 50) << "the close never ended its workers";
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "not freed once the pumps ended";
+    EXPECT_EQ(release.calls, 1);
 }
 
 // A window opened inside a loop that has ended since (the action of a context menu, which runs

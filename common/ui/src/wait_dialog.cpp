@@ -1,6 +1,5 @@
 #include "common/wait_dialog.h"
 
-#include <QApplication>
 #include <QCursor>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -34,7 +33,9 @@ void CWaitDialog::ShowNow() {
 
 void CWaitDialog::KeepPainted() {
     repaint();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Through the program's counted pump: what it runs runs above the caller's code, so a
+    // window that closes meanwhile is not freed under the caller.
+    uikit::PaintPending();
 }
 
 QString CWaitDialog::Text() const {

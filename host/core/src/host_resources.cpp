@@ -60,6 +60,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdFirmwareUpdate, "Update firmware for a device"},
     {kIdsNoHelpInstalled, "No help is installed for this program."},
     {kIdsSplashRelease, " Release  "},
+    {kIdsExitWithoutWindows,
+     "These windows did not finish closing in time:\n%1\n\nThe program ends without waiting "
+     "for them any longer."},
     {kIdFileNew, "Connect a new device and open its window"},
     {kIdAppExit, "Quit the application"},
     {kIdViewToolbars, "Show or hide the toolbars"},

@@ -135,6 +135,9 @@ CMainFrame::CMainFrame(const uikit::CResourceModule& texts)
     RestoreBarsState();
 
     SetCommandHandler(kIdAppExit, [this] { close(); });
+    exitTimer_ = new QTimer(this);
+    exitTimer_->setSingleShot(true);
+    connect(exitTimer_, &QTimer::timeout, this, [this] { OnExitLimit(); });
     SetCommandHandler(kIdViewCustomize, [this] { OnViewCustomize(); });
     SetCommandHandler(kIdWindowsDialog, [this] { OnWindowsDialog(); });
     SetCommandHandler(kIdCheckForUpdates, [this] { OnCheckForUpdates(); });
@@ -547,7 +550,7 @@ constexpr const char* kWatchedForExit = "pantegraWatchedForExit";
 } // namespace
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    if (!CloseChildWindows()) {
+    if (!exitForced_ && !CloseChildWindows()) {
         event->ignore();
         return;
     }
@@ -585,13 +588,45 @@ bool CMainFrame::CloseChildWindows() {
         auto* device = qobject_cast<uikit::CMdiChild*>(sub->widget());
         const bool agreed = device != nullptr ? device->RequestClose() : sub->close();
         if (!agreed) {
+            exitTimer_->stop(); // the exit the user has seen refused is over
             return false;
         }
         // A device window still shown is waiting for its workers.
         waiting = waiting || (!sub.isNull() && !sub->isHidden());
     }
     exitPending_ = waiting;
+    // The exit never waits for ever: the limit runs from the first time it found a window
+    // still closing (a window that goes meanwhile asks again, without a new limit).
+    if (!waiting) {
+        exitTimer_->stop();
+    } else if (!exitTimer_->isActive()) {
+        exitTimer_->start(exitLimit_);
+    }
     return !waiting;
+}
+
+void CMainFrame::OnExitLimit() {
+    if (!exitPending_) {
+        return;
+    }
+    QStringList names;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+        if (!sub->isHidden()) {
+            names << sub->windowTitle();
+        }
+    }
+    // A window that goes while the user reads this no longer closes the frame under the box.
+    exitPending_ = false;
+    const QPointer<CMainFrame> alive(this);
+    uikit::MessageBox(this,
+                      texts_.String(kIdsExitWithoutWindows).arg(names.join(QStringLiteral("\n"))),
+                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    if (alive.isNull()) {
+        return;
+    }
+    // Those windows still end their work as the program ends; the user is no longer kept.
+    exitForced_ = true;
+    close();
 }
 
 void CMainFrame::OnChildWindowGone() {

@@ -9,6 +9,7 @@
 
 #include "model/HexText.h"
 #include "ui/MdbTexts.h"
+#include "uikit/modal_runs.h"
 #include "uikit/resources.h"
 
 namespace tq3mdb {
@@ -180,6 +181,8 @@ void CHexEdit::mouseReleaseEvent(QMouseEvent* event) {
 void CHexEdit::contextMenuEvent(QContextMenuEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const std::unique_ptr<QMenu> menu = BuildContextMenu();
+    // The menu's loop runs above this handler like a dialog's: the window is not freed in it.
+    const uikit::CModalRun run;
     menu->exec(event->globalPos());
 }
 

@@ -32,6 +32,8 @@ inline constexpr std::uint32_t kIdsAddressNotWeb = 137;
 inline constexpr std::uint32_t kIdsOpenerFailed = 138;
 // What the splash puts before the program's version (" Release  ").
 inline constexpr std::uint32_t kIdsSplashRelease = 139;
+// File > Exit past its limit: the windows that did not finish closing (%1, one a line).
+inline constexpr std::uint32_t kIdsExitWithoutWindows = 140;
 
 // The main menu (resource 128): an item's text is dialog text (kMainMenu, command id); the
 // popup titles and a few labels without an id are keyed texts. A command's status-bar prompt

@@ -22,6 +22,7 @@ class QAction;
 class QActionGroup;
 class QLabel;
 class QMdiArea;
+class QTimer;
 class QMenu;
 class QToolBar;
 
@@ -73,6 +74,11 @@ public:
     // The application whose device table the device notifications reach; null until the end
     // of start-up.
     void SetApplication(CPantegraApp* app) { app_ = app; }
+
+    // How long File > Exit waits for the device windows still closing before it says which did
+    // not finish and goes without them.
+    static constexpr std::chrono::milliseconds kExitLimit{30000};
+    void SetExitLimit(std::chrono::milliseconds limit) { exitLimit_ = limit; }
     // The language object behind the Language menu and the help file.
     void SetLanguage(CUiLanguage* language) { language_ = language; }
 
@@ -187,6 +193,11 @@ private:
     uikit::CUiBridge bridge_;
     std::unique_ptr<platform::CVolumeWatcher> watcher_;
     bool exitPending_ = false; // the frame closes once its closing windows have gone
+    // Past the exit's limit the frame goes without the windows that are still closing.
+    void OnExitLimit();
+    std::chrono::milliseconds exitLimit_ = kExitLimit;
+    QTimer* exitTimer_ = nullptr;
+    bool exitForced_ = false;
     // The last geometry of the maximised frame: a restored frame that still has it waits for
     // the window manager's geometry.
     QRect awayGeometry_;

@@ -19,7 +19,11 @@
 //   so that a question begun as deep as an ended loop the window opened in still holds it),
 //   whoever owns that dialog and wherever the close began (a question over the host frame, the
 //   host's exit sweep run inside it): the code below that loop may still use the window once
-//   the dialog returns.
+//   the dialog returns. The same holds for every other pump of events the program runs above
+//   a caller's code (a wait window kept painted, a popup menu): each runs through uikit's
+//   counted helpers (PaintPending, ShowAndPaintNow, MessageBox, CDialog::DoModal, the file
+//   dialogs, or a CModalRun around the loop), never QCoreApplication::processEvents or a loop
+//   of its own, which the window could not tell from the loop it opened in.
 //   Such code finds the window alive but perhaps closing (IsClosing), and then starts nothing.
 //   A closed window that only such a loop still holds is hidden meanwhile (for the user and the
 //   host's window list and exit it has gone).
