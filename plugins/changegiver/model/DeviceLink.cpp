@@ -26,4 +26,18 @@ std::optional<std::uint32_t> CKGDeviceLink::OnArrival(const FileProbe& file) {
     return kIdsOtherDeviceReconnected;
 }
 
+bool CKGDeviceLink::StillHolds(std::uint32_t message, const FileProbe& file) const {
+    const bool devicesFile = file.serial && *file.serial == deviceSerial_;
+    switch (message) {
+    case kIdsDeviceRemoved:
+        return !connected_ && !file.readable;
+    case kIdsDeviceReconnected:
+        return connected_ && file.readable && devicesFile;
+    case kIdsOtherDeviceReconnected:
+        return !connected_ && file.readable && !devicesFile;
+    default:
+        return true;
+    }
+}
+
 } // namespace cambiora

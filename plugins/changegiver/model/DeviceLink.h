@@ -37,6 +37,11 @@ public:
     // disconnected and says so at every such arrival; so does a file without a whole serial).
     std::optional<std::uint32_t> OnArrival(const FileProbe& file);
 
+    // Whether `message`, an answer of OnRemoval or OnArrival, still says what the disk is with
+    // the file as it is now: a message that waited for its turn while another box was up is
+    // shown only then.
+    bool StillHolds(std::uint32_t message, const FileProbe& file) const;
+
     // The window's image was saved under another file than the device's: from now on it is a
     // window on that file.
     void BecomeFileWindow() { connected_ = openedFromDevice_ = false; }

@@ -291,6 +291,41 @@ TEST(DeviceLink, MessagesOfRemovalAndArrival) {
     EXPECT_FALSE(link.OnArrival(same));
 }
 
+// A message that waited for its turn is shown only when it still says what the disk is.
+TEST(DeviceLink, AWaitingMessageHoldsOnlyWhileTheDiskIsAsItSays) {
+    constexpr std::uint32_t kSerial = 1000;
+    const FileProbe gone{false, std::nullopt};
+    const FileProbe same{true, kSerial};
+    const FileProbe other{true, 2000};
+    const FileProbe shortFile{true, std::nullopt};
+    const struct {
+        std::uint32_t message;
+        bool connected;
+        FileProbe file;
+        bool holds;
+    } cases[] = {
+        {kIdsDeviceRemoved, false, gone, true},
+        {kIdsDeviceRemoved, false, same, false},  // back meanwhile, not heard of yet
+        {kIdsDeviceRemoved, true, same, false},   // back and reconnected
+        {kIdsDeviceRemoved, false, other, false}, // another one in its place
+        {kIdsDeviceReconnected, true, same, true},
+        {kIdsDeviceReconnected, false, gone, false},
+        {kIdsDeviceReconnected, false, other, false},
+        {kIdsOtherDeviceReconnected, false, other, true},
+        {kIdsOtherDeviceReconnected, false, shortFile, true},
+        {kIdsOtherDeviceReconnected, false, gone, false},
+        {kIdsOtherDeviceReconnected, true, same, false},
+    };
+    for (const auto& c : cases) {
+        CKGDeviceLink link(true, kSerial);
+        if (!c.connected) {
+            ASSERT_EQ(link.OnRemoval(gone), kIdsDeviceRemoved);
+        }
+        EXPECT_EQ(link.StillHolds(c.message, c.file), c.holds)
+            << c.message << " connected " << c.connected << " readable " << c.file.readable;
+    }
+}
+
 TEST(StatusPanes, TextsOfDeviceAndFileWindows) {
     const CKGImage image = cgtest::MakeImage(4294967295u, 2, 5, 17);
     const auto device = StatusPaneTexts(image, true, "/media/Velmora/Config.KG6", BuiltInLookup());

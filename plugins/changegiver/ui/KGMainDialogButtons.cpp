@@ -37,7 +37,38 @@ void CKGMainDialog::OnWrite() {
 }
 
 void CKGMainDialog::WriteAndShow() {
-    const FileOutcome outcome = file_.WriteConfiguration();
+    FileOutcome outcome;
+    if (WriteAsked(outcome)) {
+        ShowWritten(outcome);
+    }
+}
+
+bool CKGMainDialog::WriteAsked(FileOutcome& outcome) {
+    // Whatever the window believes of its disk (connected or not, a device or a file window),
+    // the file is looked at as it is written: another device's configuration is never written
+    // over without a Yes.
+    outcome = file_.WriteConfiguration(SerialInFile{OwnSerial()});
+    while (outcome.otherDevice) {
+        if (!AskWriteOtherDevice(*outcome.otherDevice)) {
+            return false;
+        }
+        // Yes is for the configuration asked about: another one found now is asked about anew.
+        outcome = file_.WriteConfiguration(outcome.otherDevice);
+    }
+    return true;
+}
+
+bool CKGMainDialog::AskWriteOtherDevice(const SerialInFile& found) {
+    const QString theirs = found.serial ? QString::number(*found.serial) : Text(kIdsSerialUnknown);
+    const QString question =
+        Text(kIdsAskWriteOtherDevice)
+            .arg(theirs, QString::number(OwnSerial()), QString::fromStdString(file_.Path()));
+    const bool yes = uikit::MessageBox(MessageOwner(), question, uikit::MsgButtons::YesNo,
+                                       uikit::MsgIcon::Warning) == uikit::IDYES;
+    return yes && !IsClosing();
+}
+
+void CKGMainDialog::ShowWritten(const FileOutcome& outcome) {
     if (outcome.ok) {
         FileInSync();
     }
@@ -81,15 +112,27 @@ void CKGMainDialog::OnSaveAs() {
                           uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
         return; // nothing written; the window keeps its file
     }
+    // Onto its own file: a write, asked about as Write asks.
+    if (SameFile(path, file_.Path())) {
+        if (link_.AsksBeforeWriting() && !Confirm(kIdsAskModifyConnectedDevice)) {
+            return;
+        }
+        WriteAndShow();
+        return;
+    }
+    const std::string previous = file_.Path();
+    const platform::LinkRule previousLinks = file_.Links();
+    file_.SetPath(path, platform::LinkRule::Follow);
+    FileOutcome outcome;
+    if (!WriteAsked(outcome)) {
+        file_.SetPath(previous, previousLinks); // nothing written: the window keeps its file
+        return;
+    }
     // The image now lives in that file: a window that keeps writing there is no longer the
     // device's, and must neither ask about the device nor say it was reconnected.
-    if (!SameFile(path, file_.Path())) {
-        link_.BecomeFileWindow();
-    }
-    file_.SetPath(path, link_.OpenedFromDevice() ? platform::LinkRule::Refuse
-                                                 : platform::LinkRule::Follow);
+    link_.BecomeFileWindow();
     ShowTarget();
-    WriteAndShow();
+    ShowWritten(outcome);
 }
 
 void CKGMainDialog::OnLoadFrom() {
