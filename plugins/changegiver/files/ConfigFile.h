@@ -48,7 +48,6 @@ public:
     }
     CKGImage& Image() { return image_; }
     const CKGImage& Image() const { return image_; }
-    platform::LinkRule Links() const { return links_; }
     // The serial number the file held at the last accepted read, or was written with.
     std::uint32_t RememberedSerial() const { return rememberedSerial_; }
 

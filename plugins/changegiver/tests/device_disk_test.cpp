@@ -257,13 +257,18 @@ TEST(DeviceDisk, ReadOnlyFatMountIsNotTheDevice) {
     EXPECT_EQ(ReadFileSerial(disk.MountPoint() + "/config.kg6"), 7u); // FAT ignores case
 }
 
-TEST(DeviceLink, MessagesOfRemovalAndArrival) {
-    constexpr std::uint32_t kSerial = 1000;
-    const FileProbe gone{false, std::nullopt};
-    const FileProbe same{true, kSerial};
-    const FileProbe other{true, 2000};
-    const FileProbe shortFile{true, std::nullopt};
+namespace {
 
+// The window's file as a volume event finds it, for a device whose serial is kSerial.
+constexpr std::uint32_t kSerial = 1000;
+const FileProbe gone{false, std::nullopt};
+const FileProbe same{true, kSerial};
+const FileProbe other{true, 2000};
+const FileProbe shortFile{true, std::nullopt};
+
+} // namespace
+
+TEST(DeviceLink, MessagesOfRemovalAndArrival) {
     CKGDeviceLink link(true, kSerial);
     EXPECT_TRUE(link.AsksBeforeWriting());
     EXPECT_FALSE(link.OnArrival(same)) << "connected: an arrival says nothing";
@@ -279,6 +284,11 @@ TEST(DeviceLink, MessagesOfRemovalAndArrival) {
     EXPECT_FALSE(link.Connected());
     EXPECT_EQ(link.OnArrival(same), kIdsDeviceReconnected);
     EXPECT_TRUE(link.Connected());
+    // Connected, and another device's file found (its disk swapped faster than its removal
+    // was seen): a different device, no longer connected.
+    EXPECT_EQ(link.OnArrival(other), kIdsOtherDeviceReconnected);
+    EXPECT_FALSE(link.Connected());
+    EXPECT_EQ(link.OnArrival(same), kIdsDeviceReconnected);
 
     CKGDeviceLink file(false, kSerial);
     EXPECT_FALSE(file.OnRemoval(gone));
@@ -293,11 +303,6 @@ TEST(DeviceLink, MessagesOfRemovalAndArrival) {
 
 // A message that waited for its turn is shown only when it still says what the disk is.
 TEST(DeviceLink, AWaitingMessageHoldsOnlyWhileTheDiskIsAsItSays) {
-    constexpr std::uint32_t kSerial = 1000;
-    const FileProbe gone{false, std::nullopt};
-    const FileProbe same{true, kSerial};
-    const FileProbe other{true, 2000};
-    const FileProbe shortFile{true, std::nullopt};
     const struct {
         std::uint32_t message;
         bool connected;

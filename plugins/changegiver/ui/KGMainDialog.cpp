@@ -246,12 +246,13 @@ std::optional<std::uint32_t> CKGMainDialog::ArrivalMessage() {
     if (!link_.OpenedFromDevice()) {
         return std::nullopt;
     }
+    const std::optional<std::uint32_t> message = link_.OnArrival(ProbeFile());
     // The window's watcher may have heard of the arrival first: it reconnected the device
     // and kept its message for this question.
-    if (link_.Connected()) {
+    if (!message && link_.Connected()) {
         return kIdsDeviceReconnected;
     }
-    return link_.OnArrival(ProbeFile());
+    return message;
 }
 
 CKGMainDialog::Reread CKGMainDialog::RereadAfterArrival() {

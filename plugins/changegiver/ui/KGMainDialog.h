@@ -168,12 +168,13 @@ private:
     // The serial number of the device whose configuration the window holds: the device it was
     // opened on, else the one its file held when it was read or written.
     std::uint32_t OwnSerial() const;
-    // Writes the image to the window's file, asking first when the file holds another
-    // device's configuration (and again if it changes while the question is up). False: the
-    // user said No, nothing was written.
-    bool WriteAsked(FileOutcome& outcome);
-    // The question before a write over another device's configuration; true for Yes.
-    bool AskWriteOtherDevice(const SerialInFile& found);
+    // Writes the image of `target` (the window's file, or a copy of it on the path "Save as..."
+    // chose) to its file, asking first when that file holds another device's configuration
+    // (and again if it changes while the question is up). False: the user said No, nothing
+    // was written.
+    bool WriteAsked(CKGConfigFile& target, FileOutcome& outcome);
+    // The question before a write over another device's configuration in `path`; true for Yes.
+    bool AskWriteOtherDevice(const std::string& path, const SerialInFile& found);
     // Writes the image to the file (asking as WriteAsked does), says how it went and shows
     // the image again. No writes nothing and leaves the pages as they are.
     void WriteAndShow();

@@ -38,31 +38,31 @@ void CKGMainDialog::OnWrite() {
 
 void CKGMainDialog::WriteAndShow() {
     FileOutcome outcome;
-    if (WriteAsked(outcome)) {
+    if (WriteAsked(file_, outcome)) {
         ShowWritten(outcome);
     }
 }
 
-bool CKGMainDialog::WriteAsked(FileOutcome& outcome) {
+bool CKGMainDialog::WriteAsked(CKGConfigFile& target, FileOutcome& outcome) {
     // Whatever the window believes of its disk (connected or not, a device or a file window),
     // the file is looked at as it is written: another device's configuration is never written
     // over without a Yes.
-    outcome = file_.WriteConfiguration(SerialInFile{OwnSerial()});
+    outcome = target.WriteConfiguration(SerialInFile{OwnSerial()});
     while (outcome.otherDevice) {
-        if (!AskWriteOtherDevice(*outcome.otherDevice)) {
+        if (!AskWriteOtherDevice(target.Path(), *outcome.otherDevice)) {
             return false;
         }
         // Yes is for the configuration asked about: another one found now is asked about anew.
-        outcome = file_.WriteConfiguration(outcome.otherDevice);
+        outcome = target.WriteConfiguration(outcome.otherDevice);
     }
     return true;
 }
 
-bool CKGMainDialog::AskWriteOtherDevice(const SerialInFile& found) {
+bool CKGMainDialog::AskWriteOtherDevice(const std::string& path, const SerialInFile& found) {
     const QString theirs = found.serial ? QString::number(*found.serial) : Text(kIdsSerialUnknown);
     const QString question =
         Text(kIdsAskWriteOtherDevice)
-            .arg(theirs, QString::number(OwnSerial()), QString::fromStdString(file_.Path()));
+            .arg(theirs, QString::number(OwnSerial()), QString::fromStdString(path));
     const bool yes = uikit::MessageBox(MessageOwner(), question, uikit::MsgButtons::YesNo,
                                        uikit::MsgIcon::Warning) == uikit::IDYES;
     return yes && !IsClosing();
@@ -120,16 +120,17 @@ void CKGMainDialog::OnSaveAs() {
         WriteAndShow();
         return;
     }
-    const std::string previous = file_.Path();
-    const platform::LinkRule previousLinks = file_.Links();
-    file_.SetPath(path, platform::LinkRule::Follow);
+    // Written first as a copy on that path: while a question about it is up, the disk's events
+    // still look at the window's own file, which the window keeps when nothing is written.
+    CKGConfigFile target = file_;
+    target.SetPath(path, platform::LinkRule::Follow);
     FileOutcome outcome;
-    if (!WriteAsked(outcome)) {
-        file_.SetPath(previous, previousLinks); // nothing written: the window keeps its file
+    if (!WriteAsked(target, outcome)) {
         return;
     }
     // The image now lives in that file: a window that keeps writing there is no longer the
     // device's, and must neither ask about the device nor say it was reconnected.
+    file_ = target;
     link_.BecomeFileWindow();
     ShowTarget();
     ShowWritten(outcome);
