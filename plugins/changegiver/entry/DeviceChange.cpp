@@ -41,9 +41,7 @@ extern "C" void Device_Change(std::uint8_t event) {
                 continue;
             }
             window->SetMissing(false);
-            if (window->RereadAfterArrival() == cambiora::CKGMainDialog::Reread::Failed) {
-                window->Close();
-            }
+            window->OnFileBack(); // closes the window when its file cannot be read again
         }
     }
 }

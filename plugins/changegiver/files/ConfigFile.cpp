@@ -28,12 +28,22 @@ constexpr DeviceField kDeviceOwned[] = {
 };
 
 FileOutcome Fail(std::uint32_t message) {
-    return FileOutcome{false, message};
+    return FileOutcome{false, message, std::nullopt};
 }
 
 // Reads exactly one image from an open file; false when fewer bytes arrive.
 bool ReadImage(CExclusiveFile& file, CKGImage& image) {
     return file.ReadUpTo(image.Raw().data(), kImageSize) == static_cast<long>(kImageSize);
+}
+
+// The serial number in an existing file of which `length` bytes were read into `bytes`.
+SerialInFile SerialOf(const std::array<std::uint8_t, kExistingReadLimit>& bytes, long length) {
+    if (length < static_cast<long>(image::kSerialNumber + 4)) {
+        return {};
+    }
+    CKGImage head;
+    std::memcpy(head.Raw().data(), bytes.data(), kImageSize);
+    return {head.SerialNumber()};
 }
 
 // A question nobody can answer is cancelled.
@@ -74,11 +84,12 @@ FileOutcome CKGConfigFile::ReadConfiguration(const AskFn& ask) {
     }
     image_ = scratch;
     rememberedSerial_ = image_.SerialNumber();
-    return FileOutcome{true, std::nullopt};
+    return FileOutcome{true, std::nullopt, std::nullopt};
 }
 
-FileOutcome CKGConfigFile::WriteConfiguration() {
+FileOutcome CKGConfigFile::WriteConfiguration(const std::optional<SerialInFile>& mayReplace) {
     std::array<std::uint8_t, kExistingReadLimit> existing{};
+    long length = 0;
     {
         CExclusiveFile file;
         if (!file.Open(path_, O_RDONLY, links_)) {
@@ -87,8 +98,17 @@ FileOutcome CKGConfigFile::WriteConfiguration() {
             }
             return Fail(kIdsCannotAccessFile);
         }
-        if (file.ReadUpTo(existing.data(), existing.size()) < 0) {
+        length = file.ReadUpTo(existing.data(), existing.size());
+        if (length < 0) {
             return Fail(kIdsCannotAccessFile);
+        }
+    }
+    if (mayReplace) {
+        const SerialInFile found = SerialOf(existing, length);
+        if (found.serial != mayReplace->serial) {
+            FileOutcome outcome;
+            outcome.otherDevice = found;
+            return outcome;
         }
     }
     CKGImage copy = image_;
@@ -96,12 +116,19 @@ FileOutcome CKGConfigFile::WriteConfiguration() {
         std::memcpy(copy.Raw().data() + f.offset, existing.data() + f.offset, f.size);
     }
     copy.StoreChecksum();
-    return WriteAndVerify(copy);
+    return Written(WriteAndVerify(copy), copy);
 }
 
 FileOutcome CKGConfigFile::WriteNewConfiguration() {
     image_.StoreChecksum();
-    return WriteAndVerify(image_);
+    return Written(WriteAndVerify(image_), image_);
+}
+
+FileOutcome CKGConfigFile::Written(const FileOutcome& outcome, const CKGImage& image) {
+    if (outcome.ok) {
+        rememberedSerial_ = image.SerialNumber();
+    }
+    return outcome;
 }
 
 FileOutcome CKGConfigFile::LoadFromFile(const std::string& chosenPath, const AskFn& ask) {
@@ -122,7 +149,7 @@ FileOutcome CKGConfigFile::LoadFromFile(const std::string& chosenPath, const Ask
         return {};
     }
     image_ = scratch;
-    return FileOutcome{true, std::nullopt};
+    return FileOutcome{true, std::nullopt, std::nullopt};
 }
 
 FileOutcome CKGConfigFile::WriteAndVerify(const CKGImage& image) const {
@@ -141,7 +168,8 @@ FileOutcome CKGConfigFile::WriteAndVerify(const CKGImage& image) const {
         return Fail(kIdsErrorSavingConfiguration);
     }
     const bool same = readBack == image;
-    return FileOutcome{same, same ? kIdsSavedConfiguration : kIdsErrorSavingConfiguration};
+    return FileOutcome{same, same ? kIdsSavedConfiguration : kIdsErrorSavingConfiguration,
+                       std::nullopt};
 }
 
 } // namespace cambiora

@@ -17,10 +17,19 @@ namespace cambiora {
 // Asks the question with this text id (OK and Cancel); true for OK.
 using AskFn = std::function<bool(std::uint32_t questionId)>;
 
+// The serial number an existing configuration file holds: nothing when it is too short to
+// hold a whole one.
+struct SerialInFile {
+    std::optional<std::uint32_t> serial;
+};
+
 struct FileOutcome {
     bool ok = false;
     // The message to show afterwards (OK button), when there is one.
     std::optional<std::uint32_t> message;
+    // A write that found another device's configuration in the file and wrote nothing: the
+    // serial it found there.
+    std::optional<SerialInFile> otherDevice;
 };
 
 class CKGConfigFile {
@@ -39,7 +48,7 @@ public:
     }
     CKGImage& Image() { return image_; }
     const CKGImage& Image() const { return image_; }
-    // The serial number the last accepted read found in the file.
+    // The serial number the file held at the last accepted read, or was written with.
     std::uint32_t RememberedSerial() const { return rememberedSerial_; }
 
     // Reads the file into the image. ok: the image was replaced by the file's and is usable.
@@ -51,7 +60,10 @@ public:
     // Writes the image to the file, keeping the device-owned fields of an existing file; the
     // image itself is not changed. A missing file is written by WriteNewConfiguration.
     // Message: kIdsSavedConfiguration, kIdsErrorSavingConfiguration or kIdsCannotAccessFile.
-    FileOutcome WriteConfiguration();
+    // With `mayReplace`, an existing file is written only when it holds that serial number;
+    // else nothing is written and the outcome names the serial found (otherDevice), so that
+    // the caller can ask before it writes over another device's configuration.
+    FileOutcome WriteConfiguration(const std::optional<SerialInFile>& mayReplace = std::nullopt);
 
     // Stores a fresh checksum in the image and writes the image as it is.
     FileOutcome WriteNewConfiguration();
@@ -67,6 +79,8 @@ public:
 private:
     // Writes `image` to the path, then reads the file back from the disk and compares.
     FileOutcome WriteAndVerify(const CKGImage& image) const;
+    // `outcome` of writing `image`: the file now holds its serial number when it was written.
+    FileOutcome Written(const FileOutcome& outcome, const CKGImage& image);
 
     std::string path_;
     platform::LinkRule links_ = platform::LinkRule::Refuse;

@@ -35,7 +35,14 @@ public:
     // A volume arrived. For a device window that is not connected and whose file is readable:
     // the same serial reconnects it, another one is a different device (the window stays
     // disconnected and says so at every such arrival; so does a file without a whole serial).
+    // A connected window whose file holds another serial now (its disk swapped unseen) is
+    // disconnected, and says that a different device came.
     std::optional<std::uint32_t> OnArrival(const FileProbe& file);
+
+    // Whether `message`, an answer of OnRemoval or OnArrival, still says what the disk is with
+    // the file as it is now: a message that waited for its turn while another box was up is
+    // shown only then.
+    bool StillHolds(std::uint32_t message, const FileProbe& file) const;
 
     // The window's image was saved under another file than the device's: from now on it is a
     // window on that file.

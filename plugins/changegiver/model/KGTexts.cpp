@@ -180,6 +180,11 @@ constexpr TextEntry kTexts[] = {
     {kIdsMountFailed, "the system said \"%1\"."},
     {kIdsArrivalAskChangesLost,
      "%1\n\nRead its file now? Yes reads it again: all changes will be lost!"},
+    {kIdsAskWriteOtherDevice,
+     "Warning: this is the configuration file of another device (serial %1), not of this "
+     "window's device (serial %2): writing it replaces that device's configuration with this "
+     "window's values. Proceed ?\n\n%3"},
+    {kIdsSerialUnknown, "unknown"},
     {kIdsPriceModeFirst, "VMC"},
     {331, "Price Holding"},
     {332, "Serial"},

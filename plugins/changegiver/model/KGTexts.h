@@ -84,6 +84,10 @@ inline constexpr std::uint32_t kIdsMountFailed = 322;
 // The device's file came back to a window with unsaved changes: %1 what came back (the
 // reconnection message), and whether to read it, losing the changes.
 inline constexpr std::uint32_t kIdsArrivalAskChangesLost = 323;
+// A write onto a file that holds another device's configuration (%1 the serial in it, %2 the
+// window's device's, %3 the file), and the word for a serial the file is too short to hold.
+inline constexpr std::uint32_t kIdsAskWriteOtherDevice = 324;
+inline constexpr std::uint32_t kIdsSerialUnknown = 325;
 // The drop-down lists of the pages, each in the order of its values.
 inline constexpr std::uint32_t kIdsPriceModeFirst = 330;  // "VMC", "Price Holding", "Serial"
 inline constexpr std::uint32_t kIdsVendModeFirst = 333;   // "Single", "Multi", "Multi Time"

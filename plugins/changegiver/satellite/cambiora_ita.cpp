@@ -188,6 +188,11 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsArrivalAskChangesLost,
      "%1\n\nRileggere ora il suo file? S\u00ec lo rilegge: tutte le modifiche andranno "
      "perse!"},
+    {kIdsAskWriteOtherDevice,
+     "Attenzione: questo \u00e8 il file di configurazione di un altro dispositivo (matricola "
+     "%1), non del dispositivo di questa finestra (matricola %2): scriverlo sostituisce la "
+     "configurazione di quel dispositivo con i valori di questa finestra. Procedere?\n\n%3"},
+    {kIdsSerialUnknown, "sconosciuta"},
     {kIdsPriceModeFirst, "VMC"},
     {331, "Mantenimento prezzi"},
     {332, "Seriale"},

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -224,6 +225,58 @@ TEST_F(ConfigFileTest, WriteOverAShortFileTakesZeroForWhatItLacks) {
     std::copy(bytes.begin(), bytes.end(), written.Raw().begin());
     EXPECT_EQ(written.SerialNumber(), 0x0101U);
     EXPECT_EQ(written.U8(image::kDescription), 0);
+}
+
+// A write that names whose configuration it may replace writes only over that one: a file
+// holding another serial number, or too short to hold one, is left as it is and the outcome
+// names what it holds; a missing file is a new one. What was written is the file's serial from
+// then on.
+TEST_F(ConfigFileTest, AGuardedWriteLeavesAnotherDevicesFile) {
+    const struct {
+        const char* name;
+        std::string inFile; // empty: no file
+        std::optional<std::uint32_t> mayReplace;
+        bool written;
+        std::optional<std::uint32_t> found; // the serial named when nothing was written
+        std::uint32_t serialAfter;
+    } cases[] = {
+        {"its own device's", Bytes(ValidImage(7)), 7, true, std::nullopt, 7},
+        {"another device's", Bytes(ValidImage(8)), 7, false, 8, 0},
+        {"another device's, agreed to", Bytes(ValidImage(8)), 8, true, std::nullopt, 8},
+        {"too short for a serial", std::string(3099, '\x01'), 7, false, std::nullopt, 0},
+        // The three serial bytes it holds stay; the fourth it lacks is 0.
+        {"too short, agreed to", std::string(3099, '\x01'), std::nullopt, true, std::nullopt,
+         0x010101},
+        {"missing", "", 7, true, std::nullopt, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path_);
+        if (!c.inFile.empty()) {
+            WriteWholeFile(path_, c.inFile);
+        }
+        CKGConfigFile file(path_);
+        file.Image() = ValidImage(5);
+        file.Image().SetU32(image::kAssetNumber, 4242);
+        const FileOutcome r = file.WriteConfiguration(SerialInFile{c.mayReplace});
+        EXPECT_EQ(r.ok, c.written);
+        if (c.written) {
+            EXPECT_EQ(r.message, kIdsSavedConfiguration);
+            EXPECT_FALSE(r.otherDevice);
+            CKGImage now;
+            const std::string bytes = ReadWholeFile(path_);
+            std::copy(bytes.begin(), bytes.end(), now.Raw().begin());
+            EXPECT_EQ(now.U32(image::kAssetNumber), 4242u);
+            EXPECT_EQ(file.RememberedSerial(), now.SerialNumber());
+            EXPECT_EQ(file.RememberedSerial(), c.serialAfter);
+        } else {
+            EXPECT_EQ(r.message, std::nullopt) << "nothing to say: the caller asks";
+            ASSERT_TRUE(r.otherDevice);
+            EXPECT_EQ(r.otherDevice->serial, c.found);
+            EXPECT_EQ(ReadWholeFile(path_), c.inFile) << "written over";
+            EXPECT_EQ(file.RememberedSerial(), 0u);
+        }
+    }
 }
 
 TEST_F(ConfigFileTest, WriteToAMissingFileWritesTheImageWithAFreshChecksum) {

@@ -257,13 +257,18 @@ TEST(DeviceDisk, ReadOnlyFatMountIsNotTheDevice) {
     EXPECT_EQ(ReadFileSerial(disk.MountPoint() + "/config.kg6"), 7u); // FAT ignores case
 }
 
-TEST(DeviceLink, MessagesOfRemovalAndArrival) {
-    constexpr std::uint32_t kSerial = 1000;
-    const FileProbe gone{false, std::nullopt};
-    const FileProbe same{true, kSerial};
-    const FileProbe other{true, 2000};
-    const FileProbe shortFile{true, std::nullopt};
+namespace {
 
+// The window's file as a volume event finds it, for a device whose serial is kSerial.
+constexpr std::uint32_t kSerial = 1000;
+const FileProbe gone{false, std::nullopt};
+const FileProbe same{true, kSerial};
+const FileProbe other{true, 2000};
+const FileProbe shortFile{true, std::nullopt};
+
+} // namespace
+
+TEST(DeviceLink, MessagesOfRemovalAndArrival) {
     CKGDeviceLink link(true, kSerial);
     EXPECT_TRUE(link.AsksBeforeWriting());
     EXPECT_FALSE(link.OnArrival(same)) << "connected: an arrival says nothing";
@@ -279,6 +284,11 @@ TEST(DeviceLink, MessagesOfRemovalAndArrival) {
     EXPECT_FALSE(link.Connected());
     EXPECT_EQ(link.OnArrival(same), kIdsDeviceReconnected);
     EXPECT_TRUE(link.Connected());
+    // Connected, and another device's file found (its disk swapped faster than its removal
+    // was seen): a different device, no longer connected.
+    EXPECT_EQ(link.OnArrival(other), kIdsOtherDeviceReconnected);
+    EXPECT_FALSE(link.Connected());
+    EXPECT_EQ(link.OnArrival(same), kIdsDeviceReconnected);
 
     CKGDeviceLink file(false, kSerial);
     EXPECT_FALSE(file.OnRemoval(gone));
@@ -289,6 +299,36 @@ TEST(DeviceLink, MessagesOfRemovalAndArrival) {
     EXPECT_FALSE(link.Connected());
     EXPECT_FALSE(link.OpenedFromDevice());
     EXPECT_FALSE(link.OnArrival(same));
+}
+
+// A message that waited for its turn is shown only when it still says what the disk is.
+TEST(DeviceLink, AWaitingMessageHoldsOnlyWhileTheDiskIsAsItSays) {
+    const struct {
+        std::uint32_t message;
+        bool connected;
+        FileProbe file;
+        bool holds;
+    } cases[] = {
+        {kIdsDeviceRemoved, false, gone, true},
+        {kIdsDeviceRemoved, false, same, false},  // back meanwhile, not heard of yet
+        {kIdsDeviceRemoved, true, same, false},   // back and reconnected
+        {kIdsDeviceRemoved, false, other, false}, // another one in its place
+        {kIdsDeviceReconnected, true, same, true},
+        {kIdsDeviceReconnected, false, gone, false},
+        {kIdsDeviceReconnected, false, other, false},
+        {kIdsOtherDeviceReconnected, false, other, true},
+        {kIdsOtherDeviceReconnected, false, shortFile, true},
+        {kIdsOtherDeviceReconnected, false, gone, false},
+        {kIdsOtherDeviceReconnected, true, same, false},
+    };
+    for (const auto& c : cases) {
+        CKGDeviceLink link(true, kSerial);
+        if (!c.connected) {
+            ASSERT_EQ(link.OnRemoval(gone), kIdsDeviceRemoved);
+        }
+        EXPECT_EQ(link.StillHolds(c.message, c.file), c.holds)
+            << c.message << " connected " << c.connected << " readable " << c.file.readable;
+    }
 }
 
 TEST(StatusPanes, TextsOfDeviceAndFileWindows) {

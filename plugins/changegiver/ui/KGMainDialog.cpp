@@ -2,6 +2,7 @@
 // and goings, and destruction. The buttons are in KGMainDialogButtons.cpp.
 #include "ui/KGMainDialog.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <QHBoxLayout>
@@ -245,12 +246,13 @@ std::optional<std::uint32_t> CKGMainDialog::ArrivalMessage() {
     if (!link_.OpenedFromDevice()) {
         return std::nullopt;
     }
+    const std::optional<std::uint32_t> message = link_.OnArrival(ProbeFile());
     // The window's watcher may have heard of the arrival first: it reconnected the device
     // and kept its message for this question.
-    if (link_.Connected()) {
+    if (!message && link_.Connected()) {
         return kIdsDeviceReconnected;
     }
-    return link_.OnArrival(ProbeFile());
+    return message;
 }
 
 CKGMainDialog::Reread CKGMainDialog::RereadAfterArrival() {
@@ -267,9 +269,10 @@ CKGMainDialog::Reread CKGMainDialog::RereadAfterArrival() {
             reread = Confirm(kIdsAskChangesLost);
         }
         askingAfterArrival_ = false;
-        // A window closed while it asked (the host's exit sweep, a second arrival that closed
-        // it) reads nothing more: it is going.
-        if (!reread || IsClosing()) {
+        // A window closed while it asked (the host's exit sweep) reads nothing more: it is
+        // going. A file that went again while it asked is not read either (a read would only
+        // offer to create a new one where the disk was): its removal is told.
+        if (!reread || IsClosing() || missing_ || !FileExists()) {
             return Reread::Kept;
         }
     }
@@ -294,15 +297,63 @@ void CKGMainDialog::OnVolumeEvent(platform::VolumeEvent event) {
     } else {
         message = link_.OnArrival(probe);
         // With unsaved changes the file's return is told by the question whether to read it
-        // again; a second box on top of that question says nothing new.
-        if (askingAfterArrival_ || (missing_ && HoldsUnsavedChanges())) {
+        // again (on screen, or waiting for its turn); a second box says nothing new.
+        if (askingAfterArrival_ || ((missing_ || FileBackWaiting()) && HoldsUnsavedChanges())) {
             message.reset();
         }
     }
     if (message) {
-        uikit::MessageBox(this, KGResources(), *message, uikit::MsgButtons::Ok,
-                          uikit::MsgIcon::Information);
+        TellDisk({DiskNotice::Kind::Message, *message});
     }
+}
+
+void CKGMainDialog::OnFileBack() {
+    TellDisk({DiskNotice::Kind::FileBack});
+}
+
+void CKGMainDialog::TellDisk(DiskNotice notice) {
+    // One return of the file waiting is enough: its turn reads the file as it is then.
+    if (notice.kind == DiskNotice::Kind::FileBack && FileBackWaiting()) {
+        return;
+    }
+    diskNotices_.push_back(notice);
+    if (tellingDisk_) {
+        return; // its turn comes once the box up now has been answered
+    }
+    tellingDisk_ = true;
+    std::optional<std::uint32_t> told;
+    // The window is never freed inside a box's loop; once it is closing it tells nothing more.
+    while (!diskNotices_.empty() && !IsClosing()) {
+        const DiskNotice next = diskNotices_.front();
+        diskNotices_.pop_front();
+        TellInTurn(next, told);
+    }
+    diskNotices_.clear();
+    tellingDisk_ = false;
+}
+
+void CKGMainDialog::TellInTurn(const DiskNotice& notice, std::optional<std::uint32_t>& told) {
+    if (notice.kind == DiskNotice::Kind::FileBack) {
+        if (missing_ || !FileExists()) {
+            return; // gone again meanwhile: its removal is told, nothing is read
+        }
+        told.reset();
+        if (RereadAfterArrival() == Reread::Failed) {
+            CloseWindow();
+        }
+        return;
+    }
+    if (told == notice.message || !link_.StillHolds(notice.message, ProbeFile())) {
+        return;
+    }
+    told = notice.message;
+    uikit::MessageBox(this, KGResources(), notice.message, uikit::MsgButtons::Ok,
+                      uikit::MsgIcon::Information);
+}
+
+bool CKGMainDialog::FileBackWaiting() const {
+    return std::any_of(diskNotices_.begin(), diskNotices_.end(),
+                       [](const DiskNotice& n) { return n.kind == DiskNotice::Kind::FileBack; });
 }
 
 bool CKGMainDialog::MayClose() {
@@ -370,6 +421,10 @@ void CKGMainDialog::Report(const FileOutcome& outcome) {
 
 void CKGMainDialog::FileInSync() {
     inFile_ = Image();
+}
+
+std::uint32_t CKGMainDialog::OwnSerial() const {
+    return link_.OpenedFromDevice() ? link_.DeviceSerial() : file_.RememberedSerial();
 }
 
 } // namespace cambiora

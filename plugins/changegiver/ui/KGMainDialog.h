@@ -14,7 +14,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/plugin_interface.h"
@@ -86,6 +88,10 @@ public:
     // changes the user is asked first, in one box that also says the device is back (or that
     // another one came); No keeps them (Kept). Failed: the read failed.
     Reread RereadAfterArrival();
+    // The host's word that the window's file is back: RereadAfterArrival, and the window closes
+    // when that read fails. While another of the window's disk boxes is up it waits its turn
+    // (see TellDisk), and reads nothing if the file has gone again by then.
+    void OnFileBack();
     // Closes the window without asking (its file could not be read again).
     void Close() { CloseWindow(); }
 
@@ -143,9 +149,37 @@ private:
     // A device window whose file came back: what its return means (the device reconnected, or
     // another one), the link told of it; nothing for a window on a chosen file.
     std::optional<std::uint32_t> ArrivalMessage();
+
+    // What the window has to tell of its disk: a device message, or the file's return.
+    struct DiskNotice {
+        enum class Kind { Message, FileBack } kind = Kind::Message;
+        std::uint32_t message = 0;
+    };
+    // Tells `notice` now, or, while one of these boxes is up (its loop runs the disk's later
+    // events), once it has been answered, in the order they came. When its turn comes a notice
+    // looks at the disk as it is then: a message that no longer says what the disk is, or that
+    // repeats what the user has just been told, is not shown, and a file gone again is not read.
+    void TellDisk(DiskNotice notice);
+    // One notice's turn; `told`: the message the last box of these turns said.
+    void TellInTurn(const DiskNotice& notice, std::optional<std::uint32_t>& told);
+    bool FileBackWaiting() const;
+
     void FileInSync();
-    // Writes the image to the file, says how it went and shows the image again.
+    // The serial number of the device whose configuration the window holds: the device it was
+    // opened on, else the one its file held when it was read or written.
+    std::uint32_t OwnSerial() const;
+    // Writes the image of `target` (the window's file, or a copy of it on the path "Save as..."
+    // chose) to its file, asking first when that file holds another device's configuration
+    // (and again if it changes while the question is up). False: the user said No, nothing
+    // was written.
+    bool WriteAsked(CKGConfigFile& target, FileOutcome& outcome);
+    // The question before a write over another device's configuration in `path`; true for Yes.
+    bool AskWriteOtherDevice(const std::string& path, const SerialInFile& found);
+    // Writes the image to the file (asking as WriteAsked does), says how it went and shows
+    // the image again. No writes nothing and leaves the pages as they are.
     void WriteAndShow();
+    // Says how a write went and shows the image again.
+    void ShowWritten(const FileOutcome& outcome);
     // Caption and the Read and Write buttons name where the window reads and writes: the
     // device, or the file it was saved to or opened on; Write waits while the device is away.
     void ShowTarget();
@@ -158,6 +192,9 @@ private:
     bool leftList_ = false;
     // A question about the file that came back is on screen.
     bool askingAfterArrival_ = false;
+    // The disk's notices waiting for their turn, and whether one is being told.
+    std::deque<DiskNotice> diskNotices_;
+    bool tellingDisk_ = false;
     // The pages were filled from the image (a page built later fills itself).
     bool pagesFilled_ = false;
 

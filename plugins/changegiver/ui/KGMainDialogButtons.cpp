@@ -37,7 +37,38 @@ void CKGMainDialog::OnWrite() {
 }
 
 void CKGMainDialog::WriteAndShow() {
-    const FileOutcome outcome = file_.WriteConfiguration();
+    FileOutcome outcome;
+    if (WriteAsked(file_, outcome)) {
+        ShowWritten(outcome);
+    }
+}
+
+bool CKGMainDialog::WriteAsked(CKGConfigFile& target, FileOutcome& outcome) {
+    // Whatever the window believes of its disk (connected or not, a device or a file window),
+    // the file is looked at as it is written: another device's configuration is never written
+    // over without a Yes.
+    outcome = target.WriteConfiguration(SerialInFile{OwnSerial()});
+    while (outcome.otherDevice) {
+        if (!AskWriteOtherDevice(target.Path(), *outcome.otherDevice)) {
+            return false;
+        }
+        // Yes is for the configuration asked about: another one found now is asked about anew.
+        outcome = target.WriteConfiguration(outcome.otherDevice);
+    }
+    return true;
+}
+
+bool CKGMainDialog::AskWriteOtherDevice(const std::string& path, const SerialInFile& found) {
+    const QString theirs = found.serial ? QString::number(*found.serial) : Text(kIdsSerialUnknown);
+    const QString question =
+        Text(kIdsAskWriteOtherDevice)
+            .arg(theirs, QString::number(OwnSerial()), QString::fromStdString(path));
+    const bool yes = uikit::MessageBox(MessageOwner(), question, uikit::MsgButtons::YesNo,
+                                       uikit::MsgIcon::Warning) == uikit::IDYES;
+    return yes && !IsClosing();
+}
+
+void CKGMainDialog::ShowWritten(const FileOutcome& outcome) {
     if (outcome.ok) {
         FileInSync();
     }
@@ -81,15 +112,28 @@ void CKGMainDialog::OnSaveAs() {
                           uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
         return; // nothing written; the window keeps its file
     }
+    // Onto its own file: a write, asked about as Write asks.
+    if (SameFile(path, file_.Path())) {
+        if (link_.AsksBeforeWriting() && !Confirm(kIdsAskModifyConnectedDevice)) {
+            return;
+        }
+        WriteAndShow();
+        return;
+    }
+    // Written first as a copy on that path: while a question about it is up, the disk's events
+    // still look at the window's own file, which the window keeps when nothing is written.
+    CKGConfigFile target = file_;
+    target.SetPath(path, platform::LinkRule::Follow);
+    FileOutcome outcome;
+    if (!WriteAsked(target, outcome)) {
+        return;
+    }
     // The image now lives in that file: a window that keeps writing there is no longer the
     // device's, and must neither ask about the device nor say it was reconnected.
-    if (!SameFile(path, file_.Path())) {
-        link_.BecomeFileWindow();
-    }
-    file_.SetPath(path, link_.OpenedFromDevice() ? platform::LinkRule::Refuse
-                                                 : platform::LinkRule::Follow);
+    file_ = target;
+    link_.BecomeFileWindow();
     ShowTarget();
-    WriteAndShow();
+    ShowWritten(outcome);
 }
 
 void CKGMainDialog::OnLoadFrom() {

@@ -2,10 +2,12 @@
 // device's file or a chosen one, the list of open windows and Device_Change.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
 
@@ -418,11 +420,245 @@ TEST_F(Exports, ReReadAsksBeforeDroppingUnsavedChanges) {
     EXPECT_EQ(window->RememberedSerial(), 4u);
 }
 
+// The device's disk swapped for another change-giver's (or a file of another device chosen to
+// save onto): every write that would put the window's values into that device's configuration
+// asks first, naming it as another device's. No writes nothing and keeps the pages as typed;
+// Yes writes, keeping that device's own fields. Every other question is answered as a user who
+// keeps what the window holds would answer it.
+TEST_F(Exports, AWriteOntoAnotherDevicesFileAsksFirst) {
+    enum class How { DeviceWrite, DeviceSaveAsOntoItsFile, FileWindowWrite, SaveAsOntoOtherFile };
+    const struct {
+        const char* name;
+        How how;
+    } cases[] = {{"device window, Write", How::DeviceWrite},
+                 {"device window, Save as onto its file", How::DeviceSaveAsOntoItsFile},
+                 {"file window on the disk, Write", How::FileWindowWrite},
+                 {"file window, Save as onto the disk's file", How::SaveAsOntoOtherFile}};
+    const std::string away = dir.File("away");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.File("volumes/Velmora"));
+        std::filesystem::remove_all(away);
+        std::filesystem::create_directories(away);
+        const std::string device = AddDisk("Velmora", "Velmora", 1000);
+        const bool onDevice = c.how == How::DeviceWrite || c.how == How::DeviceSaveAsOntoItsFile;
+        const std::string own =
+            c.how == How::SaveAsOntoOtherFile ? dir.File("machine.kg6") : device;
+        WriteImage(own, c.how == How::SaveAsOntoOtherFile ? 5 : 1000);
+        if (onDevice) {
+            ASSERT_EQ(Device_Ping(0), 1);
+        } else {
+            files.answers.push_back(QString::fromStdString(own));
+        }
+        ASSERT_EQ(Start(), 1);
+        QPointer<CKGMainDialog> window = Newest();
+        auto* page = dynamic_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+        ASSERT_NE(page, nullptr);
+        page->edit->setText("4242"); // typed, not written
+
+        std::vector<uikit::MessageBoxRequest> asked;
+        std::deque<int> overwrite{uikit::IDNO, uikit::IDYES};
+        const QString question = QString::fromStdString(
+            "Warning: this is the configuration file of another device (serial 2000), not of "
+            "this window's device (serial " +
+            std::string(c.how == How::SaveAsOntoOtherFile ? "5" : "1000") +
+            "): writing it replaces that device's configuration with this window's values. "
+            "Proceed ?\n\n" +
+            device);
+        const uikit::MessageBoxHook previous =
+            uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+                asked.push_back(r);
+                if (r.text == question && !overwrite.empty()) {
+                    const int answer = overwrite.front();
+                    overwrite.pop_front();
+                    return answer;
+                }
+                switch (r.buttons) {
+                case uikit::MsgButtons::YesNo:
+                    return uikit::IDNO;
+                case uikit::MsgButtons::OkCancel:
+                    return uikit::IDCANCEL;
+                default:
+                    return uikit::IDOK;
+                }
+            });
+        if (c.how != How::SaveAsOntoOtherFile) {
+            // Another change-giver's disk in place of the window's.
+            std::filesystem::rename(dir.File("volumes/Velmora"), away + "/Velmora");
+            Device_Change(pantegra::kDeviceRemoved);
+            // The window's own watcher saw its device go.
+            ASSERT_TRUE(WaitFor([&] { return !window->Link().Connected(); }));
+            WriteImage(away + "/Velmora/Config.KG6", 2000);
+            std::filesystem::rename(away + "/Velmora", dir.File("volumes/Velmora"));
+            Device_Change(pantegra::kDeviceArrived);
+            ASSERT_FALSE(window.isNull());
+            EXPECT_FALSE(window->Link().Connected());
+        } else {
+            WriteImage(device, 2000);
+        }
+        const std::string before = testsupport::ReadWholeFile(device);
+        const auto write = [&] {
+            asked.clear();
+            if (c.how == How::DeviceWrite || c.how == How::FileWindowWrite) {
+                window->Button(kWindowWrite)->click();
+            } else {
+                files.answers.push_back(QString::fromStdString(device));
+                window->Button(kWindowSaveAs)->click();
+            }
+        };
+        const auto askedTexts = [&] {
+            std::vector<std::string> texts;
+            for (const uikit::MessageBoxRequest& r : asked) {
+                texts.push_back(r.text.toStdString());
+            }
+            return texts;
+        };
+
+        write(); // No
+        ASSERT_EQ(askedTexts(), std::vector<std::string>{question.toStdString()});
+        EXPECT_EQ(asked[0].buttons, uikit::MsgButtons::YesNo);
+        EXPECT_EQ(asked[0].icon, uikit::MsgIcon::Warning);
+        EXPECT_TRUE(testsupport::ReadWholeFile(device) == before) << "written without a Yes";
+        EXPECT_EQ(page->edit->text(), "4242");
+        EXPECT_TRUE(window->HoldsUnsavedChanges());
+        EXPECT_EQ(window->FilePath(), own) << "No keeps the window's file";
+        if (c.how == How::DeviceWrite) {
+            QMessageBox shown(QMessageBox::Warning, QString(), question,
+                              QMessageBox::Yes | QMessageBox::No, window);
+            shown.show();
+            uikit::test::SaveScreenshot(&shown, "changegiver_write_another_devices_file");
+        }
+
+        write(); // Yes
+        const std::string saved = onDevice ? std::string("Successfully saved configuration")
+                                           : "Successfully saved configuration to:\n\n" + device;
+        EXPECT_EQ(askedTexts(), (std::vector<std::string>{question.toStdString(), saved}));
+        const std::string bytes = testsupport::ReadWholeFile(device);
+        ASSERT_EQ(bytes.size(), kImageSize);
+        CKGImage written;
+        std::copy(bytes.begin(), bytes.end(), written.Raw().begin());
+        EXPECT_EQ(written.U32(image::kAssetNumber), 4242u);
+        EXPECT_EQ(written.SerialNumber(), 2000u) << "that device's own fields stay";
+        EXPECT_FALSE(window->HoldsUnsavedChanges());
+        uikit::SetMessageBoxHook(previous);
+        window->Close();
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    }
+}
+
+// The disk comes back (and goes and comes back again) while the window's "removed" box is still
+// up, each step seen by the window's watcher and told to the plug-in. The boxes that wait
+// meanwhile come one after another once it is answered, each looking at the disk as it is when
+// its turn comes: no box says the device is away while it is there, none says it is back
+// while it is away, and what the user was told already is not told again. Each box is noted
+// as it comes on top (shown, or uncovered by a box over it that closed) with the disk then.
+TEST_F(Exports, DiskMessagesThatWaitedLookAtTheDiskWhenTheirTurnComes) {
+    const std::string removed = "The device has been removed!!!";
+    const std::string back = "The device has been reconnected!!!\n\nRead its file now? Yes "
+                             "reads it again: all changes will be lost!";
+    const struct {
+        const char* name;
+        int returns;    // how often the disk comes back while the box is up
+        bool goesAgain; // and whether it goes after its last return
+        std::vector<std::string> told;
+    } cases[] = {
+        {"back", 1, false, {removed, back}},
+        {"back, away", 1, true, {removed}},
+        {"back, away, back", 2, false, {removed, back}},
+        {"back, away, back, away", 2, true, {removed}},
+    };
+    const std::string away = dir.File("away");
+    std::filesystem::create_directories(away);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string device = AddDisk("Velmora", "Velmora", 1000);
+        ASSERT_EQ(Device_Ping(0), 1);
+        ASSERT_EQ(Start(), 1);
+        QPointer<CKGMainDialog> window = Newest();
+        auto* page = dynamic_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+        ASSERT_NE(page, nullptr);
+        page->edit->setText("4242");
+        const auto there = [&] { return std::filesystem::exists(device); };
+        // The disk goes or comes, the plug-in is told, and the window's watcher sees it.
+        const auto unplug = [&] {
+            std::filesystem::rename(dir.File("volumes/Velmora"), away + "/Velmora");
+            Device_Change(pantegra::kDeviceRemoved);
+            return WaitFor([&] { return !window->Link().Connected(); });
+        };
+        const auto plug = [&] {
+            std::filesystem::rename(away + "/Velmora", dir.File("volumes/Velmora"));
+            Device_Change(pantegra::kDeviceArrived);
+            return WaitFor([&] { return window->Link().Connected(); });
+        };
+
+        struct OnTop {
+            std::string text;
+            bool diskThere;
+        };
+        std::vector<OnTop> onTop;
+        std::vector<std::string> up; // the boxes up, the top one last
+        bool stepsDone = false;
+        const uikit::MessageBoxHook previous =
+            uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+                up.push_back(r.text.toStdString());
+                onTop.push_back({up.back(), there()});
+                if (onTop.size() == 1) {
+                    // The first box stays up, its own event loop running, while the disk
+                    // comes and goes.
+                    QEventLoop box;
+                    QTimer::singleShot(0, [&] {
+                        for (int i = 0; i < c.returns; ++i) {
+                            EXPECT_TRUE(plug());
+                            if (i + 1 < c.returns || c.goesAgain) {
+                                EXPECT_TRUE(unplug());
+                            }
+                        }
+                        stepsDone = true;
+                        box.quit();
+                    });
+                    box.exec();
+                }
+                up.pop_back();
+                if (!up.empty()) {
+                    onTop.push_back({up.back(), there()});
+                }
+                return r.buttons == uikit::MsgButtons::YesNo ? uikit::IDNO : uikit::IDOK;
+            });
+        // The first box is the window's own "removed": the steps run while it is up.
+        std::filesystem::rename(dir.File("volumes/Velmora"), away + "/Velmora");
+        Device_Change(pantegra::kDeviceRemoved);
+        EXPECT_TRUE(WaitFor([&] { return stepsDone && up.empty(); }));
+        uikit::SetMessageBoxHook(previous);
+
+        std::vector<std::string> told;
+        for (const OnTop& box : onTop) {
+            told.push_back(box.text);
+            if (box.text == removed) {
+                EXPECT_FALSE(box.diskThere) << "said removed while the disk is there";
+            } else {
+                EXPECT_TRUE(box.diskThere) << box.text << " while the disk is away";
+            }
+        }
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(page->edit->text(), "4242") << "No kept the edits";
+        EXPECT_EQ(window->Missing(), !there());
+        EXPECT_EQ(window->Link().Connected(), there());
+        if (c.returns == 2) {
+            uikit::test::SaveScreenshot(&frame, "changegiver_disk_messages_in_turn");
+        }
+        window->Close();
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        std::filesystem::remove_all(dir.File("volumes/Velmora"));
+        std::filesystem::remove_all(away + "/Velmora");
+    }
+}
+
 // A question of the window runs its own event loop, as a real box does, and what the host
-// posts meanwhile runs inside it: a disk event (the file goes and comes back broken, so the
-// window closes) or its exit sweep. The window's sub-window is minimized, so the question is
-// over the host frame, not a dialog of the window. The window lives until the question has
-// returned, and once it is closing the question's Yes reads nothing more.
+// posts meanwhile runs inside it: a disk event (the file goes and comes back broken) or its
+// exit sweep. The window's sub-window is minimized, so the question is over the host frame,
+// not a dialog of the window. The exit sweep closes it: the window lives until the question
+// has returned, and once it is closing the question's Yes reads nothing more. The file's
+// second return waits for the question: its Yes reads the broken file, which closes the window.
 TEST_F(Exports, AWindowClosedWhileItsQuestionIsUpLivesUntilTheQuestionReturns) {
     enum class During { BrokenFileArrives, ExitSweep };
     for (const During during : {During::ExitSweep, During::BrokenFileArrives}) {
@@ -466,7 +702,8 @@ TEST_F(Exports, AWindowClosedWhileItsQuestionIsUpLivesUntilTheQuestionReturns) {
                 int ticksAfterTheWorkers = 0;
                 QTimer user;
                 QObject::connect(&user, &QTimer::timeout, [&] {
-                    if (window.isNull() || window->WorkersEnded()) {
+                    if (during == During::BrokenFileArrives || window.isNull() ||
+                        window->WorkersEnded()) {
                         ++ticksAfterTheWorkers;
                     }
                     if (ticksAfterTheWorkers == 10 || ++ticks == 500) {
@@ -476,6 +713,7 @@ TEST_F(Exports, AWindowClosedWhileItsQuestionIsUpLivesUntilTheQuestionReturns) {
                 user.start(20);
                 question.exec();
                 EXPECT_LT(ticks, 500) << "the window did not close";
+                EXPECT_EQ(window->IsClosing(), during == During::ExitSweep);
                 return uikit::IDOK;
             });
         Device_Change(pantegra::kDeviceArrived);
@@ -484,16 +722,16 @@ TEST_F(Exports, AWindowClosedWhileItsQuestionIsUpLivesUntilTheQuestionReturns) {
         ASSERT_FALSE(asked.empty());
         EXPECT_EQ(asked[0].owner, &frame) << "the minimized window's question is over the frame";
         EXPECT_FALSE(window.isNull()) << "freed inside the question's loop";
-        // The window is closing: Yes to the question read nothing more into it.
+        // The window is closing: Yes to the question read nothing more into it (nothing whole,
+        // for the broken file).
         const std::string question = "Warning: all changes will be lost! Continue ?";
         std::vector<std::string> texts;
         for (const uikit::MessageBoxRequest& r : asked) {
             texts.push_back(r.text.toStdString());
         }
         if (during == During::BrokenFileArrives) {
-            EXPECT_EQ(texts,
-                      (std::vector<std::string>{question, question,
-                                                "Error: file lenght different from expected"}));
+            EXPECT_EQ(texts, (std::vector<std::string>{
+                                 question, "Error: file lenght different from expected"}));
         } else {
             EXPECT_EQ(texts, (std::vector<std::string>{question, question}));
         }

@@ -136,25 +136,66 @@ TEST_F(Window, WriteOnAFileWindowWritesWithoutAsking) {
     EXPECT_FALSE(window->HoldsUnsavedChanges());
 }
 
+// A write onto the device's file asks first, whichever button writes it (Write, or "Save as..."
+// onto that same file); Cancel leaves the file. A file that holds another device's
+// configuration by the time it is written (swapped under the window, which did not see it go)
+// is asked about after that question, naming it as that device's: No writes nothing.
 TEST_F(Window, WriteOnTheDeviceAsksAndCancelLeavesTheFile) {
-    const std::string path = dir.File("Config.KG6");
-    WriteImage(path, 1);
-    const std::string before = testsupport::ReadWholeFile(path);
-    CKGMainDialog* window = Open(path, true, RecordingPages(log, {KGPageSlot::Status}));
-    ASSERT_NE(window, nullptr);
-    EXPECT_EQ(Pane(window, 0), "ChangeGiver on File");
-    static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit->setText("17");
-    boxes.QueueAnswer(uikit::IDCANCEL);
-    window->Button(kWindowWrite)->click();
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskModifyConnectedDevice)}));
-    EXPECT_EQ(testsupport::ReadWholeFile(path), before);
-    EXPECT_EQ(window->Image().U32(image::kAssetNumber), 17u) << "the image keeps the page values";
+    const struct {
+        const char* name;
+        bool saveAs;
+    } ways[] = {{"Write", false}, {"Save as onto its own file", true}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        CloseWindows();
+        boxes.Clear();
+        const std::string path = dir.File("Config.KG6");
+        WriteImage(path, 1);
+        const std::string before = testsupport::ReadWholeFile(path);
+        CKGMainDialog* window = Open(path, true, RecordingPages(log, {KGPageSlot::Status}));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Pane(window, 0), "ChangeGiver on File");
+        QLineEdit* edit = static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit;
+        const auto write = [&] {
+            if (way.saveAs) {
+                files.answers.push_back(QString::fromStdString(path));
+                window->Button(kWindowSaveAs)->click();
+            } else {
+                window->Button(kWindowWrite)->click();
+            }
+        };
+        edit->setText("17");
+        boxes.QueueAnswer(uikit::IDCANCEL);
+        write();
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskModifyConnectedDevice)}));
+        EXPECT_EQ(testsupport::ReadWholeFile(path), before);
+        EXPECT_EQ(window->Image().U32(image::kAssetNumber), 17u) << "the image keeps the values";
 
-    boxes.Clear();
-    window->Button(kWindowWrite)->click();
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskModifyConnectedDevice),
-                                                      Builtin(kIdsSavedConfiguration)}));
-    EXPECT_NE(testsupport::ReadWholeFile(path), before);
+        boxes.Clear();
+        write();
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskModifyConnectedDevice),
+                                                          Builtin(kIdsSavedConfiguration)}));
+        EXPECT_NE(testsupport::ReadWholeFile(path), before);
+        EXPECT_EQ(window->FilePath(), path);
+        EXPECT_TRUE(window->Link().Connected());
+
+        WriteImage(path, 2000);
+        const std::string theirs = testsupport::ReadWholeFile(path);
+        edit->setText("18");
+        boxes.Clear();
+        boxes.QueueAnswer(uikit::IDOK);
+        boxes.QueueAnswer(uikit::IDNO);
+        write();
+        const QString other =
+            QString::fromStdString(Builtin(kIdsAskWriteOtherDevice))
+                .arg(QStringLiteral("2000"), QStringLiteral("1"), QString::fromStdString(path));
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskModifyConnectedDevice),
+                                                          other.toStdString()}));
+        EXPECT_TRUE(testsupport::ReadWholeFile(path) == theirs) << "written over without a Yes";
+        EXPECT_EQ(edit->text(), "18");
+        EXPECT_TRUE(window->HoldsUnsavedChanges());
+    }
+    uikit::test::SaveScreenshot(&frame, "changegiver_window_write_asked");
 }
 
 TEST_F(Window, RefusedValueStopsWriteAndSaveAs) {
