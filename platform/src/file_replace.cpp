@@ -148,7 +148,13 @@ CAtomicFile::~CAtomicFile() {
 
 void CAtomicFile::Fail(const char* what, int err) {
     errorNumber_ = err;
-    error_ = std::string(what) + " \"" + shownPath_ + "\": " + std::strerror(err);
+    error_ = std::string(what) + " \"" + shownPath_ + "\"";
+    // Through a followed link the file goes into the folder the link leads to: that folder
+    // refused, not the link's own, which the user may well be able to write.
+    if (path_ != shownPath_) {
+        error_ += " in \"" + DirectoryOf(path_) + "\", the folder its link leads to";
+    }
+    error_ += std::string(": ") + std::strerror(err);
 }
 
 bool CAtomicFile::Create(const std::string& path, LinkRule links) {
@@ -283,9 +289,12 @@ void CAtomicFile::Discard() {
 }
 
 bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error,
-                         LinkRule links) {
+                         LinkRule links, std::string* errorText) {
     CAtomicFile file;
     if (!file.Create(target, links) || !file.Write(bytes.data(), bytes.size()) || !file.Commit()) {
+        if (errorText != nullptr) {
+            *errorText = file.ErrorText();
+        }
         return Fail(file.ErrorNumber(), error);
     }
     return true;

@@ -11,6 +11,7 @@
 
 #include "test_support.h"
 #include "testsupport/KillDuringWrite.h"
+#include "testsupport/Unprivileged.h"
 
 namespace {
 
@@ -258,6 +259,46 @@ TEST(FileReplace, AWriteThatFollowsAUsersLinkUpdatesTheFileItPointsAt) {
     EXPECT_FALSE(fs::is_symlink(dangling));
     EXPECT_EQ(ReadFile(dangling), "bytes");
     EXPECT_FALSE(fs::exists(dir.File("real/missing.tlp")));
+}
+
+// A file the user chose through a link into a folder the user cannot write (the link's own
+// folder can be written): the failure names the folder that refused. As root, permissions
+// refuse nothing, so the write runs as a user they bind.
+TEST(FileReplace, AWriteThroughALinkNamesTheFolderThatRefused) {
+    TempDir dir;
+    fs::permissions(dir.Path(),
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directory(dir.File("mine"));
+    fs::permissions(dir.File("mine"), fs::perms::all);
+    fs::create_directory(dir.File("locked"));
+    const std::string file = dir.File("locked/prices.tlp");
+    WriteFile(file, "old prices");
+    fs::permissions(file, fs::perms::all);
+    fs::permissions(dir.File("locked"), fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::group_read | fs::perms::group_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+    const std::string link = dir.File("mine/current.tlp");
+    fs::create_symlink("../locked/prices.tlp", link);
+    const std::string plain = dir.File("locked/other.tlp");
+
+    const auto texts = testsupport::AsUnprivileged([&] {
+        CAtomicFile throughLink;
+        CAtomicFile direct;
+        throughLink.Create(link, platform::LinkRule::Follow);
+        direct.Create(plain, platform::LinkRule::Follow);
+        return throughLink.ErrorText() + "\n" + direct.ErrorText();
+    });
+    fs::permissions(dir.File("locked"), fs::perms::owner_all);
+    if (!texts) {
+        GTEST_SKIP() << "runs as root and cannot become another user here";
+    }
+    const std::string locked = fs::canonical(dir.File("locked")).string();
+    const std::string refused = "Cannot create \"" + link + "\" in \"" + locked +
+                                "\", the folder its link leads to: Permission denied";
+    EXPECT_EQ(*texts, refused + "\nCannot create \"" + plain + "\": Permission denied");
+    EXPECT_EQ(ReadFile(file), "old prices");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(testsupport::TemporariesIn(dir.File("mine")), std::vector<std::string>{});
 }
 
 // The folder moves away (a disk pulled, a folder renamed) between the write and the rename:

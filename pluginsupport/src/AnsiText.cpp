@@ -136,3 +136,7 @@ std::string Windows1252ToUtf8(std::string_view cp1252) {
     }
     return out;
 }
+
+bool FitsWindows1252(std::string_view utf8) {
+    return Windows1252ToUtf8(Utf8ToWindows1252(utf8)) == utf8;
+}

@@ -29,6 +29,25 @@ TEST(Utf8ToWindows1252, Table) {
     }
 }
 
+TEST(FitsWindows1252, OnlyWhatConvertsWithoutAQuestionMarkFits) {
+    const struct {
+        const char* utf8;
+        bool fits;
+    } cases[] = {
+        {"", true},
+        {"EU050A?", true},               // a "?" typed is a character like any other
+        {"\xE2\x82\xAC \xC3\x86", true}, // euro sign, AE
+        {"a\xE2\x86\x92", false},        // arrow
+        {"\xC5\x81", false},             // L with stroke: Windows-1250, not 1252
+        {"\xF0\x9F\x98\x80", false},     // outside the basic plane
+        {"\xEF\xBF\xBD", false},         // the replacement character
+        {"bad \xC3", false},             // not UTF-8
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitsWindows1252(c.utf8), c.fits) << c.utf8;
+    }
+}
+
 TEST(Windows1252ToUtf8, Table) {
     const struct {
         const char* cp1252;

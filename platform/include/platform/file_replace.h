@@ -50,7 +50,8 @@ public:
     void Discard();
 
     bool IsOpen() const { return fd_ >= 0; }
-    // What failed last, with the target's name and the system's text; and its errno value.
+    // What failed last, with the target's name (and, through a followed link, the folder that
+    // refused) and the system's text; and its errno value.
     const std::string& ErrorText() const { return error_; }
     int ErrorNumber() const { return errorNumber_; }
 
@@ -69,10 +70,10 @@ private:
 
 // Replaces (or creates) `target` with `bytes`, a link in its place followed or not as
 // CAtomicFile::Create says.
-// On failure the target is untouched, no temporary file is left behind and `error` (when
-// given) receives the errno value.
+// On failure the target is untouched, no temporary file is left behind, `error` (when given)
+// receives the errno value and `errorText` (when given) CAtomicFile's ErrorText.
 bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error = nullptr,
-                         LinkRule links = LinkRule::Refuse);
+                         LinkRule links = LinkRule::Refuse, std::string* errorText = nullptr);
 
 // Copies `source` over `target` in the same way. False, with `error` set, when the source
 // cannot be read or the target not written.

@@ -5,7 +5,6 @@
 #include "platform/whole_file.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace tolvane {
 namespace {
@@ -87,14 +86,8 @@ void CSettingsFileWriter::AddScaledAsFixed(std::string_view name, std::int64_t s
 }
 
 bool SaveSettingsText(const std::string& path, std::string_view text, std::string* error) {
-    int err = 0;
-    if (platform::ReplaceFileContents(path, text, &err, platform::LinkRule::Follow)) {
-        return true;
-    }
-    if (error != nullptr) {
-        *error = path + ": " + std::strerror(err);
-    }
-    return false;
+    // The writer's own text names the folder that refused, which a link may have made another.
+    return platform::ReplaceFileContents(path, text, nullptr, platform::LinkRule::Follow, error);
 }
 
 bool CSettingsFileWriter::Save(const std::string& path, std::string* error) const {

@@ -181,6 +181,12 @@ inline constexpr std::uint32_t kIdsAmountChanged = 62312;
 inline constexpr std::uint32_t kIdsAmountCapped = 62314;
 // The audit counters after a change of decimals: %1 an amount counted before, %2 as it reads.
 inline constexpr std::uint32_t kIdsAuditCountersNote = 62315;
+// Write M / P / V, or a save, when amounts typed do not keep their value without a change of
+// decimals (one above the most the reader holds): %1 the amounts, as in kIdsDecimalsChangeRounds.
+inline constexpr std::uint32_t kIdsAmountsChangeQuestion = 62316;
+inline constexpr std::uint32_t kIdsAmountsChangeSaveQuestion = 62318; // the same for a save
+// A mode file whose amounts the page shows otherwise: %1 the amounts, as above.
+inline constexpr std::uint32_t kIdsFileAmountsChanged = 62317;
 
 // The mode page's controls (template 118).
 namespace mode_page {

@@ -446,7 +446,7 @@ bool CModeDialogModel::LoadSettingsFile(const std::string& path) {
     lastLoad_.incompatibleKind = result.incompatibleKind;
     lastLoad_.otherMode = result.otherMode;
     lastLoad_.missing = result.missing;
-    if (auto refused = DeriveAfterLoad(v, !v.baseValueText.empty())) {
+    if (auto refused = DeriveAfterLoad(v, !v.baseValueText.empty(), &lastLoad_.changed)) {
         lastLoad_.refused = std::move(refused);
         return false;
     }
@@ -499,25 +499,44 @@ std::optional<ModeLoadReport> CModeDialogModel::TakeUnshownLoad() {
     return lastLoad_;
 }
 
-std::optional<FileValueRefusal> CModeDialogModel::DeriveAfterLoad(CModeValues& v,
-                                                                  bool baseLoaded) const {
-    // The file holds the maximum recharge in reader units: capped as a typed one is.
-    v.maxRecharge = std::min(v.maxRecharge, kMaxRechargeCap);
+std::optional<FileValueRefusal>
+CModeDialogModel::DeriveAfterLoad(CModeValues& v, bool baseLoaded,
+                                  std::vector<AmountChange>* changed) const {
     if (!baseLoaded) {
         // A file without a base value leaves the page's own.
         v.baseValueText = FixedText(v.baseValue, v.currencyDecimals);
-        return std::nullopt;
+    } else {
+        AmountRefusal refusal{AmountRefusal::BaseValue, {}, {}};
+        const auto base = DeriveBase(v.baseValueText, v, &refusal);
+        if (!base) {
+            return FileValueRefusal{"BaseValue", refusal.minimum, refusal.maximum};
+        }
+        const std::uint32_t cashUnits =
+            RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, base->decimals);
+        const auto cash = static_cast<std::uint16_t>(std::min(cashUnits, kModeWord));
+        // Shown in the base value's decimals; an amount they do not keep is said where the
+        // reader takes it.
+        const bool monoWritten = !IsModBusReader() && v.operatingMode == kLegacyModeParallelMono;
+        if (monoWritten &&
+            RescaleUnits(cash, base->decimals, v.currencyDecimals) != v.monoMaxCashWithoutKey) {
+            changed->push_back({{PageSlot::Mode, mono_dialog::kMaxCash, 0, 0},
+                                FixedText(v.monoMaxCashWithoutKey, v.currencyDecimals),
+                                FixedText(cash, base->decimals),
+                                cashUnits > kModeWord});
+        }
+        v.monoMaxCashWithoutKey = cash;
+        v.baseValueText = base->text;
+        v.currencyDecimals = base->decimals;
+        v.baseValue = base->units;
     }
-    AmountRefusal refusal{AmountRefusal::BaseValue, {}, {}};
-    const auto base = DeriveBase(v.baseValueText, v, &refusal);
-    if (!base) {
-        return FileValueRefusal{"BaseValue", refusal.minimum, refusal.maximum};
+    // The file holds the maximum recharge in reader units: capped as a typed one is, and said.
+    if (v.maxRecharge > kMaxRechargeCap) {
+        changed->push_back({{PageSlot::Mode, mode_page::kMaxRecharge, 0, 0},
+                            FixedText(v.maxRecharge, v.currencyDecimals),
+                            FixedText(kMaxRechargeCap, v.currencyDecimals),
+                            true});
+        v.maxRecharge = kMaxRechargeCap;
     }
-    v.monoMaxCashWithoutKey = static_cast<std::uint16_t>(std::min(
-        RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, base->decimals), kModeWord));
-    v.baseValueText = base->text;
-    v.currencyDecimals = base->decimals;
-    v.baseValue = base->units;
     return std::nullopt;
 }
 
@@ -622,7 +641,16 @@ std::optional<AmountRefusal> CModeDialogModel::SetAmountTexts(const ModeAmountTe
             rounded.push_back({{PageSlot::Mode, control, 0, 0}, text, FixedText(units, d)});
         }
     };
-    note(texts.maxRecharge, *maxRecharge, mode_page::kMaxRecharge);
+    // The reader holds at most 65000 units of maximum recharge: a larger amount is written as
+    // that, and named before the write like any amount the write changes.
+    if (*maxRecharge > kMaxRechargeCap) {
+        rounded.push_back({{PageSlot::Mode, mode_page::kMaxRecharge, 0, 0},
+                           texts.maxRecharge,
+                           FixedText(kMaxRechargeCap, d),
+                           true});
+    } else {
+        note(texts.maxRecharge, *maxRecharge, mode_page::kMaxRecharge);
+    }
     note(texts.rechargeUnit, *rechargeUnit, mode_page::kRechargeUnit);
     note(texts.bailValue, *bail, mode_page::kBailValue);
     // The largest mono-price cash without a key is held in reader units: when the decimals

@@ -92,6 +92,9 @@ struct ModeLoadReport {
     std::vector<std::string> missing;
     // The file was refused for this value; nothing of it was taken.
     std::optional<FileValueRefusal> refused;
+    // Amounts of the file the page shows otherwise: at the most the reader holds, or in the
+    // decimals of the file's base value.
+    std::vector<AmountChange> changed;
 };
 
 // The currency decimals a write would give the reader, when they differ from the reader's own.
@@ -147,7 +150,8 @@ public:
     // reader units with those decimals. Nothing changes when an amount is refused.
     std::optional<AmountRefusal> SetAmountTexts(const ModeAmountTexts& texts);
     // The maximum recharge, recharge unit and bail value as the last SetAmountTexts rounded them
-    // to its decimals (the amount typed, and the amount taken); empty when each kept its value.
+    // to its decimals or capped them to the most the reader holds (the amount typed, and the
+    // amount taken); empty when each kept its value.
     const std::vector<AmountChange>& RoundedAmounts() const { return roundedAmounts_; }
 
     // The vending choice the page shows, and the choice and time it took.
@@ -195,8 +199,10 @@ private:
     // bits; nothing (with the range in `refusal`) otherwise.
     std::optional<BaseValue> DeriveBase(const std::string& text, const CModeValues& v,
                                         AmountRefusal* refusal) const;
-    // After a load: the base value by that rule, the maximum recharge capped as a typed one.
-    std::optional<FileValueRefusal> DeriveAfterLoad(CModeValues& v, bool baseLoaded) const;
+    // After a load: the base value by that rule, the maximum recharge capped as a typed one;
+    // the amounts that do not keep the file's value go to `changed`.
+    std::optional<FileValueRefusal> DeriveAfterLoad(CModeValues& v, bool baseLoaded,
+                                                    std::vector<AmountChange>* changed) const;
 
     std::vector<std::string> currencyNames_;
     ModeLoadReport lastLoad_;

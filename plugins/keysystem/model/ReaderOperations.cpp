@@ -156,6 +156,16 @@ std::vector<AmountChange> AmountsChangedByDecimals(const CReaderModels& models,
     return changes;
 }
 
+std::vector<AmountChange> AmountsChangedByWrite(const CReaderModels& models,
+                                                const std::vector<PageSlot>& pageSlots) {
+    const auto* mode = dynamic_cast<const CModeDialogModel*>(models.Mode());
+    if (mode == nullptr ||
+        std::find(pageSlots.begin(), pageSlots.end(), PageSlot::Mode) == pageSlots.end()) {
+        return {};
+    }
+    return mode->RoundedAmounts();
+}
+
 AmountChange AuditCountersAfter(const DecimalsChange& change) {
     const auto one = static_cast<std::int64_t>(platform::PowerOfTen(change.from));
     AmountChange read;

@@ -54,6 +54,12 @@ std::vector<AmountChange> AmountsChangedByDecimals(const CReaderModels& models,
                                                    const std::vector<PageSlot>& pageSlots,
                                                    const DecimalsChange& change);
 
+// The amounts of the pages `pageSlots` that a write without a change of decimals does not send
+// as typed: the mode page's typed amounts its decimals rounded, or capped to the most the
+// reader holds.
+std::vector<AmountChange> AmountsChangedByWrite(const CReaderModels& models,
+                                                const std::vector<PageSlot>& pageSlots);
+
 // The reader keeps its audit counters in units and nothing converts them: after the change of
 // decimals `change` they read at the new base value. One amount as counted before (1 in the
 // reader's decimals) and as it then reads.

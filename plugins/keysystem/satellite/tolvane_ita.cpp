@@ -263,6 +263,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsAuditCountersNote,
      "I contatori di audit del lettore mantengono le loro unit\u00e0: un importo contato come %1 "
      "si legger\u00e0 %2."},
+    {kIdsAmountsChangeQuestion,
+     "Questi importi non mantengono il loro valore:\n\n%1\n\nScrivere con questi valori?"},
+    {kIdsAmountsChangeSaveQuestion,
+     "Questi importi non mantengono il loro valore:\n\n%1\n\nSalvare con questi valori?"},
+    {kIdsFileAmountsChanged,
+     "Questi importi del file non mantengono il loro valore sulla pagina:\n\n%1"},
     {kIdsFileValueRefused,
      "%1\n%2 non \u00e8 accettato dal lettore: deve essere compreso tra %3 e %4.\nNulla del file "
      "\u00e8 stato caricato."},

@@ -19,7 +19,9 @@
 
 #include "files/SettingsFile.h"
 #include "model/ModeModel.h"
+#include "pluginsupport_ui/ChangeList.h"
 #include "ui/KeySystemTexts.h"
+#include "ui/TLNReaderTabCtrl.h"
 #include "uikit/dialog.h"
 #include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
@@ -131,6 +133,16 @@ void ShowMissingElements(QWidget* owner, const std::vector<std::string>& missing
     }
     uikit::MessageBox(owner, Text(kIdsElementMissing) + QStringLiteral("\n\n") +
                                  names.join(QStringLiteral(", ")));
+}
+
+QString AmountChangeLines(const std::vector<AmountChange>& changes,
+                          const std::function<QString(const AmountChange&)>& fieldName) {
+    return pluginsupport::ListedChanges(static_cast<qsizetype>(changes.size()), [&](qsizetype i) {
+        const AmountChange& c = changes[static_cast<std::size_t>(i)];
+        return Text(c.capped ? kIdsAmountCapped : kIdsAmountChanged)
+            .arg(Text(ReaderPageTitleId(c.place.page)), fieldName(c),
+                 QString::fromStdString(c.before), QString::fromStdString(c.after));
+    });
 }
 
 QString FileValueRefusedText(const std::string& file, const FileValueRefusal& refusal) {

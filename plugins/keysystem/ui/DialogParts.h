@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -74,6 +75,11 @@ std::optional<std::string> AskSettingsFileToLoad(QWidget* owner, std::uint32_t f
                                                  const char* extension);
 // "Warning! Some element is missing ..." with the names of the elements; nothing when none.
 void ShowMissingElements(QWidget* owner, const std::vector<std::string>& missing);
+// The lines naming the amounts `changes` (each kIdsAmountChanged, or kIdsAmountCapped), the
+// first few and how many more; `fieldName` names the field of each on its page.
+struct AmountChange;
+QString AmountChangeLines(const std::vector<AmountChange>& changes,
+                          const std::function<QString(const AmountChange&)>& fieldName);
 // A settings file refused for a value the reader cannot take: the file, the element, the range.
 struct FileValueRefusal;
 QString FileValueRefusedText(const std::string& file, const FileValueRefusal& refusal);

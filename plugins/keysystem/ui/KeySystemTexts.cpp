@@ -144,6 +144,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsAmountCapped, "Page %1, %2: %3 becomes %4, the most the reader holds"},
     {kIdsAuditCountersNote,
      "The reader's audit counters keep their units: an amount counted as %1 will read %2."},
+    {kIdsAmountsChangeQuestion,
+     "These amounts do not keep their value:\n\n%1\n\nWrite with these values?"},
+    {kIdsAmountsChangeSaveQuestion,
+     "These amounts do not keep their value:\n\n%1\n\nSave with these values?"},
+    {kIdsFileAmountsChanged,
+     "These amounts of the file do not keep their value on the page:\n\n%1"},
     {kIdsFileValueRefused,
      "%1\n%2 does not fit the reader: it must lie between %3 and %4.\nNothing of the file was "
      "taken."},

@@ -721,6 +721,14 @@ void CTLNReaderTabDialog_ModeDialog::SaveModeFile() {
             return; // a refused entry stops the save
         }
         CModeDialogModel& m = ModeModel();
+        // The file gets the amounts as the reader would: one they change is named first.
+        if (!m.RoundedAmounts().empty() &&
+            uikit::MessageBox(
+                this,
+                Text(kIdsAmountsChangeSaveQuestion).arg(ChangedAmountLines(m.RoundedAmounts())),
+                uikit::MsgButtons::YesNo, uikit::MsgIcon::Warning) != uikit::IDYES) {
+            return;
+        }
         const auto path = AskSettingsFileToSave(
             this, kModeFilter, "tlm",
             CModeDialogModel::ModeNameId(m.Reader().deviceKind, m.Values().operatingMode));
@@ -775,6 +783,16 @@ void CTLNReaderTabDialog_ModeDialog::ShowLoadMessages(const ModeLoadReport& repo
         uikit::MessageBox(this, KeySystemResources(), kIdsOtherModeFile);
     }
     ShowMissingElements(this, report.missing);
+    if (!report.changed.empty()) {
+        uikit::MessageBox(this,
+                          Text(kIdsFileAmountsChanged).arg(ChangedAmountLines(report.changed)),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    }
+}
+
+QString
+CTLNReaderTabDialog_ModeDialog::ChangedAmountLines(const std::vector<AmountChange>& changed) const {
+    return AmountChangeLines(changed, [this](const AmountChange& c) { return FieldName(c.place); });
 }
 
 } // namespace tolvane

@@ -73,6 +73,8 @@ private:
     ModeEnabling greyed_;
     CSxGroupBox* Box(int id, const QColor& color);
     void ShowLoadMessages(const ModeLoadReport& report);
+    // The lines that name the amounts `changed` of this page.
+    QString ChangedAmountLines(const std::vector<AmountChange>& changed) const;
     // The settings dialogs of the "Parallel Settings" button, each on the model's values: the
     // values go in, and come back after OK.
     void RunParallelMonoSettings();

@@ -11,7 +11,6 @@
 #include "model/ReaderInfo.h"
 #include "model/ReaderModels.h"
 #include "model/ReaderOperations.h"
-#include "pluginsupport_ui/ChangeList.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
@@ -43,6 +42,16 @@ InitDeviceSettings SettingsNow(const IPluginSettings* settings) {
     now.priceFile = production.priceFile.toStdString();
     now.validatorFile = production.validatorFile.toStdString();
     return now;
+}
+
+// Says the outcome of a command in the window's outcome line; one short of a plain success
+// (not taken, not confirmed, may have happened) also whole in a box, which the line, one
+// line wide, cuts.
+void SayOutcome(CTolvaneNewDialog& window, const QString& text, bool plainSuccess) {
+    window.ShowOutcome(text);
+    if (!plainSuccess) {
+        uikit::MessageBox(&window, text, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    }
 }
 
 } // namespace
@@ -287,6 +296,16 @@ void CTLNReaderTabDialog::OnWriteAll() {
                 return;
             }
             AdoptModeDecimals(models_);
+        } else if (const auto changed = AmountsChangedByWrite(models_, *pageSlots);
+                   !changed.empty()) {
+            // An amount the write sends otherwise than typed (one above the most the reader
+            // holds) is named first, as a change of decimals names its amounts.
+            if (uikit::MessageBox(
+                    &window_, Text(kIdsAmountsChangeQuestion).arg(ChangeLines(changed)),
+                    uikit::MsgButtons::YesNo, uikit::MsgIcon::Warning) != uikit::IDYES) {
+                AbandonWrite();
+                return;
+            }
         }
         DisablePages();
         CReaderModels* models = &models_;
@@ -307,17 +326,18 @@ QString CTLNReaderTabDialog::DecimalsQuestion(const DecimalsChange& change,
     if (changed.empty()) {
         return Text(kIdsDecimalsChangeQuestion).arg(change.from).arg(change.to).arg(note);
     }
-    const QString lines =
-        pluginsupport::ListedChanges(static_cast<qsizetype>(changed.size()), [&](qsizetype i) {
-            const AmountChange& c = changed[static_cast<std::size_t>(i)];
-            // Built to name the field when it was never shown.
-            const CTLNPage* page = tabs_->Page(c.place.page);
-            return Text(c.capped ? kIdsAmountCapped : kIdsAmountChanged)
-                .arg(Text(ReaderPageTitleId(c.place.page)),
-                     page != nullptr ? page->FieldName(c.place) : QString(),
-                     QString::fromStdString(c.before), QString::fromStdString(c.after));
-        });
-    return Text(kIdsDecimalsChangeRounds).arg(change.from).arg(change.to).arg(lines, note);
+    return Text(kIdsDecimalsChangeRounds)
+        .arg(change.from)
+        .arg(change.to)
+        .arg(ChangeLines(changed), note);
+}
+
+QString CTLNReaderTabDialog::ChangeLines(const std::vector<AmountChange>& changed) {
+    return AmountChangeLines(changed, [this](const AmountChange& c) {
+        // Built to name the field when it was never shown.
+        const CTLNPage* page = tabs_->Page(c.place.page);
+        return page != nullptr ? page->FieldName(c.place) : QString();
+    });
 }
 
 QString CTLNReaderTabDialog::PageNames(const std::vector<PageSlot>& pageSlots) const {
@@ -358,10 +378,12 @@ void CTLNReaderTabDialog::ShowWriteOutcome(const WriteAllResult& result) {
     if (!result.failed.empty()) {
         parts << Text(kIdsOutcomeNotWritten).arg(PageNames(result.failed));
     }
-    if (!result.refused && !result.stored) {
+    const bool unstored = !result.refused && !result.stored;
+    if (unstored) {
         parts << Text(kIdsStoreNotConfirmed);
     }
-    window_.ShowOutcome(parts.join(QLatin1Char(' ')));
+    // A refusal said its own message: nothing was sent.
+    SayOutcome(window_, parts.join(QLatin1Char(' ')), result.failed.empty() && !unstored);
 }
 
 void CTLNReaderTabDialog::OnSynchTime() {
@@ -373,7 +395,8 @@ void CTLNReaderTabDialog::OnSynchTime() {
             [this](CProtocolManager& manager) {
                 const bool ok = SynchTime(manager);
                 return CTolvaneNewDialog::Continuation([this, ok] {
-                    window_.ShowOutcome(Text(ok ? kIdsOutcomeClockSet : kIdsOutcomeClockFailed));
+                    SayOutcome(window_, Text(ok ? kIdsOutcomeClockSet : kIdsOutcomeClockFailed),
+                               ok);
                     // Nothing was read: the pages keep what they show, typed or not.
                     EnablePagesAsShown();
                 });

@@ -80,6 +80,8 @@ private:
     // do not.
     QString DecimalsQuestion(const DecimalsChange& change,
                              const std::vector<AmountChange>& changed);
+    // The lines that name the amounts `changed`, each with its page and field.
+    QString ChangeLines(const std::vector<AmountChange>& changed);
     // A write that did not start: the token goes back, everything typed stays.
     void AbandonWrite();
     void ShowInitDeviceOutcome(const OperationOutcome& outcome);

@@ -45,6 +45,10 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsCoinValueChanged, "Moneta %1: %2 diventa %3"},
     {kIdsWriteChanged, "Scrivere con questi valori?"},
     {kIdsSaveChanged, "Salvare con questi valori?"},
+    {kIdsNotWrittenPageChanged, "Non è stato scritto nulla: la pagina è cambiata mentre la "
+                                "domanda era aperta. Ricontrollarla, poi scrivere."},
+    {kIdsNotSavedPageChanged, "Non è stato salvato nulla: la pagina è cambiata mentre la domanda "
+                              "era aperta. Ricontrollarla, poi salvare."},
     {kIdsFileFilter, "File TQ3 (*.tq3)|*.tq3|Tutti i file (*.*)|*.*||"},
 };
 

@@ -422,8 +422,16 @@ bool CTQ3MDB_MainDialog::CoinChangesAccepted(const TQ3ConfigBlock& block, std::u
     if (alive.isNull() || IsClosing() || answer != uikit::IDYES) {
         return false;
     }
-    // Lost, read again or edited while the question was open: Yes was for another page.
-    return Button(kIdWrite)->isEnabled() && pluginsupport::CaptureControlState(this) == asked;
+    // Lost, read again or edited while the question was open: Yes was for another page, and
+    // the user, who said Yes, is told that nothing was done.
+    if (Button(kIdWrite)->isEnabled() && pluginsupport::CaptureControlState(this) == asked) {
+        return true;
+    }
+    uikit::MessageBox(this, MdbResources(),
+                      action == kIdsSaveChanged ? kIdsNotSavedPageChanged
+                                                : kIdsNotWrittenPageChanged,
+                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    return false;
 }
 
 QString CTQ3MDB_MainDialog::RangeProblemsText(const TQ3ConfigBlock& block) const {

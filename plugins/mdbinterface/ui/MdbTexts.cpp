@@ -30,6 +30,10 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsCoinValueChanged, "Coin %1: %2 becomes %3"},
     {kIdsWriteChanged, "Write with these values?"},
     {kIdsSaveChanged, "Save with these values?"},
+    {kIdsNotWrittenPageChanged, "Nothing was written: the page changed while the question was "
+                                "open. Look at it again, then write."},
+    {kIdsNotSavedPageChanged, "Nothing was saved: the page changed while the question was open. "
+                              "Look at it again, then save."},
     {kIdsCurrencyIncorrect,
      "Currency code is incorrect! It must lie between 0x0 and 0xFFFF (0 and 65535)."},
     {kIdsErrorWriting, "Error writing configuration!"},

@@ -69,6 +69,9 @@ inline constexpr std::uint32_t kIdsCoinValuesChange = 17121;
 inline constexpr std::uint32_t kIdsCoinValueChanged = 17122;
 inline constexpr std::uint32_t kIdsWriteChanged = 17123;
 inline constexpr std::uint32_t kIdsSaveChanged = 17124;
+// Yes to that question when the page changed while it was open: nothing was written or saved.
+inline constexpr std::uint32_t kIdsNotWrittenPageChanged = 17125;
+inline constexpr std::uint32_t kIdsNotSavedPageChanged = 17126;
 // The filter of the .tq3 file dialogs.
 inline constexpr std::uint32_t kIdsFileFilter = 17130;
 

@@ -37,6 +37,8 @@ inline constexpr std::uint32_t kIdsFieldCoin = 424;
 inline constexpr std::uint32_t kIdsFieldPulse = 425;
 inline constexpr std::uint32_t kIdsFieldBonusLowCredits = 426;
 inline constexpr std::uint32_t kIdsFieldBonusHighCredits = 427;
+// A coin ID typed with characters the validator cannot hold: %1 those characters.
+inline constexpr std::uint32_t kIdsCoinIdCharacters = 428;
 
 // T-parameters dialog.
 inline constexpr std::uint32_t kIdsMinimumAddLabel = 430;

@@ -189,6 +189,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsOutputFirst + 5, "Can6 (pin 4)"},
     {kIdsCoinIdFilter, "File di testo degli ID moneta (*.txt)|*.txt||"},
     {kIdsMoneyRefused, "Pagina %1, %2:\n%3\nNon è stato scritto nulla."},
+    {kIdsCoinIdCharacters,
+     "Un ID moneta contiene solo caratteri dell'Europa occidentale (Windows-1252); questi non "
+     "ne fanno parte: %1"},
     {kIdsBonusesSwapped,
      "Il bonus alto deve essere maggiore del bonus basso: i due bonus sono stati scambiati!"},
     {kIdsPriceNotBelowBonuses, "Attenzione: la condizione ''Prezzo < Bonus basso < Bonus alto'' "

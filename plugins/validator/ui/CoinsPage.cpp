@@ -100,14 +100,33 @@ QString RangeMessage(const AmountRange& range) {
 }
 
 // A coin's identifier, typed in place: the validator holds six Windows-1252 characters, so a
-// longer text is refused where it is typed rather than cut to six on its way to the device.
+// longer text, or one with a character Windows-1252 has not, is refused where it is typed
+// rather than cut to six, or written with "?" in its place, on its way to the device.
 class CCoinIdCell : public uikit::CGridCell {
 public:
     bool ValidateEdit(const QString& text) const override {
-        return Utf8ToWindows1252(text.toStdString()).size() <= kCoinIdSize;
+        const std::string utf8 = text.toStdString();
+        return FitsWindows1252(utf8) && Utf8ToWindows1252(utf8).size() <= kCoinIdSize;
     }
-    QString RefusalMessage(const QString&) const override {
+    QString RefusalMessage(const QString& text) const override {
+        const QString misfits = Misfits(text);
+        if (!misfits.isEmpty()) {
+            return Text(kIdsCoinIdCharacters).arg(misfits);
+        }
         return uikit::FrameworkString(uikit::FrameworkText::EnterNoMoreThan).arg(int(kCoinIdSize));
+    }
+
+private:
+    // The characters of `text` that Windows-1252 has not, each once, in their order.
+    static QString Misfits(const QString& text) {
+        QString misfits;
+        for (const char32_t c : text.toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            if (!FitsWindows1252(one.toStdString()) && !misfits.contains(one)) {
+                misfits += one;
+            }
+        }
+        return misfits;
     }
 };
 

@@ -194,6 +194,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsOutputFirst + 5, "Ch6 (pin 4)"},
     {kIdsCoinIdFilter, "Coin IDs text file (*.txt)|*.txt||"},
     {kIdsMoneyRefused, "Page %1, %2:\n%3\nNothing was written."},
+    {kIdsCoinIdCharacters,
+     "A coin ID holds only Western European (Windows-1252) characters; these are not among "
+     "them: %1"},
     {kIdsBonusesSwapped, "Bonus High shall be greater than Bonus Low, bonuses have been swapped!"},
     {kIdsPriceNotBelowBonuses, "Warning: the condition ''Price < Bonus Low < Bonus High'' is not "
                                "verified, the Coinmech will not work properly!"},

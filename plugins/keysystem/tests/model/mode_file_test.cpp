@@ -7,11 +7,13 @@
 #include "testsupport/KillDuringWrite.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -283,6 +285,36 @@ TEST_F(ModeFileLoad, SaveWritesWholeOrReportsWhy) {
     EXPECT_EQ(model.Values().maxRecharge, 500u);
     EXPECT_FALSE(model.SaveSettingsFile(dir.File("no/such/folder/s.tlm"), &error));
     EXPECT_NE(error.find("no/such/folder/s.tlm"), std::string::npos);
+}
+
+// A settings file saved through a link into a folder the user cannot write: the message names
+// that folder, not the link's, which the user can write. As root, permissions refuse nothing,
+// so the save runs as a user they bind.
+TEST(SettingsFileSave, ThroughALinkNamesTheFolderThatRefused) {
+    namespace fs = std::filesystem;
+    testsupport::TempDir dir;
+    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    fs::create_directory(dir.File("mine"));
+    fs::permissions(dir.File("mine"), fs::perms::all);
+    fs::create_directory(dir.File("locked"));
+    testsupport::WriteWholeFile(dir.File("locked/prices.tlp"), "old");
+    fs::permissions(dir.File("locked/prices.tlp"), fs::perms::all);
+    fs::permissions(dir.File("locked"), fs::perms::owner_read | fs::perms::owner_exec |
+                                            fs::perms::others_read | fs::perms::others_exec);
+    const std::string link = dir.File("mine/link.tlp");
+    fs::create_symlink(dir.File("locked/prices.tlp"), link);
+    const auto error = testsupport::AsUnprivileged([&] {
+        std::string text;
+        return tolvane::SaveSettingsText(link, "new", &text) ? std::string("saved") : text;
+    });
+    fs::permissions(dir.File("locked"), fs::perms::owner_all);
+    if (!error) {
+        GTEST_SKIP() << "runs as root and cannot become another user here";
+    }
+    const std::string locked = fs::canonical(dir.File("locked")).string();
+    EXPECT_EQ(*error, "Cannot create \"" + link + "\" in \"" + locked +
+                          "\", the folder its link leads to: Permission denied");
+    EXPECT_EQ(testsupport::ReadWholeFile(dir.File("locked/prices.tlp")), "old");
 }
 
 } // namespace

@@ -214,6 +214,46 @@ TEST_F(ModePageTest, ABaseValueThatChangesTheDecimalsIsWrittenOnlyWhenTheUserAgr
     ExpectStatusPanesShowTheirWholeText();
 }
 
+// The reader holds at most 65000 units of maximum recharge: a larger amount typed is named,
+// with the amount it becomes, before anything is written. No writes nothing and keeps what was
+// typed; Yes writes the amount named.
+TEST_F(ModePageTest, AMaxRechargeAboveTheMostTheReaderHoldsIsNamedBeforeTheWrite) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim); // two decimals
+    sim.SetRegister(reader_map::kMaxRecharge, 5000);
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(TextOf(page, kMaxRecharge), "50.00");
+    Control<QLineEdit>(page, kMaxRecharge)->setText("700.00");
+    const QString question = "These amounts do not keep their value:\n\n"
+                             "Page Mode, Max Recharge: 700.00 becomes 650.00, the most the reader "
+                             "holds\n\nWrite with these values?";
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDNO);
+    WriteAllRefused(window);
+    ASSERT_EQ(boxes.Texts(), std::vector<QString>{question});
+    EXPECT_EQ(boxes.Boxes()[0].buttons, uikit::MsgButtons::YesNo);
+    Show(page, "keysystem_mode_max_recharge_kept");
+    EXPECT_EQ(sim.Register(reader_map::kMaxRecharge), 5000) << "nothing was written";
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 0);
+    EXPECT_EQ(TextOf(page, kMaxRecharge), "700.00") << "what was typed stays";
+
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDYES);
+    WriteAll();
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{question});
+    EXPECT_EQ(sim.Register(reader_map::kMaxRecharge), 65000);
+    EXPECT_EQ(window->OutcomeLabel()->text(), "Written: Mode, Price, Validators.");
+    EXPECT_EQ(TextOf(page, kMaxRecharge), "650.00");
+
+    // An amount the reader holds as typed asks nothing.
+    Control<QLineEdit>(page, kMaxRecharge)->setText("649.99");
+    boxes.Clear();
+    WriteAll();
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{});
+    EXPECT_EQ(sim.Register(reader_map::kMaxRecharge), 64999);
+}
+
 TEST_F(ModePageTest, OrvantaShowsCodesZeroAndItsSettingsDialog) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim, tolvane::kModBusModeOrvanta);
@@ -360,6 +400,55 @@ TEST_F(ModePageTest, SaveThenLoadBringsTheValuesBack) {
     ASSERT_TRUE(WaitFor([&] { return TextOf(page, kOperator) == "777"; }));
     EXPECT_EQ(asked.back().title, "Select file to load");
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// A save gets the amounts as the reader would, so a maximum recharge above the most the reader
+// holds is named first (No saves nothing); a file holding one is shown capped, and the user is
+// told.
+TEST_F(ModePageTest, AMaxRechargeAboveTheMostTheReaderHoldsIsSaidOnSaveAndLoad) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim); // two decimals
+    CTLNReaderTabDialog_ModeDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    const std::string file = dir.File("capped.tlm");
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) -> std::optional<QString> {
+        return QString::fromStdString(file);
+    });
+    Control<QLineEdit>(page, kMaxRecharge)->setText("700.00");
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDNO);
+    Control<QPushButton>(page, kSave)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<QString>{"These amounts do not keep their value:\n\n"
+                                   "Page Mode, Max Recharge: 700.00 becomes 650.00, the most the "
+                                   "reader holds\n\nSave with these values?"});
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(file))) << "nothing was saved";
+    EXPECT_EQ(TextOf(page, kMaxRecharge), "700.00");
+
+    Control<QLineEdit>(page, kMaxRecharge)->setText("600.00");
+    boxes.Clear();
+    Control<QPushButton>(page, kSave)->click();
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(QString::fromStdString(file)); }));
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{});
+    // The file as another program, or an older page, may have left it: above the most the
+    // reader holds.
+    std::string text = testsupport::ReadWholeFile(file);
+    const std::string saved = "<MaxRecharge>60000.000000</MaxRecharge>";
+    ASSERT_NE(text.find(saved), std::string::npos) << text;
+    text.replace(text.find(saved), saved.size(), "<MaxRecharge>65535.000000</MaxRecharge>");
+    testsupport::WriteWholeFile(file, text);
+
+    boxes.Clear();
+    Control<QPushButton>(page, kLoad)->click();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"These amounts of the file do not keep their "
+                                                  "value on the page:\n\nPage Mode, Max "
+                                                  "Recharge: 655.35 becomes 650.00, the most the "
+                                                  "reader holds"});
+    EXPECT_EQ(boxes.Boxes()[0].icon, uikit::MsgIcon::Warning);
+    EXPECT_EQ(TextOf(page, kMaxRecharge), "650.00");
+    Show(page, "keysystem_mode_max_recharge_loaded");
 }
 
 } // namespace

@@ -393,21 +393,73 @@ TEST_F(ReaderPageTest, MassProductionOnALegacyReaderLoadsAndWritesAllThree) {
     AwaitReload(window);
 }
 
-// Write M / P / V on a ModBus reader that does not confirm storing the settings: the pages
-// reached it, but it may lose them at its next power-off, and the outcome says so.
-TEST_F(ReaderPageTest, WriteAllSaysWhenTheReaderDidNotConfirmTheStore) {
+// Write M / P / V and Synch Time say their outcome in the window's outcome line, one line wide;
+// one short of a plain success (a page the reader did not take, a store it did not confirm, a
+// clock it did not set) is said whole in a box as well, which the line would cut.
+struct OutcomeCase {
+    const char* name;
+    bool clock; // Synch Time, else Write M / P / V
+    bool storeConfirmed;
+    bool priceTaken;
+    bool clockTaken;
+    const char* outcome;
+    bool boxed;
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class OutcomeTest : public ReaderPageTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(OutcomeTest, AnOutcomeShortOfAPlainSuccessIsSaidWhole) {
+    const OutcomeCase& c = GetParam();
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim);
-    sim.ForceCommandResult(devsim::modbus_reader::kResultFailed,
-                           devsim::modbus_reader::Command::StoreSettings);
+    // As devsim's "keysystem-modbus:store=0" sets it up.
+    ASSERT_TRUE(sim.ApplyOption("store", c.storeConfirmed ? "1" : "0"));
+    pages.scripts["price"].writes = c.priceTaken;
     CTolvaneNewDialog* window = OpenLoaded(tolvane::kDeviceModBus);
-    ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->WriteAllButton()));
-    EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 1);
-    EXPECT_EQ(window->OutcomeLabel()->text(),
-              "Written: Mode, Price, Validators. The reader did not confirm storing the "
-              "settings: it may lose them when it is switched off.");
+    if (!c.clockTaken) {
+        // The reader never carries the clock out: the command ends at its time-out.
+        sim.SetCommandCompletion(devsim::CommandCompletion::Never);
+    }
+    boxes.Clear();
+    QAbstractButton* button =
+        c.clock ? window->ReaderPage()->SynchTimeButton() : window->ReaderPage()->WriteAllButton();
+    ASSERT_TRUE(ClickAndWait(window, button));
+    const QString outcome = QString::fromUtf8(c.outcome);
+    EXPECT_EQ(window->OutcomeLabel()->text(), outcome) << "the line keeps its form";
+    if (c.boxed) {
+        ASSERT_EQ(boxes.Texts(), std::vector<QString>{outcome});
+        EXPECT_EQ(boxes.Boxes()[0].icon, uikit::MsgIcon::Warning);
+    } else {
+        EXPECT_EQ(boxes.Texts(), std::vector<QString>{});
+    }
+    if (!c.clock) {
+        EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 1);
+    }
+    sim.SetCommandCompletion(devsim::CommandCompletion::Immediately);
     AwaitReload(window);
+    uikit::test::SaveScreenshot(window, QStringLiteral("keysystem_outcome_") + c.name);
 }
+
+const OutcomeCase kOutcomeCases[] = {
+    {"written", false, true, true, true, "Written: Mode, Price, Validators.", false},
+    {"unstored", false, false, true, true,
+     "Written: Mode, Price, Validators. The reader did not confirm storing the settings: it may "
+     "lose them when it is switched off.",
+     true},
+    {"price_not_taken", false, true, false, true,
+     "Written: Mode, Validators. Not taken by the reader: Price.", true},
+    {"clock_set", true, true, true, true, "The reader's clock was set to the PC's time.", false},
+    {"clock_not_set", true, true, true, false, "The reader did not take the PC's time.", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, OutcomeTest, testing::ValuesIn(kOutcomeCases),
+                         [](const testing::TestParamInfo<OutcomeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Init Device stops at the first step the reader did not take and names it, as it names a
 // production file it could not load; nothing after that step is sent.

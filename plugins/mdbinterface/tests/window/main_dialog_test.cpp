@@ -358,6 +358,54 @@ TEST_F(MainDialogTest, SaveNamesTheCoinsANewBaseValueChanges) {
     EXPECT_EQ(Writes(), 0u);
 }
 
+// Yes to the coin question was for the page as it was asked about: when the page changed while
+// the question was open, nothing is written or saved, and the user, who said Yes, is told so.
+TEST_F(MainDialogTest, AYesForAPageThatChangedMeanwhileSaysNothingWasDone) {
+    testsupport::TempDir dir;
+    const std::string path = dir.File("changed.tq3");
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "Save" : "Write");
+        sim.SetRecord(MdbInterfaceSim::FactoryRecord());
+        Open();
+        boxes.Clear();
+        sim.Slave().ClearRequests();
+        window->BaseValueEdit()->setText("0.10");
+        std::vector<QString> texts;
+        const uikit::MessageBoxHook previous =
+            uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+                texts.push_back(r.text);
+                if (texts.size() == 1) {
+                    SetCell(2, "0.30"); // typed on while the question was open
+                    return uikit::IDYES;
+                }
+                uikit::test::SaveScreenshot(window, QStringLiteral("mdbinterface_yes_for_") +
+                                                        (save ? "save" : "write") +
+                                                        "_page_changed");
+                return uikit::IDOK;
+            });
+        {
+            FileChoice choice(QString::fromStdString(path));
+            window->Button(save ? kIdSave : kIdWrite)->click();
+        }
+        uikit::SetMessageBoxHook(previous);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_TRUE(
+            texts[0].endsWith(save ? "Save with these values?" : "Write with these values?"));
+        EXPECT_EQ(texts[1], save ? "Nothing was saved: the page changed while the question was "
+                                   "open. Look at it again, then save."
+                                 : "Nothing was written: the page changed while the question was "
+                                   "open. Look at it again, then write.");
+        EXPECT_FALSE(window->CommandRunning());
+        EXPECT_EQ(NonPollRequests(), 0u);
+        EXPECT_EQ(sim.GetRecord(), MdbInterfaceSim::FactoryRecord());
+        EXPECT_EQ(LoadTq3File(path).status, Tq3LoadStatus::CannotOpen) << "no file was written";
+        EXPECT_TRUE(window->Button(kIdWrite)->isEnabled());
+        EXPECT_EQ(window->BaseValueEdit()->text(), "0.10") << "the page keeps what was typed";
+        EXPECT_EQ(Cell(2), "0.30");
+        Close();
+    }
+}
+
 // A window closed while the failed write's message or Load's file dialog is up takes nothing
 // up again once it is answered: its controls stay grey until it goes.
 TEST_F(MainDialogTest, AWindowClosedWhileItsDialogIsUpStaysGrey) {

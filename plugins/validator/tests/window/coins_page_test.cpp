@@ -110,6 +110,62 @@ TEST_F(CoinsWindow, TestPageNamesCoinEventsByTheIdentifiersThisPageHolds) {
     EXPECT_EQ(events->GetCell(1, 1)->GetTipText(1, 1), "Coin : EU050A");
 }
 
+// A coin ID cell takes what the validator holds, six Windows-1252 characters, and refuses
+// anything else where it is typed, saying why: a character Windows-1252 has not is never
+// written as "?". The editor keeps what was typed; what it takes reaches the validator as is.
+TEST_F(CoinsWindow, CoinIdCellRefusesWhatTheValidatorCannotHoldWhereTyped) {
+    CQV7_CoinsDialog* page = Open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    uikit::CGridCtrl* grid = page->Grid(0);
+    const QString tooLong = "Enter no more than 6 characters.";
+    const QString outside = "A coin ID holds only Western European (Windows-1252) characters; "
+                            "these are not among them: %1";
+    struct Case {
+        QString typed;
+        QString refusal;                 // empty: taken
+        std::vector<std::uint8_t> bytes; // as the validator holds the taken one
+    };
+    const Case cases[] = {
+        {QString::fromUtf8("EU\u21925"), outside.arg(QString::fromUtf8("\u2192")), {}},
+        {QString::fromUtf8("\u0141\u20AC\u0141\u4E2D"),
+         outside.arg(QString::fromUtf8("\u0141\u4E2D")),
+         {}},
+        {QString::fromUtf8("\U0001F600"), outside.arg(QString::fromUtf8("\U0001F600")), {}},
+        {"EU050AX", tooLong, {}},
+        {QString::fromUtf8("\u20AC2 \u00C6\u00F8"), "", {0x80, '2', ' ', 0xC6, 0xF8, ' '}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString before = grid->GetItemText(2, 1);
+        boxes.Clear();
+        auto* edit = qobject_cast<QLineEdit*>(grid->EditCell(2, 1));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        edit->insert(c.typed); // as a keyboard layout or an input method gives it
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        if (c.refusal.isEmpty()) {
+            EXPECT_TRUE(boxes.Texts().empty());
+            EXPECT_EQ(grid->GetItemText(2, 1), c.typed);
+            sim.Slave().ClearRequests();
+            Write();
+            std::lock_guard lock(sim.Slave().Mutex());
+            EXPECT_EQ(sim.Slave().Model().coinIds[2], c.bytes);
+            continue;
+        }
+        ASSERT_EQ(boxes.Texts(), std::vector<QString>{c.refusal});
+        EXPECT_TRUE(grid->IsEditing());
+        EXPECT_EQ(edit->text(), c.typed) << "what was typed stays";
+        if (c.refusal != tooLong) {
+            uikit::test::SaveScreenshot(window, "validator_coins_id_refused");
+        }
+        QTest::keyClick(edit, Qt::Key_Escape);
+        ASSERT_TRUE(WaitFor([&] { return !grid->IsEditing(); })) << "the cell's edit never ended";
+        EXPECT_EQ(grid->GetItemText(2, 1), before);
+    }
+}
+
 // A value cell takes what the validator can hold in the scaling shown (base value 0.05: 0 to
 // 65535 units of 0.05) and refuses anything else where it is typed, with that range, once; the
 // editor keeps what was typed.
