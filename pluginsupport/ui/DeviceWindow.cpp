@@ -230,7 +230,11 @@ void CDeviceWindow::StartPolling(CPollWorker::Cycle cycle) {
     if (poll_ || closing_) {
         return;
     }
-    poll_ = std::make_unique<CPollWorker>(std::move(cycle));
+    // A closing window polls no more: a cycle would only compete for the token with the
+    // confirmed changes the close still carries out.
+    poll_ = std::make_unique<CPollWorker>([this, cycle = std::move(cycle)] {
+        return stopRequested_ ? kTokenRetry : cycle();
+    });
     poll_->Start();
 }
 

@@ -162,7 +162,7 @@ public:
     // Commands whose continuation has run (and whose token was given back) so far.
     std::uint32_t CommandsDone() const { return commandsDone_; }
 
-    // Starts the poll worker on `cycle` (once).
+    // Starts the poll worker on `cycle` (once). Once the window is closing no cycle begins.
     void StartPolling(CPollWorker::Cycle cycle);
     bool IsPolling() const { return poll_ && poll_->IsRunning(); }
     // A further worker of the window: `stop` asks it to stop and waits until it has ended. It
