@@ -18,7 +18,7 @@ class CloseAfterChangeTest : public dktest::WindowTest {};
 
 TEST_F(CloseAfterChangeTest, CancelAskedWhileAConfirmedResetRunsClosesTheWindowAfterIt) {
     enum class When { WaitingForThePoll, OnTheLine };
-    for (const When when : {When::WaitingForThePoll, When::OnTheLine}) {
+    for (const When when : {When::OnTheLine, When::WaitingForThePoll}) {
         SCOPED_TRACE(when == When::WaitingForThePoll ? "waiting for the poll" : "on the line");
         key.SetAuditMemory(devsim::BuildAuditMemory({devsim::SampleAudit(7, 3)}));
         Open();
