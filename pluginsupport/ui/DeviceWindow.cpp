@@ -232,9 +232,8 @@ void CDeviceWindow::StartPolling(CPollWorker::Cycle cycle) {
     }
     // A closing window polls no more: a cycle would only compete for the token with the
     // confirmed changes the close still carries out.
-    poll_ = std::make_unique<CPollWorker>([this, cycle = std::move(cycle)] {
-        return stopRequested_ ? kTokenRetry : cycle();
-    });
+    poll_ = std::make_unique<CPollWorker>(
+        [this, cycle = std::move(cycle)] { return stopRequested_ ? kTokenRetry : cycle(); });
     poll_->Start();
 }
 
@@ -383,12 +382,14 @@ void CDeviceWindow::CloseLimitPassed() {
         QWidget* shown = SubWindow() != nullptr ? static_cast<QWidget*>(SubWindow()) : this;
         shown->hide();
     }
+    // Said now, unless an earlier change's outcome has to come first: that one is the derived
+    // window's own code, which runs only once the workers have ended (FinishClose).
     if (!keptOnLine_) {
-        SayKept(); // else after that change's own outcome, once its command has ended
+        SayKept(/*onlyDropped=*/true);
     }
 }
 
-void CDeviceWindow::SayKept() {
+void CDeviceWindow::SayKept(bool onlyDropped) {
     if (saying_) {
         return;
     }
@@ -398,6 +399,14 @@ void CDeviceWindow::SayKept() {
         {
             std::lock_guard hold(keptLock_);
             outcomes.swap(keptOutcomes_);
+            if (onlyDropped) {
+                // Those before the first outcome of a command; the rest wait their turn.
+                const auto first = std::find_if(outcomes.begin(), outcomes.end(),
+                                                [](const KeptOutcome& o) { return o.ofCommand; });
+                keptOutcomes_.assign(std::make_move_iterator(first),
+                                     std::make_move_iterator(outcomes.end()));
+                outcomes.erase(first, outcomes.end());
+            }
         }
         if (outcomes.empty()) {
             break;
@@ -422,7 +431,7 @@ void CDeviceWindow::FinishClose() {
         return;
     }
     finished_ = true;
-    SayKept();
+    SayKept(/*onlyDropped=*/false);
     DestroyAfterDialogs();
 }
 

@@ -132,11 +132,13 @@ public:
     // that begins while `then` still waits keeps it and waits for it as for a write in flight
     // (the window says it closes after the write, the exchanges are not stopped): `then` runs
     // once the token is taken (a command in flight gives it back at its end even during the
-    // close, so the wait lasts at most that command's exchanges), its RunCommand runs the
-    // command to its end, and the command's continuation runs after the workers have ended,
-    // before the window goes, so that it can say the outcome. The same for a command that
-    // `then` started before the close began and is still on the line. `what` names the change
-    // as the user asked for it ("Reset Key"): a close that cannot carry it out says so by name.
+    // close, and no poll cycle begins any more, so the wait lasts at most that command's
+    // exchanges, and never longer than CloseLimit), its RunCommand runs the command to its end,
+    // and the command's continuation runs after the workers have ended, before the window goes,
+    // so that it can say the outcome; several are said in the order they ended. The same for a
+    // command that `then` started before the close began and is still on the line. `what`
+    // names the change as the user asked for it ("Reset Key"): a close that cannot carry it
+    // out within its limit drops it and says so by name.
     void WhenBusTakenForChange(QString what, std::function<void()> then);
     // The same for whatever a window's commands take instead of the bus token (a lock of its
     // own with a turn for each command): `tryTake` is tried now, then again every few
@@ -283,8 +285,9 @@ private:
     // to have been carried out, and a window whose workers still run is hidden.
     void CloseLimitPassed();
     // On this thread: says the outcomes kept so far, in order (nothing while another saying
-    // runs).
-    void SayKept();
+    // runs); with `onlyDropped`, only the changes dropped before the first command's outcome
+    // (the derived window's code runs only once the workers have ended).
+    void SayKept(bool onlyDropped);
     // The close path once no confirmed change waits any more: the workers are stopped on the
     // helper thread.
     void StopWorkersAndClose();
