@@ -85,6 +85,9 @@ TEST_F(CloseHandOverTest, AResetWaitingForATokenThePollHandsToAClosingWindowIsCa
             }
             ASSERT_FALSE(window->BusToken().IsFree()) << "the poll cycle holds the token";
             ASSERT_TRUE(reset->isEnabled());
+            // However slow the loaded machine makes the reader's commands, the close's limit is
+            // not what ends the wait here: the token must come back with the dropped result.
+            window->SetCloseLimit(std::chrono::minutes(10));
             boxes.Clear();
             reset->click(); // confirmed: waits for the token
             if (route == Route::CancelButton) {
@@ -97,8 +100,8 @@ TEST_F(CloseHandOverTest, AResetWaitingForATokenThePollHandsToAClosingWindowIsCa
 
             ASSERT_TRUE(WaitFor([&] { return open.isNull(); }, kPagesReadLimitMs))
                 << "the window never went";
-            // The token came back as the poll's result was dropped, long before the close's
-            // limit: the reset was sent, and nothing says it was not.
+            // The token came back as the poll's result was dropped: the reset was sent, and
+            // nothing says it was not.
             EXPECT_GE(Count(sim, SetsResetTotalsCoil), 1u) << "the reset was never sent";
             const std::vector<QString> said = boxes.Texts();
             EXPECT_TRUE(std::none_of(said.begin(), said.end(), [](const QString& text) {
