@@ -328,8 +328,8 @@ private:
     bool closeDeferred_ = false; // the close waits for them before it stops the workers
     std::chrono::milliseconds closeLimit_ = kDefaultCloseLimit;
     bool exchangesStopped_ = false;
-    bool saying_ = false;      // outcomes are being said (their boxes stay until answered)
-    bool finished_ = false;    // FinishClose has run: the window goes as soon as it may
+    bool saying_ = false;        // outcomes are being said (their boxes stay until answered)
+    bool finished_ = false;      // FinishClose has run: the window goes as soon as it may
     bool inKeptThen_ = false;    // a confirmed change's `then` runs (its command is kept)
     std::mutex keptLock_;
     // Under keptLock_: set as the close begins; the end of the command that has returned but
