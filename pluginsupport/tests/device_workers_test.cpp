@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -201,6 +202,48 @@ TEST(BusToken, OneHolderAtATime) {
     EXPECT_FALSE(token.IsFree());
     token.Release();
     EXPECT_TRUE(token.IsFree());
+}
+
+// A token handed from one thread to another travels as a hold: whatever drops the hold (a
+// closure dropped on its way, a window gone) gives the token back, and only the take it stands
+// for.
+TEST(BusToken, AHoldGivesTheTokenBackWhenItGoesWithoutHavingBeenGivenBack) {
+    pluginsupport::CBusToken token;
+    {
+        pluginsupport::CBusToken::CHold hold = token.TryHold();
+        ASSERT_TRUE(hold);
+        EXPECT_FALSE(token.TryHold()) << "taken by the hold";
+        // A closure copied on its way to another thread: the copies share the one take.
+        std::function<void()> closure = [hold] { static_cast<void>(hold); };
+        std::function<void()> copy = closure;
+        closure = nullptr;
+        EXPECT_FALSE(token.IsFree()) << "a copy of the hold still travels";
+        std::thread([dropped = std::move(copy)] {}).join(); // dropped on another thread
+        EXPECT_FALSE(token.IsFree()) << "the hold itself is still here";
+    }
+    EXPECT_TRUE(token.IsFree()) << "the last hold went: the token is back";
+
+    // Given back by one copy, and taken again since: the old take's last copy leaves the new
+    // holder's token alone.
+    auto stale = std::make_unique<pluginsupport::CBusToken::CHold>(token.TryHold());
+    pluginsupport::CBusToken::CHold same = *stale;
+    same.Release();
+    EXPECT_FALSE(*stale);
+    EXPECT_TRUE(token.TryTake());
+    stale.reset();
+    EXPECT_FALSE(token.IsFree()) << "a stale hold gave back a take not its own";
+    token.Release();
+}
+
+TEST(BusToken, AHoldMayOutliveItsToken) {
+    pluginsupport::CBusToken::CHold hold;
+    {
+        pluginsupport::CBusToken token;
+        hold = token.TryHold();
+        ASSERT_TRUE(hold);
+    }
+    hold.Release(); // the token has gone: nothing to give back, nothing freed read (ASan)
+    EXPECT_FALSE(hold);
 }
 
 } // namespace

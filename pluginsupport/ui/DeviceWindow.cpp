@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "pluginsupport_ui/SupportTexts.h"
+#include "uikit/message_box.h"
 #include "uikit/modal_runs.h"
 
 namespace pluginsupport {
@@ -28,8 +30,15 @@ constexpr std::chrono::milliseconds kDialogCheck{20};
 struct CDeviceWindow::Pending {
     std::function<bool()> tryTake;
     std::function<void()> then;
-    bool kept = false; // a confirmed change: the close waits for it
-    QString what;      // its name, as the user asked for it
+    bool kept = false;    // a confirmed change: the close waits for it
+    QString what;         // its name, as the user asked for it
+    bool dropped = false; // the close's bound passed before it got the device
+};
+
+// What is said of a confirmed change that ended, or was dropped, during the close.
+struct CDeviceWindow::KeptOutcome {
+    Continuation say;
+    bool ofCommand = false; // its command's continuation (else: it was not carried out)
 };
 
 // What a command's worker leaves for the window's thread once the command has returned.
@@ -111,13 +120,13 @@ void CDeviceWindow::WhenTaken(std::function<bool()> tryTake, std::function<void(
     auto pending = std::make_shared<Pending>(
         Pending{std::move(tryTake), std::move(then), kind == Exchange::Write, std::move(what)});
     if (pending->kept) {
-        ++keptWaiting_;
+        changesWaiting_.push_back(pending);
     }
     TryPending(pending);
 }
 
 void CDeviceWindow::TryPending(const std::shared_ptr<Pending>& pending) {
-    if (closing_ && !pending->kept) {
+    if ((closing_ && !pending->kept) || pending->dropped) {
         return; // dropped by the close: it never started
     }
     // During the close a command gives the token back from its worker, whose thread then still
@@ -137,11 +146,11 @@ void CDeviceWindow::RunPending(const std::shared_ptr<Pending>& pending) {
         pending->then();
         return;
     }
-    --keptWaiting_;
+    std::erase(changesWaiting_, pending);
     inKeptThen_ = true;
     pending->then();
     inKeptThen_ = false;
-    if (closeDeferred_ && keptWaiting_ == 0) {
+    if (closeDeferred_ && changesWaiting_.empty()) {
         closeDeferred_ = false;
         StopWorkersAndClose();
     }
@@ -149,16 +158,24 @@ void CDeviceWindow::RunPending(const std::shared_ptr<Pending>& pending) {
 
 void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind,
                                bool releaseAfter) {
-    // During the close only a confirmed change that waited for the token starts.
+    // During the close only a confirmed change that waited for the token starts. A command
+    // refused gives the token back: its caller held it, and nothing else will give it back.
     const bool kept = inKeptThen_;
     if (closing_ && !kept) {
+        ReleaseBus();
         return;
     }
     commandKind_ = kind;
+    if (kept) {
+        keptOnLine_ = true;
+    }
     const uikit::CUiBridge bridge = bridge_;
     const bool started = commands_.Run([this, bridge, kept, releaseAfter, work = std::move(work)] {
         CommandEnd end{work(), kept, releaseAfter};
         std::lock_guard hold(keptLock_);
+        if (kept) {
+            keptOnLine_ = false;
+        }
         if (closeBegun_) {
             SettleAtClose(std::move(end));
             return;
@@ -171,6 +188,7 @@ void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind
     if (started) {
         commandUnderWay_ = true;
     } else {
+        keptOnLine_ = false;
         ReleaseBus(); // another command still runs: its buttons were not disabled in time
     }
 }
@@ -198,10 +216,10 @@ void CDeviceWindow::EndCommand() {
 }
 
 void CDeviceWindow::SettleAtClose(CommandEnd end) {
-    if (end.kept) {
-        // The outcome of a confirmed change is said before the window goes (FinishClose).
-        keptContinuation_ = std::move(end.next);
-        return;
+    if (end.kept && end.next) {
+        // The outcome of a confirmed change is said before the window goes (FinishClose), after
+        // those of the changes that ended before it.
+        keptOutcomes_.push_back({std::move(end.next), /*ofCommand=*/true});
     }
     // Nothing else a command left is done any more; the device goes back at once, so that a
     // confirmed change waiting behind it is carried out.
@@ -212,7 +230,10 @@ void CDeviceWindow::StartPolling(CPollWorker::Cycle cycle) {
     if (poll_ || closing_) {
         return;
     }
-    poll_ = std::make_unique<CPollWorker>(std::move(cycle));
+    // A closing window polls no more: a cycle would only compete for the token with the
+    // confirmed changes the close still carries out.
+    poll_ = std::make_unique<CPollWorker>(
+        [this, cycle = std::move(cycle)] { return stopRequested_ ? kTokenRetry : cycle(); });
     poll_->Start();
 }
 
@@ -258,6 +279,13 @@ void CDeviceWindow::JoinRetired() {
     }
 }
 
+void CDeviceWindow::StopExchangesOnce() {
+    if (!exchangesStopped_) {
+        exchangesStopped_ = true;
+        StopExchanges();
+    }
+}
+
 void CDeviceWindow::BeginClose(bool showClosing) {
     closing_ = true;
     stopRequested_ = true;
@@ -273,13 +301,13 @@ void CDeviceWindow::BeginClose(bool showClosing) {
     bridge_.Detach();
     // A confirmed change that waits for the token is carried out as a write in flight is,
     // unless the window is being destroyed now (the host going without asking).
-    const bool writing =
-        (commands_.Busy() && commandKind_ == Exchange::Write) || (showClosing && keptWaiting_ > 0);
+    const bool writing = (commands_.Busy() && commandKind_ == Exchange::Write) ||
+                         (showClosing && !changesWaiting_.empty());
     if (showClosing) {
         OnClosing(writing);
     }
     if (!writing) {
-        StopExchanges();
+        StopExchangesOnce();
     }
 }
 
@@ -302,7 +330,9 @@ void CDeviceWindow::CloseWindow() {
     }
     NoteLoopLevel();
     BeginClose(/*showClosing=*/true);
-    if (keptWaiting_ > 0) {
+    // Whatever the close waits for, it waits no longer than this.
+    QTimer::singleShot(closeLimit_, this, [this] { CloseLimitPassed(); });
+    if (!changesWaiting_.empty()) {
         // A confirmed change still waits for the device: the workers stop once it has started.
         closeDeferred_ = true;
         return;
@@ -317,18 +347,91 @@ void CDeviceWindow::StopWorkersAndClose() {
         this, [this] { JoinWorkers(); }, [this] { FinishClose(); });
 }
 
-void CDeviceWindow::FinishClose() {
-    Continuation next;
+void CDeviceWindow::CloseLimitPassed() {
+    if (finished_) {
+        return;
+    }
+    // A change that has not got the device by now never will in time: it is not sent, and the
+    // user hears so by its name, after the outcomes of those that ended before.
+    std::vector<std::shared_ptr<Pending>> dropped;
+    dropped.swap(changesWaiting_);
     {
         std::lock_guard hold(keptLock_);
-        next.swap(keptContinuation_);
+        for (const std::shared_ptr<Pending>& pending : dropped) {
+            pending->dropped = true;
+            keptOutcomes_.push_back(
+                {[this, what = pending->what] {
+                     QWidget* over =
+                         HostFrame() != nullptr ? static_cast<QWidget*>(HostFrame()) : this;
+                     uikit::MessageBox(over,
+                                       SupportString(SupportText::ChangeNotCarriedOut).arg(what),
+                                       uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+                 },
+                 /*ofCommand=*/false});
+        }
     }
-    if (next) {
-        // The outcome of the confirmed change, said before the window goes.
-        next();
-        commandUnderWay_ = false;
-        ++commandsDone_;
+    if (!(commands_.Busy() && commandKind_ == Exchange::Write)) {
+        StopExchangesOnce(); // no write is in flight any more: a read ends at its next exchange
     }
+    if (std::exchange(closeDeferred_, false)) {
+        StopWorkersAndClose();
+    }
+    if (!workersEnded_) {
+        // A worker still waits on the line: to the user and the host the window has gone; it
+        // is freed once the worker has ended (FinishClose).
+        QWidget* shown = SubWindow() != nullptr ? static_cast<QWidget*>(SubWindow()) : this;
+        shown->hide();
+    }
+    // Said now, unless an earlier change's outcome has to come first: that one is the derived
+    // window's own code, which runs only once the workers have ended (FinishClose).
+    if (!keptOnLine_) {
+        SayKept(/*onlyDropped=*/true);
+    }
+}
+
+void CDeviceWindow::SayKept(bool onlyDropped) {
+    if (saying_) {
+        return;
+    }
+    saying_ = true;
+    for (;;) {
+        std::vector<KeptOutcome> outcomes;
+        {
+            std::lock_guard hold(keptLock_);
+            outcomes.swap(keptOutcomes_);
+            if (onlyDropped) {
+                // Those before the first outcome of a command; the rest wait their turn.
+                const auto first = std::find_if(outcomes.begin(), outcomes.end(),
+                                                [](const KeptOutcome& o) { return o.ofCommand; });
+                keptOutcomes_.assign(std::make_move_iterator(first),
+                                     std::make_move_iterator(outcomes.end()));
+                outcomes.erase(first, outcomes.end());
+            }
+        }
+        if (outcomes.empty()) {
+            break;
+        }
+        for (const KeptOutcome& outcome : outcomes) {
+            // Each is said before the window goes (its box is answered first).
+            outcome.say();
+            if (outcome.ofCommand) {
+                commandUnderWay_ = false;
+                ++commandsDone_;
+            }
+        }
+    }
+    saying_ = false;
+}
+
+void CDeviceWindow::FinishClose() {
+    if (saying_) {
+        // An outcome's box is up (said at the close's bound): the window goes once it has been
+        // answered, and says what ended meanwhile first.
+        QTimer::singleShot(kDialogCheck, this, [this] { FinishClose(); });
+        return;
+    }
+    finished_ = true;
+    SayKept(/*onlyDropped=*/false);
     DestroyAfterDialogs();
 }
 

@@ -19,6 +19,9 @@ constexpr uikit::StringEntry kEnglish[] = {
      "Read the device again now? Yes reads it again: all changes will be lost! "
      "No keeps them for the next write."},
     {Id(SupportText::MoreChangesNotListed), "and %1 more"},
+    {Id(SupportText::ClosingAfterChange), "Please wait..."},
+    {Id(SupportText::ChangeNotCarriedOut),
+     "The window closed before \"%1\" could be carried out: it was not sent to the device."},
 };
 
 constexpr uikit::StringEntry kItalian[] = {
@@ -31,6 +34,10 @@ constexpr uikit::StringEntry kItalian[] = {
      "Rileggere ora il dispositivo? S\u00ec lo rilegge: tutte le modifiche andranno perse! "
      "No le mantiene per la prossima scrittura."},
     {Id(SupportText::MoreChangesNotListed), "e altri %1"},
+    {Id(SupportText::ClosingAfterChange), "Attendere prego..."},
+    {Id(SupportText::ChangeNotCarriedOut),
+     "La finestra si \u00e8 chiusa prima che \"%1\" potesse essere eseguito: non \u00e8 stato "
+     "inviato al dispositivo."},
 };
 
 constexpr uikit::ResourceTables kEnglishTables = uikit::MakeResourceTables(kEnglish);

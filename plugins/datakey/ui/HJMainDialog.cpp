@@ -29,6 +29,7 @@
 #include "model/PollCycle.h"
 #include "platform/user_name.h"
 #include "pluginsupport_ui/PingDisplay.h"
+#include "pluginsupport_ui/SupportTexts.h"
 #include "ui/CfgDialog.h"
 #include "ui/GridCtrlDblClick.h"
 #include "ui/PathDialog.h"
@@ -283,10 +284,16 @@ void CHJMainDialog::OnShown() {
     StartOnWorker();
 }
 
-void CHJMainDialog::OnClosing(bool /*writing*/) {
-    // A write in flight ends before the window goes; meanwhile nothing can be started.
+void CHJMainDialog::OnClosing(bool writing) {
+    // A write in flight, or a confirmed erase still waiting for the key, ends before the window
+    // goes; meanwhile nothing can be started, and the window says why it is still there (greyed
+    // controls alone look like a hung window).
     DisableAll();
     Button(kIdCancel)->setEnabled(false);
+    if (writing) {
+        statusBar_->showMessage(
+            pluginsupport::SupportString(pluginsupport::SupportText::ClosingAfterChange));
+    }
 }
 
 void CHJMainDialog::StopExchanges() {
@@ -622,9 +629,10 @@ void CHJMainDialog::OnResetKey() {
     // The user has confirmed: the erase waits its turn behind a poll cycle or a command that
     // holds the key, instead of being dropped while the user believes the key erased, also by
     // a close meanwhile. The controls stay grey meanwhile and no poll result brings them back.
+    // Cancel stays usable: a close asked meanwhile carries the erase out first, then goes (a
+    // click on a disabled Cancel would be lost, and the window left open).
     UpdateData(true);
     DisableAll();
-    Button(kIdCancel)->setEnabled(false);
     SetCommandHeld(true);
     WhenBusTakenForChange(Button(kIdResetKey)->text(), [this] {
         SetCommandHeld(false);

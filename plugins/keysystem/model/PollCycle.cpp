@@ -2,6 +2,8 @@
 #include "model/PollCycle.h"
 
 #include "protocol/ProtocolManager.h"
+#include <utility>
+
 #include "pluginsupport/BusToken.h"
 
 namespace tolvane {
@@ -26,7 +28,9 @@ CPollCycle::CPollCycle(std::uint8_t deviceKind, CProtocolManager& manager, CBusT
     : kind_(deviceKind), manager_(manager), token_(token), target_(target) {}
 
 CPollCycle::Outcome CPollCycle::RunOnce() {
-    if (!token_.TryTake()) {
+    // Given back when the cycle returns, unless it passed to the target.
+    CBusToken::CHold token = token_.TryHold();
+    if (!token) {
         return Outcome::Skipped;
     }
     std::uint16_t currency = 0;
@@ -35,7 +39,6 @@ CPollCycle::Outcome CPollCycle::RunOnce() {
         manager_.ReadCurrency(&currency) != 0 && manager_.ReadOperatingMode(&mode) != 0;
     if (!answered) {
         Failed();
-        token_.Release();
         return Outcome::Failed;
     }
     pingFailures_ = 0;
@@ -49,20 +52,17 @@ CPollCycle::Outcome CPollCycle::RunOnce() {
     if (!pagesLoaded) {
         if (pageEdits == PageEdits::Unjudged) {
             // The window has not yet looked at the pages since the connection was lost.
-            token_.Release();
             return Outcome::Good;
         }
-        Reload(); // the token passes to the target
+        Reload(std::move(token)); // the token passes to the target
         return Outcome::Good;
     }
     if (IsLegacyMdb(kind_, mode)) {
         target_.EnableMdbKeyRead();
-        token_.Release();
         return Outcome::Good;
     }
     if (manager_.ProbeKey(kPollKeyTimeoutMs, kPollKeyStepMs) != 0) {
         if (keyPresent) {
-            token_.Release();
             return Outcome::Good;
         }
         target_.KeyReadStarting();
@@ -72,18 +72,17 @@ CPollCycle::Outcome CPollCycle::RunOnce() {
         if (!read) {
             pingShown = false; // the next good cycle shows "Ping: OK" again
         }
-        target_.ShowKeyRead(read); // the token passes to the target
+        target_.ShowKeyRead(read, std::move(token)); // the token passes to the target
         return Outcome::Good;
     }
     if (keyPresent) {
         target_.ShowKeyLeft();
     }
     keyPresent = false;
-    token_.Release();
     return Outcome::Good;
 }
 
-void CPollCycle::Reload() {
+void CPollCycle::Reload(CBusToken::CHold token) {
     ReloadResult result;
     result.identityOk = ReadReaderIdentity(manager_, result.identity);
     result.extendedReader =
@@ -105,7 +104,7 @@ void CPollCycle::Reload() {
         pingShown = false;
     }
     keyPresent = false;
-    target_.ShowReload(result);
+    target_.ShowReload(result, std::move(token));
 }
 
 void CPollCycle::Failed() {

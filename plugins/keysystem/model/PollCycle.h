@@ -46,6 +46,9 @@ struct ReloadResult {
 ReaderContext MakeReaderContext(std::uint8_t deviceKind, const ReloadResult& reader);
 
 // The window as the poll cycle sees it. Every call comes from the worker thread.
+// Where the bus token passes to the target it comes as a hold, which the target hands on to its
+// own thread with what it shows: whatever drops the hold on its way (a window that closed
+// meanwhile) gives the token back, so no path has to remember to.
 class IPollTarget {
 public:
     virtual ~IPollTarget() = default;
@@ -68,14 +71,14 @@ public:
     // Whether the target judges the pages' edits after a lost connection; without, a reload
     // after one waits for nobody.
     virtual bool JudgesPageEdits() const { return false; }
-    // The reload's outcome. The bus token passes with the call: the target gives it back once
-    // the pages show what was read (or, at the latest, when it will show nothing more).
-    virtual void ShowReload(const ReloadResult& result) = 0;
+    // The reload's outcome. The bus token passes with the call (`token`): the target gives it
+    // back once the pages show what was read (or it goes back when the hold is dropped).
+    virtual void ShowReload(const ReloadResult& result, CBusToken::CHold token) = 0;
     // A key came into the field: the buttons that could disturb its reading are disabled.
     virtual void KeyReadStarting() = 0;
     // The key read ended (ok: the key image holds the key). The bus token passes as with
     // ShowReload.
-    virtual void ShowKeyRead(bool ok) = 0;
+    virtual void ShowKeyRead(bool ok, CBusToken::CHold token) = 0;
     // The key that was shown left the field.
     virtual void ShowKeyLeft() = 0;
     // A legacy reader in MDB mode: its key page reads keys only on the user's request.
@@ -119,7 +122,7 @@ public:
     std::atomic<PageEdits> pageEdits{PageEdits::None};
 
 private:
-    void Reload();
+    void Reload(CBusToken::CHold token);
     void Failed();
 
     const std::uint8_t kind_;

@@ -1,6 +1,7 @@
 // The key-system window as its poll cycle sees it: reader work is done right here on the worker
-// thread, into the page models; everything to show is queued to the window's thread, which gives the bus token back
-// where the token passes with the call.
+// thread, into the page models; everything to show is queued to the window's thread. Where the
+// bus token passes with the call, its hold goes in the queued closure: the window gives it back
+// once it has shown the result, and a closure the window's close drops gives it back as it goes.
 #pragma once
 
 #include "model/PollCycle.h"
@@ -21,9 +22,9 @@ public:
     void ShowPingOk() override;
     void ShowPingLost() override;
     bool JudgesPageEdits() const override { return true; }
-    void ShowReload(const ReloadResult& result) override;
+    void ShowReload(const ReloadResult& result, CBusToken::CHold token) override;
     void KeyReadStarting() override;
-    void ShowKeyRead(bool ok) override;
+    void ShowKeyRead(bool ok, CBusToken::CHold token) override;
     void ShowKeyLeft() override;
     void EnableMdbKeyRead() override;
 

@@ -139,15 +139,15 @@ private:
     void HandSettingsToModels();
 
     // The poll cycle's results, on this thread.
-    void ApplyReload(const ReloadResult& result);
+    void ApplyReload(const ReloadResult& result, CBusToken::CHold token);
     // The reader answers again (or is to be read back) while the pages hold edits not written:
     // the base's question; Yes leaves the pages to the next cycle's read, No keeps the edits on
     // enabled pages (KeepEditsAsTyped). The bus token came with the call and goes back here.
-    void AskReloadOverEdits(const ReloadResult& result);
+    void AskReloadOverEdits(const ReloadResult& result, CBusToken::CHold token);
     void ApplyPollMode(std::uint16_t mode);
     void ApplyPingLost();
     void ApplyKeyReadStarting();
-    void ApplyKeyRead(bool ok);
+    void ApplyKeyRead(bool ok, CBusToken::CHold token);
     void ApplyKeyLeft();
     void ApplyMdbKeyRead();
 

@@ -44,16 +44,16 @@ void PollLink::ShowPingLost() {
     bridge_.Post([w = &window_] { w->ApplyPingLost(); });
 }
 
-void PollLink::ShowReload(const ReloadResult& result) {
-    bridge_.Post([w = &window_, result] { w->ApplyReload(result); });
+void PollLink::ShowReload(const ReloadResult& result, CBusToken::CHold token) {
+    bridge_.Post([w = &window_, result, token] { w->ApplyReload(result, token); });
 }
 
 void PollLink::KeyReadStarting() {
     bridge_.Post([w = &window_] { w->ApplyKeyReadStarting(); });
 }
 
-void PollLink::ShowKeyRead(bool ok) {
-    bridge_.Post([w = &window_, ok] { w->ApplyKeyRead(ok); });
+void PollLink::ShowKeyRead(bool ok, CBusToken::CHold token) {
+    bridge_.Post([w = &window_, ok, token] { w->ApplyKeyRead(ok, token); });
 }
 
 void PollLink::ShowKeyLeft() {
@@ -64,7 +64,7 @@ void PollLink::EnableMdbKeyRead() {
     bridge_.Post([w = &window_] { w->ApplyMdbKeyRead(); });
 }
 
-void CTolvaneNewDialog::AskReloadOverEdits(const ReloadResult& result) {
+void CTolvaneNewDialog::AskReloadOverEdits(const ReloadResult& result, CBusToken::CHold token) {
     if (CTLNKeyPage* key = KeyPage()) {
         key->DisableControls();
     }
@@ -72,14 +72,14 @@ void CTolvaneNewDialog::AskReloadOverEdits(const ReloadResult& result) {
     reloadAskedAbout_ = result;
     // The identity only: the pages keep their controls, built for the sizes they show.
     ApplyIdentity(result, /*initPages=*/false);
-    const bool alive = OfferDeviceRead([this] {
+    // The token stays taken while the question is open; it goes back once it is answered (the
+    // hold outlives a window that went meanwhile).
+    OfferDeviceRead([this] {
         // The next cycle reads the pages and shows them, as after any loss.
         poll_->pageEdits = CPollCycle::PageEdits::None;
         SetStatusText(Text(kIdsPleaseWait));
     });
-    if (alive) {
-        ReleaseBus();
-    }
+    token.Release();
 }
 
 void CTolvaneNewDialog::KeepEditsAsTyped() {
@@ -121,9 +121,9 @@ bool CTolvaneNewDialog::HoldsUnwrittenEdits() const {
     return ReaderPage()->HoldsUnwrittenEdits();
 }
 
-void CTolvaneNewDialog::ApplyReload(const ReloadResult& result) {
+void CTolvaneNewDialog::ApplyReload(const ReloadResult& result, CBusToken::CHold token) {
     if (result.overEdits) {
-        AskReloadOverEdits(result);
+        AskReloadOverEdits(result, std::move(token));
         return;
     }
     ApplyIdentity(result);
@@ -136,7 +136,7 @@ void CTolvaneNewDialog::ApplyReload(const ReloadResult& result) {
     if (CTLNKeyPage* key = KeyPage()) {
         key->DisableControls();
     }
-    ReleaseBus();
+    token.Release();
 }
 
 void CTolvaneNewDialog::ApplyKeyReadStarting() {
@@ -150,14 +150,14 @@ void CTolvaneNewDialog::ApplyKeyReadStarting() {
     ReaderPage()->EnableDeviceButtons(false);
 }
 
-void CTolvaneNewDialog::ApplyKeyRead(bool ok) {
+void CTolvaneNewDialog::ApplyKeyRead(bool ok, CBusToken::CHold token) {
     CTLNKeyPage* key = KeyPage();
     if (ok && key != nullptr) {
         key->ShowKey();
     }
     EnableWindowButtons(true);
     ReaderPage()->EnableDeviceButtons(true);
-    ReleaseBus();
+    token.Release();
 }
 
 void CTolvaneNewDialog::ApplyKeyLeft() {

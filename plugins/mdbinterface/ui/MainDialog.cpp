@@ -19,6 +19,7 @@
 #include "pluginsupport/GridCellDouble.h"
 #include "pluginsupport_ui/ChangeList.h"
 #include "pluginsupport_ui/PingDisplay.h"
+#include "pluginsupport_ui/SupportTexts.h"
 #include "ui/HexEdit.h"
 #include "ui/MdbTexts.h"
 #include "uikit/file_dialog.h"
@@ -580,9 +581,15 @@ void CTQ3MDB_MainDialog::ShowCoinAsWritten(int row) {
         row, 1, QString::fromStdString(CoinValueText(CoinValueFromText(text, *base), *base)));
 }
 
-void CTQ3MDB_MainDialog::OnClosing(bool /*writing*/) {
-    // Cancel too: the window goes once the exchange in flight has ended.
+void CTQ3MDB_MainDialog::OnClosing(bool writing) {
+    // Cancel too: the window goes once the exchange in flight has ended. A write in flight, or
+    // one confirmed and still waiting for the interface, is said (greyed controls alone look
+    // like a hung window).
     DisableControls();
+    if (writing) {
+        statusBar_->showMessage(
+            pluginsupport::SupportString(pluginsupport::SupportText::ClosingAfterChange));
+    }
 }
 
 } // namespace tq3mdb

@@ -466,7 +466,8 @@ TEST_F(MainDialogTest, ConfirmedResetWaitsForThePollAndSaysItsOutcome) {
         window->Button(kIdResetKey)->click(); // the question is answered OK
         EXPECT_TRUE(window->CommandRunning());
         EXPECT_FALSE(window->Button(kIdResetKey)->isEnabled());
-        EXPECT_FALSE(window->Button(kIdCancel)->isEnabled());
+        // A close asked meanwhile carries the erase out first.
+        EXPECT_TRUE(window->Button(kIdCancel)->isEnabled());
         window->IdleToken().Release(); // the poll's cycle ends
         ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() == 2; }));
         ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
@@ -560,6 +561,8 @@ TEST_F(MainDialogTest, AResetConfirmedBeforeTheCloseIsCarriedOutBeforeTheWindowG
             EXPECT_TRUE(window->RequestClose());
         }
         ASSERT_TRUE(window->IsClosing());
+        // Greyed, it says why it is still there.
+        EXPECT_EQ(window->Bar()->currentMessage(), "Please wait...");
         uikit::test::SaveScreenshot(window, QStringLiteral("datakey_window_close_before_reset"));
         window->IdleToken().Release(); // the poll's cycle ends
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));

@@ -62,28 +62,33 @@ public:
     }
     void ShowPingOk() override { events.push_back("ping ok"); }
     void ShowPingLost() override { events.push_back("ping lost"); }
-    void ShowReload(const ReloadResult& result) override {
+    void ShowReload(const ReloadResult& result, CBusToken::CHold token) override {
         reloads.push_back(result);
         events.push_back(result.overEdits   ? "reload over edits"
                          : result.pagesRead ? "reload shown"
                                             : "reload failed");
-        Pass();
+        Pass(std::move(token));
     }
     void KeyReadStarting() override { events.push_back("key read starting"); }
-    void ShowKeyRead(bool ok) override {
+    void ShowKeyRead(bool ok, CBusToken::CHold token) override {
         events.push_back(ok ? "key shown" : "key read failed");
-        Pass();
+        Pass(std::move(token));
     }
     void ShowKeyLeft() override { events.push_back("key left"); }
     void EnableMdbKeyRead() override { events.push_back("mdb key read"); }
 
 private:
-    void Pass() {
+    void Pass(CBusToken::CHold token) {
         if (releaseToken) {
-            token_.Release();
+            token.Release();
+        } else {
+            held = std::move(token);
         }
     }
     CBusToken& token_;
+
+public:
+    CBusToken::CHold held; // the token passed and not given back yet
 };
 
 struct Fixture {
@@ -317,7 +322,7 @@ TEST(PollCycle, TheTokenPassesWithAReloadUntilTheWindowGivesItBack) {
     f.manager.ClearCalls();
     EXPECT_EQ(f.cycle.RunOnce(), Outcome::Skipped); // the pages are not shown yet
     EXPECT_THAT(f.manager.Calls(), IsEmpty());
-    f.token.Release();
+    f.target.held.Release();
     f.target.releaseToken = true;
     EXPECT_EQ(f.cycle.RunOnce(), Outcome::Good);
 }
@@ -390,12 +395,12 @@ public:
     void ShowPollMode(std::uint16_t) override { Count(goodPolls_); }
     void ShowPingOk() override {}
     void ShowPingLost() override { Count(pingsLost_); }
-    void ShowReload(const ReloadResult& result) override {
+    void ShowReload(const ReloadResult& result, CBusToken::CHold token) override {
         Count(result.pagesRead ? reloads_ : failedReloads_);
-        token_.Release();
+        token.Release();
     }
     void KeyReadStarting() override {}
-    void ShowKeyRead(bool) override { token_.Release(); }
+    void ShowKeyRead(bool, CBusToken::CHold token) override { token.Release(); }
     void ShowKeyLeft() override {}
     void EnableMdbKeyRead() override {}
 

@@ -55,13 +55,13 @@ public:
     void ShowPollMode(std::uint16_t) override {}
     void ShowPingOk() override {}
     void ShowPingLost() override {}
-    void ShowReload(const tolvane::ReloadResult&) override {
+    void ShowReload(const tolvane::ReloadResult&, pluginsupport::CBusToken::CHold token) override {
         cycle_->pagesLoaded = false;
         ++reloads;
-        session_.Token().Release();
+        token.Release();
     }
     void KeyReadStarting() override {}
-    void ShowKeyRead(bool) override { session_.Token().Release(); }
+    void ShowKeyRead(bool, pluginsupport::CBusToken::CHold token) override { token.Release(); }
     void ShowKeyLeft() override {}
     void EnableMdbKeyRead() override {}
 

@@ -615,6 +615,8 @@ TEST_F(MainDialogTest, AWriteAskedForBeforeTheCloseIsCarriedOutBeforeTheWindowGo
     window->Button(kIdWrite)->click();
     EXPECT_TRUE(window->RequestClose());
     ASSERT_TRUE(window->IsClosing());
+    // Greyed, it says why it is still there.
+    EXPECT_EQ(window->Bar()->currentMessage(), "Please wait...");
     uikit::test::SaveScreenshot(window, QStringLiteral("mdbinterface_close_before_write"));
     window->BusToken().Release();
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));

@@ -13,7 +13,16 @@
 //   keeps painting, and the window closes once they have all ended and no dialog of it runs:
 //   its open dialogs are closed as their close box would close them, and one that needs an
 //   answer is waited for. A change the user has confirmed that still waits for the device when
-//   the close begins is carried out first (see WhenBusTakenForChange);
+//   the close begins is carried out first (see WhenBusTakenForChange), and the outcome of every
+//   confirmed change that ends during the close is said, in order, before the window goes;
+// - a bound on every wait of the close (CloseLimit: the token for a confirmed change, the
+//   workers, an exchange on a silent line): past it a confirmed change that has not started is
+//   dropped and said by name not to have been carried out, and a window whose workers still run
+//   is hidden (for the user and the host it has gone) and freed once they have ended. The close
+//   waits only on timers: the user-interface thread never blocks and runs no loop of its own;
+// - the bus token: a token a worker hands to the window travels as a CBusToken::CHold, which
+//   gives it back whatever drops it on its way (a closure the close's detached bridge drops, a
+//   window gone), and a command the window refuses gives back the token its caller held;
 // - its lifetime: the window is freed only from the event loop that ran when it opened, or a
 //   lower one, never inside a dialog's loop begun after it opened (told by uikit's modal runs,
 //   so that a question begun as deep as an ended loop the window opened in still holds it),
@@ -40,7 +49,10 @@
 // its return" below), so that no window drops what its user typed without asking.
 // A poll cycle runs through StartPolling; a button's work runs through WhenBusTaken and
 // RunCommand (Exchange::Write for anything that changes the device: it is never cut short),
-// whose continuation runs on the window's thread before the token is given back. A window
+// whose continuation runs on the window's thread before the token is given back. A poll cycle
+// that passes the token to the window with its result posts a CHold with it. Cancel stays
+// usable while a command runs: a close then stops a read, and waits for a write or a confirmed
+// change (a click on a disabled Cancel would be lost, and the window left open). A window
 // whose commands take a lock of its own (a turn for each) waits for it through WhenTaken and
 // says meanwhile that a command runs (SetCommandHeld). A poll worker of its own that the window
 // no longer needs goes to RetireWorker. Workers
@@ -50,6 +62,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -123,11 +136,13 @@ public:
     // that begins while `then` still waits keeps it and waits for it as for a write in flight
     // (the window says it closes after the write, the exchanges are not stopped): `then` runs
     // once the token is taken (a command in flight gives it back at its end even during the
-    // close, so the wait lasts at most that command's exchanges), its RunCommand runs the
-    // command to its end, and the command's continuation runs after the workers have ended,
-    // before the window goes, so that it can say the outcome. The same for a command that
-    // `then` started before the close began and is still on the line. `what` names the change
-    // as the user asked for it ("Reset Key"): a close that cannot carry it out says so by name.
+    // close, and no poll cycle begins any more, so the wait lasts at most that command's
+    // exchanges, and never longer than CloseLimit), its RunCommand runs the command to its end,
+    // and the command's continuation runs after the workers have ended, before the window goes,
+    // so that it can say the outcome; several are said in the order they ended. The same for a
+    // command that `then` started before the close began and is still on the line. `what`
+    // names the change as the user asked for it ("Reset Key"): a close that cannot carry it
+    // out within its limit drops it and says so by name.
     void WhenBusTakenForChange(QString what, std::function<void()> then);
     // The same for whatever a window's commands take instead of the bus token (a lock of its
     // own with a turn for each command): `tryTake` is tried now, then again every few
@@ -140,7 +155,8 @@ public:
     // continuation passes the token on or gives it back itself. Once the window is closing
     // nothing starts, except the command of a confirmed change that waited (WhenBusTakenForChange);
     // the continuation of a command that ends during the close is not run (but a confirmed
-    // change's), and the token goes back at once.
+    // change's), and the token goes back at once. A command refused (the window closing, or
+    // another command still on the worker) gives the token back: its caller held it.
     void RunCommand(std::function<Continuation()> work, Exchange kind = Exchange::Write,
                     bool releaseAfter = true);
     void ReleaseBus() { token_.Release(); }
@@ -152,7 +168,7 @@ public:
     // Commands whose continuation has run (and whose token was given back) so far.
     std::uint32_t CommandsDone() const { return commandsDone_; }
 
-    // Starts the poll worker on `cycle` (once).
+    // Starts the poll worker on `cycle` (once). Once the window is closing no cycle begins.
     void StartPolling(CPollWorker::Cycle cycle);
     bool IsPolling() const { return poll_ && poll_->IsRunning(); }
     // A further worker of the window: `stop` asks it to stop and waits until it has ended. It
@@ -180,6 +196,12 @@ public:
     // The host's "Close Window(s)" and exit: a device window always agrees and closes as soon
     // as its exchange in flight allows.
     bool RequestClose() override;
+    // How long the close may wait in all, from the moment it is asked for: what the device's
+    // own reply time-outs let the longest exchange and a poll cycle's hold of the token take,
+    // plus a margin. A window sets it from its device's time-outs before it closes.
+    static constexpr std::chrono::milliseconds kDefaultCloseLimit{10000};
+    void SetCloseLimit(std::chrono::milliseconds limit) { closeLimit_ = limit; }
+    std::chrono::milliseconds CloseLimit() const { return closeLimit_; }
 
     // ---- a lost device and its return ----
     // A lost device greys the pages and keeps what they show; a read that would replace what
@@ -244,8 +266,9 @@ protected:
     virtual void BeforeShow() {}
     // The window is in the MDI area: start on the device.
     virtual void OnShown() {}
-    // The close path has begun: disable the controls and, while `writing`, say that the window
-    // closes once the write has ended.
+    // The close path has begun: disable the controls and, while `writing` (a write in flight,
+    // or a confirmed change that still waits for the device), say that the window closes once
+    // the write has ended ("Please wait..."): a window that greys without a word looks hung.
     virtual void OnClosing(bool writing) { static_cast<void>(writing); }
     // No write is in flight: make the device's next exchange fail at once (called on this
     // thread; the workers then end at their next exchange).
@@ -254,13 +277,21 @@ protected:
 private:
     struct Pending;
     struct CommandEnd;
+    struct KeptOutcome;
     void TryPending(const std::shared_ptr<Pending>& pending);
     void RunPending(const std::shared_ptr<Pending>& pending);
     // On this thread: what a command left, once it has returned (not once the window closes).
     void EndCommand();
     // Under keptLock_, on any thread, once the close has begun: a confirmed change's
-    // continuation is kept for FinishClose; any other command gives the bus token back.
+    // continuation is kept for FinishClose; every command gives the bus token back.
     void SettleAtClose(CommandEnd end);
+    // The close's bound has passed: confirmed changes that still wait are dropped and said not
+    // to have been carried out, and a window whose workers still run is hidden.
+    void CloseLimitPassed();
+    // On this thread: says the outcomes kept so far, in order (nothing while another saying
+    // runs); with `onlyDropped`, only the changes dropped before the first command's outcome
+    // (the derived window's code runs only once the workers have ended).
+    void SayKept(bool onlyDropped);
     // The close path once no confirmed change waits any more: the workers are stopped on the
     // helper thread.
     void StopWorkersAndClose();
@@ -272,6 +303,8 @@ private:
     void BeginClose(bool showClosing);
     void JoinWorkers();
     void JoinRetired();
+    // Stops the exchanges once (no write is in flight).
+    void StopExchangesOnce();
     // Closes the window's open dialogs and child windows; true while a modal one stays open.
     bool CloseDialogs();
     // The end of the close path, once the workers have ended: the window goes as soon as no
@@ -294,16 +327,23 @@ private:
     int freeLoopLevel_ = 0;
     // The modal runs begun when it opened: one begun later holds it while it is under way.
     std::uint64_t modalRunsAtOpen_ = 0;
-    int keptWaiting_ = 0;        // confirmed changes waiting for the token
+    // Confirmed changes waiting for the token, in the order they were asked for.
+    std::vector<std::shared_ptr<Pending>> changesWaiting_;
     bool closeDeferred_ = false; // the close waits for them before it stops the workers
+    std::chrono::milliseconds closeLimit_ = kDefaultCloseLimit;
+    bool exchangesStopped_ = false;
+    bool saying_ = false;        // outcomes are being said (their boxes stay until answered)
+    bool finished_ = false;      // FinishClose has run: the window goes as soon as it may
     bool inKeptThen_ = false;    // a confirmed change's `then` runs (its command is kept)
     std::mutex keptLock_;
     // Under keptLock_: set as the close begins; the end of the command that has returned but
-    // not been seen to on this thread yet; the continuation of a confirmed change whose
-    // command ended during the close.
+    // not been seen to on this thread yet; what is left to say of the confirmed changes that
+    // ended (or were dropped) during the close, in order.
     bool closeBegun_ = false;
     std::unique_ptr<CommandEnd> landed_;
-    Continuation keptContinuation_;
+    std::vector<KeptOutcome> keptOutcomes_;
+    // A confirmed change's command is on the line (its outcome comes before any later one).
+    std::atomic<bool> keptOnLine_{false};
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> workersEnded_{false};
     std::atomic<Exchange> commandKind_{Exchange::Read};

@@ -18,6 +18,8 @@ enum class SupportText : std::uint32_t {
     DeviceAnswersAgain,      // first line of the question below after a lost device came back
     ReadOverEditsQuestion,   // whether to read the device again over edits not written
     MoreChangesNotListed,    // %1 the number of changes a question does not name one by one
+    ClosingAfterChange,      // a closed window that waits for a change to reach the device
+    ChangeNotCarriedOut,     // %1 a confirmed change a closing window could not send in time
 };
 
 QString SupportString(SupportText id);

@@ -1,0 +1,169 @@
+// The device-window base's close against what could hold it for ever: the bus token comes back
+// whatever drops it (a result the close drops on its way, a command the close refuses, a
+// confirmed change that ends during the close), every confirmed change that ends during the
+// close has its outcome said, in order, and every wait of the close ends within the window's
+// limit, after which the window says which confirmed change it did not carry out and goes.
+#include "device_window_fixture.h"
+
+#include "uikit/test/message_box_recorder.h"
+
+using namespace device_window_test;
+
+namespace {
+
+class DeviceWindowCloseTest : public DeviceWindowTest {
+protected:
+    // Entries of the journal that are one of `names`, in order.
+    std::vector<std::string> Only(std::initializer_list<std::string> names) const {
+        std::vector<std::string> kept;
+        for (const std::string& entry : Entries()) {
+            if (std::find(names.begin(), names.end(), entry) != names.end()) {
+                kept.push_back(entry);
+            }
+        }
+        return kept;
+    }
+
+    uikit::test::MessageBoxRecorder boxes;
+};
+
+// The poll cycle holds the token, inside an exchange, when a change is confirmed and the window
+// closed: the poll's result, with the token, is posted to a window whose close has detached the
+// bridge, and is dropped. The token comes back with it: the change is carried out and its
+// outcome said, and the window goes.
+TEST_F(DeviceWindowCloseTest, ATokenHandedOverInAResultTheCloseDropsComesBack) {
+    for (Route route : {Route::CancelButton, Route::HostCloseWindows}) {
+        SCOPED_TRACE(RouteName(route));
+        journal.Add("---");
+        line.Reopen();
+        TestWindow* self = Open();
+        QPointer<TestWindow> window = self;
+        self->PollHandingOver();
+        ASSERT_TRUE(WaitFor([&] { return line.InFlight(); })); // the poll holds the token
+        self->Change("change");
+        Close(self, route);
+        uikit::test::SaveScreenshot(self, QStringLiteral("device_window_close_poll_holds"));
+        line.Permit(1); // the poll's exchange ends; its result is dropped by the close
+        ASSERT_TRUE(WaitFor([&] { return line.InFlight() || window.isNull(); }));
+        line.Permit(1); // the change's
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        const std::vector<std::string> round = EntriesOfThisRound();
+        EXPECT_EQ(std::count(round.begin(), round.end(), "poll shown"), 0);
+        EXPECT_TRUE(std::find(round.begin(), round.end(), "change said") != round.end())
+            << "the change never got the token";
+        EXPECT_TRUE(boxes.Texts().empty());
+    }
+}
+
+// A caller holds the token (a question between the steps of a sequence) while a confirmed
+// change waits behind it, and the window closes meanwhile: the caller's next command is refused
+// by the close, which gives the token back, so the change is carried out.
+TEST_F(DeviceWindowCloseTest, ACommandTheCloseRefusesGivesItsCallersTokenBack) {
+    TestWindow* self = Open();
+    QPointer<TestWindow> window = self;
+    ASSERT_TRUE(self->BusToken().TryTake()); // the caller, asking the user
+    self->Change("change");
+    self->CloseWindow();
+    bool ran = false;
+    self->RunCommand([&ran] {
+        ran = true;
+        return CDeviceWindow::Continuation{};
+    });
+    line.Permit(1);
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_FALSE(ran) << "a command started during the close";
+    EXPECT_EQ(Only({"change", "change said"}), (std::vector<std::string>{"change", "change said"}));
+    EXPECT_TRUE(boxes.Texts().empty()) << "the change was said not to be carried out";
+}
+
+// Three confirmed changes: the first on the line, the others waiting, when the window closes.
+// Each ends during the close and gives the token to the next; each outcome is said, in the order
+// the changes were carried out, before the window goes.
+TEST_F(DeviceWindowCloseTest, EveryConfirmedChangeEndingDuringTheCloseIsCarriedOutAndSaidInOrder) {
+    TestWindow* self = Open();
+    QPointer<TestWindow> window = self;
+    self->Change("first");
+    ASSERT_TRUE(WaitFor([&] { return line.InFlight(); }));
+    self->Change("second");
+    self->Change("third");
+    self->CloseWindow();
+    EXPECT_TRUE(self->saidWriting);
+    for (const char* name : {"first", "second", "third"}) {
+        ASSERT_TRUE(WaitFor([&] { return line.InFlight() || window.isNull(); }))
+            << name << " never got the token";
+        ASSERT_FALSE(window.isNull()) << "the window went before " << name << " was carried out";
+        line.Permit(1);
+        ASSERT_TRUE(WaitFor([&] { return journal.Has(name); }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(Only({"first", "second", "third", "first said", "second said", "third said",
+                    "workers ended"}),
+              (std::vector<std::string>{"first", "second", "third", "first said", "second said",
+                                        "third said", "workers ended"}));
+}
+
+// Whatever the close waits for, it waits no longer than the window's limit: a confirmed change
+// whose token never comes back is dropped and said not to have been carried out, by its name;
+// a window whose command stays on a silent line is hidden at once, so that to the user and the
+// host it has gone, and is freed once the command has ended. Never before: the worker uses it.
+TEST_F(DeviceWindowCloseTest, EveryWaitOfTheCloseEndsWithinTheWindowsLimit) {
+    enum class Wait { TokenNeverBack, WriteOnASilentLine, ReadOnASilentLine };
+    const struct {
+        const char* name;
+        Wait wait;
+    } cases[] = {
+        {"token never back", Wait::TokenNeverBack},
+        {"write on a silent line", Wait::WriteOnASilentLine},
+        {"read on a silent line", Wait::ReadOnASilentLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal.Add("---");
+        line.Reopen();
+        boxes.Clear();
+        release.calls = 0;
+        TestWindow* self = Open();
+        QPointer<TestWindow> window = self;
+        self->SetCloseLimit(std::chrono::milliseconds(200));
+        switch (c.wait) {
+        case Wait::TokenNeverBack:
+            // Taken by something that never gives it back: a worker stuck with it.
+            ASSERT_TRUE(self->BusToken().TryTake());
+            self->Change("Reset counters");
+            break;
+        case Wait::WriteOnASilentLine:
+            self->Change("Reset counters");
+            break;
+        case Wait::ReadOnASilentLine:
+            self->Run(CDeviceWindow::Exchange::Read, 1);
+            break;
+        }
+        if (c.wait != Wait::TokenNeverBack) {
+            ASSERT_TRUE(WaitFor([&] { return line.InFlight(); }));
+        }
+        self->CloseWindow();
+        if (c.wait == Wait::TokenNeverBack) {
+            ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "the close waited for ever";
+            EXPECT_EQ(boxes.Texts(),
+                      (std::vector<QString>{"The window closed before \"Reset counters\" could be "
+                                            "carried out: it was not sent to the device."}));
+            EXPECT_FALSE(journal.Has("Reset counters"));
+            EXPECT_EQ(release.calls, 1);
+            continue;
+        }
+        // The line stays silent: past the limit the window has gone for the user and the host.
+        ASSERT_TRUE(WaitFor([&] { return self->SubWindow()->isHidden(); }))
+            << "the close waited for ever";
+        EXPECT_FALSE(window.isNull()) << "freed while its worker used it";
+        EXPECT_EQ(release.calls, 0);
+        line.Permit(1); // the exchange ends at last
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(release.calls, 1);
+        if (c.wait == Wait::WriteOnASilentLine) {
+            EXPECT_TRUE(journal.Has("Reset counters said")) << "its outcome was never said";
+        }
+        EXPECT_TRUE(boxes.Texts().empty());
+    }
+}
+
+} // namespace
