@@ -57,6 +57,7 @@ void CTLNKeyTabDialog::WriteConfigurationKey(std::shared_ptr<CConfigKeyRun> run,
         return;
     }
     CKeyPageModel* key = &Key();
+    // Reading the key in the field only reads: a close stops it.
     window->RunOnReaderHoldingBus([this, window, run, k, key](CProtocolManager& m) {
         const ConfigFieldRead read = run->ReadFieldKey(m, *key);
         return CTolvaneNewDialog::Continuation([this, window, run, k, key, read] {
@@ -87,7 +88,7 @@ void CTLNKeyTabDialog::WriteConfigurationKey(std::shared_ptr<CConfigKeyRun> run,
                 });
             });
         });
-    });
+    }, CTolvaneNewDialog::Exchange::Read);
 }
 
 void CTLNKeyTabDialog::EndConfigurationWrite(std::uint32_t messageId, const CConfigKeyRun& run) {

@@ -163,6 +163,38 @@ TEST_F(AuditPageTest, AResetAskedForBeforeTheCloseReachesTheReaderBeforeTheWindo
     }
 }
 
+// One reset at a time: while a reset waits for the reader, whatever shows the page again (the
+// poll cycle's reload shows the counters with the token it holds) leaves the four reset
+// buttons grey, and a second reset asked for meanwhile is refused. Only the first reaches the
+// reader, and the buttons come back once its outcome is shown.
+TEST_F(AuditPageTest, ASecondResetIsRefusedWhileTheFirstWaits) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kTotalCounters + 1, 700);
+    sim.SetRegister(reader_map::kPartialCounters + 1, 500);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    QPushButton* totals = page->Button(kResetTotals);
+    ASSERT_TRUE(TakeTokenWhileEnabled(window, totals));
+    const std::uint32_t done = window->CommandsDone();
+    totals->click();
+    // As the poll cycle's reload shows the page, with the token held.
+    page->ShowCounters();
+    Screenshot("keysystem_audit_reset_waiting_after_reload");
+    for (int id : {kResetPartial, kResetTotals, kResetDeposit, kResetHappyHour}) {
+        EXPECT_FALSE(page->Button(id)->isEnabled()) << "reset button " << id;
+    }
+    page->OnReset(tolvane::AuditReset::Partial);
+    window->BusToken().Release();
+    ASSERT_TRUE(WaitFor([&] { return !page->ResetUnderWay(); }, kPagesReadLimitMs));
+    ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done && !window->CommandRunning(); },
+                        kPagesReadLimitMs));
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdResetTotal), 1);
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdResetPartial), 0) << "a second reset was sent";
+    EXPECT_EQ(sim.Register(reader_map::kPartialCounters + 1), 500);
+    EXPECT_TRUE(WaitFor([&] { return page->Button(kResetPartial)->isEnabled(); }));
+}
+
 TEST_F(AuditPageTest, DemoReaderShowsItsFigures) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim);

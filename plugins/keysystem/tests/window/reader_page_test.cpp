@@ -15,6 +15,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -238,12 +239,18 @@ TEST_F(ReaderPageTest, InitDeviceAnsweredWithCancelChangesNothing) {
     pages.journal.Clear();
     sim.ClearExchanges();
     window->ReaderPage()->InitDeviceButton()->click();
+    // The question comes once the mode page's entries were taken (a refused one is said
+    // before it), and before the change waits for the reader.
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{
                                  "WARNING: this operation will ERASE your device. Are you sure ?"});
-    EXPECT_THAT(pages.journal.Entries(), IsEmpty());
+    ASSERT_TRUE(WaitFor([&] { return window->ReaderPage()->InitDeviceButton()->isEnabled(); }));
+    EXPECT_THAT(pages.journal.Entries(), Contains("collect mode"));
+    EXPECT_THAT(pages.journal.Starting("write"), IsEmpty());
+    EXPECT_THAT(pages.journal.Starting("read"), IsEmpty());
     EXPECT_THAT(sim.Commands(), Not(Contains(legacy_cmd::kInitialise)));
+    EXPECT_THAT(sim.Commands(), Not(Contains(legacy_cmd::kWriteSerial)));
     EXPECT_TRUE(window->Poll().pagesLoaded);
-    EXPECT_TRUE(window->ReaderPage()->InitDeviceButton()->isEnabled());
 }
 
 // The mode page refuses what is typed on it (its own message comes): Init Device, which would
@@ -521,6 +528,38 @@ INSTANTIATE_TEST_SUITE_P(
                      "it is switched off.\nInitialization not complete!",
                      {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Init Device confirmed while the poll cycle holds the token, then the window closed by the host
+// before it had its turn: it reaches the reader (the cash box cleared, the settings stored) before the
+// window goes.
+TEST_F(ReaderPageTest, AnInitDeviceConfirmedBeforeTheCloseReachesTheReaderBeforeTheWindowGoes) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim, tolvane::kModBusModeOrvanta);
+    sim.SetRegister(reader_map::kCashBoxData[0], 1234);
+    QPointer<CTolvaneNewDialog> window = OpenLoaded(tolvane::kDeviceModBus);
+    ASSERT_FALSE(window.isNull());
+    int warnings = 0;
+    const uikit::MessageBoxHook recorder =
+        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
+            if (box.stringId == tolvane::kIdsInitDeviceWarning) {
+                ++warnings;
+                EXPECT_TRUE(WaitFor([&] { return window->BusToken().TryTake(); }));
+            }
+            return uikit::IDOK;
+        });
+    ASSERT_TRUE(ClickWhenEnabled(window->ReaderPage()->InitDeviceButton()));
+    ASSERT_TRUE(WaitFor([&] { return warnings == 1; }));
+    uikit::SetMessageBoxHook(recorder);
+    // Cancel is grey while the pages wait: the host's Close Window(s) closes it.
+    EXPECT_TRUE(window->RequestClose());
+    ASSERT_TRUE(window->IsClosing());
+    uikit::test::SaveScreenshot(window, "keysystem_init_device_waits_at_close");
+    window->BusToken().Release();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }, kPagesReadLimitMs));
+    EXPECT_EQ(sim.Register(reader_map::kCashBoxData[0]), 0) << "Init Device was dropped";
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 1);
+    EXPECT_EQ(released.calls, 1);
+}
 
 TEST_F(ReaderPageTest, TheWindowKeepsPaintingWhileTheButtonsWorkOnTheReader) {
     // A slow legacy reader: every write of the validator page takes a quarter of a second, and
