@@ -484,6 +484,54 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      "Erasing of the device failed!\nInitialization not complete!",
                      {}},
+        InitStepCase{"ClockRefused",
+                     false,
+                     true,
+                     [](devsim::LegacyReaderSim& sim, TestPageSet&) {
+                         sim.InjectFault(devsim::LegacyFault::WrongParameterCount,
+                                         devsim::LegacyReaderSim::kAlways, legacy_cmd::kWriteClock);
+                     },
+                     false,
+                     "Setting of the device clock failed!\nInitialization not complete!",
+                     {}},
+        InitStepCase{"SerialRefused",
+                     false,
+                     false,
+                     [](devsim::LegacyReaderSim& sim, TestPageSet&) {
+                         sim.InjectFault(devsim::LegacyFault::WrongParameterCount,
+                                         devsim::LegacyReaderSim::kAlways,
+                                         legacy_cmd::kWriteSerial);
+                     },
+                     false,
+                     "Writing of the serial number failed!\nInitialization not complete!",
+                     {}},
+        InitStepCase{"ModeFileRefused",
+                     false,
+                     true,
+                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
+                         pages.scripts["mode"].loads = false;
+                     },
+                     false,
+                     "Loading of Mode settings failed!\nInitialization not complete!",
+                     {}},
+        InitStepCase{"PriceFileRefused",
+                     false,
+                     true,
+                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
+                         pages.scripts["price"].loads = false;
+                     },
+                     false,
+                     "Loading of Price settings failed!\nInitialization not complete!",
+                     {}},
+        InitStepCase{"ValidatorFileRefused",
+                     false,
+                     true,
+                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
+                         pages.scripts["validators"].loads = false;
+                     },
+                     false,
+                     "Loading of Validator settings failed!\nInitialization not complete!",
+                     {}},
         InitStepCase{"ModeRefused",
                      false,
                      true,
