@@ -66,9 +66,9 @@ private:
     // The device frame: "Please wait...", the page greyed, the token taken, `work` on the
     // command worker, then the list shown and the status cleared on this thread.
     // `kind`: Exchange::Read for work that only reads the reader's list.
-    void RunDeviceWork(
-        std::function<void(CBlackListModel&, CProtocolManager&)> work,
-        pluginsupport::CDeviceWindow::Exchange kind = pluginsupport::CDeviceWindow::Exchange::Write);
+    void RunDeviceWork(std::function<void(CBlackListModel&, CProtocolManager&)> work,
+                       pluginsupport::CDeviceWindow::Exchange kind =
+                           pluginsupport::CDeviceWindow::Exchange::Write);
 
     uikit::CGridCtrl* grid_;
     QLabel* status_;

@@ -5,8 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <platform/decimal_text.h>
@@ -426,7 +426,8 @@ void CTLNKeyTabDialog::OnEraseKey() {
         const bool modBus = Key().ReaderKind() == KeyReaderKind::ModBus;
         const KeyEdits edits = EraseEdits(modBus);
         const KeyBuildResult trial = Key().CheckKeyEdits(edits);
-        return [this, modBus, edits, trial] { EraseKey(modBus, edits, trial); }; // without the token
+        // Asks the user: without the token.
+        return [this, modBus, edits, trial] { EraseKey(modBus, edits, trial); };
     });
 }
 
@@ -482,9 +483,8 @@ void CTLNKeyTabDialog::EraseKey(bool modBus, const KeyEdits& edits, const KeyBui
             EnableShownKey();
             window->ReleaseBus();
             if (built.refusal) {
-                QTimer::singleShot(0, this, [this, refusal = *built.refusal] {
-                    ShowRefusal(refusal);
-                });
+                QTimer::singleShot(0, this,
+                                   [this, refusal = *built.refusal] { ShowRefusal(refusal); });
             }
             return;
         }

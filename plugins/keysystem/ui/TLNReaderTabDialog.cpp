@@ -399,8 +399,7 @@ void CTLNReaderTabDialog::OnInitDevice() {
         }
         const bool confirmed =
             uikit::MessageBox(&window_, KeySystemResources(), kIdsInitDeviceWarning,
-                              uikit::MsgButtons::OkCancel,
-                              uikit::MsgIcon::Warning) == uikit::IDOK;
+                              uikit::MsgButtons::OkCancel, uikit::MsgIcon::Warning) == uikit::IDOK;
         if (window_.IsClosing()) {
             return; // closed while the question was open: nothing was confirmed before it
         }

@@ -23,8 +23,8 @@
 #include <QTest>
 
 #include <algorithm>
-#include <set>
 #include <optional>
+#include <set>
 
 namespace window_test {
 namespace {
@@ -435,8 +435,8 @@ TEST_F(AuditDetailTest, AFailedReadOffersNoDataUntilAReadSucceeds) {
             QTest::keyClick(&detail, Qt::Key_Escape);
         });
         ClickDetails(page);
-        ASSERT_TRUE(WaitFor(
-            [&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+        ASSERT_TRUE(
+            WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
     }
     EXPECT_TRUE(readOk) << "no read of Details succeeded in " << kReadTries << " tries";
 }

@@ -211,9 +211,9 @@ TEST_F(BlackListPageTest, AClosedWindowStopsReadingTheListAtItsNextEntry) {
         sim.SetCommandCompletion(devsim::CommandCompletion::AfterPolls, 15);
         const int before = sim.CommandCount(reader_map::kCmdReadBlackList);
         ASSERT_TRUE(ClickWhenEnabled(page->Button(work == Work::ReadList ? kRead : kAdd)));
-        ASSERT_TRUE(WaitFor(
-            [&] { return sim.CommandCount(reader_map::kCmdReadBlackList) >= before + 2; },
-            kPagesReadLimitMs));
+        ASSERT_TRUE(
+            WaitFor([&] { return sim.CommandCount(reader_map::kCmdReadBlackList) >= before + 2; },
+                    kPagesReadLimitMs));
         QApplication::processEvents();
         uikit::test::SaveScreenshot(window, "keysystem_black_list_reading_before_close");
         const int atClose = sim.CommandCount(reader_map::kCmdReadBlackList);

@@ -578,8 +578,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Init Device confirmed while the poll cycle holds the token, then the window closed by the host
-// before it had its turn: it reaches the reader (the cash box cleared, the settings stored) before the
-// window goes.
+// before it had its turn: it reaches the reader (the cash box cleared, the settings stored) before
+// the window goes.
 TEST_F(ReaderPageTest, AnInitDeviceConfirmedBeforeTheCloseReachesTheReaderBeforeTheWindowGoes) {
     devsim::ModbusReaderSim sim(ports, "COM1");
     SeedModBusReader(sim, tolvane::kModBusModeOrvanta);
