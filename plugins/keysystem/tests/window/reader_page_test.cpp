@@ -57,8 +57,9 @@ class ReaderPageTest : public WindowTest {
 protected:
     // The frame's operations reach every page: each is built from the start.
     ReaderPageTest() { buildAllPages = true; }
-    CTolvaneNewDialog* OpenLoaded(std::uint8_t kind) {
-        CTolvaneNewDialog* window = Open(kind, pages.Factories());
+    CTolvaneNewDialog* OpenLoaded(std::uint8_t kind) { return OpenLoaded(kind, pages.Factories()); }
+    CTolvaneNewDialog* OpenLoaded(std::uint8_t kind, const tolvane::CTLNPageSet& set) {
+        CTolvaneNewDialog* window = Open(kind, set);
         window->SetPluginSettings(&settings);
         EXPECT_TRUE(WaitFor([&] {
             return window->Poll().pagesLoaded &&
@@ -417,15 +418,26 @@ TEST_F(ReaderPageTest, WriteAllSaysWhenTheReaderDidNotConfirmTheStore) {
 }
 
 // Init Device stops at the first step the reader did not take and names it, as it names a
-// production file it could not load; nothing after that step is sent.
+// production file it could not load, and says that the initialization is not complete; nothing
+// after that step is sent. Every step has its case, on each reader that takes it: on a legacy
+// reader the serial read (without a mode page to give one), the erase, the serial; on a ModBus
+// reader in Orvanta mode the cash-box reset, the identification codes and the store; on either
+// the identification read that follows, and the production set-up's clock, files, erase, pages
+// and store (a ModBus reader erases nothing and takes no serial number: nothing to refuse).
 struct InitStepCase {
     const char* name;
-    bool modbus;
-    bool production;
+    bool modbus = false;
+    std::uint16_t modbusMode = 0; // the ModBus reader's mode of operation
+    bool production = false;
+    bool ignore120 = true;
+    bool modePage = true;
+    // Spoils the reader once the window has read it.
     std::function<void(devsim::LegacyReaderSim&, TestPageSet&)> spoilLegacy;
-    bool refuseStore; // the ModBus reader does not confirm storing the settings
-    const char* message;
-    std::vector<std::string> writes; // the pages written, in order
+    std::function<void(devsim::ModbusReaderSim&, TestPageSet&)> spoilModbus;
+    const char* message = "";
+    std::vector<std::string> writes;  // the pages written, in order
+    std::vector<std::uint8_t> unsent; // legacy commands the failure kept off the wire
+    int stores = 0;                   // how often the ModBus reader was told to store
 };
 
 void PrintTo(const InitStepCase& c, std::ostream* out) {
@@ -441,21 +453,25 @@ TEST_P(InitDeviceStepTest, TheFailedStepIsNamed) {
     std::optional<devsim::LegacyReaderSim> legacy;
     if (c.modbus) {
         modbus.emplace(ports, "COM1");
-        SeedModBusReader(*modbus, c.production ? 0 : tolvane::kModBusModeOrvanta);
-        if (c.refuseStore) {
-            modbus->ForceCommandResult(devsim::modbus_reader::kResultFailed,
-                                       devsim::modbus_reader::Command::StoreSettings);
-        }
+        SeedModBusReader(*modbus, c.modbusMode);
     } else {
         legacy.emplace(ports, "COM1");
         SeedLegacyReader(*legacy);
     }
     settings.production = {c.production, "m.tlm", "p.tlp", "v.tlv"};
-    settings.ignore120 = true;
+    settings.ignore120 = c.ignore120;
+    tolvane::CTLNPageSet set = pages.Factories();
+    if (!c.modePage) {
+        set.pages.erase(tolvane::PageSlot::Mode);
+    }
     CTolvaneNewDialog* window =
-        OpenLoaded(c.modbus ? tolvane::kDeviceModBus : tolvane::kDeviceLegacy);
+        OpenLoaded(c.modbus ? tolvane::kDeviceModBus : tolvane::kDeviceLegacy, set);
     if (legacy && c.spoilLegacy) {
         c.spoilLegacy(*legacy, pages);
+        legacy->ClearExchanges();
+    }
+    if (modbus && c.spoilModbus) {
+        c.spoilModbus(*modbus, pages);
     }
     pages.journal.Clear();
     boxes.Clear();
@@ -467,114 +483,224 @@ TEST_P(InitDeviceStepTest, TheFailedStepIsNamed) {
         written.push_back(entry.substr(std::string("write ").size()));
     }
     EXPECT_EQ(written, c.writes);
+    if (legacy) {
+        for (std::uint8_t command : c.unsent) {
+            EXPECT_THAT(legacy->Commands(), Not(Contains(command))) << "command " << int(command);
+        }
+    }
+    if (modbus) {
+        EXPECT_EQ(modbus->CommandCount(
+                      devsim::modbus_reader::CoilOf(devsim::modbus_reader::Command::StoreSettings)),
+                  c.stores);
+    }
     EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+    // The reader takes everything again, and the window reads it back.
+    if (legacy) {
+        legacy->ClearFaults();
+    } else {
+        modbus->ClearRefusals();
+        modbus->ForceCommandResult(std::nullopt);
+    }
     AwaitReload(window);
 }
+
+namespace modbus_map = devsim::modbus_reader;
+
+void RefuseLegacy(devsim::LegacyReaderSim& sim, std::uint8_t command) {
+    sim.InjectFault(devsim::LegacyFault::WrongParameterCount, devsim::LegacyReaderSim::kAlways,
+                    command);
+}
+
+const char* const kReadFailed = "Error reading from device!\nInitialization not complete!";
+const char* const kStoreUnconfirmed = "The reader did not confirm storing the settings: it may "
+                                      "lose them when it is switched off.\nInitialization not "
+                                      "complete!";
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, InitDeviceStepTest,
     ::testing::Values(
-        InitStepCase{"EraseUnanswered",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim& sim, TestPageSet&) {
-                         sim.InjectFault(devsim::LegacyFault::WrongParameterCount,
-                                         devsim::LegacyReaderSim::kAlways, legacy_cmd::kInitialise);
-                     },
-                     false,
-                     "Erasing of the device failed!\nInitialization not complete!",
-                     {}},
-        InitStepCase{"ClockRefused",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim& sim, TestPageSet&) {
-                         sim.InjectFault(devsim::LegacyFault::WrongParameterCount,
-                                         devsim::LegacyReaderSim::kAlways, legacy_cmd::kWriteClock);
-                     },
-                     false,
-                     "Setting of the device clock failed!\nInitialization not complete!",
-                     {}},
-        InitStepCase{"SerialRefused",
-                     false,
-                     false,
-                     [](devsim::LegacyReaderSim& sim, TestPageSet&) {
-                         sim.InjectFault(devsim::LegacyFault::WrongParameterCount,
-                                         devsim::LegacyReaderSim::kAlways,
-                                         legacy_cmd::kWriteSerial);
-                     },
-                     false,
-                     "Writing of the serial number failed!\nInitialization not complete!",
-                     {}},
-        InitStepCase{"ModeFileRefused",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
-                         pages.scripts["mode"].loads = false;
-                     },
-                     false,
-                     "Loading of Mode settings failed!\nInitialization not complete!",
-                     {}},
-        InitStepCase{"PriceFileRefused",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
-                         pages.scripts["price"].loads = false;
-                     },
-                     false,
-                     "Loading of Price settings failed!\nInitialization not complete!",
-                     {}},
-        InitStepCase{"ValidatorFileRefused",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
-                         pages.scripts["validators"].loads = false;
-                     },
-                     false,
-                     "Loading of Validator settings failed!\nInitialization not complete!",
-                     {}},
-        InitStepCase{"ModeRefused",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
-                         pages.scripts["mode"].writes = false;
-                     },
-                     false,
-                     "Writing of Mode settings failed!\nInitialization not complete!",
-                     {"mode"}},
-        InitStepCase{"PriceRefused",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
-                         pages.scripts["price"].writes = false;
-                     },
-                     false,
-                     "Writing of Price settings failed!\nInitialization not complete!",
-                     {"mode", "price"}},
-        InitStepCase{"ValidatorsRefused",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
-                         pages.scripts["validators"].writes = false;
-                     },
-                     false,
-                     "Writing of Validator settings failed!\nInitialization not complete!",
-                     {"mode", "price", "validators"}},
-        InitStepCase{"ProductionStoreUnconfirmed",
-                     true,
-                     true,
-                     {},
-                     true,
-                     "The reader did not confirm storing the settings: it may lose them when "
-                     "it is switched off.\nInitialization not complete!",
-                     {"mode"}},
-        InitStepCase{"OrvantaStoreUnconfirmed",
-                     true,
-                     false,
-                     {},
-                     true,
-                     "The reader did not confirm storing the settings: it may lose them when "
-                     "it is switched off.\nInitialization not complete!",
-                     {}}),
+        // A legacy reader.
+        InitStepCase{.name = "SerialUnreadWithoutModePage",
+                     .ignore120 = false,
+                     .modePage = false,
+                     .spoilLegacy =
+                         [](devsim::LegacyReaderSim& sim, TestPageSet&) {
+                             sim.InjectFault(devsim::LegacyFault::Silence,
+                                             devsim::LegacyReaderSim::kAlways,
+                                             legacy_cmd::kReadSerial);
+                         },
+                     .message = kReadFailed,
+                     .unsent = {legacy_cmd::kInitialise, legacy_cmd::kWriteSerial}},
+        InitStepCase{
+            .name = "ExecutiveEraseUnanswered",
+            .ignore120 = false,
+            .spoilLegacy = [](devsim::LegacyReaderSim& sim,
+                              TestPageSet&) { RefuseLegacy(sim, legacy_cmd::kInitialise); },
+            .message = "Erasing of the device failed!\nInitialization not complete!",
+            .unsent = {legacy_cmd::kWriteSerial}},
+        InitStepCase{
+            .name = "SerialRefused",
+            .spoilLegacy = [](devsim::LegacyReaderSim& sim,
+                              TestPageSet&) { RefuseLegacy(sim, legacy_cmd::kWriteSerial); },
+            .message = "Writing of the serial number failed!\nInitialization not complete!"},
+        InitStepCase{
+            .name = "ClockRefused",
+            .production = true,
+            .spoilLegacy = [](devsim::LegacyReaderSim& sim,
+                              TestPageSet&) { RefuseLegacy(sim, legacy_cmd::kWriteClock); },
+            .message = "Setting of the device clock failed!\nInitialization not complete!",
+            .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{.name = "ModeFileRefused",
+                     .production = true,
+                     .spoilLegacy = [](devsim::LegacyReaderSim&,
+                                       TestPageSet& pages) { pages.scripts["mode"].loads = false; },
+                     .message = "Loading of Mode settings failed!\nInitialization not complete!",
+                     .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{
+            .name = "PriceFileRefused",
+            .production = true,
+            .spoilLegacy = [](devsim::LegacyReaderSim&,
+                              TestPageSet& pages) { pages.scripts["price"].loads = false; },
+            .message = "Loading of Price settings failed!\nInitialization not complete!",
+            .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{
+            .name = "ValidatorFileRefused",
+            .production = true,
+            .spoilLegacy = [](devsim::LegacyReaderSim&,
+                              TestPageSet& pages) { pages.scripts["validators"].loads = false; },
+            .message = "Loading of Validator settings failed!\nInitialization not complete!",
+            .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{
+            .name = "EraseUnanswered",
+            .production = true,
+            .spoilLegacy = [](devsim::LegacyReaderSim& sim,
+                              TestPageSet&) { RefuseLegacy(sim, legacy_cmd::kInitialise); },
+            .message = "Erasing of the device failed!\nInitialization not complete!"},
+        InitStepCase{
+            .name = "ModeRefused",
+            .production = true,
+            .spoilLegacy = [](devsim::LegacyReaderSim&,
+                              TestPageSet& pages) { pages.scripts["mode"].writes = false; },
+            .message = "Writing of Mode settings failed!\nInitialization not complete!",
+            .writes = {"mode"}},
+        InitStepCase{
+            .name = "PriceRefused",
+            .production = true,
+            .spoilLegacy = [](devsim::LegacyReaderSim&,
+                              TestPageSet& pages) { pages.scripts["price"].writes = false; },
+            .message = "Writing of Price settings failed!\nInitialization not complete!",
+            .writes = {"mode", "price"}},
+        InitStepCase{
+            .name = "ValidatorsRefused",
+            .production = true,
+            .spoilLegacy = [](devsim::LegacyReaderSim&,
+                              TestPageSet& pages) { pages.scripts["validators"].writes = false; },
+            .message = "Writing of Validator settings failed!\nInitialization not complete!",
+            .writes = {"mode", "price", "validators"}},
+        // A ModBus reader in Orvanta mode, then in production.
+        InitStepCase{.name = "OrvantaReidentificationFailed",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .spoilModbus =
+                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
+                             sim.RefuseAccess(devsim::ModbusAccess::Read, modbus_map::kFirmware,
+                                              modbus_map::kFirmware);
+                         },
+                     .message = kReadFailed},
+        InitStepCase{.name = "CashBoxRefused",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .spoilModbus =
+                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
+                             sim.RefuseAccess(devsim::ModbusAccess::Write, modbus_map::kCashBoxData,
+                                              modbus_map::kCashBoxData + 1);
+                         },
+                     .message = "Reset of the cash-box data failed!\nInitialization not complete!"},
+        InitStepCase{.name = "IdentificationRefused",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .spoilModbus =
+                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
+                             sim.RefuseAccess(devsim::ModbusAccess::Write,
+                                              modbus_map::kReaderSerial,
+                                              modbus_map::kReaderSerial + 1);
+                         },
+                     .message = "Writing of the identification codes failed!\nInitialization not "
+                                "complete!"},
+        InitStepCase{.name = "OrvantaStoreUnconfirmed",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .spoilModbus =
+                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
+                             sim.ForceCommandResult(modbus_map::kResultFailed,
+                                                    modbus_map::Command::StoreSettings);
+                         },
+                     .message = kStoreUnconfirmed,
+                     .stores = 1},
+        InitStepCase{.name = "ProductionReidentificationFailed",
+                     .modbus = true,
+                     .production = true,
+                     .spoilModbus =
+                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
+                             sim.RefuseAccess(devsim::ModbusAccess::Read, modbus_map::kFirmware,
+                                              modbus_map::kFirmware);
+                         },
+                     .message = kReadFailed},
+        InitStepCase{
+            .name = "ModBusClockRefused",
+            .modbus = true,
+            .production = true,
+            // The clock command reports no result: the reader refuses its coil.
+            .spoilModbus =
+                [](devsim::ModbusReaderSim& sim, TestPageSet&) {
+                    const std::uint16_t coil = modbus_map::CoilOf(modbus_map::Command::SetClock);
+                    sim.RefuseAccess(devsim::ModbusAccess::Write, coil, coil);
+                },
+            .message = "Setting of the device clock failed!\nInitialization not complete!"},
+        InitStepCase{.name = "ModBusModeFileRefused",
+                     .modbus = true,
+                     .production = true,
+                     .spoilModbus = [](devsim::ModbusReaderSim&,
+                                       TestPageSet& pages) { pages.scripts["mode"].loads = false; },
+                     .message = "Loading of Mode settings failed!\nInitialization not complete!"},
+        InitStepCase{
+            .name = "OrvantaValidatorFileRefused",
+            .modbus = true,
+            .modbusMode = tolvane::kModBusModeOrvanta,
+            .production = true,
+            .spoilModbus = [](devsim::ModbusReaderSim&,
+                              TestPageSet& pages) { pages.scripts["validators"].loads = false; },
+            .message = "Loading of Validator settings failed!\nInitialization not complete!",
+            .stores = 1},
+        InitStepCase{
+            .name = "ModBusModeRefused",
+            .modbus = true,
+            .production = true,
+            .spoilModbus = [](devsim::ModbusReaderSim&,
+                              TestPageSet& pages) { pages.scripts["mode"].writes = false; },
+            .message = "Writing of Mode settings failed!\nInitialization not complete!",
+            .writes = {"mode"}},
+        InitStepCase{
+            .name = "OrvantaValidatorsRefused",
+            .modbus = true,
+            .modbusMode = tolvane::kModBusModeOrvanta,
+            .production = true,
+            .spoilModbus = [](devsim::ModbusReaderSim&,
+                              TestPageSet& pages) { pages.scripts["validators"].writes = false; },
+            .message = "Writing of Validator settings failed!\nInitialization not complete!",
+            .writes = {"mode", "validators"},
+            .stores = 1},
+        InitStepCase{.name = "ProductionStoreUnconfirmed",
+                     .modbus = true,
+                     .production = true,
+                     .spoilModbus =
+                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
+                             sim.ForceCommandResult(modbus_map::kResultFailed,
+                                                    modbus_map::Command::StoreSettings);
+                         },
+                     .message = kStoreUnconfirmed,
+                     .writes = {"mode"},
+                     .stores = 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Init Device confirmed while the poll cycle holds the token, then the window closed by the host
