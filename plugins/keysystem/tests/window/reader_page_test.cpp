@@ -454,10 +454,11 @@ struct InitStepCase {
     bool production = false;
     bool ignore120 = true;
     bool modePage = true;
-    // Spoils the reader once the window has read it.
-    std::function<void(devsim::LegacyReaderSim&, TestPageSet&)> spoilLegacy;
-    std::function<void(devsim::ModbusReaderSim&, TestPageSet&)> spoilModbus;
-    const char* message = "";
+    // What refuses the step, set once the window has read the reader.
+    std::function<void(devsim::LegacyReaderSim&)> spoilLegacy;
+    std::function<void(devsim::ModbusReaderSim&)> spoilModbus;
+    std::function<void(TestPageSet&)> spoilPages;
+    const char* failed = ""; // the message's first line; "Initialization not complete!" follows
     std::vector<std::string> writes;  // the pages written, in order
     std::vector<std::uint8_t> unsent; // legacy commands the failure kept off the wire
     // The ModBus reader was told to store its settings (a retried request may tell it twice).
@@ -492,17 +493,23 @@ TEST_P(InitDeviceStepTest, TheFailedStepIsNamed) {
         OpenLoaded(c.modbus ? tolvane::kDeviceModBus : tolvane::kDeviceLegacy, set);
     ASSERT_NE(window, nullptr);
     if (legacy && c.spoilLegacy) {
-        c.spoilLegacy(*legacy, pages);
-        legacy->ClearExchanges();
+        c.spoilLegacy(*legacy);
     }
     if (modbus && c.spoilModbus) {
-        c.spoilModbus(*modbus, pages);
+        c.spoilModbus(*modbus);
+    }
+    if (c.spoilPages) {
+        c.spoilPages(pages);
+    }
+    if (legacy) {
+        legacy->ClearExchanges();
     }
     pages.journal.Clear();
     boxes.Clear();
     ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
     ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
-    EXPECT_EQ(boxes.Texts().back(), QString::fromUtf8(c.message));
+    EXPECT_EQ(boxes.Texts().back(),
+              QString::fromUtf8(c.failed) + QStringLiteral("\nInitialization not complete!"));
     std::vector<std::string> written;
     for (const std::string& entry : pages.journal.Starting("write")) {
         written.push_back(entry.substr(std::string("write ").size()));
@@ -531,15 +538,37 @@ TEST_P(InitDeviceStepTest, TheFailedStepIsNamed) {
 
 namespace modbus_map = devsim::modbus_reader;
 
-void RefuseLegacy(devsim::LegacyReaderSim& sim, std::uint8_t command) {
-    sim.InjectFault(devsim::LegacyFault::WrongParameterCount, devsim::LegacyReaderSim::kAlways,
-                    command);
+// The legacy reader drops every exchange of `command`.
+std::function<void(devsim::LegacyReaderSim&)> LegacyRefuses(std::uint8_t command) {
+    return [command](devsim::LegacyReaderSim& sim) {
+        sim.InjectFault(devsim::LegacyFault::WrongParameterCount, devsim::LegacyReaderSim::kAlways,
+                        command);
+    };
+}
+// The ModBus reader refuses requests that read or write first..last.
+std::function<void(devsim::ModbusReaderSim&)>
+ModbusRefuses(devsim::ModbusAccess access, std::uint16_t first, std::uint16_t last) {
+    return [=](devsim::ModbusReaderSim& sim) { sim.RefuseAccess(access, first, last); };
+}
+// The ModBus reader reports `command` failed.
+std::function<void(devsim::ModbusReaderSim&)> ModbusFails(modbus_map::Command command) {
+    return [command](devsim::ModbusReaderSim& sim) {
+        sim.ForceCommandResult(modbus_map::kResultFailed, command);
+    };
+}
+// The page `page` cannot load its production file, or its write fails.
+std::function<void(TestPageSet&)> FileRefused(const char* page) {
+    return [page](TestPageSet& pages) { pages.scripts[page].loads = false; };
+}
+std::function<void(TestPageSet&)> WriteRefused(const char* page) {
+    return [page](TestPageSet& pages) { pages.scripts[page].writes = false; };
 }
 
-const char* const kReadFailed = "Error reading from device!\nInitialization not complete!";
+const std::uint16_t kClockCoil = modbus_map::CoilOf(modbus_map::Command::SetClock);
+const char* const kReadFailed = "Error reading from device!";
 const char* const kStoreUnconfirmed = "The reader did not confirm storing the settings: it may "
-                                      "lose them when it is switched off.\nInitialization not "
-                                      "complete!";
+                                      "lose them when it is switched off.";
+using devsim::ModbusAccess;
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, InitDeviceStepTest,
@@ -549,181 +578,129 @@ INSTANTIATE_TEST_SUITE_P(
                      .ignore120 = false,
                      .modePage = false,
                      .spoilLegacy =
-                         [](devsim::LegacyReaderSim& sim, TestPageSet&) {
+                         [](devsim::LegacyReaderSim& sim) {
                              sim.InjectFault(devsim::LegacyFault::Silence,
                                              devsim::LegacyReaderSim::kAlways,
                                              legacy_cmd::kReadSerial);
                          },
-                     .message = kReadFailed,
+                     .failed = kReadFailed,
                      .unsent = {legacy_cmd::kInitialise, legacy_cmd::kWriteSerial}},
-        InitStepCase{
-            .name = "ExecutiveEraseUnanswered",
-            .ignore120 = false,
-            .spoilLegacy = [](devsim::LegacyReaderSim& sim,
-                              TestPageSet&) { RefuseLegacy(sim, legacy_cmd::kInitialise); },
-            .message = "Erasing of the device failed!\nInitialization not complete!",
-            .unsent = {legacy_cmd::kWriteSerial}},
-        InitStepCase{
-            .name = "SerialRefused",
-            .spoilLegacy = [](devsim::LegacyReaderSim& sim,
-                              TestPageSet&) { RefuseLegacy(sim, legacy_cmd::kWriteSerial); },
-            .message = "Writing of the serial number failed!\nInitialization not complete!"},
-        InitStepCase{
-            .name = "ClockRefused",
-            .production = true,
-            .spoilLegacy = [](devsim::LegacyReaderSim& sim,
-                              TestPageSet&) { RefuseLegacy(sim, legacy_cmd::kWriteClock); },
-            .message = "Setting of the device clock failed!\nInitialization not complete!",
-            .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{.name = "ExecutiveEraseUnanswered",
+                     .ignore120 = false,
+                     .spoilLegacy = LegacyRefuses(legacy_cmd::kInitialise),
+                     .failed = "Erasing of the device failed!",
+                     .unsent = {legacy_cmd::kWriteSerial}},
+        InitStepCase{.name = "SerialRefused",
+                     .spoilLegacy = LegacyRefuses(legacy_cmd::kWriteSerial),
+                     .failed = "Writing of the serial number failed!"},
+        InitStepCase{.name = "ClockRefused",
+                     .production = true,
+                     .spoilLegacy = LegacyRefuses(legacy_cmd::kWriteClock),
+                     .failed = "Setting of the device clock failed!",
+                     .unsent = {legacy_cmd::kInitialise}},
         InitStepCase{.name = "ModeFileRefused",
                      .production = true,
-                     .spoilLegacy = [](devsim::LegacyReaderSim&,
-                                       TestPageSet& pages) { pages.scripts["mode"].loads = false; },
-                     .message = "Loading of Mode settings failed!\nInitialization not complete!",
+                     .spoilPages = FileRefused("mode"),
+                     .failed = "Loading of Mode settings failed!",
                      .unsent = {legacy_cmd::kInitialise}},
-        InitStepCase{
-            .name = "PriceFileRefused",
-            .production = true,
-            .spoilLegacy = [](devsim::LegacyReaderSim&,
-                              TestPageSet& pages) { pages.scripts["price"].loads = false; },
-            .message = "Loading of Price settings failed!\nInitialization not complete!",
-            .unsent = {legacy_cmd::kInitialise}},
-        InitStepCase{
-            .name = "ValidatorFileRefused",
-            .production = true,
-            .spoilLegacy = [](devsim::LegacyReaderSim&,
-                              TestPageSet& pages) { pages.scripts["validators"].loads = false; },
-            .message = "Loading of Validator settings failed!\nInitialization not complete!",
-            .unsent = {legacy_cmd::kInitialise}},
-        InitStepCase{
-            .name = "EraseUnanswered",
-            .production = true,
-            .spoilLegacy = [](devsim::LegacyReaderSim& sim,
-                              TestPageSet&) { RefuseLegacy(sim, legacy_cmd::kInitialise); },
-            .message = "Erasing of the device failed!\nInitialization not complete!"},
-        InitStepCase{
-            .name = "ModeRefused",
-            .production = true,
-            .spoilLegacy = [](devsim::LegacyReaderSim&,
-                              TestPageSet& pages) { pages.scripts["mode"].writes = false; },
-            .message = "Writing of Mode settings failed!\nInitialization not complete!",
-            .writes = {"mode"}},
-        InitStepCase{
-            .name = "PriceRefused",
-            .production = true,
-            .spoilLegacy = [](devsim::LegacyReaderSim&,
-                              TestPageSet& pages) { pages.scripts["price"].writes = false; },
-            .message = "Writing of Price settings failed!\nInitialization not complete!",
-            .writes = {"mode", "price"}},
-        InitStepCase{
-            .name = "ValidatorsRefused",
-            .production = true,
-            .spoilLegacy = [](devsim::LegacyReaderSim&,
-                              TestPageSet& pages) { pages.scripts["validators"].writes = false; },
-            .message = "Writing of Validator settings failed!\nInitialization not complete!",
-            .writes = {"mode", "price", "validators"}},
-        // A ModBus reader in Orvanta mode, then in production.
+        InitStepCase{.name = "PriceFileRefused",
+                     .production = true,
+                     .spoilPages = FileRefused("price"),
+                     .failed = "Loading of Price settings failed!",
+                     .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{.name = "ValidatorFileRefused",
+                     .production = true,
+                     .spoilPages = FileRefused("validators"),
+                     .failed = "Loading of Validator settings failed!",
+                     .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{.name = "EraseUnanswered",
+                     .production = true,
+                     .spoilLegacy = LegacyRefuses(legacy_cmd::kInitialise),
+                     .failed = "Erasing of the device failed!"},
+        InitStepCase{.name = "ModeRefused",
+                     .production = true,
+                     .spoilPages = WriteRefused("mode"),
+                     .failed = "Writing of Mode settings failed!",
+                     .writes = {"mode"}},
+        InitStepCase{.name = "PriceRefused",
+                     .production = true,
+                     .spoilPages = WriteRefused("price"),
+                     .failed = "Writing of Price settings failed!",
+                     .writes = {"mode", "price"}},
+        InitStepCase{.name = "ValidatorsRefused",
+                     .production = true,
+                     .spoilPages = WriteRefused("validators"),
+                     .failed = "Writing of Validator settings failed!",
+                     .writes = {"mode", "price", "validators"}},
+        // A ModBus reader in Orvanta mode.
         InitStepCase{.name = "OrvantaReidentificationFailed",
                      .modbus = true,
                      .modbusMode = tolvane::kModBusModeOrvanta,
-                     .spoilModbus =
-                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
-                             sim.RefuseAccess(devsim::ModbusAccess::Read, modbus_map::kFirmware,
-                                              modbus_map::kFirmware);
-                         },
-                     .message = kReadFailed},
+                     .spoilModbus = ModbusRefuses(ModbusAccess::Read, modbus_map::kFirmware,
+                                                  modbus_map::kFirmware),
+                     .failed = kReadFailed},
         InitStepCase{.name = "CashBoxRefused",
                      .modbus = true,
                      .modbusMode = tolvane::kModBusModeOrvanta,
-                     .spoilModbus =
-                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
-                             sim.RefuseAccess(devsim::ModbusAccess::Write, modbus_map::kCashBoxData,
-                                              modbus_map::kCashBoxData + 1);
-                         },
-                     .message = "Reset of the cash-box data failed!\nInitialization not complete!"},
+                     .spoilModbus = ModbusRefuses(ModbusAccess::Write, modbus_map::kCashBoxData,
+                                                  modbus_map::kCashBoxData + 1),
+                     .failed = "Reset of the cash-box data failed!"},
         InitStepCase{.name = "IdentificationRefused",
                      .modbus = true,
                      .modbusMode = tolvane::kModBusModeOrvanta,
-                     .spoilModbus =
-                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
-                             sim.RefuseAccess(devsim::ModbusAccess::Write,
-                                              modbus_map::kReaderSerial,
-                                              modbus_map::kReaderSerial + 1);
-                         },
-                     .message = "Writing of the identification codes failed!\nInitialization not "
-                                "complete!"},
+                     .spoilModbus = ModbusRefuses(ModbusAccess::Write, modbus_map::kReaderSerial,
+                                                  modbus_map::kReaderSerial + 1),
+                     .failed = "Writing of the identification codes failed!"},
         InitStepCase{.name = "OrvantaStoreUnconfirmed",
                      .modbus = true,
                      .modbusMode = tolvane::kModBusModeOrvanta,
-                     .spoilModbus =
-                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
-                             sim.ForceCommandResult(modbus_map::kResultFailed,
-                                                    modbus_map::Command::StoreSettings);
-                         },
-                     .message = kStoreUnconfirmed,
+                     .spoilModbus = ModbusFails(modbus_map::Command::StoreSettings),
+                     .failed = kStoreUnconfirmed,
                      .stored = true},
+        // A ModBus reader in production: Executive, or Orvanta (the validator page too).
         InitStepCase{.name = "ProductionReidentificationFailed",
                      .modbus = true,
                      .production = true,
-                     .spoilModbus =
-                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
-                             sim.RefuseAccess(devsim::ModbusAccess::Read, modbus_map::kFirmware,
-                                              modbus_map::kFirmware);
-                         },
-                     .message = kReadFailed},
-        InitStepCase{
-            .name = "ModBusClockRefused",
-            .modbus = true,
-            .production = true,
-            // The clock command reports no result: the reader refuses its coil.
-            .spoilModbus =
-                [](devsim::ModbusReaderSim& sim, TestPageSet&) {
-                    const std::uint16_t coil = modbus_map::CoilOf(modbus_map::Command::SetClock);
-                    sim.RefuseAccess(devsim::ModbusAccess::Write, coil, coil);
-                },
-            .message = "Setting of the device clock failed!\nInitialization not complete!"},
+                     .spoilModbus = ModbusRefuses(ModbusAccess::Read, modbus_map::kFirmware,
+                                                  modbus_map::kFirmware),
+                     .failed = kReadFailed},
+        // The clock command reports no result: the reader refuses its coil.
+        InitStepCase{.name = "ModBusClockRefused",
+                     .modbus = true,
+                     .production = true,
+                     .spoilModbus = ModbusRefuses(ModbusAccess::Write, kClockCoil, kClockCoil),
+                     .failed = "Setting of the device clock failed!"},
         InitStepCase{.name = "ModBusModeFileRefused",
                      .modbus = true,
                      .production = true,
-                     .spoilModbus = [](devsim::ModbusReaderSim&,
-                                       TestPageSet& pages) { pages.scripts["mode"].loads = false; },
-                     .message = "Loading of Mode settings failed!\nInitialization not complete!"},
-        InitStepCase{
-            .name = "OrvantaValidatorFileRefused",
-            .modbus = true,
-            .modbusMode = tolvane::kModBusModeOrvanta,
-            .production = true,
-            .spoilModbus = [](devsim::ModbusReaderSim&,
-                              TestPageSet& pages) { pages.scripts["validators"].loads = false; },
-            .message = "Loading of Validator settings failed!\nInitialization not complete!",
-            .stored = true},
-        InitStepCase{
-            .name = "ModBusModeRefused",
-            .modbus = true,
-            .production = true,
-            .spoilModbus = [](devsim::ModbusReaderSim&,
-                              TestPageSet& pages) { pages.scripts["mode"].writes = false; },
-            .message = "Writing of Mode settings failed!\nInitialization not complete!",
-            .writes = {"mode"}},
-        InitStepCase{
-            .name = "OrvantaValidatorsRefused",
-            .modbus = true,
-            .modbusMode = tolvane::kModBusModeOrvanta,
-            .production = true,
-            .spoilModbus = [](devsim::ModbusReaderSim&,
-                              TestPageSet& pages) { pages.scripts["validators"].writes = false; },
-            .message = "Writing of Validator settings failed!\nInitialization not complete!",
-            .writes = {"mode", "validators"},
-            .stored = true},
+                     .spoilPages = FileRefused("mode"),
+                     .failed = "Loading of Mode settings failed!"},
+        InitStepCase{.name = "OrvantaValidatorFileRefused",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .production = true,
+                     .spoilPages = FileRefused("validators"),
+                     .failed = "Loading of Validator settings failed!",
+                     .stored = true},
+        InitStepCase{.name = "ModBusModeRefused",
+                     .modbus = true,
+                     .production = true,
+                     .spoilPages = WriteRefused("mode"),
+                     .failed = "Writing of Mode settings failed!",
+                     .writes = {"mode"}},
+        InitStepCase{.name = "OrvantaValidatorsRefused",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .production = true,
+                     .spoilPages = WriteRefused("validators"),
+                     .failed = "Writing of Validator settings failed!",
+                     .writes = {"mode", "validators"},
+                     .stored = true},
         InitStepCase{.name = "ProductionStoreUnconfirmed",
                      .modbus = true,
                      .production = true,
-                     .spoilModbus =
-                         [](devsim::ModbusReaderSim& sim, TestPageSet&) {
-                             sim.ForceCommandResult(modbus_map::kResultFailed,
-                                                    modbus_map::Command::StoreSettings);
-                         },
-                     .message = kStoreUnconfirmed,
+                     .spoilModbus = ModbusFails(modbus_map::Command::StoreSettings),
+                     .failed = kStoreUnconfirmed,
                      .writes = {"mode"},
                      .stored = true}),
     [](const auto& info) { return std::string(info.param.name); });
