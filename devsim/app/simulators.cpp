@@ -62,7 +62,7 @@ constexpr std::array kSimulators{
     SimulatorEntry{"cctalk", "ccTalk coin acceptor at address 2", Make<cctalk::RunningCcTalkSlave>},
     SimulatorEntry{"keysystem-modbus", "key-system ModBus reader, slave 5 (libmodbus)",
                    Make<WithOwnOptions<ModbusReaderSim>>,
-                   "mode currency firmware release bugfix demo store"},
+                   "mode currency firmware release bugfix demo store refuseread refusewrite"},
     SimulatorEntry{"keysystem-legacy", "key-system reader on the legacy byte protocol at 9600 baud",
                    Make<LegacyReaderOnTheLine>, "mode firmware bugfix release extended demo"},
     SimulatorEntry{"mdb-interface", "coin-validator-to-MDB interface on ccTalk at address 2",

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -41,6 +42,40 @@ bool IsReadFunction(std::uint8_t function) {
 
 std::uint16_t BigEndian16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+// A 16-bit number, decimal or 0x hexadecimal.
+std::optional<std::uint16_t> ParseWord(std::string_view value) {
+    const std::string text(value);
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long number = std::strtoul(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || errno != 0 || number > 0xFFFF) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(number);
+}
+
+// "FIRST" or "FIRST-LAST", FIRST not above LAST.
+std::optional<std::pair<std::uint16_t, std::uint16_t>> ParseRange(std::string_view value) {
+    const std::size_t dash = value.find('-');
+    const std::optional<std::uint16_t> first = ParseWord(value.substr(0, dash));
+    const std::optional<std::uint16_t> last =
+        dash == std::string_view::npos ? first : ParseWord(value.substr(dash + 1));
+    if (!first || !last || *first > *last) {
+        return std::nullopt;
+    }
+    return std::pair{*first, *last};
+}
+
+std::optional<ModbusAccess> AccessNamed(std::string_view name) {
+    if (name == "read") {
+        return ModbusAccess::Read;
+    }
+    if (name == "write") {
+        return ModbusAccess::Write;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -153,11 +188,17 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
     {
         std::lock_guard<std::mutex> hold(mutex_);
         requests_.push_back(request);
-        CountPolls(request);
+        const bool refused = Refuses(request);
+        if (refused && request.slave == MODBUS_BROADCAST_ADDRESS) {
+            return; // not carried out, and a broadcast is never answered
+        }
+        if (!refused) {
+            CountPolls(request);
+        }
         if (request.slave != MODBUS_BROADCAST_ADDRESS) {
             fault = TakeFault(request.function);
         }
-        reply = Reply(query, length, fault);
+        reply = Reply(query, length, fault, refused);
         NoteNewCommands();
     }
     if (reply.size() < 4) {
@@ -197,11 +238,13 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
 }
 
 std::vector<std::uint8_t> ModbusReaderSim::Reply(const std::uint8_t* query, int length,
-                                                 std::optional<FaultPlan>& fault) {
+                                                 std::optional<FaultPlan>& fault, bool refused) {
     // libmodbus writes its reply into the channel, from which it is taken to apply faults.
     modbus_set_socket(ctx_, replyPair_[0]);
     if (fault && fault->fault == ModbusFault::ExceptionReply) {
         modbus_reply_exception(ctx_, query, fault->exceptionCode);
+    } else if (refused) {
+        modbus_reply_exception(ctx_, query, MODBUS_EXCEPTION_ILLEGAL_DATA_ADDRESS);
     } else {
         modbus_reply(ctx_, query, length, mapping_);
     }
@@ -250,6 +293,37 @@ std::optional<ModbusReaderSim::FaultPlan> ModbusReaderSim::TakeFault(std::uint8_
         return plan;
     }
     return std::nullopt;
+}
+
+bool ModbusReaderSim::Refuses(const ModbusRequest& request) const {
+    ModbusAccess access = ModbusAccess::Read;
+    std::uint32_t count = request.word;
+    switch (request.function) {
+    case MODBUS_FC_READ_COILS:
+    case MODBUS_FC_READ_DISCRETE_INPUTS:
+    case MODBUS_FC_READ_HOLDING_REGISTERS:
+    case MODBUS_FC_READ_INPUT_REGISTERS:
+        break;
+    case MODBUS_FC_WRITE_SINGLE_COIL:
+    case MODBUS_FC_WRITE_SINGLE_REGISTER:
+        access = ModbusAccess::Write;
+        count = 1;
+        break;
+    case MODBUS_FC_WRITE_MULTIPLE_COILS:
+    case MODBUS_FC_WRITE_MULTIPLE_REGISTERS:
+        access = ModbusAccess::Write;
+        break;
+    default:
+        return false;
+    }
+    if (request.frame.size() < 6 || count == 0) {
+        return false;
+    }
+    const std::uint32_t first = request.address;
+    const std::uint32_t last = first + count - 1;
+    return std::any_of(refusals_.begin(), refusals_.end(), [&](const Refusal& r) {
+        return r.access == access && r.first <= last && first <= r.last;
+    });
 }
 
 void ModbusReaderSim::CountPolls(const ModbusRequest& request) {
@@ -401,16 +475,22 @@ bool ModbusReaderSim::ApplyOption(std::string_view key, std::string_view value) 
     };
     constexpr Option kOptions[] = {{"mode", 0x8101},
                                    {"currency", 0x8110},
-                                   {"firmware", 0xC000},
+                                   {"firmware", kFirmware},
                                    {"release", 0xC001},
                                    {"bugfix", 0xC002}};
-    const std::string text(value);
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long number = std::strtoul(text.c_str(), &end, 0);
-    if (text.empty() || *end != '\0' || errno != 0 || number > 0xFFFF) {
+    if (key == "refuseread" || key == "refusewrite") {
+        const auto range = ParseRange(value);
+        if (range) {
+            RefuseAccess(key == "refuseread" ? ModbusAccess::Read : ModbusAccess::Write,
+                         range->first, range->second);
+        }
+        return range.has_value();
+    }
+    const std::optional<std::uint16_t> word = ParseWord(value);
+    if (!word) {
         return false;
     }
+    const unsigned number = *word;
     if (key == "store") {
         // 0: the reader does not confirm storing its settings (its result says failed).
         if (number > 1) {
@@ -527,6 +607,16 @@ void ModbusReaderSim::ClearFaults() {
     faults_.clear();
 }
 
+void ModbusReaderSim::RefuseAccess(ModbusAccess access, std::uint16_t first, std::uint16_t last) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    refusals_.push_back({access, first, last});
+}
+
+void ModbusReaderSim::ClearRefusals() {
+    std::lock_guard<std::mutex> hold(mutex_);
+    refusals_.clear();
+}
+
 std::vector<ModbusRequest> ModbusReaderSim::Requests() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return requests_;
@@ -538,6 +628,20 @@ void ModbusReaderSim::ClearRequests() {
 }
 
 std::string ModbusReaderSim::InputLine(const std::vector<std::string>& words) {
+    if (!words.empty() && words[0] == "refuse") {
+        if (words.size() == 2 && words[1] == "none") {
+            ClearRefusals();
+            return "refuses nothing";
+        }
+        const std::optional<ModbusAccess> access =
+            words.size() == 3 ? AccessNamed(words[1]) : std::nullopt;
+        const auto range = access ? ParseRange(words[2]) : std::nullopt;
+        if (!range) {
+            return "refuse read|write FIRST[-LAST], or refuse none";
+        }
+        RefuseAccess(*access, range->first, range->second);
+        return "refuses " + words[1] + "s of " + words[2];
+    }
     return KeyFieldLine(
         words, [this](const TransponderKey& key) { PlaceKey(key); }, [this] { RemoveKey(); });
 }

@@ -44,6 +44,9 @@ enum class ModbusFault {
     LongByteCount,  // read replies: one data byte more, count and CRC to match
 };
 
+// What a request does with the addresses it names.
+enum class ModbusAccess { Read, Write };
+
 struct ModbusRequest {
     std::vector<std::uint8_t> frame; // as received, CRC included
     std::uint8_t slave = 0;
@@ -71,8 +74,9 @@ public:
     void SetRegister(std::uint16_t address, std::uint16_t value);
     // One option of the devsim command line ("keysystem-modbus:mode=3,firmware=0x0015"): mode,
     // firmware, release, bugfix, currency, demo (1: SeedDemo), store (0: the reader does not
-    // confirm storing its settings); numbers decimal or 0x hexadecimal.
-    // False for an unknown key or a value that is no 16-bit number.
+    // confirm storing its settings), refuseread and refusewrite (an address or a range
+    // FIRST-LAST: RefuseAccess); numbers decimal or 0x hexadecimal.
+    // False for an unknown key or a value that is no 16-bit number (or range).
     bool ApplyOption(std::string_view key, std::string_view value);
     void SetRegisters(std::uint16_t first, const std::vector<std::uint16_t>& values);
     bool Coil(std::uint16_t address) const;
@@ -94,7 +98,9 @@ public:
     void RemoveKey();
     std::optional<std::array<Bank, 8>> Key() const;
     // A line typed for this reader on devsim's standard input: "key NAME" puts a demo key into
-    // the field, "nokey" takes it out. The answer to print; empty for an unknown command.
+    // the field, "nokey" takes it out, "refuse read|write FIRST[-LAST]" refuses those
+    // addresses (RefuseAccess), "refuse none" takes every refusal back. The answer to print;
+    // empty for an unknown command.
     std::string InputLine(const std::vector<std::string>& words);
 
     // A reader in service for a while: partial and total counters, bail and happy-hour
@@ -111,6 +117,14 @@ public:
     std::array<std::uint8_t, 6> Clock() const;
     void SetClock(const std::array<std::uint8_t, 6>& clock);
 
+    // The reader refuses every request that reads (or writes) any of the coils or registers
+    // first..last, as a reader answers for an address it does not let the master read or write
+    // there: an exception reply, code 2 (illegal data address), and nothing carried out (a
+    // multiple write that touches one of them writes none). The coils and the two register
+    // blocks lie apart in the map, so an address names one of them alone. Refusals add up.
+    void RefuseAccess(ModbusAccess access, std::uint16_t first, std::uint16_t last);
+    void ClearRefusals();
+
     // Spoils `times` replies that the fault applies to, after letting `skip` of them pass.
     void InjectFault(ModbusFault fault, int times = 1, int skip = 0,
                      std::uint8_t exceptionCode = 2);
@@ -125,6 +139,11 @@ private:
     struct PendingCommand {
         int polls = 0;
     };
+    struct Refusal {
+        ModbusAccess access;
+        std::uint16_t first;
+        std::uint16_t last;
+    };
     struct FaultPlan {
         ModbusFault fault;
         int times;
@@ -136,11 +155,12 @@ private:
     void Release(); // frees what the constructor made
     void Handle(const std::uint8_t* query, int length);
     std::vector<std::uint8_t> Reply(const std::uint8_t* query, int length,
-                                    std::optional<FaultPlan>& fault);
+                                    std::optional<FaultPlan>& fault, bool refused);
     // Frames a changed reply anew: libmodbus computes the CRC of everything before the old one.
     void Reseal(std::vector<std::uint8_t>& reply);
     std::vector<std::uint8_t> TakeWritten(); // what libmodbus wrote into the reply channel
     std::optional<FaultPlan> TakeFault(std::uint8_t function);
+    bool Refuses(const ModbusRequest& request) const;
     void CountPolls(const ModbusRequest& request);
     void NoteNewCommands();
     void Complete(std::uint16_t coil, modbus_reader::Command command);
@@ -170,6 +190,7 @@ private:
     std::size_t blackListCapacity_ = kBlackListCapacity;
     std::array<std::uint8_t, 6> clock_{0, 0, 12, 1, 1, 26};
     std::vector<FaultPlan> faults_;
+    std::vector<Refusal> refusals_;
     std::vector<ModbusRequest> requests_;
 };
 

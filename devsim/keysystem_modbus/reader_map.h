@@ -50,6 +50,23 @@ inline constexpr CommandCoil kCommandCoils[] = {
     {0x000E, Command::ReadBank},      {0x000F, Command::WriteBank},
 };
 
+// What the reader tells about itself and its cash box: its firmware (the first of three input
+// registers: firmware, release date, bugfix), its serial number (low word first) and the cash
+// box's takings since it was last emptied (two registers).
+inline constexpr std::uint16_t kFirmware = 0xC000;
+inline constexpr std::uint16_t kReaderSerial = 0x810D;
+inline constexpr std::uint16_t kCashBoxData = 0x8201;
+
+// The coil that sets `command` going.
+constexpr std::uint16_t CoilOf(Command command) {
+    for (const CommandCoil& c : kCommandCoils) {
+        if (c.command == command) {
+            return c.coil;
+        }
+    }
+    return kCoilCount; // every command has its coil
+}
+
 // Read by the plug-in to find a reader; the reader itself never changes it.
 inline constexpr std::uint16_t kPingCoil = 0x0010;
 

@@ -272,6 +272,9 @@ void CGridCtrl::SetEditable(bool editable) {
     if (!editable)
         EndEditing();
     editable_ = editable;
+    // Tab goes from cell to cell only where a cell can be typed into: a read-only grid is left
+    // by Tab as any other control is, not cycled through for ever.
+    setTabKeyNavigation(editable);
     CellChanged();
 }
 

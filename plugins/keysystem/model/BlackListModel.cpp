@@ -89,7 +89,9 @@ void CBlackListModel::ReadList(CProtocolManager& manager, std::chrono::milliseco
     const std::uint32_t endMark = IsModBus() ? kModBusEndMark : kLegacyEndMark;
     while (serials_.size() < Capacity()) {
         std::uint32_t serial = 0;
-        if (manager.ReadBlackListEntry(static_cast<std::uint8_t>(serials_.size()), &serial,
+        const bool stopped = stopped_ && stopped_();
+        if (stopped ||
+            manager.ReadBlackListEntry(static_cast<std::uint8_t>(serials_.size()), &serial,
                                        kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0) {
             // The entries so far are only the head of the list: taken as the whole, Add would
             // write over the next entry the reader holds, and Save would lose the rest.

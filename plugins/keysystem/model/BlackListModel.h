@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,9 +92,13 @@ public:
     std::uint32_t CheckEmpty() const;
 
     // ---- device work (command worker) ----
+    // Asked before each entry a read of the list requests (Read List, and the read back after
+    // Add, Delete, Empty and Write Whole List): true stops the read there, as the window closes.
+    // A stopped read is no list. Set while no device work runs (empty: never stopped).
+    void SetStopCheck(std::function<bool()> stopped) { stopped_ = std::move(stopped); }
     // Reads the reader's list: to the reader's end mark or to capacity, `pause` apart; buttons
-    // as after Read List. A read that fails leaves no list (ReadFailed) and only Read and Load
-    // enabled.
+    // as after Read List. A read that fails, or is stopped, leaves no list (ReadFailed) and only
+    // Read and Load enabled.
     void ReadList(CProtocolManager& manager, std::chrono::milliseconds pause = kReadPause);
     // Writes `serial` after the last entry, then reads back. Nothing is written without a
     // complete read, nor on a legacy reader whose list is no longer the one the page shows
@@ -142,6 +147,7 @@ private:
     // Whether the work may write: the list is the one shown; otherwise what was found is noted.
     bool MayWrite(CProtocolManager& manager);
 
+    std::function<bool()> stopped_;
     std::size_t columns_ = 1;
     std::vector<std::uint32_t> serials_;
     BlackListButtons buttons_;

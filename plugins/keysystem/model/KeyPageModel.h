@@ -154,6 +154,8 @@ public:
     // ---- writing ----
     // Moves what the user typed into the key image. `today` stamps a changed bonus.
     KeyBuildResult BuildKeyImage(const KeyEdits& edits, const KeyDate& today);
+    // What BuildKeyImage would refuse or say about `edits`, the image left as it is.
+    KeyBuildResult CheckKeyEdits(const KeyEdits& edits) const;
     // The key type the privilege gives on this reader (the shown type where it gives none).
     std::uint8_t KeyTypeFor(Privilege privilege, bool* restoredMeaningless = nullptr) const;
     // "Erase Key!" on a ModBus reader: clears what the erase clears; the page then shows the
@@ -177,6 +179,16 @@ public:
     static std::uint8_t Type(const CTransponderBanks& key);
 
 private:
+    // What the edits give the image, or nothing with the refusal in `result`.
+    struct ParsedEdits {
+        std::uint32_t op;
+        std::uint32_t loc;
+        std::uint32_t mach;
+        std::uint8_t type;
+        std::uint32_t credit;
+        std::uint32_t bonus;
+    };
+    std::optional<ParsedEdits> ParseKeyEdits(const KeyEdits& edits, KeyBuildResult& result) const;
     std::optional<std::uint32_t> ParseAmount(const std::string& text, std::uint32_t limit,
                                              std::optional<KeyRefusal>& refusal) const;
 

@@ -232,12 +232,14 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
     } else if (erase) {
         std::uint32_t readerSerial = 0;
         if (manager.ReadIdentification(&readerSerial, nullptr, nullptr, nullptr, nullptr) == 0) {
-            return Failure(kIdsErrorReadingDevice);
+            return Failure(kIdsErrorReadingDevice, kIdsInitNotComplete);
         }
         serial = readerSerial;
     }
     // The first step the reader did not take; the reader is identified again all the same,
-    // so that the window shows what it holds now.
+    // so that the window shows what it holds now. Every way out short of the end says that the
+    // preparation is not complete: the steps after a failure, or after a reader that could not
+    // be identified again, never ran.
     std::uint32_t failedStep = 0;
     if (erase && manager.EraseDevice() == 0) {
         failedStep = kIdsInitEraseFailed;
@@ -250,8 +252,7 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
     ReloadResult& reader = outcome.reader;
     reader.identityOk = ReadReaderIdentity(manager, reader.identity);
     if (!reader.identityOk) {
-        return Failure(failedStep != 0 ? failedStep : kIdsErrorReadingDevice,
-                       failedStep != 0 ? kIdsInitNotComplete : 0);
+        return Failure(failedStep != 0 ? failedStep : kIdsErrorReadingDevice, kIdsInitNotComplete);
     }
     outcome.reidentified = true;
     reader.extendedReader =

@@ -92,8 +92,9 @@ WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
 bool SynchTime(CProtocolManager& manager);
 
 // Prepares the reader for use. `identity` is the reader as the window last identified it.
-// The first step the reader does not take (the erase, a write, the store of its settings) ends
-// the preparation, named in the outcome with "Initialization not complete!".
+// The first step the reader does not take (the erase, a write, the store of its settings, the
+// reading of its identity) ends the preparation, named in the outcome with "Initialization not
+// complete!", as every outcome short of the end is.
 OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
                             const ReaderIdentity& identity, CReaderModels& models,
                             const InitDeviceSettings& settings);

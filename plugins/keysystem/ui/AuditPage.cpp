@@ -220,10 +220,14 @@ void CTLNReaderTabDialog_AuditDialog::EnableButtons(const AuditEnabling& e) {
         }
         return;
     }
-    resetPartial_->setEnabled(true);
-    resetTotals_->setEnabled(true);
-    resetHappyHour_->setEnabled(e.happyHour);
-    resetDeposit_->setEnabled(e.deposit);
+    // A reset that waits for the reader or runs keeps all four grey, whatever shows the page
+    // meanwhile (the poll cycle's reload, the tab selected): a second one would wait behind
+    // it, and the close would have two confirmed resets to carry out.
+    const bool resetFree = !resetUnderWay_;
+    resetPartial_->setEnabled(resetFree);
+    resetTotals_->setEnabled(resetFree);
+    resetHappyHour_->setEnabled(resetFree && e.happyHour);
+    resetDeposit_->setEnabled(resetFree && e.deposit);
     if (e.details) {
         details_->setEnabled(*e.details);
     }
@@ -253,9 +257,10 @@ void CTLNReaderTabDialog_AuditDialog::EnableDeviceButtons(bool enable) {
 
 void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
     CTolvaneNewDialog* window = Window();
-    if (window == nullptr) {
-        return;
+    if (window == nullptr || resetUnderWay_) {
+        return; // one reset at a time
     }
+    resetUnderWay_ = true;
     DisableControls();
     window->SetStatusText(Text(kIdsPleaseWait));
     CAuditDialogModel* model = &AuditModel();
@@ -270,6 +275,7 @@ void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
             [this, window, model, which](CProtocolManager& manager) {
                 const CAuditDialogModel::ResetOutcome outcome = model->Reset(manager, which);
                 return CTolvaneNewDialog::Continuation([this, window, outcome] {
+                    resetUnderWay_ = false;
                     ShowCounters();
                     window->SetStatusText(QString());
                     // The counters shown are what the reader holds; whether it reset them, and

@@ -35,7 +35,9 @@ public:
     // Shows the model and enables what the reader's kind, mode and bail flag allow.
     bool ShowCounters();
 
+    // Asks for one reset; refused while another waits for the reader or runs.
     void OnReset(AuditReset which);
+    bool ResetUnderWay() const { return resetUnderWay_; }
     void OnDetails();
 
     QPushButton* Button(int id) const;
@@ -54,6 +56,8 @@ private:
     QPushButton* details_;
     bool detailsBeforeKey_ = false;
     bool detailsOpen_ = false;
+    // From a reset's press until its outcome is shown.
+    bool resetUnderWay_ = false;
 };
 
 } // namespace tolvane

@@ -191,7 +191,8 @@ void CTLNReaderTabDialog_BlackListDialog::ShowMessage(std::uint32_t id) {
 }
 
 void CTLNReaderTabDialog_BlackListDialog::RunDeviceWork(
-    std::function<void(CBlackListModel&, CProtocolManager&)> work) {
+    std::function<void(CBlackListModel&, CProtocolManager&)> work,
+    CTolvaneNewDialog::Exchange kind) {
     CTolvaneNewDialog* window = Window();
     if (window == nullptr) {
         return;
@@ -199,7 +200,10 @@ void CTLNReaderTabDialog_BlackListDialog::RunDeviceWork(
     status_->setText(Text(kIdsPleaseWait));
     DisableControls();
     CBlackListModel* model = &ListModel();
-    window->WhenBusTaken([this, window, model, work = std::move(work)] {
+    window->WhenBusTaken([this, window, model, kind, work = std::move(work)] {
+        // A write runs to its end when the window closes, but the list's read after it (and a
+        // Read List, whose exchanges the close refuses) ends at its next entry: nobody will see it.
+        model->SetStopCheck([window] { return window->StopRequested(); });
         window->RunOnReader(
             [this, model, work](CProtocolManager& manager) {
                 work(*model, manager);
@@ -209,7 +213,7 @@ void CTLNReaderTabDialog_BlackListDialog::RunDeviceWork(
                     ShowOutcome();
                 });
             },
-            /*keepPages=*/true);
+            /*keepPages=*/true, kind);
     });
 }
 
@@ -245,7 +249,8 @@ void CTLNReaderTabDialog_BlackListDialog::WhenBusTakenWaiting(CTolvaneNewDialog*
 }
 
 void CTLNReaderTabDialog_BlackListDialog::OnReadList() {
-    RunDeviceWork([](CBlackListModel& m, CProtocolManager& manager) { m.ReadList(manager); });
+    RunDeviceWork([](CBlackListModel& m, CProtocolManager& manager) { m.ReadList(manager); },
+                  CTolvaneNewDialog::Exchange::Read);
 }
 
 void CTLNReaderTabDialog_BlackListDialog::OnAddSerial() {

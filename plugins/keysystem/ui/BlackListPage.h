@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "model/BlackListModel.h"
+#include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/TLNPage.h"
 
 class QLabel;
@@ -64,7 +65,10 @@ private:
     static void WhenBusTakenWaiting(CTolvaneNewDialog* window, std::function<void()> then);
     // The device frame: "Please wait...", the page greyed, the token taken, `work` on the
     // command worker, then the list shown and the status cleared on this thread.
-    void RunDeviceWork(std::function<void(CBlackListModel&, CProtocolManager&)> work);
+    // `kind`: Exchange::Read for work that only reads the reader's list.
+    void RunDeviceWork(std::function<void(CBlackListModel&, CProtocolManager&)> work,
+                       pluginsupport::CDeviceWindow::Exchange kind =
+                           pluginsupport::CDeviceWindow::Exchange::Write);
 
     uikit::CGridCtrl* grid_;
     QLabel* status_;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <platform/decimal_text.h>
@@ -390,21 +391,26 @@ void CTLNKeyTabDialog::StartKeyCommand(const KeyEdits& edits, KeyCommand command
         if (built.restoredMeaningless) {
             uikit::MessageBox(this, KeySystemResources(), kIdsKeyRestoringMeaningless);
         }
-        CKeyPageModel* key = &Key();
-        window->RunOnReader(
-            [this, window, key, command](CProtocolManager& manager) {
-                const KeyCommandResult result = RunKeyCommand(manager, *key, command);
-                return CTolvaneNewDialog::Continuation([this, window, result] {
-                    if (!result.ok) {
-                        uikit::MessageBox(this, KeySystemResources(), result.textId);
-                    } else {
-                        window->ShowOutcome(Text(result.textId));
-                    }
-                    EndKeyOperation();
-                });
-            },
-            /*keepPages=*/true);
+        RunKeyCommandOnReader(command);
     });
+}
+
+void CTLNKeyTabDialog::RunKeyCommandOnReader(KeyCommand command) {
+    CTolvaneNewDialog* window = Window();
+    CKeyPageModel* key = &Key();
+    window->RunOnReader(
+        [this, window, key, command](CProtocolManager& manager) {
+            const KeyCommandResult result = RunKeyCommand(manager, *key, command);
+            return CTolvaneNewDialog::Continuation([this, window, result] {
+                if (!result.ok) {
+                    uikit::MessageBox(this, KeySystemResources(), result.textId);
+                } else {
+                    window->ShowOutcome(Text(result.textId));
+                }
+                EndKeyOperation();
+            });
+        },
+        /*keepPages=*/true);
 }
 
 void CTLNKeyTabDialog::OnEraseKey() {
@@ -415,15 +421,44 @@ void CTLNKeyTabDialog::OnEraseKey() {
         if (!Key().Unlocked()) {
             return {};
         }
+        // What the erase would refuse or say, found before the user is asked: once confirmed
+        // the erase waits for the reader, and a close then carries it out without a dialog.
         const bool modBus = Key().ReaderKind() == KeyReaderKind::ModBus;
-        return [this, modBus] { EraseKey(modBus); }; // asks the user: without the token
+        const KeyEdits edits = EraseEdits(modBus);
+        const KeyBuildResult trial = Key().CheckKeyEdits(edits);
+        // Asks the user: without the token.
+        return [this, modBus, edits, trial] { EraseKey(modBus, edits, trial); };
     });
 }
 
-void CTLNKeyTabDialog::EraseKey(bool modBus) {
+KeyEdits CTLNKeyTabDialog::EraseEdits(bool modBus) const {
+    KeyEdits edits = CollectKeyEdits();
+    if (modBus) {
+        // What the erase writes, as the page shows it once confirmed.
+        edits.operatorText = edits.locationText = edits.machineText = "0";
+        edits.creditText = edits.bonusText = "0";
+        edits.currencyIndex = currency_->count() > 0 ? 0 : edits.currencyIndex;
+    }
+    return edits;
+}
+
+void CTLNKeyTabDialog::EraseKey(bool modBus, const KeyEdits& edits, const KeyBuildResult& trial) {
+    if (!trial.ok) {
+        if (trial.refusal) {
+            ShowRefusal(*trial.refusal);
+        }
+        return;
+    }
     if (uikit::MessageBox(this, KeySystemResources(), kIdsKeyEraseWarning,
                           uikit::MsgButtons::OkCancel, uikit::MsgIcon::Warning) != uikit::IDOK) {
         return;
+    }
+    if (trial.restoredMeaningless) {
+        uikit::MessageBox(this, KeySystemResources(), kIdsKeyRestoringMeaningless);
+    }
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr || window->IsClosing()) {
+        return; // closed while a question was open: nothing was confirmed before it
     }
     if (modBus) {
         // The page shows what the erase writes.
@@ -434,7 +469,27 @@ void CTLNKeyTabDialog::EraseKey(bool modBus) {
             currency_->setCurrentIndex(0);
         }
     }
-    StartKeyCommand(CollectKeyEdits(), KeyCommand::Erase);
+    status_->setText(Text(kIdsPleaseWait));
+    window->ShowOutcome(QString());
+    DisableControls();
+    // Confirmed: a close that begins while it waits for the reader carries it out, or says it
+    // could not.
+    window->WhenBusTakenForChange(erase_->text(), [this, window, edits] {
+        const KeyBuildResult built = PrepareKeyCommand(Key(), KeyCommand::Erase, edits, Today());
+        if (!built.ok) {
+            // The key in the field changed since the trial: nothing is sent, and why is said
+            // once the wait has ended.
+            status_->clear();
+            EnableShownKey();
+            window->ReleaseBus();
+            if (built.refusal) {
+                QTimer::singleShot(0, this,
+                                   [this, refusal = *built.refusal] { ShowRefusal(refusal); });
+            }
+            return;
+        }
+        RunKeyCommandOnReader(KeyCommand::Erase);
+    });
 }
 
 void CTLNKeyTabDialog::OnReadKeyMdb() {
@@ -459,7 +514,7 @@ void CTLNKeyTabDialog::OnReadKeyMdb() {
                     status_->clear();
                 });
             },
-            /*keepPages=*/true);
+            /*keepPages=*/true, CTolvaneNewDialog::Exchange::Read);
     });
 }
 

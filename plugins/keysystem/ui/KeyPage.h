@@ -75,8 +75,15 @@ private:
     // comes back), then the command run on the command worker; afterwards the next poll cycle
     // reads the key again.
     void StartKeyCommand(const KeyEdits& edits, KeyCommand command);
-    // "Erase Key!" once the codes were found unlocked: asks, then erases.
-    void EraseKey(bool modBus);
+    // With the key image built and the token taken: the command on the command worker, its
+    // outcome said, the key read again by the next poll cycle.
+    void RunKeyCommandOnReader(KeyCommand command);
+    // What "Erase Key!" sends: on a ModBus reader the codes, credit and bonus as 0 and the
+    // first currency.
+    KeyEdits EraseEdits(bool modBus) const;
+    // "Erase Key!" once the codes were found unlocked and `trial` checked what it sends: says
+    // its refusal, or asks, then erases as a confirmed change.
+    void EraseKey(bool modBus, const KeyEdits& edits, const KeyBuildResult& trial);
     void ShowRefusal(const KeyRefusal& refusal);
     void EndKeyOperation();
     // The configuration-key path of "Write on Key!" (KeyPageConfig.cpp).

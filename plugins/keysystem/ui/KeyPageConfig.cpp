@@ -57,37 +57,41 @@ void CTLNKeyTabDialog::WriteConfigurationKey(std::shared_ptr<CConfigKeyRun> run,
         return;
     }
     CKeyPageModel* key = &Key();
-    window->RunOnReaderHoldingBus([this, window, run, k, key](CProtocolManager& m) {
-        const ConfigFieldRead read = run->ReadFieldKey(m, *key);
-        return CTolvaneNewDialog::Continuation([this, window, run, k, key, read] {
-            if (!read.ok) {
-                EndConfigurationWrite(kIdsConfigKeyReadError, *run);
-                return;
-            }
-            if (read.field.holdsMoney) {
-                const QString question =
-                    Text(kIdsConfigKeyOverwriteMoney)
-                        .arg(Text(kIdsPrivilegeFirst + static_cast<std::uint32_t>(read.privilege)));
-                if (uikit::MessageBox(this, question, uikit::MsgButtons::YesNo,
-                                      uikit::MsgIcon::Question) != uikit::IDYES) {
-                    EndConfigurationWrite(kIdsConfigKeyCancelled, *run);
+    // Reading the key in the field only reads: a close stops it.
+    window->RunOnReaderHoldingBus(
+        [this, window, run, k, key](CProtocolManager& m) {
+            const ConfigFieldRead read = run->ReadFieldKey(m, *key);
+            return CTolvaneNewDialog::Continuation([this, window, run, k, key, read] {
+                if (!read.ok) {
+                    EndConfigurationWrite(kIdsConfigKeyReadError, *run);
                     return;
                 }
-            }
-            window->RunOnReaderHoldingBus([this, run, k, key](CProtocolManager& m) {
-                const bool ok = run->WriteKey(m, *key, k);
-                return CTolvaneNewDialog::Continuation([this, run, k, ok] {
-                    if (!ok) {
-                        EndConfigurationWrite(kIdsConfigKeyWriteError, *run);
-                    } else if (k == run->Count()) {
-                        EndConfigurationWrite(kIdsConfigKeyDone, *run);
-                    } else {
-                        WriteConfigurationKey(run, k + 1);
+                if (read.field.holdsMoney) {
+                    const QString question =
+                        Text(kIdsConfigKeyOverwriteMoney)
+                            .arg(Text(kIdsPrivilegeFirst +
+                                      static_cast<std::uint32_t>(read.privilege)));
+                    if (uikit::MessageBox(this, question, uikit::MsgButtons::YesNo,
+                                          uikit::MsgIcon::Question) != uikit::IDYES) {
+                        EndConfigurationWrite(kIdsConfigKeyCancelled, *run);
+                        return;
                     }
+                }
+                window->RunOnReaderHoldingBus([this, run, k, key](CProtocolManager& m) {
+                    const bool ok = run->WriteKey(m, *key, k);
+                    return CTolvaneNewDialog::Continuation([this, run, k, ok] {
+                        if (!ok) {
+                            EndConfigurationWrite(kIdsConfigKeyWriteError, *run);
+                        } else if (k == run->Count()) {
+                            EndConfigurationWrite(kIdsConfigKeyDone, *run);
+                        } else {
+                            WriteConfigurationKey(run, k + 1);
+                        }
+                    });
                 });
             });
-        });
-    });
+        },
+        CTolvaneNewDialog::Exchange::Read);
 }
 
 void CTLNKeyTabDialog::EndConfigurationWrite(std::uint32_t messageId, const CConfigKeyRun& run) {

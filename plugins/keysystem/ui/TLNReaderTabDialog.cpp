@@ -406,29 +406,43 @@ void CTLNReaderTabDialog::OnSynchTime() {
 }
 
 void CTLNReaderTabDialog::OnInitDevice() {
-    if (uikit::MessageBox(&window_, KeySystemResources(), kIdsInitDeviceWarning,
-                          uikit::MsgButtons::OkCancel, uikit::MsgIcon::Warning) != uikit::IDOK) {
-        return;
-    }
     window_.SetStatusText(Text(kIdsPleaseWait));
     DisablePages();
+    // Whatever may refuse or ask comes before the change waits for the reader: once it is
+    // confirmed a close carries it out (or says it could not), and no dialog opens then.
     window_.WhenBusTaken([this] {
         // The serial number the mode page holds now goes to the reader. A page that refuses
         // what is typed on it (it said why) would send its old serial back: nothing is sent.
-        if (tabs_->HasPage(PageSlot::Mode) && CollectEdits({PageSlot::Mode}).empty()) {
-            window_.ReleaseBus();
+        const bool refused =
+            tabs_->HasPage(PageSlot::Mode) && CollectEdits({PageSlot::Mode}).empty();
+        window_.ReleaseBus();
+        if (refused) {
             EnablePagesAsShown();
             return;
         }
-        const InitDeviceSettings settings = SettingsNow(window_.PluginSettings());
-        const std::uint8_t kind = window_.DeviceKind();
-        const ReaderIdentity identity = window_.Identity();
-        CReaderModels* models = &models_;
-        window_.RunOnReader([this, settings, kind, identity, models](CProtocolManager& manager) {
-            const OperationOutcome outcome = InitDevice(manager, kind, identity, *models, settings);
-            return CTolvaneNewDialog::Continuation(
-                [this, outcome] { ShowInitDeviceOutcome(outcome); });
-        });
+        const bool confirmed =
+            uikit::MessageBox(&window_, KeySystemResources(), kIdsInitDeviceWarning,
+                              uikit::MsgButtons::OkCancel, uikit::MsgIcon::Warning) == uikit::IDOK;
+        if (window_.IsClosing()) {
+            return; // closed while the question was open: nothing was confirmed before it
+        }
+        if (!confirmed) {
+            EnablePagesAsShown();
+            return;
+        }
+        // The pages stay disabled from here on: the mode page's model keeps what was taken.
+        window_.WhenBusTakenForChange(initDevice_->text(), [this] { RunInitDevice(); });
+    });
+}
+
+void CTLNReaderTabDialog::RunInitDevice() {
+    const InitDeviceSettings settings = SettingsNow(window_.PluginSettings());
+    const std::uint8_t kind = window_.DeviceKind();
+    const ReaderIdentity identity = window_.Identity();
+    CReaderModels* models = &models_;
+    window_.RunOnReader([this, settings, kind, identity, models](CProtocolManager& manager) {
+        const OperationOutcome outcome = InitDevice(manager, kind, identity, *models, settings);
+        return CTolvaneNewDialog::Continuation([this, outcome] { ShowInitDeviceOutcome(outcome); });
     });
 }
 

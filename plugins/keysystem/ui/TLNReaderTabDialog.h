@@ -84,6 +84,8 @@ private:
     QString ChangeLines(const std::vector<AmountChange>& changed);
     // A write that did not start: the token goes back, everything typed stays.
     void AbandonWrite();
+    // Init Device once confirmed, with the token taken for it.
+    void RunInitDevice();
     void ShowInitDeviceOutcome(const OperationOutcome& outcome);
     // The status bar's line after Write M / P / V, naming the pages by their tabs.
     void ShowWriteOutcome(const WriteAllResult& result);

@@ -223,12 +223,12 @@ void CTolvaneNewDialog::ApplySizes(const ReaderSizes& sizes, bool initPages) {
     }
 }
 
-void CTolvaneNewDialog::RunOnReader(ReaderWork work, bool keepPages) {
-    RunReaderCommand(std::move(work), keepPages, /*releaseAfter=*/true);
+void CTolvaneNewDialog::RunOnReader(ReaderWork work, bool keepPages, Exchange kind) {
+    RunReaderCommand(std::move(work), keepPages, /*releaseAfter=*/true, kind);
 }
 
-void CTolvaneNewDialog::RunOnReaderHoldingBus(ReaderWork work) {
-    RunReaderCommand(std::move(work), /*keepPages=*/true, /*releaseAfter=*/false);
+void CTolvaneNewDialog::RunOnReaderHoldingBus(ReaderWork work, Exchange kind) {
+    RunReaderCommand(std::move(work), /*keepPages=*/true, /*releaseAfter=*/false, kind);
 }
 
 void CTolvaneNewDialog::RunReaderCommand(ReaderWork work, bool keepPages, bool releaseAfter,

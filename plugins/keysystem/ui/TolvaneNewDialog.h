@@ -71,12 +71,13 @@ public:
     QLabel* OutcomeLabel() const { return outcome_; }
     // With the token taken (WhenBusTaken): runs `work` on the command worker, then its continuation
     // on this thread, then gives the token back. The pages are read back by the next poll cycle
-    // unless `keepPages`.
-    void RunOnReader(ReaderWork work, bool keepPages = false);
+    // unless `keepPages`. Work that only reads says so (Exchange::Read): a close stops it at its
+    // next exchange instead of waiting for it.
+    void RunOnReader(ReaderWork work, bool keepPages = false, Exchange kind = Exchange::Write);
     // As RunOnReader with the pages kept, but the token stays taken after the continuation,
     // which passes it to the next step (another command) or gives it back (ReleaseBus): a
     // sequence that asks the user between its requests holds the token from first to last.
-    void RunOnReaderHoldingBus(ReaderWork work);
+    void RunOnReaderHoldingBus(ReaderWork work, Exchange kind = Exchange::Write);
     // The reader's protocol manager, for work that takes no bus token (each of its operations
     // holds the port lock): on a worker only, and never after this window is gone.
     CProtocolManager& Manager();

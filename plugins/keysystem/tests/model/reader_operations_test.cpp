@@ -76,6 +76,7 @@ TEST_F(InitDeviceTest, AReaderWhoseSerialCannotBeReadIsNotErased) {
     const tolvane::OperationOutcome outcome =
         tolvane::InitDevice(session->Manager(), tolvane::kDeviceLegacy, executive, models, {});
     EXPECT_EQ(outcome.messageId, tolvane::kIdsErrorReadingDevice);
+    EXPECT_EQ(outcome.secondLineId, tolvane::kIdsInitNotComplete);
     EXPECT_EQ(sim.Initialisations(), 0);
     EXPECT_THAT(sim.Commands(), Not(Contains(legacy_cmd::kWriteSerial)));
 }

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace window_test {
 namespace {
@@ -161,6 +162,38 @@ TEST_F(AuditPageTest, AResetAskedForBeforeTheCloseReachesTheReaderBeforeTheWindo
         EXPECT_EQ(sim.Register(reader_map::kTotalCounters + 1), 0) << "the reset was dropped";
         EXPECT_EQ(released.calls - releasedBefore, 1);
     }
+}
+
+// One reset at a time: while a reset waits for the reader, whatever shows the page again (the
+// poll cycle's reload shows the counters with the token it holds) leaves the four reset
+// buttons grey, and a second reset asked for meanwhile is refused. Only the first reaches the
+// reader, and the buttons come back once its outcome is shown.
+TEST_F(AuditPageTest, ASecondResetIsRefusedWhileTheFirstWaits) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    sim.SetRegister(reader_map::kTotalCounters + 1, 700);
+    sim.SetRegister(reader_map::kPartialCounters + 1, 500);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    QPushButton* totals = page->Button(kResetTotals);
+    ASSERT_TRUE(TakeTokenWhileEnabled(window, totals));
+    const std::uint32_t done = window->CommandsDone();
+    totals->click();
+    // As the poll cycle's reload shows the page, with the token held.
+    page->ShowCounters();
+    Screenshot("keysystem_audit_reset_waiting_after_reload");
+    for (int id : {kResetPartial, kResetTotals, kResetDeposit, kResetHappyHour}) {
+        EXPECT_FALSE(page->Button(id)->isEnabled()) << "reset button " << id;
+    }
+    page->OnReset(tolvane::AuditReset::Partial);
+    window->BusToken().Release();
+    ASSERT_TRUE(WaitFor([&] { return !page->ResetUnderWay(); }, kPagesReadLimitMs));
+    ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done && !window->CommandRunning(); },
+                        kPagesReadLimitMs));
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdResetTotal), 1);
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdResetPartial), 0) << "a second reset was sent";
+    EXPECT_EQ(sim.Register(reader_map::kPartialCounters + 1), 500);
+    EXPECT_TRUE(WaitFor([&] { return page->Button(kResetPartial)->isEnabled(); }));
 }
 
 TEST_F(AuditPageTest, DemoReaderShowsItsFigures) {
@@ -372,34 +405,40 @@ TEST_F(AuditDetailTest, AFailedReadOffersNoDataUntilAReadSucceeds) {
         WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
     EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 9) << "not reset";
 
-    boxes.Clear();
-    checked = false;
-    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
-        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
-        if (!boxes.Texts().empty()) {
-            // This read failed too (a loaded machine can starve the simulator): still nothing
-            // is offered.
-            for (int id : kOffersFigures) {
-                EXPECT_FALSE(enabled(detail, id)) << id;
+    // Details again until a read succeeds (a loaded machine can starve the simulator, and a
+    // read that fails again still offers nothing); the second half is never skipped.
+    constexpr int kReadTries = 10;
+    bool readOk = false;
+    for (int attempt = 0; attempt < kReadTries && !readOk; ++attempt) {
+        boxes.Clear();
+        checked = false;
+        WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+            EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+            if (!boxes.Texts().empty()) {
+                for (int id : kOffersFigures) {
+                    EXPECT_FALSE(enabled(detail, id)) << id;
+                }
+                checked = true;
+                QTest::keyClick(&detail, Qt::Key_Escape);
+                return;
             }
+            readOk = true;
+            EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "9");
+            for (int id : kOffersFigures) {
+                EXPECT_TRUE(enabled(detail, id)) << id;
+            }
+            qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes))->click();
+            EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 30000));
+            EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 0);
+            EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "0");
             checked = true;
             QTest::keyClick(&detail, Qt::Key_Escape);
-            return;
-        }
-        EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "9");
-        for (int id : kOffersFigures) {
-            EXPECT_TRUE(enabled(detail, id)) << id;
-        }
-        qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes))->click();
-        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 30000));
-        EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 0);
-        EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "0");
-        checked = true;
-        QTest::keyClick(&detail, Qt::Key_Escape);
-    });
-    ClickDetails(page);
-    ASSERT_TRUE(
-        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+        });
+        ClickDetails(page);
+        ASSERT_TRUE(
+            WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+    }
+    EXPECT_TRUE(readOk) << "no read of Details succeeded in " << kReadTries << " tries";
 }
 
 // A reset in "Details" that the reader does not take is said; the figures read back stay.
@@ -450,6 +489,48 @@ TEST_F(AuditDetailTest, TheFiguresFieldsTakeNoFocus) {
             EXPECT_TRUE(edit->isReadOnly()) << id;
             EXPECT_EQ(edit->focusPolicy(), Qt::NoFocus) << id;
         }
+        checked = true;
+        QTest::keyClick(&detail, Qt::Key_Escape);
+    });
+    ClickDetails(page);
+    ASSERT_TRUE(
+        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+}
+
+// Tab from the coin grid, which shows figures only, goes on to the window's other controls:
+// Back, EVA DTS and HTML are all reached, as from any other control.
+TEST_F(AuditDetailTest, TabLeavesTheReadOnlyGridsForTheButtons) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    bool checked = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        QWidget* back = uikit::FindControl(&detail, 2);
+        QWidget* eva = uikit::FindControl(&detail, ad::kEvaDts);
+        QWidget* html = uikit::FindControl(&detail, ad::kHtml);
+        ASSERT_TRUE(back != nullptr && eva != nullptr && html != nullptr);
+        ASSERT_TRUE(WaitFor([&] { return eva->isEnabled() && html->isEnabled(); }));
+        detail.activateWindow();
+        uikit::CGridCtrl* coins = detail.Grid(ad::kCoinGrid);
+        coins->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return coins->hasFocus(); }));
+        std::set<QWidget*> reached;
+        // More presses than the grids have cells: a grid that keeps Tab never lets go.
+        for (int i = 0; i < 200 && reached.size() < 3; ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Tab);
+            for (QWidget* w : {back, eva, html}) {
+                if (w->hasFocus()) {
+                    reached.insert(w);
+                }
+            }
+        }
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(&detail, "keysystem_audit_detail_tab");
+        EXPECT_EQ(reached.size(), 3u) << "Tab stayed in a grid";
         checked = true;
         QTest::keyClick(&detail, Qt::Key_Escape);
     });

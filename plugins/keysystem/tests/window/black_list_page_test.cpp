@@ -184,6 +184,50 @@ TEST_F(BlackListPageTest, ModBusListOf25FillsTwoColumns) {
     EXPECT_EQ(grid->GetItemText(2, 2), "70023");
 }
 
+// A close while the page reads the reader's list, by Read List or after Add, stops the read at
+// its next entry: the window goes long before a slow reader (each entry's command done only
+// after fifteen polls of it) has given its whole list, and the Add itself reached the reader.
+TEST_F(BlackListPageTest, AClosedWindowStopsReadingTheListAtItsNextEntry) {
+    enum class Work { ReadList, AddThenReadBack };
+    for (const Work work : {Work::ReadList, Work::AddThenReadBack}) {
+        SCOPED_TRACE(work == Work::ReadList ? "Read List" : "Add, then the read back");
+        devsim::ModbusReaderSim sim(ports, "COM1");
+        SeedModBusReader(sim);
+        Serials serials;
+        for (std::uint32_t i = 1; i <= 60; ++i) {
+            serials.push_back(800 + i);
+        }
+        sim.SetBlackList(serials);
+        CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceModBus);
+        ASSERT_NE(page, nullptr);
+        if (work == Work::AddThenReadBack) {
+            ASSERT_TRUE(Click(page, kRead)); // Add needs the reader's whole list first
+            WhenDialogShows<tolvane::CBlackListEntryDialog>([](auto& dialog) {
+                dialog.SerialEdit()->setText("9999");
+                dialog.accept();
+            });
+        }
+        QPointer<CTolvaneNewDialog> open = window;
+        sim.SetCommandCompletion(devsim::CommandCompletion::AfterPolls, 15);
+        const int before = sim.CommandCount(reader_map::kCmdReadBlackList);
+        ASSERT_TRUE(ClickWhenEnabled(page->Button(work == Work::ReadList ? kRead : kAdd)));
+        ASSERT_TRUE(
+            WaitFor([&] { return sim.CommandCount(reader_map::kCmdReadBlackList) >= before + 2; },
+                    kPagesReadLimitMs));
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(window, "keysystem_black_list_reading_before_close");
+        const int atClose = sim.CommandCount(reader_map::kCmdReadBlackList);
+        window->CancelButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return open.isNull(); }, kPagesReadLimitMs));
+        window = nullptr;
+        // The entry on the line at the close may end; a read that went on would ask for all 60.
+        EXPECT_LE(sim.CommandCount(reader_map::kCmdReadBlackList), atClose + 1);
+        if (work == Work::AddThenReadBack) {
+            EXPECT_EQ(sim.BlackList().back(), 9999u) << "the Add did not reach the reader";
+        }
+    }
+}
+
 TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
     devsim::LegacyReaderSim sim(ports, "COM1");
     SeedLegacyReader(sim);

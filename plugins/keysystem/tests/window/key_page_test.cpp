@@ -19,6 +19,7 @@
 #include <QComboBox>
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <algorithm>
 
@@ -167,6 +168,38 @@ TEST_F(KeyPageTest, ModBusUserKeyIsLockedUntilItsCodesThenWrittenAndErased) {
     EXPECT_EQ(f.machineCode, 0);
     EXPECT_EQ(f.day, 0);
     EXPECT_EQ(modbus.Key()->at(5), devsim::KeyBank{});
+}
+
+// An erase confirmed while the poll cycle holds the token for a key probe, then the window
+// closed before the erase had its turn: the erase reaches the key before the window goes.
+TEST_F(KeyPageTest, AnEraseConfirmedBeforeTheCloseReachesTheKeyBeforeTheWindowGoes) {
+    SeedModBusReader(modbus);
+    ASSERT_NE(OpenWithKey(modbus, tolvane::kDeviceModBus, *devsim::DemoKey("user")), nullptr);
+    Unlock();
+    QPointer<CTolvaneNewDialog> open = window;
+    int warnings = 0;
+    // The warning is answered with the token taken meanwhile, as a key probe takes it.
+    const uikit::MessageBoxHook recorder =
+        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
+            if (box.stringId == tolvane::kIdsKeyEraseWarning) {
+                ++warnings;
+                EXPECT_TRUE(WaitFor([&] { return window->BusToken().TryTake(); }));
+            }
+            return uikit::IDOK;
+        });
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kErase)));
+    ASSERT_TRUE(WaitFor([&] { return warnings == 1; }));
+    uikit::SetMessageBoxHook(recorder);
+    window->CancelButton()->click();
+    ASSERT_TRUE(window->IsClosing());
+    uikit::test::SaveScreenshot(window, "key_page_erase_waits_at_close");
+    window->BusToken().Release();
+    ASSERT_TRUE(WaitFor([&] { return open.isNull(); }, kPagesReadLimitMs));
+    window = nullptr;
+    const devsim::KeyFields f = devsim::ReadKeyFields(*modbus.Key());
+    EXPECT_EQ(f.credit, 0u) << "the erase was dropped";
+    EXPECT_EQ(f.type, 0);
+    EXPECT_EQ(released.calls, 1);
 }
 
 // The plug-in's "LimitRechargeKey" as the window start reads it, and as the settings dialog

@@ -15,6 +15,7 @@
 
 #include <gmock/gmock.h>
 
+#include <QPointer>
 #include <QTimer>
 
 #include <chrono>
@@ -56,14 +57,38 @@ class ReaderPageTest : public WindowTest {
 protected:
     // The frame's operations reach every page: each is built from the start.
     ReaderPageTest() { buildAllPages = true; }
-    CTolvaneNewDialog* OpenLoaded(std::uint8_t kind) {
-        CTolvaneNewDialog* window = Open(kind, pages.Factories());
-        window->SetPluginSettings(&settings);
-        EXPECT_TRUE(WaitFor([&] {
-            return window->Poll().pagesLoaded &&
-                   window->ReaderPage()->WriteAllButton()->isEnabled();
-        }));
-        return window;
+    CTolvaneNewDialog* OpenLoaded(std::uint8_t kind) { return OpenLoaded(kind, pages.Factories()); }
+    // Opens a window with `set` and waits until its pages show. A window that could not
+    // identify the reader as it came up (every reply late on a loaded machine) says so and
+    // goes by itself; it is opened again, as a user would: no test here is about that first
+    // identification. Null (and a failure) when it never comes up.
+    CTolvaneNewDialog* OpenLoaded(std::uint8_t kind, const tolvane::CTLNPageSet& set) {
+        constexpr int kOpenings = 5;
+        for (int opening = 0; opening < kOpenings; ++opening) {
+            const int releasedBefore = released.calls;
+            QPointer<CTolvaneNewDialog> window = Open(kind, set);
+            if (!window.isNull()) {
+                window->SetPluginSettings(&settings);
+                const bool loaded = WaitFor(
+                    [&] {
+                        return window.isNull() ||
+                               (window->Poll().pagesLoaded &&
+                                window->ReaderPage()->WriteAllButton()->isEnabled());
+                    },
+                    kPagesReadLimitMs);
+                if (!window.isNull()) {
+                    EXPECT_TRUE(loaded);
+                    return window;
+                }
+            }
+            // Gone: once it has given the port back, what it left is forgotten.
+            EXPECT_TRUE(WaitFor([&] { return released.calls > releasedBefore; }));
+            released.calls = releasedBefore;
+            pages.journal.Clear();
+            boxes.Clear();
+        }
+        ADD_FAILURE() << "the window never identified the reader";
+        return nullptr;
     }
     // Lets the poll cycle read the pages back after a button cleared the reload flag.
     void AwaitReload(CTolvaneNewDialog* window) {
@@ -238,12 +263,18 @@ TEST_F(ReaderPageTest, InitDeviceAnsweredWithCancelChangesNothing) {
     pages.journal.Clear();
     sim.ClearExchanges();
     window->ReaderPage()->InitDeviceButton()->click();
+    // The question comes once the mode page's entries were taken (a refused one is said
+    // before it), and before the change waits for the reader.
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{
                                  "WARNING: this operation will ERASE your device. Are you sure ?"});
-    EXPECT_THAT(pages.journal.Entries(), IsEmpty());
+    ASSERT_TRUE(WaitFor([&] { return window->ReaderPage()->InitDeviceButton()->isEnabled(); }));
+    EXPECT_THAT(pages.journal.Entries(), Contains("collect mode"));
+    EXPECT_THAT(pages.journal.Starting("write"), IsEmpty());
+    EXPECT_THAT(pages.journal.Starting("read"), IsEmpty());
     EXPECT_THAT(sim.Commands(), Not(Contains(legacy_cmd::kInitialise)));
+    EXPECT_THAT(sim.Commands(), Not(Contains(legacy_cmd::kWriteSerial)));
     EXPECT_TRUE(window->Poll().pagesLoaded);
-    EXPECT_TRUE(window->ReaderPage()->InitDeviceButton()->isEnabled());
 }
 
 // The mode page refuses what is typed on it (its own message comes): Init Device, which would
@@ -462,15 +493,28 @@ INSTANTIATE_TEST_SUITE_P(Commands, OutcomeTest, testing::ValuesIn(kOutcomeCases)
                          });
 
 // Init Device stops at the first step the reader did not take and names it, as it names a
-// production file it could not load; nothing after that step is sent.
+// production file it could not load, and says that the initialization is not complete; nothing
+// after that step is sent. Every step has its case, on each reader that takes it: on a legacy
+// reader the serial read (without a mode page to give one), the erase, the serial; on a ModBus
+// reader in Orvanta mode the cash-box reset, the identification codes and the store; on either
+// the identification read that follows, and the production set-up's clock, files, erase, pages
+// and store (a ModBus reader erases nothing and takes no serial number: nothing to refuse).
 struct InitStepCase {
     const char* name;
-    bool modbus;
-    bool production;
-    std::function<void(devsim::LegacyReaderSim&, TestPageSet&)> spoilLegacy;
-    bool refuseStore; // the ModBus reader does not confirm storing the settings
-    const char* message;
-    std::vector<std::string> writes; // the pages written, in order
+    bool modbus = false;
+    std::uint16_t modbusMode = 0; // the ModBus reader's mode of operation
+    bool production = false;
+    bool ignore120 = true;
+    bool modePage = true;
+    // What refuses the step, set once the window has read the reader.
+    std::function<void(devsim::LegacyReaderSim&)> spoilLegacy;
+    std::function<void(devsim::ModbusReaderSim&)> spoilModbus;
+    std::function<void(TestPageSet&)> spoilPages;
+    const char* failed = ""; // the message's first line; "Initialization not complete!" follows
+    std::vector<std::string> writes;  // the pages written, in order
+    std::vector<std::uint8_t> unsent; // legacy commands the failure kept off the wire
+    // The ModBus reader was told to store its settings (a retried request may tell it twice).
+    bool stored = false;
 };
 
 void PrintTo(const InitStepCase& c, std::ostream* out) {
@@ -486,93 +530,264 @@ TEST_P(InitDeviceStepTest, TheFailedStepIsNamed) {
     std::optional<devsim::LegacyReaderSim> legacy;
     if (c.modbus) {
         modbus.emplace(ports, "COM1");
-        SeedModBusReader(*modbus, c.production ? 0 : tolvane::kModBusModeOrvanta);
-        if (c.refuseStore) {
-            modbus->ForceCommandResult(devsim::modbus_reader::kResultFailed,
-                                       devsim::modbus_reader::Command::StoreSettings);
-        }
+        SeedModBusReader(*modbus, c.modbusMode);
     } else {
         legacy.emplace(ports, "COM1");
         SeedLegacyReader(*legacy);
     }
     settings.production = {c.production, "m.tlm", "p.tlp", "v.tlv"};
-    settings.ignore120 = true;
+    settings.ignore120 = c.ignore120;
+    tolvane::CTLNPageSet set = pages.Factories();
+    if (!c.modePage) {
+        set.pages.erase(tolvane::PageSlot::Mode);
+    }
     CTolvaneNewDialog* window =
-        OpenLoaded(c.modbus ? tolvane::kDeviceModBus : tolvane::kDeviceLegacy);
+        OpenLoaded(c.modbus ? tolvane::kDeviceModBus : tolvane::kDeviceLegacy, set);
+    ASSERT_NE(window, nullptr);
     if (legacy && c.spoilLegacy) {
-        c.spoilLegacy(*legacy, pages);
+        c.spoilLegacy(*legacy);
+    }
+    if (modbus && c.spoilModbus) {
+        c.spoilModbus(*modbus);
+    }
+    if (c.spoilPages) {
+        c.spoilPages(pages);
+    }
+    if (legacy) {
+        legacy->ClearExchanges();
     }
     pages.journal.Clear();
     boxes.Clear();
     ASSERT_TRUE(ClickAndWait(window, window->ReaderPage()->InitDeviceButton()));
     ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
-    EXPECT_EQ(boxes.Texts().back(), QString::fromUtf8(c.message));
+    EXPECT_EQ(boxes.Texts().back(),
+              QString::fromUtf8(c.failed) + QStringLiteral("\nInitialization not complete!"));
     std::vector<std::string> written;
     for (const std::string& entry : pages.journal.Starting("write")) {
         written.push_back(entry.substr(std::string("write ").size()));
     }
     EXPECT_EQ(written, c.writes);
+    if (legacy) {
+        for (std::uint8_t command : c.unsent) {
+            EXPECT_THAT(legacy->Commands(), Not(Contains(command))) << "command " << int(command);
+        }
+    }
+    if (modbus) {
+        const std::uint16_t store =
+            devsim::modbus_reader::CoilOf(devsim::modbus_reader::Command::StoreSettings);
+        EXPECT_EQ(modbus->CommandCount(store) > 0, c.stored);
+    }
     EXPECT_TRUE(window->StatusTextLabel()->text().isEmpty());
+    // The reader takes everything again, and the window reads it back.
+    if (legacy) {
+        legacy->ClearFaults();
+    } else {
+        modbus->ClearRefusals();
+        modbus->ForceCommandResult(std::nullopt);
+    }
     AwaitReload(window);
 }
+
+namespace modbus_map = devsim::modbus_reader;
+
+// The legacy reader drops every exchange of `command`.
+std::function<void(devsim::LegacyReaderSim&)> LegacyRefuses(std::uint8_t command) {
+    return [command](devsim::LegacyReaderSim& sim) {
+        sim.InjectFault(devsim::LegacyFault::WrongParameterCount, devsim::LegacyReaderSim::kAlways,
+                        command);
+    };
+}
+// The ModBus reader refuses requests that read or write first..last.
+std::function<void(devsim::ModbusReaderSim&)>
+ModbusRefuses(devsim::ModbusAccess access, std::uint16_t first, std::uint16_t last) {
+    return [=](devsim::ModbusReaderSim& sim) { sim.RefuseAccess(access, first, last); };
+}
+// The ModBus reader reports `command` failed.
+std::function<void(devsim::ModbusReaderSim&)> ModbusFails(modbus_map::Command command) {
+    return [command](devsim::ModbusReaderSim& sim) {
+        sim.ForceCommandResult(modbus_map::kResultFailed, command);
+    };
+}
+// The page `page` cannot load its production file, or its write fails.
+std::function<void(TestPageSet&)> FileRefused(const char* page) {
+    return [page](TestPageSet& pages) { pages.scripts[page].loads = false; };
+}
+std::function<void(TestPageSet&)> WriteRefused(const char* page) {
+    return [page](TestPageSet& pages) { pages.scripts[page].writes = false; };
+}
+
+const std::uint16_t kClockCoil = modbus_map::CoilOf(modbus_map::Command::SetClock);
+const char* const kReadFailed = "Error reading from device!";
+const char* const kStoreUnconfirmed = "The reader did not confirm storing the settings: it may "
+                                      "lose them when it is switched off.";
+using devsim::ModbusAccess;
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, InitDeviceStepTest,
     ::testing::Values(
-        InitStepCase{"EraseUnanswered",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim& sim, TestPageSet&) {
-                         sim.InjectFault(devsim::LegacyFault::WrongParameterCount,
-                                         devsim::LegacyReaderSim::kAlways, legacy_cmd::kInitialise);
-                     },
-                     false,
-                     "Erasing of the device failed!\nInitialization not complete!",
-                     {}},
-        InitStepCase{"ModeRefused",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
-                         pages.scripts["mode"].writes = false;
-                     },
-                     false,
-                     "Writing of Mode settings failed!\nInitialization not complete!",
-                     {"mode"}},
-        InitStepCase{"PriceRefused",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
-                         pages.scripts["price"].writes = false;
-                     },
-                     false,
-                     "Writing of Price settings failed!\nInitialization not complete!",
-                     {"mode", "price"}},
-        InitStepCase{"ValidatorsRefused",
-                     false,
-                     true,
-                     [](devsim::LegacyReaderSim&, TestPageSet& pages) {
-                         pages.scripts["validators"].writes = false;
-                     },
-                     false,
-                     "Writing of Validator settings failed!\nInitialization not complete!",
-                     {"mode", "price", "validators"}},
-        InitStepCase{"ProductionStoreUnconfirmed",
-                     true,
-                     true,
-                     {},
-                     true,
-                     "The reader did not confirm storing the settings: it may lose them when "
-                     "it is switched off.\nInitialization not complete!",
-                     {"mode"}},
-        InitStepCase{"OrvantaStoreUnconfirmed",
-                     true,
-                     false,
-                     {},
-                     true,
-                     "The reader did not confirm storing the settings: it may lose them when "
-                     "it is switched off.\nInitialization not complete!",
-                     {}}),
+        // A legacy reader.
+        InitStepCase{.name = "SerialUnreadWithoutModePage",
+                     .ignore120 = false,
+                     .modePage = false,
+                     .spoilLegacy =
+                         [](devsim::LegacyReaderSim& sim) {
+                             sim.InjectFault(devsim::LegacyFault::Silence,
+                                             devsim::LegacyReaderSim::kAlways,
+                                             legacy_cmd::kReadSerial);
+                         },
+                     .failed = kReadFailed,
+                     .unsent = {legacy_cmd::kInitialise, legacy_cmd::kWriteSerial}},
+        InitStepCase{.name = "ExecutiveEraseUnanswered",
+                     .ignore120 = false,
+                     .spoilLegacy = LegacyRefuses(legacy_cmd::kInitialise),
+                     .failed = "Erasing of the device failed!",
+                     .unsent = {legacy_cmd::kWriteSerial}},
+        InitStepCase{.name = "SerialRefused",
+                     .spoilLegacy = LegacyRefuses(legacy_cmd::kWriteSerial),
+                     .failed = "Writing of the serial number failed!"},
+        InitStepCase{.name = "ClockRefused",
+                     .production = true,
+                     .spoilLegacy = LegacyRefuses(legacy_cmd::kWriteClock),
+                     .failed = "Setting of the device clock failed!",
+                     .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{.name = "ModeFileRefused",
+                     .production = true,
+                     .spoilPages = FileRefused("mode"),
+                     .failed = "Loading of Mode settings failed!",
+                     .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{.name = "PriceFileRefused",
+                     .production = true,
+                     .spoilPages = FileRefused("price"),
+                     .failed = "Loading of Price settings failed!",
+                     .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{.name = "ValidatorFileRefused",
+                     .production = true,
+                     .spoilPages = FileRefused("validators"),
+                     .failed = "Loading of Validator settings failed!",
+                     .unsent = {legacy_cmd::kInitialise}},
+        InitStepCase{.name = "EraseUnanswered",
+                     .production = true,
+                     .spoilLegacy = LegacyRefuses(legacy_cmd::kInitialise),
+                     .failed = "Erasing of the device failed!"},
+        InitStepCase{.name = "ModeRefused",
+                     .production = true,
+                     .spoilPages = WriteRefused("mode"),
+                     .failed = "Writing of Mode settings failed!",
+                     .writes = {"mode"}},
+        InitStepCase{.name = "PriceRefused",
+                     .production = true,
+                     .spoilPages = WriteRefused("price"),
+                     .failed = "Writing of Price settings failed!",
+                     .writes = {"mode", "price"}},
+        InitStepCase{.name = "ValidatorsRefused",
+                     .production = true,
+                     .spoilPages = WriteRefused("validators"),
+                     .failed = "Writing of Validator settings failed!",
+                     .writes = {"mode", "price", "validators"}},
+        // A ModBus reader in Orvanta mode.
+        InitStepCase{.name = "OrvantaReidentificationFailed",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .spoilModbus = ModbusRefuses(ModbusAccess::Read, modbus_map::kFirmware,
+                                                  modbus_map::kFirmware),
+                     .failed = kReadFailed},
+        InitStepCase{.name = "CashBoxRefused",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .spoilModbus = ModbusRefuses(ModbusAccess::Write, modbus_map::kCashBoxData,
+                                                  modbus_map::kCashBoxData + 1),
+                     .failed = "Reset of the cash-box data failed!"},
+        InitStepCase{.name = "IdentificationRefused",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .spoilModbus = ModbusRefuses(ModbusAccess::Write, modbus_map::kReaderSerial,
+                                                  modbus_map::kReaderSerial + 1),
+                     .failed = "Writing of the identification codes failed!"},
+        InitStepCase{.name = "OrvantaStoreUnconfirmed",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .spoilModbus = ModbusFails(modbus_map::Command::StoreSettings),
+                     .failed = kStoreUnconfirmed,
+                     .stored = true},
+        // A ModBus reader in production: Executive, or Orvanta (the validator page too).
+        InitStepCase{.name = "ProductionReidentificationFailed",
+                     .modbus = true,
+                     .production = true,
+                     .spoilModbus = ModbusRefuses(ModbusAccess::Read, modbus_map::kFirmware,
+                                                  modbus_map::kFirmware),
+                     .failed = kReadFailed},
+        // The clock command reports no result: the reader refuses its coil.
+        InitStepCase{.name = "ModBusClockRefused",
+                     .modbus = true,
+                     .production = true,
+                     .spoilModbus = ModbusRefuses(ModbusAccess::Write, kClockCoil, kClockCoil),
+                     .failed = "Setting of the device clock failed!"},
+        InitStepCase{.name = "ModBusModeFileRefused",
+                     .modbus = true,
+                     .production = true,
+                     .spoilPages = FileRefused("mode"),
+                     .failed = "Loading of Mode settings failed!"},
+        InitStepCase{.name = "OrvantaValidatorFileRefused",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .production = true,
+                     .spoilPages = FileRefused("validators"),
+                     .failed = "Loading of Validator settings failed!",
+                     .stored = true},
+        InitStepCase{.name = "ModBusModeRefused",
+                     .modbus = true,
+                     .production = true,
+                     .spoilPages = WriteRefused("mode"),
+                     .failed = "Writing of Mode settings failed!",
+                     .writes = {"mode"}},
+        InitStepCase{.name = "OrvantaValidatorsRefused",
+                     .modbus = true,
+                     .modbusMode = tolvane::kModBusModeOrvanta,
+                     .production = true,
+                     .spoilPages = WriteRefused("validators"),
+                     .failed = "Writing of Validator settings failed!",
+                     .writes = {"mode", "validators"},
+                     .stored = true},
+        InitStepCase{.name = "ProductionStoreUnconfirmed",
+                     .modbus = true,
+                     .production = true,
+                     .spoilModbus = ModbusFails(modbus_map::Command::StoreSettings),
+                     .failed = kStoreUnconfirmed,
+                     .writes = {"mode"},
+                     .stored = true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Init Device confirmed while the poll cycle holds the token, then the window closed by the host
+// before it had its turn: it reaches the reader (the cash box cleared, the settings stored) before
+// the window goes.
+TEST_F(ReaderPageTest, AnInitDeviceConfirmedBeforeTheCloseReachesTheReaderBeforeTheWindowGoes) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim, tolvane::kModBusModeOrvanta);
+    sim.SetRegister(reader_map::kCashBoxData[0], 1234);
+    QPointer<CTolvaneNewDialog> window = OpenLoaded(tolvane::kDeviceModBus);
+    ASSERT_FALSE(window.isNull());
+    int warnings = 0;
+    const uikit::MessageBoxHook recorder =
+        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
+            if (box.stringId == tolvane::kIdsInitDeviceWarning) {
+                ++warnings;
+                EXPECT_TRUE(WaitFor([&] { return window->BusToken().TryTake(); }));
+            }
+            return uikit::IDOK;
+        });
+    ASSERT_TRUE(ClickWhenEnabled(window->ReaderPage()->InitDeviceButton()));
+    ASSERT_TRUE(WaitFor([&] { return warnings == 1; }));
+    uikit::SetMessageBoxHook(recorder);
+    // Cancel is grey while the pages wait: the host's Close Window(s) closes it.
+    EXPECT_TRUE(window->RequestClose());
+    ASSERT_TRUE(window->IsClosing());
+    uikit::test::SaveScreenshot(window, "keysystem_init_device_waits_at_close");
+    window->BusToken().Release();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }, kPagesReadLimitMs));
+    EXPECT_EQ(sim.Register(reader_map::kCashBoxData[0]), 0) << "Init Device was dropped";
+    EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 1);
+    EXPECT_EQ(released.calls, 1);
+}
 
 TEST_F(ReaderPageTest, TheWindowKeepsPaintingWhileTheButtonsWorkOnTheReader) {
     // A slow legacy reader: every write of the validator page takes a quarter of a second, and
