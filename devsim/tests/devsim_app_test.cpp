@@ -202,11 +202,13 @@ TEST(DevsimProgram, RunsSimulatorsUntilTerminated) {
     EXPECT_FALSE(std::filesystem::exists(dir)) << "the folder devsim made was left behind";
 }
 
-// Line options spoil any simulator's replies: a spoiled last byte, a short reply, silence.
+// Line options spoil any simulator's replies: a spoiled last byte, a short reply, silence, and
+// a reply held back and sent in pieces far apart (longer than a host usually waits) that still
+// arrives whole.
 TEST(DevsimProgram, LineOptionsSpoilAnySimulatorsReplies) {
     devsim::PortsDirectory ports;
     RunningDevsim devsim({"--ports", ports.Path(), "COM3=echo:badcrc", "COM4=echo:short=1",
-                          "COM5=echo:silent", "COM6=echo:split=1,gap=1,delay=5,pace"});
+                          "COM5=echo:silent", "COM6=echo:split=1,gap=150,delay=600,pace"});
     ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
     SerialPort com3;
     SerialPort com4;

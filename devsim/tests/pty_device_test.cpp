@@ -103,6 +103,18 @@ TEST_F(PtyDeviceTest, PacedRepliesTakeTheWireTime) {
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(99));
 }
 
+// A reply held back far longer than a host usually waits, then sent in pieces far apart, still
+// arrives whole and in order: the delay and the gaps only add time.
+TEST_F(PtyDeviceTest, DelayedRepliesInSpacedPiecesArriveWhole) {
+    device.GetFaults().delayMs = 600;
+    device.GetFaults().splitEvery = 1;
+    device.GetFaults().splitGapMs = 150;
+    Echo();
+    const auto start = Clock::now();
+    EXPECT_EQ(Exchange({1, 2, 3}), (Bytes{1, 2, 3}));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(600 + 2 * 150));
+}
+
 TEST_F(PtyDeviceTest, SilenceIsPersistentAndKeepsOneShotFaultsForLater) {
     device.GetFaults().silent = true;
     device.GetFaults().dropBytes = 1;
