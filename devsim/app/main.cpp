@@ -2,12 +2,13 @@
 //   devsim [--ports DIR] COM3=echo COM4=keysystem-modbus:delay=60,split=3 ...
 //   devsim --list
 // While it runs, commands on standard input change a port's line: silence COM3, answer COM3,
-// unplug COM3, replug COM3; and a line that starts with a port goes to its simulator
-// (COM3 key user, COM3 nokey, COM3 bootloader).
+// unplug COM3, replug COM3; settle says when every device has answered all it was sent; and a
+// line that starts with a port goes to its simulator (COM3 key user, COM3 nokey, COM3 bootloader).
 #include "line_options.h"
 #include "simulators.h"
 
 #include "harness/fault_line.h"
+#include "harness/quiet_watch.h"
 #include "platform/serial_port.h"
 
 #include <algorithm>
@@ -50,6 +51,8 @@ void PrintUsage(std::FILE* to) {
         "  answer COMn        it answers again\n"
         "  unplug COMn        the port vanishes; a program holding it open sees a hang-up\n"
         "  replug COMn        the port comes back under the same name\n"
+        "  settle             says \"settled\" once every device has taken all the host sent\n"
+        "                     and its answers are on the line (for scripts)\n"
         "  COMn key NAME      a key-system reader: puts a demo key into its field\n"
         "                     (user, recharge, config)\n"
         "  COMn nokey         takes the key out of the field\n"
@@ -84,14 +87,27 @@ struct ScheduledChange {
     bool plugIn;
 };
 
-// Carries out one command line; returns the answer to print.
-std::string Command(const std::string& text, std::map<std::string, RunningPort>& ports) {
+// How long settle waits for a device a host keeps busy.
+constexpr int kSettleLimitMs = 10000;
+
+// Carries out one command line; returns the answer to print. `folder` is the ports folder.
+std::string Command(const std::string& text, std::map<std::string, RunningPort>& ports,
+                    const std::string& folder) {
     std::istringstream in(text);
     std::string verb;
     std::string com;
     in >> verb >> com;
     if (verb.empty()) {
         return {};
+    }
+    if (verb == "settle" && com.empty()) {
+        // Whatever a host wrote before this command has been answered, or dropped by its
+        // line, and nothing more will come of it: a script can tell a silent line from a slow
+        // one without waiting out a guess.
+        return devsim::AwaitQuietBehind(folder, kSettleLimitMs)
+                   ? "settled"
+                   : "not settled: a device is still busy after " +
+                         std::to_string(kSettleLimitMs / 1000) + " s";
     }
     if (const auto target = ports.find(verb); target != ports.end()) {
         std::vector<std::string> words;
@@ -105,7 +121,7 @@ std::string Command(const std::string& text, std::map<std::string, RunningPort>&
     const auto it = ports.find(com);
     if (it == ports.end()) {
         return "unknown command or port: \"" + text +
-               "\" (silence, answer, unplug or replug, then a port devsim runs)";
+               "\" (silence, answer, unplug or replug, then a port devsim runs; or settle)";
     }
     devsim::FaultLine& line = *it->second.line;
     if (verb == "silence") {
@@ -241,7 +257,8 @@ int main(int argc, char** argv) {
             }
             for (auto it = changes.begin(); it != changes.end();) {
                 if (it->when <= Clock::now()) {
-                    Say(Command((it->plugIn ? "replug " : "unplug ") + it->comName, running));
+                    Say(Command((it->plugIn ? "replug " : "unplug ") + it->comName, running,
+                                ports.Path()));
                     it = changes.erase(it);
                 } else {
                     ++it;
@@ -261,7 +278,7 @@ int main(int argc, char** argv) {
                     if (!line.empty() && line.back() == '\r') {
                         line.pop_back();
                     }
-                    Say(Command(line, running));
+                    Say(Command(line, running, ports.Path()));
                 }
                 if (pending.size() > 4096) {
                     pending.clear(); // no command is that long

@@ -108,4 +108,17 @@ void AwaitSomeDeviceWaiting(int ms) {
     r.someoneWaits.wait_for(lock, std::chrono::milliseconds(ms));
 }
 
+bool AwaitQuietBehind(const std::string& folder, int limitMs) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!QuietBehind(folder, -1)) {
+        if (std::chrono::steady_clock::now() >= limit) {
+            return false;
+        }
+        // A thread that stops waiting without ever waiting again (at work on a long reply, or
+        // waiting for room on a line) wakes nobody: look again now and then.
+        AwaitSomeDeviceWaiting(5);
+    }
+    return true;
+}
+
 } // namespace devsim

@@ -42,4 +42,9 @@ bool QuietBehind(const std::string& folder, int line);
 // waits for room on a line only the caller drains).
 void AwaitSomeDeviceWaiting(int ms);
 
+// Waits until QuietBehind(folder, -1) holds: every device in `folder` and below has taken all it
+// was sent, and all it said about it is on its way to the reader. False when that has not come
+// within `limitMs` (devices a host keeps busy, or a thread that hangs).
+bool AwaitQuietBehind(const std::string& folder, int limitMs);
+
 } // namespace devsim

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -26,13 +25,9 @@ extern char** environ;
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using devsim_test::Arrived;
+using devsim_test::Exchange;
 using platform::SerialPort;
-
-// Writes `request` to an open port and returns what comes back within 300 ms.
-Bytes Exchange(SerialPort& port, const Bytes& request) {
-    EXPECT_TRUE(port.SetTimeouts({50, 0, 300, 0, 0}));
-    return devsim_test::Exchange(port, request, std::uint32_t(request.size()));
-}
 
 TEST(SimulatorTable, NamesAreUniqueAndFound) {
     std::set<std::string_view> names;
@@ -52,8 +47,8 @@ TEST(SimulatorTable, EchoAndSilentAnswerAsNamed) {
     SerialPort com4;
     ASSERT_TRUE(com3.Open("COM3")) << com3.LastError();
     ASSERT_TRUE(com4.Open("COM4")) << com4.LastError();
-    EXPECT_EQ(Exchange(com3, {1, 2, 3}), (Bytes{1, 2, 3}));
-    EXPECT_TRUE(Exchange(com4, {1, 2, 3}).empty());
+    EXPECT_EQ(devsim_test::WholeReply(com3, {1, 2, 3}, ports.Path()), (Bytes{1, 2, 3}));
+    EXPECT_TRUE(devsim_test::WholeReply(com4, {1, 2, 3}, ports.Path()).empty());
 }
 
 // Runs the devsim program with `args`; returns its process id.
@@ -73,27 +68,6 @@ int WaitExit(pid_t pid) {
     int status = 0;
     EXPECT_EQ(::waitpid(pid, &status, 0), pid);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-TEST(DevsimProgram, RunsSimulatorsUntilTerminated) {
-    devsim::PortsDirectory scratch;
-    const std::string dir = scratch.Path() + "/ports";
-    const pid_t pid = Spawn({"--ports", dir, "COM7=echo", "COM12=silent"});
-    ASSERT_GT(pid, 0);
-    const auto start = std::chrono::steady_clock::now();
-    while (!(std::filesystem::exists(dir + "/COM7") && std::filesystem::exists(dir + "/COM12")) &&
-           std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::setenv("PANTEGRA_PORTS", dir.c_str(), 1);
-    {
-        SerialPort com7;
-        EXPECT_TRUE(com7.Open("\\\\.\\COM7")) << com7.LastError();
-        EXPECT_EQ(Exchange(com7, {0x55, 0xAA}), (Bytes{0x55, 0xAA}));
-    }
-    ::kill(pid, SIGTERM);
-    EXPECT_EQ(WaitExit(pid), 0);
-    EXPECT_FALSE(std::filesystem::exists(dir)) << "the folder devsim made was left behind";
 }
 
 TEST(DevsimProgram, RefusesBadArguments) {
@@ -163,6 +137,12 @@ public:
         const std::string line = command + "\n";
         EXPECT_EQ(::write(commands_, line.data(), line.size()), ssize_t(line.size()));
     }
+    // Returns once every device has taken all the host wrote and its answers are on the line:
+    // what has not reached the host by then never comes.
+    void Settle() {
+        Send("settle");
+        EXPECT_EQ(AwaitLine("settle"), "settled");
+    }
     // Ends devsim as Ctrl+C does; its exit status.
     int Terminate() {
         ::kill(pid_, SIGTERM);
@@ -206,11 +186,29 @@ private:
     Output errors_;
 };
 
-// Line options spoil any simulator's replies: a spoiled last byte, a short reply, silence.
+TEST(DevsimProgram, RunsSimulatorsUntilTerminated) {
+    devsim::PortsDirectory scratch;
+    const std::string dir = scratch.Path() + "/ports";
+    RunningDevsim devsim({"--ports", dir, "COM7=echo", "COM12=silent"});
+    ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
+    EXPECT_TRUE(std::filesystem::exists(dir + "/COM12"));
+    ::setenv("PANTEGRA_PORTS", dir.c_str(), 1);
+    {
+        SerialPort com7;
+        EXPECT_TRUE(com7.Open("\\\\.\\COM7")) << com7.LastError();
+        EXPECT_EQ(Exchange(com7, {0x55, 0xAA}, 2), (Bytes{0x55, 0xAA}));
+    }
+    EXPECT_EQ(devsim.Terminate(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir)) << "the folder devsim made was left behind";
+}
+
+// Line options spoil any simulator's replies: a spoiled last byte, a short reply, silence, and
+// a reply held back and sent in pieces far apart (longer than a host usually waits) that still
+// arrives whole.
 TEST(DevsimProgram, LineOptionsSpoilAnySimulatorsReplies) {
     devsim::PortsDirectory ports;
     RunningDevsim devsim({"--ports", ports.Path(), "COM3=echo:badcrc", "COM4=echo:short=1",
-                          "COM5=echo:silent", "COM6=echo:split=1,gap=1,delay=5,pace"});
+                          "COM5=echo:silent", "COM6=echo:split=1,gap=150,delay=600,pace"});
     ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
     SerialPort com3;
     SerialPort com4;
@@ -220,10 +218,13 @@ TEST(DevsimProgram, LineOptionsSpoilAnySimulatorsReplies) {
     ASSERT_TRUE(com4.Open("COM4")) << com4.LastError();
     ASSERT_TRUE(com5.Open("COM5")) << com5.LastError();
     ASSERT_TRUE(com6.Open("COM6")) << com6.LastError();
-    EXPECT_EQ(Exchange(com3, {1, 2, 3}), (Bytes{1, 2, 0xFC}));
-    EXPECT_EQ(Exchange(com4, {1, 2, 3}), (Bytes{1, 2}));
-    EXPECT_TRUE(Exchange(com5, {1, 2, 3}).empty());
-    EXPECT_EQ(Exchange(com6, {1, 2, 3}), (Bytes{1, 2, 3})) << "pieces and pacing lose nothing";
+    EXPECT_EQ(Exchange(com3, {1, 2, 3}, 3), (Bytes{1, 2, 0xFC}));
+    EXPECT_EQ(Exchange(com4, {1, 2, 3}, 2), (Bytes{1, 2}));
+    devsim_test::Write(com5, {1, 2, 3});
+    EXPECT_EQ(Exchange(com6, {1, 2, 3}, 3), (Bytes{1, 2, 3})) << "pieces and pacing lose nothing";
+    devsim.Settle();
+    EXPECT_TRUE(Arrived(com4).empty()) << "the short reply went on";
+    EXPECT_TRUE(Arrived(com5).empty()) << "the silent line answered";
 }
 
 // Commands on standard input: a device falls silent and answers again, is unplugged (the
@@ -234,20 +235,22 @@ TEST(DevsimProgram, CommandsSilenceUnplugAndReplugADevice) {
     ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
     SerialPort com7;
     ASSERT_TRUE(com7.Open("COM7")) << com7.LastError();
-    EXPECT_EQ(Exchange(com7, {0x11}), (Bytes{0x11}));
+    EXPECT_EQ(Exchange(com7, {0x11}, 1), (Bytes{0x11}));
 
     devsim.Send("silence COM7");
     EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: silent");
-    EXPECT_TRUE(Exchange(com7, {0x22}).empty());
+    devsim_test::Write(com7, {0x22});
+    devsim.Settle();
+    EXPECT_TRUE(Arrived(com7).empty()) << "the silent line answered";
     devsim.Send("answer COM7");
     EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: answering");
-    EXPECT_EQ(Exchange(com7, {0x33}), (Bytes{0x33}));
+    EXPECT_EQ(Exchange(com7, {0x33}, 1), (Bytes{0x33}));
 
     devsim.Send("unplug COM7");
     EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: unplugged");
     Bytes buffer(1);
     std::uint32_t got = 0;
-    ASSERT_TRUE(com7.SetTimeouts({0, 0, 2000, 0, 0}));
+    ASSERT_TRUE(com7.SetTimeouts({0, 0, devsim_test::kHangBoundMs, 0, 0}));
     EXPECT_FALSE(com7.Read(buffer.data(), 1, got)) << "the open port did not hang up";
     EXPECT_FALSE(std::filesystem::exists(ports.Path() + "/COM7"));
     com7.Close();
@@ -256,7 +259,7 @@ TEST(DevsimProgram, CommandsSilenceUnplugAndReplugADevice) {
     devsim.Send("replug COM7");
     EXPECT_EQ(devsim.AwaitLine("COM7:"), "COM7: plugged in");
     ASSERT_TRUE(com7.Open("COM7")) << com7.LastError();
-    EXPECT_EQ(Exchange(com7, {0x44}), (Bytes{0x44}));
+    EXPECT_EQ(Exchange(com7, {0x44}, 1), (Bytes{0x44}));
 
     devsim.Send("unplug COM99");
     EXPECT_NE(devsim.AwaitLine("unknown"), "");
@@ -273,13 +276,7 @@ TEST(DevsimProgram, ReplugStraightAfterUnplugWhileAPacedReplyIsSent) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         SerialPort com5;
         ASSERT_TRUE(com5.Open("COM5")) << com5.LastError();
-        ASSERT_TRUE(com5.SetTimeouts({0, 0, 5000, 0, 0}));
-        std::uint32_t written = 0;
-        ASSERT_TRUE(com5.Write(requestManufacturer.data(), 5, written));
-        std::uint8_t first = 0;
-        std::uint32_t got = 0;
-        ASSERT_TRUE(com5.Read(&first, 1, got));
-        ASSERT_EQ(got, 1u) << "nothing came back";
+        ASSERT_EQ(Exchange(com5, requestManufacturer, 1).size(), 1u) << "nothing came back";
         // The echo and the reply take some 15 ms at 9600 baud: the rest is still on its way.
         devsim.Send("unplug COM5\nreplug COM5");
         ASSERT_EQ(devsim.AwaitLine("COM5:"), "COM5: unplugged");
@@ -287,10 +284,10 @@ TEST(DevsimProgram, ReplugStraightAfterUnplugWhileAPacedReplyIsSent) {
     }
     SerialPort com5;
     ASSERT_TRUE(com5.Open("COM5")) << com5.LastError();
-    ASSERT_TRUE(com5.SetTimeouts({50, 0, 1000, 0, 0}));
     const Bytes simplePoll = {2, 0, 1, 254, 255};
-    EXPECT_EQ(devsim_test::Exchange(com5, simplePoll, 10),
-              (Bytes{2, 0, 1, 254, 255, 1, 0, 2, 0, 253}));
+    EXPECT_EQ(Exchange(com5, simplePoll, 10), (Bytes{2, 0, 1, 254, 255, 1, 0, 2, 0, 253}));
+    devsim.Settle();
+    EXPECT_TRUE(Arrived(com5).empty()) << "more came than the echo and the reply";
     EXPECT_EQ(devsim.Terminate(), 0);
 }
 
@@ -311,13 +308,13 @@ TEST(DevsimProgram, AFailedReplugLeavesThatPortUnpluggedAndTheOthersRunning) {
 
     SerialPort com6;
     ASSERT_TRUE(com6.Open("COM6")) << com6.LastError();
-    EXPECT_EQ(Exchange(com6, {0x66}), (Bytes{0x66}));
+    EXPECT_EQ(Exchange(com6, {0x66}, 1), (Bytes{0x66}));
     ASSERT_EQ(::unlink(com5Path.c_str()), 0);
     devsim.Send("replug COM5");
     EXPECT_EQ(devsim.AwaitLine("COM5:"), "COM5: plugged in");
     SerialPort com5;
     ASSERT_TRUE(com5.Open("COM5")) << com5.LastError();
-    EXPECT_EQ(Exchange(com5, {0x55}), (Bytes{0x55}));
+    EXPECT_EQ(Exchange(com5, {0x55}, 1), (Bytes{0x55}));
     EXPECT_EQ(devsim.Terminate(), 0);
 }
 
@@ -349,22 +346,21 @@ TEST(DevsimProgram, ValidatorPowerCyclesIntoItsBootloaderAndBack) {
     ASSERT_NE(devsim.AwaitLine("Ctrl+C stops"), "");
     SerialPort com7;
     ASSERT_TRUE(com7.Open("COM7")) << com7.LastError();
-    ASSERT_TRUE(com7.SetTimeouts({50, 0, 300, 0, 0}));
     const Bytes simplePoll = {2, 0, 1, 254, 255};
     const Bytes pollAnswered = {2, 0, 1, 254, 255, 1, 0, 2, 0, 253};
     const Bytes probe = {0x80, 0x27, 0xA7, 0x27}; // address, command, the two check bytes
     const Bytes probeAccepted = {0x80, 0x31, 0xB1, 0x31};
 
     ASSERT_TRUE(com7.Configure(9600));
-    EXPECT_EQ(devsim_test::Exchange(com7, simplePoll, 10), pollAnswered);
+    EXPECT_EQ(Exchange(com7, simplePoll, 10), pollAnswered);
     devsim.Send("COM7 bootloader");
     EXPECT_NE(devsim.AwaitLine("COM7: switched off and on into the bootloader"), "");
     ASSERT_TRUE(com7.Configure(38400));
-    EXPECT_EQ(devsim_test::Exchange(com7, probe, 4), probeAccepted);
+    EXPECT_EQ(Exchange(com7, probe, 4), probeAccepted);
     devsim.Send("COM7 application");
     EXPECT_NE(devsim.AwaitLine("COM7: switched off and on into the application"), "");
     ASSERT_TRUE(com7.Configure(9600));
-    EXPECT_EQ(devsim_test::Exchange(com7, simplePoll, 10), pollAnswered);
+    EXPECT_EQ(Exchange(com7, simplePoll, 10), pollAnswered);
 }
 
 } // namespace

@@ -21,7 +21,6 @@ class ModbusReaderSimWire : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(port.Open("COM1")) << port.LastError();
-        ASSERT_TRUE(port.SetTimeouts({50, 0, 1000, 0, 0}));
         sim.SetRegisters(0x8112, {0x0064, 0x0065});
     }
 
@@ -49,9 +48,9 @@ TEST_F(ModbusReaderSimWire, SpoiledRepliesAreWholeFrames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.fault));
         sim.InjectFault(c.fault);
-        EXPECT_EQ(devsim_test::Exchange(port, kReadTwo, 16), c.reply);
+        EXPECT_EQ(devsim_test::WholeReply(port, kReadTwo, ports.Path()), c.reply);
         // One reply only: the next is the reader's own.
-        EXPECT_EQ(devsim_test::Exchange(port, kReadTwo, 16),
+        EXPECT_EQ(devsim_test::WholeReply(port, kReadTwo, ports.Path()),
                   (Bytes{0x05, 0x03, 0x04, 0x00, 0x64, 0x00, 0x65, 0x3E, 0x07}));
     }
 }

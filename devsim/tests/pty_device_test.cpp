@@ -31,14 +31,11 @@ using platform::SerialPort;
 
 class PtyDeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(port.Open("COM5")) << port.LastError();
-        ASSERT_TRUE(port.SetTimeouts({100, 0, 400, 0, 0}));
-    }
+    void SetUp() override { ASSERT_TRUE(port.Open("COM5")) << port.LastError(); }
 
-    // Sends `request` and reads what comes back within the time-outs.
-    Bytes Exchange(const Bytes& request, std::uint32_t expect = 16) {
-        return devsim_test::Exchange(port, request, expect);
+    // Sends `request` and returns the device's whole reply to it (empty when it says nothing).
+    Bytes Exchange(const Bytes& request) {
+        return devsim_test::WholeReply(port, request, ports.Path());
     }
 
     void Echo() {
@@ -68,8 +65,8 @@ TEST_F(PtyDeviceTest, OneShotFaultsChangeOnlyTheNextReply) {
             std::lock_guard<std::mutex> lock(device.Mutex());
             c.set(device.GetFaults());
         }
-        EXPECT_EQ(Exchange({1, 2, 3, 4}, 5), c.expected) << c.what;
-        EXPECT_EQ(Exchange({1, 2, 3, 4}, 5), (Bytes{1, 2, 3, 4})) << c.what << " stayed on";
+        EXPECT_EQ(Exchange({1, 2, 3, 4}), c.expected) << c.what;
+        EXPECT_EQ(Exchange({1, 2, 3, 4}), (Bytes{1, 2, 3, 4})) << c.what << " stayed on";
     }
 }
 
@@ -81,14 +78,14 @@ TEST_F(PtyDeviceTest, PersistentSpoilingFaultsHitEveryChosenReply) {
         device.GetFaults().shortenBy = 1;
     }
     // The last byte is spoiled before the reply is shortened: every second reply ends wrong.
-    EXPECT_EQ(Exchange({1, 2, 3, 4}, 5), (Bytes{1, 2, 3}));
-    EXPECT_EQ(Exchange({1, 2, 3, 4}, 5), (Bytes{1, 2, 3}));
-    EXPECT_EQ(Exchange({1, 2, 3, 4, 5}, 5), (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(Exchange({1, 2, 3, 4}), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Exchange({1, 2, 3, 4}), (Bytes{1, 2, 3}));
+    EXPECT_EQ(Exchange({1, 2, 3, 4, 5}), (Bytes{1, 2, 3, 4}));
     {
         std::lock_guard<std::mutex> lock(device.Mutex());
         device.GetFaults().shortenBy = 0;
     }
-    EXPECT_EQ(Exchange({1, 2, 3, 4}, 5), (Bytes{1, 2, 3, 0xFB}));
+    EXPECT_EQ(Exchange({1, 2, 3, 4}), (Bytes{1, 2, 3, 0xFB}));
 }
 
 // Paced replies take at least the wire time at the host's speed: 96 bytes of 10 bits at
@@ -102,21 +99,33 @@ TEST_F(PtyDeviceTest, PacedRepliesTakeTheWireTime) {
     }
     const Bytes request(96, 0x5A);
     const auto start = Clock::now();
-    EXPECT_EQ(Exchange(request, 96), request);
+    EXPECT_EQ(Exchange(request), request);
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(99));
+}
+
+// A reply held back far longer than a host usually waits, then sent in pieces far apart, still
+// arrives whole and in order: the delay and the gaps only add time.
+TEST_F(PtyDeviceTest, DelayedRepliesInSpacedPiecesArriveWhole) {
+    device.GetFaults().delayMs = 600;
+    device.GetFaults().splitEvery = 1;
+    device.GetFaults().splitGapMs = 150;
+    Echo();
+    const auto start = Clock::now();
+    EXPECT_EQ(Exchange({1, 2, 3}), (Bytes{1, 2, 3}));
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(600 + 2 * 150));
 }
 
 TEST_F(PtyDeviceTest, SilenceIsPersistentAndKeepsOneShotFaultsForLater) {
     device.GetFaults().silent = true;
     device.GetFaults().dropBytes = 1;
     Echo();
-    EXPECT_TRUE(Exchange({1, 2, 3}, 3).empty());
-    EXPECT_TRUE(Exchange({1, 2, 3}, 3).empty());
+    EXPECT_TRUE(Exchange({1, 2, 3}).empty());
+    EXPECT_TRUE(Exchange({1, 2, 3}).empty());
     {
         std::lock_guard<std::mutex> lock(device.Mutex());
         device.GetFaults().silent = false;
     }
-    EXPECT_EQ(Exchange({1, 2, 3}, 3), (Bytes{1, 2}));
+    EXPECT_EQ(Exchange({1, 2, 3}), (Bytes{1, 2}));
 }
 
 TEST_F(PtyDeviceTest, TranscriptRecordsBothDirectionsInOrder) {
@@ -125,7 +134,7 @@ TEST_F(PtyDeviceTest, TranscriptRecordsBothDirectionsInOrder) {
     device.Start([](PtyDevice& dev, const std::uint8_t*, std::size_t) {
         dev.Send(Bytes{7, 8, 9});
     });
-    EXPECT_EQ(Exchange({0x42}, 3), (Bytes{7, 8, 9}));
+    EXPECT_EQ(Exchange({0x42}), (Bytes{7, 8, 9}));
     const auto transcript = device.Transcript();
     ASSERT_EQ(transcript.size(), 3u);
     EXPECT_TRUE(transcript[0].fromHost);
@@ -145,7 +154,7 @@ TEST_F(PtyDeviceTest, WaitHostBytesSeesWhatTheHostWrote) {
     std::uint32_t n = 0;
     const Bytes request{1, 2, 3};
     ASSERT_TRUE(port.Write(request.data(), 3, n));
-    EXPECT_TRUE(device.WaitHostBytes(3, 5000));
+    EXPECT_TRUE(device.WaitHostBytes(3, devsim_test::kHangBoundMs));
     EXPECT_EQ(device.HostBytes(), request);
 }
 
@@ -157,13 +166,13 @@ TEST_F(PtyDeviceTest, StopReturnsWhileAReplyIsBlockedOrDelayed) {
     std::uint32_t n = 0;
     const std::uint8_t b = 1;
     ASSERT_TRUE(port.Write(&b, 1, n));
-    ASSERT_TRUE(device.WaitHostBytes(1, 5000));
+    ASSERT_TRUE(device.WaitHostBytes(1, devsim_test::kHangBoundMs));
     device.Stop();
 
     device.GetFaults().delayMs = 60000;
     Echo();
     ASSERT_TRUE(port.Write(&b, 1, n));
-    ASSERT_TRUE(device.WaitHostBytes(2, 5000));
+    ASSERT_TRUE(device.WaitHostBytes(2, devsim_test::kHangBoundMs));
     const auto start = Clock::now();
     device.Stop();
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "Stop waited for the delay";
@@ -225,25 +234,24 @@ TEST(FaultLineReplug, AnAnswerForTheUnpluggedPortNeverReachesTheNewOne) {
 
     SerialPort port;
     ASSERT_TRUE(port.Open("COM5")) << port.LastError();
-    ASSERT_TRUE(port.SetTimeouts({50, 0, 1000, 0, 0}));
-    EXPECT_EQ(devsim_test::Exchange(port, {2, 3}, 2), (Bytes{2, 3}));
+    EXPECT_EQ(devsim_test::WholeReply(port, {2, 3}, ports.Path()), (Bytes{2, 3}));
 }
 
-// With `simulator` behind COM5: the host sends a request through a port it holds open, the
-// simulator takes it and holds its answer, `interrupt` runs, and the answer comes only then: the
-// host's next exchange gets its own answer and nothing of the old one.
-void ExpectAnAnswerHeldOverToBeLost(PtyDevice& simulator, const std::function<void()>& interrupt) {
+// With `simulator` behind COM5 in `ports`: the host sends a request through a port it holds
+// open, the simulator takes it and holds its answer, `interrupt` runs, and the answer comes only
+// then: the host's next exchange gets its own answer and nothing of the old one.
+void ExpectAnAnswerHeldOverToBeLost(const PortsDirectory& ports, PtyDevice& simulator,
+                                    const std::function<void()>& interrupt) {
     HeldFirstAnswer held(simulator);
     SerialPort port;
     ASSERT_TRUE(port.Open("COM5")) << port.LastError();
-    ASSERT_TRUE(port.SetTimeouts({50, 0, 1000, 0, 0}));
     std::uint32_t n = 0;
     const std::uint8_t request = 1;
     ASSERT_TRUE(port.Write(&request, 1, n));
     held.AwaitRequest();
     interrupt();
     held.Release();
-    EXPECT_EQ(devsim_test::Exchange(port, {2, 3}, 2), (Bytes{2, 3}));
+    EXPECT_EQ(devsim_test::WholeReply(port, {2, 3}, ports.Path()), (Bytes{2, 3}));
 }
 
 // The same for a device switched off and on into another simulator and straight back: what the
@@ -254,7 +262,7 @@ TEST(RestartingDeviceSwitch, AnAnswerFromBeforeASwitchNeverReachesTheHost) {
     PtyDevice application(device.Inside(), "COM1");
     PtyDevice bootloader(device.Inside(), "COM2");
     ASSERT_TRUE(device.SwitchTo("COM1"));
-    ExpectAnAnswerHeldOverToBeLost(application, [&] {
+    ExpectAnAnswerHeldOverToBeLost(ports, application, [&] {
         ASSERT_TRUE(device.SwitchTo("COM2"));
         ASSERT_TRUE(device.SwitchTo("COM1"));
     });
@@ -268,7 +276,7 @@ TEST(FaultLineSilence, AnAnswerToARequestFromTheSilenceNeverReachesTheHost) {
     PtyDevice simulator(line.Inside(), "COM5");
     ASSERT_TRUE(line.Connect());
     line.SetSilent(true);
-    ExpectAnAnswerHeldOverToBeLost(simulator, [&] { line.SetSilent(false); });
+    ExpectAnAnswerHeldOverToBeLost(ports, simulator, [&] { line.SetSilent(false); });
 }
 
 TEST(PtyDeviceLinks, LinkLivesAsLongAsTheDevice) {
