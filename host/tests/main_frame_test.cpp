@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
@@ -629,6 +630,60 @@ TEST_F(MainFrameTest, ExitPastItsLimitNamesTheWindowThatDidNotFinishAndGoes) {
         << boxes.Boxes()[0].text.toStdString();
     EXPECT_FALSE(boxes.Boxes()[0].text.contains("COM5")) << boxes.Boxes()[0].text.toStdString();
     EXPECT_EQ(stuck->asked, 1) << "the window was asked once";
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+// A window its own limit hid while its device work still ends has not finished: the exit
+// waits for it as for any window still closing, and names it at the limit.
+TEST_F(MainFrameTest, ExitWaitsForAHiddenWindowStillClosingAndNamesItAtTheLimit) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    CMainFrame frame(texts);
+    frame.SetExitLimit(std::chrono::milliseconds(200));
+    frame.show();
+    auto* hidden = new SlowClosingWindow;
+    hidden->setWindowTitle("COM4 - reader finishing a write");
+    hidden->ShowInMdiArea(frame.MdiArea(), 1);
+    hidden->SubWindow()->hide();
+    uikit::test::MessageBoxRecorder boxes;
+
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    EXPECT_TRUE(frame.isVisible()) << "the frame went before the hidden window had finished";
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return !frame.isVisible(); }));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_TRUE(boxes.Boxes()[0].text.contains("COM4 - reader finishing a write"))
+        << boxes.Boxes()[0].text.toStdString();
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+// A window's own box (what its close did not carry out) is never left over a frame that went:
+// past the limit the frame waits until it has been answered.
+TEST_F(MainFrameTest, ExitPastItsLimitWaitsForAWindowsOpenBoxBeforeItGoes) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    CMainFrame frame(texts);
+    frame.SetExitLimit(std::chrono::milliseconds(100));
+    frame.show();
+    auto* stuck = new SlowClosingWindow;
+    stuck->setWindowTitle("COM3 - reader");
+    stuck->ShowInMdiArea(frame.MdiArea(), 1);
+    uikit::test::MessageBoxRecorder boxes;
+    frame.Command(pantegra::kIdAppExit)->trigger();
+
+    QDialog windowsBox(stuck);
+    bool frameWentUnderTheBox = false;
+    QTimer past;
+    past.setSingleShot(true);
+    QObject::connect(&past, &QTimer::timeout, [&] {
+        frameWentUnderTheBox = !frame.isVisible();
+        windowsBox.accept();
+    });
+    // Answered well past the frame's limit, measured by the frame's own timer having had its
+    // turn first.
+    QTimer::singleShot(0, [&] { past.start(400); });
+    windowsBox.exec();
+    EXPECT_FALSE(frameWentUnderTheBox) << "the frame went while the window's box was up";
+    EXPECT_TRUE(boxes.Boxes().empty()) << "the exit's box came over the window's";
+    ASSERT_TRUE(uikit::test::WaitFor([&] { return !frame.isVisible(); }));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
     QApplication::setQuitOnLastWindowClosed(true);
 }
 

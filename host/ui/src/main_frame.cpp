@@ -574,9 +574,6 @@ bool CMainFrame::CloseChildWindows() {
         if (sub.isNull()) {
             continue; // gone while an earlier window asked
         }
-        if (sub->isHidden()) {
-            continue; // closed, waiting to be deleted
-        }
         if (!sub->property(kWatchedForExit).toBool()) {
             sub->setProperty(kWatchedForExit, true);
             connect(sub, &QObject::destroyed, [this, alive = alive_] {
@@ -584,6 +581,12 @@ bool CMainFrame::CloseChildWindows() {
                     OnChildWindowGone();
                 }
             });
+        }
+        if (sub->isHidden()) {
+            // Closed already: a device window hidden while its device work ends (or a loop
+            // above it ends) still says its outcome before it goes, so the exit waits for it.
+            waiting = waiting || qobject_cast<uikit::CMdiChild*>(sub->widget()) != nullptr;
+            continue;
         }
         auto* device = qobject_cast<uikit::CMdiChild*>(sub->widget());
         const bool agreed = device != nullptr ? device->RequestClose() : sub->close();
@@ -609,18 +612,26 @@ void CMainFrame::OnExitLimit() {
     if (!exitPending_) {
         return;
     }
+    if (QApplication::activeModalWidget() != nullptr) {
+        // A window's own box is up (what its close did or did not carry out): the frame goes
+        // once it has been answered, never under it.
+        exitTimer_->start(kExitRecheck);
+        return;
+    }
+    // Every window still there: one that its own limit hid while its device work still ends
+    // has not finished either.
     QStringList names;
     for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
-        if (!sub->isHidden()) {
-            names << sub->windowTitle();
-        }
+        names << sub->windowTitle();
     }
     // A window that goes while the user reads this no longer closes the frame under the box.
     exitPending_ = false;
     const QPointer<CMainFrame> alive(this);
-    uikit::MessageBox(this,
-                      texts_.String(kIdsExitWithoutWindows).arg(names.join(QStringLiteral("\n"))),
-                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    if (!names.isEmpty()) {
+        uikit::MessageBox(
+            this, texts_.String(kIdsExitWithoutWindows).arg(names.join(QStringLiteral("\n"))),
+            uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    }
     if (alive.isNull()) {
         return;
     }

@@ -78,6 +78,8 @@ public:
     // How long File > Exit waits for the device windows still closing before it says which did
     // not finish and goes without them.
     static constexpr std::chrono::milliseconds kExitLimit{30000};
+    // Past the limit, how often it looks again while a box of a window is still up.
+    static constexpr std::chrono::milliseconds kExitRecheck{200};
     void SetExitLimit(std::chrono::milliseconds limit) { exitLimit_ = limit; }
     // The language object behind the Language menu and the help file.
     void SetLanguage(CUiLanguage* language) { language_ = language; }
