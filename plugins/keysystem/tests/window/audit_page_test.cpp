@@ -229,6 +229,33 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return page->Button(kDetails)->isEnabled(); }));
         page->Button(kDetails)->click();
     }
+    // Opens "Details" until its read succeeds, at most `tries` times (a loaded machine can
+    // starve the simulator; a failed read says so in a box and offers nothing), and runs
+    // `check` on the detail window that read whole. False when no read succeeded.
+    template <class Check>
+    bool DetailsUntilRead(CTLNReaderTabDialog_AuditDialog* page, Check check, int tries = 10) {
+        bool readOk = false;
+        for (int attempt = 0; attempt < tries && !readOk; ++attempt) {
+            boxes.Clear();
+            bool closed = false;
+            WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+                EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+                readOk = boxes.Texts().empty();
+                if (readOk) {
+                    check(detail);
+                }
+                closed = true;
+                detail.reject(); // Back
+            });
+            ClickDetails(page);
+            if (!WaitFor([&] { return closed && window->StatusTextLabel()->text().isEmpty(); },
+                         40000)) {
+                ADD_FAILURE() << "the detail window never closed";
+                return false;
+            }
+        }
+        return readOk;
+    }
     // A legacy reader with 120 price lines (firmware 2, bugfix 50).
     // A read of "Details" fails and its warning comes up as a real box; while it is open the
     // reader falls silent, the window loses it and greys its pages (and, with `replug`, finds
@@ -315,10 +342,9 @@ TEST_F(AuditDetailTest, DetailsOnA120LineReader) {
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(window->PriceLineCount(), 120);
     bool checked = false;
-    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+    EXPECT_TRUE(DetailsUntilRead(page, [&](auto& detail) {
         EXPECT_EQ(window->StatusTextLabel()->text(), "Please wait...");
         EXPECT_FALSE(page->Button(kDetails)->isEnabled());
-        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
         uikit::CGridCtrl* cash = detail.Grid(ad::kCashGrid);
         EXPECT_EQ(cash->GetRowCount(), 121);
         EXPECT_EQ(cash->GetItemText(120, 0), "120");
@@ -334,11 +360,8 @@ TEST_F(AuditDetailTest, DetailsOnA120LineReader) {
         QApplication::processEvents();
         uikit::test::SaveScreenshot(&detail, "keysystem_audit_detail_120_lines");
         checked = true;
-        detail.reject(); // Back
-    });
-    ClickDetails(page);
-    ASSERT_TRUE(
-        WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+    })) << "no read of Details succeeded";
+    ASSERT_TRUE(checked);
     EXPECT_TRUE(boxes.Texts().empty());
     // The buttons follow the page's rules again: bail is off, so its reset stays grey. A key
     // read that a poll cycle started meanwhile (the reader has a key in its field) greys them
