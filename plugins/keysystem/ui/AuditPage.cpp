@@ -277,7 +277,12 @@ void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
                 return CTolvaneNewDialog::Continuation([this, window, outcome] {
                     resetUnderWay_ = false;
                     ShowCounters();
-                    window->SetStatusText(QString());
+                    if (window->IsClosing()) {
+                        // Said as the window goes: its buttons stay grey under the outcome.
+                        DisableControls();
+                    } else {
+                        window->SetStatusText(QString());
+                    }
                     // The counters shown are what the reader holds; whether it reset them, and
                     // whether they were read whole, is said.
                     if (!outcome.confirmed) {
