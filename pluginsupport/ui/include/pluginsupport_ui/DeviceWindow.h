@@ -31,8 +31,9 @@
 //   the dialog returns. The same holds for every other pump of events the program runs above
 //   a caller's code (a wait window kept painted, a popup menu): each runs through uikit's
 //   counted helpers (PaintPending, ShowAndPaintNow, MessageBox, CDialog::DoModal, the file
-//   dialogs, or a CModalRun around the loop), never QCoreApplication::processEvents or a loop
-//   of its own, which the window could not tell from the loop it opened in.
+//   dialogs, or a CModalRun around the loop), never a pump or loop of its own, which the
+//   window could not tell from the loop it opened in; work that must go on after the events
+//   continues from a closure the bridge posts.
 //   Such code finds the window alive but perhaps closing (IsClosing), and then starts nothing.
 //   A closed window that only such a loop still holds is hidden meanwhile (for the user and the
 //   host's window list and exit it has gone).
