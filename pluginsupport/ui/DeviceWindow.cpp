@@ -44,7 +44,7 @@ struct CDeviceWindow::KeptOutcome {
 // What a command's worker leaves for the window's thread once the command has returned.
 struct CDeviceWindow::CommandEnd {
     Continuation next;
-    bool kept = false; // of a confirmed change: said even when the window closes meanwhile
+    bool kept = false; // of a write: said even when the window closes meanwhile
     bool releaseAfter = true;
 };
 
@@ -160,11 +160,15 @@ void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind
                                bool releaseAfter) {
     // During the close only a confirmed change that waited for the token starts. A command
     // refused gives the token back: its caller held it, and nothing else will give it back.
-    const bool kept = inKeptThen_;
-    if (closing_ && !kept) {
-        ReleaseBus();
+    const bool waitedForTheClose = inKeptThen_;
+    if ((closing_ && !waitedForTheClose) || commands_.Busy()) {
+        ReleaseBus(); // another command still runs: its buttons were not disabled in time
         return;
     }
+    // A write's outcome is said whatever close comes while it is on the line, as a confirmed
+    // change's is: the user asked for it and is told what became of it.
+    const bool kept = waitedForTheClose || kind == Exchange::Write;
+    const Exchange kindBefore = commandKind_;
     commandKind_ = kind;
     if (kept) {
         keptOnLine_ = true;
@@ -188,8 +192,10 @@ void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind
     if (started) {
         commandUnderWay_ = true;
     } else {
+        // Nothing started: the window is as it was before the call.
+        commandKind_ = kindBefore;
         keptOnLine_ = false;
-        ReleaseBus(); // another command still runs: its buttons were not disabled in time
+        ReleaseBus();
     }
 }
 
@@ -217,8 +223,8 @@ void CDeviceWindow::EndCommand() {
 
 void CDeviceWindow::SettleAtClose(CommandEnd end) {
     if (end.kept && end.next) {
-        // The outcome of a confirmed change is said before the window goes (FinishClose), after
-        // those of the changes that ended before it.
+        // The outcome of a write (a confirmed change's too) is said before the window goes
+        // (FinishClose), after those of the changes that ended before it.
         keptOutcomes_.push_back({std::move(end.next), /*ofCommand=*/true});
     }
     // Nothing else a command left is done any more; the device goes back at once, so that a

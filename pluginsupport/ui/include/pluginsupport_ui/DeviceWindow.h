@@ -9,12 +9,13 @@
 // - one close path, whatever asks for it (Cancel, Enter, the close box, the host's "Close
 //   Window(s)" and its exit): the window stops taking commands, a read in flight is stopped at
 //   its next exchange (StopExchanges), a write in flight runs to its end while the window says
-//   so (OnClosing), the workers are stopped and joined on a helper thread while the window
-//   keeps painting, and the window closes once they have all ended and no dialog of it runs:
-//   its open dialogs are closed as their close box would close them, and one that needs an
-//   answer is waited for. A change the user has confirmed that still waits for the device when
-//   the close begins is carried out first (see WhenBusTakenForChange), and the outcome of every
-//   confirmed change that ends during the close is said, in order, before the window goes;
+//   so (OnClosing) and its outcome is said before the window goes, the workers are stopped and
+//   joined on a helper thread while the window keeps painting, and the window closes once they have
+//   all ended and no dialog of it runs: its open dialogs are closed as their close box would close
+//   them, and one that needs an answer is waited for. A change the user has confirmed that still
+//   waits for the device when the close begins is carried out first (see WhenBusTakenForChange),
+//   and the outcome of every confirmed change that ends during the close is said, in order, before
+//   the window goes;
 // - a bound on every wait of the close (CloseLimit: the token for a confirmed change, the
 //   workers, an exchange on a silent line): past it a confirmed change that has not started is
 //   dropped and said by name not to have been carried out, and a window whose workers still run
@@ -155,9 +156,11 @@ public:
     // thread, then (with `releaseAfter`) gives the token back. Without `releaseAfter` the
     // continuation passes the token on or gives it back itself. Once the window is closing
     // nothing starts, except the command of a confirmed change that waited (WhenBusTakenForChange);
-    // the continuation of a command that ends during the close is not run (but a confirmed
-    // change's), and the token goes back at once. A command refused (the window closing, or
-    // another command still on the worker) gives the token back: its caller held it.
+    // the continuation of a read that ends during the close is not run, the token goes back at
+    // once; the continuation of a write (Exchange::Write, a confirmed change's too) runs after
+    // the workers have ended, before the window goes, so that its outcome is said whatever
+    // close comes. A command refused (the window closing, or another command still on the
+    // worker) gives the token back, its caller held it, and changes nothing of the window.
     void RunCommand(std::function<Continuation()> work, Exchange kind = Exchange::Write,
                     bool releaseAfter = true);
     void ReleaseBus() { token_.Release(); }
@@ -283,8 +286,8 @@ private:
     void RunPending(const std::shared_ptr<Pending>& pending);
     // On this thread: what a command left, once it has returned (not once the window closes).
     void EndCommand();
-    // Under keptLock_, on any thread, once the close has begun: a confirmed change's
-    // continuation is kept for FinishClose; every command gives the bus token back.
+    // Under keptLock_, on any thread, once the close has begun: a write's (a confirmed change's
+    // too) continuation is kept for FinishClose; every command gives the bus token back.
     void SettleAtClose(CommandEnd end);
     // The close's bound has passed: confirmed changes that still wait are dropped and said not
     // to have been carried out, and a window whose workers still run is hidden.
@@ -333,9 +336,9 @@ private:
     bool closeDeferred_ = false; // the close waits for them before it stops the workers
     std::chrono::milliseconds closeLimit_ = kDefaultCloseLimit;
     bool exchangesStopped_ = false;
-    bool saying_ = false;        // outcomes are being said (their boxes stay until answered)
-    bool finished_ = false;      // FinishClose has run: the window goes as soon as it may
-    bool inKeptThen_ = false;    // a confirmed change's `then` runs (its command is kept)
+    bool saying_ = false;     // outcomes are being said (their boxes stay until answered)
+    bool finished_ = false;   // FinishClose has run: the window goes as soon as it may
+    bool inKeptThen_ = false; // a confirmed change's `then` runs (its command is kept)
     std::mutex keptLock_;
     // Under keptLock_: set as the close begins; the end of the command that has returned but
     // not been seen to on this thread yet; what is left to say of the confirmed changes that
