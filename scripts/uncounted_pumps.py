@@ -5,8 +5,9 @@ helpers.
 A device window is freed only outside every event loop begun after it opened, so that the code
 below such a loop finds it alive when the loop returns. The window knows a loop by uikit's
 count of modal runs (uikit/modal_runs.h): a message box, a modal dialog, a file dialog, the
-painting pumps of uikit/show_now.h. A pump of its own elsewhere (processEvents, a QEventLoop or
-a menu's exec without a CModalRun around it) is one the window cannot see, and a window closed
+painting pumps of uikit/show_now.h. A pump of its own elsewhere (processEvents, a QEventLoop, any
+exec, qualified or not, or one of Qt's static dialog helpers such as QInputDialog::getText,
+without a CModalRun just before it) is one the window cannot see, and a window closed
 inside it is freed under its caller. Tests, benchmarks and devsim pump as they like; uikit's
 own sources are where the counted helpers live. Exits 1 when it lists any.
 
@@ -16,7 +17,17 @@ import pathlib
 import re
 import sys
 
-PUMP = re.compile(r"\bprocessEvents\s*\(|\bQEventLoop\b|(?:\.|->)exec\s*\(")
+PUMP = re.compile(
+    r"\bprocessEvents\s*\("
+    r"|\bQEventLoop\b"
+    # Every exec: a member call, a qualified one (QDialog::exec) and an unqualified one inside
+    # a class (a dialog's own exec()).
+    r"|\bexec\s*\("
+    # Qt's static dialog helpers each run a modal loop of their own.
+    r"|\bQ(?:InputDialog|FileDialog|ColorDialog|FontDialog|MessageBox|ErrorMessage)\s*::\s*"
+    r"(?:get\w*|information|warning|critical|question|about\w*)\s*\("
+)
+MAIN_LOOP = re.compile(r"\bQ(?:Core|Gui)?Application\s*::\s*exec\s*\(")
 SKIPPED_PARTS = {"tests", "test", "testsupport", "bench", "devsim", "fuzz", "build"}
 
 
@@ -44,6 +55,10 @@ def main(root):
             # A loop counted where it runs: a CModalRun made just before it.
             before = "\n".join(lines[max(0, number - 4):number - 1])
             if "CModalRun" in before:
+                continue
+            # The application's own loop is the lowest of all: every window opens inside it,
+            # so none is ever freed under a caller of it.
+            if MAIN_LOOP.search(line) and len(PUMP.findall(line)) == 1:
                 continue
             found.append(f"{rel}:{number}: {line.strip()}")
     for entry in found:

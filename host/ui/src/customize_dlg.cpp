@@ -11,6 +11,7 @@
 
 #include "host/main_frame.h"
 #include "uikit/resources.h"
+#include "uikit/modal_runs.h"
 
 namespace pantegra {
 namespace {
@@ -76,6 +77,9 @@ void CCustomizeDlg::FillToolBars() {
 }
 
 QString CCustomizeDlg::AskName(const QString& current) {
+    // The question's loop is counted as every modal run is: a device window closed while it is
+    // up is freed only once it has been answered.
+    const uikit::CModalRun run;
     return QInputDialog::getText(this, windowTitle(), texts_.Text("customize.name"),
                                  QLineEdit::Normal, current);
 }

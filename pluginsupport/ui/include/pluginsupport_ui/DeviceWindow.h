@@ -32,9 +32,10 @@
 //   the dialog returns. The same holds for every other pump of events the program runs above
 //   a caller's code (a wait window kept painted, a popup menu): each runs through uikit's
 //   counted helpers (PaintPending, ShowAndPaintNow, MessageBox, CDialog::DoModal, the file
-//   dialogs, or a CModalRun around the loop), never a pump or loop of its own, which the
-//   window could not tell from the loop it opened in; work that must go on after the events
-//   continues from a closure the bridge posts.
+//   dialogs, or a CModalRun around the loop: Qt's static dialog helpers and every exec
+//   too), never a pump or loop of its own, which the window could not tell from the loop it
+//   opened in (only the application's own loop, below every window, needs none); work that
+//   must go on after the events continues from a closure the bridge posts.
 //   Such code finds the window alive but perhaps closing (IsClosing), and then starts nothing.
 //   A closed window that only such a loop still holds is hidden meanwhile (for the user and the
 //   host's window list and exit it has gone).
@@ -49,18 +50,19 @@
 //   };
 // A device that stops answering and comes back takes the base's flow (see "a lost device and
 // its return" below), so that no window drops what its user typed without asking.
-// A poll cycle runs through StartPolling; a button's work runs through WhenBusTaken and
-// RunCommand (Exchange::Write for anything that changes the device: it is never cut short),
-// whose continuation runs on the window's thread before the token is given back. A poll cycle
+// A poll cycle runs through StartPolling; a button's read runs through WhenBusTaken and a
+// write (anything that changes the device, asked for by the user) through
+// WhenBusTakenForChange, so that a close carries it out or says it was not; either then runs
+// RunCommand (Exchange::Write for a write: it is never cut short), whose continuation runs on the window's thread before the token is given back. A poll cycle
 // that passes the token to the window with its result posts a CHold with it. Cancel stays
-// usable while a command runs: a close then stops a read, and waits for a write or a confirmed
-// change (a click on a disabled Cancel would be lost, and the window left open). A window
-// whose commands take a lock of its own (a turn for each) waits for it through WhenTaken and
-// says meanwhile that a command runs (SetCommandHeld). A poll worker of its own that the window
-// no longer needs goes to RetireWorker. Workers
-// post to the window through Bridge(); a long operation looks at StopRequested() between its
-// exchanges. Device_StartDialog fills a DeviceStart, makes the window and calls
-// ShowDeviceWindow.
+// usable while a command runs, a write included, in every window: a close then stops a read,
+// and waits for a write or a confirmed change, whose outcome is said before the window goes (a
+// click on a disabled Cancel would be lost, and the window left open). A window whose
+// commands take a lock of its own (a turn for each) waits for it through WhenTaken and says
+// meanwhile that a command runs (SetCommandHeld). A poll worker of its own that the window no
+// longer needs goes to RetireWorker. Workers post to the window through Bridge(); a long
+// operation looks at StopRequested() between its exchanges. Device_StartDialog fills a
+// DeviceStart, makes the window and calls ShowDeviceWindow.
 #pragma once
 
 #include <atomic>
