@@ -65,8 +65,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsNoHelpInstalled, "Nessuna guida \u00e8 installata per questo programma."},
     {kIdsSplashRelease, " Versione  "},
     {kIdsExitWithoutWindows,
-     "Queste finestre non hanno finito di chiudersi in tempo:\n%1\n\nIl programma termina "
-     "senza attenderle oltre."},
+     "Queste finestre non hanno finito di chiudersi in tempo:\n%1\n\nIl programma interrompe "
+     "ci\u00f2 che fanno ancora sui loro dispositivi e termina."},
+    {kIdsExitWorkNotCompleted, "%1: \"%2\" non \u00e8 stato completato."},
     {kIdsVersionFileAddress, kVersionFileAddress},
     {kIdFileNew, "Collega un nuovo dispositivo e apre la sua finestra"},
     {kIdAppExit, "Chiude l'applicazione"},

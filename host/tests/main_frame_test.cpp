@@ -538,8 +538,15 @@ public:
         ++asked;
         return true;
     }
+    // What the exit's limit stops: `undone` is what the window says it leaves not completed.
+    QStringList StopForExit() override {
+        ++stopped;
+        return undone;
+    }
     void Finish() { DestroyWindow(); }
     int asked = 0;
+    int stopped = 0;
+    QStringList undone;
 };
 
 TEST_F(MainFrameTest, TheWindowsDialogListsOnlyWindowsThatAreStillThere) {
@@ -604,8 +611,9 @@ TEST_F(MainFrameTest, ExitWaitsForTheWindowsStillClosingAndClosesTheFrameWhenThe
 }
 
 // A window whose close never ends (its device work hangs) does not keep the program: past the
-// exit's limit the frame says which window did not finish and goes without it. A window that
-// ended in time is not named.
+// exit's limit the frame stops what it still does, says which window did not finish and what
+// of it was not completed, and goes without it. A window that ended in time is neither named
+// nor stopped.
 TEST_F(MainFrameTest, ExitPastItsLimitNamesTheWindowThatDidNotFinishAndGoes) {
     QApplication::setQuitOnLastWindowClosed(false);
     CMainFrame frame(texts);
@@ -614,6 +622,10 @@ TEST_F(MainFrameTest, ExitPastItsLimitNamesTheWindowThatDidNotFinishAndGoes) {
     auto* stuck = new SlowClosingWindow;
     stuck->setWindowTitle("COM3 - stuck reader");
     stuck->ShowInMdiArea(frame.MdiArea(), 1);
+    auto* writing = new SlowClosingWindow;
+    writing->setWindowTitle("COM4 - data key");
+    writing->undone = QStringList{"Write Settings"};
+    writing->ShowInMdiArea(frame.MdiArea(), 3);
     auto* quick = new SlowClosingWindow;
     quick->setWindowTitle("COM5 - validator");
     quick->ShowInMdiArea(frame.MdiArea(), 2);
@@ -628,8 +640,16 @@ TEST_F(MainFrameTest, ExitPastItsLimitNamesTheWindowThatDidNotFinishAndGoes) {
     EXPECT_TRUE(boxes.Boxes()[0].text.startsWith("These windows did not finish closing"));
     EXPECT_TRUE(boxes.Boxes()[0].text.contains("COM3 - stuck reader"))
         << boxes.Boxes()[0].text.toStdString();
+    EXPECT_TRUE(
+        boxes.Boxes()[0].text.contains("COM4 - data key: \"Write Settings\" was not completed."))
+        << boxes.Boxes()[0].text.toStdString();
+    EXPECT_TRUE(boxes.Boxes()[0].text.endsWith(
+        "The program stops what they still do on their devices and ends."))
+        << boxes.Boxes()[0].text.toStdString();
     EXPECT_FALSE(boxes.Boxes()[0].text.contains("COM5")) << boxes.Boxes()[0].text.toStdString();
     EXPECT_EQ(stuck->asked, 1) << "the window was asked once";
+    EXPECT_EQ(stuck->stopped, 1) << "what the window still did was not stopped";
+    EXPECT_EQ(writing->stopped, 1);
     QApplication::setQuitOnLastWindowClosed(true);
 }
 

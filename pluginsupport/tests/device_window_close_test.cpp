@@ -166,4 +166,69 @@ TEST_F(DeviceWindowCloseTest, EveryWaitOfTheCloseEndsWithinTheWindowsLimit) {
     }
 }
 
+// A write's outcome is said whatever close comes while it is on the line, as a confirmed
+// change's is; a read's is not (the read stops at its next exchange).
+TEST_F(DeviceWindowCloseTest, AWritesOutcomeIsSaidBeforeTheWindowGoesAReadsIsNot) {
+    for (auto kind : {CDeviceWindow::Exchange::Write, CDeviceWindow::Exchange::Read}) {
+        const bool write = kind == CDeviceWindow::Exchange::Write;
+        SCOPED_TRACE(write ? "write" : "read");
+        journal.Add("---");
+        line.Reopen();
+        TestWindow* self = Open();
+        QPointer<TestWindow> window = self;
+        ASSERT_TRUE(self->BusToken().TryTake());
+        self->RunSaying(kind);
+        ASSERT_TRUE(WaitFor([&] { return line.InFlight(); }));
+        self->CloseWindow();
+        EXPECT_EQ(self->saidWriting, write);
+        line.Permit(1);
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        const std::vector<std::string> round = EntriesOfThisRound();
+        EXPECT_EQ(std::count(round.begin(), round.end(), write ? "write said" : "read said"),
+                  write ? 1 : 0);
+    }
+}
+
+// A command refused because another is still on the worker leaves the window as it was: the
+// read on the line is still a read for the close, which stops it instead of waiting for it.
+TEST_F(DeviceWindowCloseTest, ACommandRefusedWhileAnotherRunsChangesNothingOfTheWindow) {
+    TestWindow* self = Open();
+    QPointer<TestWindow> window = self;
+    ASSERT_TRUE(self->BusToken().TryTake());
+    self->RunSaying(CDeviceWindow::Exchange::Read);
+    ASSERT_TRUE(WaitFor([&] { return line.InFlight(); }));
+    bool ran = false;
+    self->RunCommand(
+        [&ran] {
+            ran = true;
+            return CDeviceWindow::Continuation{};
+        },
+        CDeviceWindow::Exchange::Write);
+    self->CloseWindow();
+    EXPECT_FALSE(self->saidWriting) << "the refused write was taken for the command on the line";
+    line.Permit(1);
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_FALSE(ran);
+}
+
+// The host's exit has stopped waiting for a window still writing: its exchanges stop now, the
+// write's too, so the worker ends at its next exchange; the write on the line and a change
+// still waiting are named as not completed, and the change is never sent.
+TEST_F(DeviceWindowCloseTest, AnExitThatNoLongerWaitsStopsTheWriteAtItsNextExchangeAndNamesIt) {
+    TestWindow* self = Open();
+    QPointer<TestWindow> window = self;
+    self->Change("Write Settings", 5);
+    ASSERT_TRUE(WaitFor([&] { return line.InFlight(); }));
+    self->Change("Reset counters");
+    self->CloseWindow();
+    EXPECT_TRUE(self->saidWriting);
+    EXPECT_EQ(self->StopForExit(), (QStringList{"Write Settings", "Reset counters"}));
+    line.Permit(1); // the exchange on the line ends; no other is sent
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(journal.Has("Write Settings 0"));
+    EXPECT_FALSE(journal.Has("Write Settings 1")) << "the write went on after the exit stopped it";
+    EXPECT_FALSE(journal.Has("Reset counters"));
+    EXPECT_EQ(release.calls, 1);
+}
+
 } // namespace

@@ -158,18 +158,34 @@ public:
             return std::chrono::milliseconds(1);
         });
     }
-    // A confirmed change of one exchange, whose outcome the journal hears of.
-    void Change(const std::string& name) {
-        WhenBusTakenForChange(QString::fromStdString(name), [this, name] {
+    // A confirmed change, whose outcome the journal hears of: one exchange named `name`, or
+    // `exchanges` of them named "<name> 0", "<name> 1", ...
+    void Change(const std::string& name, int exchanges = 1) {
+        WhenBusTakenForChange(QString::fromStdString(name), [this, name, exchanges] {
             RunCommand(
-                [this, name] {
-                    const bool sent = line_.Exchange(name);
+                [this, name, exchanges] {
+                    bool sent = true;
+                    for (int i = 0; i < exchanges && sent; ++i) {
+                        sent =
+                            line_.Exchange(exchanges == 1 ? name : name + " " + std::to_string(i));
+                    }
                     return Continuation{[this, name, sent] {
                         journal_.Add(name + (sent ? " said" : " said failed"));
                     }};
                 },
                 Exchange::Write);
         });
+    }
+    // A command run straight away (the caller holds the token), whose outcome the journal
+    // hears of as "<read|write> said".
+    void RunSaying(Exchange kind) {
+        const std::string name = kind == Exchange::Read ? "read" : "write";
+        RunCommand(
+            [this, name] {
+                line_.Exchange(name);
+                return Continuation{[this, name] { journal_.Add(name + " said"); }};
+            },
+            kind);
     }
 
     QPushButton* cancel_ = nullptr;

@@ -148,8 +148,10 @@ void CDeviceWindow::RunPending(const std::shared_ptr<Pending>& pending) {
     }
     std::erase(changesWaiting_, pending);
     inKeptThen_ = true;
+    keptWhat_ = pending->what;
     pending->then();
     inKeptThen_ = false;
+    keptWhat_.clear();
     if (closeDeferred_ && changesWaiting_.empty()) {
         closeDeferred_ = false;
         StopWorkersAndClose();
@@ -169,7 +171,9 @@ void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind
     // change's is: the user asked for it and is told what became of it.
     const bool kept = waitedForTheClose || kind == Exchange::Write;
     const Exchange kindBefore = commandKind_;
+    const QString whatBefore = writeWhat_;
     commandKind_ = kind;
+    writeWhat_ = kind == Exchange::Write ? keptWhat_ : QString();
     if (kept) {
         keptOnLine_ = true;
     }
@@ -194,6 +198,7 @@ void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind
     } else {
         // Nothing started: the window is as it was before the call.
         commandKind_ = kindBefore;
+        writeWhat_ = whatBefore;
         keptOnLine_ = false;
         ReleaseBus();
     }
@@ -315,6 +320,26 @@ void CDeviceWindow::BeginClose(bool showClosing) {
     if (!writing) {
         StopExchangesOnce();
     }
+}
+
+QStringList CDeviceWindow::StopForExit() {
+    QStringList undone;
+    if (commands_.Busy() && commandKind_ == Exchange::Write) {
+        undone << (writeWhat_.isEmpty() ? SupportString(SupportText::UnnamedWrite) : writeWhat_);
+    }
+    for (const std::shared_ptr<Pending>& pending : changesWaiting_) {
+        pending->dropped = true; // never sent: the host's box names it
+        undone << pending->what;
+    }
+    changesWaiting_.clear();
+    stopRequested_ = true;
+    // A write too: the device is left as far as it got, and the host says so.
+    exchangesStopped_ = true;
+    StopExchanges();
+    if (std::exchange(closeDeferred_, false)) {
+        StopWorkersAndClose(); // it waited only for those changes
+    }
+    return undone;
 }
 
 void CDeviceWindow::JoinWorkers() {

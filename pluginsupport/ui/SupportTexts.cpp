@@ -22,6 +22,7 @@ constexpr uikit::StringEntry kEnglish[] = {
     {Id(SupportText::ClosingAfterChange), "Please wait..."},
     {Id(SupportText::ChangeNotCarriedOut),
      "The window closed before \"%1\" could be carried out: it was not sent to the device."},
+    {Id(SupportText::UnnamedWrite), "Write to the device"},
 };
 
 constexpr uikit::StringEntry kItalian[] = {
@@ -38,6 +39,7 @@ constexpr uikit::StringEntry kItalian[] = {
     {Id(SupportText::ChangeNotCarriedOut),
      "La finestra si \u00e8 chiusa prima che \"%1\" potesse essere eseguito: non \u00e8 stato "
      "inviato al dispositivo."},
+    {Id(SupportText::UnnamedWrite), "Scrittura nel dispositivo"},
 };
 
 constexpr uikit::ResourceTables kEnglishTables = uikit::MakeResourceTables(kEnglish);

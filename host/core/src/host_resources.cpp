@@ -61,8 +61,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsNoHelpInstalled, "No help is installed for this program."},
     {kIdsSplashRelease, " Release  "},
     {kIdsExitWithoutWindows,
-     "These windows did not finish closing in time:\n%1\n\nThe program ends without waiting "
-     "for them any longer."},
+     "These windows did not finish closing in time:\n%1\n\nThe program stops what they still "
+     "do on their devices and ends."},
+    {kIdsExitWorkNotCompleted, "%1: \"%2\" was not completed."},
     {kIdFileNew, "Connect a new device and open its window"},
     {kIdAppExit, "Quit the application"},
     {kIdViewToolbars, "Show or hide the toolbars"},

@@ -619,10 +619,18 @@ void CMainFrame::OnExitLimit() {
         return;
     }
     // Every window still there: one that its own limit hid while its device work still ends
-    // has not finished either.
+    // has not finished either. What each still does on its device stops now, at its next
+    // exchange, so that the program ends within moments; what that leaves undone is named.
     QStringList names;
     for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
-        names << sub->windowTitle();
+        auto* child = qobject_cast<uikit::CMdiChild*>(sub->widget());
+        const QStringList undone = child != nullptr ? child->StopForExit() : QStringList();
+        if (undone.isEmpty()) {
+            names << sub->windowTitle();
+        }
+        for (const QString& what : undone) {
+            names << texts_.String(kIdsExitWorkNotCompleted).arg(sub->windowTitle(), what);
+        }
     }
     // A window that goes while the user reads this no longer closes the frame under the box.
     exitPending_ = false;
@@ -635,7 +643,7 @@ void CMainFrame::OnExitLimit() {
     if (alive.isNull()) {
         return;
     }
-    // Those windows still end their work as the program ends; the user is no longer kept.
+    // Their workers end at their next exchange as the program ends; the user is no longer kept.
     exitForced_ = true;
     close();
 }

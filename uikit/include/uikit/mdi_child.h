@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QSize>
+#include <QStringList>
 
 #include "uikit/dialog.h"
 
@@ -67,6 +68,11 @@ public:
     // disabled the window is busy: nothing happens but a beep, and the result is false. A
     // window that closes once it is no longer busy says so by overriding it.
     virtual bool RequestClose();
+    // The host's exit has waited its limit for the window, which is still closing: whatever it
+    // still does on its device stops at its next exchange, so that the program ends within
+    // moments. Returns what that leaves not completed, each named as the user asked for it (a
+    // write on the line); empty when nothing.
+    virtual QStringList StopForExit() { return {}; }
     bool IsDestroying() const { return destroying_; }
 
     QMdiSubWindow* SubWindow() const;

@@ -34,6 +34,8 @@ inline constexpr std::uint32_t kIdsOpenerFailed = 138;
 inline constexpr std::uint32_t kIdsSplashRelease = 139;
 // File > Exit past its limit: the windows that did not finish closing (%1, one a line).
 inline constexpr std::uint32_t kIdsExitWithoutWindows = 140;
+// One line of that list: a window (%1) and what of it was stopped before it completed (%2).
+inline constexpr std::uint32_t kIdsExitWorkNotCompleted = 141;
 
 // The main menu (resource 128): an item's text is dialog text (kMainMenu, command id); the
 // popup titles and a few labels without an id are keyed texts. A command's status-bar prompt

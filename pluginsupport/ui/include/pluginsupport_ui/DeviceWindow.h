@@ -197,6 +197,10 @@ public:
     bool IsClosing() const { return closing_; }
     // True once every worker has been joined.
     bool WorkersEnded() const { return workersEnded_; }
+    // The host's exit no longer waits: the exchanges stop now, a write's too (StopExchanges),
+    // so that the workers end at their next exchange, and the changes still waiting are not
+    // sent. Returns the write on the line and those changes by name: none of them completed.
+    QStringList StopForExit() override;
     // The close path (see above); again while closing does nothing.
     void CloseWindow();
     // The host's "Close Window(s)" and exit: a device window always agrees and closes as soon
@@ -341,6 +345,8 @@ private:
     bool saying_ = false;     // outcomes are being said (their boxes stay until answered)
     bool finished_ = false;   // FinishClose has run: the window goes as soon as it may
     bool inKeptThen_ = false; // a confirmed change's `then` runs (its command is kept)
+    QString keptWhat_;        // meanwhile: its name
+    QString writeWhat_;       // the name of the write on the line (empty: asked without one)
     std::mutex keptLock_;
     // Under keptLock_: set as the close begins; the end of the command that has returned but
     // not been seen to on this thread yet; what is left to say of the confirmed changes that

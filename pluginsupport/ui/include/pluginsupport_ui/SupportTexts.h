@@ -20,6 +20,7 @@ enum class SupportText : std::uint32_t {
     MoreChangesNotListed,    // %1 the number of changes a question does not name one by one
     ClosingAfterChange,      // a closed window that waits for a change to reach the device
     ChangeNotCarriedOut,     // %1 a confirmed change a closing window could not send in time
+    UnnamedWrite,            // a write on the line that was asked for without a name
 };
 
 QString SupportString(SupportText id);
