@@ -86,7 +86,8 @@ bool ParityRefusedByPseudoTerminal(int fd, const termios& wanted) {
 }
 
 // Tells the test's watch, when there is one, that `call` goes to the line now. Closing is not
-// such a call: every exchange ends with the device's reply, so nothing waits to leave the port.
+// such a call: it gives the descriptor back, and as every exchange ends with the device's reply,
+// nothing is left waiting to leave the port.
 void NoteWireCall(const char* call) {
     if (PantegraWireCallWatch != nullptr) {
         PantegraWireCallWatch(call);
