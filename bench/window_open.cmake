@@ -1,6 +1,6 @@
-# The first opening of each device window: the user-interface thread's longest pause and the
-# time to the window's first paint, offscreen, against the simulators (the change-giver on a
-# configuration file). Each program opens its window through the plug-in's window-test
+# The first opening of each device window: the user-interface thread's longest pause, the
+# longest it was blocked opening and closing the window, and the time to the window's first
+# paint, offscreen, against the simulators (the change-giver on a configuration file). Each program opens its window through the plug-in's window-test
 # fixture.
 function(pantegra_window_open_bench name source)
     cmake_parse_arguments(B "" "" "LIBS;INCLUDES" ${ARGN})

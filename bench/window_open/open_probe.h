@@ -1,7 +1,9 @@
 // What opening a device window costs the user-interface thread, measured on that thread: the
 // longest stretch it spent away from its event loop (the open call itself, one pass of events:
 // building and filling pages, painting) from the open until the window has shown what it read
-// and painted it, and the time from the open to the window's first paint.
+// and painted it, and the time from the open to the window's first paint. Beside them, the
+// longest the thread was blocked (waiting, not computing: uikit's UiHeartbeat) while the window
+// opened and while it closed.
 //
 // A benchmark opens the window through its plug-in's test fixture, without the fixture's
 // waits, and lets the probe run the event loop; the probe never sleeps, so every gap it sees is
@@ -11,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -19,6 +22,8 @@
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include "uikit/test/ui_heartbeat.h"
 
 namespace window_open {
 
@@ -102,17 +107,22 @@ private:
 
 // Opens and closes a window `state.iterations()` times and reports, as counters, the pause
 // and the time to the first paint of the first opening in the process and their means over
-// every opening. `open` shows a window, `ready` holds once it shows what it read, `close`
-// closes it and waits until it is gone.
+// every opening, and the longest the thread was blocked in an opening and in a close. `open`
+// shows a window, `ready` holds once it shows what it read, `close` closes it and waits until
+// it is gone.
 inline void MeasureOpenings(benchmark::State& state, const std::function<void()>& open,
                             const std::function<bool()>& ready,
                             const std::function<void()>& close) {
     OpenProbe probe;
     double pause = 0, paint = 0, readyMs = 0, maxPause = 0;
     double firstPause = -1, firstPaint = -1;
+    std::chrono::milliseconds openWait{}, closeWait{};
     int failures = 0;
     for (auto _ : state) {
+        std::optional<uikit::test::UiHeartbeat> heartbeat(std::in_place);
         const OpenFigures f = probe.Measure(open, ready);
+        openWait = std::max(openWait, heartbeat->LongestWait());
+        heartbeat.emplace();
         state.SetIterationTime(f.readyMs / 1000);
         failures += f.ok ? 0 : 1;
         if (firstPause < 0) {
@@ -124,6 +134,7 @@ inline void MeasureOpenings(benchmark::State& state, const std::function<void()>
         paint += f.firstPaintMs;
         readyMs += f.readyMs;
         close();
+        closeWait = std::max(closeWait, heartbeat->LongestWait());
     }
     const double n = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["pause_first_ms"] = firstPause;
@@ -132,6 +143,8 @@ inline void MeasureOpenings(benchmark::State& state, const std::function<void()>
     state.counters["paint_first_ms"] = firstPaint;
     state.counters["paint_ms"] = paint / n;
     state.counters["ready_ms"] = readyMs / n;
+    state.counters["wait_max_ms"] = double(openWait.count());
+    state.counters["close_wait_max_ms"] = double(closeWait.count());
     state.counters["failures"] = failures;
 }
 

@@ -2,6 +2,7 @@
 // against a steady-clock deadline, so the Windows time-out rules can be kept exactly.
 #include "platform/serial_port.h"
 #include "platform/termios_speed.h"
+#include "platform/wire_watch.h"
 
 #include "line_activity.h"
 
@@ -84,6 +85,15 @@ bool ParityRefusedByPseudoTerminal(int fd, const termios& wanted) {
            ::cfgetospeed(&actual) == ::cfgetospeed(&wanted);
 }
 
+// Tells the test's watch, when there is one, that `call` goes to the line now. Closing is not
+// such a call: it gives the descriptor back, and as every exchange ends with the device's reply,
+// nothing is left waiting to leave the port.
+void NoteWireCall(const char* call) {
+    if (PantegraWireCallWatch != nullptr) {
+        PantegraWireCallWatch(call);
+    }
+}
+
 // Bits on the line per character: start, 8 data, optional parity, stop.
 std::uint32_t BitsPerCharacter(Parity parity) {
     return parity == Parity::None ? 10u : 11u;
@@ -106,6 +116,7 @@ bool SerialPort::Fail(const char* text) {
 }
 
 bool SerialPort::Open(const std::string& name) {
+    NoteWireCall("Open");
     Close();
     lastError_.clear();
     timeouts_ = SerialTimeouts{};
@@ -247,6 +258,7 @@ bool SerialPort::ApplyLine(std::uint32_t baud, Parity parity) {
 }
 
 bool SerialPort::Configure(std::uint32_t baud, Parity parity) {
+    NoteWireCall("Configure");
     if (!Ready()) {
         return false;
     }
@@ -275,6 +287,7 @@ std::uint32_t SerialPort::EffectiveIntervalMicros() const {
 }
 
 bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& got) {
+    NoteWireCall("Read");
     if (!Ready()) {
         return false;
     }
@@ -323,6 +336,7 @@ bool SerialPort::Read(std::uint8_t* buffer, std::uint32_t count, std::uint32_t& 
 
 bool SerialPort::DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs,
                                   std::uint32_t& discarded) {
+    NoteWireCall("DrainUntilSilent");
     if (!Ready()) {
         return false;
     }
@@ -366,6 +380,7 @@ void SerialPort::ExpectLateReply(std::uint32_t ms) {
 }
 
 bool SerialPort::DrainLateReply() {
+    NoteWireCall("DrainLateReply");
     if (!Ready()) {
         return false;
     }
@@ -392,11 +407,13 @@ bool SerialPort::DrainLateReply() {
 }
 
 bool SerialPort::DropQueued() {
+    NoteWireCall("DropQueued");
     std::uint32_t discarded = 0;
     return DrainUntilSilent(0, 0, discarded);
 }
 
 bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint32_t& written) {
+    NoteWireCall("Write");
     if (!Ready()) {
         return false;
     }
@@ -434,6 +451,7 @@ bool SerialPort::Write(const std::uint8_t* data, std::uint32_t count, std::uint3
 }
 
 bool SerialPort::PurgeInput() {
+    NoteWireCall("PurgeInput");
     if (!Ready()) {
         return false;
     }
@@ -444,6 +462,7 @@ bool SerialPort::PurgeInput() {
 }
 
 bool SerialPort::PurgeOutput() {
+    NoteWireCall("PurgeOutput");
     if (!Ready()) {
         return false;
     }
@@ -451,6 +470,7 @@ bool SerialPort::PurgeOutput() {
 }
 
 bool SerialPort::WaitTransmitted(std::uint32_t timeoutMs) {
+    NoteWireCall("WaitTransmitted");
     if (!Ready()) {
         return false;
     }
@@ -487,6 +507,7 @@ bool SerialPort::WaitTransmitted(std::uint32_t timeoutMs) {
 }
 
 bool SerialPort::SetRts(bool on) {
+    NoteWireCall("SetRts");
     if (!Ready()) {
         return false;
     }

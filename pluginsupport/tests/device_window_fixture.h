@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -30,7 +31,6 @@
 #include "uikit/test/application.h"
 #include "uikit/test/event_wait.h"
 #include "uikit/test/screenshot.h"
-#include "uikit/test/ui_heartbeat.h"
 
 namespace device_window_test {
 
@@ -58,9 +58,14 @@ private:
 };
 
 // A device line: each exchange waits until the test lets one through; once the window has
-// refused exchanges, every later one fails at once (the one in flight still ends).
+// refused exchanges, every later one fails at once (the one in flight still ends). Only the
+// test's thread, the window's, lets exchanges through: one that nobody let through gives up
+// after kGiveUpAfter and says so in the journal, so that a window whose thread waited for its
+// exchange fails its test instead of hanging it.
 class GatedLine {
 public:
+    static constexpr std::chrono::seconds kGiveUpAfter{30};
+
     explicit GatedLine(Journal& journal) : journal_(journal) {}
 
     bool Exchange(const std::string& what) {
@@ -70,7 +75,11 @@ public:
         }
         ++inFlight_;
         changed_.notify_all();
-        changed_.wait(hold, [this] { return permits_ > 0; });
+        if (!changed_.wait_for(hold, kGiveUpAfter, [this] { return permits_ > 0; })) {
+            --inFlight_;
+            journal_.Add("gave up " + what);
+            return false;
+        }
         --permits_;
         --inFlight_;
         journal_.Add(what);

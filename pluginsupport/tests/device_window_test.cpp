@@ -1,6 +1,7 @@
 // The device-window base: whatever closes a window (Cancel, the close box, the host's "Close
 // Window(s)", the host going), a read in flight ends at its next exchange, a write in flight runs
-// to its end while the window says so, the user-interface thread never waits for either, and
+// to its end while the window says so, the user-interface thread never waits for either (it
+// answers while the exchange is still held on the line), and
 // the release callback comes once, after the last exchange and after the window's port has
 // closed. The device is a line whose exchanges the test lets through one at a time.
 #include "device_window_fixture.h"
@@ -17,21 +18,31 @@ using namespace device_window_test;
 
 namespace {
 
+// The window's thread answers a call queued to it while the line still holds the exchange in
+// flight: the close leaves the exchange to its worker and never waits for it. A thread that
+// waited would answer only once the line had given the exchange up.
+void AnswersWhileTheExchangeIsHeld(const GatedLine& line) {
+    bool answered = false;
+    QMetaObject::invokeMethod(
+        qApp, [&answered] { answered = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return answered; }));
+    ASSERT_TRUE(line.InFlight()) << "the window's thread waited for the exchange";
+}
+
 TEST_F(DeviceWindowTest, AReadInFlightEndsAtItsNextExchangeAndTheWindowGoesWithoutWaitingForIt) {
     for (Route route : {Route::CancelButton, Route::CloseBox, Route::HostCloseWindows}) {
         SCOPED_TRACE(RouteName(route));
         QPointer<TestWindow> window = OpenBusy(CDeviceWindow::Exchange::Read, 50);
         ASSERT_FALSE(window.isNull());
 
-        uikit::test::UiHeartbeat heartbeat;
         Close(window, route);
         EXPECT_TRUE(window->IsClosing());
         EXPECT_FALSE(window->saidWriting);
         // The exchange in flight is still on the line: the window waits for it, painting.
         EXPECT_FALSE(WaitFor([&] { return window.isNull(); }, 100));
+        ASSERT_NO_FATAL_FAILURE(AnswersWhileTheExchangeIsHeld(line));
         line.Permit(1);
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
-        EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
 
         EXPECT_EQ(EntriesOfThisRound(),
                   (std::vector<std::string>{"closing", "read 0", "workers ended", "port closed",
@@ -46,9 +57,9 @@ TEST_F(DeviceWindowTest, AWriteInFlightRunsToItsEndWhileTheWindowSaysItClosesAft
         QPointer<TestWindow> window = OpenBusy(CDeviceWindow::Exchange::Write, 3);
         ASSERT_FALSE(window.isNull());
 
-        uikit::test::UiHeartbeat heartbeat;
         Close(window, route);
         EXPECT_TRUE(window->saidWriting);
+        ASSERT_NO_FATAL_FAILURE(AnswersWhileTheExchangeIsHeld(line));
         for (int i = 0; i < 3; ++i) {
             EXPECT_FALSE(window.isNull()) << "closed before write " << i << " had ended";
             line.Permit(1);
@@ -56,7 +67,6 @@ TEST_F(DeviceWindowTest, AWriteInFlightRunsToItsEndWhileTheWindowSaysItClosesAft
             ASSERT_TRUE(WaitFor([&] { return journal.Has(written); }));
         }
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
-        EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
 
         EXPECT_EQ(
             EntriesOfThisRound(),

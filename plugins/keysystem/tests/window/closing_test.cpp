@@ -1,11 +1,13 @@
 // Closing the window while its poll cycle reads the pages of a slow reader: the read ends at its
-// next exchange, the user-interface thread never waits for it, and the host hears of the
-// release once, after the last exchange, with the port already closed.
+// next exchange, the user-interface thread never goes to the wire for it, and the host hears of
+// the release once, after the last exchange, with the port already closed.
 #include "window_fixture.h"
 
-#include "uikit/test/ui_heartbeat.h"
+#include "uikit/test/ui_thread_wire_calls.h"
 
 #include <QMdiSubWindow>
+
+#include <future>
 
 namespace {
 
@@ -24,7 +26,9 @@ TEST_F(WindowTest, ClosingDuringTheReadOfThePagesStopsItAtItsNextExchange) {
         bool portFreeAtRelease = false;
         std::size_t commandsAtRelease = 0;
         released.onRelease = [&] {
-            portFreeAtRelease = PortIsFree();
+            // The test's own look at the port goes to the line from a thread of its own, so that
+            // the watch below sees only what the window does.
+            portFreeAtRelease = std::async(std::launch::async, [] { return PortIsFree(); }).get();
             commandsAtRelease = sim.Commands().size();
         };
         QPointer<CTolvaneNewDialog> window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
@@ -36,7 +40,7 @@ TEST_F(WindowTest, ClosingDuringTheReadOfThePagesStopsItAtItsNextExchange) {
         ASSERT_TRUE(window->CancelButton()->isEnabled());
 
         uikit::test::SaveScreenshot(window, "keysystem_window_reading_before_close");
-        uikit::test::UiHeartbeat heartbeat;
+        uikit::test::UiThreadWireCalls wireCalls;
         const std::size_t atClose = sim.Commands().size();
         if (route == Route::CancelButton) {
             window->CancelButton()->click();
@@ -44,7 +48,7 @@ TEST_F(WindowTest, ClosingDuringTheReadOfThePagesStopsItAtItsNextExchange) {
             EXPECT_TRUE(window->RequestClose());
         }
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
-        EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
+        EXPECT_EQ(wireCalls.Calls(), std::vector<std::string>{}) << "on the window's thread";
 
         EXPECT_EQ(released.calls, 1);
         EXPECT_TRUE(portFreeAtRelease);

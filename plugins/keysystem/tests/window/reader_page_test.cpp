@@ -9,7 +9,7 @@
 #include "ui/TLNReaderTabDialog.h"
 #include "ui/TLNTabCtrl.h"
 #include "uikit/test/screenshot.h"
-#include "uikit/test/ui_heartbeat.h"
+#include "uikit/test/ui_thread_wire_calls.h"
 
 #include <pluginsupport/TransponderBanks.h>
 
@@ -33,7 +33,7 @@ using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Not;
 using tolvane::CTolvaneNewDialog;
-using uikit::test::UiHeartbeat;
+using uikit::test::UiThreadWireCalls;
 
 QStringList TabTexts(const QTabWidget* tabs) {
     QStringList texts;
@@ -791,8 +791,8 @@ TEST_F(ReaderPageTest, AnInitDeviceConfirmedBeforeTheCloseReachesTheReaderBefore
 
 TEST_F(ReaderPageTest, TheWindowKeepsPaintingWhileTheButtonsWorkOnTheReader) {
     // A slow legacy reader: every write of the validator page takes a quarter of a second, and
-    // the mass-production set-up rests half a second after setting the clock. None of it may
-    // hold up the user-interface thread.
+    // the mass-production set-up rests half a second after setting the clock. None of it runs
+    // on the user-interface thread: that thread never goes to the reader, however fast it is.
     devsim::LegacyReaderSim sim(ports, "COM1");
     SeedLegacyReader(sim);
     pages.scripts["validators"].write = SlowValidatorWrite;
@@ -803,10 +803,10 @@ TEST_F(ReaderPageTest, TheWindowKeepsPaintingWhileTheButtonsWorkOnTheReader) {
                                     static_cast<QAbstractButton*>(reader->SynchTimeButton()),
                                     static_cast<QAbstractButton*>(reader->InitDeviceButton())}) {
         SCOPED_TRACE(button->text().toStdString());
-        UiHeartbeat heartbeat;
+        UiThreadWireCalls wireCalls;
         ASSERT_TRUE(ClickAndWait(window, button));
         AwaitReload(window);
-        EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
+        EXPECT_EQ(wireCalls.Calls(), std::vector<std::string>{}) << "on the window's thread";
     }
 }
 

@@ -18,7 +18,7 @@
 #include "uikit/file_dialog.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/test/screenshot.h"
-#include "uikit/test/ui_heartbeat.h"
+#include "uikit/test/ui_thread_wire_calls.h"
 
 #include <QMdiSubWindow>
 #include <QTest>
@@ -586,7 +586,7 @@ TEST_F(MainDialogTest, CancelCloseBoxAndCloseWindowsOnASilentLineNeverHoldUpTheW
         // The worker now waits on the line for each reply that does not come.
         sim.Unplug();
         ASSERT_TRUE(WaitFor([&] { return !window->Button(kIdWrite)->isEnabled(); }));
-        uikit::test::UiHeartbeat heartbeat;
+        uikit::test::UiThreadWireCalls wireCalls;
         switch (route) {
         case Route::Cancel:
             window->Button(kIdCancel)->click();
@@ -600,7 +600,7 @@ TEST_F(MainDialogTest, CancelCloseBoxAndCloseWindowsOnASilentLineNeverHoldUpTheW
         }
         EXPECT_FALSE(window->Button(kIdCancel)->isEnabled()) << "the window is closing";
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
-        EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
+        EXPECT_EQ(wireCalls.Calls(), std::vector<std::string>{}) << "on the window's thread";
         EXPECT_EQ(released.calls, ++releases);
         sim.Replug();
     }

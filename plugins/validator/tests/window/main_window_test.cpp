@@ -22,7 +22,7 @@
 #include "uikit/test/event_wait.h"
 #include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
-#include "uikit/test/ui_heartbeat.h"
+#include "uikit/test/ui_thread_wire_calls.h"
 #include "validator/validator_sim.h"
 #include "validator_test_util.h"
 #include "validator_window_fixture.h"
@@ -282,7 +282,8 @@ TEST_F(ValidatorWindow, CancelDuringAWriteToASilentDeviceClosesAtOnce) {
 // the window's queue, as clicks come) starts nothing of its own. While the write waits no
 // button offers another command, and Cancel during its first exchange closes the window once
 // that exchange has ended, well within one exchange's time-out (three attempts of a second and
-// their echoes), without holding the window's thread up and without a request after the click.
+// their echoes), without the window's thread going to the wire and without a request after the
+// click.
 TEST_F(ValidatorWindow, CancelAfterTwoWritesAskedAsTheDeviceAnswersAgainClosesAtOnce) {
     constexpr std::uint8_t kBuildCode = 192;
     constexpr std::uint8_t kOptionWrite = 28;
@@ -313,14 +314,14 @@ TEST_F(ValidatorWindow, CancelAfterTwoWritesAskedAsTheDeviceAnswersAgainClosesAt
     ASSERT_TRUE(w->ButtonEnabled(kIdCancel));
     uikit::test::SaveScreenshot(w, "validator_write_waiting_cancel");
 
-    uikit::test::UiHeartbeat heartbeat;
+    uikit::test::UiThreadWireCalls wireCalls;
     const std::size_t requestsAtClick = sim.Slave().Requests().size();
     QElapsedTimer sinceClick;
     sinceClick.start();
     w->Button(kIdCancel)->click();
     ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the window was never freed";
     EXPECT_LT(std::chrono::milliseconds(sinceClick.elapsed()), kExchangeTimeOut);
-    EXPECT_LT(heartbeat.LongestWait(), std::chrono::milliseconds(100));
+    EXPECT_EQ(wireCalls.Calls(), std::vector<std::string>{}) << "on the window's thread";
     window = nullptr;
     EXPECT_EQ(sim.Slave().Requests().size(), requestsAtClick) << "a request after the click";
     EXPECT_EQ(sim.Slave().RequestCount(kOptionWrite), 1u) << "the second Write wrote";
