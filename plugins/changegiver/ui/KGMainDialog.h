@@ -171,7 +171,7 @@ private:
     // Writes the image of `target` (the window's file, or a copy of it on the path "Save as..."
     // chose) to its file, asking first when that file holds another device's configuration
     // (and again if it changes while the question is up). False: the user said No, nothing
-    // was written.
+    // was written; true: the write was tried, and `outcome` says whether it went through.
     bool WriteAsked(CKGConfigFile& target, FileOutcome& outcome);
     // The question before a write over another device's configuration in `path`; true for Yes.
     bool AskWriteOtherDevice(const std::string& path, const SerialInFile& found);
