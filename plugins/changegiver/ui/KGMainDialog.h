@@ -146,9 +146,15 @@ private:
     bool Confirm(std::uint32_t questionId);
     // The window's file as a volume event finds it: readable, and the serial in it.
     FileProbe ProbeFile() const;
-    // A device window whose file came back: what its return means (the device reconnected, or
-    // another one), the link told of it; nothing for a window on a chosen file.
-    std::optional<std::uint32_t> ArrivalMessage();
+    // A device window whose file came back as `probe` found it: what its return means (the
+    // device reconnected, or another one), the link told of it; nothing for a window on a
+    // chosen file.
+    std::optional<std::uint32_t> ArrivalMessage(const FileProbe& probe);
+    // Asks whether to read the file that came back, losing the unsaved changes; true for Yes.
+    // A device window's answer holds for the file its question named: when the disk holds
+    // another configuration by the time it is answered, the question that matches it now is
+    // asked instead. Returns of the file told meanwhile are answered with it.
+    bool AskRereadOverChanges();
 
     // What the window has to tell of its disk: a device message, or the file's return.
     struct DiskNotice {

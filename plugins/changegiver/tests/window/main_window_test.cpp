@@ -589,13 +589,14 @@ TEST_F(DeviceMessages, SameDeviceOutAndBack) {
     ASSERT_TRUE(WaitForBoxes(1));
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsDeviceRemoved)}));
     EXPECT_FALSE(window->Link().Connected());
+    // The status bar says whether the window is on its connected device.
+    EXPECT_EQ(Pane(window, 0).toStdString(), "Configuration File");
     Plug();
     ASSERT_TRUE(WaitForBoxes(2));
     EXPECT_EQ(Texts(boxes).back(), Builtin(kIdsDeviceReconnected));
     EXPECT_TRUE(window->Link().Connected());
     EXPECT_EQ(boxes.Boxes().back().owner, window);
-    window->UpdateStatusBar();
-    EXPECT_EQ(Pane(window, 0), "ChangeGiver on File");
+    EXPECT_EQ(Pane(window, 0).toStdString(), "ChangeGiver on File");
     uikit::test::SaveScreenshot(&frame, "changegiver_window_device");
     // A further removal is said once again; nothing else came.
     Unplug();
