@@ -77,6 +77,37 @@ protected:
 
     CKGMainDialog* Newest() const { return OpenWindows().empty() ? nullptr : OpenWindows().back(); }
 
+    // A window started on a new device disk holding serial `serial`, its recording Status page
+    // holding an unsaved edit ("4242"); null when that did not come about.
+    RecordingPage* StartOnDeviceWithAnEdit(std::uint32_t serial) {
+        AddDisk("Velmora", "Velmora", serial);
+        std::filesystem::create_directories(dir.File("away"));
+        if (Device_Ping(0) != 1 || Start() != 1) {
+            return nullptr;
+        }
+        auto* page = dynamic_cast<RecordingPage*>(Newest()->Page(KGPageSlot::Status));
+        if (page != nullptr) {
+            page->edit->setText("4242");
+        }
+        return page;
+    }
+    // The device's disk goes (to the folder "away"), and the plug-in is told: true once
+    // `window`'s own watcher has seen it go.
+    bool UnplugDevice(const QPointer<CKGMainDialog>& window) {
+        std::filesystem::rename(dir.File("volumes/Velmora"), dir.File("away/Velmora"));
+        Device_Change(pantegra::kDeviceRemoved);
+        return WaitFor([&] { return !window->Link().Connected(); });
+    }
+    // The device's disk comes back, the plug-in told when `tell`: true once `window`'s own
+    // watcher has seen it and reconnected.
+    bool PlugDevice(const QPointer<CKGMainDialog>& window, bool tell = true) {
+        std::filesystem::rename(dir.File("away/Velmora"), dir.File("volumes/Velmora"));
+        if (tell) {
+            Device_Change(pantegra::kDeviceArrived);
+        }
+        return WaitFor([&] { return window->Link().Connected(); });
+    }
+
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
         for (const QString& t : boxes.Texts()) {
@@ -569,28 +600,16 @@ TEST_F(Exports, DiskMessagesThatWaitedLookAtTheDiskWhenTheirTurnComes) {
         {"back, away, back, away", 2, true, {removed}},
     };
     const std::string away = dir.File("away");
-    std::filesystem::create_directories(away);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string device = AddDisk("Velmora", "Velmora", 1000);
-        ASSERT_EQ(Device_Ping(0), 1);
-        ASSERT_EQ(Start(), 1);
-        QPointer<CKGMainDialog> window = Newest();
-        auto* page = dynamic_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+        RecordingPage* page = StartOnDeviceWithAnEdit(1000);
         ASSERT_NE(page, nullptr);
-        page->edit->setText("4242");
+        QPointer<CKGMainDialog> window = Newest();
+        const std::string device = window->FilePath();
         const auto there = [&] { return std::filesystem::exists(device); };
         // The disk goes or comes, the plug-in is told, and the window's watcher sees it.
-        const auto unplug = [&] {
-            std::filesystem::rename(dir.File("volumes/Velmora"), away + "/Velmora");
-            Device_Change(pantegra::kDeviceRemoved);
-            return WaitFor([&] { return !window->Link().Connected(); });
-        };
-        const auto plug = [&] {
-            std::filesystem::rename(away + "/Velmora", dir.File("volumes/Velmora"));
-            Device_Change(pantegra::kDeviceArrived);
-            return WaitFor([&] { return window->Link().Connected(); });
-        };
+        const auto unplug = [&] { return UnplugDevice(window); };
+        const auto plug = [&] { return PlugDevice(window); };
 
         struct OnTop {
             std::string text;
@@ -692,30 +711,16 @@ TEST_F(Exports, AReturnedDisksQuestionIsAnsweredForTheDiskAsItIsWhenAnswered) {
         {"own device, out and back told, No", 111, 111, While::OutAndBack, "N", "B", 111, true,
          true},
     };
-    const std::string away = dir.File("away");
-    std::filesystem::create_directories(away);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string device = AddDisk("Velmora", "Velmora", 111);
-        ASSERT_EQ(Device_Ping(0), 1);
-        ASSERT_EQ(Start(), 1);
-        QPointer<CKGMainDialog> window = Newest();
-        auto* page = dynamic_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+        RecordingPage* page = StartOnDeviceWithAnEdit(111);
         ASSERT_NE(page, nullptr);
-        page->edit->setText("4242");
-        const auto unplug = [&] {
-            std::filesystem::rename(dir.File("volumes/Velmora"), away + "/Velmora");
-            Device_Change(pantegra::kDeviceRemoved);
-            return WaitFor([&] { return !window->Link().Connected(); });
-        };
+        QPointer<CKGMainDialog> window = Newest();
+        const std::string device = window->FilePath();
+        ASSERT_TRUE(UnplugDevice(window));
         // Brought back with its own file: the window's watcher has seen it before the plug-in is
         // told, so that nothing it sees comes while a question is up.
-        const auto plugSeen = [&] {
-            std::filesystem::rename(away + "/Velmora", dir.File("volumes/Velmora"));
-            return WaitFor([&] { return window->Link().Connected(); });
-        };
-        ASSERT_TRUE(unplug());
-        ASSERT_TRUE(plugSeen());
+        ASSERT_TRUE(PlugDevice(window, false));
         // Another device's file in its place, unseen: no volume came or went.
         WriteImage(device, c.asked);
 
@@ -732,10 +737,8 @@ TEST_F(Exports, AReturnedDisksQuestionIsAnsweredForTheDiskAsItIsWhenAnswered) {
                     QEventLoop question;
                     QTimer::singleShot(0, [&] {
                         if (c.how == While::OutAndBack) {
-                            EXPECT_TRUE(unplug());
-                            std::filesystem::rename(away + "/Velmora", dir.File("volumes/Velmora"));
-                            Device_Change(pantegra::kDeviceArrived);
-                            EXPECT_TRUE(WaitFor([&] { return window->Link().Connected(); }));
+                            EXPECT_TRUE(UnplugDevice(window));
+                            EXPECT_TRUE(PlugDevice(window));
                         }
                         WriteImage(device, c.swapped);
                         question.quit();
