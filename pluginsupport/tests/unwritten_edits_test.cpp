@@ -1,8 +1,12 @@
 // What a device window knows of its unwritten edits and the question it asks before a read
 // replaces them: edits are what the controls show beyond what they last showed of the device,
 // and the question stands on the top-level window, never on a control a lost device greyed.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -47,6 +51,38 @@ TEST(UnwrittenEdits, ValuesNoControlShowsCountBesideTheControls) {
     EXPECT_TRUE(shown.Differ(&page, QStringLiteral("timer 300")));
     shown.Remember(&page, QStringLiteral("timer 300"));
     EXPECT_FALSE(shown.Differ(&page, QStringLiteral("timer 300"))) << "written";
+}
+
+// A grid cell's in-place editor: what the user types into it is an edit, what it took is in
+// the cell; once closed it lingers until the event loop frees it, which changes nothing.
+TEST(UnwrittenEdits, AGridCellsEditorCountsOnlyWithTextOtherThanItsCell) {
+    uikit::test::EnsureApplication();
+    QWidget page;
+    auto* table = new QTableWidget(2, 2, &page);
+    table->setItem(1, 1, new QTableWidgetItem(QStringLiteral("1.00")));
+    page.show();
+    pluginsupport::CShownValues shown;
+    shown.Remember(&page);
+
+    table->edit(table->model()->index(1, 1));
+    auto* editor = table->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(shown.Differ(&page)) << "opened, nothing typed";
+    editor->setText(QStringLiteral("4.50"));
+    EXPECT_TRUE(shown.Differ(&page)) << "typed, not taken yet";
+    QPointer<QLineEdit> lingering = editor;
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the view closes the editor after the key
+    ASSERT_FALSE(lingering.isNull());
+    ASSERT_TRUE(editor->isHidden()) << "closed; freed later";
+    EXPECT_EQ(table->item(1, 1)->text(), QStringLiteral("4.50"));
+    EXPECT_TRUE(shown.Differ(&page)) << "taken by the cell";
+
+    shown.Remember(&page); // written
+    EXPECT_FALSE(shown.Differ(&page));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(lingering.isNull());
+    EXPECT_FALSE(shown.Differ(&page)) << "the closed editor freed";
 }
 
 TEST(UnwrittenEdits, TheQuestionStandsOnTheTopLevelWindowAndYesReadsAgain) {

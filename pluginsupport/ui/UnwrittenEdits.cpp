@@ -1,5 +1,7 @@
 #include "pluginsupport_ui/UnwrittenEdits.h"
 
+#include <optional>
+
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -30,12 +32,56 @@ void CaptureItemView(const QAbstractItemView* view, QStringList& out) {
     }
 }
 
+// The item view in whose viewport `child` lies (below `root`), as an in-place editor or a part
+// of one, or null; `editor`: the editor, the widget right under the viewport.
+const QAbstractItemView* EditorView(const QWidget* child, const QWidget* root,
+                                    const QWidget*& editor) {
+    for (const QWidget* w = child; w != nullptr && w != root; w = w->parentWidget()) {
+        const QWidget* parent = w->parentWidget();
+        const auto* view =
+            qobject_cast<const QAbstractItemView*>(parent ? parent->parentWidget() : nullptr);
+        if (view != nullptr && view->viewport() == parent) {
+            editor = w;
+            return view;
+        }
+    }
+    return nullptr;
+}
+
+// What an open in-place editor holds beyond its cell, or nothing. A closed editor lingers,
+// hidden, until the event loop frees it: what it took is in its cell, which the view's capture
+// holds. An open one shows an edit only while its text differs from its cell's.
+std::optional<QString> EditorEdit(const QAbstractItemView& view, const QWidget& editor,
+                                  const QWidget& child) {
+    if (editor.isHidden()) {
+        return std::nullopt;
+    }
+    QString text;
+    if (const auto* edit = qobject_cast<const QLineEdit*>(&child)) {
+        text = edit->text();
+    } else if (const auto* combo = qobject_cast<const QComboBox*>(&child)) {
+        text = combo->currentText();
+    } else {
+        return std::nullopt; // the editor's parts that show no value of their own
+    }
+    const QModelIndex cell = view.indexAt(editor.geometry().center());
+    if (view.model() != nullptr && text == view.model()->data(cell, Qt::DisplayRole).toString()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
 } // namespace
 
 QStringList CaptureControlState(const QWidget* widget) {
     QStringList out;
     for (const QWidget* child : widget->findChildren<QWidget*>()) {
-        if (const auto* edit = qobject_cast<const QLineEdit*>(child)) {
+        const QWidget* editor = nullptr;
+        if (const QAbstractItemView* view = EditorView(child, widget, editor)) {
+            if (const std::optional<QString> edit = EditorEdit(*view, *editor, *child)) {
+                out << *edit;
+            }
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(child)) {
             out << edit->text();
         } else if (const auto* text = qobject_cast<const QPlainTextEdit*>(child)) {
             out << text->toPlainText();

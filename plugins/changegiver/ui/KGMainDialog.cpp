@@ -242,11 +242,11 @@ FileProbe CKGMainDialog::ProbeFile() const {
     return probe;
 }
 
-std::optional<std::uint32_t> CKGMainDialog::ArrivalMessage() {
+std::optional<std::uint32_t> CKGMainDialog::ArrivalMessage(const FileProbe& probe) {
     if (!link_.OpenedFromDevice()) {
         return std::nullopt;
     }
-    const std::optional<std::uint32_t> message = link_.OnArrival(ProbeFile());
+    const std::optional<std::uint32_t> message = link_.OnArrival(probe);
     // The window's watcher may have heard of the arrival first: it reconnected the device
     // and kept its message for this question.
     if (!message && link_.Connected()) {
@@ -255,30 +255,48 @@ std::optional<std::uint32_t> CKGMainDialog::ArrivalMessage() {
     return message;
 }
 
-CKGMainDialog::Reread CKGMainDialog::RereadAfterArrival() {
-    if (HoldsUnsavedChanges()) {
-        // One box about the device that came back: what came back, and that reading it again
-        // loses the changes. The window's own arrival message is not shown on top of it.
-        askingAfterArrival_ = true;
-        bool reread = false;
-        if (const auto arrived = ArrivalMessage()) {
+bool CKGMainDialog::AskRereadOverChanges() {
+    // One box about the device that came back: what came back, and that reading it again
+    // loses the changes. The window's own arrival message is not shown on top of it.
+    askingAfterArrival_ = true;
+    bool reread = false;
+    for (;;) {
+        const FileProbe asked = ProbeFile();
+        if (const auto arrived = ArrivalMessage(asked)) {
             const QString question = Text(kIdsArrivalAskChangesLost).arg(Text(*arrived));
             reread = uikit::MessageBox(MessageOwner(), question, uikit::MsgButtons::YesNo,
                                        uikit::MsgIcon::Warning) == uikit::IDYES;
         } else {
             reread = Confirm(kIdsAskChangesLost);
         }
-        askingAfterArrival_ = false;
-        // A window closed while it asked (the host's exit sweep) reads nothing more: it is
-        // going. A file that went again while it asked is not read either (a read would only
-        // offer to create a new one where the disk was): its removal is told.
-        if (!reread || IsClosing() || missing_ || !FileExists()) {
-            return Reread::Kept;
+        // The answer is for the file the question named. A device window whose disk holds
+        // another configuration by now (swapped while the box was up) asks what matches it.
+        const FileProbe now = ProbeFile();
+        const bool sameFile = now.readable == asked.readable && now.serial == asked.serial;
+        if (IsClosing() || missing_ || !FileExists() || !link_.OpenedFromDevice() || sameFile) {
+            break;
         }
+    }
+    askingAfterArrival_ = false;
+    // Every return of the file told while the question was up is answered by it.
+    std::erase_if(diskNotices_,
+                  [](const DiskNotice& n) { return n.kind == DiskNotice::Kind::FileBack; });
+    return reread;
+}
+
+CKGMainDialog::Reread CKGMainDialog::RereadAfterArrival() {
+    // A window closed while it asked (the host's exit sweep) reads nothing more: it is going. A
+    // file that went again while it asked is not read either (a read would only offer to
+    // create a new one where the disk was): its removal is told.
+    if (HoldsUnsavedChanges() &&
+        (!AskRereadOverChanges() || IsClosing() || missing_ || !FileExists())) {
+        UpdateStatusBar(); // the question may have found the device gone or another one
+        return Reread::Kept;
     }
     if (!ReadConfiguration()) {
         return Reread::Failed;
     }
+    UpdateStatusBar();
     ImageToPages();
     return Reread::Done;
 }
@@ -302,6 +320,7 @@ void CKGMainDialog::OnVolumeEvent(platform::VolumeEvent event) {
             message.reset();
         }
     }
+    UpdateStatusBar(); // the device may have gone or come back
     if (message) {
         TellDisk({DiskNotice::Kind::Message, *message});
     }

@@ -146,9 +146,15 @@ private:
     bool Confirm(std::uint32_t questionId);
     // The window's file as a volume event finds it: readable, and the serial in it.
     FileProbe ProbeFile() const;
-    // A device window whose file came back: what its return means (the device reconnected, or
-    // another one), the link told of it; nothing for a window on a chosen file.
-    std::optional<std::uint32_t> ArrivalMessage();
+    // A device window whose file came back as `probe` found it: what its return means (the
+    // device reconnected, or another one), the link told of it; nothing for a window on a
+    // chosen file.
+    std::optional<std::uint32_t> ArrivalMessage(const FileProbe& probe);
+    // Asks whether to read the file that came back, losing the unsaved changes; true for Yes.
+    // A device window's answer holds for the file its question named: when the disk holds
+    // another configuration by the time it is answered, the question that matches it now is
+    // asked instead. Returns of the file told meanwhile are answered with it.
+    bool AskRereadOverChanges();
 
     // What the window has to tell of its disk: a device message, or the file's return.
     struct DiskNotice {
@@ -171,7 +177,7 @@ private:
     // Writes the image of `target` (the window's file, or a copy of it on the path "Save as..."
     // chose) to its file, asking first when that file holds another device's configuration
     // (and again if it changes while the question is up). False: the user said No, nothing
-    // was written.
+    // was written; true: the write was tried, and `outcome` says whether it went through.
     bool WriteAsked(CKGConfigFile& target, FileOutcome& outcome);
     // The question before a write over another device's configuration in `path`; true for Yes.
     bool AskWriteOtherDevice(const std::string& path, const SerialInFile& found);

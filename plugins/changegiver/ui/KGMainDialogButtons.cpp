@@ -128,6 +128,12 @@ void CKGMainDialog::OnSaveAs() {
     if (!WriteAsked(target, outcome)) {
         return;
     }
+    if (!outcome.ok) {
+        // Nothing (or nothing whole) was written there: the window stays on its own file, which
+        // still holds what it held, and the pages keep their values.
+        Report(outcome);
+        return;
+    }
     // The image now lives in that file: a window that keeps writing there is no longer the
     // device's, and must neither ask about the device nor say it was reconnected.
     file_ = target;

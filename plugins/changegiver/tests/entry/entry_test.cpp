@@ -77,6 +77,37 @@ protected:
 
     CKGMainDialog* Newest() const { return OpenWindows().empty() ? nullptr : OpenWindows().back(); }
 
+    // A window started on a new device disk holding serial `serial`, its recording Status page
+    // holding an unsaved edit ("4242"); null when that did not come about.
+    RecordingPage* StartOnDeviceWithAnEdit(std::uint32_t serial) {
+        AddDisk("Velmora", "Velmora", serial);
+        std::filesystem::create_directories(dir.File("away"));
+        if (Device_Ping(0) != 1 || Start() != 1) {
+            return nullptr;
+        }
+        auto* page = dynamic_cast<RecordingPage*>(Newest()->Page(KGPageSlot::Status));
+        if (page != nullptr) {
+            page->edit->setText("4242");
+        }
+        return page;
+    }
+    // The device's disk goes (to the folder "away"), and the plug-in is told: true once
+    // `window`'s own watcher has seen it go.
+    bool UnplugDevice(const QPointer<CKGMainDialog>& window) {
+        std::filesystem::rename(dir.File("volumes/Velmora"), dir.File("away/Velmora"));
+        Device_Change(pantegra::kDeviceRemoved);
+        return WaitFor([&] { return !window->Link().Connected(); });
+    }
+    // The device's disk comes back, the plug-in told when `tell`: true once `window`'s own
+    // watcher has seen it and reconnected.
+    bool PlugDevice(const QPointer<CKGMainDialog>& window, bool tell = true) {
+        std::filesystem::rename(dir.File("away/Velmora"), dir.File("volumes/Velmora"));
+        if (tell) {
+            Device_Change(pantegra::kDeviceArrived);
+        }
+        return WaitFor([&] { return window->Link().Connected(); });
+    }
+
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
         for (const QString& t : boxes.Texts()) {
@@ -349,7 +380,8 @@ TEST_F(Exports, ChangeReReadsWindowsWhoseFileCameBack) {
     Device_Change(pantegra::kDeviceArrived);
     EXPECT_FALSE(windows[0]->Missing());
     EXPECT_EQ(windows[0]->RememberedSerial(), 2u);
-    EXPECT_EQ(Pane(windows[0], 1), "Serial : 1") << "the status bar is not refreshed";
+    EXPECT_EQ(Pane(windows[0], 1).toStdString(), "Serial : 2")
+        << "the status bar shows the image read";
     EXPECT_TRUE(windows[1]->Missing());
     EXPECT_EQ(windows[2]->RememberedSerial(), 1u);
     std::filesystem::rename(dir.File("b.away"), b);
@@ -568,28 +600,16 @@ TEST_F(Exports, DiskMessagesThatWaitedLookAtTheDiskWhenTheirTurnComes) {
         {"back, away, back, away", 2, true, {removed}},
     };
     const std::string away = dir.File("away");
-    std::filesystem::create_directories(away);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string device = AddDisk("Velmora", "Velmora", 1000);
-        ASSERT_EQ(Device_Ping(0), 1);
-        ASSERT_EQ(Start(), 1);
-        QPointer<CKGMainDialog> window = Newest();
-        auto* page = dynamic_cast<RecordingPage*>(window->Page(KGPageSlot::Status));
+        RecordingPage* page = StartOnDeviceWithAnEdit(1000);
         ASSERT_NE(page, nullptr);
-        page->edit->setText("4242");
+        QPointer<CKGMainDialog> window = Newest();
+        const std::string device = window->FilePath();
         const auto there = [&] { return std::filesystem::exists(device); };
         // The disk goes or comes, the plug-in is told, and the window's watcher sees it.
-        const auto unplug = [&] {
-            std::filesystem::rename(dir.File("volumes/Velmora"), away + "/Velmora");
-            Device_Change(pantegra::kDeviceRemoved);
-            return WaitFor([&] { return !window->Link().Connected(); });
-        };
-        const auto plug = [&] {
-            std::filesystem::rename(away + "/Velmora", dir.File("volumes/Velmora"));
-            Device_Change(pantegra::kDeviceArrived);
-            return WaitFor([&] { return window->Link().Connected(); });
-        };
+        const auto unplug = [&] { return UnplugDevice(window); };
+        const auto plug = [&] { return PlugDevice(window); };
 
         struct OnTop {
             std::string text;
@@ -650,6 +670,110 @@ TEST_F(Exports, DiskMessagesThatWaitedLookAtTheDiskWhenTheirTurnComes) {
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
         std::filesystem::remove_all(dir.File("volumes/Velmora"));
         std::filesystem::remove_all(away + "/Velmora");
+    }
+}
+
+// The device's disk comes back while the window holds unsaved edits, and the question whether
+// to read it again is up while the disk changes under it. A Yes reads only the file of the
+// device it asked about: for another device's file (swapped in faster than its removal was
+// seen), or its own device's again, the question that matches the disk now is asked, and what
+// it answers decides. The window's pages and status bar show the image it holds. A return of
+// the disk told to the plug-in while the question is up is answered by that question, not
+// asked about again.
+TEST_F(Exports, AReturnedDisksQuestionIsAnsweredForTheDiskAsItIsWhenAnswered) {
+    const std::string back = "The device has been reconnected!!!\n\nRead its file now? Yes "
+                             "reads it again: all changes will be lost!";
+    const std::string other = "A different device has been reconnected!!!\n\nRead its file "
+                              "now? Yes reads it again: all changes will be lost!";
+    enum class While { SwapInPlace, OutAndBack };
+    // The questions asked in order (B: the device is back, O: another device came) and the
+    // answers given (Y, N).
+    const struct {
+        const char* name;
+        std::uint32_t asked;   // the serial in the file as the first question comes
+        std::uint32_t swapped; // the serial in it when the user answers
+        While how;
+        const char* answers;
+        const char* questions;
+        std::uint32_t holds; // the serial of the image the window holds at the end
+        bool edited;         // the pages still show the user's edit
+        bool connected;
+    } cases[] = {
+        {"own device, swapped, Yes then No", 111, 777, While::SwapInPlace, "YN", "BO", 111, true,
+         false},
+        {"own device, swapped, Yes then Yes", 111, 777, While::SwapInPlace, "YY", "BO", 777, false,
+         false},
+        {"own device, swapped, No then No", 111, 777, While::SwapInPlace, "NN", "BO", 111, true,
+         false},
+        {"another device, own back, Yes then Yes", 777, 111, While::SwapInPlace, "YY", "OB", 111,
+         false, true},
+        {"own device, unchanged, Yes", 111, 111, While::SwapInPlace, "Y", "B", 111, false, true},
+        {"own device, out and back told, No", 111, 111, While::OutAndBack, "N", "B", 111, true,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingPage* page = StartOnDeviceWithAnEdit(111);
+        ASSERT_NE(page, nullptr);
+        QPointer<CKGMainDialog> window = Newest();
+        const std::string device = window->FilePath();
+        ASSERT_TRUE(UnplugDevice(window));
+        // Brought back with its own file: the window's watcher has seen it before the plug-in is
+        // told, so that nothing it sees comes while a question is up.
+        ASSERT_TRUE(PlugDevice(window, false));
+        // Another device's file in its place, unseen: no volume came or went.
+        WriteImage(device, c.asked);
+
+        std::vector<uikit::MessageBoxRequest> asked;
+        std::size_t answered = 0;
+        const uikit::MessageBoxHook previous =
+            uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+                if (r.buttons != uikit::MsgButtons::YesNo) {
+                    return uikit::IDOK;
+                }
+                asked.push_back(r);
+                if (asked.size() == 1) {
+                    // While the first question is up, its loop running, the disk changes.
+                    QEventLoop question;
+                    QTimer::singleShot(0, [&] {
+                        if (c.how == While::OutAndBack) {
+                            EXPECT_TRUE(UnplugDevice(window));
+                            EXPECT_TRUE(PlugDevice(window));
+                        }
+                        WriteImage(device, c.swapped);
+                        question.quit();
+                    });
+                    question.exec();
+                }
+                const char answer = c.answers[answered] != '\0' ? c.answers[answered++] : 'N';
+                return answer == 'Y' ? uikit::IDYES : uikit::IDNO;
+            });
+        Device_Change(pantegra::kDeviceArrived);
+        uikit::SetMessageBoxHook(previous);
+
+        std::vector<std::string> texts;
+        for (const uikit::MessageBoxRequest& r : asked) {
+            texts.push_back(r.text.toStdString());
+        }
+        std::vector<std::string> questions;
+        for (const char* q = c.questions; *q != '\0'; ++q) {
+            questions.push_back(*q == 'B' ? back : other);
+        }
+        EXPECT_EQ(texts, questions);
+        ASSERT_FALSE(window.isNull());
+        EXPECT_EQ(window->Image().SerialNumber(), c.holds);
+        EXPECT_EQ(page->edit->text() == "4242", c.edited);
+        EXPECT_EQ(window->HoldsUnsavedChanges(), c.edited);
+        EXPECT_EQ(window->Link().Connected(), c.connected);
+        EXPECT_EQ(Pane(window, 0).toStdString(),
+                  c.connected ? "ChangeGiver on File" : "Configuration File");
+        EXPECT_EQ(Pane(window, 1).toStdString(), "Serial : " + std::to_string(c.holds));
+        if (c.asked != c.swapped && c.edited) {
+            uikit::test::SaveScreenshot(&frame, "changegiver_disk_swapped_while_asked_kept");
+        }
+        window->Close();
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        std::filesystem::remove_all(dir.File("volumes/Velmora"));
     }
 }
 

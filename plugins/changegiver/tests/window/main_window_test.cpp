@@ -2,6 +2,7 @@
 // the device messages as its own volume watcher reports the disk going and coming back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 
 #include "cg_test_util.h"
 #include "event_wait.h"
+#include "files/ExclusiveFile.h"
 #include "model/KGTexts.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
@@ -303,6 +305,87 @@ TEST_F(Window, SaveAsSwitchesToTheNewFileAndADeviceWindowBecomesAFileWindow) {
     EXPECT_EQ(Texts(boxes), savedToCopy);
 }
 
+// A "Save as..." that writes nothing leaves the window where it was: its file, caption and
+// buttons, whether it is the device's, and its unsaved mark; the failure is said, and the next
+// Write goes to the window's own file.
+TEST_F(Window, AFailedSaveAsKeepsTheWindowsFile) {
+    enum class Failure { FolderInItsPlace, HeldByAnother, FolderMissing };
+    const struct {
+        const char* name;
+        Failure failure;
+        bool onDevice;
+    } cases[] = {
+        {"a folder in its place, file window", Failure::FolderInItsPlace, false},
+        {"held by another program, file window", Failure::HeldByAnother, false},
+        {"its folder is gone, file window", Failure::FolderMissing, false},
+        {"held by another program, device window", Failure::HeldByAnother, true},
+        {"its folder is gone, device window", Failure::FolderMissing, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseWindows();
+        boxes.Clear();
+        const std::string path = dir.File("Config.KG6");
+        WriteImage(path, 1);
+        CKGMainDialog* window = Open(path, c.onDevice, RecordingPages(log, {KGPageSlot::Status}));
+        ASSERT_NE(window, nullptr);
+        const QString title = window->windowTitle();
+        const QString writeText = window->Button(kWindowWrite)->text();
+        static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit->setText("4242");
+
+        std::string chosen = dir.File("copy.kg6");
+        std::filesystem::remove_all(chosen);
+        CExclusiveFile holder;
+        switch (c.failure) {
+        case Failure::FolderInItsPlace:
+            std::filesystem::create_directories(chosen);
+            break;
+        case Failure::HeldByAnother:
+            WriteImage(chosen, 1);
+            ASSERT_TRUE(holder.Open(chosen, O_RDWR));
+            break;
+        case Failure::FolderMissing:
+            chosen = dir.File("gone/copy.kg6");
+            break;
+        }
+        const std::string before =
+            std::filesystem::is_regular_file(chosen) ? testsupport::ReadWholeFile(chosen) : "";
+        files.answers.push_back(QString::fromStdString(chosen));
+        window->Button(kWindowSaveAs)->click();
+        EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsCannotAccessFile)}));
+        if (std::filesystem::is_regular_file(chosen)) {
+            EXPECT_EQ(testsupport::ReadWholeFile(chosen), before);
+        }
+        EXPECT_EQ(window->FilePath(), path);
+        EXPECT_EQ(window->windowTitle().toStdString(), title.toStdString());
+        EXPECT_EQ(window->Button(kWindowWrite)->text().toStdString(), writeText.toStdString());
+        EXPECT_EQ(window->Link().OpenedFromDevice(), c.onDevice);
+        EXPECT_EQ(window->Link().Connected(), c.onDevice);
+        EXPECT_EQ(Pane(window, 3).toStdString(), path);
+        EXPECT_TRUE(window->HoldsUnsavedChanges()) << "nothing was written";
+        if (c.failure == Failure::HeldByAnother && !c.onDevice) {
+            uikit::test::SaveScreenshot(&frame, "changegiver_window_failed_save_as");
+        }
+
+        holder.Close();
+        boxes.Clear();
+        window->Button(kWindowWrite)->click();
+        const std::string saved = c.onDevice ? Builtin(kIdsSavedConfiguration)
+                                             : "Successfully saved configuration to:\n\n" + path;
+        std::vector<std::string> told{saved};
+        if (c.onDevice) {
+            told.insert(told.begin(), Builtin(kIdsAskModifyConnectedDevice));
+        }
+        EXPECT_EQ(Texts(boxes), told);
+        const std::string bytes = testsupport::ReadWholeFile(path);
+        ASSERT_EQ(bytes.size(), kImageSize);
+        CKGImage written;
+        std::copy(bytes.begin(), bytes.end(), written.Raw().begin());
+        EXPECT_EQ(written.U32(image::kAssetNumber), 4242u);
+        EXPECT_FALSE(window->HoldsUnsavedChanges());
+    }
+}
+
 TEST_F(Window, LoadFromCopiesAnotherFilesImageKeepingThePath) {
     const std::string path = dir.File("a.kg6");
     WriteImage(path, 1);
@@ -506,13 +589,14 @@ TEST_F(DeviceMessages, SameDeviceOutAndBack) {
     ASSERT_TRUE(WaitForBoxes(1));
     EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsDeviceRemoved)}));
     EXPECT_FALSE(window->Link().Connected());
+    // The status bar says whether the window is on its connected device.
+    EXPECT_EQ(Pane(window, 0).toStdString(), "Configuration File");
     Plug();
     ASSERT_TRUE(WaitForBoxes(2));
     EXPECT_EQ(Texts(boxes).back(), Builtin(kIdsDeviceReconnected));
     EXPECT_TRUE(window->Link().Connected());
     EXPECT_EQ(boxes.Boxes().back().owner, window);
-    window->UpdateStatusBar();
-    EXPECT_EQ(Pane(window, 0), "ChangeGiver on File");
+    EXPECT_EQ(Pane(window, 0).toStdString(), "ChangeGiver on File");
     uikit::test::SaveScreenshot(&frame, "changegiver_window_device");
     // A further removal is said once again; nothing else came.
     Unplug();

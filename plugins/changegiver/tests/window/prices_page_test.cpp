@@ -3,11 +3,14 @@
 // off.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -22,6 +25,7 @@
 using namespace cgtest;
 using uikit::test::ClickBox;
 using uikit::test::TypeInCell;
+using uikit::test::WaitFor;
 
 namespace {
 
@@ -272,6 +276,69 @@ TEST_F(PricesPageTest, PeriodBytesOutsideTheirRangeAreShownAsNoChoice) {
     ASSERT_TRUE(page->ControlsToImage());
     EXPECT_EQ(window->Image().U8(kPriceLineA + kPeriodDay), 0);
     EXPECT_EQ(window->Image().U8(kPriceLineB + kPeriodMonth), 13);
+}
+
+// A price typed into a cell and saved (Write, or "Save as..." onto another file) is no unsaved
+// change any more: Read and Cancel ask nothing afterwards, also once the cell's editor, closed
+// by the click on the button, has been freed by the event loop.
+TEST_F(PricesPageTest, ASavedPriceIsNoUnsavedChange) {
+    enum class Save { Write, SaveAs };
+    enum class Then { Read, Cancel };
+    for (const Save save : {Save::Write, Save::SaveAs}) {
+        for (const Then then : {Then::Read, Then::Cancel}) {
+            SCOPED_TRACE(std::string(save == Save::Write ? "Write" : "Save as") + ", then " +
+                         (then == Then::Read ? "Read" : "Cancel"));
+            CKG_PricesDialog* page = OpenAt(2);
+            ASSERT_NE(page, nullptr);
+            frame.activateWindow();
+            ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == &frame; }));
+            QPointer<CKGMainDialog> open = window;
+            uikit::CGridCtrl* grid = page->Line(PriceLine::A).grid;
+            // Typed, and the button clicked while the cell's editor is still open.
+            auto* edit = qobject_cast<QLineEdit*>(grid->EditCell(3, 1));
+            ASSERT_NE(edit, nullptr);
+            edit->setFocus();
+            ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
+            edit->selectAll();
+            QTest::keyClicks(edit, "4.5");
+            EXPECT_TRUE(window->HoldsUnsavedChanges());
+            const std::string copy = dir.File("copy.kg6");
+            std::filesystem::remove(copy);
+            QPushButton* button = window->Button(kWindowWrite);
+            if (save == Save::SaveAs) {
+                files.answers.push_back(QString::fromStdString(copy));
+                button = window->Button(kWindowSaveAs);
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_EQ(Price(kPriceLineA, CashPrice(3)), 450u);
+            const std::string bytes =
+                testsupport::ReadWholeFile(save == Save::Write ? window->FilePath() : copy);
+            ASSERT_EQ(bytes.size(), kImageSize);
+            CKGImage written;
+            std::copy(bytes.begin(), bytes.end(), written.Raw().begin());
+            EXPECT_EQ(written.U32(kPriceLineA + CashPrice(3)), 450u);
+            // The event loop runs: the closed editor is freed.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            EXPECT_FALSE(window->HoldsUnsavedChanges());
+            if (save == Save::SaveAs && then == Then::Read) {
+                uikit::test::SaveScreenshot(&frame, "changegiver_prices_saved");
+            }
+
+            boxes.Clear();
+            if (then == Then::Read) {
+                window->Button(kWindowRead)->click();
+                EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front().toStdString();
+                EXPECT_EQ(grid->GetItemText(3, 1).toStdString(), "4.50");
+            } else {
+                window->Button(kWindowCancel)->click();
+                EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front().toStdString();
+                EXPECT_TRUE(WaitFor([&] { return open.isNull(); }));
+            }
+            CloseWindows();
+        }
+    }
 }
 
 } // namespace

@@ -20,7 +20,9 @@ namespace pluginsupport {
 
 // What the input controls below `widget` show, in a form that compares equal exactly when
 // nothing was changed: line edits, text edits, combo boxes, buttons that can be checked, spin
-// boxes and the cells of item views (grids).
+// boxes and the cells of item views (grids). A cell's in-place editor adds only what the user
+// is typing into it (an open editor whose text differs from its cell's): one that was closed
+// still lingers until the event loop frees it, and must not make the state differ then.
 QStringList CaptureControlState(const QWidget* widget);
 
 // What a set of controls showed when they last showed the device's values.
