@@ -346,7 +346,8 @@ KeyEdits CTLNKeyTabDialog::CollectKeyEdits() const {
 }
 
 void CTLNKeyTabDialog::ShowRefusal(const KeyRefusal& refusal) {
-    uikit::MessageBox(this, Text(refusal.messageId).arg(Q(refusal.minimum), Q(refusal.maximum)),
+    uikit::MessageBox(SayOver(),
+                      Text(refusal.messageId).arg(Q(refusal.minimum), Q(refusal.maximum)),
                       uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
 }
 
@@ -437,7 +438,9 @@ void CTLNKeyTabDialog::EndKeyCommand(const KeyOrder& order, const KeyCommandResu
     status_->clear();
     if (result.refusal) {
         // A typed value the key cannot take: the key is still the one shown, to be corrected.
-        EnableShownKey();
+        if (!window->IsClosing()) {
+            EnableShownKey();
+        }
         ShowRefusal(*result.refusal);
         return;
     }

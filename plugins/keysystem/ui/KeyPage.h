@@ -3,8 +3,10 @@
 // key's three codes may change it and write it back ("Write on Key!") or erase it; on a legacy
 // reader in MDB mode the key is read on request ("Read Key (MDB)"). Every device operation
 // runs on the window's command worker with the bus token held from its first request to its
-// last, so the window keeps painting while the page is greyed. A key shown with a
-// configuration privilege is written through the configuration-key path (KeyPageConfig.cpp).
+// last, so the window keeps painting while the page is greyed. A command is for the key the
+// page showed when the user asked for it: when it runs, another key in the field (or the same
+// one locked again) gets nothing, and the user is told. A key shown with a configuration
+// privilege is written through the configuration-key path (KeyPageConfig.cpp).
 #pragma once
 
 #include <cstdint>

@@ -113,6 +113,17 @@ protected:
         return result;
     }
     std::optional<devsim::TransponderKey> FieldKey() const { return this->sim.Key(); }
+    // A run of one configuration key with the operator code, from a mode page.
+    std::unique_ptr<CConfigKeyRun> OperatorCodeRun() {
+        CReaderModels models;
+        models.Add(std::make_unique<CModeDialogModel>());
+        models.SetReader(Context(Kind()));
+        auto run = std::make_unique<CConfigKeyRun>(models, key);
+        ConfigKeySelection selection;
+        selection.Set(ck::kOperatorCode, true);
+        run->Build(selection);
+        return run;
+    }
     bool Initialised() const;
 
     CKeyPageModel key;
@@ -267,13 +278,8 @@ TYPED_TEST(KeyCommands, ConfigurationKeyIsReadInspectedAndWrittenWithItsRecords)
 TYPED_TEST(KeyCommands, AKeyHoldingMoneyIsNamedAndAFailedWriteIsNotCounted) {
     Place(this->sim, *devsim::DemoKey("user"));
     this->ReadAndUnlock();
-    CReaderModels models;
-    models.Add(std::make_unique<CModeDialogModel>());
-    models.SetReader(Context(this->Kind()));
-    CConfigKeyRun run(models, this->key);
-    ConfigKeySelection selection;
-    selection.Set(ck::kOperatorCode, true);
-    run.Build(selection);
+    const std::unique_ptr<CConfigKeyRun> built = this->OperatorCodeRun();
+    CConfigKeyRun& run = *built;
 
     const ConfigFieldRead read = run.ReadFieldKey(this->manager, this->key);
     ASSERT_TRUE(read.ok);
@@ -291,13 +297,8 @@ TYPED_TEST(KeyCommands, AKeyHoldingMoneyIsNamedAndAFailedWriteIsNotCounted) {
 TYPED_TEST(KeyCommands, AConfigurationKeyTurnWritesOnlyTheKeyTheUserAgreedTo) {
     Place(this->sim, *devsim::DemoKey("user"));
     this->ReadAndUnlock();
-    CReaderModels models;
-    models.Add(std::make_unique<CModeDialogModel>());
-    models.SetReader(Context(this->Kind()));
-    CConfigKeyRun run(models, this->key);
-    ConfigKeySelection selection;
-    selection.Set(ck::kOperatorCode, true);
-    run.Build(selection);
+    const std::unique_ptr<CConfigKeyRun> built = this->OperatorCodeRun();
+    CConfigKeyRun& run = *built;
     const devsim::TransponderKey user = *devsim::DemoKey("user");
 
     CConfigKeyRun::Turn turn = run.WriteFieldKey(this->manager, this->key, 1, std::nullopt);

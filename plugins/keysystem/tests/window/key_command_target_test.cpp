@@ -8,6 +8,8 @@
 // Screenshots: the page after a refused erase, a close waiting for a key write.
 #include "window_fixture.h"
 
+#include "key_codes.h"
+
 #include "keysystem_keys/transponder_key.h"
 #include "model/KeySystemTextIds.h"
 #include "ui/ConfigKeyDialog.h"
@@ -34,6 +36,16 @@ enum class Reader { ModBus, Legacy };
 
 // What the user is told when the key in the field is not the one asked about.
 const QString kAnotherKey = "Another key is in the reader's field";
+
+// A key in the field, for a failure message.
+std::string Describe(const std::optional<devsim::TransponderKey>& key) {
+    if (!key) {
+        return "no key";
+    }
+    const devsim::KeyFields f = devsim::ReadKeyFields(*key);
+    return "key " + std::to_string(f.serial) + ", type " + std::to_string(f.type) + ", credit " +
+           std::to_string(f.credit);
+}
 
 class KeyCommandTargetTest : public WindowTest {
 protected:
@@ -78,14 +90,7 @@ protected:
         ASSERT_NE(page, nullptr);
         window->PageTab()->setCurrentIndex(0);
         ASSERT_TRUE(WaitForKeyShown(devsim::ReadKeyFields(key).serial));
-        for (const auto& [id, code] :
-             {std::pair{kOperator, "1"}, {kLocation, "2"}, {kMachine, "3"}}) {
-            page->Edit(id)->setText(code);
-        }
-        page->OnCodeLeft(tolvane::KeyCode::Operator);
-        page->OnCodeLeft(tolvane::KeyCode::Location);
-        page->OnCodeLeft(tolvane::KeyCode::Machine);
-        ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
+        ASSERT_TRUE(TypeKeyCodes(page));
         ASSERT_TRUE(WaitFor([&] { return page->Button(kWrite)->isEnabled(); }));
     }
     bool WaitForKeyShown(std::uint32_t serial) {
@@ -142,6 +147,10 @@ struct SwapCase {
     Swap swap;
 };
 
+void PrintTo(const SwapCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class KeySwapTest : public KeyCommandTargetTest, public ::testing::WithParamInterface<SwapCase> {};
 
 TEST_P(KeySwapTest, TheOtherKeyIsLeftAsItIsAndTheUserIsTold) {
@@ -184,7 +193,7 @@ TEST_P(KeySwapTest, TheOtherKeyIsLeftAsItIsAndTheUserIsTold) {
     ASSERT_TRUE(WaitFor([&] { return Said(kAnotherKey) || window->CommandsDone() > done; },
                         kPagesReadLimitMs));
     ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }, kPagesReadLimitMs));
-    EXPECT_EQ(FieldKey(), other) << "the other key was changed";
+    EXPECT_TRUE(FieldKey() == other) << "the other key was changed: " << Describe(FieldKey());
     if (legacy) {
         EXPECT_FALSE(legacy->LastKeyInitialisation().has_value()) << "a key was initialised";
     }
@@ -249,7 +258,7 @@ TEST_P(ConfigKeySwapTest, AKeySwappedWhileTheOverwriteQuestionIsUpIsLeftAsItIs) 
         },
         kPagesReadLimitMs));
     EXPECT_EQ(questions, 1);
-    EXPECT_EQ(FieldKey(), other) << "the other key was overwritten";
+    EXPECT_TRUE(FieldKey() == other) << "the other key was overwritten: " << Describe(FieldKey());
     EXPECT_TRUE(Said(kAnotherKey));
     EXPECT_FALSE(Said("Configuration Key generation terminated correctly."));
 }
@@ -266,6 +275,10 @@ struct CloseCase {
     Reader reader;
     bool limitPasses; // the close's limit passes before the reader is free
 };
+
+void PrintTo(const CloseCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class KeyWriteCloseTest : public KeyCommandTargetTest,
                           public ::testing::WithParamInterface<CloseCase> {};
