@@ -367,5 +367,32 @@ TEST_F(KeyCommandTargetTest, AConfigurationKeyOnTheLineAtTheCloseIsWrittenAndThe
     EXPECT_TRUE(Said("Configuration Key generation cancelled: 1 of 2 keys written."));
 }
 
+// A run chosen while the reader is busy, the window closed before the run had it: nobody is
+// there to put keys in, so none is asked for; the run says that none was written.
+TEST_F(KeyCommandTargetTest, AConfigurationRunWaitingForTheReaderAtTheCloseSaysNoneWasWritten) {
+    StartReader(Reader::Legacy);
+    OpenAndUnlock(*devsim::DemoKey("config"));
+    const devsim::TransponderKey before = *legacy->Key();
+    QPointer<CTolvaneNewDialog> open = window;
+    Answer(nullptr);
+    bool chosen = false;
+    WhenDialogShows<CTLNKeyTabDialog_ConfigurationKeyDialog>([&](auto& dialog) {
+        dialog.CheckBox(ck::kOperatorCode)->click();
+        EXPECT_TRUE(WaitFor([&] { return window->BusToken().TryTake(); }));
+        dialog.accept();
+        chosen = true;
+    });
+    page->Button(kWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return chosen; }));
+    window->CancelButton()->click();
+    ASSERT_TRUE(window->IsClosing());
+    window->BusToken().Release();
+    ASSERT_TRUE(WaitFor([&] { return open.isNull(); }, kPagesReadLimitMs)) << "never went";
+    window = nullptr;
+    EXPECT_FALSE(Said("Insert Configuration Key")) << "a closing window asked for a key";
+    EXPECT_TRUE(Said("Configuration Key generation cancelled: 0 of 1 keys written."));
+    EXPECT_TRUE(legacy->Key() == before);
+}
+
 } // namespace
 } // namespace window_test
