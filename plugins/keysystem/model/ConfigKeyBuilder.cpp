@@ -449,6 +449,7 @@ FieldKey InspectFieldKey(const CTransponderBanks& key, bool modBus) {
     DecodeKeyBank(image, 3, DeviceOrder(key.bank3, modBus));
     DecodeKeyBank(image, 4, DeviceOrder(key.bank4, modBus));
     FieldKey f;
+    f.serial = CKeyPageModel::Serial(image);
     f.type = CKeyPageModel::Type(image);
     f.configuration = IsConfigurationKeyType(f.type);
     bool money = false;

@@ -139,6 +139,7 @@ struct ConfigKeyHeader {
 
 // What a key read from the field holds (banks as ReadConfigurationKey stores them).
 struct FieldKey {
+    std::uint32_t serial = 0;
     std::uint8_t type = 0;
     bool configuration = false;
     bool holdsMoney = false; // credit or bonus on it

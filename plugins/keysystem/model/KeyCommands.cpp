@@ -30,21 +30,61 @@ KeyBuildResult PrepareKeyCommand(CKeyPageModel& key, KeyCommand command, const K
     return built;
 }
 
-KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, KeyCommand command) {
+std::uint32_t KeyAskedAboutRefusal(const CKeyPageModel& key, std::uint32_t serial) {
+    // The image is what the poll cycle read last: a key read that a close dropped before the
+    // page showed it is there too.
+    if (key.Shown().serial != serial || CKeyPageModel::Serial(key.KeyImage()) != serial) {
+        return kIdsKeyNotInField;
+    }
+    return key.Unlocked() ? 0 : kIdsKeyLockedAgain;
+}
+
+bool FieldHoldsKey(CProtocolManager& manager, std::uint32_t serial) {
+    CTransponderBanks field;
+    return manager.ReadKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, 0, &field) != 0 &&
+           CKeyPageModel::Serial(field) == serial;
+}
+
+KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, const KeyOrder& order,
+                               const KeyDate& today) {
+    KeyCommandResult result;
+    if (const std::uint32_t refused = KeyAskedAboutRefusal(key, order.serial); refused != 0) {
+        result.textId = refused;
+        return result;
+    }
+    const KeyBuildResult trial = key.CheckKeyEdits(order.edits);
+    if (!trial.ok) {
+        result.refusal = trial.refusal;
+        return result;
+    }
+    // The key may have been swapped in the field without the page seeing it leave.
+    if (!FieldHoldsKey(manager, order.serial)) {
+        result.textId = kIdsKeyNotInField;
+        return result;
+    }
+    const KeyBuildResult built = PrepareKeyCommand(key, order.command, order.edits, today);
+    result.restoredMeaningless = built.restoredMeaningless;
+    if (!built.ok) {
+        result.refusal = built.refusal;
+        return result;
+    }
+    result.sent = true;
     CTransponderBanks* image = &key.KeyImage();
-    if (command == KeyCommand::Erase && !ModBusErase(key, command)) {
+    const bool erase = order.command == KeyCommand::Erase;
+    if (erase && !ModBusErase(key, order.command)) {
         // A legacy reader initialises the key itself, keeping its type and serial.
-        const bool ok =
-            manager.InitializeKey(CKeyPageModel::Type(*image), CKeyPageModel::Serial(*image),
-                                  kWaitKeyInit.timeoutMs, kWaitKeyInit.stepMs) != 0;
-        return {ok, ok ? kIdsOutcomeKeyErased : kIdsKeyInitError};
+        result.ok = manager.InitializeKey(CKeyPageModel::Type(*image), order.serial,
+                                          kWaitKeyInit.timeoutMs, kWaitKeyInit.stepMs) != 0;
+        result.textId = result.ok ? kIdsOutcomeKeyErased : kIdsKeyInitError;
+        return result;
     }
     const ReaderWait w = kWaitKeyWrite;
-    const bool ok =
-        (key.EraseInProgress() ? manager.WriteKeyExtended(w.timeoutMs, w.stepMs, 0, image)
-                               : manager.WriteKey(w.timeoutMs, w.stepMs, 0, image)) != 0;
-    const bool erased = command == KeyCommand::Erase;
-    return {ok, ok ? (erased ? kIdsOutcomeKeyErased : kIdsOutcomeKeyWritten) : kIdsKeyWriteError};
+    result.ok = (key.EraseInProgress() ? manager.WriteKeyExtended(w.timeoutMs, w.stepMs, 0, image)
+                                       : manager.WriteKey(w.timeoutMs, w.stepMs, 0, image)) != 0;
+    key.SetEraseInProgress(false);
+    result.textId =
+        result.ok ? (erase ? kIdsOutcomeKeyErased : kIdsOutcomeKeyWritten) : kIdsKeyWriteError;
+    return result;
 }
 
 bool ReadKeyOnRequest(CProtocolManager& manager, CKeyPageModel& key) {
@@ -101,6 +141,25 @@ bool CConfigKeyRun::WriteKey(CProtocolManager& manager, CKeyPageModel& key, int 
         ++written_;
     }
     return ok;
+}
+
+CConfigKeyRun::Turn CConfigKeyRun::WriteFieldKey(CProtocolManager& manager, CKeyPageModel& key,
+                                                 int k, std::optional<std::uint32_t> overwrite) {
+    Turn turn;
+    const ConfigFieldRead read = ReadFieldKey(manager, key);
+    if (!read.ok) {
+        return turn;
+    }
+    turn.serial = read.field.serial;
+    turn.privilege = read.privilege;
+    if (overwrite && *overwrite != turn.serial) {
+        turn.end = Turn::End::OtherKey;
+    } else if (!overwrite && read.field.holdsMoney) {
+        turn.end = Turn::End::AskOverwrite;
+    } else {
+        turn.end = WriteKey(manager, key, k) ? Turn::End::Written : Turn::End::WriteError;
+    }
+    return turn;
 }
 
 } // namespace tolvane

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "model/ConfigKeyBuilder.h"
 #include "model/ConfigKeyPages.h"
@@ -22,18 +23,42 @@ enum class KeyCommand {
     Erase, // ModBus: banks 2 to 7 written cleared; legacy: the reader initialises the key
 };
 
+// A key command as the user asked for it: what was typed, and the key the page showed then.
+// It reaches that key only: when it runs, the page must still show it unlocked and the key in
+// the reader's field must be the same key (its serial); otherwise nothing is sent.
+struct KeyOrder {
+    KeyCommand command = KeyCommand::Write;
+    KeyEdits edits;
+    std::uint32_t serial = 0;
+};
+
 // How a key command ended: the outcome line's text on success, the error message otherwise.
+// `sent` false: nothing reached the reader (a refusal: `textId`, or a typed value the image
+// cannot take, `refusal`). `textId` kIdsKeyNotInField and kIdsKeyLockedAgain take the serial.
 struct KeyCommandResult {
     bool ok = false;
+    bool sent = false;
     std::uint32_t textId = 0;
+    std::optional<KeyRefusal> refusal;
+    bool restoredMeaningless = false; // "Restoring meaningless Key privilege!"
 };
+
+// With the token held: 0 while the model shows the key `serial` unlocked, else why not
+// (kIdsKeyNotInField: another key, or none, is shown; kIdsKeyLockedAgain: it left the field and
+// came back locked).
+std::uint32_t KeyAskedAboutRefusal(const CKeyPageModel& key, std::uint32_t serial);
+// True when the key in the reader's field reads as the key `serial` (the model is not touched).
+bool FieldHoldsKey(CProtocolManager& manager, std::uint32_t serial);
 
 // Before the command, with the token held: builds the key image from `edits` (after clearing
 // what a ModBus erase clears). A refusal leaves no erase in progress.
 KeyBuildResult PrepareKeyCommand(CKeyPageModel& key, KeyCommand command, const KeyEdits& edits,
                                  const KeyDate& today);
-// The command itself, on the worker.
-KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, KeyCommand command);
+// The whole command, on the worker with the token held: the model is checked for the key
+// asked about and what was typed, the key in the field is read and compared, and only then is
+// the image built and sent. The erase in progress ends with it.
+KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, const KeyOrder& order,
+                               const KeyDate& today);
 // "Read Key (MDB)": the key in the field into the model's image; true when one was read.
 bool ReadKeyOnRequest(CProtocolManager& manager, CKeyPageModel& key);
 
@@ -73,6 +98,25 @@ public:
     // Puts the header and the records of key k (from 1) into the image read last and writes
     // it; a written key counts.
     bool WriteKey(CProtocolManager& manager, CKeyPageModel& key, int k);
+
+    // How one key's turn of the run ended.
+    struct Turn {
+        enum class End {
+            Written,
+            ReadError,
+            WriteError,
+            OtherKey,     // the key in the field is not the one the overwrite was asked for
+            AskOverwrite, // it holds money: nothing written, the user is asked first
+        };
+        End end = End::ReadError;
+        std::uint32_t serial = 0;                 // the key read in the field
+        Privilege privilege = Privilege::Unknown; // its privilege, for the question
+    };
+    // Key k's whole turn as one write: the key in the field is read and, unless it holds money
+    // (then nothing is written and the user is asked), key k is written onto it. With
+    // `overwrite` (the serial the user agreed to overwrite) the key must be that one.
+    Turn WriteFieldKey(CProtocolManager& manager, CKeyPageModel& key, int k,
+                       std::optional<std::uint32_t> overwrite);
 
 private:
     ConfigKeyPages pages_;

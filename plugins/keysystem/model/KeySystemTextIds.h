@@ -484,6 +484,10 @@ inline constexpr std::uint32_t kIdsKeyPrivilegeRefused = 61375;
 // A credit or bonus is checked against the key's field before anything is written.
 inline constexpr std::uint32_t kIdsKeyAmountRange = kIdsEnterNumber;
 inline constexpr std::uint32_t kIdsKeyCodeRange = kIdsEnterInteger;
+// A key command finds the key it was asked for gone from the reader's field (another key or
+// none is there), or back in it but locked: nothing is sent. %1 the key's serial.
+inline constexpr std::uint32_t kIdsKeyNotInField = 62225;
+inline constexpr std::uint32_t kIdsKeyLockedAgain = 62226;
 
 // Configuration keys (the selection dialog is template 131).
 inline constexpr std::uint32_t kIdsConfigKeyWarning = 61303;

@@ -148,6 +148,7 @@ public:
     ~CKeyModel() override;
     // The key image the poll cycle reads into.
     CTransponderBanks& KeyImage() { return *keyImage_; }
+    const CTransponderBanks& KeyImage() const { return *keyImage_; }
     // The plug-in's "LimitRechargeKey" setting, as it stands now.
     virtual void SetLimitRechargeKey(bool) {}
 

@@ -79,6 +79,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsKeyInitError, "Errore nell'inizializzazione della chiave!"},
     {kIdsKeyPrivilegeRefused,
      "Non \u00e8 consentito creare chiavi audit o con privilegio sconosciuto"},
+    {kIdsKeyNotInField,
+     "Nel campo del lettore c'\u00e8 un'altra chiave, o nessuna: la chiave %1, quella "
+     "richiesta, non c'\u00e8.\nNon \u00e8 stato scritto nulla su nessuna chiave."},
+    {kIdsKeyLockedAgain,
+     "La chiave %1 ha lasciato il campo del lettore ed \u00e8 di nuovo bloccata: non \u00e8 "
+     "stato scritto nulla.\nDigitare di nuovo i suoi tre codici."},
     {kIdsConfigKeyWarning,
      "ATTENZIONE: la configurazione del DISPOSITIVO CORRENTE verr\u00e0 salvata sulla "
      "chiave di configurazione.\nSelezionare nella finestra successiva le "

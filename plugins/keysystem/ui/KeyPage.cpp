@@ -5,8 +5,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <platform/decimal_text.h>
@@ -270,8 +270,15 @@ void CTLNKeyTabDialog::ShowKey() {
     if (s.meaninglessWarning) {
         uikit::MessageBox(this, KeySystemResources(), kIdsKeyMeaningless);
     }
-    SelectPrivilege(s.privilege);
     EnableShownKey();
+    ShowKeyValues(s);
+    if (s.pageDisabled) {
+        DisableControls();
+    }
+}
+
+void CTLNKeyTabDialog::ShowKeyValues(const KeyShown& s) {
+    SelectPrivilege(s.privilege);
     serial_->setText(QString::number(s.serial));
     if (s.currencyIndex >= 0) {
         currency_->setCurrentIndex(s.currencyIndex);
@@ -289,9 +296,6 @@ void CTLNKeyTabDialog::ShowKey() {
             e->setText(QStringLiteral("0"));
         }
         SetCodeEchoHidden(true);
-    }
-    if (s.pageDisabled) {
-        DisableControls();
     }
 }
 
@@ -342,21 +346,38 @@ KeyEdits CTLNKeyTabDialog::CollectKeyEdits() const {
 }
 
 void CTLNKeyTabDialog::ShowRefusal(const KeyRefusal& refusal) {
-    uikit::MessageBox(this, Text(refusal.messageId).arg(Q(refusal.minimum), Q(refusal.maximum)),
+    uikit::MessageBox(SayOver(),
+                      Text(refusal.messageId).arg(Q(refusal.minimum), Q(refusal.maximum)),
                       uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
 }
 
+std::uint32_t CTLNKeyTabDialog::SerialShown() const {
+    return keyShown_ ? serial_->text().toUInt() : 0;
+}
+
+QWidget* CTLNKeyTabDialog::SayOver() {
+    // A closing window closes the boxes over it as it goes: what it still has to say goes over
+    // the host's frame, and the window waits until it has been answered.
+    CTolvaneNewDialog* window = Window();
+    if (window != nullptr && window->IsClosing() && window->HostFrame() != nullptr) {
+        return window->HostFrame();
+    }
+    return this;
+}
+
+void CTLNKeyTabDialog::SayNotAskedKey(std::uint32_t textId, std::uint32_t serial) {
+    uikit::MessageBox(SayOver(), Text(textId).arg(serial), uikit::MsgButtons::Ok,
+                      uikit::MsgIcon::Warning);
+}
+
 void CTLNKeyTabDialog::OnWriteOnKey() {
-    const KeyEdits edits = CollectKeyEdits();
-    WithModelThen([this, edits]() -> std::function<void()> {
-        if (!Key().Unlocked()) {
-            return {};
-        }
-        if (!Key().EraseInProgress() && IsConfigurationPrivilege(edits.privilege)) {
-            return [this, edits] { RunConfigurationPath(edits); };
-        }
-        return [this, edits] { StartKeyCommand(edits, KeyCommand::Write); };
-    });
+    // The key the user sees is the key the write is for.
+    const KeyOrder order{KeyCommand::Write, CollectKeyEdits(), SerialShown()};
+    if (IsConfigurationPrivilege(order.edits.privilege)) {
+        RunConfigurationPath(order.edits, order.serial);
+        return;
+    }
+    StartKeyCommand(order, write_->text());
 }
 
 void CTLNKeyTabDialog::EndKeyOperation() {
@@ -368,7 +389,7 @@ void CTLNKeyTabDialog::EndKeyOperation() {
     }
 }
 
-void CTLNKeyTabDialog::StartKeyCommand(const KeyEdits& edits, KeyCommand command) {
+void CTLNKeyTabDialog::StartKeyCommand(const KeyOrder& order, const QString& what) {
     CTolvaneNewDialog* window = Window();
     if (window == nullptr) {
         return;
@@ -377,57 +398,74 @@ void CTLNKeyTabDialog::StartKeyCommand(const KeyEdits& edits, KeyCommand command
     // The line of an earlier command would read as this one's outcome.
     window->ShowOutcome(QString());
     DisableControls();
-    window->WhenBusTaken([this, window, edits, command] {
-        const KeyBuildResult built = PrepareKeyCommand(Key(), command, edits, Today());
-        if (!built.ok) {
-            status_->clear();
-            EnableShownKey(); // reads the model: before the token goes
-            window->ReleaseBus();
-            if (built.refusal) {
-                ShowRefusal(*built.refusal);
-            }
-            return;
-        }
-        if (built.restoredMeaningless) {
-            uikit::MessageBox(this, KeySystemResources(), kIdsKeyRestoringMeaningless);
-        }
-        RunKeyCommandOnReader(command);
-    });
+    // Asked for: a close that begins while it waits for the reader carries it out, or says by
+    // name that it could not.
+    window->WhenBusTakenForChange(what, [this, order] { RunKeyCommandOnReader(order); });
 }
 
-void CTLNKeyTabDialog::RunKeyCommandOnReader(KeyCommand command) {
+void CTLNKeyTabDialog::RunKeyCommandOnReader(const KeyOrder& order) {
     CTolvaneNewDialog* window = Window();
     CKeyPageModel* key = &Key();
     window->RunOnReader(
-        [this, window, key, command](CProtocolManager& manager) {
-            const KeyCommandResult result = RunKeyCommand(manager, *key, command);
-            return CTolvaneNewDialog::Continuation([this, window, result] {
-                if (!result.ok) {
-                    uikit::MessageBox(this, KeySystemResources(), result.textId);
-                } else {
-                    window->ShowOutcome(Text(result.textId));
-                }
-                EndKeyOperation();
-            });
+        [this, key, order](CProtocolManager& manager) {
+            const KeyCommandResult result = RunKeyCommand(manager, *key, order, Today());
+            return CTolvaneNewDialog::Continuation(
+                [this, order, result] { EndKeyCommand(order, result); });
         },
         /*keepPages=*/true);
+}
+
+void CTLNKeyTabDialog::EndKeyCommand(const KeyOrder& order, const KeyCommandResult& result) {
+    CTolvaneNewDialog* window = Window();
+    if (result.ok) {
+        window->ShowOutcome(Text(result.textId));
+        EndKeyOperation();
+        if (result.restoredMeaningless && order.command == KeyCommand::Write) {
+            uikit::MessageBox(SayOver(), KeySystemResources(), kIdsKeyRestoringMeaningless);
+        }
+        return;
+    }
+    if (result.sent) {
+        EndKeyOperation();
+        uikit::MessageBox(SayOver(), KeySystemResources(), result.textId);
+        return;
+    }
+    // Nothing reached the reader: the page shows the key as it was read, not what the erase
+    // would have written.
+    if (order.command == KeyCommand::Erase) {
+        ShowKeyValues(Key().Shown());
+    }
+    status_->clear();
+    if (result.refusal) {
+        // A typed value the key cannot take: the key is still the one shown, to be corrected.
+        if (!window->IsClosing()) {
+            EnableShownKey();
+        }
+        ShowRefusal(*result.refusal);
+        return;
+    }
+    // Another key, or the same one locked again: the next poll cycle shows what is in the field.
+    DisableControls();
+    EndKeyOperation();
+    SayNotAskedKey(result.textId, order.serial);
 }
 
 void CTLNKeyTabDialog::OnEraseKey() {
     if (Window() == nullptr) {
         return;
     }
-    WithModelThen([this]() -> std::function<void()> {
-        if (!Key().Unlocked()) {
-            return {};
+    const std::uint32_t serial = SerialShown();
+    WithModelThen([this, serial]() -> std::function<void()> {
+        if (const std::uint32_t refused = KeyAskedAboutRefusal(Key(), serial); refused != 0) {
+            return [this, refused, serial] { SayNotAskedKey(refused, serial); };
         }
         // What the erase would refuse or say, found before the user is asked: once confirmed
         // the erase waits for the reader, and a close then carries it out without a dialog.
         const bool modBus = Key().ReaderKind() == KeyReaderKind::ModBus;
-        const KeyEdits edits = EraseEdits(modBus);
-        const KeyBuildResult trial = Key().CheckKeyEdits(edits);
+        const KeyOrder order{KeyCommand::Erase, EraseEdits(modBus), serial};
+        const KeyBuildResult trial = Key().CheckKeyEdits(order.edits);
         // Asks the user: without the token.
-        return [this, modBus, edits, trial] { EraseKey(modBus, edits, trial); };
+        return [this, modBus, order, trial] { EraseKey(order, modBus, trial); };
     });
 }
 
@@ -442,7 +480,7 @@ KeyEdits CTLNKeyTabDialog::EraseEdits(bool modBus) const {
     return edits;
 }
 
-void CTLNKeyTabDialog::EraseKey(bool modBus, const KeyEdits& edits, const KeyBuildResult& trial) {
+void CTLNKeyTabDialog::EraseKey(const KeyOrder& order, bool modBus, const KeyBuildResult& trial) {
     if (!trial.ok) {
         if (trial.refusal) {
             ShowRefusal(*trial.refusal);
@@ -469,27 +507,8 @@ void CTLNKeyTabDialog::EraseKey(bool modBus, const KeyEdits& edits, const KeyBui
             currency_->setCurrentIndex(0);
         }
     }
-    status_->setText(Text(kIdsPleaseWait));
-    window->ShowOutcome(QString());
-    DisableControls();
-    // Confirmed: a close that begins while it waits for the reader carries it out, or says it
-    // could not.
-    window->WhenBusTakenForChange(erase_->text(), [this, window, edits] {
-        const KeyBuildResult built = PrepareKeyCommand(Key(), KeyCommand::Erase, edits, Today());
-        if (!built.ok) {
-            // The key in the field changed since the trial: nothing is sent, and why is said
-            // once the wait has ended.
-            status_->clear();
-            EnableShownKey();
-            window->ReleaseBus();
-            if (built.refusal) {
-                QTimer::singleShot(0, this,
-                                   [this, refusal = *built.refusal] { ShowRefusal(refusal); });
-            }
-            return;
-        }
-        RunKeyCommandOnReader(KeyCommand::Erase);
-    });
+    // Run for the key the warning was about: another key in the field by then is left alone.
+    StartKeyCommand(order, erase_->text());
 }
 
 void CTLNKeyTabDialog::OnReadKeyMdb() {

@@ -3,13 +3,16 @@
 // key's three codes may change it and write it back ("Write on Key!") or erase it; on a legacy
 // reader in MDB mode the key is read on request ("Read Key (MDB)"). Every device operation
 // runs on the window's command worker with the bus token held from its first request to its
-// last, so the window keeps painting while the page is greyed. A key shown with a
-// configuration privilege is written through the configuration-key path (KeyPageConfig.cpp).
+// last, so the window keeps painting while the page is greyed. A command is for the key the
+// page showed when the user asked for it: when it runs, another key in the field (or the same
+// one locked again) gets nothing, and the user is told. A key shown with a configuration
+// privilege is written through the configuration-key path (KeyPageConfig.cpp).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "model/KeyCommands.h"
@@ -66,32 +69,51 @@ private:
     KeyEdits CollectKeyEdits() const;
     void SetCodeEchoHidden(bool hidden);
     void EnableShownKey();
+    // Fills the controls with a key's values (its codes only while it is unlocked).
+    void ShowKeyValues(const KeyShown& s);
     void FillPrivileges();
     void SelectPrivilege(Privilege privilege);
     Privilege SelectedPrivilege() const;
     QString Amount(std::uint32_t units) const;
+    // The serial of the key the page shows (0 while none is shown): the key a command the user
+    // asks for now is for.
+    std::uint32_t SerialShown() const;
+    // What the page has to say goes over it, or over the host's frame once the window closes
+    // (it closes the boxes over it as it goes, and waits for one over the frame).
+    QWidget* SayOver();
+    // Says that a command for key `serial` was not sent (kIdsKeyNotInField, kIdsKeyLockedAgain).
+    void SayNotAskedKey(std::uint32_t textId, std::uint32_t serial);
     // The frame of a key command (model/KeyCommands.h): the page greyed with "Please wait...",
-    // the token taken, the key image built from `edits` (a refused value is said and the page
-    // comes back), then the command run on the command worker; afterwards the next poll cycle
-    // reads the key again.
-    void StartKeyCommand(const KeyEdits& edits, KeyCommand command);
-    // With the key image built and the token taken: the command on the command worker, its
-    // outcome said, the key read again by the next poll cycle.
-    void RunKeyCommandOnReader(KeyCommand command);
+    // the token taken as for a change the user asked for (`what` names it: a close carries it
+    // out, or says it could not), then the whole command on the command worker.
+    void StartKeyCommand(const KeyOrder& order, const QString& what);
+    // With the token taken: the command on the command worker, its end said by EndKeyCommand.
+    void RunKeyCommandOnReader(const KeyOrder& order);
+    // With the token held: says how the command ended; the key is read again by the next poll
+    // cycle, unless a typed value was refused (the page comes back over what it shows).
+    void EndKeyCommand(const KeyOrder& order, const KeyCommandResult& result);
     // What "Erase Key!" sends: on a ModBus reader the codes, credit and bonus as 0 and the
     // first currency.
     KeyEdits EraseEdits(bool modBus) const;
     // "Erase Key!" once the codes were found unlocked and `trial` checked what it sends: says
     // its refusal, or asks, then erases as a confirmed change.
-    void EraseKey(bool modBus, const KeyEdits& edits, const KeyBuildResult& trial);
+    void EraseKey(const KeyOrder& order, bool modBus, const KeyBuildResult& trial);
     void ShowRefusal(const KeyRefusal& refusal);
     void EndKeyOperation();
-    // The configuration-key path of "Write on Key!" (KeyPageConfig.cpp).
-    void RunConfigurationPath(const KeyEdits& edits);
-    // Asks for key k of the run, reads, fills and writes it (the token held throughout).
-    void WriteConfigurationKey(std::shared_ptr<CConfigKeyRun> run, int k);
-    // Says how the run ended, gives the token back and lets the poll cycle read the key again.
-    void EndConfigurationWrite(std::uint32_t messageId, const CConfigKeyRun& run);
+    // The configuration-key path of "Write on Key!" for the key `serial` (KeyPageConfig.cpp).
+    void RunConfigurationPath(const KeyEdits& edits, std::uint32_t serial);
+    // With the token held: asks for key k of the run and writes it, or ends the run.
+    void AskForConfigurationKey(const std::shared_ptr<CConfigKeyRun>& run, int k);
+    // Key k's turn on the command worker (read and write as one write), then what follows it.
+    void WriteConfigurationKey(const std::shared_ptr<CConfigKeyRun>& run, int k,
+                               std::optional<std::uint32_t> overwrite);
+    void AfterConfigurationKey(const std::shared_ptr<CConfigKeyRun>& run, int k,
+                               std::optional<std::uint32_t> overwrite,
+                               const CConfigKeyRun::Turn& turn);
+    // Says how the run ended (kIdsKeyNotInField names `serial`), gives the token back and lets
+    // the poll cycle read the key again.
+    void EndConfigurationWrite(std::uint32_t messageId, const CConfigKeyRun& run,
+                               std::uint32_t serial = 0);
 
     std::string currencyListPath_;
     bool currencyListSaid_ = false;

@@ -1,8 +1,11 @@
 // The configuration-key path of the transponder-key page's "Write on Key!": the warning, the
 // selection dialog, the builder, then one key after the other: the user is asked to put key k
-// into the field, the key is read, its header and records are put in, and it is written. The
-// bus token is held from the first key request to the last; each request runs on the command
-// worker, each question on this thread, so the window keeps painting throughout.
+// into the field, and key k's turn reads the key in the field and writes its header and records
+// onto it as one write, which a close carries out to its end. A key holding money is written
+// only once the user agrees, and then only onto that key. The bus token is held from the first
+// key request to the last; each turn runs on the command worker, each question on this thread,
+// so the window keeps painting throughout. A closing window asks for no further key: the run
+// ends and says how many keys were written.
 #include "ui/KeyPage.h"
 
 #include <memory>
@@ -18,7 +21,7 @@
 
 namespace tolvane {
 
-void CTLNKeyTabDialog::RunConfigurationPath(const KeyEdits& edits) {
+void CTLNKeyTabDialog::RunConfigurationPath(const KeyEdits& edits, std::uint32_t serial) {
     CTolvaneNewDialog* window = Window();
     if (window == nullptr) {
         return;
@@ -27,7 +30,13 @@ void CTLNKeyTabDialog::RunConfigurationPath(const KeyEdits& edits) {
                           uikit::MsgButtons::OkCancel, uikit::MsgIcon::Warning) != uikit::IDOK) {
         return;
     }
-    window->WhenBusTaken([this, window, edits] {
+    window->WhenBusTaken([this, window, edits, serial] {
+        // The codes were typed for the key shown when "Write on Key!" was pressed.
+        if (const std::uint32_t refused = KeyAskedAboutRefusal(Key(), serial); refused != 0) {
+            window->ReleaseBus();
+            SayNotAskedKey(refused, serial);
+            return;
+        }
         Key().RememberConfigCodes(edits);
         const auto run = std::make_shared<CConfigKeyRun>(window->Models(), Key());
         window->ReleaseBus();
@@ -36,74 +45,104 @@ void CTLNKeyTabDialog::RunConfigurationPath(const KeyEdits& edits) {
         selection_ = &dialog;
         const int answer = dialog.DoModal();
         selection_ = nullptr;
-        if (answer != uikit::IDOK || dialog.RequiredKeys() == 0) {
+        if (answer != uikit::IDOK || dialog.RequiredKeys() == 0 || window->IsClosing()) {
             return;
         }
         status_->setText(Text(kIdsPleaseWait));
         window->ShowOutcome(QString());
         DisableControls();
         run->Build(dialog.Selection());
-        window->WhenBusTaken([this, run] { WriteConfigurationKey(run, 1); });
+        // Chosen: a close that begins while the run waits for the reader says how it ended.
+        window->WhenBusTakenForChange(write_->text(),
+                                      [this, run] { AskForConfigurationKey(run, 1); });
     });
 }
 
-void CTLNKeyTabDialog::WriteConfigurationKey(std::shared_ptr<CConfigKeyRun> run, int k) {
-    CTolvaneNewDialog* window = Window();
-    const QString prompt =
-        QStringLiteral("%1 %2 / %3").arg(Text(kIdsInsertConfigKey)).arg(k).arg(run->Count());
-    if (uikit::MessageBox(this, prompt, uikit::MsgButtons::OkCancel, uikit::MsgIcon::Information) !=
-        uikit::IDOK) {
+void CTLNKeyTabDialog::AskForConfigurationKey(const std::shared_ptr<CConfigKeyRun>& run, int k) {
+    const CTolvaneNewDialog* window = Window();
+    const auto ask = [&] {
+        const QString prompt =
+            QStringLiteral("%1 %2 / %3").arg(Text(kIdsInsertConfigKey)).arg(k).arg(run->Count());
+        return uikit::MessageBox(this, prompt, uikit::MsgButtons::OkCancel,
+                                 uikit::MsgIcon::Information) == uikit::IDOK;
+    };
+    // A closing window asks for no key: nobody would put it in.
+    if (window->IsClosing() || !ask() || window->IsClosing()) {
         EndConfigurationWrite(kIdsConfigKeyCancelled, *run);
         return;
     }
-    CKeyPageModel* key = &Key();
-    // Reading the key in the field only reads: a close stops it.
-    window->RunOnReaderHoldingBus(
-        [this, window, run, k, key](CProtocolManager& m) {
-            const ConfigFieldRead read = run->ReadFieldKey(m, *key);
-            return CTolvaneNewDialog::Continuation([this, window, run, k, key, read] {
-                if (!read.ok) {
-                    EndConfigurationWrite(kIdsConfigKeyReadError, *run);
-                    return;
-                }
-                if (read.field.holdsMoney) {
-                    const QString question =
-                        Text(kIdsConfigKeyOverwriteMoney)
-                            .arg(Text(kIdsPrivilegeFirst +
-                                      static_cast<std::uint32_t>(read.privilege)));
-                    if (uikit::MessageBox(this, question, uikit::MsgButtons::YesNo,
-                                          uikit::MsgIcon::Question) != uikit::IDYES) {
-                        EndConfigurationWrite(kIdsConfigKeyCancelled, *run);
-                        return;
-                    }
-                }
-                window->RunOnReaderHoldingBus([this, run, k, key](CProtocolManager& m) {
-                    const bool ok = run->WriteKey(m, *key, k);
-                    return CTolvaneNewDialog::Continuation([this, run, k, ok] {
-                        if (!ok) {
-                            EndConfigurationWrite(kIdsConfigKeyWriteError, *run);
-                        } else if (k == run->Count()) {
-                            EndConfigurationWrite(kIdsConfigKeyDone, *run);
-                        } else {
-                            WriteConfigurationKey(run, k + 1);
-                        }
-                    });
-                });
-            });
-        },
-        CTolvaneNewDialog::Exchange::Read);
+    WriteConfigurationKey(run, k, std::nullopt);
 }
 
-void CTLNKeyTabDialog::EndConfigurationWrite(std::uint32_t messageId, const CConfigKeyRun& run) {
-    CTolvaneNewDialog* window = Window();
-    if (messageId == kIdsConfigKeyCancelled) {
-        uikit::MessageBox(this, Text(kIdsConfigKeyCancelled).arg(run.Written()).arg(run.Count()),
-                          uikit::MsgButtons::Ok, uikit::MsgIcon::Information);
-    } else {
-        uikit::MessageBox(this, KeySystemResources(), messageId, uikit::MsgButtons::Ok,
-                          messageId == kIdsConfigKeyDone ? uikit::MsgIcon::Information
-                                                         : uikit::MsgIcon::Warning);
+void CTLNKeyTabDialog::WriteConfigurationKey(const std::shared_ptr<CConfigKeyRun>& run, int k,
+                                             std::optional<std::uint32_t> overwrite) {
+    CKeyPageModel* key = &Key();
+    // The key's read is part of its write: a close lets both end.
+    Window()->RunOnReaderHoldingBus(
+        [this, run, k, key, overwrite](CProtocolManager& m) {
+            const CConfigKeyRun::Turn turn = run->WriteFieldKey(m, *key, k, overwrite);
+            return CTolvaneNewDialog::Continuation([this, run, k, overwrite, turn] {
+                AfterConfigurationKey(run, k, overwrite, turn);
+            });
+        },
+        CTolvaneNewDialog::Exchange::Write);
+}
+
+void CTLNKeyTabDialog::AfterConfigurationKey(const std::shared_ptr<CConfigKeyRun>& run, int k,
+                                             std::optional<std::uint32_t> overwrite,
+                                             const CConfigKeyRun::Turn& turn) {
+    using End = CConfigKeyRun::Turn::End;
+    const CTolvaneNewDialog* window = Window();
+    switch (turn.end) {
+    case End::ReadError:
+        EndConfigurationWrite(kIdsConfigKeyReadError, *run);
+        return;
+    case End::WriteError:
+        EndConfigurationWrite(kIdsConfigKeyWriteError, *run);
+        return;
+    case End::OtherKey:
+        EndConfigurationWrite(kIdsKeyNotInField, *run, overwrite.value_or(0));
+        return;
+    case End::AskOverwrite: {
+        if (window->IsClosing()) {
+            EndConfigurationWrite(kIdsConfigKeyCancelled, *run);
+            return;
+        }
+        const QString question =
+            Text(kIdsConfigKeyOverwriteMoney)
+                .arg(Text(kIdsPrivilegeFirst + static_cast<std::uint32_t>(turn.privilege)));
+        if (uikit::MessageBox(this, question, uikit::MsgButtons::YesNo, uikit::MsgIcon::Question) !=
+                uikit::IDYES ||
+            window->IsClosing()) {
+            EndConfigurationWrite(kIdsConfigKeyCancelled, *run);
+            return;
+        }
+        // The answer was about this key: the write goes onto it, or nowhere.
+        WriteConfigurationKey(run, k, turn.serial);
+        return;
     }
+    case End::Written:
+        if (k == run->Count()) {
+            EndConfigurationWrite(kIdsConfigKeyDone, *run);
+        } else {
+            AskForConfigurationKey(run, k + 1);
+        }
+        return;
+    }
+}
+
+void CTLNKeyTabDialog::EndConfigurationWrite(std::uint32_t messageId, const CConfigKeyRun& run,
+                                             std::uint32_t serial) {
+    CTolvaneNewDialog* window = Window();
+    QString text = Text(messageId);
+    if (messageId == kIdsConfigKeyCancelled) {
+        text = text.arg(run.Written()).arg(run.Count());
+    } else if (messageId == kIdsKeyNotInField) {
+        text = text.arg(serial);
+    }
+    const bool ended = messageId == kIdsConfigKeyDone || messageId == kIdsConfigKeyCancelled;
+    uikit::MessageBox(SayOver(), text, uikit::MsgButtons::Ok,
+                      ended ? uikit::MsgIcon::Information : uikit::MsgIcon::Warning);
     EndKeyOperation(); // touches the model: before the token goes
     window->ReleaseBus();
 }

@@ -65,6 +65,12 @@ constexpr uikit::StringEntry kStrings[] = {
      "WARNING: Erasing the key will reset all Key values exscept Privilege and Serial."},
     {kIdsKeyInitError, "Error Initializing Key!"},
     {kIdsKeyPrivilegeRefused, "Audit and Unknown privilege Keys creation is not allowed"},
+    {kIdsKeyNotInField,
+     "Another key is in the reader's field, or none: key %1, which you asked for, is not "
+     "there.\nNothing was written to any key."},
+    {kIdsKeyLockedAgain,
+     "Key %1 left the reader's field and is locked again: nothing was written.\nType its "
+     "three codes again."},
     {kIdsConfigKeyWarning,
      "WARNING: the configuration of the CURRENT DEVICE will be saved onto Configuration Key.\n"
      "Select on the next window the information to save.\n"

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -103,16 +104,37 @@ protected:
         ASSERT_TRUE(key.EnterCode(KeyCode::Machine, "3"));
     }
 
+    // The command for the key the model shows, as the page asks for it.
     KeyCommandResult Run(KeyCommand command, const KeyEdits& edits) {
-        const KeyBuildResult built = PrepareKeyCommand(key, command, edits, kDay);
-        EXPECT_TRUE(built.ok);
-        const KeyCommandResult result = RunKeyCommand(this->manager, key, command);
+        const KeyCommandResult result =
+            RunKeyCommand(this->manager, key, {command, edits, key.Shown().serial}, kDay);
+        EXPECT_FALSE(result.refusal.has_value());
         key.SetEraseInProgress(false); // the page's end of a command
         return result;
     }
+    std::optional<devsim::TransponderKey> FieldKey() const { return this->sim.Key(); }
+    // A run of one configuration key with the operator code, from a mode page.
+    std::unique_ptr<CConfigKeyRun> OperatorCodeRun() {
+        CReaderModels models;
+        models.Add(std::make_unique<CModeDialogModel>());
+        models.SetReader(Context(Kind()));
+        auto run = std::make_unique<CConfigKeyRun>(models, key);
+        ConfigKeySelection selection;
+        selection.Set(ck::kOperatorCode, true);
+        run->Build(selection);
+        return run;
+    }
+    bool Initialised() const;
 
     CKeyPageModel key;
 };
+
+template <> bool KeyCommands<legacy_test::LegacyReaderTest>::Initialised() const {
+    return this->sim.LastKeyInitialisation().has_value();
+}
+template <> bool KeyCommands<modbus_test::ModbusReaderTest>::Initialised() const {
+    return false; // a ModBus reader erases by writing the banks
+}
 
 using Readers = ::testing::Types<legacy_test::LegacyReaderTest, modbus_test::ModbusReaderTest>;
 TYPED_TEST_SUITE(KeyCommands, Readers);
@@ -143,16 +165,56 @@ TYPED_TEST(KeyCommands, WriteThenEraseReachTheKeyInTheField) {
     ExpectErased(this->sim, 0xFC, 40001);
 }
 
-TYPED_TEST(KeyCommands, AKeyGoneFromTheFieldFailsWithTheCommandsMessage) {
+// The key shown (40001) has left the field, or another (40002, a recharge key with 250.00)
+// has taken its place without the page seeing it go: nothing is sent, and the command says
+// that the key asked for is not there.
+TYPED_TEST(KeyCommands, OnlyTheKeyAskedForIsWrittenOrErased) {
+    struct Case {
+        const char* name;
+        KeyCommand command;
+        bool otherKey; // else no key at all
+    };
+    const Case cases[] = {{"write, other key", KeyCommand::Write, true},
+                          {"erase, other key", KeyCommand::Erase, true},
+                          {"write, no key", KeyCommand::Write, false},
+                          {"erase, no key", KeyCommand::Erase, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(this->sim, *devsim::DemoKey("user"));
+        this->ReadAndUnlock();
+        if (c.otherKey) {
+            Place(this->sim, *devsim::DemoKey("recharge"));
+        } else {
+            this->sim.RemoveKey();
+        }
+        const auto before = this->FieldKey();
+        const KeyCommandResult result =
+            this->Run(c.command, Edits("0", "0", "0", Privilege::User, "1.00", "0"));
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.sent);
+        EXPECT_EQ(result.textId, kIdsKeyNotInField);
+        EXPECT_EQ(this->FieldKey(), before) << "the key in the field was changed";
+        EXPECT_FALSE(this->Initialised()) << "a key was initialised";
+        // The model keeps the key it showed: nothing of it was built for the other key.
+        EXPECT_EQ(CKeyPageModel::Serial(this->key.KeyImage()), 40001u);
+        EXPECT_EQ(this->key.Shown().credit, 1250u);
+    }
+}
+
+// The model no longer shows the key asked about unlocked: nothing reaches the reader.
+TYPED_TEST(KeyCommands, AKeyLockedAgainOrNoLongerShownIsNotSentTo) {
     Place(this->sim, *devsim::DemoKey("user"));
     this->ReadAndUnlock();
-    this->sim.RemoveKey();
-    const KeyCommandResult written =
-        this->Run(KeyCommand::Write, Edits("1", "2", "3", Privilege::User, "1.00", "0"));
-    EXPECT_FALSE(written.ok);
-    EXPECT_EQ(written.textId, kIdsKeyWriteError);
-    EXPECT_FALSE(ReadKeyOnRequest(this->manager, this->key));
-    EXPECT_FALSE(this->sim.Key().has_value());
+    const KeyEdits edits = Edits("1", "2", "3", Privilege::User, "1.00", "0");
+    this->key.Lock();
+    KeyCommandResult result =
+        RunKeyCommand(this->manager, this->key, {KeyCommand::Write, edits, 40001}, kDay);
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(result.textId, kIdsKeyLockedAgain);
+    result = RunKeyCommand(this->manager, this->key, {KeyCommand::Erase, edits, 40009}, kDay);
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(result.textId, kIdsKeyNotInField);
+    EXPECT_EQ(devsim::ReadKeyFields(*this->FieldKey()).credit, 1250u);
 }
 
 TYPED_TEST(KeyCommands, ARefusedAmountLeavesNoEraseInProgress) {
@@ -161,6 +223,14 @@ TYPED_TEST(KeyCommands, ARefusedAmountLeavesNoEraseInProgress) {
     const KeyBuildResult built = PrepareKeyCommand(
         this->key, KeyCommand::Erase, Edits("1", "2", "3", Privilege::User, "abc", "0"), kDay);
     EXPECT_FALSE(built.ok);
+    EXPECT_FALSE(this->key.EraseInProgress());
+    // The whole command refuses it before anything reaches the reader.
+    const KeyCommandResult result = RunKeyCommand(
+        this->manager, this->key,
+        {KeyCommand::Erase, Edits("1", "2", "3", Privilege::User, "abc", "0"), 40001}, kDay);
+    EXPECT_FALSE(result.sent);
+    ASSERT_TRUE(result.refusal.has_value());
+    EXPECT_EQ(result.refusal->messageId, kIdsKeyAmountRange);
     EXPECT_FALSE(this->key.EraseInProgress());
 }
 
@@ -208,13 +278,8 @@ TYPED_TEST(KeyCommands, ConfigurationKeyIsReadInspectedAndWrittenWithItsRecords)
 TYPED_TEST(KeyCommands, AKeyHoldingMoneyIsNamedAndAFailedWriteIsNotCounted) {
     Place(this->sim, *devsim::DemoKey("user"));
     this->ReadAndUnlock();
-    CReaderModels models;
-    models.Add(std::make_unique<CModeDialogModel>());
-    models.SetReader(Context(this->Kind()));
-    CConfigKeyRun run(models, this->key);
-    ConfigKeySelection selection;
-    selection.Set(ck::kOperatorCode, true);
-    run.Build(selection);
+    const std::unique_ptr<CConfigKeyRun> built = this->OperatorCodeRun();
+    CConfigKeyRun& run = *built;
 
     const ConfigFieldRead read = run.ReadFieldKey(this->manager, this->key);
     ASSERT_TRUE(read.ok);
@@ -225,6 +290,36 @@ TYPED_TEST(KeyCommands, AKeyHoldingMoneyIsNamedAndAFailedWriteIsNotCounted) {
     EXPECT_FALSE(run.WriteKey(this->manager, this->key, 1));
     EXPECT_EQ(run.Written(), 0);
     EXPECT_FALSE(run.ReadFieldKey(this->manager, this->key).ok);
+}
+
+// A configuration key's turn: a key holding money is not written but asked about; once the user
+// agreed, the write goes onto that key only.
+TYPED_TEST(KeyCommands, AConfigurationKeyTurnWritesOnlyTheKeyTheUserAgreedTo) {
+    Place(this->sim, *devsim::DemoKey("user"));
+    this->ReadAndUnlock();
+    const std::unique_ptr<CConfigKeyRun> built = this->OperatorCodeRun();
+    CConfigKeyRun& run = *built;
+    const devsim::TransponderKey user = *devsim::DemoKey("user");
+
+    CConfigKeyRun::Turn turn = run.WriteFieldKey(this->manager, this->key, 1, std::nullopt);
+    EXPECT_EQ(turn.end, CConfigKeyRun::Turn::End::AskOverwrite);
+    EXPECT_EQ(turn.serial, 40001u);
+    EXPECT_EQ(turn.privilege, Privilege::User);
+    EXPECT_EQ(this->FieldKey(), user);
+
+    const devsim::TransponderKey other = *devsim::DemoKey("recharge");
+    Place(this->sim, other);
+    turn = run.WriteFieldKey(this->manager, this->key, 1, 40001u);
+    EXPECT_EQ(turn.end, CConfigKeyRun::Turn::End::OtherKey);
+    EXPECT_EQ(this->FieldKey(), other);
+    EXPECT_EQ(run.Written(), 0);
+
+    Place(this->sim, user);
+    turn = run.WriteFieldKey(this->manager, this->key, 1, 40001u);
+    EXPECT_EQ(turn.end, CConfigKeyRun::Turn::End::Written);
+    EXPECT_EQ(run.Written(), 1);
+    EXPECT_EQ(devsim::ReadKeyFields(*this->FieldKey()).serial, 40001u);
+    EXPECT_NE(this->FieldKey(), user);
 }
 
 // The configuration keys carry what a write would send, worked out on the snapshot: a bonus

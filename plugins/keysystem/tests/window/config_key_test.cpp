@@ -6,6 +6,8 @@
 // their messages.
 #include "window_fixture.h"
 
+#include "key_codes.h"
+
 #include "keysystem_keys/transponder_key.h"
 #include "model/ConfigKeyBuilder.h"
 #include "model/KeySystemTextIds.h"
@@ -50,14 +52,7 @@ protected:
         EXPECT_EQ(page->PrivilegeCombo()->currentText(), "Configuration Key Executive");
         EXPECT_FALSE(page->PrivilegeCombo()->isEnabled());
         EXPECT_FALSE(page->Edit(kCredit)->isEnabled());
-        for (const auto& [id, code] :
-             {std::pair{kOperator, "1"}, {kLocation, "2"}, {kMachine, "3"}}) {
-            page->Edit(id)->setText(code);
-        }
-        page->OnCodeLeft(tolvane::KeyCode::Operator);
-        page->OnCodeLeft(tolvane::KeyCode::Location);
-        page->OnCodeLeft(tolvane::KeyCode::Machine);
-        ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
+        ASSERT_TRUE(TypeKeyCodes(page));
         ASSERT_TRUE(page->Button(kWrite)->isEnabled());
     }
 
@@ -279,13 +274,7 @@ TEST_F(ModBusConfigKeyTest, OneKeyCarriesItsRecordsFromBankFive) {
                page->Edit(kOperator)->isEnabled();
     }));
     EXPECT_EQ(page->PrivilegeCombo()->currentText(), "Configuration Key MDB new");
-    for (const auto& [id, code] : {std::pair{kOperator, "1"}, {kLocation, "2"}, {kMachine, "3"}}) {
-        page->Edit(id)->setText(code);
-    }
-    page->OnCodeLeft(tolvane::KeyCode::Operator);
-    page->OnCodeLeft(tolvane::KeyCode::Location);
-    page->OnCodeLeft(tolvane::KeyCode::Machine);
-    ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
+    ASSERT_TRUE(TypeKeyCodes(page));
     std::vector<QString> texts;
     previous_ = uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
         texts.push_back(r.text);

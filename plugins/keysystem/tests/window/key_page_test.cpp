@@ -6,6 +6,8 @@
 // user key, a recharge key.
 #include "window_fixture.h"
 
+#include "key_codes.h"
+
 #include "keysystem_keys/transponder_key.h"
 #include "model/Config.h"
 #include "model/KeyPageModel.h"
@@ -296,13 +298,7 @@ TEST_F(LegacyWindowTest, LegacyKeyIsWrittenThenErasedThroughKeyInitialisation) {
         return b.stringId == tolvane::kIdsKeyMeaningless;
     }));
     boxes.Clear();
-    for (const auto& [id, code] : {std::pair{kOperator, "1"}, {kLocation, "2"}, {kMachine, "3"}}) {
-        page->Edit(id)->setText(code);
-    }
-    page->OnCodeLeft(tolvane::KeyCode::Operator);
-    page->OnCodeLeft(tolvane::KeyCode::Location);
-    page->OnCodeLeft(tolvane::KeyCode::Machine);
-    ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
+    ASSERT_TRUE(TypeKeyCodes(page));
     ASSERT_TRUE(page->Button(kWrite)->isEnabled());
     page->Edit(kCredit)->setText("3.00");
     ASSERT_TRUE(ClickAndWait(window, page->Button(kWrite)));
