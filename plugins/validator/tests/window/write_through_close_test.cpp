@@ -1,0 +1,165 @@
+// A write the user asked for (Write, Reset) is carried out whole, and its outcome said, whatever
+// close comes (Cancel, the close box, the host's Close Window(s) and exit): one asked while the
+// monitor holds the validator waits its turn through the close, one already on a slow line runs
+// to its last exchange (the program-date stamp) before the window goes, and one the close cannot
+// carry out within its limit is said by name not to have been sent.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "model/ValidatorTextIds.h"
+#include "ui/QV7MainDialog.h"
+#include "uikit/test/screenshot.h"
+#include "validator_test_util.h"
+#include "validator_window_fixture.h"
+
+namespace qv4hd {
+namespace {
+
+using validator_test::WaitFor;
+
+constexpr std::uint8_t kOptionWriteHeader = 28; // the write's first exchange
+
+const Date kToday{3, 3, 2013};
+// The program date as the validator stores it once Write has stamped it (year from 2000).
+const std::vector<std::uint8_t> kStamped{3, 3, 13};
+
+enum class Route { Cancel, CloseBox, HostClose };
+constexpr Route kRoutes[] = {Route::Cancel, Route::CloseBox, Route::HostClose};
+
+const char* RouteName(Route route) {
+    switch (route) {
+    case Route::Cancel:
+        return "Cancel";
+    case Route::CloseBox:
+        return "close box";
+    case Route::HostClose:
+        return "host's close";
+    }
+    return "";
+}
+
+class WriteThroughClose : public validator_test::ValidatorSimWindowTest {
+protected:
+    WriteThroughClose() : ValidatorSimWindowTest({.size = {1100, 800}}) {}
+
+    // Opens the window on a validator programmed long ago.
+    void Open() {
+        sim.SetAuxiliaryData(1, 1, 10, 2, 2, 9, 4711);
+        OpenWindow();
+        ASSERT_NE(window, nullptr);
+        window->SetToday([] { return kToday; });
+        boxes.Clear();
+    }
+    void Close(Route route) {
+        switch (route) {
+        case Route::Cancel:
+            window->Button(kIdCancel)->click();
+            break;
+        case Route::CloseBox:
+            window->SubWindow()->close();
+            break;
+        case Route::HostClose:
+            EXPECT_TRUE(window->RequestClose());
+            break;
+        }
+    }
+    void WaitUntilGone() {
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "the window was never freed";
+        window = nullptr;
+    }
+    std::vector<std::uint8_t> ProgramDate() {
+        const std::vector<std::uint8_t> aux = sim.Field("aux");
+        return {aux.begin(), aux.begin() + 3};
+    }
+    std::uint32_t Resets() {
+        std::lock_guard lock(sim.Slave().Mutex());
+        return sim.State().resets;
+    }
+};
+
+TEST_F(WriteThroughClose, AWriteOnASlowLineClosedMidwayRunsToItsEndAndIsSaid) {
+    int releases = 0;
+    for (const Route route : kRoutes) {
+        SCOPED_TRACE(RouteName(route));
+        Open();
+        sim.Slave().SetReplyDelay(30); // each exchange of the write takes its time
+        sim.Slave().ClearRequests();
+        window->Button(kIdWrite)->click();
+        ASSERT_TRUE(WaitFor([&] { return sim.Slave().RequestCount(kOptionWriteHeader) >= 1; }))
+            << "the write never reached the validator";
+        Close(route);
+        ASSERT_TRUE(window->IsClosing());
+        EXPECT_EQ(window->ProgressText(), "Please wait...");
+        if (route == Route::Cancel) {
+            uikit::test::SaveScreenshot(window, QStringLiteral("validator_closing_during_write"));
+        }
+        WaitUntilGone();
+        sim.Slave().SetReplyDelay(0);
+        EXPECT_EQ(ProgramDate(), kStamped) << "the write was cut before its last exchange";
+        EXPECT_EQ(boxes.Texts(),
+                  std::vector<QString>{"The values have been written to the validator."});
+        EXPECT_EQ(released.calls, ++releases);
+    }
+}
+
+// The test holds the device lock as the monitor's cycle does while the user clicks; the close
+// comes before the command's turn.
+TEST_F(WriteThroughClose, AWriteAskedWhileTheMonitorHoldsTheValidatorIsCarriedOutThroughTheClose) {
+    struct Case {
+        const char* name;
+        int button;
+        bool givenBackInTime; // the monitor gives the lock back within the close's limit
+    };
+    const Case cases[] = {
+        {"Write", kIdWrite, true},
+        {"Reset", kIdReset, true},
+        {"Write past the limit", kIdWrite, false},
+    };
+    int releases = 0;
+    for (const Case& c : cases) {
+        for (const Route route : kRoutes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + RouteName(route));
+            Open();
+            const std::uint32_t resetsBefore = Resets();
+            int monitor = 0; // the holder's name
+            ASSERT_TRUE(WaitFor([&] { return window->DeviceLock().TryLock(&monitor); }));
+            if (!c.givenBackInTime) {
+                window->SetCloseLimit(std::chrono::milliseconds(200));
+            }
+            window->Button(c.button)->click();
+            EXPECT_TRUE(window->CommandRunning()) << "the click did nothing";
+            EXPECT_TRUE(window->ButtonEnabled(kIdCancel));
+            Close(route);
+            ASSERT_TRUE(window->IsClosing()) << "the close was refused";
+            EXPECT_EQ(window->ProgressText(), "Please wait...");
+            if (c.givenBackInTime) {
+                window->DeviceLock().Unlock(&monitor);
+            }
+            WaitUntilGone();
+            const bool write = c.button == kIdWrite;
+            if (!c.givenBackInTime) {
+                EXPECT_EQ(ProgramDate(), (std::vector<std::uint8_t>{1, 1, 10}));
+                EXPECT_EQ(boxes.Texts(),
+                          std::vector<QString>{"The window closed before \"Write\" could be "
+                                               "carried out: it was not sent to the device."});
+            } else if (write) {
+                EXPECT_EQ(ProgramDate(), kStamped) << "the write was dropped";
+                EXPECT_EQ(boxes.Texts(),
+                          std::vector<QString>{"The values have been written to the validator."});
+            } else {
+                EXPECT_EQ(Resets(), resetsBefore + 1) << "the reset was dropped";
+                EXPECT_EQ(boxes.Texts(), std::vector<QString>{"The validator has been reset."});
+            }
+            EXPECT_EQ(released.calls, ++releases);
+        }
+    }
+}
+
+} // namespace
+} // namespace qv4hd
