@@ -51,6 +51,7 @@ inline constexpr std::uint32_t kIdsWriteIncomplete = 300;
 inline constexpr std::uint32_t kIdsProgramDateWord = 301;
 inline constexpr std::uint32_t kIdsWritten = 302;
 inline constexpr std::uint32_t kIdsValidatorReset = 303;
+inline constexpr std::uint32_t kIdsCommandDone = 304;
 // Firmware update.
 inline constexpr std::uint32_t kIdsCannotOpenPort = 268;
 inline constexpr std::uint32_t kIdsSelectFirmware = 269;

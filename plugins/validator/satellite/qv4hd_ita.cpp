@@ -78,6 +78,7 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsProgramDateWord, "data programmazione"},
     {kIdsWritten, "I valori sono stati scritti nella gettoniera."},
     {kIdsValidatorReset, "La gettoniera \u00e8 stata azzerata."},
+    {kIdsCommandDone, "Il comando \u00e8 stato eseguito."},
     {259, "Aggiornamento FW: errore nell'inizializzazione dell'analisi del FW"},
     {260, "Aggiornamento FW: errore nella lettura della lunghezza del FW"},
     {261, "Aggiornamento FW: impossibile verificare l'eco"},

@@ -8,7 +8,6 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStatusBar>
 
 #include "model/ChannelsModel.h"
@@ -16,6 +15,7 @@
 #include "model/ValidatorLink.h"
 #include "pluginsupport_ui/SupportTexts.h"
 #include "ui/CoinsPage.h"
+#include "ui/PageCommand.h"
 #include "ui/QV7CloneDialog.h"
 #include "ui/QV7Page.h"
 #include "ui/QV7TabCtrl.h"
@@ -44,13 +44,6 @@ CloneDialogRunner& CloneRunner() {
 
 QString DateText(unsigned day, unsigned month, unsigned year) {
     return QStringLiteral("%1/%2/%3").arg(day).arg(month).arg(year);
-}
-
-// A button's text as the user reads it: the mnemonic's marker is no part of the name.
-QString ButtonName(const QPushButton* button) {
-    QString name = button->text();
-    name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    return name;
 }
 
 } // namespace
@@ -561,7 +554,7 @@ void CQV7MainDialog::OnWrite() {
         return;
     }
     StopPageActivities();
-    WhenLocked([this] { Write(); }, ButtonName(write_));
+    WhenLocked([this] { Write(); }, CommandName(write_));
 }
 
 void CQV7MainDialog::Write() {
@@ -667,7 +660,7 @@ void CQV7MainDialog::OnReset() {
             }
             ResetAndRefresh();
         },
-        ButtonName(reset_));
+        CommandName(reset_));
 }
 
 void CQV7MainDialog::ResetAndRefresh() {

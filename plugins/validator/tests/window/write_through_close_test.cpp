@@ -5,6 +5,7 @@
 // carry out within its limit is said by name not to have been sent.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QMdiSubWindow>
 #include <QPushButton>
 
@@ -14,6 +15,8 @@
 
 #include "model/ValidatorTextIds.h"
 #include "ui/QV7MainDialog.h"
+#include "ui/QV7TabCtrl.h"
+#include "uikit/resources.h"
 #include "uikit/test/screenshot.h"
 #include "validator_test_util.h"
 #include "validator_window_fixture.h"
@@ -24,6 +27,8 @@ namespace {
 using validator_test::WaitFor;
 
 constexpr std::uint8_t kOptionWriteHeader = 28; // the write's first exchange
+constexpr std::uint8_t kClearCommsHeader = 3;
+constexpr int kCommsResetId = 7018; // Status: "Reset" of the comms status
 
 const Date kToday{3, 3, 2013};
 // The program date as the validator stores it once Write has stamped it (year from 2000).
@@ -114,11 +119,13 @@ TEST_F(WriteThroughClose, AWriteAskedWhileTheMonitorHoldsTheValidatorIsCarriedOu
     struct Case {
         const char* name;
         int button;
-        bool givenBackInTime; // the monitor gives the lock back within the close's limit
+        bool givenBackInTime;      // the monitor gives the lock back within the close's limit
+        bool onStatusPage = false; // the button is the Status page's
     };
     const Case cases[] = {
         {"Write", kIdWrite, true},
         {"Reset", kIdReset, true},
+        {"Status page's comms Reset", kCommsResetId, true, true},
         {"Write past the limit", kIdWrite, false},
     };
     int releases = 0;
@@ -127,12 +134,18 @@ TEST_F(WriteThroughClose, AWriteAskedWhileTheMonitorHoldsTheValidatorIsCarriedOu
             SCOPED_TRACE(std::string(c.name) + ", " + RouteName(route));
             Open();
             const std::uint32_t resetsBefore = Resets();
+            sim.Slave().ClearRequests();
             int monitor = 0; // the holder's name
             ASSERT_TRUE(WaitFor([&] { return window->DeviceLock().TryLock(&monitor); }));
             if (!c.givenBackInTime) {
                 window->SetCloseLimit(std::chrono::milliseconds(200));
             }
-            window->Button(c.button)->click();
+            QAbstractButton* button = c.onStatusPage
+                                          ? qobject_cast<QAbstractButton*>(uikit::FindControl(
+                                                window->Tabs()->Page(PageSlot::Status), c.button))
+                                          : window->Button(c.button);
+            ASSERT_NE(button, nullptr);
+            button->click();
             EXPECT_TRUE(window->CommandRunning()) << "the click did nothing";
             EXPECT_TRUE(window->ButtonEnabled(kIdCancel));
             Close(route);
@@ -143,7 +156,10 @@ TEST_F(WriteThroughClose, AWriteAskedWhileTheMonitorHoldsTheValidatorIsCarriedOu
             }
             WaitUntilGone();
             const bool write = c.button == kIdWrite;
-            if (!c.givenBackInTime) {
+            if (c.onStatusPage) {
+                EXPECT_EQ(sim.Slave().RequestCount(kClearCommsHeader), 1u) << "dropped";
+                EXPECT_EQ(boxes.Texts(), std::vector<QString>{"The command has been carried out."});
+            } else if (!c.givenBackInTime) {
                 EXPECT_EQ(ProgramDate(), (std::vector<std::uint8_t>{1, 1, 10}));
                 EXPECT_EQ(boxes.Texts(),
                           std::vector<QString>{"The window closed before \"Write\" could be "
