@@ -15,6 +15,7 @@
 
 #include "model/ValidatorTextIds.h"
 #include "ui/QV7MainDialog.h"
+#include "ui/QV7Page.h"
 #include "ui/QV7TabCtrl.h"
 #include "uikit/resources.h"
 #include "uikit/test/screenshot.h"
