@@ -5,10 +5,10 @@
 // write and says how it ended.
 #include "window/dk_window_fixture.h"
 
-#include <QMdiSubWindow>
 #include <QStatusBar>
 
 #include "datakey/audit_block_builder.h"
+#include "uikit/test/close_route.h"
 #include "uikit/test/screenshot.h"
 
 using namespace tallivon;
@@ -16,36 +16,12 @@ using dktest::WaitFor;
 
 namespace {
 
-enum class Route { Cancel, CloseBox, HostClose };
-constexpr Route kRoutes[] = {Route::Cancel, Route::CloseBox, Route::HostClose};
-
-const char* RouteName(Route route) {
-    switch (route) {
-    case Route::Cancel:
-        return "Cancel";
-    case Route::CloseBox:
-        return "close box";
-    case Route::HostClose:
-        return "host's close";
-    }
-    return "";
-}
+using uikit::test::CloseRoute;
+using uikit::test::CloseRouteName;
+using uikit::test::kCloseRoutes;
 
 class CommandsWaitTheirTurnTest : public dktest::WindowTest {
 protected:
-    void CloseBy(Route route) {
-        switch (route) {
-        case Route::Cancel:
-            window->Button(kIdCancel)->click();
-            break;
-        case Route::CloseBox:
-            window->SubWindow()->close();
-            break;
-        case Route::HostClose:
-            EXPECT_TRUE(window->RequestClose());
-            break;
-        }
-    }
     // The poll cycle's hold of the key, as the test takes it.
     void HoldAsThePoll() {
         ASSERT_TRUE(WaitFor([&] { return window->IdleToken().TryTake(); }));
@@ -88,18 +64,18 @@ TEST_F(CommandsWaitTheirTurnTest, ACommandClickedWhileThePollHoldsTheKeyIsCarrie
 
 TEST_F(CommandsWaitTheirTurnTest, AWriteSettingsAskedBeforeTheCloseIsCarriedOutAndSaid) {
     int releases = 0;
-    for (const Route route : kRoutes) {
-        SCOPED_TRACE(RouteName(route));
+    for (const CloseRoute route : kCloseRoutes) {
+        SCOPED_TRACE(CloseRouteName(route));
         Open();
         const int writesBefore = key.SettingsWrites();
         TypeOperator(QStringLiteral("1357"));
         boxes.Clear();
         HoldAsThePoll();
         window->Button(kIdWriteSettings)->click();
-        CloseBy(route);
+        uikit::test::CloseBy(*window, route);
         ASSERT_TRUE(window->IsClosing()) << "the close was refused";
         EXPECT_EQ(window->Bar()->currentMessage(), "Please wait...");
-        if (route == Route::Cancel) {
+        if (route == CloseRoute::Cancel) {
             uikit::test::SaveScreenshot(window,
                                         QStringLiteral("datakey_close_before_write_settings"));
         }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "ui/QV7Page.h"
 #include "ui/QV7TabCtrl.h"
 #include "uikit/resources.h"
+#include "uikit/test/close_route.h"
 #include "uikit/test/screenshot.h"
 #include "validator_test_util.h"
 #include "validator_window_fixture.h"
@@ -35,20 +35,9 @@ const Date kToday{3, 3, 2013};
 // The program date as the validator stores it once Write has stamped it (year from 2000).
 const std::vector<std::uint8_t> kStamped{3, 3, 13};
 
-enum class Route { Cancel, CloseBox, HostClose };
-constexpr Route kRoutes[] = {Route::Cancel, Route::CloseBox, Route::HostClose};
-
-const char* RouteName(Route route) {
-    switch (route) {
-    case Route::Cancel:
-        return "Cancel";
-    case Route::CloseBox:
-        return "close box";
-    case Route::HostClose:
-        return "host's close";
-    }
-    return "";
-}
+using uikit::test::CloseRoute;
+using uikit::test::CloseRouteName;
+using uikit::test::kCloseRoutes;
 
 class WriteThroughClose : public validator_test::ValidatorSimWindowTest {
 protected:
@@ -61,19 +50,6 @@ protected:
         ASSERT_NE(window, nullptr);
         window->SetToday([] { return kToday; });
         boxes.Clear();
-    }
-    void Close(Route route) {
-        switch (route) {
-        case Route::Cancel:
-            window->Button(kIdCancel)->click();
-            break;
-        case Route::CloseBox:
-            window->SubWindow()->close();
-            break;
-        case Route::HostClose:
-            EXPECT_TRUE(window->RequestClose());
-            break;
-        }
     }
     void WaitUntilGone() {
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "the window was never freed";
@@ -91,18 +67,18 @@ protected:
 
 TEST_F(WriteThroughClose, AWriteOnASlowLineClosedMidwayRunsToItsEndAndIsSaid) {
     int releases = 0;
-    for (const Route route : kRoutes) {
-        SCOPED_TRACE(RouteName(route));
+    for (const CloseRoute route : kCloseRoutes) {
+        SCOPED_TRACE(CloseRouteName(route));
         Open();
         sim.Slave().SetReplyDelay(30); // each exchange of the write takes its time
         sim.Slave().ClearRequests();
         window->Button(kIdWrite)->click();
         ASSERT_TRUE(WaitFor([&] { return sim.Slave().RequestCount(kOptionWriteHeader) >= 1; }))
             << "the write never reached the validator";
-        Close(route);
+        uikit::test::CloseBy(*window, route);
         ASSERT_TRUE(window->IsClosing());
         EXPECT_EQ(window->ProgressText(), "Please wait...");
-        if (route == Route::Cancel) {
+        if (route == CloseRoute::Cancel) {
             uikit::test::SaveScreenshot(window, QStringLiteral("validator_closing_during_write"));
         }
         WaitUntilGone();
@@ -131,8 +107,8 @@ TEST_F(WriteThroughClose, AWriteAskedWhileTheMonitorHoldsTheValidatorIsCarriedOu
     };
     int releases = 0;
     for (const Case& c : cases) {
-        for (const Route route : kRoutes) {
-            SCOPED_TRACE(std::string(c.name) + ", " + RouteName(route));
+        for (const CloseRoute route : kCloseRoutes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + CloseRouteName(route));
             Open();
             const std::uint32_t resetsBefore = Resets();
             sim.Slave().ClearRequests();
@@ -149,7 +125,7 @@ TEST_F(WriteThroughClose, AWriteAskedWhileTheMonitorHoldsTheValidatorIsCarriedOu
             button->click();
             EXPECT_TRUE(window->CommandRunning()) << "the click did nothing";
             EXPECT_TRUE(window->ButtonEnabled(kIdCancel));
-            Close(route);
+            uikit::test::CloseBy(*window, route);
             ASSERT_TRUE(window->IsClosing()) << "the close was refused";
             EXPECT_EQ(window->ProgressText(), "Please wait...");
             if (c.givenBackInTime) {
