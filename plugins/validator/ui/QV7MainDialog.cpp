@@ -591,24 +591,15 @@ void CQV7MainDialog::Write() {
     RunLocked(
         [this, context, today, bridge]() -> Continuation {
             auto end = std::make_shared<WriteEnd>();
-            PageSlot at = kWriteOrder.front();
-            end->written = pages_->WriteAll(context, [bridge, this, &at](PageSlot slot) {
-                at = slot;
-                bridge.Post([this, slot] { ShowProgress(kIdsWriting, slot); });
-            });
+            end->written = pages_->WriteAll(
+                context,
+                [bridge, this](PageSlot slot) {
+                    bridge.Post([this, slot] { ShowProgress(kIdsWriting, slot); });
+                },
+                &end->unwritten);
             end->silent = context.LineLost();
             end->stamped =
                 !end->silent && StampProgramDate(context.session, context.baseYear, today);
-            if (end->silent) {
-                // The page that met the silence and those after it (the Tuning page's turn only
-                // reads).
-                for (auto slot = std::find(kWriteOrder.begin(), kWriteOrder.end(), at);
-                     slot != kWriteOrder.end(); ++slot) {
-                    if (*slot != PageSlot::Tuning && pages_->Model(*slot) != nullptr) {
-                        end->unwritten.push_back(*slot);
-                    }
-                }
-            }
             end->today = today;
             end->values = pages_->Snapshots();
             return [this, end] { EndWrite(*end); };
