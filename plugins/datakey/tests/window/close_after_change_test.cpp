@@ -3,6 +3,8 @@
 // carried out, its outcome said, and then the window goes.
 #include "window/dk_window_fixture.h"
 
+#include <gmock/gmock.h>
+
 #include <QStatusBar>
 
 #include "datakey/audit_block_builder.h"
@@ -52,7 +54,15 @@ TEST_F(CloseAfterChangeTest, CancelAskedWhileAConfirmedResetRunsClosesTheWindowA
             EXPECT_EQ(key.Erasures() - erasedBefore, 1);
         }
         ASSERT_EQ(boxes.Texts().size(), 2u);
-        EXPECT_EQ(boxes.Texts().at(1), "The audit data on the key have been erased.");
+        if (when == When::OnTheLine) {
+            // The erase's own outcome: confirmed, or (its answer held past the host's wait)
+            // not confirmed.
+            EXPECT_THAT(boxes.Texts().at(1),
+                        testing::AnyOf(testing::Eq(dktest::kErased),
+                                       testing::Eq(dktest::kEraseNotConfirmed)));
+        } else {
+            EXPECT_EQ(boxes.Texts().at(1), dktest::kErased);
+        }
         EXPECT_EQ(released.calls - releasedBefore, 1);
     }
 }

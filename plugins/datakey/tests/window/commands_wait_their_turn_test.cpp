@@ -5,6 +5,8 @@
 // write and says how it ended.
 #include "window/dk_window_fixture.h"
 
+#include <gmock/gmock.h>
+
 #include <QStatusBar>
 
 #include "datakey/audit_block_builder.h"
@@ -51,7 +53,7 @@ TEST_F(CommandsWaitTheirTurnTest, ACommandClickedWhileThePollHoldsTheKeyIsCarrie
         ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
         if (c.button == kIdWriteSettings) {
             EXPECT_EQ(key.SettingsWrites() - writesBefore, 1);
-            EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Tallivon settings changed"});
+            EXPECT_EQ(boxes.Texts(), std::vector<QString>{dktest::kSettingsChanged});
             EXPECT_EQ(key.KeyInfoBytes().at(4), 2468 >> 8);
             EXPECT_EQ(key.KeyInfoBytes().at(5), 2468 & 0xFF);
         } else {
@@ -82,7 +84,7 @@ TEST_F(CommandsWaitTheirTurnTest, AWriteSettingsAskedBeforeTheCloseIsCarriedOutA
         window->IdleToken().Release();
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
         EXPECT_EQ(key.SettingsWrites() - writesBefore, 1) << "the write was dropped";
-        EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Tallivon settings changed"});
+        EXPECT_EQ(boxes.Texts(), std::vector<QString>{dktest::kSettingsChanged});
         EXPECT_EQ(released.calls, ++releases);
     }
 }
@@ -93,11 +95,13 @@ TEST_F(CommandsWaitTheirTurnTest, CancelStaysUsableWhileTheKeyWritesAndTheCloseW
     struct Case {
         const char* name;
         int button;
-        const char* outcome;
+        QString confirmed;
+        QString unconfirmed; // its answer held past the host's wait
     };
     const Case cases[] = {
-        {"Write Settings", kIdWriteSettings, "Tallivon settings changed"},
-        {"Reset Key", kIdResetKey, "The audit data on the key have been erased."},
+        {"Write Settings", kIdWriteSettings, dktest::kSettingsChanged,
+         dktest::kSettingsNotConfirmed},
+        {"Reset Key", kIdResetKey, dktest::kErased, dktest::kEraseNotConfirmed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +124,8 @@ TEST_F(CommandsWaitTheirTurnTest, CancelStaysUsableWhileTheKeyWritesAndTheCloseW
         // A key that kept its answer past the host's wait may have had the frame again.
         EXPECT_GE(key.SettingsWrites() + key.Erasures() - writesBefore, 1);
         ASSERT_FALSE(boxes.Texts().empty());
-        EXPECT_EQ(boxes.Texts().back(), c.outcome);
+        EXPECT_THAT(boxes.Texts().back(),
+                    testing::AnyOf(testing::Eq(c.confirmed), testing::Eq(c.unconfirmed)));
     }
 }
 
