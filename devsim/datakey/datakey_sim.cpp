@@ -48,6 +48,7 @@ DataKeySim::DataKeySim(const PortsDirectory& ports, const std::string& comName)
 }
 
 DataKeySim::~DataKeySim() {
+    HoldWriteAnswers(false); // a responder that holds an answer goes on, and can be stopped
     device_.Stop();
 }
 
@@ -122,6 +123,27 @@ void DataKeySim::ClearFaults() {
 void DataKeySim::SetPresent(bool present) {
     std::lock_guard<std::mutex> hold(mutex_);
     present_ = present;
+}
+
+void DataKeySim::HoldWriteAnswers(bool hold) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    holdAnswers_ = hold;
+    framesChanged_.notify_all();
+}
+
+bool DataKeySim::WriteAnswerHeld() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return answerHeld_;
+}
+
+void DataKeySim::WaitWhileHeld(std::unique_lock<std::mutex>& hold) {
+    if (!holdAnswers_) {
+        return;
+    }
+    answerHeld_ = true;
+    framesChanged_.notify_all();
+    framesChanged_.wait(hold, [this] { return !holdAnswers_; });
+    answerHeld_ = false;
 }
 
 void DataKeySim::SetByteGap(std::uint32_t ms) {
@@ -204,7 +226,8 @@ std::size_t DataKeySim::FrameLength() const {
 }
 
 void DataKeySim::OnBytes(const std::uint8_t* data, std::size_t len) {
-    std::lock_guard<std::mutex> hold(mutex_);
+    std::unique_lock<std::mutex> hold(mutex_);
+    handling_ = &hold;
     const auto now = std::chrono::steady_clock::now();
     if (!input_.empty() && now - lastByte_ > kStaleInput) {
         input_.clear();
@@ -298,6 +321,7 @@ void DataKeySim::HandleWrite(const std::vector<std::uint8_t>& frame) {
 }
 
 void DataKeySim::AnswerDone() {
+    WaitWhileHeld(*handling_);
     if (!Take(DataKeyFault::AnswerLost)) {
         SendStatus(kYes);
     }

@@ -10,6 +10,7 @@
 #include "harness/pty_device.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -75,6 +76,12 @@ public:
     void SetPresent(bool present);
     // Sends every byte on its own with this gap.
     void SetByteGap(std::uint32_t ms);
+    // While on, the key carries out a write frame and keeps its answer back until the hold
+    // ends: nothing more is read from the line meanwhile (what the host sends waits there).
+    // Off sends the answer held, then the key goes on with what waits.
+    void HoldWriteAnswers(bool hold);
+    // True while an answer is held back.
+    bool WriteAnswerHeld() const;
 
     std::vector<DataKeyFrame> Frames() const;
     void ClearFrames();
@@ -101,6 +108,8 @@ private:
     };
 
     void OnBytes(const std::uint8_t* data, std::size_t len);
+    // Under `hold` (of mutex_): waits while answers are held.
+    void WaitWhileHeld(std::unique_lock<std::mutex>& hold);
     // Length of the host frame at the start of the input, 0 while incomplete.
     std::size_t FrameLength() const;
     void Handle(const std::vector<std::uint8_t>& frame);
@@ -127,6 +136,9 @@ private:
     std::optional<Transfer> transfer_;
     std::map<DataKeyFault, FaultPlan> faults_;
     bool present_ = true;
+    bool holdAnswers_ = false;
+    bool answerHeld_ = false;
+    std::unique_lock<std::mutex>* handling_ = nullptr; // the responder's hold while it handles
     int erasures_ = 0;
     int settingsWrites_ = 0;
     std::vector<DataKeyFrame> frames_;

@@ -305,7 +305,6 @@ void CHJMainDialog::StartOnWorker() {
         return;
     }
     panes_[kPaneType]->setText(Text(kIdsPortPane).arg(int{Start().portIndex} + 1));
-    Button(kIdCancel)->setEnabled(false); // usable again once the key has answered
     RunCommand(
         [this]() -> Continuation {
             const std::optional<HJKeyInfo> info = link_->ReadKeyInfo();
@@ -320,7 +319,6 @@ void CHJMainDialog::StartOnWorker() {
                 }
                 key_ = *info;
                 ShowKeyStatus(true);
-                Button(kIdCancel)->setEnabled(!IsClosing());
                 statusLink_ = std::make_unique<KeyStatusLink>(*this, Bridge());
                 cycle_ = std::make_unique<CPollCycle>(*link_, BusToken(), *statusLink_);
                 StartPolling([cycle = cycle_.get()] { return cycle->RunOnce(); });
@@ -461,8 +459,9 @@ void CHJMainDialog::EnableAll() {
 void CHJMainDialog::DisableAll() {
     ShowKeyFields(false);
     EnableAuditControls(false);
-    // Cancel stays usable while the key is away: the window can always be closed.
-    Button(kIdCancel)->setEnabled(!CommandRunning() && !IsClosing());
+    // Cancel stays usable while the key is away or a command runs: the window can always be
+    // closed (a read is stopped, a write carried out and said first).
+    Button(kIdCancel)->setEnabled(!IsClosing());
     Button(kIdConfiguration)->setEnabled(false);
 }
 
@@ -487,48 +486,51 @@ bool CHJMainDialog::BeginCommand() {
     return !IsClosing() && !CommandRunning() && BusToken().TryTake();
 }
 
+void CHJMainDialog::HoldForCommand() {
+    // Grey until the command has ended and the next poll has shown the key; Cancel stays usable.
+    // No poll result brings the controls back meanwhile.
+    DisableAll();
+    SetCommandHeld(true);
+}
+
 void CHJMainDialog::OnWriteSettings() {
-    if (!BeginCommand()) {
-        return;
+    if (IsClosing() || CommandRunning()) {
+        return; // its buttons are grey: a click queued before they greyed
     }
     if (!UpdateData(true)) {
         // A field out of range was refused where it was typed: nothing is written.
-        ReleaseBus();
         return;
     }
-    // A code masked since the key showed it and not typed over is the key's own.
-    const std::uint16_t code = !revealed_ && !operatorEdited_
-                                   ? key_.operatorCode
-                                   : static_cast<std::uint16_t>(operatorField_ & 0xFFFF);
-    const std::uint32_t serial = serialField_;
-    const auto keyCode = static_cast<std::uint8_t>(keyCodeField_);
-    const std::uint16_t date = key_.keyDate;
-    ShowKeyFields(false);
-    EnableAuditControls(false);
-    Button(kIdCancel)->setEnabled(false);
-    Button(kIdConfiguration)->setEnabled(false);
-    RunCommand(
-        [this, serial, code, date, keyCode]() -> Continuation {
-            HJKeyInfo settings;
-            settings.serialNumber = serial;
-            settings.operatorCode = code;
-            settings.keyDate = date;
-            settings.keyCode = keyCode;
-            const WriteOutcome outcome = link_->WriteKeySettings(settings);
-            return [this, outcome] {
-                // Sent without a confirmation, the settings may be on the key all the same.
-                Message(this, outcome == WriteOutcome::Confirmed     ? kIdsSettingsChanged
-                              : outcome == WriteOutcome::Unconfirmed ? kIdsSettingsNotConfirmed
-                                                                     : kIdsSettingsNotChanged);
-                // A window closed while the message was up stays grey until it goes.
-                Button(kIdCancel)->setEnabled(!IsClosing());
-                if (outcome == WriteOutcome::Confirmed) {
-                    PagesShowDevice(); // the code typed is the key's now
-                }
-                controlsEnabled_ = false; // the next poll shows the key's new values
-            };
-        },
-        Exchange::Write);
+    // What the user asked to write, as the window showed it at the click. A code masked since
+    // the key showed it and not typed over is the key's own.
+    HJKeyInfo settings;
+    settings.serialNumber = serialField_;
+    settings.operatorCode = !revealed_ && !operatorEdited_
+                                ? key_.operatorCode
+                                : static_cast<std::uint16_t>(operatorField_ & 0xFFFF);
+    settings.keyDate = key_.keyDate;
+    settings.keyCode = static_cast<std::uint8_t>(keyCodeField_);
+    HoldForCommand();
+    // Its turn comes once the poll cycle has given the key up; a close meanwhile carries the
+    // write out first, or says it was not sent.
+    WhenBusTakenForChange(Button(kIdWriteSettings)->text(), [this, settings] {
+        SetCommandHeld(false);
+        RunCommand(
+            [this, settings]() -> Continuation {
+                const WriteOutcome outcome = link_->WriteKeySettings(settings);
+                return [this, outcome] {
+                    // Sent without a confirmation, the settings may be on the key all the same.
+                    Message(this, outcome == WriteOutcome::Confirmed     ? kIdsSettingsChanged
+                                  : outcome == WriteOutcome::Unconfirmed ? kIdsSettingsNotConfirmed
+                                                                         : kIdsSettingsNotChanged);
+                    if (outcome == WriteOutcome::Confirmed) {
+                        PagesShowDevice(); // the code typed is the key's now
+                    }
+                    controlsEnabled_ = false; // the next poll shows the key's new values
+                };
+            },
+            Exchange::Write);
+    });
 }
 
 void CHJMainDialog::FreeAuditRecords() {
@@ -540,17 +542,22 @@ void CHJMainDialog::FreeAuditRecords() {
 }
 
 void CHJMainDialog::OnDownloadAudit() {
-    if (!BeginCommand()) {
-        return;
+    if (IsClosing() || CommandRunning()) {
+        return; // its buttons are grey: a click queued before they greyed
     }
     UpdateData(true);
-    ShowKeyFields(false);
-    EnableAuditControls(false);
-    Button(kIdCancel)->setEnabled(false);
-    Button(kIdConfiguration)->setEnabled(false);
+    HoldForCommand();
     // The grid keeps what it shows until the key has answered: a key that is away has not
-    // emptied it.
+    // emptied it. Its turn comes once the poll cycle has given the key up; a close meanwhile
+    // drops it (nothing on the key changes).
     ShowProgress(Text(kIdsDownloading));
+    WhenBusTaken([this] {
+        SetCommandHeld(false);
+        Download();
+    });
+}
+
+void CHJMainDialog::Download() {
     const uikit::CUiBridge bridge = Bridge();
     RunCommand(
         [this, bridge]() -> Continuation {
@@ -566,14 +573,12 @@ void CHJMainDialog::OnDownloadAudit() {
                 switch (result->download.status) {
                 case AuditDownload::Status::NoAnswer:
                     Message(this, kIdsKeyNotAnswering);
-                    Button(kIdCancel)->setEnabled(!IsClosing());
                     controlsEnabled_ = false; // back with the next poll that finds the key
                     return;
                 case AuditDownload::Status::Failed:
                     // A download that broke off part way keeps the audits shown before it:
                     // only a completed download replaces them.
                     Message(this, kIdsDownloadFailed);
-                    Button(kIdCancel)->setEnabled(!IsClosing());
                     controlsEnabled_ = false;
                     return;
                 case AuditDownload::Status::Empty:
@@ -632,8 +637,7 @@ void CHJMainDialog::OnResetKey() {
     // Cancel stays usable: a close asked meanwhile carries the erase out first, then goes (a
     // click on a disabled Cancel would be lost, and the window left open).
     UpdateData(true);
-    DisableAll();
-    SetCommandHeld(true);
+    HoldForCommand();
     WhenBusTakenForChange(Button(kIdResetKey)->text(), [this] {
         SetCommandHeld(false);
         RunCommand(
@@ -645,7 +649,6 @@ void CHJMainDialog::OnResetKey() {
                     Message(this, outcome == WriteOutcome::Confirmed     ? kIdsErased
                                   : outcome == WriteOutcome::Unconfirmed ? kIdsEraseNotConfirmed
                                                                          : kIdsEraseFailed);
-                    Button(kIdCancel)->setEnabled(!IsClosing());
                     controlsEnabled_ = false;
                 };
             },

@@ -5,8 +5,9 @@
 //
 // Threads: widgets, the key values and the records are touched on the user-interface thread
 // only, which never waits on the wire. The idle token (the device window's bus token) makes the
-// worker and the commands exclusive: a click that finds it taken does nothing (a confirmed
-// Reset Key waits for it instead), a cycle that finds it taken skips. Both hand their results
+// worker and the commands exclusive: a command clicked while the cycle holds it waits its turn
+// (a close meanwhile carries a write out first, or says it was not sent; it drops a download),
+// a cycle that finds it taken skips. Both hand their results
 // back through the window's bridge. Closing, the workers and the release callback are the device
 // window base's (pluginsupport_ui).
 #pragma once
@@ -138,6 +139,11 @@ private:
     // Takes the bus token for a command; false (nothing to do) while the poll or a command
     // holds it, or the window is closing.
     bool BeginCommand();
+    // A command asked for: the controls grey and the window counts the command as running
+    // from the click until it has the key.
+    void HoldForCommand();
+    // Download Audit once it has the key.
+    void Download();
 
     std::unique_ptr<CKeyLink> link_;
 

@@ -49,6 +49,7 @@ constexpr uikit::StringEntry kStrings[] = {
                                 "domanda era aperta. Ricontrollarla, poi scrivere."},
     {kIdsNotSavedPageChanged, "Non è stato salvato nulla: la pagina è cambiata mentre la domanda "
                               "era aperta. Ricontrollarla, poi salvare."},
+    {kIdsConfigurationWritten, "La configurazione \u00e8 stata scritta nell'interfaccia."},
     {kIdsFileFilter, "File TQ3 (*.tq3)|*.tq3|Tutti i file (*.*)|*.*||"},
 };
 

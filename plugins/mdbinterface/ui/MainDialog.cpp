@@ -477,10 +477,16 @@ void CTQ3MDB_MainDialog::OnWrite() {
         RunCommand([this, session, block]() -> Continuation {
             const bool written = WriteConfiguration(session, block);
             return [this, written, block] {
+                if (IsClosing()) {
+                    // The window goes: the user hears how the write ended, and the controls
+                    // stay grey.
+                    Message(this, written ? kIdsConfigurationWritten : kIdsErrorWriting);
+                    return;
+                }
                 if (!written) {
                     Message(this, kIdsErrorWriting);
                     if (IsClosing()) {
-                        return; // closed meanwhile: the controls stay grey
+                        return; // closed while the message was up: the controls stay grey
                     }
                 }
                 // A read the worker handed over before the write must not replace what was

@@ -34,6 +34,7 @@ constexpr uikit::StringEntry kStrings[] = {
                                 "open. Look at it again, then write."},
     {kIdsNotSavedPageChanged, "Nothing was saved: the page changed while the question was open. "
                               "Look at it again, then save."},
+    {kIdsConfigurationWritten, "The configuration has been written to the interface."},
     {kIdsCurrencyIncorrect,
      "Currency code is incorrect! It must lie between 0x0 and 0xFFFF (0 and 65535)."},
     {kIdsErrorWriting, "Error writing configuration!"},

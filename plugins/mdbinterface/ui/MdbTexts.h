@@ -72,6 +72,8 @@ inline constexpr std::uint32_t kIdsSaveChanged = 17124;
 // Yes to that question when the page changed while it was open: nothing was written or saved.
 inline constexpr std::uint32_t kIdsNotWrittenPageChanged = 17125;
 inline constexpr std::uint32_t kIdsNotSavedPageChanged = 17126;
+// A write that ended as the window went: the interface took it.
+inline constexpr std::uint32_t kIdsConfigurationWritten = 17127;
 // The filter of the .tq3 file dialogs.
 inline constexpr std::uint32_t kIdsFileFilter = 17130;
 

@@ -44,16 +44,20 @@ bool Exchange(const PageContext& context, const std::function<bool()>& exchange)
     return false;
 }
 
-bool CPageSet::WriteAll(const PageContext& windowContext, const PageProgress& progress) {
+bool CPageSet::WriteAll(const PageContext& windowContext, const PageProgress& progress,
+                        std::vector<PageSlot>* unwritten) {
     PageContext context = windowContext; // takes what each page written shares with the next
     if (!context.lineLost) {
         context.lineLost = std::make_shared<std::atomic<bool>>(false);
     }
     bool all = true;
-    for (PageSlot slot : kWriteOrder) {
+    auto at = kWriteOrder.begin();
+    for (; at != kWriteOrder.end(); ++at) {
         if (context.StopRequested() || context.LineLost()) {
-            return false;
+            all = false;
+            break;
         }
+        const PageSlot slot = *at;
         if (progress) {
             progress(slot);
         }
@@ -65,6 +69,17 @@ bool CPageSet::WriteAll(const PageContext& windowContext, const PageProgress& pr
                                                  : model->WriteToDevice(context);
         model->ShareSettings(context);
         all = all && ok;
+    }
+    if (context.LineLost() && unwritten != nullptr) {
+        // The page that met the silence, and those after it, that write to this device (the
+        // Tuning page's turn only reads).
+        for (auto page = at == kWriteOrder.begin() ? at : at - 1; page != kWriteOrder.end();
+             ++page) {
+            const CQV7PageModel* model = Model(*page);
+            if (*page != PageSlot::Tuning && model != nullptr && model->Writes(context)) {
+                unwritten->push_back(*page);
+            }
+        }
     }
     return all;
 }

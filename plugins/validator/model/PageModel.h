@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qv4hd {
 
@@ -56,6 +57,8 @@ public:
     virtual bool ReadFromDevice(const PageContext& context) = 0;
     // Writes the page's data (the edits are in the model already).
     virtual bool WriteToDevice(const PageContext& context) = 0;
+    // Whether WriteToDevice sends anything to this device.
+    virtual bool Writes(const PageContext&) const { return true; }
     // A copy of the values, handed to the page's widget for showing.
     virtual std::unique_ptr<CQV7PageModel> Clone() const = 0;
     // After its read or write: the settings this page hands to the pages that come after it
@@ -85,8 +88,11 @@ public:
     // Status, Test, Coins, Sorting, Tuning (its read, which reads nothing), Channels; every
     // page even after a failure, unless the device was found silent (a failed exchange
     // followed by a failed simple poll) or a stop is asked: then nothing more is sent. True
-    // only when all succeeded. The silence is reported in `context.lineLost` when it is set.
-    bool WriteAll(const PageContext& context, const PageProgress& progress);
+    // only when all succeeded. The silence is reported in `context.lineLost` when it is set;
+    // `unwritten` (may be null) then names the pages that write and were not written whole
+    // (the one that met the silence and those after it).
+    bool WriteAll(const PageContext& context, const PageProgress& progress,
+                  std::vector<PageSlot>* unwritten = nullptr);
 
     PageSnapshots Snapshots() const;
 

@@ -283,6 +283,10 @@ bool CTestModel::WriteToDevice(const PageContext& context) {
     return WriteReferenceValues(context.session, reference);
 }
 
+bool CTestModel::Writes(const PageContext& context) const {
+    return context.modelClass == kClassProfessional;
+}
+
 bool CTestModel::UpdateReferences(const PageContext& context) {
     if (!currentValid) {
         return false; // nothing whole to take over

@@ -85,6 +85,8 @@ public:
     bool ReadFromDevice(const PageContext& context) override;
     // Sends the reference values as held (professional validators only).
     bool WriteToDevice(const PageContext& context) override;
+    // Only a professional validator takes reference values.
+    bool Writes(const PageContext& context) const override;
     std::unique_ptr<CQV7PageModel> Clone() const override;
 
     // The lamps from the device; false when the exchange failed (its lamp then Off).

@@ -45,6 +45,13 @@ inline constexpr std::uint32_t kIdsWordTuning = 199;
 inline constexpr std::uint32_t kIdsWordChannels = 200;
 inline constexpr std::uint32_t kIdsWordSorter = 202;
 inline constexpr std::uint32_t kIdsChangegiver = 253;
+// The end of a write or reset: what the device did not take, or, as the window goes, that it
+// was done.
+inline constexpr std::uint32_t kIdsWriteIncomplete = 300;
+inline constexpr std::uint32_t kIdsProgramDateWord = 301;
+inline constexpr std::uint32_t kIdsWritten = 302;
+inline constexpr std::uint32_t kIdsValidatorReset = 303;
+inline constexpr std::uint32_t kIdsCommandDone = 304;
 // Firmware update.
 inline constexpr std::uint32_t kIdsCannotOpenPort = 268;
 inline constexpr std::uint32_t kIdsSelectFirmware = 269;

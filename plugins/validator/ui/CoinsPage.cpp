@@ -680,13 +680,17 @@ void CQV7_CoinsDialog::ApplySorterPreset() {
 void CQV7_CoinsDialog::RunCounter(bool reset) {
     UpdateData(true);
     auto model = std::make_shared<CQV7CoinsModel>();
+    // The counter's reset changes the validator; its read does not.
+    const QString change =
+        reset ? CommandName(qobject_cast<QAbstractButton*>(Control(kCounterReset))) : QString();
     command_.Run(
         *this,
         [model, reset](std::uint8_t session) { return model->ReadCreditCounter(session, reset); },
         [this, model] {
             values_.creditCounter = model->values.creditCounter;
             counter_->setText(QString::number(values_.creditCounter));
-        });
+        },
+        change);
 }
 
 bool CQV7_CoinsDialog::CommandBusy() const {

@@ -1,5 +1,8 @@
 #include "ui/PageCommand.h"
 
+#include <QAbstractButton>
+#include <QRegularExpression>
+
 #include "model/ValidatorTextIds.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7Page.h"
@@ -8,8 +11,14 @@
 
 namespace qv4hd {
 
+QString CommandName(const QAbstractButton* button) {
+    QString name = button->text();
+    name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    return name.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
 void CPageCommand::Run(CQV7Page& page, std::function<bool(std::uint8_t)> exchange,
-                       std::function<void()> shown) {
+                       std::function<void()> shown, QString change) {
     CQV7MainDialog* window = page.Window();
     if (window == nullptr || busy_ || window->IsClosing()) {
         return;
@@ -17,24 +26,31 @@ void CPageCommand::Run(CQV7Page& page, std::function<bool(std::uint8_t)> exchang
     busy_ = true;
     CQV7Page* target = &page;
     // The command's own holder: it excludes the window's commands and the other pages'.
+    const auto kind =
+        change.isEmpty() ? CQV7MainDialog::Exchange::Read : CQV7MainDialog::Exchange::Write;
     window->WhenLocked(
-        this, [this, window, target, exchange = std::move(exchange), shown = std::move(shown)] {
+        this,
+        [this, window, target, kind, exchange = std::move(exchange), shown = std::move(shown)] {
             const std::uint8_t session = target->Context().session;
             window->RunLocked(
                 [this, window, target, exchange, shown, session]() -> CQV7MainDialog::Continuation {
                     const bool ok = exchange(session);
                     return [this, window, target, shown, ok] {
-                        if (ok) {
+                        if (!ok) {
+                            uikit::MessageBox(target, ValidatorResources(), kIdsErrorExecuting);
+                        } else if (!window->IsClosing()) {
                             shown();
                         } else {
-                            uikit::MessageBox(target, ValidatorResources(), kIdsErrorExecuting);
+                            // The window goes: the user hears that the change was made.
+                            uikit::MessageBox(target, ValidatorResources(), kIdsCommandDone);
                         }
                         window->UnlockDevice(this);
                         busy_ = false;
                     };
                 },
-                CQV7MainDialog::Exchange::Write);
-        });
+                kind);
+        },
+        std::move(change));
 }
 
 } // namespace qv4hd

@@ -6,7 +6,15 @@
 #include <cstdint>
 #include <functional>
 
+#include <QString>
+
+class QAbstractButton;
+
 namespace qv4hd {
+
+// A button's text as the user reads it (the mnemonic's marker is no part of it): the name of the
+// change it asks for.
+QString CommandName(const QAbstractButton* button);
 
 class CQV7Page;
 
@@ -18,9 +26,11 @@ public:
 
     // Runs `exchange` (session) on the worker once the lock is the command's; `shown` runs on
     // the page's thread with its result (true) while the lock is still held. Nothing runs
-    // without a window or while the command is busy.
+    // without a window or while the command is busy. A command that changes the device names
+    // itself in `change` (its button's text): a close carries it out first and says how it
+    // ended (or that it was not sent); a read is stopped by a close.
     void Run(CQV7Page& page, std::function<bool(std::uint8_t session)> exchange,
-             std::function<void()> shown);
+             std::function<void()> shown, QString change = {});
     // From the asking until the lock is given back.
     bool Busy() const { return busy_; }
 

@@ -13,7 +13,9 @@
 #include "model/ChannelsModel.h"
 #include "model/PageTextIds.h"
 #include "model/ValidatorLink.h"
+#include "pluginsupport_ui/SupportTexts.h"
 #include "ui/CoinsPage.h"
+#include "ui/PageCommand.h"
 #include "ui/QV7CloneDialog.h"
 #include "ui/QV7Page.h"
 #include "ui/QV7TabCtrl.h"
@@ -49,6 +51,16 @@ QString DateText(unsigned day, unsigned month, unsigned year) {
 void SetCloneDialogRunner(CloneDialogRunner runner) {
     CloneRunner() = std::move(runner);
 }
+
+// What a write leaves for the window's thread.
+struct CQV7MainDialog::WriteEnd {
+    bool written = false; // every page took its values
+    bool silent = false;  // the validator stopped answering: nothing after that was sent
+    bool stamped = false; // the program date was written
+    Date today;
+    PageSnapshots values;
+    std::vector<PageSlot> unwritten; // with `silent`: the pages not written, or not whole
+};
 
 // The monitor's findings, handed to the window's thread.
 class CQV7MainDialog::MonitorView final : public IMonitorView {
@@ -150,7 +162,7 @@ CQV7MainDialog::~CQV7MainDialog() {
     destroying_ = true;
     if (!IsClosing()) {
         // Deleted without a close (the host's frame goes): the same work, here.
-        AbandonTurns();
+        AbandonTurns(/*keepChanges=*/false);
         closeWork_ = CloseWork();
     }
     EndWorkers();
@@ -437,7 +449,8 @@ bool CQV7MainDialog::Asked(CDeviceLock::Holder holder) const {
     return std::find(commands_.begin(), commands_.end(), holder) != commands_.end();
 }
 
-void CQV7MainDialog::WhenLocked(CDeviceLock::Holder holder, std::function<void()> then) {
+void CQV7MainDialog::WhenLocked(CDeviceLock::Holder holder, std::function<void()> then,
+                                QString change) {
     if (IsClosing()) {
         return;
     }
@@ -449,19 +462,37 @@ void CQV7MainDialog::WhenLocked(CDeviceLock::Holder holder, std::function<void()
     // A turn in the lock's queue, served in order with the workers' waits; a holder's second
     // asking waits until its first hold has ended.
     const CDeviceLock::Turn turn = lock_.TakeTurn();
-    turns_.push_back(turn);
-    WhenTaken([this, turn, holder] { return lock_.TryTurn(turn, holder); },
-              [this, turn, then = std::move(then)] {
-                  std::erase(turns_, turn);
-                  then();
-              });
+    const bool isChange = !change.isEmpty();
+    turns_.push_back({turn, isChange});
+    WhenTaken(
+        [this, turn, holder, isChange] {
+            if (isChange && IsClosing()) {
+                // Asked only while no command is on the worker: a command that ended during
+                // the close keeps its hold until its outcome is said, once the workers have
+                // ended; the write the close carries out must not wait for that.
+                for (const CDeviceLock::Holder other : commands_) {
+                    if (other != holder) {
+                        lock_.ReleaseAll(other);
+                    }
+                }
+            }
+            return lock_.TryTurn(turn, holder);
+        },
+        [this, turn, then = std::move(then)] {
+            std::erase_if(turns_, [turn](const AskedTurn& t) { return t.turn == turn; });
+            then();
+        },
+        isChange ? Exchange::Write : Exchange::Read, std::move(change));
 }
 
-void CQV7MainDialog::AbandonTurns() {
-    for (const CDeviceLock::Turn turn : turns_) {
-        lock_.AbandonTurn(turn);
-    }
-    turns_.clear();
+void CQV7MainDialog::AbandonTurns(bool keepChanges) {
+    std::erase_if(turns_, [this, keepChanges](const AskedTurn& t) {
+        if (keepChanges && t.change) {
+            return false;
+        }
+        lock_.AbandonTurn(t.turn);
+        return true;
+    });
 }
 
 void CQV7MainDialog::RunLocked(std::function<Continuation()> work, Exchange kind) {
@@ -523,12 +554,14 @@ void CQV7MainDialog::OnWrite() {
         return;
     }
     StopPageActivities();
-    WhenLocked([this] { Write(); });
+    WhenLocked([this] { Write(); }, CommandName(write_));
 }
 
 void CQV7MainDialog::Write() {
     SyncSettings();
-    ClearAllPages();
+    if (!IsClosing()) {
+        ClearAllPages(); // a closing window is grey already, and says why it stays
+    }
     // The models are ours while we hold the lock: the user's values go into them here (a page
     // never built holds no edits, unless the settings changed what it would write).
     for (PageSlot slot : kWriteOrder) {
@@ -537,47 +570,73 @@ void CQV7MainDialog::Write() {
         if (page != nullptr && model != nullptr && !page->CollectEdits(*model)) {
             // The page named what it refused; nothing is written and every page keeps what
             // the user typed, enabled while the validator answers. The refusing page comes to
-            // the front, to be corrected there.
+            // the front, to be corrected there (unless the window is going).
             UnlockDevice();
+            if (IsClosing()) {
+                return;
+            }
             EnableAllPagesAsTyped();
             tabs_->setCurrentIndex(int(slot));
             return;
         }
     }
     PageContext context = context_;
-    // A silent device ends the write at its first unanswered exchange; Cancel at the next one.
+    // A write once begun runs to its end, its own reads too, whatever close comes meanwhile: a
+    // validator left half-written is worse than a window that goes a moment later. Only a
+    // silent device ends it early, at its first unanswered exchange.
+    context.stopRequested = nullptr;
     context.lineLost = std::make_shared<std::atomic<bool>>(false);
     const Date today = today_();
     const uikit::CUiBridge bridge = Bridge();
     RunLocked(
         [this, context, today, bridge]() -> Continuation {
-            const bool ok = pages_->WriteAll(context, [bridge, this](PageSlot slot) {
-                bridge.Post([this, slot] { ShowProgress(kIdsWriting, slot); });
-            });
-            const bool silent = context.LineLost();
-            const bool stamped = !silent && !context.StopRequested() &&
-                                 StampProgramDate(context.session, context.baseYear, today);
-            PageSnapshots values = pages_->Snapshots();
-            return [this, ok, silent, stamped, today, values] {
-                UnlockDevice();
-                if (stamped) {
-                    ShowProgramDate(today);
-                }
-                ShowAllPages(values);
-                if (ok) {
-                    PagesShowDevice(); // written whole: what the pages show is the validator's
-                }
-                if (silent) {
-                    ShowPing(false); // greyed, keeping what was not written
-                } else if (DeviceIsLost()) {
-                    ShowPing(true); // a poll failed before the write, which it answered
-                }
-                if (!ok) {
-                    uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-                }
-            };
+            auto end = std::make_shared<WriteEnd>();
+            end->written = pages_->WriteAll(
+                context,
+                [bridge, this](PageSlot slot) {
+                    bridge.Post([this, slot] { ShowProgress(kIdsWriting, slot); });
+                },
+                &end->unwritten);
+            end->silent = context.LineLost();
+            end->stamped =
+                !end->silent && StampProgramDate(context.session, context.baseYear, today);
+            end->today = today;
+            end->values = pages_->Snapshots();
+            return [this, end] { EndWrite(*end); };
         },
         Exchange::Write);
+}
+
+void CQV7MainDialog::EndWrite(const WriteEnd& end) {
+    UnlockDevice();
+    if (!IsClosing()) {
+        if (end.stamped) {
+            ShowProgramDate(end.today);
+        }
+        ShowAllPages(end.values);
+        if (end.written) {
+            PagesShowDevice(); // written whole: what the pages show is the validator's
+        }
+        if (end.silent) {
+            ShowPing(false); // greyed, keeping what was not written
+        } else if (DeviceIsLost()) {
+            ShowPing(true); // a poll failed before the write, which it answered
+        }
+    }
+    if (end.silent) {
+        QStringList names;
+        for (const PageSlot slot : end.unwritten) {
+            names << Text(kIdsTabFirst + std::uint32_t(slot));
+        }
+        names << Text(kIdsProgramDateWord);
+        uikit::MessageBox(this, Text(kIdsWriteIncomplete).arg(names.join(QStringLiteral(", "))),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    } else if (!end.written || !end.stamped) {
+        uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+    } else if (IsClosing()) {
+        // The window goes: the user hears that what was asked for is done.
+        uikit::MessageBox(this, ValidatorResources(), kIdsWritten);
+    }
 }
 
 void CQV7MainDialog::OnReset() {
@@ -585,19 +644,33 @@ void CQV7MainDialog::OnReset() {
         return;
     }
     StopPageActivities();
-    WhenLocked([this] {
-        ClearAllPages();
-        ResetAndRefresh();
-    });
+    WhenLocked(
+        [this] {
+            if (!IsClosing()) {
+                ClearAllPages();
+            }
+            ResetAndRefresh();
+        },
+        CommandName(reset_));
 }
 
 void CQV7MainDialog::ResetAndRefresh() {
     RunLocked(
         [this]() -> Continuation {
-            link_->Reset();
-            return [this] {
+            const bool reset = link_->Reset();
+            return [this, reset] {
+                if (IsClosing()) {
+                    // The window goes: nothing is read again, and the user hears how it ended.
+                    UnlockDevice();
+                    uikit::MessageBox(this, ValidatorResources(),
+                                      reset ? kIdsValidatorReset : kIdsErrorExecuting);
+                    return;
+                }
                 RefreshPages();
                 UnlockDevice();
+                if (!reset) {
+                    uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+                }
             };
         },
         Exchange::Write);
@@ -642,12 +715,20 @@ std::function<void()> CQV7MainDialog::CloseWork() {
     for (CQV7_CloneDialog* clone : findChildren<CQV7_CloneDialog*>()) {
         dialogWork.push_back(clone->CloseWork());
     }
+    // A write's turn that the close kept: taken by now, or dropped at the close's limit.
+    std::vector<CDeviceLock::Turn> changeTurns;
+    for (const AskedTurn& t : turns_) {
+        changeTurns.push_back(t.turn);
+    }
     return [this, pageWork = std::move(pageWork), dialogWork = std::move(dialogWork),
-            holders = commands_] {
+            holders = commands_, changeTurns = std::move(changeTurns)] {
         // The command in flight ends at its next exchange (a write at its end); its result is
         // not taken any more, so what it held of the lock is given back here, once a clone
         // transfer that runs under the window's hold has ended too.
         WaitForCommand();
+        for (const CDeviceLock::Turn turn : changeTurns) {
+            lock_.AbandonTurn(turn); // nothing once it was taken
+        }
         for (const auto& work : dialogWork) {
             work();
         }
@@ -667,12 +748,18 @@ bool CQV7MainDialog::WindowCommandRunning() const {
     return lock_.IsHeldBy(Holder());
 }
 
-void CQV7MainDialog::OnClosing(bool) {
+void CQV7MainDialog::OnClosing(bool writing) {
     EnableCommandButtons(false);
+    if (writing) {
+        // A write in flight, or asked for and waiting for the validator, ends before the window
+        // goes: greyed controls alone would look like a hung window.
+        progress_->setText(
+            pluginsupport::SupportString(pluginsupport::SupportText::ClosingAfterChange));
+    }
     // The close may wait seconds for an exchange with a silent device: meanwhile the pages take
     // no input, so nothing of theirs starts and none of their dialogs opens.
     tabs_->setEnabled(false);
-    AbandonTurns();
+    AbandonTurns(/*keepChanges=*/true);
     closeWork_ = CloseWork();
 }
 

@@ -56,10 +56,14 @@ public:
     // lock is the holder's, after the commands that asked before it (at once when the lock is
     // free); from the asking until the holder gives the lock back the command counts as
     // running and the buttons that start another are disabled. Nothing runs once the window
-    // closes; the close gives back what a command still holds.
-    void WhenLocked(CDeviceLock::Holder holder, std::function<void()> then);
+    // closes; the close gives back what a command still holds. A write the user asked for names
+    // itself in `change` (the button's text): a close that begins while it waits carries it out
+    // first (the base's confirmed change), or says by that name that it was not sent.
+    void WhenLocked(CDeviceLock::Holder holder, std::function<void()> then, QString change = {});
     void UnlockDevice(CDeviceLock::Holder holder);
-    void WhenLocked(std::function<void()> then) { WhenLocked(Holder(), std::move(then)); }
+    void WhenLocked(std::function<void()> then, QString change = {}) {
+        WhenLocked(Holder(), std::move(then), std::move(change));
+    }
     void UnlockDevice() { UnlockDevice(Holder()); }
     // With the lock held by a command: `work` on the command worker, then its continuation
     // on this thread; the lock stays the command's (the continuation gives it back or runs
@@ -153,6 +157,10 @@ private:
     void StartMonitor();
     // Write with the lock held: the edits into the models, then the write on the worker.
     void Write();
+    // Write's end on this thread: the pages and the program date shown, and what went wrong
+    // said; once the window is closing, only said (also when all was written).
+    struct WriteEnd;
+    void EndWrite(const WriteEnd& end);
     // With the lock held: the device reset on the worker, then identified and read again.
     void ResetAndRefresh();
     // Hands this thread's context to every page.
@@ -164,7 +172,9 @@ private:
     // then the session ended.
     std::function<void()> CloseWork();
     // The turns still waited for are given up: the close's own exchanges do not wait for them.
-    void AbandonTurns();
+    // A write's turn stays while `keepChanges` (the close carries it out first); CloseWork
+    // gives it up once the close no longer waits for it.
+    void AbandonTurns(bool keepChanges);
     void SetCommandBusy(bool busy);
     bool Asked(CDeviceLock::Holder holder) const;
     CDeviceLock::Holder Holder() const { return this; }
@@ -175,8 +185,12 @@ private:
     bool readAsked_ = false; // Read asked: its read replaces the pages without a question
     // Holders of commands that asked for the lock or hold it (this thread), once per asking.
     std::vector<CDeviceLock::Holder> commands_;
-    std::vector<CDeviceLock::Turn> turns_; // turns asked and not yet taken
-    std::function<void()> closeWork_;      // run by the base's helper thread (or its destructor)
+    struct AskedTurn {
+        CDeviceLock::Turn turn;
+        bool change; // a write the close carries out
+    };
+    std::vector<AskedTurn> turns_;    // turns asked and not yet taken
+    std::function<void()> closeWork_; // run by the base's helper thread (or its destructor)
     bool destroying_ = false;
     CDeviceLock lock_;
     PageContext context_;   // the workers' (touched under the device lock)

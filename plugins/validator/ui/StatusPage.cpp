@@ -381,9 +381,12 @@ void CQV7_StatusDialog::Build() {
     connect(sorter_, &QComboBox::activated, this, [this](int entry) { OnSorterSelected(entry); });
     connect(keyChange, &QPushButton::clicked, this, [this] { OnKeyChange(); });
 
-    auto device = [this](int controlId, auto command, auto done) {
-        connect(static_cast<QPushButton*>(byId_[controlId]), &QPushButton::clicked, this,
-                [this, command, done] { RunDeviceCommand(command, done); });
+    // `changes`: the command changes the validator (a close carries it out first).
+    auto device = [this](int controlId, auto command, auto done, bool changes = false) {
+        auto* button = static_cast<QPushButton*>(byId_[controlId]);
+        connect(button, &QPushButton::clicked, this, [this, button, command, done, changes] {
+            RunDeviceCommand(command, done, changes ? CommandName(button) : QString());
+        });
     };
     device(
         kCommsUpdate, [](CQV7StatusModel& m, std::uint8_t s) { return m.UpdateCommsStatus(s); },
@@ -396,7 +399,8 @@ void CQV7_StatusDialog::Build() {
         [this](const StatusValues& v) {
             values_.commsStatus = v.commsStatus;
             ShowCommsStatus(true);
-        });
+        },
+        true);
     device(
         kStatusUpdate, [](CQV7StatusModel& m, std::uint8_t s) { return m.UpdateDeviceStatus(s); },
         [this](const StatusValues& v) {
@@ -405,7 +409,7 @@ void CQV7_StatusDialog::Build() {
         });
     device(
         kInhibitSet, [](CQV7StatusModel& m, std::uint8_t s) { return m.SetMasterInhibit(s); },
-        [](const StatusValues&) {});
+        [](const StatusValues&) {}, true);
     device(
         kInhibitGet, [](CQV7StatusModel& m, std::uint8_t s) { return m.GetMasterInhibit(s); },
         [this](const StatusValues& v) {
@@ -564,13 +568,13 @@ void CQV7_StatusDialog::OnKeyChange() {
 
 void CQV7_StatusDialog::RunDeviceCommand(
     std::function<bool(CQV7StatusModel&, std::uint8_t)> command,
-    std::function<void(const StatusValues&)> done) {
+    std::function<void(const StatusValues&)> done, QString change) {
     UpdateData(true);
     auto model = std::make_shared<CQV7StatusModel>();
     model->values = values_;
     command_.Run(
         *this, [model, command](std::uint8_t session) { return command(*model, session); },
-        [model, done] { done(model->values); });
+        [model, done] { done(model->values); }, std::move(change));
 }
 
 bool CQV7_StatusDialog::CommandBusy() const {

@@ -61,9 +61,9 @@ private:
     void OnSorterSelected(int entry);
     void OnKeyChange();
     // Runs `command` on a copy of the page's values as the page's device command; `done`
-    // takes what it read.
+    // takes what it read. `change` names a command that changes the validator (empty: a read).
     void RunDeviceCommand(std::function<bool(CQV7StatusModel&, std::uint8_t)> command,
-                          std::function<void(const StatusValues&)> done);
+                          std::function<void(const StatusValues&)> done, QString change = {});
 
     StatusValues values_;
     bool enabled_ = false;

@@ -72,6 +72,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsWordChannels, "channels..."},
     {kIdsWordSorter, "sorter..."},
     {kIdsChangegiver, "Changegiver"},
+    {kIdsWriteIncomplete,
+     "The validator stopped answering: the write is incomplete.\nNot written: %1."},
+    {kIdsProgramDateWord, "program date"},
+    {kIdsWritten, "The values have been written to the validator."},
+    {kIdsValidatorReset, "The validator has been reset."},
+    {kIdsCommandDone, "The command has been carried out."},
     // Firmware update: the engine's outcomes, the export's and the container's messages.
     {259, "FW Update Process: error during FW Parser init"},
     {260, "FW Update Process: error during FW lenght parsing"},

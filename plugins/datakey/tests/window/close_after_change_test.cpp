@@ -3,8 +3,9 @@
 // carried out, its outcome said, and then the window goes.
 #include "window/dk_window_fixture.h"
 
+#include <gmock/gmock.h>
+
 #include <QStatusBar>
-#include <QTimer>
 
 #include "datakey/audit_block_builder.h"
 #include "uikit/test/screenshot.h"
@@ -28,15 +29,16 @@ TEST_F(CloseAfterChangeTest, CancelAskedWhileAConfirmedResetRunsClosesTheWindowA
         ASSERT_TRUE(WaitFor([&] { return window->IdleToken().TryTake(); }));
         if (when == When::OnTheLine) {
             window->IdleToken().Release();
-            // The user clicks Cancel as soon as the question is answered: the erase of a key
-            // that answers at once is on the line, or its outcome just coming.
+            // The key has erased and holds its answer until the user has clicked Cancel: the
+            // close comes while the erase is on the line.
+            key.HoldWriteAnswers(true);
             boxes.QueueAnswer(uikit::IDOK);
-            QTimer::singleShot(0, &frame, [this] {
-                if (window) {
-                    window->Button(kIdCancel)->click();
-                }
-            });
             window->Button(kIdResetKey)->click(); // the question is answered OK
+            ASSERT_TRUE(WaitFor([&] { return key.WriteAnswerHeld(); }))
+                << "the erase never reached the key";
+            window->Button(kIdCancel)->click();
+            ASSERT_TRUE(window->IsClosing()) << "the click on Cancel was lost";
+            key.HoldWriteAnswers(false);
         } else {
             window->Button(kIdResetKey)->click(); // the question is answered OK
             window->Button(kIdCancel)->click();
@@ -45,9 +47,22 @@ TEST_F(CloseAfterChangeTest, CancelAskedWhileAConfirmedResetRunsClosesTheWindowA
             window->IdleToken().Release(); // the poll's cycle ends
         }
         ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "the close was dropped";
-        EXPECT_EQ(key.Erasures() - erasedBefore, 1);
+        if (when == When::OnTheLine) {
+            // A key that kept its answer past the host's wait may have had the frame again.
+            EXPECT_GE(key.Erasures() - erasedBefore, 1);
+        } else {
+            EXPECT_EQ(key.Erasures() - erasedBefore, 1);
+        }
         ASSERT_EQ(boxes.Texts().size(), 2u);
-        EXPECT_EQ(boxes.Texts().at(1), "The audit data on the key have been erased.");
+        if (when == When::OnTheLine) {
+            // The erase's own outcome: confirmed, or (its answer held past the host's wait)
+            // not confirmed.
+            EXPECT_THAT(boxes.Texts().at(1),
+                        testing::AnyOf(testing::Eq(dktest::kErased),
+                                       testing::Eq(dktest::kEraseNotConfirmed)));
+        } else {
+            EXPECT_EQ(boxes.Texts().at(1), dktest::kErased);
+        }
         EXPECT_EQ(released.calls - releasedBefore, 1);
     }
 }

@@ -38,6 +38,15 @@ struct ReleaseCounter {
     int calls = 0;
 };
 
+// The outcomes of a write or an erase the key took, and of one whose answer did not come in time.
+inline const QString kErased = QStringLiteral("The audit data on the key have been erased.");
+inline const QString kEraseNotConfirmed =
+    QStringLiteral("The key did not confirm the erase: the audit data may have been erased. "
+                   "Download the audit data to check.");
+inline const QString kSettingsChanged = QStringLiteral("Tallivon settings changed");
+inline const QString kSettingsNotConfirmed = QStringLiteral(
+    "The key did not confirm the Tallivon settings: they may have been written all the same.");
+
 inline constexpr std::uint32_t kKeySerial = 3000123;
 inline constexpr std::uint16_t kOperator = 4321;
 

@@ -321,7 +321,7 @@ TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneKeepsTheGrid) {
     EXPECT_EQ(window->RecordCount(), 3u);
     EXPECT_EQ(window->Grid()->GetRowCount(), 4);
     EXPECT_FALSE(window->Grid()->isEnabled());
-    EXPECT_FALSE(window->Button(kIdCancel)->isEnabled());
+    EXPECT_TRUE(window->Button(kIdCancel)->isEnabled()) << "a close stops the download";
     ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Download Failed!"}));
     EXPECT_TRUE(window->Progress()->text().isEmpty());

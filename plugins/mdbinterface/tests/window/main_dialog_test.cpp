@@ -607,10 +607,12 @@ TEST_F(MainDialogTest, CancelCloseBoxAndCloseWindowsOnASilentLineNeverHoldUpTheW
 }
 
 // A write asked for while the poll cycle holds the interface, with the window's close begun
-// before the write's turn came: the write reaches the interface before the window goes.
+// before the write's turn came: the write reaches the interface before the window goes, and
+// the user hears that it did.
 TEST_F(MainDialogTest, AWriteAskedForBeforeTheCloseIsCarriedOutBeforeTheWindowGoes) {
     Open();
     SetCell(1, "0.30");
+    boxes.Clear();
     ASSERT_TRUE(WaitFor([&] { return window->BusToken().TryTake(); }));
     window->Button(kIdWrite)->click();
     EXPECT_TRUE(window->RequestClose());
@@ -622,6 +624,8 @@ TEST_F(MainDialogTest, AWriteAskedForBeforeTheCloseIsCarriedOutBeforeTheWindowGo
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     ASSERT_EQ(Writes(), 1u) << "the write was dropped";
     EXPECT_EQ(FromDeviceOrder(sim.GetRecord()).coinValues[0], 6);
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<QString>{"The configuration has been written to the interface."});
     EXPECT_EQ(released.calls, 1);
 }
 

@@ -26,13 +26,15 @@ public:
     }
     bool WriteToDevice(const PageContext& c) override {
         log_->push_back("write " + name_);
-        return !failWrite && CCT_SimplePoll(c.session) != 0;
+        return !failWrite && Exchange(c, [&c] { return CCT_SimplePoll(c.session) != 0; });
     }
+    bool Writes(const PageContext&) const override { return writes; }
     std::unique_ptr<CQV7PageModel> Clone() const override {
         return std::make_unique<RecordingPage>(*this);
     }
     bool failRead = false;
     bool failWrite = false;
+    bool writes = true; // sends something when written
 
 private:
     std::vector<std::string>* log_;
@@ -115,6 +117,26 @@ TEST_F(ValidatorDevice, PagesReadAndWriteInTheirOrdersGoingOnAfterAFailedPage) {
     static_cast<RecordingPage*>(pages.Model(PageSlot::Coins))->failRead = false;
     EXPECT_TRUE(pages.ReadAll(context, {}));
     EXPECT_TRUE(pages.WriteAll(context, {}));
+}
+
+// The validator goes silent as the Coins page is written: nothing more is sent, and the pages
+// not written whole are named, those that send nothing to this device left out.
+TEST_F(ValidatorDevice, AWriteThatMeetsASilentDeviceNamesThePagesNotWritten) {
+    std::vector<std::string> log;
+    CPageSet pages = MakePages(&log);
+    static_cast<RecordingPage*>(pages.Model(PageSlot::Sorting))->writes = false;
+    std::vector<PageSlot> unwritten;
+    EXPECT_FALSE(pages.WriteAll(
+        context,
+        [&](PageSlot s) {
+            if (s == PageSlot::Coins) {
+                sim.Unplug();
+            }
+        },
+        &unwritten));
+    sim.Replug();
+    EXPECT_EQ(log, (std::vector<std::string>{"write status", "write test", "write coins"}));
+    EXPECT_EQ(unwritten, (std::vector<PageSlot>{PageSlot::Coins, PageSlot::Channels}));
 }
 
 TEST_F(ValidatorDevice, ASilentDeviceEndsTheReadAfterOneFailedPageAndPoll) {

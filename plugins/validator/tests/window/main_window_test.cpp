@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 
@@ -175,6 +174,11 @@ TEST_F(ValidatorWindow, ResetResetsTheDeviceAndReadsItAgain) {
 namespace qv4hd {
 namespace {
 
+// What a write that met a silent validator at its first exchange says.
+const QString kNothingWritten =
+    QStringLiteral("The validator stopped answering: the write is incomplete.\n"
+                   "Not written: Status, Test, Coins, Sorting, Channels, program date.");
+
 // Every request a silent device saw during a write: the teach abort of the Stop that comes
 // first, the first exchange's attempts and the polls that found it silent, nothing of a later
 // exchange or page.
@@ -251,7 +255,7 @@ TEST_F(ValidatorWindow, WriteToASilentDeviceStopsAtItsFirstUnansweredExchange) {
     EXPECT_TRUE(w->ButtonEnabled(kIdCancel));
     ASSERT_TRUE(WaitFor([&] { return !w->CommandRunning(); }))
         << "the window's command never ended";
-    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Error executing Command"});
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{kNothingWritten});
     EXPECT_EQ(w->PaneText(6), "Ping KO!!");
     EXPECT_EQ(w->StatusColour(), CQV7MainDialog::kBad);
     ExpectOnlyTheFirstExchange(sim);
@@ -274,6 +278,7 @@ TEST_F(ValidatorWindow, CancelDuringAWriteToASilentDeviceClosesAtOnce) {
     window = nullptr;
     EXPECT_EQ(released.calls, 1);
     ExpectOnlyTheFirstExchange(sim);
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{kNothingWritten}) << "said before it went";
     EXPECT_TRUE(AllSessionSlotsFree());
 }
 
@@ -281,13 +286,11 @@ TEST_F(ValidatorWindow, CancelDuringAWriteToASilentDeviceClosesAtOnce) {
 // identifies the device and reads every page first; a second Write asked at once (both from
 // the window's queue, as clicks come) starts nothing of its own. While the write waits no
 // button offers another command, and Cancel during its first exchange closes the window once
-// that exchange has ended, well within one exchange's time-out (three attempts of a second and
-// their echoes), without the window's thread going to the wire and without a request after the
-// click.
-TEST_F(ValidatorWindow, CancelAfterTwoWritesAskedAsTheDeviceAnswersAgainClosesAtOnce) {
+// the write has run to its end (its outcome said), without the window's thread going to the
+// wire.
+TEST_F(ValidatorWindow, CancelAfterTwoWritesAskedAsTheDeviceAnswersAgainClosesAfterTheWrite) {
     constexpr std::uint8_t kBuildCode = 192;
     constexpr std::uint8_t kOptionWrite = 28;
-    constexpr auto kExchangeTimeOut = std::chrono::milliseconds(3 * (1000 + 100));
     devsim::validator::ValidatorSim sim(ports, "COM3");
     QPointer<CQV7MainDialog> w = OpenWindow();
     sim.Unplug();
@@ -315,16 +318,13 @@ TEST_F(ValidatorWindow, CancelAfterTwoWritesAskedAsTheDeviceAnswersAgainClosesAt
     uikit::test::SaveScreenshot(w, "validator_write_waiting_cancel");
 
     uikit::test::UiThreadWireCalls wireCalls;
-    const std::size_t requestsAtClick = sim.Slave().Requests().size();
-    QElapsedTimer sinceClick;
-    sinceClick.start();
     w->Button(kIdCancel)->click();
     ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the window was never freed";
-    EXPECT_LT(std::chrono::milliseconds(sinceClick.elapsed()), kExchangeTimeOut);
     EXPECT_EQ(wireCalls.Calls(), std::vector<std::string>{}) << "on the window's thread";
     window = nullptr;
-    EXPECT_EQ(sim.Slave().Requests().size(), requestsAtClick) << "a request after the click";
     EXPECT_EQ(sim.Slave().RequestCount(kOptionWrite), 1u) << "the second Write wrote";
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{"The values have been written to the validator."})
+        << "the write was cut, or its end not said";
     EXPECT_EQ(released.calls, 1);
     EXPECT_TRUE(AllSessionSlotsFree());
 }
