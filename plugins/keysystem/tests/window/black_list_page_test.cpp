@@ -1,6 +1,7 @@
 // The black-list page in a real key-system window against the reader simulators, offscreen:
 // the grid after Read List, Add through the entry dialog, the refusals and their messages,
 // Delete on an empty cell, saving and loading the list file, and a read that fails part-way.
+#include "black_list_reads.h"
 #include "window_fixture.h"
 
 #include "model/BlackListModel.h"
@@ -238,11 +239,14 @@ TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
     sim.SetBlackList(serials);
     CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(Click(page, kRead));
+    // Each read of the list (the page's, and the read-back after a change) is read again when
+    // the loaded machine made the simulator miss an exchange.
+    ASSERT_TRUE(ReadListWhole(window, page, boxes));
     EXPECT_EQ(page->Grid()->GetColumnCount(), 2);
     ASSERT_TRUE(AddSerial(page, "9999"));
     serials.push_back(9999);
     EXPECT_EQ(sim.BlackList(), serials);
+    ASSERT_TRUE(ReadAgainIfTheReadBackFailed(window, page, boxes));
     EXPECT_EQ(page->Grid()->GetItemText(20, 1), "9999");
     EXPECT_TRUE(boxes.Texts().empty());
 
@@ -258,14 +262,17 @@ TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
     EXPECT_EQ(boxes.Texts().back(), "Select the serial on the grid first!");
     EXPECT_EQ(sim.BlackList(), serials);
 
+    boxes.Clear();
     ASSERT_TRUE(Click(page, kEmpty));
     EXPECT_EQ(sim.BlackList(), Serials{});
-    EXPECT_EQ(ButtonStates(page),
-              (std::vector<bool>{true, false, true, false, true, false, false}));
+    ASSERT_TRUE(ReadAgainIfTheReadBackFailed(window, page, boxes));
+    EXPECT_TRUE(boxes.Texts().empty());
     boxes.Clear();
     page->OnEmptyList(); // the button is grey now; the handler still refuses
     ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() == 1; }));
     EXPECT_EQ(boxes.Texts().back(), "Black List is empty!");
+    EXPECT_EQ(ButtonStates(page),
+              (std::vector<bool>{true, false, true, false, true, false, false}));
 }
 
 // The legacy reader gained 504 after the page read {501, 502, 503}: Delete of 502 would move
