@@ -350,9 +350,9 @@ inline constexpr std::uint32_t kIdsBlackListNotWritten = 62167;
 // %1 serials the reader's list still holds after Empty List.
 inline constexpr std::uint32_t kIdsBlackListRemain = 62168;
 // %1 serials whose deletion the reader did not take, of the %2 Delete or Empty sent.
-inline constexpr std::uint32_t kIdsBlackListNotDeleted = 62169;
+inline constexpr std::uint32_t kIdsBlackListNotDeleted = 62173;
 // Empty List could not read the reader's list: it deleted nothing.
-inline constexpr std::uint32_t kIdsBlackListNotEmptied = 62170;
+inline constexpr std::uint32_t kIdsBlackListNotEmptied = 62174;
 
 namespace black_list_page {
 inline constexpr int kGrid = 1134;
