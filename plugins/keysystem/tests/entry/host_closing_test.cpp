@@ -163,16 +163,7 @@ TEST_P(HostClosingTest, EveryPageIsWrittenWholeOrNotAtAll) {
 
     QPushButton* writeAll = window->ReaderPage()->WriteAllButton();
     if (c.waitsForReader) {
-        ASSERT_TRUE(WaitFor([&] {
-            if (!window->BusToken().TryTake()) {
-                return false;
-            }
-            if (writeAll->isEnabled()) {
-                return true;
-            }
-            window->BusToken().Release();
-            return false;
-        }));
+        ASSERT_TRUE(TakeTokenWhileEnabled(window, writeAll));
     }
     boxes.Clear();
     writeAll->click();

@@ -59,6 +59,19 @@ protected:
             EXPECT_TRUE(window->RequestClose());
         }
     }
+    // A window on a ModBus reader holding `serials`, its black-list page showing them read.
+    CTLNReaderTabDialog_BlackListDialog* OpenBlackListRead(devsim::ModbusReaderSim& sim,
+                                                           const Serials& serials) {
+        SeedModBusReader(sim);
+        sim.SetBlackList(serials);
+        auto* page = OpenOnPage<CTLNReaderTabDialog_BlackListDialog>(tolvane::kDeviceModBus,
+                                                                     PageSlot::BlackList);
+        if (page == nullptr || !ReadListWhole(page->Window(), page, boxes)) {
+            return nullptr;
+        }
+        boxes.Clear();
+        return page;
+    }
     std::vector<WriteCase> Cases() {
         const auto blackList = [this](CTolvaneNewDialog* window, tolvane::CTLNPage* page,
                                       int button) -> QAbstractButton* {
@@ -154,15 +167,10 @@ TEST_F(CloseWritesTest, AddSerialClosedAsItWritesIsSaidCarriedOut) {
     for (const Route route : {Route::CancelButton, Route::HostClose}) {
         SCOPED_TRACE(RouteName(route));
         devsim::ModbusReaderSim sim(ports, "COM1");
-        SeedModBusReader(sim);
-        sim.SetBlackList({501, 502});
-        auto* page = OpenOnPage<CTLNReaderTabDialog_BlackListDialog>(tolvane::kDeviceModBus,
-                                                                     PageSlot::BlackList);
+        auto* page = OpenBlackListRead(sim, {501, 502});
         ASSERT_NE(page, nullptr);
         CTolvaneNewDialog* window = page->Window();
         QPointer<CTolvaneNewDialog> open = window;
-        ASSERT_TRUE(ReadListWhole(window, page, boxes));
-        boxes.Clear();
         bool closed = false;
         WhenDialogShows<tolvane::CBlackListEntryDialog>([&](auto& dialog) {
             dialog.SerialEdit()->setText("9999");
@@ -187,19 +195,14 @@ TEST_F(CloseWritesTest, EmptyListClosedDuringItsReadDeletesEveryEntry) {
     for (const Route route : {Route::CancelButton, Route::HostClose}) {
         SCOPED_TRACE(RouteName(route));
         devsim::ModbusReaderSim sim(ports, "COM1");
-        SeedModBusReader(sim);
         Serials serials;
         for (std::uint32_t i = 1; i <= 30; ++i) {
             serials.push_back(500 + i);
         }
-        sim.SetBlackList(serials);
-        auto* page = OpenOnPage<CTLNReaderTabDialog_BlackListDialog>(tolvane::kDeviceModBus,
-                                                                     PageSlot::BlackList);
+        auto* page = OpenBlackListRead(sim, serials);
         ASSERT_NE(page, nullptr);
         CTolvaneNewDialog* window = page->Window();
         QPointer<CTolvaneNewDialog> open = window;
-        ASSERT_TRUE(ReadListWhole(window, page, boxes));
-        boxes.Clear();
         const auto reads = [&] {
             const std::vector<devsim::ModbusRequest> requests = sim.Requests();
             return std::count_if(requests.begin(), requests.end(), [](const auto& r) {
