@@ -243,8 +243,18 @@ TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
     // the loaded machine made the simulator miss an exchange.
     ASSERT_TRUE(ReadListWhole(window, page, boxes));
     EXPECT_EQ(page->Grid()->GetColumnCount(), 2);
-    ASSERT_TRUE(AddSerial(page, "9999"));
     serials.push_back(9999);
+    // The legacy reader's list is read again before the write: when that read failed, nothing
+    // was written and the page said so; the list is read and the serial added again.
+    for (int attempt = 0; attempt < 10 && sim.BlackList() != serials; ++attempt) {
+        boxes.Clear();
+        ASSERT_TRUE(AddSerial(page, "9999"));
+        if (sim.BlackList() != serials) {
+            ASSERT_EQ(boxes.Texts(), std::vector<QString>{kReadFailedText});
+            boxes.Clear();
+            ASSERT_TRUE(ReadListWhole(window, page, boxes));
+        }
+    }
     EXPECT_EQ(sim.BlackList(), serials);
     ASSERT_TRUE(ReadAgainIfTheReadBackFailed(window, page, boxes));
     EXPECT_EQ(page->Grid()->GetItemText(20, 1), "9999");
@@ -262,8 +272,17 @@ TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
     EXPECT_EQ(boxes.Texts().back(), "Select the serial on the grid first!");
     EXPECT_EQ(sim.BlackList(), serials);
 
-    boxes.Clear();
-    ASSERT_TRUE(Click(page, kEmpty));
+    // Empty's own read of the list, or a deletion's read-back, that failed leaves entries on
+    // the reader and says so: the list is read and emptied again.
+    for (int attempt = 0; attempt < 10 && !sim.BlackList().empty(); ++attempt) {
+        boxes.Clear();
+        ASSERT_TRUE(Click(page, kEmpty));
+        if (!sim.BlackList().empty()) {
+            ASSERT_FALSE(boxes.Texts().empty()) << "entries left without a word";
+            boxes.Clear();
+            ASSERT_TRUE(ReadListWhole(window, page, boxes));
+        }
+    }
     EXPECT_EQ(sim.BlackList(), Serials{});
     ASSERT_TRUE(ReadAgainIfTheReadBackFailed(window, page, boxes));
     EXPECT_TRUE(boxes.Texts().empty());
