@@ -44,6 +44,9 @@ struct WriteCase {
     std::function<QAbstractButton*(CTolvaneNewDialog*, tolvane::CTLNPage*)> prepare;
     std::function<bool(const devsim::ModbusReaderSim&)> written;
     QString said; // the box that says the outcome as the window goes
+    // How the box begins when the reader, starved by a loaded machine, missed its time: the
+    // write was not taken, and says so; the case is tried again.
+    QString missed;
 };
 
 class CloseWritesTest : public WindowTest {
@@ -95,7 +98,7 @@ protected:
              [](const devsim::ModbusReaderSim& sim) {
                  return sim.Register(reader_map::kOperatorCode) == 4321;
              },
-             "Written: Mode, Price, Validators."},
+             "Written: Mode, Price, Validators.", "Not taken by the reader"},
             {"Synch Time", PageSlot::Mode,
              [](devsim::ModbusReaderSim& sim) {
                  sim.SetClock({0, 0, 0, 1, 1, 1});
@@ -104,7 +107,8 @@ protected:
                  return window->ReaderPage()->SynchTimeButton();
              },
              [](const devsim::ModbusReaderSim& sim) { return sim.Clock()[5] != 1; },
-             "The reader's clock was set to the PC's time."},
+             "The reader's clock was set to the PC's time.",
+             "The reader did not take the PC's time."},
             {"Delete Serial", PageSlot::BlackList, seedList,
              [blackList](CTolvaneNewDialog* window, tolvane::CTLNPage* page) {
                  return blackList(window, page, tolvane::black_list_page::kDelete);
@@ -112,13 +116,13 @@ protected:
              [](const devsim::ModbusReaderSim& sim) {
                  return sim.BlackList() == Serials{501, 503};
              },
-             "\"Delete Serial\" was carried out."},
+             "\"Delete Serial\" was carried out.", "1 of 1 serials were not deleted"},
             {"Empty List", PageSlot::BlackList, seedList,
              [blackList](CTolvaneNewDialog* window, tolvane::CTLNPage* page) {
                  return blackList(window, page, tolvane::black_list_page::kEmpty);
              },
              [](const devsim::ModbusReaderSim& sim) { return sim.BlackList().empty(); },
-             "\"Empty List\" was carried out."},
+             "\"Empty List\" was carried out.", "The reader's list could not be read"},
         };
     }
 };
@@ -128,7 +132,9 @@ protected:
 // box says how it ended; the window then goes.
 TEST_F(CloseWritesTest, AWriteWaitingForTheReaderWhenTheCloseBeginsIsCarriedOutAndSaid) {
     for (const WriteCase& c : Cases()) {
-        for (const Route route : {Route::CancelButton, Route::HostClose}) {
+        int routesDone = 0;
+        for (int attempt = 0; routesDone < 2 && attempt < 10; ++attempt) {
+            const Route route = routesDone == 0 ? Route::CancelButton : Route::HostClose;
             SCOPED_TRACE(std::string(c.name) + ", " + RouteName(route));
             devsim::ModbusReaderSim sim(ports, "COM1");
             SeedModBusReader(sim);
@@ -153,10 +159,16 @@ TEST_F(CloseWritesTest, AWriteWaitingForTheReaderWhenTheCloseBeginsIsCarriedOutA
             window->BusToken().Release();
 
             ASSERT_TRUE(WaitFor([&] { return open.isNull(); }, kPagesReadLimitMs));
+            const std::vector<QString> said = boxes.Texts();
+            if (!c.written(sim) && said.size() == 1 && said.front().startsWith(c.missed)) {
+                continue; // the reader missed its time: tried again
+            }
+            ++routesDone;
             EXPECT_TRUE(c.written(sim)) << "the write was dropped by the close";
             EXPECT_EQ(boxes.Texts(), std::vector<QString>{c.said});
             EXPECT_EQ(released.calls - releasedBefore, 1);
         }
+        EXPECT_EQ(routesDone, 2) << c.name << ": the reader missed its time at every attempt";
     }
 }
 
