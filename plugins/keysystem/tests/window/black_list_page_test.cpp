@@ -75,6 +75,25 @@ protected:
         });
         return Click(page, kAdd);
     }
+    // Adds `serial` until the reader holds `after`: a legacy reader's list is read again before
+    // the write, and when a loaded machine made that read fail nothing was written and the page
+    // said so; the list is then read and the serial added again. The read-back after the write
+    // is read again the same way.
+    template <class Sim>
+    void AddUntilWritten(CTLNReaderTabDialog_BlackListDialog* page, Sim& sim, const QString& serial,
+                         const Serials& after) {
+        for (int attempt = 0; attempt < 10 && sim.BlackList() != after; ++attempt) {
+            boxes.Clear();
+            ASSERT_TRUE(AddSerial(page, serial));
+            if (sim.BlackList() != after) {
+                ASSERT_EQ(boxes.Texts(), std::vector<QString>{kReadFailedText});
+                boxes.Clear();
+                ASSERT_TRUE(ReadListWhole(window, page, boxes));
+            }
+        }
+        ASSERT_EQ(sim.BlackList(), after);
+        ASSERT_TRUE(ReadAgainIfTheReadBackFailed(window, page, boxes));
+    }
     static std::vector<bool> ButtonStates(CTLNReaderTabDialog_BlackListDialog* page) {
         std::vector<bool> states;
         for (int id : {kAdd, kDelete, kRead, kEmpty, kLoad, kSave, kWrite}) {
@@ -123,11 +142,10 @@ protected:
 
         clearFault();
         boxes.Clear();
-        ASSERT_TRUE(Click(page, kRead));
+        ASSERT_TRUE(ReadListWhole(window, page, boxes));
         EXPECT_EQ(page->Grid()->GetItemText(8, 1), "508");
-        ASSERT_TRUE(AddSerial(page, "9999"));
         serials.push_back(9999);
-        EXPECT_EQ(sim.BlackList(), serials);
+        AddUntilWritten(page, sim, "9999", serials);
         EXPECT_EQ(page->Grid()->GetItemText(9, 1), "9999");
         EXPECT_TRUE(boxes.Texts().empty());
     }
@@ -244,19 +262,7 @@ TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
     ASSERT_TRUE(ReadListWhole(window, page, boxes));
     EXPECT_EQ(page->Grid()->GetColumnCount(), 2);
     serials.push_back(9999);
-    // The legacy reader's list is read again before the write: when that read failed, nothing
-    // was written and the page said so; the list is read and the serial added again.
-    for (int attempt = 0; attempt < 10 && sim.BlackList() != serials; ++attempt) {
-        boxes.Clear();
-        ASSERT_TRUE(AddSerial(page, "9999"));
-        if (sim.BlackList() != serials) {
-            ASSERT_EQ(boxes.Texts(), std::vector<QString>{kReadFailedText});
-            boxes.Clear();
-            ASSERT_TRUE(ReadListWhole(window, page, boxes));
-        }
-    }
-    EXPECT_EQ(sim.BlackList(), serials);
-    ASSERT_TRUE(ReadAgainIfTheReadBackFailed(window, page, boxes));
+    AddUntilWritten(page, sim, "9999", serials);
     EXPECT_EQ(page->Grid()->GetItemText(20, 1), "9999");
     EXPECT_TRUE(boxes.Texts().empty());
 
