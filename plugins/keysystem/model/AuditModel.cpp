@@ -52,22 +52,47 @@ void CAuditDialogModel::SetReaderIdentity(std::uint32_t, std::uint32_t, std::uin
 }
 
 bool CAuditDialogModel::ReadFromDevice(CProtocolManager& manager) {
-    bool ok = manager.ReadPartialCounters(partialCounters.data()) != 0;
-    ok = ReadDate(manager, partialReset, &CProtocolManager::ReadPartialResetDate) && ok;
-    ok = manager.ReadTotalCounters(totalCounters.data()) != 0 && ok;
-    ok = ReadDate(manager, totalReset, &CProtocolManager::ReadTotalResetDate) && ok;
-    if (manager.ReadBailCounters(&bailTotal, &bailKeys) == 0) {
-        bailTotal = 0;
-        bailKeys = 0;
+    // Read into a copy: the page shows figures only from a read that succeeded whole, never
+    // what a failing read left, nor the bail defaults of a reader that did not answer at all.
+    struct {
+        std::array<std::uint32_t, kCounterCount> partialCounters{}, totalCounters{};
+        DateRecord partialReset, totalReset, bailReset, happyHourReset;
+        std::uint32_t bailTotal = 0, happyHour1 = 0, happyHour2 = 0;
+        std::uint16_t bailKeys = 0;
+    } r;
+    bool ok = manager.ReadPartialCounters(r.partialCounters.data()) != 0;
+    ok = ReadDate(manager, r.partialReset, &CProtocolManager::ReadPartialResetDate) && ok;
+    ok = manager.ReadTotalCounters(r.totalCounters.data()) != 0 && ok;
+    ok = ReadDate(manager, r.totalReset, &CProtocolManager::ReadTotalResetDate) && ok;
+    if (manager.ReadBailCounters(&r.bailTotal, &r.bailKeys) == 0) {
+        r.bailTotal = 0;
+        r.bailKeys = 0;
     }
-    if (!ReadDate(manager, bailReset, &CProtocolManager::ReadBailResetDate)) {
-        bailReset = kNoBailReset;
+    if (!ReadDate(manager, r.bailReset, &CProtocolManager::ReadBailResetDate)) {
+        r.bailReset = kNoBailReset;
     }
-    if (IsModBus(Reader().deviceKind) || operatingMode_ != kLegacyModeMdb) {
-        ok = manager.ReadHappyHourCounters(&happyHour1, &happyHour2) != 0 && ok;
-        ok = ReadDate(manager, happyHourReset, &CProtocolManager::ReadHappyHourResetDate) && ok;
+    // A legacy reader in MDB mode has no happy hour: those figures keep their values.
+    const bool happyHour = IsModBus(Reader().deviceKind) || operatingMode_ != kLegacyModeMdb;
+    if (happyHour) {
+        ok = manager.ReadHappyHourCounters(&r.happyHour1, &r.happyHour2) != 0 && ok;
+        ok = ReadDate(manager, r.happyHourReset, &CProtocolManager::ReadHappyHourResetDate) && ok;
     }
-    return ok;
+    if (!ok) {
+        return false;
+    }
+    partialCounters = r.partialCounters;
+    partialReset = r.partialReset;
+    totalCounters = r.totalCounters;
+    totalReset = r.totalReset;
+    bailTotal = r.bailTotal;
+    bailKeys = r.bailKeys;
+    bailReset = r.bailReset;
+    if (happyHour) {
+        happyHour1 = r.happyHour1;
+        happyHour2 = r.happyHour2;
+        happyHourReset = r.happyHourReset;
+    }
+    return true;
 }
 
 CAuditDialogModel::ResetOutcome CAuditDialogModel::Reset(CProtocolManager& manager,

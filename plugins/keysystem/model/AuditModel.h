@@ -53,7 +53,8 @@ public:
     void SetReaderIdentity(std::uint32_t readerSerial, std::uint32_t machineSerial,
                            std::uint32_t bailEnable) override;
     // The reads that count: counters and their dates, and the happy-hour ones where the reader
-    // has them; the bail reads fall back to 0 and 1-01-2000 and never fail the page.
+    // has them; the bail reads fall back to 0 and 1-01-2000 and never fail the page. The
+    // figures change only when every counted read succeeded: false leaves them as they were.
     bool ReadFromDevice(CProtocolManager& manager) override;
     // A reset, the pause, then the counters read back.
     struct ResetOutcome {

@@ -82,15 +82,21 @@ std::uint32_t CBlackListModel::CheckEmpty() const {
 }
 
 void CBlackListModel::ReadList(CProtocolManager& manager, std::chrono::milliseconds pause) {
+    ReadEntries(manager, pause, /*stoppable=*/true);
+}
+
+void CBlackListModel::ReadEntries(CProtocolManager& manager, std::chrono::milliseconds pause,
+                                  bool stoppable) {
     serials_.clear();
     readerList_ = false;
     readFailed_ = false;
+    readStopped_ = false;
     endMarkRead_ = false;
     const std::uint32_t endMark = IsModBus() ? kModBusEndMark : kLegacyEndMark;
     while (serials_.size() < Capacity()) {
         std::uint32_t serial = 0;
-        const bool stopped = stopped_ && stopped_();
-        if (stopped ||
+        readStopped_ = stoppable && stopped_ && stopped_();
+        if (readStopped_ ||
             manager.ReadBlackListEntry(static_cast<std::uint8_t>(serials_.size()), &serial,
                                        kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0) {
             // The entries so far are only the head of the list: taken as the whole, Add would
@@ -153,6 +159,9 @@ void CBlackListModel::ClearReport() {
     checkUnread_ = false;
     notWritten_ = 0;
     writeAttempts_ = 0;
+    notDeleted_ = 0;
+    deleteAttempts_ = 0;
+    notEmptied_ = false;
 }
 
 void CBlackListModel::ReadButtons() {
@@ -188,14 +197,18 @@ void CBlackListModel::DeleteSerial(CProtocolManager& manager, std::uint8_t posit
     ClearReport();
     if (readerList_ && position >= 1 && position <= serials_.size()) {
         const auto last = static_cast<std::uint8_t>(serials_.size());
+        int taken = 1;
         if (IsModBus()) {
             // Deleted by its serial, wherever the reader holds it.
-            manager.DeleteBlackListEntry(position, &serials_[position - 1], last,
-                                         kWaitBlackList.timeoutMs, kWaitBlackList.stepMs);
+            deleteAttempts_ = 1;
+            taken = manager.DeleteBlackListEntry(position, &serials_[position - 1], last,
+                                                 kWaitBlackList.timeoutMs, kWaitBlackList.stepMs);
         } else if (MayWrite(manager)) {
             // The entries after it are written one place down from the page's copy.
-            manager.DeleteBlackListEntry(position, serials_.data(), last, 0, 0);
+            deleteAttempts_ = 1;
+            taken = manager.DeleteBlackListEntry(position, serials_.data(), last, 0, 0);
         }
+        notDeleted_ = taken == 0 ? 1 : 0;
     }
     ReadList(manager);
     AfterAddOrDelete();
@@ -204,23 +217,35 @@ void CBlackListModel::DeleteSerial(CProtocolManager& manager, std::uint8_t posit
 void CBlackListModel::EmptyList(CProtocolManager& manager) {
     ClearReport();
     // The reader's list may have grown since the page read it (a configuration key adds to
-    // it): what the reader holds now is deleted, not the page's copy.
-    ReadList(manager);
-    if (readerList_) {
-        std::vector<std::uint32_t> held = serials_;
-        const auto last = static_cast<std::uint8_t>(held.size());
-        for (std::size_t n = held.size(); n >= 1; --n) {
-            const auto entry = static_cast<std::uint8_t>(n);
-            if (IsModBus()) {
-                manager.DeleteBlackListEntry(entry, &held[n - 1], last, kWaitBlackList.timeoutMs,
-                                             kWaitBlackList.stepMs);
-            } else {
-                manager.DeleteBlackListEntry(entry, held.data(), entry, 0, 0);
-            }
+    // it): what the reader holds now is deleted, not the page's copy. This read is part of the
+    // write: a close does not stop it.
+    ReadEntries(manager, kReadPause, /*stoppable=*/false);
+    if (!readerList_) {
+        notEmptied_ = true;
+        AfterEmpty();
+        return;
+    }
+    std::vector<std::uint32_t> held = serials_;
+    const auto last = static_cast<std::uint8_t>(held.size());
+    deleteAttempts_ = held.size();
+    for (std::size_t n = held.size(); n >= 1; --n) {
+        const auto entry = static_cast<std::uint8_t>(n);
+        const int taken =
+            IsModBus()
+                ? manager.DeleteBlackListEntry(entry, &held[n - 1], last, kWaitBlackList.timeoutMs,
+                                               kWaitBlackList.stepMs)
+                : manager.DeleteBlackListEntry(entry, held.data(), entry, 0, 0);
+        if (taken == 0) {
+            notDeleted_ = n; // this one and those before it, which were not sent
+            break;
         }
-        ReadList(manager);
-        // Whatever the reader still holds (a delete it did not take, a serial added meanwhile).
-        remaining_ = readerList_ ? serials_.size() : 0;
+    }
+    ReadList(manager);
+    // Whatever the reader still holds (a delete it did not take, a serial added meanwhile); a
+    // list read back says it better than the deletions not taken.
+    remaining_ = readerList_ ? serials_.size() : 0;
+    if (readerList_) {
+        notDeleted_ = 0;
     }
     AfterEmpty();
 }

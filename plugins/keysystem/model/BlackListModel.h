@@ -60,7 +60,8 @@ public:
     std::size_t EntryCount() const { return serials_.size(); }
     // The last read of the list failed part-way, or Add or Delete could not read it again
     // before writing (the page says so once it is shown).
-    bool ReadFailed() const { return readFailed_ || checkUnread_; }
+    // A read the close stopped is no list, but no failure either: nothing is said of it.
+    bool ReadFailed() const { return (readFailed_ && !readStopped_) || checkUnread_; }
     // The last Add or Delete found the reader's list other than the one the page showed:
     // nothing was written, and the list was read again (the page says so once it is shown).
     bool ListChanged() const { return listChanged_; }
@@ -70,6 +71,12 @@ public:
     std::size_t WriteAttempts() const { return writeAttempts_; }
     // The serials the reader's list still held when Empty read it back (the page says so).
     std::size_t RemainingAfterEmpty() const { return remaining_; }
+    // The deletions of the last Delete or Empty the reader did not take, and how many there
+    // were to send; Empty ends at the first one the reader does not take.
+    std::size_t NotDeleted() const { return notDeleted_; }
+    std::size_t DeleteAttempts() const { return deleteAttempts_; }
+    // Empty could not read the reader's list, and so deleted nothing.
+    bool NotEmptied() const { return notEmptied_; }
     // Forgets what the last device work found (once the page has said it).
     void ClearReport();
     bool IsModBus() const;
@@ -108,8 +115,10 @@ public:
     // after it down from the page's copy: nothing is written when its list is no longer the
     // one the page shows (ListChanged).
     void DeleteSerial(CProtocolManager& manager, std::uint8_t position);
-    // Reads the reader's list, deletes every entry it holds from the last down, then reads
-    // back (RemainingAfterEmpty: what it still holds).
+    // Reads the reader's list (to its end whatever the stop check says: the deletes work on
+    // what it holds), deletes every entry it holds from the last down, then reads back
+    // (RemainingAfterEmpty: what it still holds). A deletion the reader does not take ends it:
+    // a reader that stopped answering would make every following one wait out its time-out.
     void EmptyList(CProtocolManager& manager);
     // Writes every entry at its position, then reads back; NotWritten counts the entries the
     // reader refused.
@@ -135,6 +144,8 @@ public:
     BlackListFileContent LoadFile(const std::string& path);
 
 private:
+    // ReadList; with `stoppable` false the stop check is not asked.
+    void ReadEntries(CProtocolManager& manager, std::chrono::milliseconds pause, bool stoppable);
     void ReadButtons();
     // No list: only Read and Load.
     void FailedReadButtons();
@@ -155,6 +166,7 @@ private:
     // not a read cut short).
     bool readerList_ = false;
     bool readFailed_ = false;
+    bool readStopped_ = false; // the last read was stopped by the stop check
     // The last read stopped at the reader's end mark (not at the grid's capacity).
     bool endMarkRead_ = false;
     bool listChanged_ = false;
@@ -162,6 +174,9 @@ private:
     std::size_t notWritten_ = 0;
     std::size_t writeAttempts_ = 0;
     std::size_t remaining_ = 0;
+    std::size_t notDeleted_ = 0;
+    std::size_t deleteAttempts_ = 0;
+    bool notEmptied_ = false;
 };
 
 } // namespace tolvane

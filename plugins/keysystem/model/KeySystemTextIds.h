@@ -349,6 +349,10 @@ inline constexpr std::uint32_t kIdsBlackListChanged = 62166;
 inline constexpr std::uint32_t kIdsBlackListNotWritten = 62167;
 // %1 serials the reader's list still holds after Empty List.
 inline constexpr std::uint32_t kIdsBlackListRemain = 62168;
+// %1 serials whose deletion the reader did not take, of the %2 Delete or Empty sent.
+inline constexpr std::uint32_t kIdsBlackListNotDeleted = 62173;
+// Empty List could not read the reader's list: it deleted nothing.
+inline constexpr std::uint32_t kIdsBlackListNotEmptied = 62174;
 
 namespace black_list_page {
 inline constexpr int kGrid = 1134;
@@ -428,6 +432,12 @@ inline constexpr std::uint32_t kIdsGridTotal = 61302;
 inline constexpr std::uint32_t kIdsDataMayBeCorrupted = 61374;
 // A counter reset the reader did not confirm (the figures shown are read back from it).
 inline constexpr std::uint32_t kIdsResetNotConfirmed = 62184;
+// A reset the reader confirmed whose figures could not be read back (those shown are older).
+inline constexpr std::uint32_t kIdsResetNotReadBack = 62185;
+// A reset the reader neither confirmed nor answered the read-back of.
+inline constexpr std::uint32_t kIdsResetUnanswered = 62186;
+// What a closing window carried out, said as it goes: %1 the command as the user asked for it.
+inline constexpr std::uint32_t kIdsChangeCarriedOut = 62190;
 namespace audit_detail {
 inline constexpr int kCoinGrid = 1270;
 inline constexpr int kNoteGrid = 1276;

@@ -24,6 +24,13 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsDataMayBeCorrupted,
      "Attenzione: i dati potrebbero essere danneggiati! Chiudere la finestra e "
      "rileggere."},
+    {kIdsResetNotReadBack,
+     "Il lettore ha confermato l'azzeramento, ma non \u00e8 stato possibile leggerne i dati: "
+     "i dati mostrati sono quelli letti prima."},
+    {kIdsResetUnanswered,
+     "Il lettore non ha risposto: l'azzeramento potrebbe non essere stato eseguito, e i dati "
+     "mostrati sono quelli letti prima."},
+    {kIdsChangeCarriedOut, "\"%1\" \u00e8 stato eseguito."},
     {kIdsEvaGenerated, "File EVA-DTS generato."},
     {kIdsEvaNotWritten, "Impossibile scrivere il file EVA-DTS:\n%1\n\n%2"},
     {kIdsReportNotWritten, "Impossibile scrivere il report:\n%1\n\n%2"},
@@ -54,6 +61,12 @@ constexpr uikit::StringEntry kStrings[] = {
      "%1 matricole su %2 non sono state scritte: il lettore non le ha accettate."},
     {kIdsBlackListRemain,
      "La lista non \u00e8 stata svuotata: il lettore contiene ancora %1 matricole."},
+    {kIdsBlackListNotDeleted,
+     "%1 matricole su %2 non sono state cancellate: il lettore non ha accettato la "
+     "cancellazione."},
+    {kIdsBlackListNotEmptied,
+     "Non \u00e8 stato possibile leggere la lista del lettore: non \u00e8 stato cancellato "
+     "nulla."},
     {kIdsPrivilegeFirst + 0, "Chiave ricarica"},
     {kIdsPrivilegeFirst + 1, "Chiave sconto"},
     {kIdsPrivilegeFirst + 2, "Chiave sconto VIP"},

@@ -270,11 +270,11 @@ void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
     const QString what = boxes_.at(box)->Caption() + QStringLiteral(": ") + buttons[box]->text();
     // A reset the user asked for is carried out, and its outcome said, also when the window's
     // close begins while it waits for the token: the user must not believe the counters reset.
-    window->WhenBusTakenForChange(what, [this, window, model, which] {
+    window->WhenBusTakenForChange(what, [this, window, model, which, what] {
         window->RunOnReader(
-            [this, window, model, which](CProtocolManager& manager) {
+            [this, window, model, which, what](CProtocolManager& manager) {
                 const CAuditDialogModel::ResetOutcome outcome = model->Reset(manager, which);
-                return CTolvaneNewDialog::Continuation([this, window, outcome] {
+                return CTolvaneNewDialog::Continuation([this, window, outcome, what] {
                     resetUnderWay_ = false;
                     ShowCounters();
                     if (window->IsClosing()) {
@@ -283,19 +283,30 @@ void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
                     } else {
                         window->SetStatusText(QString());
                     }
-                    // The counters shown are what the reader holds; whether it reset them, and
-                    // whether they were read whole, is said.
-                    if (!outcome.confirmed) {
-                        uikit::MessageBox(this, Text(kIdsResetNotConfirmed), uikit::MsgButtons::Ok,
-                                          uikit::MsgIcon::Warning);
-                    }
-                    if (!outcome.read) {
-                        uikit::MessageBox(this, KeySystemResources(), kIdsDataMayBeCorrupted);
-                    }
+                    SayResetOutcome(*window, outcome, what);
                 });
             },
             /*keepPages=*/true);
     });
+}
+
+void CTLNReaderTabDialog_AuditDialog::SayResetOutcome(
+    CTolvaneNewDialog& window, const CAuditDialogModel::ResetOutcome& outcome,
+    const QString& what) {
+    // One message for what became of the reset and of the figures shown: those of a read-back
+    // that failed are the ones read before.
+    std::uint32_t id = 0;
+    if (!outcome.confirmed) {
+        id = outcome.read ? kIdsResetNotConfirmed : kIdsResetUnanswered;
+    } else if (!outcome.read) {
+        id = kIdsResetNotReadBack;
+    }
+    if (id == 0) {
+        window.SayCarriedOutAtClose(what); // the figures shown say it while the page stays
+        return;
+    }
+    uikit::MessageBox(window.IsClosing() ? window.BoxParent() : this, Text(id),
+                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
 }
 
 void CTLNReaderTabDialog_AuditDialog::OnDetails() {

@@ -17,6 +17,8 @@ class QPushButton;
 
 namespace tolvane {
 
+class CTolvaneNewDialog;
+
 class CTLNReaderTabDialog_AuditDialog : public CTLNPage {
     Q_OBJECT
 public:
@@ -46,6 +48,9 @@ private:
     QLabel* Label(QWidget* parent, int id);
     static void AddResetDate(QGridLayout* grid, int row, QLabel* caption, QLabel* date);
     void EnableButtons(const AuditEnabling& e);
+    // What became of a reset (`what`, as the page names it), said once.
+    void SayResetOutcome(CTolvaneNewDialog& window, const CAuditDialogModel::ResetOutcome& outcome,
+                         const QString& what);
     void SetEnabled(int id, bool on);
 
     std::array<CSxGroupBox*, 4> boxes_{};

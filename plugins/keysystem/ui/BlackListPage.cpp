@@ -187,70 +187,117 @@ void CTLNReaderTabDialog_BlackListDialog::EnableDeviceButtons(bool enable) {
 }
 
 void CTLNReaderTabDialog_BlackListDialog::ShowMessage(std::uint32_t id) {
-    uikit::MessageBox(this, KeySystemResources(), id);
+    CTolvaneNewDialog* window = Window();
+    uikit::MessageBox(window != nullptr ? window->BoxParent() : this, KeySystemResources(), id);
 }
 
 void CTLNReaderTabDialog_BlackListDialog::RunDeviceWork(
-    std::function<void(CBlackListModel&, CProtocolManager&)> work,
-    CTolvaneNewDialog::Exchange kind) {
+    CTolvaneNewDialog* window, std::function<void(CBlackListModel&, CProtocolManager&)> work,
+    const QString& what) {
+    // A write runs to its end when the window closes, and its own reads with it; only the
+    // list's read after it (and a Read List, whose exchanges the close refuses) ends at its
+    // next entry: nobody will see it.
+    const CTolvaneNewDialog::Exchange kind =
+        what.isEmpty() ? CTolvaneNewDialog::Exchange::Read : CTolvaneNewDialog::Exchange::Write;
+    if (!window->IsClosing()) {
+        status_->setText(Text(kIdsPleaseWait));
+        DisableControls();
+    }
+    CBlackListModel* model = &ListModel();
+    model->SetStopCheck([window] { return window->StopRequested(); });
+    window->RunOnReader(
+        [this, window, model, what, work = std::move(work)](CProtocolManager& manager) {
+            work(*model, manager);
+            return CTolvaneNewDialog::Continuation([this, window, what] {
+                if (window->IsClosing()) {
+                    // Said as the window goes: the page stays grey under the outcome.
+                    SayOutcome(what);
+                    return;
+                }
+                FillGrid();
+                status_->clear();
+                SayOutcome(what);
+            });
+        },
+        /*keepPages=*/true, kind);
+}
+
+void CTLNReaderTabDialog_BlackListDialog::SayOutcome(const QString& what) {
+    CBlackListModel& m = ListModel();
+    bool said = false;
+    if (m.ListChanged()) {
+        ShowMessage(kIdsBlackListChanged);
+        said = true;
+    }
+    if (m.NotWritten() > 0) {
+        Warn(Text(kIdsBlackListNotWritten).arg(m.NotWritten()).arg(m.WriteAttempts()));
+        said = true;
+    }
+    if (m.NotDeleted() > 0) {
+        Warn(Text(kIdsBlackListNotDeleted).arg(m.NotDeleted()).arg(m.DeleteAttempts()));
+        said = true;
+    }
+    if (m.NotEmptied()) {
+        Warn(Text(kIdsBlackListNotEmptied));
+        said = true;
+    }
+    if (m.RemainingAfterEmpty() > 0) {
+        Warn(Text(kIdsBlackListRemain).arg(m.RemainingAfterEmpty()));
+        said = true;
+    }
+    if (m.ReadFailed() && !m.NotEmptied()) {
+        ShowMessage(kIdsErrorReadingDevice);
+        said = true;
+    }
+    m.ClearReport();
+    // The grid shows a write that went through; a closing window says so instead.
+    if (!said && !what.isEmpty()) {
+        if (CTolvaneNewDialog* window = Window()) {
+            window->SayCarriedOutAtClose(what);
+        }
+    }
+}
+
+void CTLNReaderTabDialog_BlackListDialog::Warn(const QString& text) {
+    CTolvaneNewDialog* window = Window();
+    uikit::MessageBox(window != nullptr ? window->BoxParent() : this, text, uikit::MsgButtons::Ok,
+                      uikit::MsgIcon::Warning);
+}
+
+void CTLNReaderTabDialog_BlackListDialog::WhenBusTakenWaiting(CTolvaneNewDialog* window,
+                                                              const QString& what,
+                                                              std::function<void()> then) {
+    // The poll cycle may hold the token through a key probe of seconds: the wait cursor shows
+    // the press was taken until the button's work can start.
+    auto cursor = std::make_shared<uikit::CWaitCursor>();
+    auto run = [cursor, then = std::move(then)]() mutable {
+        cursor.reset();
+        then();
+    };
+    if (what.isEmpty()) {
+        window->WhenBusTaken(std::move(run));
+    } else {
+        // The press asks for a change of the reader's list: a close that begins while it waits
+        // carries it out, or says it was not sent.
+        window->WhenBusTakenForChange(what, std::move(run));
+    }
+}
+
+QString CTLNReaderTabDialog_BlackListDialog::Named(int id) const {
+    return CTolvaneNewDialog::CommandName(Button(id));
+}
+
+void CTLNReaderTabDialog_BlackListDialog::OnReadList() {
     CTolvaneNewDialog* window = Window();
     if (window == nullptr) {
         return;
     }
     status_->setText(Text(kIdsPleaseWait));
     DisableControls();
-    CBlackListModel* model = &ListModel();
-    window->WhenBusTaken([this, window, model, kind, work = std::move(work)] {
-        // A write runs to its end when the window closes, but the list's read after it (and a
-        // Read List, whose exchanges the close refuses) ends at its next entry: nobody will see it.
-        model->SetStopCheck([window] { return window->StopRequested(); });
-        window->RunOnReader(
-            [this, model, work](CProtocolManager& manager) {
-                work(*model, manager);
-                return CTolvaneNewDialog::Continuation([this] {
-                    FillGrid();
-                    status_->clear();
-                    ShowOutcome();
-                });
-            },
-            /*keepPages=*/true, kind);
+    window->WhenBusTaken([this, window] {
+        RunDeviceWork(window,
+                      [](CBlackListModel& m, CProtocolManager& manager) { m.ReadList(manager); });
     });
-}
-
-void CTLNReaderTabDialog_BlackListDialog::ShowOutcome() {
-    CBlackListModel& m = ListModel();
-    if (m.ListChanged()) {
-        ShowMessage(kIdsBlackListChanged);
-    }
-    if (m.NotWritten() > 0) {
-        uikit::MessageBox(this,
-                          Text(kIdsBlackListNotWritten).arg(m.NotWritten()).arg(m.WriteAttempts()),
-                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
-    }
-    if (m.RemainingAfterEmpty() > 0) {
-        uikit::MessageBox(this, Text(kIdsBlackListRemain).arg(m.RemainingAfterEmpty()),
-                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
-    }
-    if (m.ReadFailed()) {
-        ShowMessage(kIdsErrorReadingDevice);
-    }
-    m.ClearReport();
-}
-
-void CTLNReaderTabDialog_BlackListDialog::WhenBusTakenWaiting(CTolvaneNewDialog* window,
-                                                              std::function<void()> then) {
-    // The poll cycle may hold the token through a key probe of seconds: the wait cursor shows
-    // the press was taken until the button's work can start.
-    auto cursor = std::make_shared<uikit::CWaitCursor>();
-    window->WhenBusTaken([cursor, then = std::move(then)]() mutable {
-        cursor.reset();
-        then();
-    });
-}
-
-void CTLNReaderTabDialog_BlackListDialog::OnReadList() {
-    RunDeviceWork([](CBlackListModel& m, CProtocolManager& manager) { m.ReadList(manager); },
-                  CTolvaneNewDialog::Exchange::Read);
 }
 
 void CTLNReaderTabDialog_BlackListDialog::OnAddSerial() {
@@ -258,14 +305,16 @@ void CTLNReaderTabDialog_BlackListDialog::OnAddSerial() {
     if (window == nullptr) {
         return;
     }
-    WhenBusTakenWaiting(window, [this, window] {
+    // The press only opens the entry dialog: the serial typed there, with OK, asks for the
+    // write, which then starts with the token the dialog ran under.
+    WhenBusTakenWaiting(window, QString(), [this, window] {
         CBlackListModel& m = ListModel();
         std::uint32_t refusal = m.CheckAdd();
         std::uint32_t serial = 0;
         if (refusal == 0) {
             CBlackListEntryDialog dialog(this);
-            if (dialog.DoModal() != uikit::IDOK) {
-                refusal = ~0u; // cancelled: nothing to say
+            if (dialog.DoModal() != uikit::IDOK || window->IsClosing()) {
+                refusal = ~0u; // cancelled (a close closes the dialog as Cancel): nothing to say
             } else {
                 serial = dialog.serial;
                 refusal = m.CheckSerial(serial);
@@ -280,10 +329,12 @@ void CTLNReaderTabDialog_BlackListDialog::OnAddSerial() {
             window->ReleaseBus();
             return;
         }
-        window->ReleaseBus();
-        RunDeviceWork([serial](CBlackListModel& model, CProtocolManager& manager) {
-            model.AddSerial(manager, serial);
-        });
+        RunDeviceWork(
+            window,
+            [serial](CBlackListModel& model, CProtocolManager& manager) {
+                model.AddSerial(manager, serial);
+            },
+            Named(black_list_page::kAdd));
     });
 }
 
@@ -293,7 +344,8 @@ void CTLNReaderTabDialog_BlackListDialog::OnDeleteSerial() {
     if (window == nullptr) {
         return;
     }
-    WhenBusTakenWaiting(window, [this, window, focus] {
+    const QString what = Named(black_list_page::kDelete);
+    WhenBusTakenWaiting(window, what, [this, window, focus, what] {
         CBlackListModel& m = ListModel();
         const BlackListDeleteChoice choice = m.ChooseDelete(focus.row, focus.col);
         if (choice.position == 0) {
@@ -305,11 +357,12 @@ void CTLNReaderTabDialog_BlackListDialog::OnDeleteSerial() {
             window->ReleaseBus();
             return;
         }
-        window->ReleaseBus();
         RunDeviceWork(
+            window,
             [position = choice.position](CBlackListModel& model, CProtocolManager& manager) {
                 model.DeleteSerial(manager, position);
-            });
+            },
+            what);
     });
 }
 
@@ -318,7 +371,8 @@ void CTLNReaderTabDialog_BlackListDialog::OnEmptyList() {
     if (window == nullptr) {
         return;
     }
-    WhenBusTakenWaiting(window, [this, window] {
+    const QString what = Named(black_list_page::kEmpty);
+    WhenBusTakenWaiting(window, what, [this, window, what] {
         CBlackListModel& m = ListModel();
         if (const std::uint32_t refusal = m.CheckEmpty(); refusal != 0) {
             ShowMessage(refusal);
@@ -327,15 +381,29 @@ void CTLNReaderTabDialog_BlackListDialog::OnEmptyList() {
             window->ReleaseBus();
             return;
         }
-        window->ReleaseBus();
         RunDeviceWork(
-            [](CBlackListModel& model, CProtocolManager& manager) { model.EmptyList(manager); });
+            window,
+            [](CBlackListModel& model, CProtocolManager& manager) { model.EmptyList(manager); },
+            what);
     });
 }
 
 void CTLNReaderTabDialog_BlackListDialog::OnWriteWholeList() {
-    RunDeviceWork(
-        [](CBlackListModel& model, CProtocolManager& manager) { model.WriteWholeList(manager); });
+    CTolvaneNewDialog* window = Window();
+    if (window == nullptr) {
+        return;
+    }
+    const QString what = Named(black_list_page::kWrite);
+    status_->setText(Text(kIdsPleaseWait));
+    DisableControls();
+    WhenBusTakenWaiting(window, what, [this, window, what] {
+        RunDeviceWork(
+            window,
+            [](CBlackListModel& model, CProtocolManager& manager) {
+                model.WriteWholeList(manager);
+            },
+            what);
+    });
 }
 
 void CTLNReaderTabDialog_BlackListDialog::OnSaveList() {

@@ -58,17 +58,23 @@ private:
     void BuildGrid();
     void ApplyButtons();
     void ShowMessage(std::uint32_t id);
+    void Warn(const QString& text);
+    // The name of button `id` as the user reads it.
+    QString Named(int id) const;
     // After a device operation: what the model found (the list changed on the reader, serials
-    // the reader did not take, a failed read), said once.
-    void ShowOutcome();
-    // WhenBusTaken with the wait cursor shown until `then` runs.
-    static void WhenBusTakenWaiting(CTolvaneNewDialog* window, std::function<void()> then);
-    // The device frame: "Please wait...", the page greyed, the token taken, `work` on the
-    // command worker, then the list shown and the status cleared on this thread.
-    // `kind`: Exchange::Read for work that only reads the reader's list.
-    void RunDeviceWork(std::function<void(CBlackListModel&, CProtocolManager&)> work,
-                       pluginsupport::CDeviceWindow::Exchange kind =
-                           pluginsupport::CDeviceWindow::Exchange::Write);
+    // the reader did not take, a failed read), said once; a write `what` that went through
+    // is said when the window is closing (the grid goes with it).
+    void SayOutcome(const QString& what);
+    // WhenBusTaken with the wait cursor shown until `then` runs; with `what`, the press asks
+    // for the change it names (WhenBusTakenForChange).
+    static void WhenBusTakenWaiting(CTolvaneNewDialog* window, const QString& what,
+                                    std::function<void()> then);
+    // The device frame, with the token taken: "Please wait...", the page greyed, `work` on the
+    // command worker, then the list shown and the status cleared on this thread. `what` names
+    // the change `work` makes, as the user asked for it; empty for work that only reads.
+    void RunDeviceWork(CTolvaneNewDialog* window,
+                       std::function<void(CBlackListModel&, CProtocolManager&)> work,
+                       const QString& what = QString());
 
     uikit::CGridCtrl* grid_;
     QLabel* status_;

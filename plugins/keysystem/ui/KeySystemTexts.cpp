@@ -19,6 +19,11 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsResetNotConfirmed,
      "The reader did not confirm the reset: the figures shown are the ones it holds now."},
     {kIdsDataMayBeCorrupted, "Warning: data may be corrupted! Try closing window and read again."},
+    {kIdsResetNotReadBack, "The reader confirmed the reset, but its figures could not be read: "
+                           "the figures shown are the ones read before it."},
+    {kIdsResetUnanswered, "The reader did not answer: the reset may not have been carried out, "
+                          "and the figures shown are the ones read before it."},
+    {kIdsChangeCarriedOut, "\"%1\" was carried out."},
     // The audit exports of the detailed accounting window.
     {kIdsEvaGenerated, "EVA-DTS file generated."},
     {kIdsEvaNotWritten, "The EVA-DTS file could not be written:\n%1\n\n%2"},
@@ -43,6 +48,9 @@ constexpr uikit::StringEntry kStrings[] = {
      "shows the list the reader holds now."},
     {kIdsBlackListNotWritten, "%1 of %2 serials were not written: the reader did not take them."},
     {kIdsBlackListRemain, "The list was not emptied: the reader still holds %1 serials."},
+    {kIdsBlackListNotDeleted,
+     "%1 of %2 serials were not deleted: the reader did not take the deletion."},
+    {kIdsBlackListNotEmptied, "The reader's list could not be read: nothing was deleted."},
     // The transponder-key page.
     {kIdsPrivilegeFirst + 0, "Recharge Key"},
     {kIdsPrivilegeFirst + 1, "Discount Key"},

@@ -44,16 +44,6 @@ InitDeviceSettings SettingsNow(const IPluginSettings* settings) {
     return now;
 }
 
-// Says the outcome of a command in the window's outcome line; one short of a plain success
-// (not taken, not confirmed, may have happened) also whole in a box, which the line, one
-// line wide, cuts.
-void SayOutcome(CTolvaneNewDialog& window, const QString& text, bool plainSuccess) {
-    window.ShowOutcome(text);
-    if (!plainSuccess) {
-        uikit::MessageBox(&window, text, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
-    }
-}
-
 } // namespace
 
 CTLNReaderTabDialog::CTLNReaderTabDialog(CTolvaneNewDialog& window, const CTLNPageSet& pages,
@@ -105,11 +95,8 @@ void CTLNReaderTabDialog::EnableButtons(bool enable) {
     initDevice_->setEnabled(enable);
 }
 
-void CTLNReaderTabDialog::DisablePages(bool keepCancel) {
+void CTLNReaderTabDialog::DisablePages() {
     window_.EnableWindowButtons(false);
-    if (keepCancel) {
-        window_.EnableCancel(true);
-    }
     EnableButtons(false);
     pagesShown_ = false;
     deviceButtons_.reset();
@@ -257,8 +244,13 @@ void CTLNReaderTabDialog::ShowRefusingPage(CTLNPage* page) {
     }
 }
 
-void CTLNReaderTabDialog::AbandonWrite() {
+void CTLNReaderTabDialog::AbandonWrite(const QString& what) {
     window_.ReleaseBus();
+    if (window_.IsClosing()) {
+        // It waited for the reader when the close began: nothing of it was sent.
+        window_.SayNotCarriedOut(what);
+        return;
+    }
     EnableButtons(true);
     window_.EnableWindowButtons(true);
     window_.SetStatusText(QString());
@@ -272,38 +264,48 @@ void CTLNReaderTabDialog::OnWriteAll() {
     // page with what was typed on it.
     EnableButtons(false);
     window_.EnableWindowButtons(false);
-    window_.WhenBusTaken([this] {
+    // The click asks for the write: a close that begins while it waits for the reader carries
+    // it out, or says it was not sent.
+    const QString what = CTolvaneNewDialog::CommandName(writeAll_);
+    window_.WhenBusTakenForChange(what, [this, what] {
         const auto pageSlots =
             CollectAllEdits({PageSlot::Mode, PageSlot::Price, PageSlot::Validators});
         if (!pageSlots) {
-            AbandonWrite();
+            AbandonWrite(what);
             return;
         }
         // Every page against the decimals the write gives the reader, before the user is
         // asked about them and before anything is sent.
         if (const auto refused = CheckWriteAll(models_, *pageSlots)) {
             ShowRefusal(*refused);
-            AbandonWrite();
+            AbandonWrite(what);
             return;
         }
-        if (const auto change = PendingDecimalsChange(models_)) {
-            const auto changed = AmountsChangedByDecimals(models_, *pageSlots, *change);
+        const auto change = PendingDecimalsChange(models_);
+        const auto changed = change ? AmountsChangedByDecimals(models_, *pageSlots, *change)
+                                    : AmountsChangedByWrite(models_, *pageSlots);
+        if ((change || !changed.empty()) && window_.IsClosing()) {
+            // The write needs the user's answer, and the window goes: no question opens over
+            // a closing window, and nothing is sent that was not answered.
+            AbandonWrite(what);
+            return;
+        }
+        if (change) {
             if (uikit::MessageBox(&window_, DecimalsQuestion(*change, changed),
                                   uikit::MsgButtons::YesNo,
                                   changed.empty() ? uikit::MsgIcon::Question
                                                   : uikit::MsgIcon::Warning) != uikit::IDYES) {
-                AbandonWrite();
+                AbandonWrite(what);
                 return;
             }
             AdoptModeDecimals(models_);
-        } else if (const auto changed = AmountsChangedByWrite(models_, *pageSlots);
-                   !changed.empty()) {
+        } else if (!changed.empty()) {
             // An amount the write sends otherwise than typed (one above the most the reader
             // holds) is named first, as a change of decimals names its amounts.
             if (uikit::MessageBox(
                     &window_, Text(kIdsAmountsChangeQuestion).arg(ChangeLines(changed)),
                     uikit::MsgButtons::YesNo, uikit::MsgIcon::Warning) != uikit::IDYES) {
-                AbandonWrite();
+                AbandonWrite(what);
                 return;
             }
         }
@@ -383,22 +385,24 @@ void CTLNReaderTabDialog::ShowWriteOutcome(const WriteAllResult& result) {
         parts << Text(kIdsStoreNotConfirmed);
     }
     // A refusal said its own message: nothing was sent.
-    SayOutcome(window_, parts.join(QLatin1Char(' ')), result.failed.empty() && !unstored);
+    window_.SayOutcome(parts.join(QLatin1Char(' ')), result.failed.empty() && !unstored);
 }
 
 void CTLNReaderTabDialog::OnSynchTime() {
     window_.SetStatusText(Text(kIdsPleaseWait));
     window_.ShowOutcome(QString());
     DisablePages();
-    window_.WhenBusTaken([this] {
+    // Setting the reader's clock is a write: a close carries it out, or says it was not sent.
+    window_.WhenBusTakenForChange(CTolvaneNewDialog::CommandName(synchTime_), [this] {
         window_.RunOnReader(
             [this](CProtocolManager& manager) {
                 const bool ok = SynchTime(manager);
                 return CTolvaneNewDialog::Continuation([this, ok] {
-                    SayOutcome(window_, Text(ok ? kIdsOutcomeClockSet : kIdsOutcomeClockFailed),
-                               ok);
-                    // Nothing was read: the pages keep what they show, typed or not.
-                    EnablePagesAsShown();
+                    window_.SayOutcome(Text(ok ? kIdsOutcomeClockSet : kIdsOutcomeClockFailed), ok);
+                    if (!window_.IsClosing()) {
+                        // Nothing was read: the pages keep what they show, typed or not.
+                        EnablePagesAsShown();
+                    }
                 });
             },
             /*keepPages=*/true);
@@ -431,7 +435,8 @@ void CTLNReaderTabDialog::OnInitDevice() {
             return;
         }
         // The pages stay disabled from here on: the mode page's model keeps what was taken.
-        window_.WhenBusTakenForChange(initDevice_->text(), [this] { RunInitDevice(); });
+        window_.WhenBusTakenForChange(CTolvaneNewDialog::CommandName(initDevice_),
+                                      [this] { RunInitDevice(); });
     });
 }
 
@@ -462,11 +467,15 @@ void CTLNReaderTabDialog::ShowInitDeviceOutcome(const OperationOutcome& outcome)
             text += QLatin1Char('\n') +
                     FileValueRefusedText(outcome.refusedFile, *outcome.refusedValue);
         }
-        uikit::MessageBox(&window_, text, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        uikit::MessageBox(window_.BoxParent(), text, uikit::MsgButtons::Ok,
+                          uikit::MsgIcon::Warning);
         // The pages are read back by the next poll cycle, which also clears "Please wait...";
         // after a failure nothing will, so it goes now.
         window_.SetStatusText(QString());
+        return;
     }
+    // The pages read back show it went through; a closing window says so instead.
+    window_.SayCarriedOutAtClose(CTolvaneNewDialog::CommandName(initDevice_));
 }
 
 } // namespace tolvane

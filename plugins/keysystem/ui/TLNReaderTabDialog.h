@@ -33,9 +33,9 @@ public:
 
     CTLNReaderTabCtrl* Tabs() const { return tabs_; }
 
-    // Disables the window's Configuration button (and its Cancel button unless `keepCancel`),
-    // this page's buttons and every reader page.
-    void DisablePages(bool keepCancel = false);
+    // Disables the window's Configuration button, this page's buttons and every reader page
+    // (Cancel stays usable).
+    void DisablePages();
     // Shows the pages in order, stopping at the first that fails, then enables the buttons
     // again and clears the window's status text.
     void ShowPages();
@@ -82,8 +82,9 @@ private:
                              const std::vector<AmountChange>& changed);
     // The lines that name the amounts `changed`, each with its page and field.
     QString ChangeLines(const std::vector<AmountChange>& changed);
-    // A write that did not start: the token goes back, everything typed stays.
-    void AbandonWrite();
+    // A write that did not start: the token goes back, everything typed stays; a closing
+    // window says that `what` was not sent.
+    void AbandonWrite(const QString& what);
     // Init Device once confirmed, with the token taken for it.
     void RunInitDevice();
     void ShowInitDeviceOutcome(const OperationOutcome& outcome);

@@ -15,6 +15,7 @@
 #include "model/ReaderModels.h"
 #include "model/ReaderSession.h"
 #include "pluginsupport_ui/PingDisplay.h"
+#include "pluginsupport_ui/SupportTexts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
 #include "ui/PollLink.h"
@@ -106,7 +107,7 @@ void CTolvaneNewDialog::BeforeShow() {
     }
     // Until the reader answers, Cancel stays usable: a window whose reader never answers must
     // still be closed.
-    ReaderPage()->DisablePages(true);
+    ReaderPage()->DisablePages();
     QFont font(QStringLiteral("KervFont"));
     font.setPixelSize(36);
     font.setWeight(QFont::ExtraBold);
@@ -256,12 +257,44 @@ CProtocolManager& CTolvaneNewDialog::Manager() {
 }
 
 void CTolvaneNewDialog::EnableWindowButtons(bool enable) {
-    cancel_->setEnabled(enable);
     configuration_->setEnabled(enable);
 }
 
-void CTolvaneNewDialog::EnableCancel(bool enable) {
-    cancel_->setEnabled(enable);
+void CTolvaneNewDialog::SayOutcome(const QString& text, bool plainSuccess) {
+    ShowOutcome(text);
+    // One short of a plain success (not taken, not confirmed, may have happened) is said whole
+    // in a box, which the line, one line wide, cuts.
+    if (!plainSuccess || IsClosing()) {
+        uikit::MessageBox(BoxParent(), text, uikit::MsgButtons::Ok,
+                          plainSuccess ? uikit::MsgIcon::Information : uikit::MsgIcon::Warning);
+    }
+}
+
+void CTolvaneNewDialog::SayCarriedOutAtClose(const QString& what) {
+    if (IsClosing()) {
+        uikit::MessageBox(BoxParent(), Text(kIdsChangeCarriedOut).arg(what), uikit::MsgButtons::Ok,
+                          uikit::MsgIcon::Information);
+    }
+}
+
+void CTolvaneNewDialog::SayNotCarriedOut(const QString& what) {
+    uikit::MessageBox(
+        BoxParent(),
+        pluginsupport::SupportString(pluginsupport::SupportText::ChangeNotCarriedOut).arg(what),
+        uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+}
+
+QWidget* CTolvaneNewDialog::BoxParent() {
+    if (IsClosing() && HostFrame() != nullptr) {
+        return HostFrame();
+    }
+    return this;
+}
+
+QString CTolvaneNewDialog::CommandName(const QAbstractButton* button) {
+    QString name = button->text();
+    name.remove(QLatin1Char('&'));
+    return name;
 }
 
 void CTolvaneNewDialog::ShowConnection(bool ok) {
@@ -270,7 +303,8 @@ void CTolvaneNewDialog::ShowConnection(bool ok) {
 }
 
 void CTolvaneNewDialog::OnClosing(bool writing) {
-    ReaderPage()->DisablePages(false);
+    cancel_->setEnabled(false);
+    ReaderPage()->DisablePages();
     ReaderPage()->EnableDeviceButtons(false);
     if (CTLNKeyPage* key = KeyPage()) {
         key->DisableControls();

@@ -22,6 +22,7 @@
 #include "pluginsupport_ui/DeviceWindow.h"
 #include "ui/TLNPage.h"
 
+class QAbstractButton;
 class QLabel;
 class QMainWindow;
 class QPushButton;
@@ -86,9 +87,23 @@ public:
     // pages rebuild their controls for the new sizes.
     void ApplyIdentity(const ReloadResult& reader, bool initPages = true);
 
-    // Cancel and Configuration.
+    // Configuration. Cancel stays usable until the close begins, whatever runs: a close then
+    // stops a read and waits for a write (a click on a grey Cancel would be lost).
     void EnableWindowButtons(bool enable);
-    void EnableCancel(bool enable);
+    // How a command ended: in the outcome line, and also in a box when it is short of a plain
+    // success, or when the window is closing (the line goes with it).
+    void SayOutcome(const QString& text, bool plainSuccess);
+    // A change whose success the pages show without a word: said in a box when the window is
+    // closing, as it goes with the pages. `what` names it as the user asked for it.
+    void SayCarriedOutAtClose(const QString& what);
+    // A change the closing window did not send (it would have needed a question, or a value
+    // was refused): said by name.
+    void SayNotCarriedOut(const QString& what);
+    // Where a box is said: over the window, or over the host once the window is closing (it
+    // may already be hidden).
+    QWidget* BoxParent();
+    // A button's text as the user reads it (no mnemonic mark), to name what it asks for.
+    static QString CommandName(const QAbstractButton* button);
     // Tells the poll cycle whether the reader pages hold edits not yet written (with the bus
     // token held, or with the pages disabled).
     void JudgePageEdits();

@@ -104,7 +104,7 @@ void CTolvaneNewDialog::ApplyPingLost() {
 
 void CTolvaneNewDialog::ShowDeviceLost() {
     // The reader is gone, not the window: Cancel stays usable.
-    ReaderPage()->DisablePages(true);
+    ReaderPage()->DisablePages();
     if (CTLNKeyPage* key = KeyPage()) {
         key->DisableControls();
     }
@@ -131,7 +131,7 @@ void CTolvaneNewDialog::ApplyReload(const ReloadResult& result, CBusToken::CHold
         ReaderPage()->ShowPages();
         PagesShowDevice();
     } else {
-        ReaderPage()->DisablePages(true);
+        ReaderPage()->DisablePages();
     }
     if (CTLNKeyPage* key = KeyPage()) {
         key->DisableControls();
@@ -143,10 +143,8 @@ void CTolvaneNewDialog::ApplyKeyReadStarting() {
     if (CTLNKeyPage* key = KeyPage()) {
         key->DisableControls();
     }
+    // A key read is a read: Cancel stays usable and stops it at its next exchange.
     EnableWindowButtons(false);
-    // A key read is a read: Cancel stays usable and stops it at its next exchange (a click on
-    // a disabled Cancel would be lost, and the window left open).
-    EnableCancel(true);
     ReaderPage()->EnableDeviceButtons(false);
 }
 

@@ -64,6 +64,9 @@ enum class HostClose { CloseWindows, Exit };
 struct Case {
     HostClose how;
     const char* heldPage; // "" closes right after the click
+    // The poll cycle (here the test) holds the bus token as Write M / P / V is pressed: the
+    // write waits for it when the close begins.
+    bool waitsForReader = false;
 };
 
 // The application comes before any widget of the fixture.
@@ -158,12 +161,20 @@ TEST_P(HostClosingTest, EveryPageIsWrittenWholeOrNotAtAll) {
     ASSERT_FALSE(window.isNull());
     sim.ClearRequests();
 
-    window->ReaderPage()->WriteAllButton()->click();
+    QPushButton* writeAll = window->ReaderPage()->WriteAllButton();
+    if (c.waitsForReader) {
+        ASSERT_TRUE(TakeTokenWhileEnabled(window, writeAll));
+    }
+    boxes.Clear();
+    writeAll->click();
     const bool held = *c.heldPage != '\0';
     if (held) {
         ASSERT_TRUE(WaitFor([&] { return gate.Waiting(); }));
     }
     CloseFromTheHost(c.how);
+    if (c.waitsForReader) {
+        window->BusToken().Release();
+    }
     if (held) {
         // The window stays, saying so, until the page it is writing is whole.
         EXPECT_FALSE(window.isNull());
@@ -186,9 +197,15 @@ TEST_P(HostClosingTest, EveryPageIsWrittenWholeOrNotAtAll) {
         const int written = ValuesWritten(page);
         EXPECT_TRUE(written == 0 || written == kValuesPerPage)
             << page << ": " << written << " of " << kValuesPerPage << " values written";
-        if (held) {
-            EXPECT_EQ(written, kValuesPerPage) << page << ": a write once begun ends whole";
+        if (held || c.waitsForReader) {
+            EXPECT_EQ(written, kValuesPerPage) << page << ": a write asked for ends whole";
         }
+    }
+    if (c.waitsForReader) {
+        // The window's outcome line went with it: the outcome is said in a box.
+        const std::vector<QString> said = boxes.Texts();
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_TRUE(said.front().startsWith("Written: ")) << said.front().toStdString();
     }
 }
 
@@ -198,10 +215,13 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{HostClose::CloseWindows, "price"},
                       Case{HostClose::CloseWindows, "validators"}, Case{HostClose::Exit, ""},
                       Case{HostClose::Exit, "mode"}, Case{HostClose::Exit, "price"},
-                      Case{HostClose::Exit, "validators"}),
+                      Case{HostClose::Exit, "validators"}, Case{HostClose::CloseWindows, "", true},
+                      Case{HostClose::Exit, "", true}),
     [](const ::testing::TestParamInfo<Case>& info) {
         return std::string(info.param.how == HostClose::Exit ? "Exit" : "CloseWindows") + "_" +
-               (*info.param.heldPage != '\0' ? info.param.heldPage : "AtOnce");
+               (info.param.waitsForReader      ? "WaitingForTheReader"
+                : *info.param.heldPage != '\0' ? info.param.heldPage
+                                               : "AtOnce");
     });
 
 } // namespace

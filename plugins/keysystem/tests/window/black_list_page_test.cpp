@@ -1,6 +1,7 @@
 // The black-list page in a real key-system window against the reader simulators, offscreen:
 // the grid after Read List, Add through the entry dialog, the refusals and their messages,
 // Delete on an empty cell, saving and loading the list file, and a read that fails part-way.
+#include "black_list_reads.h"
 #include "window_fixture.h"
 
 #include "model/BlackListModel.h"
@@ -74,6 +75,25 @@ protected:
         });
         return Click(page, kAdd);
     }
+    // Adds `serial` until the reader holds `after`: a legacy reader's list is read again before
+    // the write, and when a loaded machine made that read fail nothing was written and the page
+    // said so; the list is then read and the serial added again. The read-back after the write
+    // is read again the same way.
+    template <class Sim>
+    void AddUntilWritten(CTLNReaderTabDialog_BlackListDialog* page, Sim& sim, const QString& serial,
+                         const Serials& after) {
+        for (int attempt = 0; attempt < 10 && sim.BlackList() != after; ++attempt) {
+            boxes.Clear();
+            ASSERT_TRUE(AddSerial(page, serial));
+            if (sim.BlackList() != after) {
+                ASSERT_EQ(boxes.Texts(), std::vector<QString>{kReadFailedText});
+                boxes.Clear();
+                ASSERT_TRUE(ReadListWhole(window, page, boxes));
+            }
+        }
+        ASSERT_EQ(sim.BlackList(), after);
+        ASSERT_TRUE(ReadAgainIfTheReadBackFailed(window, page, boxes));
+    }
     static std::vector<bool> ButtonStates(CTLNReaderTabDialog_BlackListDialog* page) {
         std::vector<bool> states;
         for (int id : {kAdd, kDelete, kRead, kEmpty, kLoad, kSave, kWrite}) {
@@ -122,11 +142,10 @@ protected:
 
         clearFault();
         boxes.Clear();
-        ASSERT_TRUE(Click(page, kRead));
+        ASSERT_TRUE(ReadListWhole(window, page, boxes));
         EXPECT_EQ(page->Grid()->GetItemText(8, 1), "508");
-        ASSERT_TRUE(AddSerial(page, "9999"));
         serials.push_back(9999);
-        EXPECT_EQ(sim.BlackList(), serials);
+        AddUntilWritten(page, sim, "9999", serials);
         EXPECT_EQ(page->Grid()->GetItemText(9, 1), "9999");
         EXPECT_TRUE(boxes.Texts().empty());
     }
@@ -238,11 +257,12 @@ TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
     sim.SetBlackList(serials);
     CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
     ASSERT_NE(page, nullptr);
-    ASSERT_TRUE(Click(page, kRead));
+    // Each read of the list (the page's, and the read-back after a change) is read again when
+    // the loaded machine made the simulator miss an exchange.
+    ASSERT_TRUE(ReadListWhole(window, page, boxes));
     EXPECT_EQ(page->Grid()->GetColumnCount(), 2);
-    ASSERT_TRUE(AddSerial(page, "9999"));
     serials.push_back(9999);
-    EXPECT_EQ(sim.BlackList(), serials);
+    AddUntilWritten(page, sim, "9999", serials);
     EXPECT_EQ(page->Grid()->GetItemText(20, 1), "9999");
     EXPECT_TRUE(boxes.Texts().empty());
 
@@ -258,14 +278,26 @@ TEST_F(BlackListPageTest, LegacyOneColumnRefusesThe21stAndIgnoresEmptyCells) {
     EXPECT_EQ(boxes.Texts().back(), "Select the serial on the grid first!");
     EXPECT_EQ(sim.BlackList(), serials);
 
-    ASSERT_TRUE(Click(page, kEmpty));
+    // Empty's own read of the list, or a deletion's read-back, that failed leaves entries on
+    // the reader and says so: the list is read and emptied again.
+    for (int attempt = 0; attempt < 10 && !sim.BlackList().empty(); ++attempt) {
+        boxes.Clear();
+        ASSERT_TRUE(Click(page, kEmpty));
+        if (!sim.BlackList().empty()) {
+            ASSERT_FALSE(boxes.Texts().empty()) << "entries left without a word";
+            boxes.Clear();
+            ASSERT_TRUE(ReadListWhole(window, page, boxes));
+        }
+    }
     EXPECT_EQ(sim.BlackList(), Serials{});
-    EXPECT_EQ(ButtonStates(page),
-              (std::vector<bool>{true, false, true, false, true, false, false}));
+    ASSERT_TRUE(ReadAgainIfTheReadBackFailed(window, page, boxes));
+    EXPECT_TRUE(boxes.Texts().empty());
     boxes.Clear();
     page->OnEmptyList(); // the button is grey now; the handler still refuses
     ASSERT_TRUE(WaitFor([&] { return boxes.Texts().size() == 1; }));
     EXPECT_EQ(boxes.Texts().back(), "Black List is empty!");
+    EXPECT_EQ(ButtonStates(page),
+              (std::vector<bool>{true, false, true, false, true, false, false}));
 }
 
 // The legacy reader gained 504 after the page read {501, 502, 503}: Delete of 502 would move

@@ -174,9 +174,10 @@ TEST_F(ReaderPageTest, WriteAllWritesThreePagesStoresAndReadsBack) {
     pages.journal.Clear();
     const std::uint32_t done = window->CommandsDone();
     window->ReaderPage()->WriteAllButton()->click();
-    // From the click on, the buttons are off and the window says so.
+    // From the click on, the page's buttons are off and the window says so.
     EXPECT_EQ(window->StatusTextLabel()->text(), "Please wait...");
-    EXPECT_FALSE(window->CancelButton()->isEnabled());
+    // Cancel stays usable: a close waits for the write and says how it ended.
+    EXPECT_TRUE(window->CancelButton()->isEnabled());
     EXPECT_FALSE(window->ReaderPage()->WriteAllButton()->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }));
     EXPECT_THAT(pages.journal.Starting("collect"),

@@ -103,6 +103,25 @@ inline bool WaitForPagesShown(CTolvaneNewDialog* window) {
            !shown.isNull();
 }
 
+// Takes the bus token at a moment `button` is enabled: a poll cycle that greyed the page's
+// buttons (a key read, a lost ping) gives them back before it gives back the token, so it is
+// tried again, the poll cycle going on meanwhile, until both hold at once. False when they
+// never do; true with the token held.
+inline bool TakeTokenWhileEnabled(CTolvaneNewDialog* window, QAbstractButton* button) {
+    return WaitFor(
+        [&] {
+            if (!window->BusToken().TryTake()) {
+                return false;
+            }
+            if (button->isEnabled()) {
+                return true;
+            }
+            window->BusToken().Release();
+            return false;
+        },
+        kPagesReadLimitMs);
+}
+
 struct ReleaseCounter {
     int calls = 0;
     // Looks at the port and the reader as the host hears of the release (may be empty).
@@ -214,24 +233,6 @@ protected:
         }
         button->click();
         return true;
-    }
-    // Takes the bus token at a moment `button` is enabled: a poll cycle that greyed the page's
-    // buttons (a key read, a lost ping) gives them back before it gives back the token, so it is
-    // tried again, the poll cycle going on meanwhile, until both hold at once. False when they
-    // never do; true with the token held.
-    static bool TakeTokenWhileEnabled(CTolvaneNewDialog* window, QAbstractButton* button) {
-        return WaitFor(
-            [&] {
-                if (!window->BusToken().TryTake()) {
-                    return false;
-                }
-                if (button->isEnabled()) {
-                    return true;
-                }
-                window->BusToken().Release();
-                return false;
-            },
-            kPagesReadLimitMs);
     }
     // Clicks `button` and waits until the command it starts has ended and given the token back.
     bool ClickAndWait(CTolvaneNewDialog* window, QAbstractButton* button) {
