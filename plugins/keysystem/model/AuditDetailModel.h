@@ -3,9 +3,9 @@
 // sales by price line for cash and for keys, and the reset dates of those three counter
 // groups; the rows and totals it shows, and its three resets.
 //
-// Threads: ReadFromDevice and the resets run on the window's own worker. They take no bus
-// token: each protocol operation holds the port lock, so the poll cycle's exchanges may fall
-// between them. Everything else runs on the user-interface thread while no read runs. No Qt.
+// Threads: ReadFromDevice runs on the detail window's own worker, a reset (on a copy of the
+// model) on the reader window's command worker. Each protocol operation holds the port lock.
+// Everything else runs on the user-interface thread while no read runs. No Qt.
 #pragma once
 
 #include <array>

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <ctime>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 #include <pluginsupport/SxGroupBox.h>
@@ -317,13 +319,63 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::showEvent(QShowEvent* event) 
 }
 
 void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnReset(DetailReset which) {
-    if (!figuresRead_) {
+    if (!figuresRead_ || busy_) {
         return;
     }
-    resetAsked_ = true;
-    RunOnWorker([which](CAuditDetailModel& m, CProtocolManager& manager) {
-        return m.Reset(manager, which);
+    busy_ = true;
+    EnableControls(false);
+    // A change of the reader the user asked for: it waits for the reader as the window's writes
+    // do, so that a close of the window (which closes this one) carries it out or says it was
+    // not sent, and its outcome is said whatever close comes. It runs on a copy of the figures,
+    // which outlives this window; they are shown only once read back whole.
+    static constexpr int kButtons[] = {audit_detail::kResetCoins, audit_detail::kResetNotes,
+                                       audit_detail::kResetProducts};
+    const QString what = CTolvaneNewDialog::CommandName(
+        qobject_cast<QPushButton*>(uikit::FindControl(this, kButtons[static_cast<int>(which)])));
+    auto figures = std::make_shared<CAuditDetailModel>(model_);
+    const QPointer<CTLNReaderTabDialog_AuditDialog_DetailDialog> self(this);
+    CTolvaneNewDialog* window = &window_;
+    window_.WhenBusTakenForChange(what, [self, window, figures, which, what] {
+        window->RunOnReader(
+            [self, window, figures, which, what](CProtocolManager& manager) {
+                const bool read = figures->Reset(manager, which);
+                return CTolvaneNewDialog::Continuation([self, window, figures, read, what] {
+                    const bool confirmed = figures->ResetConfirmed();
+                    // Also while the window closes: this window then goes once it is no
+                    // longer busy.
+                    if (!self.isNull()) {
+                        self->EndReset(*figures, read);
+                    }
+                    // One word of how it ended; none for a plain success the window shows.
+                    QWidget* over = self.isNull() || window->IsClosing()
+                                        ? window->BoxParent()
+                                        : static_cast<QWidget*>(self.data());
+                    if (!confirmed || !read) {
+                        const std::uint32_t id =
+                            !read ? (confirmed ? kIdsResetNotReadBack : kIdsResetUnanswered)
+                                  : kIdsResetNotConfirmed;
+                        uikit::MessageBox(over, Text(id), uikit::MsgButtons::Ok,
+                                          uikit::MsgIcon::Warning);
+                    } else if (self.isNull() || window->IsClosing()) {
+                        uikit::MessageBox(over, Text(kIdsChangeCarriedOut).arg(what),
+                                          uikit::MsgButtons::Ok, uikit::MsgIcon::Information);
+                    }
+                });
+            },
+            /*keepPages=*/true, CTolvaneNewDialog::Exchange::Write);
     });
+}
+
+void CTLNReaderTabDialog_AuditDialog_DetailDialog::EndReset(const CAuditDetailModel& figures,
+                                                            bool read) {
+    busy_ = false;
+    // Only figures read back whole replace those shown.
+    if (read) {
+        model_ = figures;
+        ShowValues();
+    }
+    EnableControls(true);
+    ++operationsDone_;
 }
 
 void CTLNReaderTabDialog_AuditDialog_DetailDialog::RunOnWorker(
@@ -359,12 +411,6 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::RunOnWorker(
                 // A reset ends with a read as well: either leaves the figures the read found, or
                 // none.
                 figuresRead_ = ok;
-                const bool resetRefused =
-                    std::exchange(resetAsked_, false) && !model_.ResetConfirmed();
-                if (resetRefused && !window_.IsClosing()) {
-                    uikit::MessageBox(this, Text(kIdsResetNotConfirmed), uikit::MsgButtons::Ok,
-                                      uikit::MsgIcon::Warning);
-                }
                 if (!ok && !window_.IsClosing()) {
                     uikit::MessageBox(this, KeySystemResources(), kIdsDataMayBeCorrupted);
                 }

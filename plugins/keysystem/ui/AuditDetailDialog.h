@@ -1,11 +1,14 @@
 // "Detailed Accounting": the audit page's detail window. It shows the income by coin and by
 // note and the sales by price line for cash and for keys in four grids with their totals, and
 // resets each of those three counter groups on the reader; "EVA DTS" writes the figures as an
-// EVA-DTS audit file and "HTML" as a report that the user's browser opens. Its reads and
-// resets run on a worker of its own, which takes the window's bus token for each of them (at
-// most 30 s waited for; a poll cycle's key probe must not fall between two of their requests);
-// meanwhile the window greys its controls and keeps painting. "Back", Escape and Enter close
-// it without touching the reader.
+// EVA-DTS audit file and "HTML" as a report that the user's browser opens. Its reads run on a
+// worker of its own, which takes the window's bus token for each of them (at most 30 s waited
+// for; a poll cycle's key probe must not fall between two of their requests). A reset is a
+// change of the reader: it waits for the reader and runs as the window's writes do, so that a
+// close of the window carries it out or says it was not sent, and its outcome is said
+// whatever close comes; only figures read back whole replace those shown. Meanwhile the window
+// greys its controls and keeps painting. "Back", Escape and Enter close it without touching
+// the reader.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +70,8 @@ private:
     QLineEdit* DateEdit(QWidget* parent, int id);
     uikit::CGridCtrl* MakeGrid(int id, int rows, const int (&widths)[4]);
     void RunOnWorker(std::function<bool(CAuditDetailModel&, CProtocolManager&)> work);
+    // A reset has ended: `figures` read back whole (`read`) are shown.
+    void EndReset(const CAuditDetailModel& figures, bool read);
     // What the exports take besides the figures, at this moment.
     AuditExportContext ExportContext() const;
 
@@ -83,7 +88,6 @@ private:
     // The last read (the first, or a reset's read back) succeeded: the figures are shown and
     // may be exported.
     bool figuresRead_ = false;
-    bool resetAsked_ = false; // the running work is a reset
     std::uint32_t operationsDone_ = 0;
 };
 

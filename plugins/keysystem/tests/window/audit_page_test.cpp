@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -480,18 +482,81 @@ TEST_F(AuditDetailTest, AResetTheReaderDoesNotConfirmIsSaid) {
         boxes.Clear();
         qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes))->click();
         EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 30000));
-        ASSERT_FALSE(boxes.Texts().empty());
-        EXPECT_EQ(boxes.Texts().front(), "The reader did not confirm the reset: the figures "
-                                         "shown are the ones it holds now.");
-        if (boxes.Texts().size() == 1) { // the read back succeeded (it may not, under load)
-            EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "9");
-        }
+        // One word, whether or not the read back succeeded (it may not, under load); the
+        // figures shown stay the reader's either way.
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        EXPECT_THAT(boxes.Texts().front(),
+                    testing::AnyOf(QString("The reader did not confirm the reset: the figures "
+                                           "shown are the ones it holds now."),
+                                   QString("The reader did not answer: the reset may not have "
+                                           "been carried out, and the figures shown are the "
+                                           "ones read before it.")));
+        EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "9");
         checked = true;
         QTest::keyClick(&detail, Qt::Key_Escape);
     });
     ClickDetails(page);
     ASSERT_TRUE(
         WaitFor([&] { return checked && window->StatusTextLabel()->text().isEmpty(); }, 40000));
+}
+
+// A reset in "Details" on a reader that has stopped answering shows no figure it did not read
+// and says one thing.
+TEST_F(AuditDetailTest, AResetOnASilentReaderShowsNoFigureItDidNotRead) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetEntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0, 9);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    bool checked = false;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        const QString date = detail.FieldText(ad::kNoteResetDate);
+        sim.InjectFault(devsim::LegacyFault::Silence);
+        boxes.Clear();
+        qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes))->click();
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 2; }, 60000));
+        EXPECT_EQ(boxes.Texts(),
+                  (std::vector<QString>{"The reader did not answer: the reset may not have been "
+                                        "carried out, and the figures shown are the ones read "
+                                        "before it."}));
+        EXPECT_EQ(detail.Grid(ad::kNoteGrid)->GetItemText(1, 2), "9");
+        EXPECT_EQ(detail.FieldText(ad::kNoteResetDate), date);
+        uikit::test::SaveScreenshot(&detail, "keysystem_audit_detail_reset_silent_reader");
+        sim.ClearFaults();
+        checked = true;
+        QTest::keyClick(&detail, Qt::Key_Escape);
+    });
+    ClickDetails(page);
+    ASSERT_TRUE(WaitFor([&] { return checked; }, 120000));
+}
+
+// A reset asked in "Details" while the reader is busy, and the window closed before it got the
+// reader: the close carries it out, and says so once the window has gone.
+TEST_F(AuditDetailTest, AResetAskedBeforeTheCloseIsCarriedOutAndSaid) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetEntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0, 9);
+    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    const QPointer<CTolvaneNewDialog> alive(window);
+    QString name;
+    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+        auto* reset = qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes));
+        name = reset->text().remove('&');
+        // The reader busy with something else when the reset is asked for.
+        ASSERT_TRUE(WaitFor([&] { return alive->BusToken().TryTake(); }));
+        boxes.Clear();
+        reset->click();
+        alive->RequestClose();
+        alive->ReleaseBus();
+    });
+    ClickDetails(page);
+    ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }, 60000));
+    EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 0) << "not reset";
+    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"\"" + name + "\" was carried out."}));
+    EXPECT_EQ(released.calls, 1);
 }
 
 // The read-only fields of "Details" (totals and reset dates) show values only: the focus
