@@ -267,7 +267,11 @@ void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
     // Named as the page shows it ("Partial: Reset"), should a close have to say it was not sent.
     const std::size_t box = static_cast<std::size_t>(which);
     QPushButton* const buttons[] = {resetPartial_, resetTotals_, resetDeposit_, resetHappyHour_};
-    const QString what = boxes_.at(box)->Caption() + QStringLiteral(": ") + buttons[box]->text();
+    QString caption = boxes_.at(box)->Caption();
+    if (caption.endsWith(QLatin1Char(':'))) {
+        caption.chop(1); // "Totals:" reads "Totals: Reset Totals" in the name
+    }
+    const QString what = caption + QStringLiteral(": ") + buttons[box]->text();
     // A reset the user asked for is carried out, and its outcome said, also when the window's
     // close begins while it waits for the token: the user must not believe the counters reset.
     window->WhenBusTakenForChange(what, [this, window, model, which, what] {

@@ -418,7 +418,8 @@ void CTLNKeyTabDialog::RunKeyCommandOnReader(const KeyOrder& order) {
 void CTLNKeyTabDialog::EndKeyCommand(const KeyOrder& order, const KeyCommandResult& result) {
     CTolvaneNewDialog* window = Window();
     if (result.ok) {
-        window->ShowOutcome(Text(result.textId));
+        // Said in a box as well once the window is closing: the line goes with it.
+        window->SayOutcome(Text(result.textId), /*plainSuccess=*/true);
         EndKeyOperation();
         if (result.restoredMeaningless && order.command == KeyCommand::Write) {
             uikit::MessageBox(SayOver(), KeySystemResources(), kIdsKeyRestoringMeaningless);

@@ -583,8 +583,9 @@ void CQV7MainDialog::Write() {
     PageContext context = context_;
     // A write once begun runs to its end, its own reads too, whatever close comes meanwhile: a
     // validator left half-written is worse than a window that goes a moment later. Only a
-    // silent device ends it early, at its first unanswered exchange.
-    context.stopRequested = nullptr;
+    // silent device ends it early, at its first unanswered exchange, or the host's exit that
+    // no longer waits (it names the write as not completed).
+    context.stopRequested = [this] { return exchangesStopped_.load(); };
     context.lineLost = std::make_shared<std::atomic<bool>>(false);
     const Date today = today_();
     const uikit::CUiBridge bridge = Bridge();
@@ -598,8 +599,8 @@ void CQV7MainDialog::Write() {
                 },
                 &end->unwritten);
             end->silent = context.LineLost();
-            end->stamped =
-                !end->silent && StampProgramDate(context.session, context.baseYear, today);
+            end->stamped = !end->silent && !context.StopRequested() &&
+                           StampProgramDate(context.session, context.baseYear, today);
             end->today = today;
             end->values = pages_->Snapshots();
             return [this, end] { EndWrite(*end); };

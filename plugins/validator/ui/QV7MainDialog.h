@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -130,6 +131,9 @@ protected:
     // The close path (Cancel, Enter, the close box, the host's close): nothing new starts, and
     // what the workers and pages still have to do is handed to the base's helper thread.
     void OnClosing(bool writing) override;
+    // No write is in flight, or the host's exit no longer waits for it: the Write ends at its
+    // next exchange too (reads end at the close's stop already).
+    void StopExchanges() override { exchangesStopped_ = true; }
 
     // A lost validator and its return (the base's flow): the pages greyed keeping what they
     // show; a read over unwritten edits of the Status, Coins, Sorting or Channels page asked
@@ -192,6 +196,7 @@ private:
     std::vector<AskedTurn> turns_;    // turns asked and not yet taken
     std::function<void()> closeWork_; // run by the base's helper thread (or its destructor)
     bool destroying_ = false;
+    std::atomic<bool> exchangesStopped_{false}; // read by the Write on the command worker
     CDeviceLock lock_;
     PageContext context_;   // the workers' (touched under the device lock)
     PageContext uiContext_; // this thread's copy

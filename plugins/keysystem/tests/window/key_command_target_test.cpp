@@ -314,6 +314,7 @@ TEST_P(KeyWriteCloseTest, IsCarriedOutOrSaidNotToHaveBeenSent) {
     } else {
         EXPECT_EQ(f.credit, 300u) << "the write was dropped by the close";
         EXPECT_FALSE(Said(dropped));
+        EXPECT_TRUE(Said("The key was written.")) << "its outcome was not said";
     }
     EXPECT_EQ(released.calls, 1);
 }

@@ -90,6 +90,25 @@ TEST_F(WriteThroughClose, AWriteOnASlowLineClosedMidwayRunsToItsEndAndIsSaid) {
     }
 }
 
+// The host's exit has waited its limit for a window still writing: the write is named as not
+// completed and ends at its next exchange, so that the program ends at once; the program date,
+// the write's last exchange, is not stamped.
+TEST_F(WriteThroughClose, AWriteTheExitNoLongerWaitsForEndsAtItsNextExchangeAndIsNamed) {
+    Open();
+    sim.Slave().SetReplyDelay(30);
+    sim.Slave().ClearRequests();
+    window->Button(kIdWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return sim.Slave().RequestCount(kOptionWriteHeader) >= 1; }))
+        << "the write never reached the validator";
+    EXPECT_TRUE(window->RequestClose());
+    EXPECT_EQ(window->StopForExit(), QStringList{"Write"});
+    const std::size_t atStop = sim.Slave().Requests().size();
+    WaitUntilGone();
+    sim.Slave().SetReplyDelay(0);
+    EXPECT_LE(sim.Slave().Requests().size(), atStop + 1) << "the write went on";
+    EXPECT_NE(ProgramDate(), kStamped);
+}
+
 // The test holds the device lock as the monitor's cycle does while the user clicks; the close
 // comes before the command's turn.
 TEST_F(WriteThroughClose, AWriteAskedWhileTheMonitorHoldsTheValidatorIsCarriedOutThroughTheClose) {
