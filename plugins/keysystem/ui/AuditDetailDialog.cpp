@@ -319,8 +319,8 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::showEvent(QShowEvent* event) 
 }
 
 void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnReset(DetailReset which) {
-    if (!figuresRead_ || busy_) {
-        return;
+    if (!figuresRead_ || busy_ || window_.IsClosing()) {
+        return; // a closing window starts nothing, and this one goes with it
     }
     busy_ = true;
     EnableControls(false);
