@@ -23,6 +23,7 @@
 #include "model/Config.h"
 #include "model/KeySystemTextIds.h"
 #include "platform/user_name.h"
+#include "pluginsupport_ui/CommandName.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
@@ -330,7 +331,7 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnReset(DetailReset which) {
     // which outlives this window; they are shown only once read back whole.
     static constexpr int kButtons[] = {audit_detail::kResetCoins, audit_detail::kResetNotes,
                                        audit_detail::kResetProducts};
-    const QString what = CTolvaneNewDialog::CommandName(
+    const QString what = pluginsupport::CommandName(
         qobject_cast<QPushButton*>(uikit::FindControl(this, kButtons[static_cast<int>(which)])));
     auto figures = std::make_shared<CAuditDetailModel>(model_);
     const QPointer<CTLNReaderTabDialog_AuditDialog_DetailDialog> self(this);

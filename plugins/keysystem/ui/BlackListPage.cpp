@@ -9,6 +9,7 @@
 
 #include "files/SettingsFile.h"
 #include "model/KeySystemTextIds.h"
+#include "pluginsupport_ui/CommandName.h"
 #include "ui/BlackListEntryDialog.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
@@ -284,7 +285,7 @@ void CTLNReaderTabDialog_BlackListDialog::WhenBusTakenWaiting(CTolvaneNewDialog*
 }
 
 QString CTLNReaderTabDialog_BlackListDialog::Named(int id) const {
-    return CTolvaneNewDialog::CommandName(Button(id));
+    return pluginsupport::CommandName(Button(id));
 }
 
 void CTLNReaderTabDialog_BlackListDialog::OnReadList() {

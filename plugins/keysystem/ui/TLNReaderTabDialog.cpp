@@ -11,6 +11,7 @@
 #include "model/ReaderInfo.h"
 #include "model/ReaderModels.h"
 #include "model/ReaderOperations.h"
+#include "pluginsupport_ui/CommandName.h"
 #include "ui/DialogParts.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/PluginSettings.h"
@@ -266,7 +267,7 @@ void CTLNReaderTabDialog::OnWriteAll() {
     window_.EnableWindowButtons(false);
     // The click asks for the write: a close that begins while it waits for the reader carries
     // it out, or says it was not sent.
-    const QString what = CTolvaneNewDialog::CommandName(writeAll_);
+    const QString what = pluginsupport::CommandName(writeAll_);
     window_.WhenBusTakenForChange(what, [this, what] {
         const auto pageSlots =
             CollectAllEdits({PageSlot::Mode, PageSlot::Price, PageSlot::Validators});
@@ -393,7 +394,7 @@ void CTLNReaderTabDialog::OnSynchTime() {
     window_.ShowOutcome(QString());
     DisablePages();
     // Setting the reader's clock is a write: a close carries it out, or says it was not sent.
-    window_.WhenBusTakenForChange(CTolvaneNewDialog::CommandName(synchTime_), [this] {
+    window_.WhenBusTakenForChange(pluginsupport::CommandName(synchTime_), [this] {
         window_.RunOnReader(
             [this](CProtocolManager& manager) {
                 const bool ok = SynchTime(manager);
@@ -435,7 +436,7 @@ void CTLNReaderTabDialog::OnInitDevice() {
             return;
         }
         // The pages stay disabled from here on: the mode page's model keeps what was taken.
-        window_.WhenBusTakenForChange(CTolvaneNewDialog::CommandName(initDevice_),
+        window_.WhenBusTakenForChange(pluginsupport::CommandName(initDevice_),
                                       [this] { RunInitDevice(); });
     });
 }
@@ -475,7 +476,7 @@ void CTLNReaderTabDialog::ShowInitDeviceOutcome(const OperationOutcome& outcome)
         return;
     }
     // The pages read back show it went through; a closing window says so instead.
-    window_.SayCarriedOutAtClose(CTolvaneNewDialog::CommandName(initDevice_));
+    window_.SayCarriedOutAtClose(pluginsupport::CommandName(initDevice_));
 }
 
 } // namespace tolvane

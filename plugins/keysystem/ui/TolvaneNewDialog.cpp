@@ -291,12 +291,6 @@ QWidget* CTolvaneNewDialog::BoxParent() {
     return this;
 }
 
-QString CTolvaneNewDialog::CommandName(const QAbstractButton* button) {
-    QString name = button->text();
-    name.remove(QLatin1Char('&'));
-    return name;
-}
-
 void CTolvaneNewDialog::ShowConnection(bool ok) {
     pluginsupport::ShowPing(statusBar_, panes_[kPaneConnection], ok,
                             {Text(kIdsPingOk), Text(kIdsPingKo)});

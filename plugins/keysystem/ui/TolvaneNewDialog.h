@@ -102,8 +102,6 @@ public:
     // Where a box is said: over the window, or over the host once the window is closing (it
     // may already be hidden).
     QWidget* BoxParent();
-    // A button's text as the user reads it (no mnemonic mark), to name what it asks for.
-    static QString CommandName(const QAbstractButton* button);
     // Tells the poll cycle whether the reader pages hold edits not yet written (with the bus
     // token held, or with the pages disabled).
     void JudgePageEdits();

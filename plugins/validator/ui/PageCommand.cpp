@@ -1,7 +1,6 @@
 #include "ui/PageCommand.h"
 
 #include <QAbstractButton>
-#include <QRegularExpression>
 
 #include "model/ValidatorTextIds.h"
 #include "ui/QV7MainDialog.h"
@@ -10,12 +9,6 @@
 #include "uikit/message_box.h"
 
 namespace qv4hd {
-
-QString CommandName(const QAbstractButton* button) {
-    QString name = button->text();
-    name.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-    return name.replace(QStringLiteral("&&"), QStringLiteral("&"));
-}
 
 void CPageCommand::Run(CQV7Page& page, std::function<bool(std::uint8_t)> exchange,
                        std::function<void()> shown, QString change) {

@@ -8,13 +8,14 @@
 
 #include <QString>
 
+#include "pluginsupport_ui/CommandName.h"
+
 class QAbstractButton;
 
 namespace qv4hd {
 
-// A button's text as the user reads it (the mnemonic's marker is no part of it): the name of the
-// change it asks for.
-QString CommandName(const QAbstractButton* button);
+// A button's text as the user reads it: the name of the change it asks for.
+using pluginsupport::CommandName;
 
 class CQV7Page;
 
