@@ -4,7 +4,11 @@
 //   library_us   - the calling thread's own time in the library and its system calls
 //   wire_us_9600 - what the same ten bytes take on a real line at 9600 baud
 //   library_pct  - CPU time as a share of that wire time (target: below 2 %)
+// And a ping as the validator's plug-in makes it (a session, the build code asked with three
+// attempts, the session ended) on a line that never goes quiet: its real time is what the
+// autodetect spends on such a port, about three times the echo and reply waits.
 #include <cctalk/cctalk_slave.h>
+#include <harness/noisy_line.h>
 #include <harness/pty_device.h>
 #include <serilon/Serilon.h>
 
@@ -53,8 +57,27 @@ void SimplePoll(benchmark::State& state) {
     state.counters["library_pct"] = 100 * cpuPerPoll / kWireMicrosecondsAt9600;
 }
 
+void PingOnANoisyLine(benchmark::State& state) {
+    devsim::PortsDirectory ports;
+    devsim::NoisyLine line(ports, "COM5");
+    std::int64_t answered = 0;
+    for (auto _ : state) {
+        std::uint8_t session = 0xFF;
+        if (CCT_StartSession(4, 0, 3, &session, 2) == 1) {
+            std::uint8_t code[255] = {};
+            std::uint32_t n = 0;
+            answered += CCT_RequestBuildCode(session, code, &n);
+        }
+        CCT_EndSession(session);
+    }
+    if (answered != 0) {
+        state.SkipWithError("a line of noise answered the ping");
+    }
+}
+
 } // namespace
 
 BENCHMARK(SimplePoll)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(PingOnANoisyLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 BENCHMARK_MAIN();

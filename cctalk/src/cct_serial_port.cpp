@@ -1,7 +1,5 @@
 #include "cct_serial_port.h"
 
-#include <algorithm>
-
 namespace serilon {
 namespace {
 
@@ -49,11 +47,9 @@ bool CCTSerialPort::TimedRead(std::uint32_t& count, std::uint8_t* buffer) {
     return true;
 }
 
-bool CCTSerialPort::DrainUntilSilent(std::uint32_t silenceMs) {
-    // A line that never goes quiet (a babbling slave) still lets the caller go on.
-    constexpr std::uint32_t kLongestDrainMs = 15000;
+bool CCTSerialPort::DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs) {
     std::uint32_t discarded = 0;
-    return line_->DrainUntilSilent(silenceMs, std::max(silenceMs, kLongestDrainMs), discarded);
+    return line_->DrainUntilSilent(silenceMs, limitMs, discarded);
 }
 
 } // namespace serilon

@@ -34,8 +34,9 @@ public:
     // Reads up to `count` bytes with the current read time-outs; `count` receives the
     // number that arrived. False only when the read itself failed.
     bool TimedRead(std::uint32_t& count, std::uint8_t* buffer);
-    // Reads and drops input until the line has been quiet for `silenceMs`.
-    bool DrainUntilSilent(std::uint32_t silenceMs);
+    // Reads and drops input until the line has been quiet for `silenceMs`, or for at most
+    // `limitMs` in all (a line that never goes quiet).
+    bool DrainUntilSilent(std::uint32_t silenceMs, std::uint32_t limitMs);
     // A reply that fell short may still come within `ms`; the next DrainLateReply waits out
     // what remains of that, dropping what arrives.
     void ExpectLateReply(std::uint32_t ms) { line_->ExpectLateReply(ms); }

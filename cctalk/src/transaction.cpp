@@ -4,6 +4,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace serilon {
 namespace {
@@ -48,10 +49,20 @@ bool EchoMatches(const CCTSession& s, std::size_t echo) {
     return std::equal(s.rxArea.data(), s.rxArea.data() + echo, s.txFrame.data());
 }
 
+using Clock = std::chrono::steady_clock;
+
+// What is left of an attempt's time, in whole milliseconds.
+std::uint32_t MillisecondsLeft(Clock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+    return left.count() > 0 ? static_cast<std::uint32_t>(left.count()) : 0;
+}
+
 // One attempt. The echo is read to the start of the receive area and the reply right
 // behind the bytes of it that arrived; a reply that does not fit or arrives short fails.
-Outcome Attempt(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeoutMs,
-                Reply& reply) {
+// `ends` receives when the attempt's echo and reply time-outs run out, counted from the
+// moment the request has left.
+Outcome Attempt(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeoutMs, Reply& reply,
+                Clock::time_point& ends) {
     CCTSerialPort& port = s.port;
     std::uint8_t* rx = s.rxArea.data();
     const std::size_t capacity = s.rxArea.size();
@@ -59,6 +70,7 @@ Outcome Attempt(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeo
     if (!port.Write(s.txFrame.data(), static_cast<std::uint32_t>(frameLength))) {
         return Outcome::Failed;
     }
+    ends = Clock::now() + std::chrono::milliseconds(kEchoTimeoutMs + replyTimeoutMs);
     port.readTotalTimeoutConstant = kEchoTimeoutMs;
     std::uint32_t echo = static_cast<std::uint32_t>(frameLength);
     if (!port.TimedRead(echo, rx)) {
@@ -136,7 +148,8 @@ bool CctTransact(CCTSession& s, std::span<const std::uint8_t> request, std::uint
             // still be an answer; only what already lies in the queue is let go.
             port.DropQueued();
         }
-        switch (Attempt(s, n, replyTimeoutMs, reply)) {
+        Clock::time_point ends;
+        switch (Attempt(s, n, replyTimeoutMs, reply, ends)) {
         case Outcome::Accepted:
             // The reply may have answered an earlier attempt, late; this one's would come as
             // late after this one's start, about a reply time-out from now.
@@ -145,7 +158,11 @@ bool CctTransact(CCTSession& s, std::span<const std::uint8_t> request, std::uint
             }
             return true;
         case Outcome::OutOfStep:
-            port.DrainUntilSilent(port.readIntervalTimeout);
+            // Until the attempt's own time-outs run out, or for one quiet interval when less
+            // is left: a line that never goes quiet (another protocol's device, a noisy
+            // cable) costs each attempt about what a silent one does.
+            port.DrainUntilSilent(port.readIntervalTimeout,
+                                  std::max(MillisecondsLeft(ends), port.readIntervalTimeout));
             break;
         case Outcome::TimedOut:
             port.ExpectLateReply(replyTimeoutMs);

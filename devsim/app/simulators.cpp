@@ -4,6 +4,7 @@
 #include "bootloader/framed_bootloader.h"
 #include "bootloader/legacy_bootloader.h"
 #include "datakey/datakey_sim.h"
+#include "harness/noisy_line.h"
 #include "keysystem_legacy/legacy_reader_sim.h"
 #include "keysystem_modbus/modbus_reader_sim.h"
 #include "mdbinterface/mdb_interface_sim.h"
@@ -55,6 +56,7 @@ struct LegacyReaderOnTheLine : WithOwnOptions<LegacyReaderSim> {
 constexpr std::array kSimulators{
     SimulatorEntry{"echo", "returns every byte it receives", Make<EchoSimulator>},
     SimulatorEntry{"silent", "takes every byte and never answers", Make<SilentSimulator>},
+    SimulatorEntry{"noisy", "sends bytes without a pause and never answers", Make<NoisyLine>},
     SimulatorEntry{"bootloader", "framed firmware bootloader (readers, coin validators)",
                    Make<FramedBootloaderSim>},
     SimulatorEntry{"legacy-bootloader", "byte-echo firmware bootloader of older readers",

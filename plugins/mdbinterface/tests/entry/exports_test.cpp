@@ -6,6 +6,8 @@
 
 #include "common/plugin_interface.h"
 
+#include <harness/noisy_line.h>
+
 extern "C" std::int32_t QV7_GetCCTDllVersion(std::uint8_t*, std::uint8_t*, std::uint8_t*,
                                              std::uint8_t*, std::uint8_t*, std::uint8_t*,
                                              std::int32_t*);
@@ -21,6 +23,14 @@ TEST_F(ExportsTest, PingAnswersForTheInterfaceOnly) {
     sim.SetProductCode("MDB INT REV 10");
     EXPECT_EQ(Device_Ping(2), 0);
     EXPECT_EQ(Device_Ping(30), 0); // no such port
+}
+
+// Another protocol's device, or a noisy cable: the line never goes quiet, and after its three
+// attempts the ping says no interface is there.
+TEST_F(ExportsTest, PingOnALineThatNeverGoesQuietSaysNo) {
+    devsim::NoisyLine noisy(ports, "COM5");
+    EXPECT_EQ(Device_Ping(4), 0);
+    EXPECT_TRUE(noisy.HostWroteOnly({2, 0, 1, 244, 9}, 3, 20000)); // the product code, asked
 }
 
 TEST_F(ExportsTest, FirmwareUpdateSaysThereIsNoneAndReleases) {

@@ -8,6 +8,8 @@
 #include "platform/serial_port.h"
 #include "validator/validator_sim.h"
 
+#include <harness/noisy_line.h>
+
 namespace qv4hd {
 namespace {
 
@@ -38,6 +40,16 @@ TEST(ValidatorPing, BuildCodesOfTheFamilyOnly) {
     sim.Unplug();
     EXPECT_EQ(PingValidator(kCom3), 0);
     EXPECT_EQ(PingValidator(30), 0); // no such port
+    EXPECT_TRUE(PortIsFree());
+}
+
+// Another protocol's device, or a noisy cable: the line never goes quiet, and after its three
+// attempts the ping says no validator is there.
+TEST(ValidatorPing, LineThatNeverGoesQuietIsNoValidator) {
+    devsim::PortsDirectory ports;
+    devsim::NoisyLine line(ports, "COM3");
+    EXPECT_EQ(PingValidator(kCom3), 0);
+    EXPECT_TRUE(line.HostWroteOnly({2, 0, 1, 192, 61}, 3, 20000)); // the build code, asked
     EXPECT_TRUE(PortIsFree());
 }
 
