@@ -38,6 +38,19 @@ bool SumsMatch(const std::vector<std::uint8_t>& frame) {
 
 } // namespace
 
+std::vector<std::uint8_t> DataKeyInfoBytes(std::uint32_t serial, std::uint16_t operatorCode,
+                                           std::uint16_t packedDate, std::uint8_t keyCode) {
+    return {static_cast<std::uint8_t>(serial >> 24),
+            static_cast<std::uint8_t>(serial >> 16),
+            static_cast<std::uint8_t>(serial >> 8),
+            static_cast<std::uint8_t>(serial),
+            static_cast<std::uint8_t>(operatorCode >> 8),
+            static_cast<std::uint8_t>(operatorCode),
+            static_cast<std::uint8_t>(packedDate >> 8),
+            static_cast<std::uint8_t>(packedDate),
+            keyCode};
+}
+
 DataKeySim::DataKeySim(const PortsDirectory& ports, const std::string& comName)
     : device_(ports, comName) {
     SetKeyInfo(1001, 42, static_cast<std::uint16_t>((11 << 9) | (3 << 5) | 5), 7);
@@ -55,15 +68,7 @@ DataKeySim::~DataKeySim() {
 void DataKeySim::SetKeyInfo(std::uint32_t serial, std::uint16_t operatorCode,
                             std::uint16_t packedDate, std::uint8_t keyCode, std::size_t extra) {
     std::lock_guard<std::mutex> hold(mutex_);
-    keyInfo_ = {static_cast<std::uint8_t>(serial >> 24),
-                static_cast<std::uint8_t>(serial >> 16),
-                static_cast<std::uint8_t>(serial >> 8),
-                static_cast<std::uint8_t>(serial),
-                static_cast<std::uint8_t>(operatorCode >> 8),
-                static_cast<std::uint8_t>(operatorCode),
-                static_cast<std::uint8_t>(packedDate >> 8),
-                static_cast<std::uint8_t>(packedDate),
-                keyCode};
+    keyInfo_ = DataKeyInfoBytes(serial, operatorCode, packedDate, keyCode);
     for (std::size_t i = 0; i < extra; ++i) {
         keyInfo_.push_back(static_cast<std::uint8_t>(0xE0 + i));
     }
@@ -114,9 +119,15 @@ void DataKeySim::InjectFault(DataKeyFault fault, int times, int skip) {
     faults_[fault] = FaultPlan{times, skip};
 }
 
+void DataKeySim::SpareKeyInfoFromFaults(bool spare) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    spareKeyInfo_ = spare;
+}
+
 void DataKeySim::ClearFaults() {
     std::lock_guard<std::mutex> hold(mutex_);
     faults_.clear();
+    spareKeyInfo_ = false;
     present_ = true;
 }
 
@@ -144,6 +155,36 @@ void DataKeySim::WaitWhileHeld(std::unique_lock<std::mutex>& hold) {
     framesChanged_.notify_all();
     framesChanged_.wait(hold, [this] { return !holdAnswers_; });
     answerHeld_ = false;
+}
+
+DataKeyContents DataKeySim::PutIn(DataKeyContents other) {
+    DataKeyContents out{std::move(keyInfo_), std::move(audit_)};
+    keyInfo_ = std::move(other.info);
+    audit_ = std::move(other.audit);
+    transfer_.reset(); // the key put in knows nothing of the one taken out
+    present_ = true;
+    return out;
+}
+
+DataKeyContents DataKeySim::SwapKey(DataKeyContents other) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return PutIn(std::move(other));
+}
+
+DataKeyContents DataKeySim::Contents() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return {keyInfo_, audit_};
+}
+
+void DataKeySim::SwapKeyAt(const std::vector<std::uint8_t>& frame, std::size_t count,
+                           DataKeyContents other, bool beforeIt) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    swap_ = PlannedSwap{frame, count, std::move(other), beforeIt};
+}
+
+int DataKeySim::KeysSwapped() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return keysSwapped_;
 }
 
 void DataKeySim::SetByteGap(std::uint32_t ms) {
@@ -185,6 +226,9 @@ bool DataKeySim::WaitHostFrame(const std::vector<std::uint8_t>& frame, std::size
 }
 
 bool DataKeySim::Take(DataKeyFault fault) {
+    if (spareKeyInfo_ && keyInfoFrame_) {
+        return false;
+    }
     auto it = faults_.find(fault);
     if (it == faults_.end()) {
         return false;
@@ -249,15 +293,28 @@ void DataKeySim::OnBytes(const std::uint8_t* data, std::size_t len) {
         input_.erase(input_.begin(), input_.begin() + length);
         frames_.push_back({true, frame});
         framesChanged_.notify_all();
-        Handle(frame);
+        const bool swapNow = swap_ && swap_->frame == frame && --swap_->count == 0;
+        if (!swapNow) {
+            Handle(frame);
+        } else {
+            if (!swap_->beforeIt) {
+                Handle(frame);
+            }
+            PutIn(std::move(swap_->other));
+            swap_.reset();
+            ++keysSwapped_;
+        }
     }
 }
 
 void DataKeySim::Handle(const std::vector<std::uint8_t>& frame) {
+    const std::uint8_t type = frame[1];
+    keyInfoFrame_ = type == kRead                 ? frame[2] == 2
+                    : type == kYes || type == kNo ? transfer_ && transfer_->keyInfo
+                                                  : false;
     if (!present_ || Take(DataKeyFault::Silence)) {
         return;
     }
-    const std::uint8_t type = frame[1];
     if (type == kYes || type == kNo) {
         if (!SumsMatch(frame) || !transfer_) {
             return;
@@ -333,6 +390,7 @@ void DataKeySim::HandleRead(std::uint8_t command) {
         return;
     }
     Transfer t;
+    t.keyInfo = command == 2;
     t.data = command == 1 ? audit_ : keyInfo_;
     t.announced = announced_.value_or(static_cast<std::uint32_t>(t.data.size()));
     if (t.data.size() > t.announced) {

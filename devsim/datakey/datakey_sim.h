@@ -33,6 +33,18 @@ enum class DataKeyFault {
     AnswerLost,       // a write is carried out, but its answer is lost on the line
 };
 
+// What a key holds: its information (9 bytes or more, as SetKeyInfo lays them out) and its
+// audit memory. Another key to put in the reader.
+struct DataKeyContents {
+    std::vector<std::uint8_t> info;
+    std::vector<std::uint8_t> audit;
+    bool operator==(const DataKeyContents&) const = default;
+};
+
+// The key information's bytes: serial, operator, packed date and key code, big-endian.
+std::vector<std::uint8_t> DataKeyInfoBytes(std::uint32_t serial, std::uint16_t operatorCode,
+                                           std::uint16_t packedDate, std::uint8_t keyCode);
+
 struct DataKeyFrame {
     bool fromHost = false;
     std::vector<std::uint8_t> bytes;
@@ -71,9 +83,24 @@ public:
 
     // Spoils the next `times` occasions of the fault (kAlways: all), after `skip` of them.
     void InjectFault(DataKeyFault fault, int times = 1, int skip = 0);
+    // While on, the faults leave the reads of the key information alone (a host that reads
+    // which key is there, and its polls, find the key) and spoil only the audit memory's reads
+    // and the writes: a key whose memory or writes fail.
+    void SpareKeyInfoFromFaults(bool spare);
     void ClearFaults();
     // The key is pulled out (answers nothing) or put back.
     void SetPresent(bool present);
+    // The key in the reader is taken out and `other` put in; returns the key taken out.
+    DataKeyContents SwapKey(DataKeyContents other);
+    // What the key in the reader holds.
+    DataKeyContents Contents() const;
+    // The key is swapped for `other` at the host's `count`-th frame equal to `frame` from now:
+    // with `beforeIt` the key is taken out before that frame arrives (no key gets it), else
+    // once it has handled the frame; either way `other` is in before the host's next frame.
+    void SwapKeyAt(const std::vector<std::uint8_t>& frame, std::size_t count, DataKeyContents other,
+                   bool beforeIt);
+    // Keys swapped by SwapKeyAt so far.
+    int KeysSwapped() const;
     // Sends every byte on its own with this gap.
     void SetByteGap(std::uint32_t ms);
     // While on, the key carries out a write frame and keeps its answer back until the hold
@@ -95,6 +122,7 @@ public:
 
 private:
     struct Transfer {
+        bool keyInfo = false; // else the audit memory
         std::vector<std::uint8_t> data;
         std::uint32_t announced = 0;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> packets; // offset, count
@@ -106,6 +134,12 @@ private:
         int times;
         int skip;
     };
+    struct PlannedSwap {
+        std::vector<std::uint8_t> frame;
+        std::size_t count = 0;
+        DataKeyContents other;
+        bool beforeIt = false;
+    };
 
     void OnBytes(const std::uint8_t* data, std::size_t len);
     // Under `hold` (of mutex_): waits while answers are held.
@@ -113,6 +147,8 @@ private:
     // Length of the host frame at the start of the input, 0 while incomplete.
     std::size_t FrameLength() const;
     void Handle(const std::vector<std::uint8_t>& frame);
+    // Under mutex_: the key in the reader becomes `other`, with nothing under way.
+    DataKeyContents PutIn(DataKeyContents other);
     void HandleWrite(const std::vector<std::uint8_t>& frame);
     void HandleRead(std::uint8_t command);
     // The success answer to a write that was carried out (unless it is lost).
@@ -135,6 +171,10 @@ private:
     Order order_ = Order::Forward;
     std::optional<Transfer> transfer_;
     std::map<DataKeyFault, FaultPlan> faults_;
+    std::optional<PlannedSwap> swap_;
+    bool spareKeyInfo_ = false;
+    bool keyInfoFrame_ = false; // the frame handled now belongs to a read of the key information
+    int keysSwapped_ = 0;
     bool present_ = true;
     bool holdAnswers_ = false;
     bool answerHeld_ = false;

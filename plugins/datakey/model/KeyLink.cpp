@@ -79,46 +79,94 @@ std::optional<HJKeyInfo> CKeyLink::ReadKeyInfo() {
     return info;
 }
 
-WriteOutcome CKeyLink::WriteKeySettings(const HJKeyInfo& settings) {
-    ReopenIfLastFailed();
-    const WriteOutcome outcome = manager_->WriteKeySettings(
-        settings.serialNumber, settings.operatorCode, settings.keyDate, settings.keyCode);
-    Note(outcome == WriteOutcome::Confirmed);
-    return outcome;
+KeyCheck CKeyLink::CheckKey(std::uint32_t asked) {
+    KeyCheck check;
+    HJKeyInfo info;
+    if (manager_->ReadKeyInfo(info)) {
+        check.found = info;
+        check.status =
+            info.serialNumber == asked ? KeyCheck::Status::Asked : KeyCheck::Status::Other;
+    }
+    return check;
 }
 
-AuditDownload CKeyLink::DownloadAuditImage() {
+KeyWrite
+CKeyLink::WriteChecked(std::uint32_t asked,
+                       const std::function<WriteOutcome(const std::function<bool()>&)>& write) {
     ReopenIfLastFailed();
+    // One transaction from the check to the last frame: nothing else reaches the key between.
+    std::lock_guard<platform::CCriticalSection> hold(port_->lock);
+    KeyWrite result;
+    result.key = CheckKey(asked);
+    if (!Note(result.key.status != KeyCheck::Status::NoAnswer) ||
+        result.key.status != KeyCheck::Status::Asked) {
+        return result;
+    }
+    // A frame goes out again only when its answer was missing or unclear: the key may have
+    // been pulled out meanwhile, and another put in.
+    const auto stillAsked = [&] {
+        result.key = CheckKey(asked);
+        return result.key.status == KeyCheck::Status::Asked;
+    };
+    result.outcome = write(stillAsked);
+    Note(result.outcome == WriteOutcome::Confirmed);
+    return result;
+}
+
+KeyWrite CKeyLink::WriteKeySettings(std::uint32_t asked, const HJKeyInfo& settings) {
+    return WriteChecked(asked, [&](const std::function<bool()>& mayResend) {
+        return manager_->WriteKeySettings(settings.serialNumber, settings.operatorCode,
+                                          settings.keyDate, settings.keyCode, mayResend);
+    });
+}
+
+AuditDownload CKeyLink::DownloadAuditImage(std::uint32_t asked) {
+    ReopenIfLastFailed();
+    std::lock_guard<platform::CCriticalSection> hold(port_->lock);
     AuditDownload result;
+    const KeyCheck before = CheckKey(asked);
+    if (!Note(before.status != KeyCheck::Status::NoAnswer)) {
+        result.status = AuditDownload::Status::NoAnswer;
+        return result;
+    }
+    result.key = before.found;
+    if (before.status != KeyCheck::Status::Asked) {
+        result.status = AuditDownload::Status::OtherKey;
+        return result;
+    }
     std::uint32_t length = 0;
     if (!Note(manager_->ReadAuditImageLength(length))) {
         result.status = AuditDownload::Status::NoAnswer;
         return result;
     }
-    if (length == 0) {
-        result.status = AuditDownload::Status::Empty;
-        return result;
+    if (length != 0) {
+        // Room for one byte more than announced; the image is cut to what arrived.
+        result.image.assign(static_cast<std::size_t>(length) + 1, 0);
+        std::uint32_t got = 0;
+        if (!Note(manager_->ReadAuditImage(result.image.data(), length + 1, got))) {
+            result.image.clear();
+            result.status = AuditDownload::Status::Failed;
+            return result;
+        }
+        result.image.resize(got);
     }
-    // Room for one byte more than announced; the image is cut to what arrived.
-    result.image.assign(static_cast<std::size_t>(length) + 1, 0);
-    std::uint32_t got = 0;
-    if (!Note(manager_->ReadAuditImage(result.image.data(), length + 1, got))) {
+    // A key swapped during the transfer may have sent some of it, or all: what was read is
+    // the asked key's only when that key is still the one in the reader.
+    const KeyCheck after = CheckKey(asked);
+    Note(after.status != KeyCheck::Status::NoAnswer);
+    if (after.status != KeyCheck::Status::Asked) {
         result.image.clear();
-        result.status = AuditDownload::Status::Failed;
+        result.status = AuditDownload::Status::KeyLeft;
         return result;
     }
-    result.image.resize(got);
-    result.status = AuditDownload::Status::Read;
+    result.status = length == 0 ? AuditDownload::Status::Empty : AuditDownload::Status::Read;
     return result;
 }
 
-WriteOutcome CKeyLink::EraseAuditData() {
-    ReopenIfLastFailed();
-    std::lock_guard<platform::CCriticalSection> hold(port_->lock);
-    const WriteOutcome outcome =
-        protocol_->WriteCommand(kEraseAuditData, nullptr, 0, kEraseParameter);
-    Note(outcome == WriteOutcome::Confirmed);
-    return outcome;
+KeyWrite CKeyLink::EraseAuditData(std::uint32_t asked) {
+    return WriteChecked(asked, [&](const std::function<bool()>& mayResend) {
+        return protocol_->WriteCommand(kEraseAuditData, nullptr, 0, kEraseParameter, mayResend);
+    });
 }
 
 } // namespace tallivon

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,16 +22,41 @@ class CHJProtocolManager;
 // path. 1 when a key answered, else 0.
 int PingKey(std::uint8_t portIndex);
 
+// Which key a command found in the reader, against the key it was asked for (by serial
+// number: the key the window showed when the user asked).
+struct KeyCheck {
+    enum class Status {
+        Asked,    // the key asked for answered
+        Other,    // another key answered: `found` holds it
+        NoAnswer, // no key answered: pulled out, or the line is silent
+    };
+    Status status = Status::NoAnswer;
+    HJKeyInfo found;
+};
+
+// What a write asked for one key came to.
+struct KeyWrite {
+    // Asked: every frame went to the key asked for. Otherwise the check before a frame found
+    // another key or none, and neither that frame nor any after it was sent.
+    KeyCheck key;
+    // What the frames sent came to: NotSent when the check before the first one stopped it.
+    WriteOutcome outcome = WriteOutcome::NotSent;
+};
+
 // What a download of the audit memory brought.
 struct AuditDownload {
     enum class Status {
-        NoAnswer, // the key did not answer the length request: absent, not empty
+        NoAnswer, // no key answered: absent, not empty
+        OtherKey, // another key answered (`key` holds it): nothing was read
         Empty,    // the key answered that it holds no audit data
         Failed,   // the key announced data but the transfer broke off
+        KeyLeft,  // the key asked for was not in the reader after the transfer: nothing kept
         Read,     // `image` holds the whole audit memory
     };
     Status status = Status::NoAnswer;
     std::vector<std::uint8_t> image;
+    // The key whose audit memory it is (Empty, Read), or the other key found (OtherKey).
+    HJKeyInfo key;
 };
 
 class CKeyLink {
@@ -49,13 +75,20 @@ public:
     // The key's serial number, operator code, date and key code; nothing when it did not
     // answer.
     std::optional<HJKeyInfo> ReadKeyInfo();
+
+    // The commands below are asked for the key of serial number `asked`: each reads which key
+    // is in the reader first and goes on only with that one, holding the port all along. A
+    // write checks the key again before each frame it sends again, so a key put in after the
+    // first frame receives nothing.
+    //
     // Writes serial number, operator code and key code; the key date passed in is the one
     // read, so the write does not change it. Confirmed when the key said it took them.
-    WriteOutcome WriteKeySettings(const HJKeyInfo& settings);
-    // Asks for the length, then for the image itself.
-    AuditDownload DownloadAuditImage();
+    KeyWrite WriteKeySettings(std::uint32_t asked, const HJKeyInfo& settings);
+    // Asks for the length, then for the image itself; then the key is read once more, so that
+    // an image is only ever the asked key's.
+    AuditDownload DownloadAuditImage(std::uint32_t asked);
     // Erases every audit on the key: Confirmed when the key said it did.
-    WriteOutcome EraseAuditData();
+    KeyWrite EraseAuditData(std::uint32_t asked);
     // From now on every exchange fails at once (the window is closing): a worker in the middle
     // of one ends at its next exchange.
     void RefuseExchanges();
@@ -67,6 +100,12 @@ private:
     // of that open shows in the exchange itself.
     void ReopenIfLastFailed();
     bool Note(bool completed);
+    // Reads which key is in the reader (the caller holds the port).
+    KeyCheck CheckKey(std::uint32_t asked);
+    // Runs `write` for the key `asked`, under the port's lock, after a check; `write` hands
+    // its frame layer the check to make before each frame sent again.
+    KeyWrite WriteChecked(std::uint32_t asked,
+                          const std::function<WriteOutcome(const std::function<bool()>&)>& write);
 
     std::unique_ptr<CRS232Handler> port_;
     std::unique_ptr<CHJProtocol> protocol_;

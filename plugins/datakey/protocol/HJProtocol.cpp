@@ -56,7 +56,8 @@ DecodedReply CHJProtocol::CollectReply() {
 }
 
 WriteOutcome CHJProtocol::WriteCommand(std::uint8_t command, const std::uint8_t* data,
-                                       std::uint8_t length, std::uint8_t parameter) {
+                                       std::uint8_t length, std::uint8_t parameter,
+                                       const std::function<bool()>& mayResend) {
     if (data == nullptr) {
         length = 0;
     }
@@ -75,6 +76,9 @@ WriteOutcome CHJProtocol::WriteCommand(std::uint8_t command, const std::uint8_t*
                               : WriteOutcome::Unconfirmed;
     };
     for (;;) {
+        if (sent && mayResend && !mayResend()) {
+            return unconfirmed();
+        }
         // A frame cut short has no check bytes the key could accept: it is not carried out.
         if (!WritePieces(header.data(), header.size()) || !WritePieces(data, length) ||
             !WritePieces(&sums.c1, 1) || !WritePieces(&sums.c2, 1)) {

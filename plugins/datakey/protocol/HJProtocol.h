@@ -11,6 +11,7 @@
 #include "protocol/FrameDecode.h"
 
 #include <cstdint>
+#include <functional>
 
 class CRS232Handler;
 
@@ -41,9 +42,13 @@ public:
     CHJProtocol& operator=(const CHJProtocol&) = delete;
 
     // Sends write frame `command` with `length` data bytes (none when `data` is null) and
-    // `parameter`; Confirmed only when the key answered success.
+    // `parameter`; Confirmed only when the key answered success. Before the frame goes out
+    // again (its answer missing or unclear), `mayResend` is asked, with the lock held: false
+    // ends the write there, with what the frames already sent came to (the key may have been
+    // taken out and another put in: the frame is not for that one).
     WriteOutcome WriteCommand(std::uint8_t command, const std::uint8_t* data, std::uint8_t length,
-                              std::uint8_t parameter);
+                              std::uint8_t parameter,
+                              const std::function<bool()>& mayResend = nullptr);
 
     // Read frame `command`. Without a buffer it only asks for the length and returns it in
     // `length`. With a buffer of `bufferSize` bytes it receives the announced number of bytes

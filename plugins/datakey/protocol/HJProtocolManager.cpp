@@ -34,7 +34,8 @@ bool CHJProtocolManager::ReadKeyInfo(HJKeyInfo& info) {
 
 WriteOutcome CHJProtocolManager::WriteKeySettings(std::uint32_t serialNumber,
                                                   std::uint16_t operatorCode, std::uint16_t keyDate,
-                                                  std::uint8_t keyCode) {
+                                                  std::uint8_t keyCode,
+                                                  const std::function<bool()>& mayResend) {
     HJKeyInfo settings;
     settings.serialNumber = serialNumber;
     settings.operatorCode = operatorCode;
@@ -43,7 +44,8 @@ WriteOutcome CHJProtocolManager::WriteKeySettings(std::uint32_t serialNumber,
     const auto bytes = settings.Encode();
     std::lock_guard<platform::CCriticalSection> hold(port_.lock);
     return protocol_.WriteCommand(kWriteKeySettings, bytes.data(),
-                                  static_cast<std::uint8_t>(bytes.size()), kKeySettingsParameter);
+                                  static_cast<std::uint8_t>(bytes.size()), kKeySettingsParameter,
+                                  mayResend);
 }
 
 bool CHJProtocolManager::ReadAuditImageLength(std::uint32_t& length) {

@@ -7,6 +7,7 @@
 #include "protocol/HJProtocol.h"
 
 #include <cstdint>
+#include <functional>
 
 class CRS232Handler;
 
@@ -28,9 +29,10 @@ public:
     // unchanged) when the transfer failed or the key announced fewer than 9 bytes.
     bool ReadKeyInfo(HJKeyInfo& info);
     // Writes the settings; the caller passes back the key date it read, so it stays.
-    // Confirmed when the key said it took them.
+    // Confirmed when the key said it took them. `mayResend` as for CHJProtocol::WriteCommand.
     WriteOutcome WriteKeySettings(std::uint32_t serialNumber, std::uint16_t operatorCode,
-                                  std::uint16_t keyDate, std::uint8_t keyCode);
+                                  std::uint16_t keyDate, std::uint8_t keyCode,
+                                  const std::function<bool()>& mayResend = nullptr);
     // The length of the audit memory image, without transferring it.
     bool ReadAuditImageLength(std::uint32_t& length);
     // Reads the audit memory image into `buffer` (`bufferSize` bytes); `length` receives the

@@ -59,6 +59,22 @@ constexpr uikit::StringEntry kStrings[] = {
                             "potrebbero essere stati cancellati. Scaricare i dati di audit per "
                             "verificare."},
     {kIdsDumpFilter, "Dump Tallivon (*.dmp)|*.dmp||"},
+    {kIdsOtherKeyNotWritten,
+     "%1 non eseguito: la chiave %2, richiesta, non \u00e8 nel lettore; al suo posto c'\u00e8 la "
+     "chiave %3.\nNon \u00e8 stato scritto nulla su nessuna chiave."},
+    {kIdsOtherKeyNotRead,
+     "%1 non eseguito: la chiave %2, richiesta, non \u00e8 nel lettore; al suo posto c'\u00e8 la "
+     "chiave %3.\nNessun dato di audit letto."},
+    {kIdsNoKeyNotWritten, "%1 non eseguito: la chiave non risponde, non \u00e8 stato scritto "
+                          "nulla. Verificare che la chiave %2 sia inserita e riprovare."},
+    {kIdsKeyLeftDuringWrite,
+     "%1: la chiave %2 \u00e8 uscita dal lettore durante il comando e ora c'\u00e8 la chiave "
+     "%3.\nLa chiave %2 potrebbe aver eseguito il comando o no; sulla chiave %3 non \u00e8 stato "
+     "scritto nulla."},
+    {kIdsKeyLeftDuringDownload,
+     "%1: la chiave %2 \u00e8 uscita dal lettore durante lo scaricamento: nessun dato di audit "
+     "mostrato. Reinserirla e riprovare."},
+    {kIdsAuditDataOfKey, "Dati di audit della chiave %1"},
     {kIdsNotAvailable, "N.D."},
     {kIdsOperator, "Operatore"},
     {kIdsMemoryAllocationError, "Errore di allocazione della memoria!"},

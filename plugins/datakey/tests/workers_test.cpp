@@ -66,7 +66,8 @@ TEST_F(DataKeyWorkers, PollingAndCommandsShareTheKey) {
         ASSERT_TRUE(commands.Run([&] {
             bool ok = false;
             if (token.TakeWithin(std::chrono::seconds(30))) {
-                ok = link->DownloadAuditImage().status == AuditDownload::Status::Read;
+                // The simulator's own key, serial number 1001.
+                ok = link->DownloadAuditImage(1001).status == AuditDownload::Status::Read;
                 token.Release();
             }
             done.set_value(ok);

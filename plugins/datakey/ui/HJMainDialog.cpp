@@ -28,6 +28,7 @@
 #include "model/Config.h"
 #include "model/PollCycle.h"
 #include "platform/user_name.h"
+#include "pluginsupport_ui/CommandName.h"
 #include "pluginsupport_ui/PingDisplay.h"
 #include "pluginsupport_ui/SupportTexts.h"
 #include "ui/CfgDialog.h"
@@ -341,6 +342,12 @@ void CHJMainDialog::ApplyKeyAnswered(const HJKeyInfo& info) {
     if (CommandRunning() || IsClosing()) {
         return; // a command started after this read; the next poll shows the key again
     }
+    if (info.serialNumber != key_.serialNumber) {
+        // Another key in the reader: shown as such, its operator code masked until its own is
+        // typed (the code typed for the key before does not reveal this one's).
+        revealed_ = false;
+        controlsEnabled_ = false;
+    }
     key_ = info;
     ShowKeyStatus(true);
     if (!controlsEnabled_) {
@@ -510,20 +517,23 @@ void CHJMainDialog::OnWriteSettings() {
                                 : static_cast<std::uint16_t>(operatorField_ & 0xFFFF);
     settings.keyDate = key_.keyDate;
     settings.keyCode = static_cast<std::uint8_t>(keyCodeField_);
+    // For the key the window shows: written only while that key is in the reader.
+    const std::uint32_t asked = serialField_;
     HoldForCommand();
     // Its turn comes once the poll cycle has given the key up; a close meanwhile carries the
     // write out first, or says it was not sent.
-    WhenBusTakenForChange(Button(kIdWriteSettings)->text(), [this, settings] {
+    WhenBusTakenForChange(Button(kIdWriteSettings)->text(), [this, settings, asked] {
         SetCommandHeld(false);
         RunCommand(
-            [this, settings]() -> Continuation {
-                const WriteOutcome outcome = link_->WriteKeySettings(settings);
-                return [this, outcome] {
+            [this, settings, asked]() -> Continuation {
+                const KeyWrite write = link_->WriteKeySettings(asked, settings);
+                return [this, asked, write] {
                     // Sent without a confirmation, the settings may be on the key all the same.
-                    Message(this, outcome == WriteOutcome::Confirmed     ? kIdsSettingsChanged
-                                  : outcome == WriteOutcome::Unconfirmed ? kIdsSettingsNotConfirmed
-                                                                         : kIdsSettingsNotChanged);
-                    if (outcome == WriteOutcome::Confirmed) {
+                    SayKeyWrite(
+                        kIdWriteSettings, asked, write,
+                        {kIdsSettingsChanged, kIdsSettingsNotConfirmed, kIdsSettingsNotChanged});
+                    if (write.key.status == KeyCheck::Status::Asked &&
+                        write.outcome == WriteOutcome::Confirmed) {
                         PagesShowDevice(); // the code typed is the key's now
                     }
                     controlsEnabled_ = false; // the next poll shows the key's new values
@@ -546,34 +556,48 @@ void CHJMainDialog::OnDownloadAudit() {
         return; // its buttons are grey: a click queued before they greyed
     }
     UpdateData(true);
+    const std::uint32_t asked = serialField_; // the key the window shows
     HoldForCommand();
     // The grid keeps what it shows until the key has answered: a key that is away has not
     // emptied it. Its turn comes once the poll cycle has given the key up; a close meanwhile
     // drops it (nothing on the key changes).
     ShowProgress(Text(kIdsDownloading));
-    WhenBusTaken([this] {
+    WhenBusTaken([this, asked] {
         SetCommandHeld(false);
-        Download();
+        Download(asked);
     });
 }
 
-void CHJMainDialog::Download() {
+void CHJMainDialog::Download(std::uint32_t asked) {
     const uikit::CUiBridge bridge = Bridge();
     RunCommand(
-        [this, bridge]() -> Continuation {
+        [this, bridge, asked]() -> Continuation {
             auto result = std::make_shared<DownloadResult>();
-            result->download = link_->DownloadAuditImage();
+            result->download = link_->DownloadAuditImage(asked);
             const std::vector<std::uint8_t>& image = result->download.image;
             if (result->download.status == AuditDownload::Status::Read) {
                 bridge.Post([this] { ShowProgress(Text(kIdsParsing)); });
                 result->parsed = ParseAuditImage(image.data(), image.size());
             }
-            return [this, result] {
+            return [this, result, asked] {
                 progress_->clear();
+                const QString command = pluginsupport::CommandName(Button(kIdDownloadAudit));
                 switch (result->download.status) {
                 case AuditDownload::Status::NoAnswer:
                     Message(this, kIdsKeyNotAnswering);
                     controlsEnabled_ = false; // back with the next poll that finds the key
+                    return;
+                case AuditDownload::Status::OtherKey:
+                    uikit::MessageBox(this,
+                                      Text(kIdsOtherKeyNotRead)
+                                          .arg(command, QString::number(asked),
+                                               QString::number(result->download.key.serialNumber)));
+                    controlsEnabled_ = false; // the next poll shows the key that is there
+                    return;
+                case AuditDownload::Status::KeyLeft:
+                    uikit::MessageBox(
+                        this, Text(kIdsKeyLeftDuringDownload).arg(command, QString::number(asked)));
+                    controlsEnabled_ = false;
                     return;
                 case AuditDownload::Status::Failed:
                     // A download that broke off part way keeps the audits shown before it:
@@ -583,10 +607,14 @@ void CHJMainDialog::Download() {
                     return;
                 case AuditDownload::Status::Empty:
                     FreeAuditRecords();
+                    auditKey_ = result->download.key;
+                    ShowAuditOwner();
                     Message(this, kIdsNoAuditData);
                     break;
                 case AuditDownload::Status::Read:
                     FreeAuditRecords();
+                    auditKey_ = result->download.key;
+                    ShowAuditOwner();
                     for (const HJAuditRecord& r : result->parsed.records) {
                         records_.push_back(std::make_unique<HJAuditRecord>(r));
                     }
@@ -612,7 +640,7 @@ void CHJMainDialog::SaveRawDump(const std::vector<std::uint8_t>& image) {
     request.filter = Text(kIdsDumpFilter);
     request.defaultExtension = QStringLiteral("txt");
     request.defaultName =
-        QString::fromStdString(ProposedDumpName(key_.serialNumber, std::time(nullptr)));
+        QString::fromStdString(ProposedDumpName(AuditKey().serialNumber, std::time(nullptr)));
     request.confirmOverwrite = true;
     const std::optional<QString> path = uikit::GetSaveFileName(request);
     if (!path) {
@@ -624,6 +652,9 @@ void CHJMainDialog::SaveRawDump(const std::vector<std::uint8_t>& image) {
 }
 
 void CHJMainDialog::OnResetKey() {
+    // For the key the window shows as the user asks: erased only while that key is in the
+    // reader, whatever key the window shows once the question is answered.
+    const std::uint32_t asked = serialField_;
     if (uikit::MessageBox(this, TallivonResources(), kIdsEraseQuestion,
                           uikit::MsgButtons::OkCancel) != uikit::IDOK) {
         return;
@@ -638,22 +669,53 @@ void CHJMainDialog::OnResetKey() {
     // click on a disabled Cancel would be lost, and the window left open).
     UpdateData(true);
     HoldForCommand();
-    WhenBusTakenForChange(Button(kIdResetKey)->text(), [this] {
+    WhenBusTakenForChange(Button(kIdResetKey)->text(), [this, asked] {
         SetCommandHeld(false);
         RunCommand(
-            [this]() -> Continuation {
-                const WriteOutcome outcome = link_->EraseAuditData();
-                return [this, outcome] {
+            [this, asked]() -> Continuation {
+                const KeyWrite write = link_->EraseAuditData(asked);
+                return [this, asked, write] {
                     // A command that went out without a confirmation may have been carried out
                     // all the same: only one never sent, or refused, left the audits in place.
-                    Message(this, outcome == WriteOutcome::Confirmed     ? kIdsErased
-                                  : outcome == WriteOutcome::Unconfirmed ? kIdsEraseNotConfirmed
-                                                                         : kIdsEraseFailed);
+                    SayKeyWrite(kIdResetKey, asked, write,
+                                {kIdsErased, kIdsEraseNotConfirmed, kIdsEraseFailed});
                     controlsEnabled_ = false;
                 };
             },
             Exchange::Write);
     });
+}
+
+void CHJMainDialog::SayKeyWrite(int button, std::uint32_t asked, const KeyWrite& write,
+                                const WriteTexts& texts) {
+    const QString command = pluginsupport::CommandName(Button(button));
+    const QString askedKey = QString::number(asked);
+    const QString found = QString::number(write.key.found.serialNumber);
+    const bool nothingSent = write.outcome == WriteOutcome::NotSent;
+    if (write.key.status == KeyCheck::Status::Other) {
+        uikit::MessageBox(this, Text(nothingSent ? kIdsOtherKeyNotWritten : kIdsKeyLeftDuringWrite)
+                                    .arg(command, askedKey, found));
+        return;
+    }
+    if (write.key.status == KeyCheck::Status::NoAnswer && nothingSent) {
+        uikit::MessageBox(this, Text(kIdsNoKeyNotWritten).arg(command, askedKey));
+        return;
+    }
+    // The frames went to the key asked for (it may have fallen silent after one went out).
+    Message(this, write.outcome == WriteOutcome::Confirmed     ? texts.confirmed
+                  : write.outcome == WriteOutcome::Unconfirmed ? texts.unconfirmed
+                                                               : texts.notDone);
+}
+
+const HJKeyInfo& CHJMainDialog::AuditKey() const {
+    return auditKey_ ? *auditKey_ : key_;
+}
+
+void CHJMainDialog::ShowAuditOwner() {
+    if (auditKey_) {
+        Group(kIdAuditGroup)
+            ->SetText(Text(kIdsAuditDataOfKey).arg(QString::number(auditKey_->serialNumber)));
+    }
 }
 
 void CHJMainDialog::OnExportAudit() {
@@ -688,10 +750,12 @@ void CHJMainDialog::ExportToChosenFolder(bool all, int row) {
         chosen.push_back(cell->record);
     }
     AuditExportContext context;
-    context.keySerial = key_.serialNumber;
-    context.keyDay = key_.Day();
-    context.keyMonth = key_.Month();
-    context.keyYear = key_.Year();
+    // The key the audits were collected by, whatever key is in the reader now.
+    const HJKeyInfo& collector = AuditKey();
+    context.keySerial = collector.serialNumber;
+    context.keyDay = collector.Day();
+    context.keyMonth = collector.Month();
+    context.keyYear = collector.Year();
     context.extendedEva = tallivonSettings.ExtendedEVA != 0;
     context.currencyFile = currencyFile;
     context.userName = platform::LoginName();
@@ -721,7 +785,7 @@ void CHJMainDialog::ShowAuditReport(int row) {
         return;
     }
     const AuditReportOutcome outcome =
-        WriteAuditReport(reportTemplate, *cell->record, key_.serialNumber,
+        WriteAuditReport(reportTemplate, *cell->record, AuditKey().serialNumber,
                          [](std::uint32_t id) { return TextUtf8(id); });
     switch (outcome.status) {
     case AuditReportOutcome::Status::TemplateMissing:

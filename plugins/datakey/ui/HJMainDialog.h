@@ -142,12 +142,28 @@ private:
     // A command asked for: the controls grey and the window counts the command as running
     // from the click until it has the key.
     void HoldForCommand();
-    // Download Audit once it has the key.
-    void Download();
+    // Download Audit, asked for key `asked`, once it has the key.
+    void Download(std::uint32_t asked);
+    // The outcome texts of a write that reached the key it was asked for.
+    struct WriteTexts {
+        std::uint32_t confirmed;
+        std::uint32_t unconfirmed;
+        std::uint32_t notDone;
+    };
+    // Says what a write that button `button` asked for key `asked` came to: another key or none
+    // found before a frame went out is said as such, else the outcome of the frames sent.
+    void SayKeyWrite(int button, std::uint32_t asked, const KeyWrite& write,
+                     const WriteTexts& texts);
+    // The audit group names the key whose audits the grid shows.
+    void ShowAuditOwner();
+    // The key the records were collected by (the key shown, before any download).
+    const HJKeyInfo& AuditKey() const;
 
     std::unique_ptr<CKeyLink> link_;
 
     HJKeyInfo key_; // from the last successful read
+    // The key whose audit memory the records came from (none before a download).
+    std::optional<HJKeyInfo> auditKey_;
     // Field values exchanged with the controls.
     std::uint32_t serialField_ = 0;
     std::uint32_t operatorField_ = 0;

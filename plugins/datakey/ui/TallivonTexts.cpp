@@ -57,6 +57,18 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsEraseNotConfirmed, "The key did not confirm the erase: the audit data may have been "
                             "erased. Download the audit data to check."},
     {kIdsDumpFilter, kDumpFilter},
+    {kIdsOtherKeyNotWritten, "%1 was not carried out: key %2, which you asked for, is not in the "
+                             "reader; key %3 is there instead.\nNothing was written to any key."},
+    {kIdsOtherKeyNotRead, "%1 was not carried out: key %2, which you asked for, is not in the "
+                          "reader; key %3 is there instead.\nNo audit data were read."},
+    {kIdsNoKeyNotWritten, "%1 was not carried out: the key does not answer, nothing was written. "
+                          "Check that key %2 is plugged in and try again."},
+    {kIdsKeyLeftDuringWrite,
+     "%1: key %2 left the reader during the command and key %3 is there now.\nKey %2 may have "
+     "carried the command out or not; nothing was written to key %3."},
+    {kIdsKeyLeftDuringDownload, "%1: key %2 left the reader during the download: no audit data "
+                                "are shown. Put it back and try again."},
+    {kIdsAuditDataOfKey, "Audit Data of key %1"},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {

@@ -88,6 +88,15 @@ inline constexpr std::uint32_t kIdsEraseNotConfirmed = 61539;
 // Write Settings sent and not confirmed: the key may hold them or not.
 inline constexpr std::uint32_t kIdsSettingsNotConfirmed = 61538;
 inline constexpr std::uint32_t kIdsDumpFilter = 61540;
+// A command asked for one key (by serial number) that found another in the reader, or none,
+// before it sent anything; one that found another before it sent its frame again.
+inline constexpr std::uint32_t kIdsOtherKeyNotWritten = 61541;
+inline constexpr std::uint32_t kIdsOtherKeyNotRead = 61542;
+inline constexpr std::uint32_t kIdsNoKeyNotWritten = 61543;
+inline constexpr std::uint32_t kIdsKeyLeftDuringWrite = 61544;
+inline constexpr std::uint32_t kIdsKeyLeftDuringDownload = 61545;
+// The audit group's caption once a download has shown a key's audits.
+inline constexpr std::uint32_t kIdsAuditDataOfKey = 61546;
 
 // The plug-in's texts: the built-in tables, answered first by a satellite once one is set.
 uikit::CResourceModule& TallivonResources();

@@ -11,6 +11,8 @@
 #include "harness/pty_device.h"
 #include "model/AuditImage.h"
 #include "pluginsupport/BusToken.h"
+#include "protocol/CheckBytes.h"
+#include "protocol/FrameBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,8 @@ using Status = AuditDownload::Status;
 const Bytes kEraseFrame{0x80, 0x33, 0x03, 0x00, 0x00, 0xB6, 0x55};
 const Bytes kReadAuditFrame{0x80, 0x32, 0x01, 0xB3, 0xE5};
 const Bytes kAck{0x80, 0x31, 0xB1, 0x31};
+// The simulator's own key: every command of the link is asked for it.
+constexpr std::uint32_t kKeyA = 1001;
 
 Bytes ThreeAudits() {
     return devsim::BuildAuditMemory(
@@ -69,7 +73,7 @@ protected:
 TEST_F(KeyLinkTest, AuditMemoryDownloadsAndDecodes) {
     key->SetAuditMemory(ThreeAudits());
     key->SetPacketOrder(devsim::DataKeySim::Order::Interleaved);
-    const AuditDownload got = link->DownloadAuditImage();
+    const AuditDownload got = link->DownloadAuditImage(kKeyA);
     ASSERT_EQ(got.status, Status::Read);
     EXPECT_EQ(got.image, key->AuditMemory());
     const AuditParseResult result = ParseAuditImage(got.image.data(), got.image.size());
@@ -82,7 +86,8 @@ TEST_F(KeyLinkTest, AuditMemoryDownloadsAndDecodes) {
 }
 
 // A key that does not answer is absent, one that answers "no data" is empty, one that breaks
-// off after announcing its data failed: three different things to tell the user.
+// off after announcing its data failed: three different things to tell the user. (The key's
+// information is read first: a fault meant for the audit memory skips that read's packet.)
 TEST_F(KeyLinkTest, DownloadTellsAbsentFromEmptyFromBrokenOff) {
     const struct {
         const char* name;
@@ -90,22 +95,23 @@ TEST_F(KeyLinkTest, DownloadTellsAbsentFromEmptyFromBrokenOff) {
         bool empty;
         DataKeyFault fault;
         int times;
+        int skip;
         Status status;
     } cases[] = {
-        {"silent key", false, false, DataKeyFault::Refuse, 0, Status::NoAnswer},
-        {"refusing key", true, false, DataKeyFault::Refuse, devsim::DataKeySim::kAlways,
+        {"silent key", false, false, DataKeyFault::Refuse, 0, 0, Status::NoAnswer},
+        {"refusing key", true, false, DataKeyFault::Refuse, devsim::DataKeySim::kAlways, 0,
          Status::NoAnswer},
-        {"empty key", true, true, DataKeyFault::Refuse, 0, Status::Empty},
-        {"broken transfer", true, false, DataKeyFault::BadPacket, 6, Status::Failed},
-        {"good key", true, false, DataKeyFault::Refuse, 0, Status::Read},
+        {"empty key", true, true, DataKeyFault::Refuse, 0, 0, Status::Empty},
+        {"broken transfer", true, false, DataKeyFault::BadPacket, 6, 1, Status::Failed},
+        {"good key", true, false, DataKeyFault::Refuse, 0, 0, Status::Read},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         key->ClearFaults();
         key->SetPresent(c.present);
         key->SetAuditMemory(c.empty ? Bytes{} : ThreeAudits());
-        key->InjectFault(c.fault, c.times);
-        const AuditDownload got = link->DownloadAuditImage();
+        key->InjectFault(c.fault, c.times, c.skip);
+        const AuditDownload got = link->DownloadAuditImage(kKeyA);
         EXPECT_EQ(got.status, c.status);
         EXPECT_EQ(got.image.empty(), c.status != Status::Read);
     }
@@ -113,7 +119,7 @@ TEST_F(KeyLinkTest, DownloadTellsAbsentFromEmptyFromBrokenOff) {
 
 TEST_F(KeyLinkTest, EraseAndSettingsTravelAsTheKeyExpects) {
     key->SetAuditMemory(ThreeAudits());
-    ASSERT_EQ(link->EraseAuditData(), WriteOutcome::Confirmed);
+    ASSERT_EQ(link->EraseAuditData(kKeyA).outcome, WriteOutcome::Confirmed);
     EXPECT_EQ(HostFrames(kEraseFrame), 1u);
     EXPECT_TRUE(key->AuditMemory().empty());
 
@@ -122,51 +128,153 @@ TEST_F(KeyLinkTest, EraseAndSettingsTravelAsTheKeyExpects) {
     HJKeyInfo settings = *before;
     settings.operatorCode = 4242;
     settings.serialNumber = 12345678;
-    ASSERT_EQ(link->WriteKeySettings(settings), WriteOutcome::Confirmed);
+    ASSERT_EQ(link->WriteKeySettings(kKeyA, settings).outcome, WriteOutcome::Confirmed);
     const std::optional<HJKeyInfo> after = link->ReadKeyInfo();
     ASSERT_TRUE(after);
     EXPECT_EQ(*after, settings); // the key date stays as it was read
     EXPECT_EQ(key->SettingsWrites(), 1);
 
     key->SetPresent(false);
-    EXPECT_NE(link->EraseAuditData(), WriteOutcome::Confirmed);
+    EXPECT_NE(link->EraseAuditData(settings.serialNumber).outcome, WriteOutcome::Confirmed);
     EXPECT_FALSE(link->ReadKeyInfo());
 }
 
 // An erase the key did not confirm tells whether it could have happened: a command that went
-// out may have been carried out with its answer lost; one never sent, or refused, was not.
+// out may have been carried out with its answer lost; one never sent, or refused, was not. A
+// silent key is found silent by the read of its information that comes first: nothing is sent.
 TEST_F(KeyLinkTest, EraseOutcomeTellsSentFromNotSent) {
+    using KeyStatus = KeyCheck::Status;
     const struct {
         const char* name;
         bool present;
         DataKeyFault fault;
         int times;
+        int skip; // the read of the key's information goes first
         bool unplugged;
         WriteOutcome outcome;
+        KeyStatus key;
         bool erased;
     } cases[] = {
-        {"answered", true, DataKeyFault::Refuse, 0, false, WriteOutcome::Confirmed, true},
-        {"answer lost", true, DataKeyFault::AnswerLost, devsim::DataKeySim::kAlways, false,
-         WriteOutcome::Unconfirmed, true},
-        {"answer lost once", true, DataKeyFault::AnswerLost, 1, false, WriteOutcome::Confirmed,
-         true},
-        {"silent key", false, DataKeyFault::Refuse, 0, false, WriteOutcome::Unconfirmed, false},
-        {"refused", true, DataKeyFault::Refuse, devsim::DataKeySim::kAlways, false,
-         WriteOutcome::Refused, false},
-        {"adapter pulled out", true, DataKeyFault::Refuse, 0, true, WriteOutcome::NotSent, false},
+        {"answered", true, DataKeyFault::Refuse, 0, 0, false, WriteOutcome::Confirmed,
+         KeyStatus::Asked, true},
+        {"answer lost", true, DataKeyFault::AnswerLost, devsim::DataKeySim::kAlways, 0, false,
+         WriteOutcome::Unconfirmed, KeyStatus::Asked, true},
+        {"answer lost once", true, DataKeyFault::AnswerLost, 1, 0, false, WriteOutcome::Confirmed,
+         KeyStatus::Asked, true},
+        {"silent key", false, DataKeyFault::Refuse, 0, 0, false, WriteOutcome::NotSent,
+         KeyStatus::NoAnswer, false},
+        // Refused, and then refusing the read before the frame would go again.
+        {"refused", true, DataKeyFault::Refuse, devsim::DataKeySim::kAlways, 1, false,
+         WriteOutcome::Refused, KeyStatus::NoAnswer, false},
+        {"adapter pulled out", true, DataKeyFault::Refuse, 0, 0, true, WriteOutcome::NotSent,
+         KeyStatus::NoAnswer, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         key->ClearFaults();
         key->SetPresent(c.present);
         key->SetAuditMemory(ThreeAudits());
-        key->InjectFault(c.fault, c.times);
+        key->InjectFault(c.fault, c.times, c.skip);
         if (c.unplugged) {
             ASSERT_TRUE(line->Unplug());
         }
-        EXPECT_EQ(link->EraseAuditData(), c.outcome);
+        const KeyWrite erase = link->EraseAuditData(kKeyA);
+        EXPECT_EQ(erase.outcome, c.outcome);
+        EXPECT_EQ(erase.key.status, c.key);
         EXPECT_EQ(key->AuditMemory().empty(), c.erased);
     }
+}
+
+// The write frame of key settings, as the host sends it.
+Bytes SettingsFrame(const HJKeyInfo& settings) {
+    Bytes frame{kKeyAddress, kFrameWrite, kWriteKeySettings, HJKeyInfo::kWireBytes,
+                kKeySettingsParameter};
+    const auto data = settings.Encode();
+    frame.insert(frame.end(), data.begin(), data.end());
+    const CheckBytes sums = ComputeCheckBytes(frame.data(), frame.size());
+    frame.push_back(sums.c1);
+    frame.push_back(sums.c2);
+    return frame;
+}
+
+// A write asked for key A reaches no other key: neither one put in before the command, nor one
+// put in while the command's frame goes unanswered (A taken out as it arrived), when the frame
+// would go out again.
+TEST_F(KeyLinkTest, AWriteReachesOnlyTheKeyItWasAskedFor) {
+    const devsim::DataKeyContents keyA = key->Contents();
+    const devsim::DataKeyContents keyB{devsim::DataKeyInfoBytes(7000777, 1111, 0x1E22, 5),
+                                       ThreeAudits()};
+    const std::optional<HJKeyInfo> a = link->ReadKeyInfo();
+    ASSERT_TRUE(a);
+    HJKeyInfo settings = *a;
+    settings.operatorCode = 4242;
+    const struct {
+        const char* name;
+        bool erase;
+        bool atResend;
+    } cases[] = {
+        {"erase, B in before", true, false},
+        {"erase, B in before the frame goes again", true, true},
+        {"settings, B in before", false, false},
+        {"settings, B in before the frame goes again", false, true},
+    };
+    int swaps = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key->SwapKey(keyA);
+        if (c.atResend) {
+            key->SwapKeyAt(c.erase ? kEraseFrame : SettingsFrame(settings), 1, keyB, true);
+        } else {
+            key->SwapKey(keyB);
+        }
+        const int writesBefore = key->Erasures() + key->SettingsWrites();
+        const KeyWrite write =
+            c.erase ? link->EraseAuditData(kKeyA) : link->WriteKeySettings(kKeyA, settings);
+        EXPECT_EQ(key->KeysSwapped(), c.atResend ? ++swaps : swaps);
+        EXPECT_TRUE(key->Contents() == keyB) << "key B was changed";
+        EXPECT_EQ(key->Erasures() + key->SettingsWrites(), writesBefore);
+        // Said as another key, found before the first frame or before the frame went again.
+        EXPECT_EQ(write.key.status, KeyCheck::Status::Other);
+        EXPECT_EQ(write.key.found.serialNumber, 7000777u);
+        EXPECT_EQ(write.outcome, c.atResend ? WriteOutcome::Unconfirmed : WriteOutcome::NotSent);
+    }
+}
+
+// A download asked for key A brings A's audit memory only: another key in the reader before
+// it is named and nothing is read; one put in once A was checked (its memory then read in A's
+// place) is found by the check after the transfer, and nothing read is kept.
+TEST_F(KeyLinkTest, ADownloadBringsOnlyTheAskedKeysAudits) {
+    const devsim::DataKeyContents keyA{key->Contents().info, ThreeAudits()};
+    const devsim::DataKeyContents keyB{devsim::DataKeyInfoBytes(7000777, 1111, 0x1E22, 5),
+                                       devsim::BuildAuditMemory({devsim::SampleAudit(8, 2)})};
+    const struct {
+        const char* name;
+        bool swapBefore;
+        bool swapAfterCheck; // after the second acknowledge: the check's read has ended
+        Status status;
+        std::uint32_t named;
+    } cases[] = {
+        {"A throughout", false, false, Status::Read, kKeyA},
+        {"B in before", true, false, Status::OtherKey, 7000777},
+        {"B in once A was checked", false, true, Status::KeyLeft, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        key->SwapKey(keyA);
+        if (c.swapBefore) {
+            key->SwapKey(keyB);
+        }
+        if (c.swapAfterCheck) {
+            key->SwapKeyAt(kAck, 2, keyB, false);
+        }
+        const AuditDownload got = link->DownloadAuditImage(kKeyA);
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.image, c.status == Status::Read ? keyA.audit : Bytes{});
+        if (c.named != 0) {
+            EXPECT_EQ(got.key.serialNumber, c.named);
+        }
+    }
+    EXPECT_EQ(key->KeysSwapped(), 1);
 }
 
 // Records what the poll cycle reported.
@@ -232,16 +340,17 @@ TEST_F(KeyLinkTest, DownloadAfterAnInterruptedOneSucceedsAtTheFirstTry) {
         SCOPED_TRACE(c.name);
         key->ClearFrames();
         key->SetAuditMemory(ThreeAudits());
-        // The line breaks while the key sends its packets: after the third acknowledge.
+        // The line breaks while the key sends its packets: after the third acknowledge of the
+        // transfer (the read of the key's information before it has two).
         std::thread breaker([&] {
-            key->WaitHostFrame(kAck, 3, 10000);
+            key->WaitHostFrame(kAck, 5, 10000);
             if (c.unplug) {
                 line->Unplug();
             } else {
                 line->SetSilent(true);
             }
         });
-        const AuditDownload interrupted = link->DownloadAuditImage();
+        const AuditDownload interrupted = link->DownloadAuditImage(kKeyA);
         breaker.join();
         EXPECT_NE(interrupted.status, Status::Read);
         if (c.pollBetween) {
@@ -258,7 +367,7 @@ TEST_F(KeyLinkTest, DownloadAfterAnInterruptedOneSucceedsAtTheFirstTry) {
             EXPECT_EQ(sink.answered.size(), before + 1);
         }
 
-        const AuditDownload next = link->DownloadAuditImage();
+        const AuditDownload next = link->DownloadAuditImage(kKeyA);
         EXPECT_EQ(next.status, Status::Read);
         EXPECT_EQ(next.image, key->AuditMemory());
     }

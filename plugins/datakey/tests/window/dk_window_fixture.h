@@ -22,6 +22,7 @@
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
 #include "ui/HJMainDialog.h"
+#include "ui/PathDialog.h"
 #include "ui/TallivonTexts.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
@@ -32,6 +33,22 @@ namespace dktest {
 inline bool WaitFor(const std::function<bool()>& done) {
     return window_test::WaitFor(done, 30000);
 }
+
+// Types `path` into every folder chooser and presses OK.
+class FolderChoice {
+public:
+    explicit FolderChoice(QString path)
+        : previous_(tallivon::CPathDialog::SetHook([this, path](tallivon::CPathDialog& d) {
+              ++shown;
+              d.PathEdit()->setText(path);
+              d.OkButton()->click();
+          })) {}
+    ~FolderChoice() { tallivon::CPathDialog::SetHook(previous_); }
+    int shown = 0;
+
+private:
+    tallivon::CPathDialog::Hook previous_;
+};
 
 struct ReleaseCounter {
     static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }

@@ -27,6 +27,7 @@
 #include "uikit/test/screenshot.h"
 
 using namespace tallivon;
+using dktest::FolderChoice;
 using dktest::kKeySerial;
 using dktest::kOperator;
 using dktest::WaitFor;
@@ -69,22 +70,6 @@ public:
 
 private:
     uikit::FileDialogHook previous_;
-};
-
-// Types `path` into every folder chooser and presses OK.
-class FolderChoice {
-public:
-    explicit FolderChoice(QString path)
-        : previous_(CPathDialog::SetHook([this, path](CPathDialog& d) {
-              ++shown;
-              d.PathEdit()->setText(path);
-              d.OkButton()->click();
-          })) {}
-    ~FolderChoice() { CPathDialog::SetHook(previous_); }
-    int shown = 0;
-
-private:
-    CPathDialog::Hook previous_;
 };
 
 } // namespace
@@ -211,6 +196,7 @@ TEST_F(MainDialogTest, FailedWriteSaysSo) {
         Open();
         boxes.Clear();
         const int writesBefore = key.SettingsWrites();
+        key.SpareKeyInfoFromFaults(true); // the key is found: its write fails
         key.InjectFault(c.fault, devsim::DataKeySim::kAlways);
         Command(kIdWriteSettings);
         EXPECT_EQ(boxes.Texts(), (std::vector<QString>{c.said}));
@@ -302,6 +288,7 @@ TEST_F(MainDialogTest, DownloadShowsItsProgressAndAFailedOneKeepsTheGrid) {
 
     // Slow bytes: the window keeps painting and shows what it does meanwhile.
     key.SetByteGap(1);
+    key.SpareKeyInfoFromFaults(true); // the key is found: its audits do not come
     key.InjectFault(devsim::DataKeyFault::BadPacket, devsim::DataKeySim::kAlways);
     QString shown;
     ASSERT_TRUE(WaitFor([&] {
@@ -402,6 +389,7 @@ TEST_F(MainDialogTest, FailedDownloadSaysSo) {
     const QString firstDate = Cell(1, 0);
     const QString lastCount = Cell(3, 2);
     boxes.Clear();
+    key.SpareKeyInfoFromFaults(true); // the key is found: its audits do not come
     key.InjectFault(devsim::DataKeyFault::BadPacket, devsim::DataKeySim::kAlways);
     Command(kIdDownloadAudit);
     EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"Download Failed!"}));
@@ -444,8 +432,10 @@ TEST_F(MainDialogTest, ConfirmedResetWaitsForThePollAndSaysItsOutcome) {
     };
     const Case cases[] = {
         {"answering", true, false, true, "The audit data on the key have been erased."},
-        // The command went out and no answer came: the key may have erased or not.
-        {"silent", false, false, false, notConfirmed},
+        // No key answers when the erase has its turn: nothing is sent, and the user is told.
+        {"silent", false, false, false,
+         "Reset Key was not carried out: the key does not answer, nothing was written. Check "
+         "that key 3000123 is plugged in and try again."},
         {"answer_lost", true, true, true, notConfirmed},
     };
     for (const Case& c : cases) {
@@ -748,8 +738,8 @@ TEST_F(MainDialogTest, HostClosingDuringACommandStopsAReadAndLetsAWriteEnd) {
 namespace {
 
 // The erase is confirmed and the window closed while it waits for the poll, and the key has
-// gone meanwhile and never answers again: the window still goes, having said that the erase
-// was not confirmed, and gives the connection back once.
+// gone meanwhile and never answers again: the window still goes, having said that no key
+// answered and nothing was sent, and gives the connection back once.
 TEST_F(MainDialogTest, AResetConfirmedBeforeTheCloseOnAKeyThatNeverAnswersSaysSoAndTheWindowGoes) {
     key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
     Open();
@@ -767,8 +757,8 @@ TEST_F(MainDialogTest, AResetConfirmedBeforeTheCloseOnAKeyThatNeverAnswersSaysSo
     EXPECT_EQ(key.Erasures(), erasedBefore);
     ASSERT_EQ(boxes.Texts().size(), 2u);
     EXPECT_EQ(boxes.Texts().at(1),
-              "The key did not confirm the erase: the audit data may have been erased. Download "
-              "the audit data to check.");
+              "Reset Key was not carried out: the key does not answer, nothing was written. "
+              "Check that key 3000123 is plugged in and try again.");
     EXPECT_EQ(released.calls - releasedBefore, 1);
 }
 
