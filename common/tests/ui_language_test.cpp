@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/registry.h"
+#include "testsupport/Fifo.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
@@ -205,6 +206,47 @@ TEST(UiLanguageTest, PluginWithoutModuleNameUsesItsFixedNameInTheProgramFolder) 
     EXPECT_EQ(plugin.SatellitePath(), folder.File("PanTegra-QV4HDDEU.so"));
     // No module name: no help file either.
     EXPECT_FALSE(plugin.InstallHelpFile());
+}
+
+// A satellite that cannot be loaded whole (cut short by an interrupted copy or a full disk, or
+// a FIFO in its place) is passed over like a missing one, in the host and in a plug-in: the next
+// language with a satellite is used and the program goes on.
+TEST(UiLanguageTest, ASatelliteThatCannotBeLoadedWholeIsPassedOver) {
+    const std::uintmax_t whole = fs::file_size(SAT_ITA);
+    const struct {
+        const char* what;
+        bool plugin;
+        std::uintmax_t cutTo; // 0: a FIFO instead
+    } cases[] = {
+        {"host, cut to a third", false, whole / 3},        {"host, cut to 6000 bytes", false, 6000},
+        {"host, section table cut off", false, whole - 1}, {"host, a FIFO", false, 0},
+        {"plug-in, cut to half", true, whole / 2},         {"plug-in, a FIFO", true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramFolder folder;
+        const std::string stem = c.plugin ? "PanTegra-Tolvane" : "pantegra";
+        const std::string italian = folder.File(stem + "ITA.so");
+        if (c.cutTo == 0) {
+            ASSERT_TRUE(testsupport::MakeFifo(italian));
+        } else {
+            ASSERT_LT(c.cutTo, whole);
+            fs::copy_file(SAT_ITA, italian);
+            fs::resize_file(italian, c.cutTo);
+        }
+        folder.Install(stem, "DEU");
+        ASSERT_TRUE(
+            Registry::SetDword(Hive::CurrentUser, pantegra::kHostProfileKey, "LanguageId", 0x0410));
+        const EnvironmentLanguages env{0x0407, 0, 0, 0};
+        CUiLanguage language(c.plugin ? PluginOptions(folder, env) : HostOptions(folder, env));
+        if (c.plugin) {
+            language.SetModuleName(folder.File("PanTegra-Tolvane.so"));
+        }
+        EXPECT_TRUE(
+            testsupport::ReturnsWithoutAWriter(italian, [&] { language.SelectStartupLanguage(); }));
+        EXPECT_EQ(language.CurrentLanguage(), 0x0407);
+        EXPECT_EQ(SatelliteSuffix(language), "DEU");
+    }
 }
 
 TEST(UiLanguageTest, SatelliteTextsReplaceTheBuiltInOnesUntilItIsFreed) {

@@ -8,6 +8,10 @@
 #include "harness/pty_device.h"
 #include "host/pantegra_app.h"
 #include "test_hive.h"
+#include "testsupport/Fifo.h"
+#include "testsupport/TempDir.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -95,6 +99,42 @@ TEST_F(PluginRegistry, PluginWithMissingDependencyIsReportedAndStartUpGoesOn) {
     EXPECT_EQ(ui.messages[1], std::string(kExportsMissing) + "Missing Dependency Device");
     EXPECT_EQ(ui.messages[2], kNotAllLinked);
     EXPECT_THAT(Names(app.Devices()), ElementsAre("File Device"));
+}
+
+// A plug-in library cut short (an update that filled the disk) or a FIFO registered in its
+// place cannot be loaded: it is reported like any library that cannot be loaded, and the start
+// goes on with the others.
+TEST(PluginRegistryLoad, PluginThatCannotBeLoadedWholeIsReportedAndStartUpGoesOn) {
+    const std::uintmax_t whole = std::filesystem::file_size(hosttest::kSerial.path);
+    for (const std::uintmax_t cutTo : {whole / 2, whole / 5, std::uintmax_t{0}}) {
+        SCOPED_TRACE(cutTo);
+        hosttest::ResetFixtures();
+        testsupport::TempDir dir;
+        const std::string damaged = dir.File("PanTegra-FixtureSerial.so");
+        if (cutTo == 0) {
+            ASSERT_TRUE(testsupport::MakeFifo(damaged));
+        } else {
+            std::filesystem::copy_file(hosttest::kSerial.path, damaged);
+            std::filesystem::resize_file(damaged, cutTo);
+        }
+        TestHive damagedHive;
+        damagedHive.AddPlugin("SER-Professional-Release", hosttest::kSerial.name, damaged, 1);
+        damagedHive.AddPlugin("FILE-Professional-Release", hosttest::kFile.name,
+                              hosttest::kFile.path, 3);
+        damagedHive.Write();
+        FakeHostUi damagedUi;
+        CPantegraApp damagedApp{damagedUi};
+
+        bool started = false;
+        EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(
+            damaged, [&] { started = damagedApp.LoadRegisteredDevices(); }));
+        EXPECT_TRUE(started);
+        ASSERT_EQ(damagedUi.messages.size(), 3u);
+        EXPECT_THAT(damagedUi.messages[0], HasSubstr(damaged + ": cannot be loaded: "));
+        EXPECT_EQ(damagedUi.messages[1], std::string(kExportsMissing) + "Serial Device");
+        EXPECT_EQ(damagedUi.messages[2], kNotAllLinked);
+        EXPECT_THAT(Names(damagedApp.Devices()), ElementsAre("File Device"));
+    }
 }
 
 TEST_F(PluginRegistry, BadRegistrationValuesAreReportedOneByOne) {

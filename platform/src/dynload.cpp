@@ -1,12 +1,19 @@
 #include "platform/dynload.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+#include "platform/loadable_image.h"
+#include "platform/regular_file.h"
 
 namespace platform {
 
@@ -15,6 +22,29 @@ namespace {
 std::string LastDlError(const std::string& fallback) {
     const char* e = ::dlerror();
     return e != nullptr ? std::string(e) : fallback;
+}
+
+// Why the file at `path` cannot be loaded whole; empty when it can. Looked at through a
+// descriptor opened without waiting (a FIFO without a writer cannot hold the caller) that names
+// a regular file. The system's loader then opens the path again: a file cut short or swapped in
+// that moment is not seen here. Loading the checked descriptor itself (/proc/self/fd/N) would
+// close that gap but give the library that name, and a plug-in finds the libraries and files
+// beside it from the name it was loaded by.
+std::string WholeLibraryProblem(const std::string& path) {
+    CRegularFile file;
+    if (!file.Open(path, O_RDONLY, LinkRule::Follow)) {
+        return file.Refusal() == FileRefusal::NotRegularFile ? "not a regular file"
+                                                             : std::strerror(file.ErrorNumber());
+    }
+    struct stat st {};
+    if (::fstat(file.Fd(), &st) != 0) {
+        return std::strerror(errno);
+    }
+    return LoadableImageProblem(
+        static_cast<std::uint64_t>(st.st_size),
+        [&file](std::uint64_t offset, std::size_t count, std::uint8_t* out) {
+            return file.ReadAt(offset, count, out);
+        });
 }
 
 } // namespace
@@ -37,6 +67,14 @@ bool DynLibrary::Load(const std::string& path) {
         // dlopen(NULL) would hand out the program itself.
         lastError_ = "no library path given";
         return false;
+    }
+    // A name without a folder is searched for by the system's loader among the system's
+    // libraries; a path is the program's own file, checked before it is mapped.
+    if (path.find('/') != std::string::npos) {
+        if (const std::string problem = WholeLibraryProblem(path); !problem.empty()) {
+            lastError_ = path + ": cannot be loaded: " + problem;
+            return false;
+        }
     }
     ::dlerror();
     void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

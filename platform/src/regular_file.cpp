@@ -1,6 +1,7 @@
 #include "platform/regular_file.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +110,25 @@ long CRegularFile::ReadUpTo(void* buffer, std::size_t size) {
         done += static_cast<std::size_t>(n);
     }
     return static_cast<long>(done);
+}
+
+bool CRegularFile::ReadAt(std::uint64_t offset, std::size_t count, void* buffer) const {
+    auto* out = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        if (offset > static_cast<std::uint64_t>(INT64_MAX) - done) {
+            return false;
+        }
+        const ssize_t n = ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 int CRegularFile::Release() {

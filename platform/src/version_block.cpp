@@ -31,43 +31,22 @@ public:
     explicit ModuleFile(const std::string& path) {
         // A FIFO given as a module path cannot hold the caller; a module's name is often a
         // link to its versioned file.
-        CRegularFile file;
         struct stat st {};
-        if (file.Open(path, O_RDONLY, LinkRule::Follow) && ::fstat(file.Fd(), &st) == 0) {
+        if (file_.Open(path, O_RDONLY, LinkRule::Follow) && ::fstat(file_.Fd(), &st) == 0) {
             size_ = static_cast<std::uint64_t>(st.st_size);
-            fd_ = file.Release();
+        } else {
+            file_.Close();
         }
     }
-    ~ModuleFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    ModuleFile(const ModuleFile&) = delete;
-    ModuleFile& operator=(const ModuleFile&) = delete;
 
     // Reads exactly `count` bytes at `offset`; false when they are not all in the file.
     bool Read(std::uint64_t offset, std::uint64_t count, std::uint8_t* out) const {
-        if (fd_ < 0 || offset > size_ || count > size_ - offset) {
-            return false;
-        }
-        std::uint64_t done = 0;
-        while (done < count) {
-            const ssize_t n =
-                ::pread(fd_, out + done, count - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            done += static_cast<std::uint64_t>(n);
-        }
-        return true;
+        return file_.IsOpen() && offset <= size_ && count <= size_ - offset &&
+               file_.ReadAt(offset, static_cast<std::size_t>(count), out);
     }
 
 private:
-    int fd_ = -1;
+    CRegularFile file_;
     std::uint64_t size_ = 0;
 };
 

@@ -1,11 +1,17 @@
 // Loading a real shared library by path, binding its exports, and the dlerror texts.
 #include "platform/dynload.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "testsupport/Fifo.h"
+#include "testsupport/TempDir.h"
+
+namespace fs = std::filesystem;
 using platform::DynLibrary;
+using testing::HasSubstr;
 
 namespace {
 
@@ -58,6 +64,48 @@ TEST(DynLibraryTest, FailedLoadsKeepTheDlerrorText) {
         EXPECT_FALSE(lib.IsLoaded());
         EXPECT_NE(lib.LastError().find(c.expected), std::string::npos) << lib.LastError();
         EXPECT_EQ(lib.Symbol("anything"), nullptr);
+    }
+}
+
+// A library cut short (a copy interrupted, a disk full during an update) is refused before the
+// system maps it: mapped, the end of a segment lies past the end of the file and touching it
+// kills the process. The cuts fall in the header, the segment table, the segments and the section
+// table at the end; the whole copy still loads, so the copying is not what is refused.
+TEST(DynLibraryTest, ALibraryCutShortIsRefusedAndTheProgramGoesOn) {
+    const std::uintmax_t whole = fs::file_size(PLATFORM_TESTLIB);
+    const std::uintmax_t sizes[] = {0, 40, 200, 1000, whole / 3, whole / 2, whole - 1};
+    for (const std::uintmax_t size : sizes) {
+        SCOPED_TRACE(size);
+        testsupport::TempDir dir;
+        const std::string copy = dir.File("platform-testlib.so");
+        fs::copy_file(PLATFORM_TESTLIB, copy);
+        fs::resize_file(copy, size);
+        DynLibrary lib;
+        EXPECT_FALSE(lib.Load(copy));
+        EXPECT_FALSE(lib.IsLoaded());
+        EXPECT_THAT(lib.LastError(), HasSubstr(copy + ": cannot be loaded: "));
+    }
+    testsupport::TempDir dir;
+    const std::string copy = dir.File("platform-testlib.so");
+    fs::copy_file(PLATFORM_TESTLIB, copy);
+    DynLibrary lib;
+    ASSERT_TRUE(lib.Load(copy)) << lib.LastError();
+    lib.Unload();
+}
+
+// A FIFO, a folder or a device named as a library is no library: refused at once, without
+// waiting for a writer or reading the device.
+TEST(DynLibraryTest, WhatIsNoRegularFileIsRefusedAtOnce) {
+    testsupport::TempDir dir;
+    const std::string fifo = dir.File("PanTegra-FifoITA.so");
+    ASSERT_TRUE(testsupport::MakeFifo(fifo));
+    for (const std::string& path : {fifo, dir.Path(), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        DynLibrary lib;
+        bool loaded = true;
+        EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(fifo, [&] { loaded = lib.Load(path); }));
+        EXPECT_FALSE(loaded);
+        EXPECT_THAT(lib.LastError(), HasSubstr(path + ": cannot be loaded: not a regular file"));
     }
 }
 

@@ -2,6 +2,9 @@
 // Device with the device and the connection both named calls Device_StartDialog without a ping
 // before it: the plug-in's window must still come up started, in the language the user chose in
 // the host (Italian here, from the satellite beside the plug-in), with its device read.
+// A language chosen in the host's menu while the program runs takes effect at the next start
+// only: a plug-in whose window is first asked for after the choice still speaks the language the
+// program started in.
 // Each case runs in a child process of its own, so that the plug-in is loaded fresh and nothing
 // of it has run before the window is asked for.
 #include <gtest/gtest.h>
@@ -19,6 +22,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 
@@ -50,6 +55,7 @@ namespace {
 using platform::Hive;
 using platform::Registry;
 
+constexpr std::uint32_t kEnglish = 0x0409;
 constexpr std::uint32_t kItalian = 0x0410;
 
 // What a case starts on: its simulated devices (kept alive for the case) and, for a plug-in
@@ -61,13 +67,25 @@ struct Scene {
     std::optional<QString> chosenFile;
 };
 
+// What the window shows in one language.
+struct WindowTexts {
+    const char* readyLabel; // once it has read its device
+    const char* cancel;     // the window's Cancel
+};
+
 struct FirstStartCase {
     const char* name;
     const char* plugin;     // the plug-in's file name
     const char* connection; // named in Connect New Device
     std::function<void(Scene&)> prepare;
-    const char* readyLabel; // the window shows it once it has read its device, in Italian
-    const char* cancel;     // the window's Cancel in Italian
+    WindowTexts italian;
+    WindowTexts english;
+};
+
+// How the program's language came about.
+enum class Session {
+    StartedInItalian,       // Italian stored before the start
+    ItalianChosenInTheMenu, // English stored; Italian chosen in the menu after the start
 };
 
 void PrintTo(const FirstStartCase& c, std::ostream* out) {
@@ -110,22 +128,66 @@ void PrepareChangeGiver(Scene& s) {
 }
 
 const FirstStartCase kCases[] = {
-    {"Validator", "PanTegra-QV4HD.so", "COM3", PrepareValidator, "Ping OK", "&Annulla"},
-    {"MdbInterface", "PanTegra-TQ3-MDB.so", "COM3", PrepareMdbInterface, "Ping OK", "Annulla"},
-    {"DataKey", "PanTegra-Tallivon.so", "COM3", PrepareDataKey, "Ping: OK", "Annulla"},
-    {"KeySystem", "PanTegra-Tolvane.so", "COM3", PrepareKeySystem, "Ping: OK", "Annulla"},
-    {"ChangeGiver", "PanTegra-Cambiora.so", "File", PrepareChangeGiver, "Matricola : 123456",
-     "Annulla"},
+    {"Validator",
+     "PanTegra-QV4HD.so",
+     "COM3",
+     PrepareValidator,
+     {"Ping OK", "&Annulla"},
+     {"Ping OK", "&Cancel"}},
+    {"MdbInterface",
+     "PanTegra-TQ3-MDB.so",
+     "COM3",
+     PrepareMdbInterface,
+     {"Ping OK", "Annulla"},
+     {"Ping OK", "Cancel"}},
+    {"DataKey",
+     "PanTegra-Tallivon.so",
+     "COM3",
+     PrepareDataKey,
+     {"Ping: OK", "Annulla"},
+     {"Ping: OK", "Cancel"}},
+    {"KeySystem",
+     "PanTegra-Tolvane.so",
+     "COM3",
+     PrepareKeySystem,
+     {"Ping: OK", "Annulla"},
+     {"Ping: OK", "Cancel"}},
+    {"ChangeGiver",
+     "PanTegra-Cambiora.so",
+     "File",
+     PrepareChangeGiver,
+     {"Matricola : 123456", "Annulla"},
+     {"Serial : 123456", "Cancel"}},
 };
 
 bool WaitFor(const std::function<bool()>& done) {
     return uikit::test::WaitFor(done, 30000);
 }
 
+// Tools > Language > `language` in the program's menu; the restart notice it shows is answered.
+bool ChooseLanguageInTheMenu(pantegra::CMainFrame& frame, const QString& language,
+                             uikit::test::MessageBoxRecorder& boxes) {
+    for (QAction* title : frame.menuBar()->actions()) {
+        if (title->text() == "Tools" && title->menu() != nullptr) {
+            emit title->menu()->aboutToShow();
+        }
+    }
+    QMenu* menu = frame.LanguageMenu();
+    for (QAction* item : menu != nullptr ? menu->actions() : QList<QAction*>()) {
+        if (item->text() == language) {
+            item->trigger();
+            const bool noticed = boxes.Texts() == std::vector<QString>{"Riavviare PanTegra"};
+            boxes.Clear();
+            return noticed;
+        }
+    }
+    return false;
+}
+
 // The child's life: the program starts, the case's device and connection are named in Connect
 // New Device, the window comes up and is closed with its Cancel. The exit code names the first
 // thing that went wrong (0: none).
-int OpenFirst(const FirstStartCase& c, const std::string& work) {
+int OpenFirst(const FirstStartCase& c, Session session, const std::string& work) {
     devsim::PortsDirectory ports;
     Scene scene{ports, work, {}, {}};
     c.prepare(scene);
@@ -141,6 +203,12 @@ int OpenFirst(const FirstStartCase& c, const std::string& work) {
         return 10;
     }
     program.Frame().resize(1200, 860); // room for the whole window in the screenshot
+    const bool italian = session == Session::StartedInItalian;
+    if (!italian && !ChooseLanguageInTheMenu(program.Frame(), "italiano", boxes)) {
+        std::fprintf(stderr, "Italian could not be chosen in the menu\n");
+        return 18;
+    }
+    const WindowTexts& texts = italian ? c.italian : c.english;
     std::string deviceName;
     std::string pluginPath;
     for (const auto& [name, device] : program.App().Devices()) {
@@ -164,25 +232,27 @@ int OpenFirst(const FirstStartCase& c, const std::string& work) {
         return 12;
     }
     QPointer<QWidget> window = windows[0]->widget();
-    if (!hosttest::SpeaksItalian(pluginPath)) {
-        std::fprintf(stderr, "%s did not start in the stored language\n", c.plugin);
+    if (hosttest::SpeaksItalian(pluginPath) != italian) {
+        std::fprintf(stderr, "%s did not start in the language the program started in\n", c.plugin);
         return 13;
     }
     if (!WaitFor([&] {
-            return uikit::test::LabelWithText(window, QString::fromUtf8(c.readyLabel)) != nullptr;
+            return uikit::test::LabelWithText(window, QString::fromUtf8(texts.readyLabel)) !=
+                   nullptr;
         })) {
-        std::fprintf(stderr, "no \"%s\" in the window\n", c.readyLabel);
+        std::fprintf(stderr, "no \"%s\" in the window\n", texts.readyLabel);
         return 17;
     }
     QPushButton* cancel = nullptr;
     if (!WaitFor([&] {
-            cancel = uikit::test::ButtonWithText(window, QString::fromUtf8(c.cancel));
+            cancel = uikit::test::ButtonWithText(window, QString::fromUtf8(texts.cancel));
             return cancel != nullptr && cancel->isEnabled();
         })) {
-        std::fprintf(stderr, "no enabled \"%s\" in the window\n", c.cancel);
+        std::fprintf(stderr, "no enabled \"%s\" in the window\n", texts.cancel);
         return 14;
     }
-    uikit::test::SaveScreenshot(&program.Frame(), QStringLiteral("start_dialog_first_") + c.name);
+    uikit::test::SaveScreenshot(&program.Frame(), QStringLiteral("start_dialog_first_") + c.name +
+                                                      (italian ? "" : "_after_language_choice"));
     if (!boxes.Texts().empty()) {
         std::fprintf(stderr, "message: %s\n", boxes.Texts().front().toStdString().c_str());
         return 15;
@@ -195,7 +265,7 @@ int OpenFirst(const FirstStartCase& c, const std::string& work) {
     return 0;
 }
 
-[[noreturn]] void RunChild(const FirstStartCase& c) {
+[[noreturn]] void RunChild(const FirstStartCase& c, Session session) {
     uikit::test::EnsureApplication();
     int code = 0;
     {
@@ -203,10 +273,10 @@ int OpenFirst(const FirstStartCase& c, const std::string& work) {
         testsupport::ScopedEnv hklm("PANTEGRA_HKLM", PANTEGRA_BUILD_HIVE);
         testsupport::ScopedEnv hkcu("PANTEGRA_HKCU", work.Path() + "/HKCU.reg");
         Registry::SetDword(Hive::CurrentUser, "Software\\Velmora Group\\PanTegra", "LanguageId",
-                           kItalian);
+                           session == Session::StartedInItalian ? kItalian : kEnglish);
         // From a folder that holds no plug-in file: the plug-in finds its own beside it.
         std::filesystem::current_path(work.Path());
-        code = OpenFirst(c, work.Path());
+        code = OpenFirst(c, session, work.Path());
         std::filesystem::current_path("/");
     }
     std::exit(code);
@@ -216,7 +286,13 @@ class StartDialogFirst : public ::testing::TestWithParam<FirstStartCase> {};
 
 TEST_P(StartDialogFirst, WindowComesUpStartedWithoutAPingBeforeIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunChild(GetParam()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunChild(GetParam(), Session::StartedInItalian), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_P(StartDialogFirst, LanguageChosenInTheMenuWaitsForTheNextStart) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunChild(GetParam(), Session::ItalianChosenInTheMenu), ::testing::ExitedWithCode(0),
+                "");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPlugin, StartDialogFirst, ::testing::ValuesIn(kCases),

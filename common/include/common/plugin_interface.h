@@ -39,6 +39,7 @@ typedef std::int32_t (*DeviceUpdateFirmwareFn)(void* hostFrame, std::uint8_t por
                                                ReleaseCallback release, void* releaseArg,
                                                std::uint16_t instanceNumber);
 typedef void (*DeviceChangeFn)(std::uint8_t event);
+typedef void (*PluginStartFn)();
 
 // The exports a plug-in defines. Declaring them here makes a plug-in whose definition
 // differs in any argument fail to compile.
@@ -61,6 +62,12 @@ PANTEGRA_PLUGIN_EXPORT std::int32_t Device_UpdateFirmware(void* hostFrame, std::
                                                           std::uint16_t instanceNumber);
 // Optional: a device arrived (kDeviceArrived) or its removal completed (kDeviceRemoved).
 PANTEGRA_PLUGIN_EXPORT void Device_Change(std::uint8_t event);
+// Optional: called by the host once, as soon as it has bound the plug-in at the program's start.
+// The plug-in starts there (chooses its language, reads its registration), with the program and
+// before the user can change anything in it: a language chosen in the host's menu afterwards
+// waits for the next start in the plug-in as in the host. A plug-in without it starts at the
+// first export the host calls.
+PANTEGRA_PLUGIN_EXPORT void Pantegra_StartPlugin();
 
 } // extern "C"
 
@@ -70,6 +77,7 @@ static_assert(std::is_same_v<decltype(&Device_StartDialog), DeviceStartDialogFn>
 static_assert(std::is_same_v<decltype(&Device_GetDllVersion), DeviceGetDllVersionFn>);
 static_assert(std::is_same_v<decltype(&Device_UpdateFirmware), DeviceUpdateFirmwareFn>);
 static_assert(std::is_same_v<decltype(&Device_Change), DeviceChangeFn>);
+static_assert(std::is_same_v<decltype(&Pantegra_StartPlugin), PluginStartFn>);
 
 namespace pantegra {
 
@@ -78,6 +86,7 @@ inline constexpr const char* kDeviceStartDialogName = "Device_StartDialog";
 inline constexpr const char* kDeviceGetDllVersionName = "Device_GetDllVersion";
 inline constexpr const char* kDeviceUpdateFirmwareName = "Device_UpdateFirmware";
 inline constexpr const char* kDeviceChangeName = "Device_Change";
+inline constexpr const char* kPluginStartName = "Pantegra_StartPlugin";
 
 // Events of Device_Change.
 inline constexpr std::uint8_t kDeviceArrived = 0;

@@ -25,6 +25,10 @@ bool CDeviceEntry::LoadPlugin(const std::string& path, std::string& errorText) {
     startDialog_ = startDialog;
     getDllVersion_ = getDllVersion;
     updateFirmware_ = updateFirmware;
+    // The plug-in starts with the program, in the language the program starts in.
+    if (const auto start = module_.Function<PluginStartFn>(kPluginStartName)) {
+        start();
+    }
     return true;
 }
 

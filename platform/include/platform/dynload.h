@@ -14,7 +14,10 @@ public:
     DynLibrary(DynLibrary&& o) noexcept;
     DynLibrary& operator=(DynLibrary&& o) noexcept;
 
-    // dlopen(RTLD_NOW | RTLD_LOCAL). On failure LastError() holds dlerror()'s text.
+    // dlopen(RTLD_NOW | RTLD_LOCAL). On failure LastError() holds dlerror()'s text, or
+    // "<path>: cannot be loaded: <why>" for a path that names no regular file or a file that
+    // does not hold every segment it declares (platform/loadable_image.h), which is refused
+    // before the system maps it. A name without a '/' is left to the system's search.
     bool Load(const std::string& path);
     void* Symbol(const std::string& name) const; // nullptr when absent (LastError set)
     template <typename F> F Function(const std::string& name) const {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -52,6 +53,9 @@ public:
     // Reads until `size` bytes or the end of the file: the number read, or -1 on an error
     // (ErrorNumber() then says which).
     long ReadUpTo(void* buffer, std::size_t size);
+    // Reads exactly `count` bytes at `offset`, whatever the position; false when they are not all
+    // there or a read fails.
+    bool ReadAt(std::uint64_t offset, std::size_t count, void* buffer) const;
 
     bool IsOpen() const { return fd_ >= 0; }
     int Fd() const { return fd_; }

@@ -26,7 +26,8 @@ public:
     // Loads the library (its own folder is searched for its dependencies through its
     // RUNPATH $ORIGIN) and binds Device_Ping, Device_StartDialog, Device_GetDllVersion and
     // Device_UpdateFirmware, in that order. On failure `errorText` receives the system's
-    // text, the library is freed again and the entry is left unbound.
+    // text, the library is freed again and the entry is left unbound. Once bound, the
+    // plug-in's optional start (Pantegra_StartPlugin) is called.
     bool LoadPlugin(const std::string& path, std::string& errorText);
 
     bool HasPing() const { return ping_ != nullptr; }

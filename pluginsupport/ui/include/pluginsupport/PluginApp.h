@@ -7,6 +7,8 @@
 // The object is built and started by the first export the host calls (StartPlugin), never while
 // the library is being loaded: at that time the globals of the plug-in's other files may not be
 // constructed yet, and a start that wrote them would be undone by their constructors or crash.
+// The host calls the plug-in's start export as soon as it has loaded and bound it, so that the
+// plug-in starts with the program, in the language the program starts in.
 #pragma once
 
 #include <cstddef>
