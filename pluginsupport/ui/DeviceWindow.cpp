@@ -546,8 +546,14 @@ bool CDeviceWindow::OfferDeviceRead(std::function<void()> show) {
     askingOverEdits_ = true;
     readAskedAbout_ = std::move(show);
     const QPointer<CDeviceWindow> alive(this);
-    const bool reread = AskReadOverEdits(this, lostSinceShown_ ? ReadOverEdits::DeviceBack
-                                                               : ReadOverEdits::ReadBack);
+    // Another unit where the pages' own was: said as such, and its values are not the edits'.
+    const QString onLine = UnitOnLine();
+    const bool otherUnit = !pagesUnit_.isEmpty() && !onLine.isEmpty() && onLine != pagesUnit_;
+    const bool reread = AskReadOverEdits(this,
+                                         otherUnit         ? ReadOverEdits::OtherUnit
+                                         : lostSinceShown_ ? ReadOverEdits::DeviceBack
+                                                           : ReadOverEdits::ReadBack,
+                                         {pagesUnit_, onLine});
     if (alive.isNull()) {
         return false;
     }
@@ -574,6 +580,27 @@ bool CDeviceWindow::OfferDeviceRead(std::function<void()> show) {
 void CDeviceWindow::PagesShowDevice() {
     RememberShownValues();
     lostSinceShown_ = false;
+    pagesUnit_ = UnitOnLine();
+}
+
+bool CDeviceWindow::MayWriteToUnitOnLine() {
+    const QPointer<CDeviceWindow> alive(this);
+    for (;;) {
+        const QString onLine = UnitOnLine();
+        if (pagesUnit_.isEmpty() || onLine.isEmpty() || onLine == pagesUnit_) {
+            return true;
+        }
+        const bool yes = AskWriteToOtherUnit(this, {pagesUnit_, onLine});
+        if (alive.isNull() || IsClosing() || !yes) {
+            return false;
+        }
+        // The answer holds for the unit the question named: another one identified while it
+        // was open is asked about in its turn.
+        if (UnitOnLine() == onLine) {
+            pagesUnit_ = onLine; // the user made them this unit's values
+            return true;
+        }
+    }
 }
 
 bool CDeviceWindow::RequestClose() {

@@ -23,6 +23,20 @@ constexpr uikit::StringEntry kEnglish[] = {
     {Id(SupportText::ChangeNotCarriedOut),
      "The window closed before \"%1\" could be carried out: it was not sent to the device."},
     {Id(SupportText::UnnamedWrite), "Write to the device"},
+    {Id(SupportText::OtherUnitAnswers),
+     "A different device has been reconnected!!!\n"
+     "It is the device with serial %1; the window's values are for serial %2."},
+    {Id(SupportText::ReadOtherUnitQuestion),
+     "The window holds changes that were not written to the device.\n"
+     "Read this device now? Yes reads it: all changes will be lost! No keeps them, and a "
+     "write asks before it sends them to this device."},
+    {Id(SupportText::AskWriteToOtherUnit),
+     "Warning: the window's values are for another device (serial %1), not for the device "
+     "connected now (serial %2): writing them replaces this device's configuration "
+     "with them. Proceed ?"},
+    {Id(SupportText::OtherUnitOnLine),
+     "Nothing was written: the write was for the device with serial %1, and the device "
+     "connected now has serial %2."},
 };
 
 constexpr uikit::StringEntry kItalian[] = {
@@ -40,6 +54,21 @@ constexpr uikit::StringEntry kItalian[] = {
      "La finestra si \u00e8 chiusa prima che \"%1\" potesse essere eseguito: non \u00e8 stato "
      "inviato al dispositivo."},
     {Id(SupportText::UnnamedWrite), "Scrittura nel dispositivo"},
+    {Id(SupportText::OtherUnitAnswers),
+     "\u00c8 stato collegato un dispositivo diverso!!!\n"
+     "\u00c8 il dispositivo con numero di serie %1; i valori della finestra sono per il numero "
+     "di serie %2."},
+    {Id(SupportText::ReadOtherUnitQuestion),
+     "La finestra contiene modifiche non scritte nel dispositivo.\n"
+     "Leggere ora questo dispositivo? S\u00ec lo legge: tutte le modifiche andranno perse! "
+     "No le mantiene, e una scrittura chiede prima di inviarle a questo dispositivo."},
+    {Id(SupportText::AskWriteToOtherUnit),
+     "Attenzione: i valori della finestra sono per un altro dispositivo (numero di "
+     "serie %1), non per il dispositivo collegato ora (numero di serie %2): scriverli sostituisce "
+     "con essi la configurazione di questo dispositivo. Procedere ?"},
+    {Id(SupportText::OtherUnitOnLine),
+     "Non \u00e8 stato scritto nulla: la scrittura era per il dispositivo con numero di serie "
+     "%1, e il dispositivo collegato ora ha il numero di serie %2."},
 };
 
 constexpr uikit::ResourceTables kEnglishTables = uikit::MakeResourceTables(kEnglish);

@@ -102,14 +102,30 @@ QStringList CaptureControlState(const QWidget* widget) {
     return out;
 }
 
-bool AskReadOverEdits(QWidget* window, ReadOverEdits why) {
-    QString text = SupportString(SupportText::ReadOverEditsQuestion);
-    if (why == ReadOverEdits::DeviceBack) {
-        text = SupportString(SupportText::DeviceAnswersAgain) + QStringLiteral("\n\n") + text;
-    }
+namespace {
+
+bool AskYesNo(QWidget* window, const QString& text) {
     QWidget* owner = window != nullptr ? window->window() : nullptr;
     return uikit::MessageBox(owner, text, uikit::MsgButtons::YesNo, uikit::MsgIcon::Warning) ==
            uikit::IDYES;
+}
+
+} // namespace
+
+bool AskReadOverEdits(QWidget* window, ReadOverEdits why, const UnitsNamed& units) {
+    QString text = SupportString(SupportText::ReadOverEditsQuestion);
+    if (why == ReadOverEdits::DeviceBack) {
+        text = SupportString(SupportText::DeviceAnswersAgain) + QStringLiteral("\n\n") + text;
+    } else if (why == ReadOverEdits::OtherUnit) {
+        text = SupportString(SupportText::OtherUnitAnswers).arg(units.unitOnLine, units.pagesUnit) +
+               QStringLiteral("\n\n") + SupportString(SupportText::ReadOtherUnitQuestion);
+    }
+    return AskYesNo(window, text);
+}
+
+bool AskWriteToOtherUnit(QWidget* window, const UnitsNamed& units) {
+    return AskYesNo(window, SupportString(SupportText::AskWriteToOtherUnit)
+                                .arg(units.pagesUnit, units.unitOnLine));
 }
 
 } // namespace pluginsupport

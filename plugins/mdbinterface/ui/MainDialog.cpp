@@ -288,12 +288,19 @@ void CTQ3MDB_MainDialog::KeepEditsAsTyped() {
 void CTQ3MDB_MainDialog::ApplyConfiguration(const DeviceImage& image) {
     DeviceAnswers();
     block_ = FromDeviceOrder(image);
+    serialOnLine_ = block_.serialNumber;
     ShowConfiguration();
     PagesShowDevice();
 }
 
 void CTQ3MDB_MainDialog::ApplyReadBack(const DeviceImage& image) {
+    // Which interface answers is known before the read is offered over the edits.
+    serialOnLine_ = FromDeviceOrder(image).serialNumber;
     OfferDeviceRead([this, image] { ApplyConfiguration(image); });
+}
+
+QString CTQ3MDB_MainDialog::UnitOnLine() const {
+    return serialOnLine_ ? QString::number(*serialOnLine_) : QString();
 }
 
 void CTQ3MDB_MainDialog::ShowConfiguration() {
@@ -454,7 +461,7 @@ QString CTQ3MDB_MainDialog::RangeProblemsText(const TQ3ConfigBlock& block) const
 }
 
 void CTQ3MDB_MainDialog::OnWrite() {
-    const std::optional<TQ3ConfigBlock> block = ControlsToBlock();
+    std::optional<TQ3ConfigBlock> block = ControlsToBlock();
     if (!block) {
         return; // the controls stay enabled
     }
@@ -467,6 +474,14 @@ void CTQ3MDB_MainDialog::OnWrite() {
     // The interface keeps whole base values: a coin the base value cuts down is named first.
     if (!CoinChangesAccepted(*block, kIdsWriteChanged)) {
         return; // nothing sent; the page keeps what was typed
+    }
+    // Values for another interface than the one on the line are sent only when the user says;
+    // the interface keeps its own serial number.
+    if (!MayWriteToUnitOnLine()) {
+        return;
+    }
+    if (serialOnLine_) {
+        block->serialNumber = *serialOnLine_;
     }
     block_ = *block;
     DisableControls();

@@ -97,6 +97,8 @@ protected:
     // unwritten edits enables them as typed.
     void ShowDeviceLost() override;
     void KeepEditsAsTyped() override;
+    // The interface's serial number as the last configuration read from it holds it.
+    QString UnitOnLine() const override;
 
 private:
     void BuildControls();
@@ -124,6 +126,7 @@ private:
     static void OnCoinEdited(void* window, int row, int col);
 
     TQ3ConfigBlock block_;
+    std::optional<std::uint32_t> serialOnLine_; // of the last configuration read
     BaseValue base_;
     int modeIndex_ = 0; // 0 Parallel, 1 Binary, -1 none checked: as last shown
     std::atomic<std::uint8_t> session_{255};

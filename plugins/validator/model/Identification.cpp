@@ -57,12 +57,17 @@ Identity Identify(std::uint8_t session, std::uint16_t baseYear) {
     }
     id.capabilities = CapabilitiesFor(id.modelClass, id.tVariant, id.firmwareRevision);
     id.softwareRevision = RequestText(session, &CCT_RequestSoftwareRevision);
+    id.aux = ReadAuxData(session, baseYear);
+    return id;
+}
+
+std::optional<AuxData> ReadAuxData(std::uint8_t session, std::uint16_t baseYear) {
     std::uint8_t reply[kReplyBuffer] = {};
     std::uint32_t length = 0;
-    if (CCT_CustomReadAuxiliaryData(session, reply, &length) != 0) {
-        id.aux = DecodeAuxData(reply, length, baseYear);
+    if (CCT_CustomReadAuxiliaryData(session, reply, &length) == 0) {
+        return std::nullopt;
     }
-    return id;
+    return DecodeAuxData(reply, length, baseYear);
 }
 
 } // namespace qv4hd

@@ -44,6 +44,9 @@ std::optional<AuxData> DecodeAuxData(const std::uint8_t* reply, std::uint32_t le
 // The base year the device reports; nullopt when it cannot be read or is not 1-4 digits.
 std::optional<std::uint16_t> RequestBaseYear(std::uint8_t session);
 
+// The auxiliary data the device holds now; nullopt when it cannot be read.
+std::optional<AuxData> ReadAuxData(std::uint8_t session, std::uint16_t baseYear);
+
 Identity Identify(std::uint8_t session, std::uint16_t baseYear);
 
 } // namespace qv4hd

@@ -57,6 +57,9 @@ struct CQV7MainDialog::WriteEnd {
     bool written = false; // every page took its values
     bool silent = false;  // the validator stopped answering: nothing after that was sent
     bool stamped = false; // the program date was written
+    // The validator on the line is not the one the write was for: nothing was sent.
+    std::optional<std::uint32_t> otherSerial;
+    std::uint32_t forSerial = 0;
     Date today;
     PageSnapshots values;
     std::vector<PageSlot> unwritten; // with `silent`: the pages not written, or not whole
@@ -230,6 +233,10 @@ void CQV7MainDialog::KeepEditsAsTyped() {
     EnableAllPagesAsTyped();
 }
 
+QString CQV7MainDialog::UnitOnLine() const {
+    return serialOnLine_ ? QString::number(*serialOnLine_) : QString();
+}
+
 bool CQV7MainDialog::HoldsUnwrittenEdits() const {
     return tabs_->HoldsUnwrittenEdits();
 }
@@ -326,6 +333,7 @@ void CQV7MainDialog::ShowIdentity(const Identity& id) {
                                                QString::fromLatin1(id.softwareRevision->c_str()) +
                                                QStringLiteral(")")
                                          : error);
+    serialOnLine_ = id.aux ? std::optional<std::uint32_t>(id.aux->serial) : std::nullopt;
     if (id.aux) {
         const AuxData& a = *id.aux;
         SetStatusText(3, Text(kIdsPaneSerial) + QString::number(a.serial));
@@ -553,6 +561,10 @@ void CQV7MainDialog::OnWrite() {
     if (!started_ || Asked(Holder())) {
         return;
     }
+    // Values for another validator than the one on the line are sent only when the user says.
+    if (!MayWriteToUnitOnLine()) {
+        return;
+    }
     StopPageActivities();
     WhenLocked([this] { Write(); }, CommandName(write_));
 }
@@ -589,9 +601,27 @@ void CQV7MainDialog::Write() {
     context.lineLost = std::make_shared<std::atomic<bool>>(false);
     const Date today = today_();
     const uikit::CUiBridge bridge = Bridge();
+    // The validator the values are for: the one the user agreed to, else the one identified.
+    bool known = false;
+    const std::uint32_t forSerial = PagesUnit().toUInt(&known);
+    const std::optional<std::uint32_t> expected =
+        known ? std::optional<std::uint32_t>(forSerial) : serialOnLine_;
     RunLocked(
-        [this, context, today, bridge]() -> Continuation {
+        [this, context, today, bridge, expected]() -> Continuation {
             auto end = std::make_shared<WriteEnd>();
+            if (expected) {
+                // Another validator may have been put in since it was identified (faster than
+                // a poll sees): it is looked at before anything is sent.
+                const std::optional<AuxData> aux = ReadAuxData(context.session, context.baseYear);
+                if (!aux) {
+                    *context.lineLost = true; // nothing is sent to a line that does not answer
+                } else if (aux->serial != *expected) {
+                    end->otherSerial = aux->serial;
+                    end->forSerial = *expected;
+                    end->values = pages_->Snapshots();
+                    return [this, end] { EndWrite(*end); };
+                }
+            }
             end->written = pages_->WriteAll(
                 context,
                 [bridge, this](PageSlot slot) {
@@ -610,6 +640,22 @@ void CQV7MainDialog::Write() {
 
 void CQV7MainDialog::EndWrite(const WriteEnd& end) {
     UnlockDevice();
+    if (end.otherSerial) {
+        // Nothing was sent: the pages keep what was typed, and the validator on the line is
+        // identified and read again (offered over the edits as the other validator it is).
+        if (!IsClosing()) {
+            EnableAllPagesAsTyped();
+        }
+        uikit::MessageBox(this,
+                          pluginsupport::SupportString(pluginsupport::SupportText::OtherUnitOnLine)
+                              .arg(end.forSerial)
+                              .arg(*end.otherSerial),
+                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        if (!IsClosing()) {
+            RequestRefresh();
+        }
+        return;
+    }
     if (!IsClosing()) {
         if (end.stamped) {
             ShowProgramDate(end.today);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QColor>
@@ -140,6 +141,8 @@ protected:
     // about first.
     void ShowDeviceLost() override;
     void KeepEditsAsTyped() override;
+    // The validator's serial number as its last identification read it.
+    QString UnitOnLine() const override;
     bool HoldsUnwrittenEdits() const override;
     void RememberShownValues() override;
 
@@ -187,6 +190,7 @@ private:
     bool started_ = false;
     bool buttonsWanted_ = false;
     bool readAsked_ = false; // Read asked: its read replaces the pages without a question
+    std::optional<std::uint32_t> serialOnLine_; // as the last identification read it
     // Holders of commands that asked for the lock or hold it (this thread), once per asking.
     std::vector<CDeviceLock::Holder> commands_;
     struct AskedTurn {

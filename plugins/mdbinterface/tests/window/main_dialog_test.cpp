@@ -541,6 +541,55 @@ TEST_F(MainDialogTest, UnplugAndReplug) {
     EXPECT_EQ(Cell(1), "0.45");
 }
 
+// Another interface (another serial) answers where the one whose values the window holds was,
+// over edits not written: it is said to be another device, by both serials; No keeps the edits,
+// and Write asks before it sends them to it: No sends nothing, Yes writes them, and the
+// interface keeps its own serial number.
+TEST_F(MainDialogTest, AnotherInterfaceOverEditsIsSaidAndGetsThemOnlyWhenTheUserAgrees) {
+    Open();
+    SetCell(1, "1.25");
+    sim.Unplug();
+    ASSERT_TRUE(WaitFor(
+        [&] { return window->StatusPane(CTQ3MDB_MainDialog::kPanePing)->text() == "Ping KO!!"; }));
+    TQ3ConfigBlock other = FromDeviceOrder(MdbInterfaceSim::FactoryRecord());
+    other.serialNumber = 0x54321;
+    sim.SetRecord(ToDeviceOrder(other));
+    const auto before = sim.GetRecord();
+    boxes.QueueAnswer(uikit::IDNO);
+    sim.Replug();
+    ASSERT_TRUE(WaitFor([&] { return window->Button(kIdWrite)->isEnabled(); }));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0],
+              "A different device has been reconnected!!!\nIt is the device with serial 344865; "
+              "the window's values are for serial 74565.\n\nThe window holds changes that were "
+              "not written to the device.\nRead this device now? Yes reads it: all changes will "
+              "be lost! No keeps them, and a write asks before it sends them to this device.");
+    EXPECT_EQ(Cell(1), "1.25");
+    uikit::test::SaveScreenshot(window, "mdbinterface_other_interface_edits_kept");
+
+    const QString question = "Warning: the window's values are for another device (serial "
+                             "74565), not for the device connected now (serial 344865): writing "
+                             "them replaces this device's configuration with them. Proceed ?";
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDNO);
+    window->Button(kIdWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{question});
+    EXPECT_EQ(sim.GetRecord(), before) << "No: nothing sent";
+    EXPECT_EQ(Writes(), 0u);
+    EXPECT_EQ(Cell(1), "1.25");
+
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDYES);
+    window->Button(kIdWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return Writes() == 1 && window->Button(kIdWrite)->isEnabled(); }));
+    EXPECT_EQ(boxes.Texts(), std::vector<QString>{question});
+    const TQ3ConfigBlock stored = FromDeviceOrder(sim.GetRecord());
+    EXPECT_EQ(stored.serialNumber, 0x54321u) << "the interface keeps its own serial";
+    EXPECT_EQ(window->SerialEdit()->text(), "344865");
+    EXPECT_NE(sim.GetRecord(), before) << "Yes: the values written";
+}
+
 // The USB adapter pulled out and plugged in again: the window keeps its port and goes on.
 TEST_F(MainDialogTest, AdapterPulledOutAndPluggedInAgain) {
     Open();

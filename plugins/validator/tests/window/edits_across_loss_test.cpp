@@ -143,5 +143,123 @@ TEST_F(EditsAcrossLoss, ARefusedWriteEnablesNothingWhileTheValidatorIsLost) {
     EXPECT_TRUE(Price(page)->isEnabled());
 }
 
+// Two validators on the same line, one after the other: A, whose values the window shows and
+// the user edits, then B in its place (another serial, another price).
+class SwappedValidator : public EditsAcrossLoss {
+protected:
+    static constexpr std::uint32_t kSerialA = 1001;
+    static constexpr std::uint32_t kSerialB = 2002;
+    static constexpr std::uint8_t kPriceOfB = 30; // 1.50
+
+    const QString kOtherUnitQuestion =
+        QStringLiteral("A different device has been reconnected!!!\n"
+                       "It is the device with serial %1; the window's values are for serial %2."
+                       "\n\nThe window holds changes that were not written to the device.\n"
+                       "Read this device now? Yes reads it: all changes will be lost! No keeps "
+                       "them, and a write asks before it sends them to this device.");
+    const QString kWriteQuestion = QStringLiteral(
+        "Warning: the window's values are for another device (serial %1), not for the device "
+        "connected now (serial %2): writing them replaces this device's configuration with "
+        "them. Proceed ?");
+
+    void Serial(std::uint32_t serial) { sim.SetAuxiliaryData(1, 2, 13, 3, 4, 12, serial); }
+    // A's window with the price typed, A unplugged and B plugged in; No to the question.
+    CQV7_CoinsDialog* SwapUnderEdits() {
+        Serial(kSerialA);
+        CQV7_CoinsDialog* page = Open();
+        Price(page)->setText("1.95");
+        boxes.Clear();
+        boxes.QueueAnswer(uikit::IDNO);
+        Unplug();
+        Serial(kSerialB);
+        auto params = sim.Field("k52-params");
+        params[kPriceByte] = kPriceOfB;
+        sim.SetField("k52-params", params);
+        Replug();
+        return page;
+    }
+    // What B holds of what the window writes.
+    std::vector<std::vector<std::uint8_t>> Held() {
+        return {sim.Field("option"), sim.Field("base-values"), sim.Field("k52-params")};
+    }
+    void WaitForWrite() {
+        ASSERT_TRUE(uikit::test::WaitFor(
+            [&] { return !window->CommandRunning() && window->ButtonEnabled(kIdWrite); }));
+    }
+};
+
+// B answering over A's edits is said to be another validator, by both serials; No keeps the
+// edits, and a Write asks before it sends A's values to B: No sends nothing, Yes writes them
+// (and makes them B's: the next Write asks nothing).
+TEST_F(SwappedValidator, AnotherValidatorIsSaidAndGetsTheValuesOnlyWhenTheUserAgrees) {
+    CQV7_CoinsDialog* page = SwapUnderEdits();
+    auto questions = Questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, kOtherUnitQuestion.arg(kSerialB).arg(kSerialA));
+    EXPECT_EQ(window->PaneText(3), QStringLiteral("Serial: %1").arg(kSerialB));
+    EXPECT_EQ(Price(page)->text(), "1.95") << "kept";
+    uikit::test::SaveScreenshot(window, "validator_other_unit_edits_kept");
+
+    const auto before = Held();
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDNO);
+    window->OnWrite();
+    WaitForWrite();
+    questions = Questions();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, kWriteQuestion.arg(kSerialA).arg(kSerialB));
+    EXPECT_EQ(Held(), before) << "No: nothing of A's values reached B";
+    EXPECT_EQ(Price(page)->text(), "1.95") << "and the edits are still there";
+
+    boxes.Clear();
+    boxes.QueueAnswer(uikit::IDYES);
+    window->OnWrite();
+    WaitForWrite();
+    ASSERT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(sim.Field("k52-params").at(kPriceByte), 39) << "Yes: 1.95 written to B";
+
+    boxes.Clear();
+    Price(page)->setText("2.00");
+    window->OnWrite();
+    WaitForWrite();
+    EXPECT_TRUE(Questions().empty()) << "the values are B's now";
+    EXPECT_EQ(sim.Field("k52-params").at(kPriceByte), 40);
+}
+
+// Another validator put in while the write's question is up (no poll in between saw it go):
+// the Write finds it before it sends anything, writes nothing to it and says so by both
+// serials; the window then reads it as another validator.
+TEST_F(SwappedValidator, AValidatorSwappedBeforeTheWriteRunsIsNotWritten) {
+    constexpr std::uint32_t kSerialC = 3003;
+    SwapUnderEdits();
+    const auto before = Held();
+    boxes.Clear();
+    std::vector<QString> texts;
+    const uikit::MessageBoxHook recorder =
+        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
+            texts.push_back(box.text);
+            if (box.text == kWriteQuestion.arg(kSerialA).arg(kSerialB)) {
+                Serial(kSerialC); // C in B's place as the user answers
+                return uikit::IDYES;
+            }
+            return box.buttons == uikit::MsgButtons::YesNo ? uikit::IDNO : uikit::IDOK;
+        });
+    window->OnWrite();
+    const QString refused = QStringLiteral("Nothing was written: the write was for the device "
+                                           "with serial %1, and the device connected now has "
+                                           "serial %2.")
+                                .arg(kSerialB)
+                                .arg(kSerialC);
+    ASSERT_TRUE(uikit::test::WaitFor([&] {
+        return std::find(texts.begin(), texts.end(), refused) != texts.end();
+    })) << (texts.empty() ? QString() : texts.back()).toStdString();
+    EXPECT_EQ(Held(), before) << "nothing reached C";
+    const QString asked = kOtherUnitQuestion.arg(kSerialC).arg(kSerialB);
+    ASSERT_TRUE(uikit::test::WaitFor(
+        [&] { return std::find(texts.begin(), texts.end(), asked) != texts.end(); }));
+    uikit::test::SaveScreenshot(window, "validator_swapped_before_write");
+    uikit::SetMessageBoxHook(recorder);
+}
+
 } // namespace
 } // namespace qv4hd

@@ -140,13 +140,18 @@ TEST_F(ValidatorWindow, WriteStampsTheProgramDateAndNoPollComesInside) {
     EXPECT_EQ(w->PaneText(4), "Program date: 3/3/2013");
     EXPECT_EQ(sim.Field("aux")[0], 3);
     EXPECT_EQ(sim.Field("aux")[2], 13);
-    // The stamp's read and write follow each other with no poll in between.
+    // The write looks first at which validator is on the line (a read of the auxiliary data);
+    // the stamp's read and write then follow each other with no poll in between.
     const auto requests = sim.Slave().Requests();
-    for (std::size_t i = 0; i + 1 < requests.size(); ++i) {
+    std::vector<std::size_t> reads;
+    for (std::size_t i = 0; i < requests.size(); ++i) {
         if (requests[i].header == 25) {
-            EXPECT_EQ(requests[i + 1].header, 24);
+            reads.push_back(i);
         }
     }
+    ASSERT_EQ(reads.size(), 2u);
+    EXPECT_EQ(requests.at(reads[0] + 1).header, 28) << "then the first page's write";
+    EXPECT_EQ(requests.at(reads[1] + 1).header, 24);
     CloseWindow();
 }
 
@@ -180,14 +185,14 @@ const QString kNothingWritten =
                    "Not written: Status, Test, Coins, Sorting, Channels, program date.");
 
 // Every request a silent device saw during a write: the teach abort of the Stop that comes
-// first, the first exchange's attempts and the polls that found it silent, nothing of a later
-// exchange or page.
+// first, the first exchange's attempts (the look at which validator is on the line) and the
+// polls that found it silent, nothing of a later exchange or page.
 void ExpectOnlyTheFirstExchange(devsim::validator::ValidatorSim& sim) {
     constexpr std::uint8_t kTeachAbort = 201;
-    constexpr std::uint8_t kOptionWrite = 28;
+    constexpr std::uint8_t kAuxRead = 25;
     constexpr std::uint8_t kSimplePoll = 254;
     for (const auto& r : sim.Slave().Requests()) {
-        EXPECT_TRUE(r.header == kTeachAbort || r.header == kOptionWrite || r.header == kSimplePoll)
+        EXPECT_TRUE(r.header == kTeachAbort || r.header == kAuxRead || r.header == kSimplePoll)
             << int(r.header);
     }
 }
@@ -270,8 +275,8 @@ TEST_F(ValidatorWindow, CancelDuringAWriteToASilentDeviceClosesAtOnce) {
     sim.Unplug();
     sim.Slave().ClearRequests();
     w->OnWrite();
-    ASSERT_TRUE(WaitFor([&] { return sim.Slave().RequestCount(28) >= 1; }))
-        << "never held: sim.Slave().RequestCount(28) >= 1"; // the first exchange is out
+    ASSERT_TRUE(WaitFor([&] { return sim.Slave().RequestCount(25) >= 1; }))
+        << "never held: sim.Slave().RequestCount(25) >= 1"; // the first exchange is out
     ASSERT_TRUE(w->ButtonEnabled(kIdCancel));
     EXPECT_TRUE(w->RequestClose());
     ASSERT_TRUE(WaitFor([&] { return w.isNull(); })) << "the window was never freed";

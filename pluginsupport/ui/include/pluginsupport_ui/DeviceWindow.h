@@ -240,6 +240,14 @@ public:
     // True once the device was lost since the pages last showed what it holds (the question
     // then says that the device answers again).
     bool LostSincePagesShown() const { return lostSinceShown_; }
+    // The unit the pages' values are for (the one they were read from, or written to whole, or
+    // the one the user agreed to write them to), as UnitOnLine named it; empty while unknown.
+    const QString& PagesUnit() const { return pagesUnit_; }
+    // Before a write of what the pages hold, on this thread: true when the unit on the line is
+    // the one the pages' values belong to (or either is unknown). Otherwise the user is asked,
+    // by both serials, whether to write them to this unit: Yes makes them this unit's values
+    // (true); No writes nothing and keeps them (false).
+    bool MayWriteToUnitOnLine();
 
 protected:
     // Whether the pages hold edits not written to the device. By default: whether the window's
@@ -255,6 +263,12 @@ protected:
     // No to the question with the device answering: the pages and commands enabled over what
     // they hold, for the next write.
     virtual void KeepEditsAsTyped() {}
+    // The unit on the line as the window knows it now (its serial number, as the window shows
+    // it), empty while unknown. The pages' values belong to the unit it names when they show
+    // the device (PagesShowDevice): a read over edits from another unit is asked about as
+    // such, and a write of them to another unit is asked about first (MayWriteToUnitOnLine).
+    // A window whose device tells no identity leaves it empty.
+    virtual QString UnitOnLine() const { return {}; }
 
     // Cancel, Enter and the close box all take the close path.
     void OnOK() override;
@@ -328,6 +342,7 @@ private:
     bool askingOverEdits_ = false;
     std::function<void()> readAskedAbout_; // the latest read while the question is open
     CShownValues shownValues_;
+    QString pagesUnit_; // the unit the pages' values belong to, empty while unknown
 
     bool shown_ = false;
     bool released_ = false;

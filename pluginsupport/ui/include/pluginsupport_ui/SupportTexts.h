@@ -21,6 +21,10 @@ enum class SupportText : std::uint32_t {
     ClosingAfterChange,      // a closed window that waits for a change to reach the device
     ChangeNotCarriedOut,     // %1 a confirmed change a closing window could not send in time
     UnnamedWrite,            // a write on the line that was asked for without a name
+    OtherUnitAnswers,        // %1 the serial of the unit that answers, %2 the pages' unit
+    ReadOtherUnitQuestion,   // whether to read that other unit over edits not written
+    AskWriteToOtherUnit,     // %1 the pages' unit, %2 the unit a write would reach
+    OtherUnitOnLine,         // %1 the unit a write was for, %2 the one found: nothing written
 };
 
 QString SupportString(SupportText id);

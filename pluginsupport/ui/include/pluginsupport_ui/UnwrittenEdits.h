@@ -55,11 +55,24 @@ private:
 enum class ReadOverEdits {
     DeviceBack, // the device answers again after it was lost
     ReadBack,   // the window reads back what the device holds after a write it did not take whole
+    OtherUnit,  // another unit answers where the one the window's values were read from was
+};
+
+// The serial numbers of the two units a question names: the one the window's values were read
+// from, and the one on the line now.
+struct UnitsNamed {
+    QString pagesUnit;
+    QString unitOnLine;
 };
 
 // The Yes/No question before a read replaces unwritten edits, in the program's language, raised
 // on the top-level window of `window` (never on a control a lost device disables). True for
-// Yes: read the device again and lose the edits.
-bool AskReadOverEdits(QWidget* window, ReadOverEdits why);
+// Yes: read the device again and lose the edits. OtherUnit names `units`, and says that a No
+// keeps the edits but that a write asks before it sends them to the unit on the line.
+bool AskReadOverEdits(QWidget* window, ReadOverEdits why, const UnitsNamed& units = {});
+
+// The Yes/No question before the window's values, read from one unit, are written to another
+// (`units`), raised as AskReadOverEdits raises its own. True for Yes.
+bool AskWriteToOtherUnit(QWidget* window, const UnitsNamed& units);
 
 } // namespace pluginsupport
