@@ -603,6 +603,9 @@ void CQV7MainDialog::Write() {
                            StampProgramDate(context.session, context.baseYear, today);
             end->today = today;
             end->values = pages_->Snapshots();
+            if (end->written && end->stamped) {
+                ChangeCompleted();
+            }
             return [this, end] { EndWrite(*end); };
         },
         Exchange::Write);
@@ -659,6 +662,9 @@ void CQV7MainDialog::ResetAndRefresh() {
     RunLocked(
         [this]() -> Continuation {
             const bool reset = link_->Reset();
+            if (reset) {
+                ChangeCompleted();
+            }
             return [this, reset] {
                 if (IsClosing()) {
                     // The window goes: nothing is read again, and the user hears how it ended.
@@ -702,6 +708,12 @@ void CQV7MainDialog::OnClone() {
         }
         ResetAndRefresh();
     });
+}
+
+QStringList CQV7MainDialog::StopForExit() {
+    QStringList undone = CDeviceWindow::StopForExit();
+    link_->RefuseExchanges();
+    return undone;
 }
 
 std::function<void()> CQV7MainDialog::CloseWork() {
