@@ -147,6 +147,27 @@ Reply CcTalkSlave::Decide(const Request& request) {
     return handler->second(*this, request);
 }
 
+void CcTalkSlave::HoldReply(std::uint8_t header, std::size_t nth) {
+    std::lock_guard lock(mutex_);
+    holdHeader_ = header;
+    holdCountdown_ = nth;
+    held_ = false;
+}
+
+bool CcTalkSlave::ReplyHeld() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
+void CcTalkSlave::ReleaseHeld() {
+    {
+        std::lock_guard lock(mutex_);
+        held_ = false;
+        holdHeader_.reset();
+    }
+    wake_.notify_all();
+}
+
 bool CcTalkSlave::Pause(std::uint32_t ms) {
     if (ms == 0) {
         return true;
@@ -160,6 +181,7 @@ void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
     std::vector<std::uint8_t> answer;
     std::uint32_t delayMs = 0;
     std::uint32_t echoDelayMs = 0;
+    bool hold = false;
     {
         std::lock_guard lock(mutex_);
         echoDelayMs = echoDelayMs_;
@@ -182,6 +204,10 @@ void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
             requests_.push_back(request);
             const std::uint8_t source = model_.address; // before a handler changes it
             Reply reply = Decide(request);
+            if (holdHeader_ == request.header && --holdCountdown_ == 0) {
+                holdHeader_.reset();
+                hold = held_ = true;
+            }
             auto headerDelay = headerDelays_.find(request.header);
             delayMs = replyDelayMs_ + reply.delayMs +
                       (headerDelay != headerDelays_.end() ? headerDelay->second : 0);
@@ -198,6 +224,13 @@ void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
             return;
         }
         device_.SendRaw(echo.data(), echo.size());
+    }
+    if (hold) {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return !held_ || stopping_; });
+        if (stopping_) {
+            return;
+        }
     }
     if (!answer.empty() && Pause(delayMs)) {
         // Bytes after this frame, read with it or still on the line, came while its reply was

@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,13 @@ public:
     void SetHeaderDelay(std::uint8_t header, std::uint32_t ms);
     // Answer only while the host's line runs at the slave's speed (as a real UART would).
     void SetCheckLineSpeed(bool on);
+    // Holds the reply to the `nth` request with `header` from now on (1: the next one), after
+    // its handler has run and its echo has gone, until ReleaseHeld or Stop: the master waits
+    // on that exchange meanwhile, so a test can act while it is on the line.
+    void HoldReply(std::uint8_t header, std::size_t nth = 1);
+    // True once the held request has come and its reply waits.
+    bool ReplyHeld() const;
+    void ReleaseHeld();
 
     // Requests that reached the slave (checksum good, addressed to it or broadcast).
     std::vector<Request> Requests() const;
@@ -87,6 +95,9 @@ private:
     std::uint32_t replyDelayMs_ = 0;
     std::map<std::uint8_t, std::uint32_t> headerDelays_;
     bool checkLineSpeed_ = false;
+    std::optional<std::uint8_t> holdHeader_;
+    std::size_t holdCountdown_ = 0;
+    bool held_ = false;
     std::vector<Request> requests_;
     std::size_t overlapping_ = 0;
     std::condition_variable_any wake_; // ends a reply delay when the slave stops

@@ -212,8 +212,9 @@ TEST_F(DeviceWindowCloseTest, ACommandRefusedWhileAnotherRunsChangesNothingOfThe
 }
 
 // The host's exit has stopped waiting for a window still writing: its exchanges stop now, the
-// write's too, so the worker ends at its next exchange; the write on the line and a change
-// still waiting are named as not completed, and the change is never sent.
+// write's too, so the worker ends at its next exchange; a change still waiting is named as not
+// completed at once, and never sent; the write on the line is named once its exchange has ended
+// short of the write's end, and the window stays until the exit has asked.
 TEST_F(DeviceWindowCloseTest, AnExitThatNoLongerWaitsStopsTheWriteAtItsNextExchangeAndNamesIt) {
     TestWindow* self = Open();
     QPointer<TestWindow> window = self;
@@ -222,13 +223,35 @@ TEST_F(DeviceWindowCloseTest, AnExitThatNoLongerWaitsStopsTheWriteAtItsNextExcha
     self->Change("Reset counters");
     self->CloseWindow();
     EXPECT_TRUE(self->saidWriting);
-    EXPECT_EQ(self->StopForExit(), (QStringList{"Write Settings", "Reset counters"}));
+    EXPECT_EQ(self->StopForExit(), QStringList{"Reset counters"});
+    EXPECT_FALSE(self->ExitStopSettled());
     line.Permit(1); // the exchange on the line ends; no other is sent
+    ASSERT_TRUE(WaitFor([&] { return self->ExitStopSettled(); }));
+    ASSERT_TRUE(WaitFor([&] { return self->WorkersEnded(); }));
+    EXPECT_FALSE(window.isNull()) << "gone before the exit asked how its write ended";
+    EXPECT_EQ(self->TakeExitOutcome(), QStringList{"Write Settings"});
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_TRUE(journal.Has("Write Settings 0"));
     EXPECT_FALSE(journal.Has("Write Settings 1")) << "the write went on after the exit stopped it";
     EXPECT_FALSE(journal.Has("Reset counters"));
+    EXPECT_FALSE(journal.Has("Write Settings said failed")) << "said twice: the exit names it";
     EXPECT_EQ(release.calls, 1);
+}
+
+// The exit's stop came while the write's last exchange was on the line, and the device took it:
+// the write is not named as not completed, and its own outcome is said.
+TEST_F(DeviceWindowCloseTest, AWriteThatEndsWholeDespiteTheExitsStopIsNotNamed) {
+    TestWindow* self = Open();
+    QPointer<TestWindow> window = self;
+    self->Change("Write Settings");
+    ASSERT_TRUE(WaitFor([&] { return line.InFlight(); }));
+    self->CloseWindow();
+    EXPECT_EQ(self->StopForExit(), QStringList{});
+    line.Permit(1);
+    ASSERT_TRUE(WaitFor([&] { return self->ExitStopSettled(); }));
+    EXPECT_EQ(self->TakeExitOutcome(), QStringList{});
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_TRUE(journal.Has("Write Settings said"));
 }
 
 } // namespace

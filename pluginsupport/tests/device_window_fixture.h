@@ -178,6 +178,9 @@ public:
                         sent =
                             line_.Exchange(exchanges == 1 ? name : name + " " + std::to_string(i));
                     }
+                    if (sent) {
+                        ChangeCompleted();
+                    }
                     return Continuation{[this, name, sent] {
                         journal_.Add(name + (sent ? " said" : " said failed"));
                     }};

@@ -173,9 +173,19 @@ void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind
     const Exchange kindBefore = commandKind_;
     const QString whatBefore = writeWhat_;
     commandKind_ = kind;
-    writeWhat_ = kind == Exchange::Write ? keptWhat_ : QString();
+    // A write started by the continuation of another (the next step of one command) keeps its
+    // name.
+    writeWhat_ = kind != Exchange::Write ? QString()
+                 : waitedForTheClose     ? keptWhat_
+                 : inContinuation_       ? writeWhat_
+                                         : QString();
     if (kept) {
         keptOnLine_ = true;
+    }
+    changeCompleted_ = false;
+    {
+        std::lock_guard hold(keptLock_);
+        workOnLine_ = true;
     }
     const uikit::CUiBridge bridge = bridge_;
     const bool started = commands_.Run([this, bridge, kept, releaseAfter, work = std::move(work)] {
@@ -183,6 +193,18 @@ void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind
         std::lock_guard hold(keptLock_);
         if (kept) {
             keptOnLine_ = false;
+        }
+        workOnLine_ = false;
+        if (std::exchange(exitOnLine_, false)) {
+            const bool named = std::exchange(exitNamedOnLine_, false);
+            if (named || !changeCompleted_) {
+                // The exit's stop cut it short: the host's box names it, and nothing else is
+                // said of it (its outcome would say it once more, or that the device is silent).
+                if (!named) {
+                    cutByExit_ << exitWhat_;
+                }
+                end.next = nullptr;
+            }
         }
         if (closeBegun_) {
             SettleAtClose(std::move(end));
@@ -200,6 +222,10 @@ void CDeviceWindow::RunCommand(std::function<Continuation()> work, Exchange kind
         commandKind_ = kindBefore;
         writeWhat_ = whatBefore;
         keptOnLine_ = false;
+        {
+            std::lock_guard hold(keptLock_);
+            workOnLine_ = false;
+        }
         ReleaseBus();
     }
 }
@@ -217,7 +243,9 @@ void CDeviceWindow::EndCommand() {
     // start.
     commands_.Join();
     if (end->next) {
+        inContinuation_ = true;
         end->next();
+        inContinuation_ = false;
     }
     if (end->releaseAfter) {
         ReleaseBus();
@@ -324,8 +352,15 @@ void CDeviceWindow::BeginClose(bool showClosing) {
 
 QStringList CDeviceWindow::StopForExit() {
     QStringList undone;
-    if (commands_.Busy() && commandKind_ == Exchange::Write) {
-        undone << (writeWhat_.isEmpty() ? SupportString(SupportText::UnnamedWrite) : writeWhat_);
+    if (commandKind_ == Exchange::Write) {
+        std::lock_guard hold(keptLock_);
+        if (workOnLine_) {
+            // Its exchange in flight may still be its last: how it ended is told once it has.
+            exitOnLine_ = true;
+            exitOutcomeOwed_ = true;
+            exitWhat_ =
+                writeWhat_.isEmpty() ? SupportString(SupportText::UnnamedWrite) : writeWhat_;
+        }
     }
     for (const std::shared_ptr<Pending>& pending : changesWaiting_) {
         pending->dropped = true; // never sent: the host's box names it
@@ -338,6 +373,22 @@ QStringList CDeviceWindow::StopForExit() {
     StopExchanges();
     if (std::exchange(closeDeferred_, false)) {
         StopWorkersAndClose(); // it waited only for those changes
+    }
+    return undone;
+}
+
+bool CDeviceWindow::ExitStopSettled() const {
+    std::lock_guard hold(keptLock_);
+    return !exitOnLine_;
+}
+
+QStringList CDeviceWindow::TakeExitOutcome() {
+    std::lock_guard hold(keptLock_);
+    exitOutcomeOwed_ = false;
+    QStringList undone = std::exchange(cutByExit_, {});
+    if (exitOnLine_) {
+        undone << exitWhat_; // still on the line: not completed by now
+        exitNamedOnLine_ = true;
     }
     return undone;
 }
@@ -492,7 +543,9 @@ void CDeviceWindow::DestroyAfterDialogs() {
     // tells a question begun after the window opened from the one it opened in even at the
     // same depth; the loop's depth still holds back a loop that is no such run (a menu's).
     const bool open = CloseDialogs();
-    if (!open && !uikit::ModalRunUnderWaySince(modalRunsAtOpen_) &&
+    // A write the exit stopped on the line is named by the host's box, which asks the window
+    // how it ended: the window stays (hidden) until it has.
+    if (!open && !exitOutcomeOwed_ && !uikit::ModalRunUnderWaySince(modalRunsAtOpen_) &&
         QThread::currentThread()->loopLevel() <= freeLoopLevel_) {
         DestroyWindow();
         return;

@@ -1,5 +1,6 @@
 #include "host/main_frame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -550,6 +551,10 @@ constexpr const char* kWatchedForExit = "pantegraWatchedForExit";
 } // namespace
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (exitStopped_ && !exitForced_) {
+        event->ignore(); // the exit has stopped the windows: it goes once it has said so
+        return;
+    }
     if (!exitForced_ && !CloseChildWindows()) {
         event->ignore();
         return;
@@ -609,7 +614,7 @@ bool CMainFrame::CloseChildWindows() {
 }
 
 void CMainFrame::OnExitLimit() {
-    if (!exitPending_) {
+    if (!exitPending_ && !exitStopped_) {
         return;
     }
     if (QApplication::activeModalWidget() != nullptr) {
@@ -618,22 +623,47 @@ void CMainFrame::OnExitLimit() {
         exitTimer_->start(kExitRecheck);
         return;
     }
-    // Every window still there: one that its own limit hid while its device work still ends
-    // has not finished either. What each still does on its device stops now, at its next
-    // exchange, so that the program ends within moments; what that leaves undone is named.
-    QStringList names;
-    for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
-        auto* child = qobject_cast<uikit::CMdiChild*>(sub->widget());
-        const QStringList undone = child != nullptr ? child->StopForExit() : QStringList();
-        if (undone.isEmpty()) {
-            names << sub->windowTitle();
-        }
-        for (const QString& what : undone) {
-            names << texts_.String(kIdsExitWorkNotCompleted).arg(sub->windowTitle(), what);
+    if (!exitStopped_) {
+        // Every window still there: one that its own limit hid while its device work still ends
+        // has not finished either. What each still does on its device stops now, at its next
+        // exchange, so that the program ends within moments.
+        exitStopped_ = true;
+        exitPending_ = false;
+        exitStoppedAt_ = std::chrono::steady_clock::now();
+        for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
+            auto* child = qobject_cast<uikit::CMdiChild*>(sub->widget());
+            exitStops_.push_back({child, sub->windowTitle(),
+                                  child != nullptr ? child->StopForExit() : QStringList()});
         }
     }
-    // A window that goes while the user reads this no longer closes the frame under the box.
-    exitPending_ = false;
+    // An exchange on the line when the windows stopped may still end a write whole: the box
+    // waits for it, so that it names only what was not completed.
+    const bool onTheLine = std::any_of(exitStops_.begin(), exitStops_.end(), [](const ExitStop& s) {
+        return !s.window.isNull() && !s.window->ExitStopSettled();
+    });
+    if (onTheLine && std::chrono::steady_clock::now() - exitStoppedAt_ < kExitSettleLimit) {
+        exitTimer_->start(kExitRecheck);
+        return;
+    }
+    SayExitAndClose();
+}
+
+void CMainFrame::SayExitAndClose() {
+    // What that leaves undone is named.
+    QStringList names;
+    for (ExitStop& stop : exitStops_) {
+        QStringList undone = stop.undone;
+        if (!stop.window.isNull()) {
+            undone << stop.window->TakeExitOutcome();
+        }
+        if (undone.isEmpty()) {
+            names << stop.title;
+        }
+        for (const QString& what : undone) {
+            names << texts_.String(kIdsExitWorkNotCompleted).arg(stop.title, what);
+        }
+    }
+    exitStops_.clear();
     const QPointer<CMainFrame> alive(this);
     if (!names.isEmpty()) {
         uikit::MessageBox(

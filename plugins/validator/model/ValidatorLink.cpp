@@ -81,18 +81,19 @@ LinkStart CValidatorLink::Open(std::uint8_t portIndex) {
     // The slot of a failed start stays taken until it is ended.
     session_ = session;
     if (start.sessionOpen) {
-        start.baseYear = RequestBaseYear(session_);
+        start.baseYear = RequestBaseYear(session);
         if (start.baseYear) {
-            start.identity = Identify(session_, *start.baseYear);
+            start.identity = Identify(session, *start.baseYear);
         }
     }
     return start;
 }
 
 void CValidatorLink::End() {
-    if (session_ != kNoSession) {
-        CCT_EndSession(session_);
-        session_ = kNoSession;
+    // Once: the id may be another session's after this.
+    const std::uint8_t session = session_.exchange(kNoSession);
+    if (session != kNoSession) {
+        CCT_EndSession(session);
     }
 }
 

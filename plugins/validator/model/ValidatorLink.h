@@ -3,6 +3,7 @@
 // Every call runs on the wire, so only workers (and the host's ping) make them. No Qt.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -59,8 +60,14 @@ public:
 
     // Starts the session on `portIndex`, reads the base year and identifies the device.
     LinkStart Open(std::uint8_t portIndex);
-    // Ends the session (also the slot a failed start keeps); nothing when none was started.
+    // Ends the session (also the slot a failed start keeps); nothing when none was started or
+    // it was ended already. Any thread.
     void End();
+    // Every exchange on the session from now on fails at once, whichever operation sends it
+    // (they all run on this session's id): the session is ended now, an exchange in flight on
+    // another thread ends on its own. For the program's exit only, which opens no session
+    // after it: a session started meanwhile could be given the id the operations still hold.
+    void RefuseExchanges() { End(); }
     std::uint8_t Session() const { return session_; }
 
     bool Poll() const;
@@ -82,7 +89,7 @@ public:
                       const Date& today) const;
 
 private:
-    std::uint8_t session_ = kNoSession;
+    std::atomic<std::uint8_t> session_{kNoSession};
 };
 
 } // namespace qv4hd

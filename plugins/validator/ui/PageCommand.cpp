@@ -28,6 +28,9 @@ void CPageCommand::Run(CQV7Page& page, std::function<bool(std::uint8_t)> exchang
             window->RunLocked(
                 [this, window, target, exchange, shown, session]() -> CQV7MainDialog::Continuation {
                     const bool ok = exchange(session);
+                    if (ok) {
+                        window->ChangeCompleted(); // counts only for a write
+                    }
                     return [this, window, target, shown, ok] {
                         if (!ok) {
                             uikit::MessageBox(target, ValidatorResources(), kIdsErrorExecuting);

@@ -12,7 +12,10 @@
 #include "model/ChannelsPageIds.h"
 #include "model/ModelClass.h"
 #include "model/PageTextIds.h"
+#include "model/ValidatorTextIds.h"
+#include "pluginsupport_ui/SupportTexts.h"
 #include "ui/ChannelGrid.h"
+#include "ui/PageCommand.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7OverlappedChannelsDialog.h"
 #include "ui/TypedRefusal.h"
@@ -332,7 +335,8 @@ void CQV7_ChannelsDialog::AbandonCommand() {
 }
 
 template <class T>
-void CQV7_ChannelsDialog::RunOnWorker(std::function<T()> exchange, std::function<void(T)> then) {
+void CQV7_ChannelsDialog::RunOnWorker(std::function<T()> exchange, std::function<void(T)> then,
+                                      bool write) {
     // A step inside its exchange when the window closes (a normalisation takes seconds) ends
     // there; the steps after it are not started.
     Window()->RunLocked(
@@ -340,27 +344,32 @@ void CQV7_ChannelsDialog::RunOnWorker(std::function<T()> exchange, std::function
             T result = exchange();
             return [then, result] { then(result); };
         },
-        CQV7MainDialog::Exchange::Write);
+        write ? CQV7MainDialog::Exchange::Write : CQV7MainDialog::Exchange::Read);
 }
 
-void CQV7_ChannelsDialog::ReadChannelTypeThen(
-    std::function<void(std::optional<std::uint8_t>)> then) {
+void CQV7_ChannelsDialog::ReadChannelTypeThen(std::function<void(std::optional<std::uint8_t>)> then,
+                                              QString change) {
     CQV7MainDialog* window = Window();
     if (window->IsClosing()) {
         return;
     }
     busy_ = true;
-    window->WhenLocked(this, [this, window, then = std::move(then)] {
-        const std::uint8_t session = window->Link().Session();
-        const std::uint8_t modelClass = Context().modelClass;
-        RunOnWorker<std::optional<std::uint8_t>>(
-            [session, modelClass] { return ReadChannelType(session, modelClass); },
-            [this, window, then](std::optional<std::uint8_t> type) {
-                window->UnlockDevice(this);
-                busy_ = false;
-                then(type);
-            });
-    });
+    const bool write = !change.isEmpty();
+    window->WhenLocked(
+        this,
+        [this, window, write, then = std::move(then)] {
+            const std::uint8_t session = window->Link().Session();
+            const std::uint8_t modelClass = Context().modelClass;
+            RunOnWorker<std::optional<std::uint8_t>>(
+                [session, modelClass] { return ReadChannelType(session, modelClass); },
+                [this, window, then](std::optional<std::uint8_t> type) {
+                    window->UnlockDevice(this);
+                    busy_ = false;
+                    then(type);
+                },
+                write);
+        },
+        std::move(change));
 }
 
 void CQV7_ChannelsDialog::OnSaveChannels() {
@@ -372,11 +381,14 @@ void CQV7_ChannelsDialog::OnSaveChannels() {
     if (!path) {
         return;
     }
-    ReadChannelTypeThen([this, file = *path](std::optional<std::uint8_t> type) {
-        if (const std::uint32_t message = SaveChannelFile(file, shown_.edited, type)) {
-            Tell(message);
-        }
-    });
+    // The file the user chose is written also when the window closes meanwhile.
+    ReadChannelTypeThen(
+        [this, file = *path](std::optional<std::uint8_t> type) {
+            if (const std::uint32_t message = SaveChannelFile(file, shown_.edited, type)) {
+                Tell(message);
+            }
+        },
+        CommandName(saveChannels_));
 }
 
 void CQV7_ChannelsDialog::OnLoadChannels() {
@@ -387,6 +399,7 @@ void CQV7_ChannelsDialog::OnLoadChannels() {
     if (!path) {
         return;
     }
+    // Loaded into the page only: a close drops it, with its questions.
     ReadChannelTypeThen([this, file = *path](std::optional<std::uint8_t> type) {
         if (!type) {
             Tell(kIdsErrorExecuting);
@@ -432,16 +445,41 @@ void CQV7_ChannelsDialog::OnUploadNrx() {
         return;
     }
     busy_ = true;
-    window->WhenLocked(this, [this, window, modelClass, image = *image] {
-        UploadNrx(window->Link().Session(), modelClass, image);
-    });
+    // A change the user confirmed by choosing the file: a close that begins while it waits for
+    // the device carries out its first step, or says by this name that nothing was sent.
+    window->WhenLocked(
+        this,
+        [this, window, modelClass, image = *image] {
+            UploadNrx(window->Link().Session(), modelClass, image);
+        },
+        CommandName(uploadNrx_));
 }
 
 void CQV7_ChannelsDialog::UploadNrx(std::uint8_t session, std::uint8_t modelClass,
                                     const NrxImage& image) {
+    CQV7MainDialog* window = Window();
+    const QString name = CommandName(uploadNrx_);
     RunOnWorker<std::optional<std::uint8_t>>(
         [session, modelClass] { return ReadChannelType(session, modelClass); },
-        [this, session, image](std::optional<std::uint8_t> type) {
+        [this, window, session, image, name](std::optional<std::uint8_t> type) {
+            // The close stops the upload between its steps: no question over a window that
+            // goes (nor a send after one answered while it began), and the user hears that
+            // nothing of it was sent.
+            const auto stoppedByClose = [this, window, name] {
+                if (!window->IsClosing()) {
+                    return false;
+                }
+                uikit::MessageBox(
+                    this,
+                    pluginsupport::SupportString(pluginsupport::SupportText::ChangeNotCarriedOut)
+                        .arg(name),
+                    uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+                AbandonCommand();
+                return true;
+            };
+            if (stoppedByClose()) {
+                return;
+            }
             if (!type) {
                 FinishUpload(kIdsErrorExecuting);
                 return;
@@ -450,15 +488,31 @@ void CQV7_ChannelsDialog::UploadNrx(std::uint8_t session, std::uint8_t modelClas
                 FinishUpload(0);
                 return;
             }
+            if (stoppedByClose()) {
+                return;
+            }
             RunOnWorker<std::uint32_t>(
-                [session, image] { return SendNormalisation(session, image); },
-                [this](std::uint32_t result) {
-                    if (result == 0 && Window() != nullptr) {
-                        Window()->RefreshPages(); // this page holds the lock
+                [window, session, image] {
+                    const std::uint32_t result = SendNormalisation(session, image);
+                    if (result == 0) {
+                        window->ChangeCompleted();
+                    }
+                    return result;
+                },
+                [this, window](std::uint32_t result) {
+                    if (window->IsClosing()) {
+                        // Sent during the close: how it ended is said before the window goes.
+                        FinishUpload(result == 0 ? kIdsCommandDone : result);
+                        return;
+                    }
+                    if (result == 0) {
+                        window->RefreshPages(); // this page holds the lock
                     }
                     FinishUpload(result);
-                });
-        });
+                },
+                /*write=*/true);
+        },
+        /*write=*/true);
 }
 
 void CQV7_ChannelsDialog::FinishUpload(std::uint32_t message) {

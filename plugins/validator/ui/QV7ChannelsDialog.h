@@ -79,11 +79,15 @@ private:
     bool Ask(std::uint32_t question);
     void Tell(std::uint32_t message);
     // With the device lock this page's: runs `exchange` on the window's command worker;
-    // `then` gets its result on this thread.
-    template <class T> void RunOnWorker(std::function<T()> exchange, std::function<void(T)> then);
+    // `then` gets its result on this thread; with `write`, also once the window is closing (it
+    // then asks nothing and starts no further step, and says how the command ended).
+    template <class T>
+    void RunOnWorker(std::function<T()> exchange, std::function<void(T)> then, bool write);
     // The device's channel type read with the device lock held (nothing when the read failed),
-    // handed to `then` on this thread once the lock is given back.
-    void ReadChannelTypeThen(std::function<void(std::optional<std::uint8_t>)> then);
+    // handed to `then` on this thread once the lock is given back. `change` names a command
+    // that a close carries out (a file the user chose to write), else a close drops it.
+    void ReadChannelTypeThen(std::function<void(std::optional<std::uint8_t>)> then,
+                             QString change = {});
     // Ends the normalisation upload: its message, the device lock given back, the wait window
     // closed.
     // `refreshed`: the window reads the device again and enables its buttons itself.

@@ -9,6 +9,8 @@
 #include "files/FileIo.h"
 #include "model/PageTextIds.h"
 #include "pluginsupport/CommandWorker.h"
+#include "pluginsupport_ui/SupportTexts.h"
+#include "ui/PageCommand.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/ValidatorTexts.h"
 #include "uikit/data_exchange.h"
@@ -204,7 +206,24 @@ void CQV7_CloneDialog::OnCloneFromFile() {
     });
 }
 
+bool CQV7_CloneDialog::StoppedByClose() {
+    if (!closing_) {
+        return false;
+    }
+    // The window closes between the steps: no question over it, and the user hears that
+    // nothing of the file was written into the device.
+    uikit::MessageBox(this,
+                      pluginsupport::SupportString(pluginsupport::SupportText::ChangeNotCarriedOut)
+                          .arg(CommandName(fromFile_)),
+                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    EndTransfer(0);
+    return true;
+}
+
 void CQV7_CloneDialog::CheckFileAndWrite(const CloneReceiver& receiver) {
+    if (StoppedByClose()) {
+        return;
+    }
     const auto bytes = ReadFileBytes(path_->text().toStdString(), kCloneFileLimit + 1);
     if (!bytes) {
         EndTransfer(kIdsErrorOpeningFile);
@@ -232,6 +251,9 @@ void CQV7_CloneDialog::CheckFileAndWrite(const CloneReceiver& receiver) {
         (questions.otherLength && !Ask(kIdsOtherLength))) {
         EndTransfer(0);
         return;
+    }
+    if (StoppedByClose()) {
+        return; // closed while a question was up
     }
     const std::uint8_t session = session_;
     const std::uint16_t baseYear = baseYear_;

@@ -52,6 +52,9 @@ protected:
 
 private:
     void RunOnWorker(std::function<void()> work);
+    // Clone From File's steps once the window closes: true after saying that nothing was
+    // written into the device.
+    bool StoppedByClose();
     // Shows `message` (none for 0) and returns to idle.
     void EndTransfer(std::uint32_t message);
     void CheckFileAndWrite(const CloneReceiver& receiver);

@@ -633,6 +633,9 @@ void CQV7MainDialog::Write() {
                            StampProgramDate(context.session, context.baseYear, today);
             end->today = today;
             end->values = pages_->Snapshots();
+            if (end->written && end->stamped) {
+                ChangeCompleted();
+            }
             return [this, end] { EndWrite(*end); };
         },
         Exchange::Write);
@@ -705,6 +708,9 @@ void CQV7MainDialog::ResetAndRefresh() {
     RunLocked(
         [this]() -> Continuation {
             const bool reset = link_->Reset();
+            if (reset) {
+                ChangeCompleted();
+            }
             return [this, reset] {
                 if (IsClosing()) {
                     // The window goes: nothing is read again, and the user hears how it ended.
@@ -748,6 +754,12 @@ void CQV7MainDialog::OnClone() {
         }
         ResetAndRefresh();
     });
+}
+
+QStringList CQV7MainDialog::StopForExit() {
+    QStringList undone = CDeviceWindow::StopForExit();
+    link_->RefuseExchanges();
+    return undone;
 }
 
 std::function<void()> CQV7MainDialog::CloseWork() {

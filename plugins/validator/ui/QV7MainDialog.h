@@ -136,6 +136,13 @@ protected:
     // next exchange too (reads end at the close's stop already).
     void StopExchanges() override { exchangesStopped_ = true; }
 
+public:
+    // The host's exit no longer waits: besides the base's stop, the session is ended, so that
+    // every operation on it (the window's, the pages', Clone's, the NRX upload) ends at its next
+    // exchange.
+    QStringList StopForExit() override;
+
+protected:
     // A lost validator and its return (the base's flow): the pages greyed keeping what they
     // show; a read over unwritten edits of the Status, Coins, Sorting or Channels page asked
     // about first.

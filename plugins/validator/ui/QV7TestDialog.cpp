@@ -481,6 +481,9 @@ void CQV7_TestDialog::RunLocked(Command command, bool frame, bool message, CQV7M
     window->RunLocked(
         [this, work, context, command, frame, message, window]() -> CQV7MainDialog::Continuation {
             const bool ok = command(*work, context);
+            if (ok) {
+                window->ChangeCompleted();
+            }
             return [this, work, ok, frame, message, window] {
                 window->UnlockDevice(this);
                 commandPending_ = false;

@@ -488,11 +488,15 @@ void CQV7_TuningDialog::EnableCommandButtons(bool enable) {
 
 void CQV7_TuningDialog::Exchange(std::function<bool(const CValidatorLink&)> exchange,
                                  std::function<void(bool ok)> then) {
-    const CValidatorLink* link = &Window()->Link();
-    Window()->RunLocked(
-        [link, exchange = std::move(exchange),
+    CQV7MainDialog* window = Window();
+    const CValidatorLink* link = &window->Link();
+    window->RunLocked(
+        [window, link, exchange = std::move(exchange),
          then = std::move(then)]() -> CQV7MainDialog::Continuation {
             const bool ok = exchange(*link);
+            if (ok) {
+                window->ChangeCompleted();
+            }
             return [then, ok] { then(ok); };
         },
         CQV7MainDialog::Exchange::Write);

@@ -70,9 +70,16 @@ public:
     virtual bool RequestClose();
     // The host's exit has waited its limit for the window, which is still closing: whatever it
     // still does on its device stops at its next exchange, so that the program ends within
-    // moments. Returns what that leaves not completed, each named as the user asked for it (a
-    // write on the line); empty when nothing.
+    // moments. Returns what that leaves not completed for certain, each named as the user asked
+    // for it (a change that never reached the device); empty when nothing. A write on the line
+    // may still end whole with the exchange in flight: it is told once that has ended.
     virtual QStringList StopForExit() { return {}; }
+    // After StopForExit: true once what was on the line when it came has ended.
+    virtual bool ExitStopSettled() const { return true; }
+    // After StopForExit: the writes on the line when it came that did not end whole (those still
+    // on the line, when asked before they settled), each named as the user asked for it. The
+    // window goes only once this has been asked (the host's exit asks every window it stopped).
+    virtual QStringList TakeExitOutcome() { return {}; }
     bool IsDestroying() const { return destroying_; }
 
     QMdiSubWindow* SubWindow() const;

@@ -9,9 +9,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <QList>
+#include <QPointer>
 #include <QRect>
+#include <QStringList>
 
 #include <QMainWindow>
 
@@ -27,6 +30,7 @@ class QMenu;
 class QToolBar;
 
 namespace uikit {
+class CMdiChild;
 class CResourceModule;
 }
 namespace platform {
@@ -78,8 +82,12 @@ public:
     // How long File > Exit waits for the device windows still closing before it says which did
     // not finish and goes without them.
     static constexpr std::chrono::milliseconds kExitLimit{30000};
-    // Past the limit, how often it looks again while a box of a window is still up.
+    // Past the limit, how often it looks again while a box of a window is still up, or while an
+    // exchange it stopped is still on a line.
     static constexpr std::chrono::milliseconds kExitRecheck{200};
+    // Past the limit, how long it waits at most for the exchanges on the line when it stopped the
+    // windows (the longest exchange of a device with all its attempts, and a margin).
+    static constexpr std::chrono::milliseconds kExitSettleLimit{20000};
     void SetExitLimit(std::chrono::milliseconds limit) { exitLimit_ = limit; }
     // The language object behind the Language menu and the help file.
     void SetLanguage(CUiLanguage* language) { language_ = language; }
@@ -200,6 +208,18 @@ private:
     std::chrono::milliseconds exitLimit_ = kExitLimit;
     QTimer* exitTimer_ = nullptr;
     bool exitForced_ = false;
+    // Past the limit: each window the exit stopped, by its title then, with what its stop left
+    // not completed for certain; the box waits until the writes on the line have ended.
+    struct ExitStop {
+        QPointer<uikit::CMdiChild> window;
+        QString title;
+        QStringList undone;
+    };
+    std::vector<ExitStop> exitStops_;
+    bool exitStopped_ = false;
+    std::chrono::steady_clock::time_point exitStoppedAt_;
+    // Once every window stopped has settled (or the settle limit has passed): the box.
+    void SayExitAndClose();
     // The last geometry of the maximised frame: a restored frame that still has it waits for
     // the window manager's geometry.
     QRect awayGeometry_;

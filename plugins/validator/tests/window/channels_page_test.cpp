@@ -608,5 +608,31 @@ TEST_F(ChannelsWindow, NormalisationOfAnotherChannelTypeEndsAtCancel) {
     EXPECT_FALSE(window->CommandRunning()) << "the device lock was given back";
 }
 
+// A close during the upload's channel-type read stops the upload there: no question opens over
+// the closing window (the file's type differs from the device's), and the user hears that
+// nothing was sent.
+TEST_F(ChannelsWindow, AnUploadClosedDuringItsTypeReadAsksNothingAndSaysNothingWasSent) {
+    constexpr std::uint8_t kReadChannelType = 71;
+    CQV7_ChannelsDialog* page = Open();
+    const std::string path = dir.File("norm.nrx");
+    testsupport::WriteWholeFile(path, std::string(815, 'x') + std::string(1, '\x05'));
+    ChooseFile(path);
+    sim.Slave().ClearRequests();
+    sim.Slave().HoldReply(kReadChannelType);
+    Click(page, kUploadNrx);
+    ASSERT_TRUE(WaitFor([&] { return sim.Slave().ReplyHeld(); })) << "the type was never read";
+    window->RequestClose();
+    ASSERT_TRUE(window->IsClosing());
+    uikit::test::SaveScreenshot(window, "validator_upload_closed_during_type_read");
+    sim.Slave().ReleaseHeld();
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); })) << "the window was never freed";
+    window = nullptr;
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<QString>{"The window closed before \"Upload NRX File\" could be "
+                                   "carried out: it was not sent to the device."});
+    EXPECT_EQ(Sent(96), 0u);
+    EXPECT_EQ(Sent(214), 0u);
+}
+
 } // namespace
 } // namespace qv4hd

@@ -362,5 +362,68 @@ TEST_F(CloneCommand, ATransferRunningWhenTheWindowClosesEndsBeforeTheSessionAndT
     EXPECT_TRUE(validator_test::AllSessionSlotsFree());
 }
 
+// The window closed while Clone From File reads the receiver: no further step runs, no question
+// opens over the closing window, nothing of the file is written into the validator, and the
+// user hears so.
+TEST_F(CloneCommand, AFromFileClosedWhileItReadsTheReceiverWritesNothingAndSaysSo) {
+    constexpr std::uint8_t kReadChannelType = 71; // the receiver read's last exchange
+    PrepareForCloning(sim);
+    QPointer<CQV7MainDialog> w = OpenWindow();
+    testsupport::TempDir dir;
+    const std::string file = dir.File("clone.qvd");
+    uikit::SetFileDialogHook([file](const uikit::FileDialogRequest&) -> std::optional<QString> {
+        return QString::fromStdString(file);
+    });
+    QPointer<CQV7_CloneDialog> clone;
+    enum class Step { Find, Saving, Reading, Closed } step = Step::Find;
+    std::size_t writesBefore = 0;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        switch (step) {
+        case Step::Find:
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
+                    clone = d;
+                }
+            }
+            if (!clone.isNull()) {
+                clone->OnBrowse();
+                Control<QPushButton>(clone, kIdCloneToFile)->click(); // the file to clone from
+                step = Step::Saving;
+            }
+            return;
+        case Step::Saving:
+            if (!clone->Transferring()) {
+                writesBefore = Writes(sim);
+                sim.Slave().HoldReply(kReadChannelType);
+                Control<QPushButton>(clone, kIdCloneFromFile)->click();
+                step = Step::Reading;
+            }
+            return;
+        case Step::Reading:
+            if (sim.Slave().ReplyHeld()) {
+                uikit::test::SaveScreenshot(w, "validator_clone_from_file_closing");
+                EXPECT_TRUE(w->RequestClose());
+                sim.Slave().ReleaseHeld();
+                step = Step::Closed;
+            }
+            return;
+        case Step::Closed:
+            return;
+        }
+    });
+    user.start(10);
+    w->Button(kIdClone)->click();
+    ASSERT_TRUE(WaitFor([&] { return step == Step::Closed && w.isNull(); }))
+        << "the window never went";
+    window = nullptr;
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"Configuration Downloaded",
+                                    "The window closed before \"Clone From File\" could be "
+                                    "carried out: it was not sent to the device."}));
+    EXPECT_EQ(Writes(sim), writesBefore);
+    EXPECT_EQ(released.calls, 1);
+}
+
 } // namespace
 } // namespace qv4hd

@@ -90,9 +90,10 @@ TEST_F(WriteThroughClose, AWriteOnASlowLineClosedMidwayRunsToItsEndAndIsSaid) {
     }
 }
 
-// The host's exit has waited its limit for a window still writing: the write is named as not
-// completed and ends at its next exchange, so that the program ends at once; the program date,
-// the write's last exchange, is not stamped.
+// The host's exit has waited its limit for a window still writing: the write ends at its next
+// exchange, so that the program ends at once, and is named as not completed once the exchange
+// on the line has ended; the program date, the write's last exchange, is not stamped, and the
+// window says nothing more of the write.
 TEST_F(WriteThroughClose, AWriteTheExitNoLongerWaitsForEndsAtItsNextExchangeAndIsNamed) {
     Open();
     sim.Slave().SetReplyDelay(30);
@@ -101,9 +102,12 @@ TEST_F(WriteThroughClose, AWriteTheExitNoLongerWaitsForEndsAtItsNextExchangeAndI
     ASSERT_TRUE(WaitFor([&] { return sim.Slave().RequestCount(kOptionWriteHeader) >= 1; }))
         << "the write never reached the validator";
     EXPECT_TRUE(window->RequestClose());
-    EXPECT_EQ(window->StopForExit(), QStringList{"Write"});
+    EXPECT_EQ(window->StopForExit(), QStringList{});
     const std::size_t atStop = sim.Slave().Requests().size();
+    ASSERT_TRUE(WaitFor([&] { return window->ExitStopSettled(); }));
+    EXPECT_EQ(window->TakeExitOutcome(), QStringList{"Write"});
     WaitUntilGone();
+    EXPECT_TRUE(boxes.Texts().empty()) << boxes.Texts().front().toStdString();
     sim.Slave().SetReplyDelay(0);
     EXPECT_LE(sim.Slave().Requests().size(), atStop + 1) << "the write went on";
     EXPECT_NE(ProgramDate(), kStamped);

@@ -199,8 +199,17 @@ public:
     bool WorkersEnded() const { return workersEnded_; }
     // The host's exit no longer waits: the exchanges stop now, a write's too (StopExchanges),
     // so that the workers end at their next exchange, and the changes still waiting are not
-    // sent. Returns the write on the line and those changes by name: none of them completed.
+    // sent. Returns those changes by name: none of them was sent. The write on the line is told
+    // once its exchange in flight has ended (ExitStopSettled, TakeExitOutcome): named as not
+    // completed unless the device took all of it anyway (ChangeCompleted), and then only there,
+    // its own outcome unsaid; one that did end whole says its outcome as usual, and is not named.
     QStringList StopForExit() override;
+    bool ExitStopSettled() const override;
+    QStringList TakeExitOutcome() override;
+    // Called by a write's work, on the command worker, once the device has taken all of it: a
+    // stop of the host's exit that came while its last exchange was on the line did not cut it
+    // short. A write whose work never calls it counts as cut short by that stop.
+    void ChangeCompleted() { changeCompleted_ = true; }
     // The close path (see above); again while closing does nothing.
     void CloseWindow();
     // The host's "Close Window(s)" and exit: a device window always agrees and closes as soon
@@ -360,9 +369,10 @@ private:
     bool saying_ = false;     // outcomes are being said (their boxes stay until answered)
     bool finished_ = false;   // FinishClose has run: the window goes as soon as it may
     bool inKeptThen_ = false; // a confirmed change's `then` runs (its command is kept)
+    bool inContinuation_ = false; // a command's continuation runs (EndCommand)
     QString keptWhat_;        // meanwhile: its name
     QString writeWhat_;       // the name of the write on the line (empty: asked without one)
-    std::mutex keptLock_;
+    mutable std::mutex keptLock_;
     // Under keptLock_: set as the close begins; the end of the command that has returned but
     // not been seen to on this thread yet; what is left to say of the confirmed changes that
     // ended (or were dropped) during the close, in order.
@@ -371,6 +381,17 @@ private:
     std::vector<KeptOutcome> keptOutcomes_;
     // A confirmed change's command is on the line (its outcome comes before any later one).
     std::atomic<bool> keptOnLine_{false};
+    // Under keptLock_: a command's work has not returned yet; the write on the line when the
+    // host's exit stopped the window, until its work returns; the writes that stop cut short.
+    bool workOnLine_ = false;
+    bool exitOnLine_ = false;
+    bool exitNamedOnLine_ = false; // named before it ended: nothing more is said of it
+    QString exitWhat_;
+    QStringList cutByExit_;
+    // This thread: the exit stopped a write on the line, and has not asked how it ended yet (the
+    // window stays until it has).
+    bool exitOutcomeOwed_ = false;
+    std::atomic<bool> changeCompleted_{false}; // set by the work of the write on the line
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> workersEnded_{false};
     std::atomic<Exchange> commandKind_{Exchange::Read};
