@@ -31,6 +31,11 @@ std::uint8_t GetPortIndex(std::int32_t type, const std::string& name) {
     return static_cast<std::uint8_t>(value - 1u);
 }
 
+bool PortIndexReaches(const std::string& name) {
+    const unsigned opened = unsigned{GetPortIndex(kConnectionSerial, name)} + 1u;
+    return name == "COM" + std::to_string(opened);
+}
+
 } // namespace pantegra
 
 extern "C" void ReleaseConnection(void* releaseArg) {

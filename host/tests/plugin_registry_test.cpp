@@ -3,10 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
+#include "common/connection_entry.h"
 #include "fake_host_ui.h"
 #include "fixture_control.h"
 #include "harness/pty_device.h"
 #include "host/pantegra_app.h"
+#include "platform/serial_port.h"
 #include "test_hive.h"
 #include "testsupport/Fifo.h"
 #include "testsupport/TempDir.h"
@@ -25,9 +30,10 @@ constexpr const char* kNotAllLinked = "Not all registered devices have been link
 constexpr const char* kExportsMissing =
     "Error some expected functions are not exported from registered dll for device ";
 
-std::vector<std::string> Names(const pantegra::DeviceTable& devices) {
+// The keys of the device or the connection table, in its order.
+template <typename Table> std::vector<std::string> Names(const Table& table) {
     std::vector<std::string> names;
-    for (const auto& [name, entry] : devices) {
+    for (const auto& [name, entry] : table) {
         names.push_back(name);
     }
     return names;
@@ -228,6 +234,30 @@ TEST(ConnectionScan, SerialPortsOfThePortsDirectoryAndFile) {
         EXPECT_EQ(entry->GetType(), name == "File" ? 3 : 1);
     }
     EXPECT_THAT(names, ElementsAre("COM10", "COM3", "File"));
+}
+
+// The index a plug-in is handed holds port numbers 1 to 256 only: a port beyond them is not
+// offered, as it would open another port; every port offered opens itself.
+TEST(ConnectionScan, OffersOnlyPortsThePluginsIndexOpens) {
+    devsim::PortsDirectory ports;
+    std::vector<std::unique_ptr<devsim::PtyDevice>> devices;
+    for (const char* name : {"COM1", "COM44", "COM256", "COM257", "COM300"}) {
+        devices.push_back(std::make_unique<devsim::PtyDevice>(ports, name));
+    }
+    FakeHostUi ui;
+    CPantegraApp app(ui);
+    ASSERT_TRUE(app.ScanConnections());
+
+    EXPECT_THAT(Names(app.Connections()), ElementsAre("COM1", "COM256", "COM44", "File"));
+    for (const auto& [name, entry] : app.Connections()) {
+        const int index = pantegra::GetPortIndex(entry->GetType(), name);
+        if (entry->GetType() == pantegra::kConnectionSerial) {
+            EXPECT_EQ(
+                platform::SerialPort::ResolveDevicePath(platform::SerialPort::NameForIndex(index)),
+                platform::SerialPort::ResolveDevicePath(name))
+                << name << " opens port index " << index;
+        }
+    }
 }
 
 TEST(ConnectionScan, MachineWithoutSerialPortsHasOnlyFile) {

@@ -85,9 +85,7 @@ bool ParityRefusedByPseudoTerminal(int fd, const termios& wanted) {
            ::cfgetospeed(&actual) == ::cfgetospeed(&wanted);
 }
 
-// Tells the test's watch, when there is one, that `call` goes to the line now. Closing is not
-// such a call: it gives the descriptor back, and as every exchange ends with the device's reply,
-// nothing is left waiting to leave the port.
+// Tells the test's watch, when there is one, that `call` goes to the line now.
 void NoteWireCall(const char* call) {
     if (PantegraWireCallWatch != nullptr) {
         PantegraWireCallWatch(call);
@@ -163,6 +161,11 @@ bool SerialPort::OpenDevice(const std::string& name, std::uint32_t baud, Parity 
 }
 
 void SerialPort::Close() {
+    // Closing a serial port waits for what is still to be sent; with no descriptor nothing
+    // goes to the line (a port never opened, or already closed, is destroyed anywhere).
+    if (fd_ >= 0) {
+        NoteWireCall("Close");
+    }
     CloseDevice();
     name_.clear();
     lost_ = false;
@@ -521,6 +524,7 @@ bool SerialPort::SetRts(bool on) {
 }
 
 bool SerialPort::SetRtsControl(RtsControl control) {
+    NoteWireCall("SetRtsControl");
     return SetRts(control == RtsControl::Enable);
 }
 
@@ -535,6 +539,7 @@ Clock::time_point SerialPort::LastLineActivity() const {
 }
 
 int SerialPort::InputQueued() const {
+    NoteWireCall("InputQueued");
     int queued = 0;
     if (fd_ < 0 || ::ioctl(fd_, FIONREAD, &queued) != 0) {
         return -1;

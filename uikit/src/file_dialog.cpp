@@ -1,6 +1,9 @@
 // The one way the system asks for a file to open or to write, interceptable by tests.
 #include "uikit/file_dialog.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -13,6 +16,7 @@
 
 #include "platform/regular_file.h"
 #include "platform/whole_file.h"
+#include "uikit/file_icons.h"
 #include "uikit/framework_texts.h"
 #include "uikit/message_box.h"
 #include "uikit/modal_runs.h"
@@ -68,7 +72,38 @@ QString QtFileFilter(const QString& filter) {
 
 namespace {
 
-// The folder the dialogs for each kind of file (their filter) were last answered in; used on
+// What a chosen file is on disk, enough to tell whether it was written since.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileStamp& o) const {
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// The stamp of the regular file at `path`; nothing when there is none.
+std::optional<FileStamp> StampOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+}
+
+// A dialog's answer whose file the caller is still to read or write, and what was at its path
+// when it was chosen.
+struct PendingAnswer {
+    QString path;
+    FileDialogKind kind = FileDialogKind::Open;
+    std::optional<FileStamp> chosen;
+};
+
+// The folder the dialogs for each kind of file (their filter) were last answered in, once the
+// file chosen there was read or written, and the answer that is still to show that; used on
 // the user-interface thread only. Saving a file and opening it again are one kind: a file
 // saved into a folder is looked for there.
 QHash<QString, QString>& LastFolders() {
@@ -76,8 +111,40 @@ QHash<QString, QString>& LastFolders() {
     return folders;
 }
 
+QHash<QString, PendingAnswer>& PendingAnswers() {
+    static QHash<QString, PendingAnswer> answers;
+    return answers;
+}
+
 QString DialogKey(const FileDialogRequest& r) {
     return r.filter;
+}
+
+// The file of an answer was read (an opened file that is there to read) or written (a saved
+// file that is there now and is not what was there when it was chosen). A save that failed, or
+// that never came, leaves nothing to show.
+bool FileWasUsed(const PendingAnswer& answer) {
+    const std::optional<FileStamp> now = StampOf(answer.path);
+    if (!now) {
+        return false;
+    }
+    if (answer.kind == FileDialogKind::Open) {
+        return ::access(QFile::encodeName(answer.path).constData(), R_OK) == 0;
+    }
+    return !answer.chosen || !(*now == *answer.chosen);
+}
+
+// Moves the remembered folder of the dialog's kind of file to its last answer's folder when
+// that answer's file was read or written since.
+void SettleLastAnswer(const QString& key) {
+    const auto pending = PendingAnswers().constFind(key);
+    if (pending == PendingAnswers().constEnd()) {
+        return;
+    }
+    if (FileWasUsed(*pending)) {
+        LastFolders().insert(key, QFileInfo(pending->path).absolutePath());
+    }
+    PendingAnswers().erase(pending);
 }
 
 // Where a dialog starts that was given no folder: where it was last answered, else the user's
@@ -134,15 +201,16 @@ std::optional<QString> RunFileDialog(const FileDialogRequest& asked, FileDialogK
                "uikit file dialogs", "file dialogs are shown on the user-interface thread only");
     FileDialogRequest request = asked;
     request.kind = kind;
+    SettleLastAnswer(DialogKey(request));
     if (request.initialFolder.isEmpty()) {
         request.initialFolder = StartFolder(request);
     }
     std::optional<QString> chosen = AskUser(request);
     if (chosen) {
-        LastFolders().insert(DialogKey(request), QFileInfo(*chosen).absolutePath());
         if (!RegularFile(request, *chosen) || !WithinBound(request, *chosen)) {
             return std::nullopt;
         }
+        PendingAnswers().insert(DialogKey(request), {*chosen, kind, StampOf(*chosen)});
     }
     return chosen;
 }
@@ -153,7 +221,12 @@ std::optional<QString> AskUser(const FileDialogRequest& request) {
         return hook(request);
     }
     const FileDialogKind kind = request.kind;
-    QFileDialog dialog(request.owner, request.title, request.initialFolder);
+    CNameOnlyIconProvider icons; // outlives the dialog and its listing thread
+    // The dialog lists the folder it is built on at once, with Qt's own provider: it is built on
+    // the root folder, and goes to its folder only once it has ours.
+    QFileDialog dialog(request.owner, request.title, QDir::rootPath());
+    dialog.setIconProvider(&icons);
+    dialog.setDirectory(request.initialFolder);
     if (kind == FileDialogKind::Save) {
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);

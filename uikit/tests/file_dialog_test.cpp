@@ -1,17 +1,26 @@
-// File dialogs: one hook answers open and save dialogs alike and sees which one is asked; the
-// filter is turned into Qt's form.
+// File dialogs: one hook answers open and save dialogs alike and sees which one is asked; where
+// a dialog starts; listing a folder reads none of its files; the filter is turned into Qt's form.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTimer>
+
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "testsupport/Fifo.h"
 #include "testsupport/Files.h"
+#include "testsupport/OpenWatch.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
 #include "uikit/file_dialog.h"
 #include "uikit/test/application.h"
+#include "uikit/test/event_wait.h"
 #include "uikit/test/message_box_recorder.h"
+#include "uikit/test/screenshot.h"
 
 namespace uikit {
 namespace {
@@ -73,6 +82,7 @@ TEST(FileDialog, StartsInItsLastFolderElseInTheDocumentsFolder) {
     savePrice.title = "Save price file";
 
     GetOpenFileName(price); // cancelled: nothing remembered
+    testsupport::WriteWholeFile(home.File("work/deep/a.tlp"), "[Prices]"); // the file opened
     answer = QString::fromStdString(home.File("work/deep/a.tlp"));
     GetOpenFileName(price);
     answer.reset();
@@ -81,6 +91,7 @@ TEST(FileDialog, StartsInItsLastFolderElseInTheDocumentsFolder) {
     GetSaveFileName(savePrice); // a price file is saved where one was opened
     answer = QString::fromStdString(home.File("work/b.tlp"));
     GetSaveFileName(savePrice);
+    testsupport::WriteWholeFile(home.File("work/b.tlp"), "[Prices]"); // and saved
     answer.reset();
     GetOpenFileName(price); // and opened where one was saved
     fs::remove_all(home.File("work"));
@@ -94,6 +105,110 @@ TEST(FileDialog, StartsInItsLastFolderElseInTheDocumentsFolder) {
     EXPECT_EQ(startedIn, (std::vector<std::string>{documents, documents, deep, documents, deep,
                                                    deep, work, documents, "/media/disk"}));
     SetFileDialogHook(previous);
+}
+
+// The folder of an answer is where the next dialog starts only once that answer's file was
+// written or read: a save that failed, or a file the loaders refused, leaves the dialogs where
+// they were.
+TEST(FileDialog, RemembersAFolderOnlyOnceItsFileWasWrittenOrRead) {
+    test::EnsureApplication();
+    testsupport::TempDir dir;
+    namespace fs = std::filesystem;
+    for (const char* folder : {"opened", "unsaved", "kept", "saved", "refused"}) {
+        fs::create_directories(dir.File(folder));
+    }
+    testsupport::WriteWholeFile(dir.File("opened/a.kg6"), "config");
+    testsupport::WriteWholeFile(dir.File("kept/c.kg6"), "config"); // a save leaves it as it was
+    ASSERT_TRUE(testsupport::MakeFifo(dir.File("refused/fifo.kg6")));
+    std::optional<QString> answer;
+    std::vector<std::string> startedIn;
+    const FileDialogHook previous = SetFileDialogHook([&](const FileDialogRequest& r) {
+        startedIn.push_back(r.initialFolder.toStdString());
+        return answer;
+    });
+    test::MessageBoxRecorder boxes;
+    FileDialogRequest request;
+    request.filter = "Remembered files (*.kg6)|*.kg6||";
+
+    struct Step {
+        FileDialogKind kind;
+        std::string chosen;
+        std::string written; // the file the save wrote ("" when it failed)
+    };
+    const Step steps[] = {
+        {FileDialogKind::Open, dir.File("opened/a.kg6"), ""},
+        {FileDialogKind::Save, dir.File("unsaved/b.kg6"), ""},
+        {FileDialogKind::Save, "/proc/unwritable.kg6", ""},
+        {FileDialogKind::Save, dir.File("kept/c.kg6"), ""},
+        {FileDialogKind::Open, dir.File("refused/fifo.kg6"), ""},
+        {FileDialogKind::Save, dir.File("saved/d.kg6"), dir.File("saved/d.kg6")},
+        {FileDialogKind::Save, dir.File("kept/c.kg6"), dir.File("kept/c.kg6")},
+    };
+    for (const Step& step : steps) {
+        answer = QString::fromStdString(step.chosen);
+        if (step.kind == FileDialogKind::Open) {
+            GetOpenFileName(request);
+        } else {
+            GetSaveFileName(request);
+        }
+        if (!step.written.empty()) {
+            testsupport::WriteWholeFile(step.written, "written");
+        }
+    }
+    answer.reset();
+    GetOpenFileName(request);
+    ASSERT_EQ(startedIn.size(), std::size(steps) + 1);
+    const std::string opened = dir.File("opened");
+    EXPECT_EQ(std::vector<std::string>(startedIn.begin() + 1, startedIn.end()),
+              (std::vector<std::string>{opened, opened, opened, opened, opened, dir.File("saved"),
+                                        dir.File("kept")}));
+    SetFileDialogHook(previous);
+}
+
+// The dialogs list a folder from its entries' names and kinds: no file of it is opened, so a
+// file whose read never returns (a kernel log under /proc, a FIFO without a writer) cannot hold
+// the dialog, nor its closing.
+TEST(FileDialog, ListingAFolderOpensNoneOfItsFiles) {
+    test::EnsureApplication();
+    testsupport::TempDir dir;
+    testsupport::WriteWholeFile(dir.File("kmsg"), std::string("\x89PNG\r\n\x1a\n", 8));
+    testsupport::WriteWholeFile(dir.File("notes.txt"), "notes");
+    ASSERT_TRUE(testsupport::MakeFifo(dir.File("pipe")));
+    testsupport::OpenWatch watch(dir.Path());
+    ASSERT_TRUE(watch.Watching());
+
+    const FileDialogHook previous = SetFileDialogHook({}); // the real dialog
+    bool listed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (model == nullptr) {
+            ADD_FAILURE() << "the dialog lists no folder model";
+            dialog->reject();
+            return;
+        }
+        // Each entry is shown once its icon and type were found.
+        listed = test::WaitFor([&] {
+            const QModelIndex folder = model->index(QString::fromStdString(dir.Path()));
+            QStringList names;
+            for (int row = 0; row < model->rowCount(folder); ++row) {
+                names << model->index(row, 0, folder).data().toString();
+            }
+            return names.contains("kmsg") && names.contains("notes.txt");
+        });
+        model->index(QString::fromStdString(dir.File("kmsg"))); // as a typed path looks it up
+        test::SaveScreenshot(dialog, "uikit_file_dialog_listing");
+        dialog->reject();
+    });
+    FileDialogRequest request;
+    request.initialFolder = QString::fromStdString(dir.Path());
+    request.filter = "All Files (*.*)|*.*||";
+    EXPECT_EQ(GetOpenFileName(request), std::nullopt);
+    SetFileDialogHook(previous);
+    EXPECT_TRUE(listed);
+
+    EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
 }
 
 TEST(FileDialog, AnOpenDialogRefusesAFileBeyondItsBoundAndSaysSo) {

@@ -52,13 +52,28 @@ TEST(UiThreadWireCalls, NamesEachCallOnTheLineMadeOnTheWatchedThread) {
     {
         test::UiThreadWireCalls watch;
         ReadThroughTheSerialLayer();
-        EXPECT_THAT(watch.Calls(), ElementsAre("Open", "Read"));
+        EXPECT_THAT(watch.Calls(), ElementsAre("Open", "Read", "Close"));
     }
     {
         test::UiThreadWireCalls watch;
         PollThroughTheCcTalkLibrary();
-        EXPECT_THAT(watch.Calls(), IsSupersetOf({"Open", "Write", "Read"}));
+        EXPECT_THAT(watch.Calls(),
+                    IsSupersetOf({"Open", "SetRtsControl", "Write", "Read", "Close"}));
     }
+}
+
+// The line's control signal, its input queue and its closing go to the device too (closing a
+// serial port waits for what is still to be sent).
+TEST(UiThreadWireCalls, NamesTheControlQueueAndCloseCalls) {
+    SilentDevice silent;
+    platform::SerialPort port;
+    ASSERT_TRUE(port.Open("COM1")) << port.LastError();
+    test::UiThreadWireCalls watch;
+    EXPECT_TRUE(port.SetRtsControl(platform::RtsControl::Disable));
+    EXPECT_EQ(port.InputQueued(), 0);
+    port.Close();
+    port.Close(); // nothing left to close: no call goes to the line
+    EXPECT_THAT(watch.Calls(), ElementsAre("SetRtsControl", "SetRts", "InputQueued", "Close"));
 }
 
 TEST(UiThreadWireCalls, CallsOnAnotherThreadAreNotNamed) {

@@ -47,6 +47,11 @@ private:
 // COM3 gives 2, COM10 gives 9. Every other type gives 0.
 std::uint8_t GetPortIndex(std::int32_t type, const std::string& name);
 
+// Whether the port index of the serial port `name` opens that port again ("COM" and the index
+// plus 1 gives the name back). The index is a byte: COM1 to COM256 only, as COM257 would open
+// COM1; a port it cannot reach is never offered as a connection.
+bool PortIndexReaches(const std::string& name);
+
 } // namespace pantegra
 
 extern "C" {

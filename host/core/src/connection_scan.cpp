@@ -1,4 +1,5 @@
 // Start-up: the connections a device can be reached on.
+#include "common/connection_entry.h"
 #include "host/pantegra_app.h"
 #include "platform/serial_port.h"
 
@@ -11,7 +12,8 @@ bool CPantegraApp::ScanConnections() {
         connectionStore_.push_back(std::move(entry));
     };
     for (const std::string& port : platform::SerialPort::ListPorts()) {
-        if (!port.empty() && connections_.find(port) == connections_.end()) {
+        // A plug-in is handed the port as a byte-wide index: a port beyond it would open another.
+        if (PortIndexReaches(port) && connections_.find(port) == connections_.end()) {
             add(port, kConnectionSerial);
         }
     }

@@ -43,6 +43,7 @@ CPathDialog::CPathDialog(QWidget* owner, const QString& caption, const QString& 
     uikit::SetControlId(ok_, uikit::IDOK);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(text, this));
+    model_->setIconProvider(&icons_);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     model_->setRootPath(QStringLiteral("/"));
     tree_->setModel(model_);
@@ -82,7 +83,10 @@ CPathDialog::CPathDialog(QWidget* owner, const QString& caption, const QString& 
     resize(360, 420);
 }
 
-CPathDialog::~CPathDialog() = default;
+CPathDialog::~CPathDialog() {
+    // The model's listing thread asks icons_ until the model is gone.
+    delete model_;
+}
 
 void CPathDialog::ShowFolder(const QString& folder) {
     const QModelIndex index = model_->index(folder);

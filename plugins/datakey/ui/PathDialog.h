@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "uikit/dialog.h"
+#include "uikit/file_icons.h"
 
 class QFileSystemModel;
 class QLabel;
@@ -51,6 +52,7 @@ private:
     void OnEditChanged(const QString& text);
 
     QString path_;
+    uikit::CNameOnlyIconProvider icons_; // outlives model_, freed first in the destructor
     QLineEdit* edit_;
     QPushButton* ok_;
     QLabel* status_;

@@ -62,14 +62,14 @@ std::string HexText(std::uint32_t value) {
     return out;
 }
 
-std::string Converted(std::string_view text) {
-    char out[32];
-    if (IsHexForm(text)) {
-        std::snprintf(out, sizeof out, "%u",
-                      static_cast<unsigned>(ReadDigits(AfterPrefix(text), 16)));
-    } else {
-        std::snprintf(out, sizeof out, "0x%X", static_cast<unsigned>(ReadDigits(text, 10)));
+std::optional<std::string> Converted(std::string_view text) {
+    const bool hex = IsHexForm(text);
+    const std::uint64_t value = ValueOf(text);
+    if (value >= kTooLarge) {
+        return std::nullopt;
     }
+    char out[32];
+    std::snprintf(out, sizeof out, hex ? "%u" : "0x%X", static_cast<unsigned>(value));
     return out;
 }
 

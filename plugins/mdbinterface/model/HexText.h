@@ -30,7 +30,8 @@ std::uint64_t ValueOf(std::string_view text);
 std::string HexText(std::uint32_t value);
 
 // The text in the other form: hexadecimal to decimal, decimal to "0x" with upper-case digits.
-std::string Converted(std::string_view text);
+// Nothing for a number above 0xFFFFFFFF: it is never written as another number.
+std::optional<std::string> Converted(std::string_view text);
 
 // May `pasted` replace the selection `sel` of `text`?
 bool PasteAcceptable(std::string_view pasted, std::string_view text, Selection sel);

@@ -9,6 +9,7 @@
 
 #include "model/HexText.h"
 #include "ui/MdbTexts.h"
+#include "uikit/message_box.h"
 #include "uikit/modal_runs.h"
 #include "uikit/resources.h"
 
@@ -167,7 +168,13 @@ void CHexEdit::RunCommand(int command) {
 }
 
 void CHexEdit::OnConvert() {
-    setText(QString::fromStdString(hex_text::Converted(Ascii(text()))));
+    const std::optional<std::string> converted = hex_text::Converted(Ascii(text()));
+    if (!converted) {
+        // Left as typed, as Write refuses it, and said with Write's words.
+        uikit::MessageBox(this, MdbResources(), kIdsCurrencyIncorrect);
+        return;
+    }
+    setText(QString::fromStdString(*converted));
 }
 
 void CHexEdit::mouseReleaseEvent(QMouseEvent* event) {

@@ -38,7 +38,8 @@ public:
     std::unique_ptr<QMenu> BuildContextMenu();
     // Runs a menu command (Undo, Cut, Copy, Paste, Delete, Select All, Convert).
     void RunCommand(int command);
-    // Rewrites the number in the other form.
+    // Rewrites the number in the other form. A number above 0xFFFFFFFF is left as typed, with
+    // the message Write gives for it.
     void OnConvert();
 
 protected:

@@ -22,8 +22,8 @@ struct FileDialogRequest {
     // Appended (with its dot) to a typed name that has no extension; empty: none.
     QString defaultExtension;
     // The folder the dialog starts in; empty: the folder a dialog for the same kind of file
-    // (same filter, to open or to save) was last answered in during this run, else the user's
-    // documents folder (XDG).
+    // (same filter, to open or to save) was last answered in during this run, once the file
+    // chosen there was read or written, else the user's documents folder (XDG).
     // The hook sees the folder chosen so.
     QString initialFolder;
     // Save dialogs: the name offered at first (empty: none), and whether choosing an existing
@@ -48,7 +48,8 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook);
 QString QtFileFilter(const QString& filter);
 
 // Lets the user choose an existing file; nothing when cancelled. Without a hook a modal
-// QFileDialog over `owner` (the read-only option is never offered).
+// QFileDialog over `owner` (the read-only option is never offered), which lists folders
+// without reading their files.
 std::optional<QString> GetOpenFileName(const FileDialogRequest& request);
 
 // Lets the user choose a file to write (its folder must exist); nothing when cancelled. Without

@@ -10,11 +10,14 @@
 #include <QTreeView>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "event_wait.h"
 #include "model/Config.h"
 #include "model/FolderPath.h"
 #include "testsupport/Files.h"
+#include "testsupport/OpenWatch.h"
 #include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
 #include "ui/CfgDialog.h"
@@ -139,6 +142,27 @@ TEST_F(FolderTest, ChooserAcceptsATypedFolderOnlyOnceItIsFine) {
     CPathDialog again(nullptr, "Select directory", "text", QString::fromStdString(At("/ok")));
     EXPECT_EQ(again.PathEdit()->text().toStdString(), At("/ok"));
     EXPECT_EQ(again.DoModal(), -1);
+}
+
+// The chooser lists folders from their entries' names and kinds: no file of them is opened, so
+// a file whose read never returns (a kernel log under /proc) cannot hold it.
+TEST_F(FolderTest, ChooserOpensNoFileOfTheFoldersItShows) {
+    std::filesystem::create_directories(At("/logs"));
+    testsupport::WriteWholeFile(At("/logs/kmsg"), std::string("\x89PNG\r\n\x1a\n", 8));
+    testsupport::OpenWatch watch(At("/logs"));
+    ASSERT_TRUE(watch.Watching());
+    ChooserAnswer answer([&](CPathDialog& d) {
+        auto* model = d.findChild<QFileSystemModel*>();
+        if (model != nullptr) {
+            model->index(QString::fromStdString(At("/logs/kmsg"))); // as a typed path looks it up
+        }
+        uikit::test::SaveScreenshot(&d, "datakey_folder_chooser_logs");
+        d.reject();
+    });
+    CPathDialog chooser(nullptr, "Select directory", "text", QString::fromStdString(At("/logs")));
+    EXPECT_EQ(chooser.DoModal(), -1);
+    EXPECT_NE(chooser.findChild<QFileSystemModel*>(), nullptr);
+    EXPECT_EQ(watch.Opened(), std::vector<std::string>{});
 }
 
 TEST_F(FolderTest, SettingsDialogShowsAndSavesTheSettings) {

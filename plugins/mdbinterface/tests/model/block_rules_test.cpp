@@ -1,13 +1,15 @@
-// The configuration block's byte order, defaults and write layout, and the money rules that
-// turn its numbers into the amounts the user sees and back.
+// The configuration block's byte order, defaults and write layout, the money rules that turn
+// its numbers into the amounts the user sees and back, and the currency edit's Convert.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "model/ConfigBlock.h"
+#include "model/HexText.h"
 #include "model/MoneyRules.h"
 
 using namespace tq3mdb;
@@ -244,4 +246,28 @@ TEST(ConfigBlock, OutOfRangeNamesModeBaseAndCoins) {
     EXPECT_TRUE(some.scalingFactor);
     EXPECT_FALSE(some.decimalPlaces);
     EXPECT_EQ(some.coins, std::vector<int>{16});
+}
+
+// Convert writes the same number in the other form; a number the conversion cannot hold is
+// refused, never written as another (2^32 would otherwise come back as 0).
+TEST(HexText, ConvertKeepsTheNumberOrRefusesIt) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> converted;
+    };
+    const Case cases[] = {
+        {"0x1978", "6520"},
+        {"6520", "0x1978"},
+        {"1A", "26"},
+        {"0", "0x0"},
+        {"0xFFFFFFFF", "4294967295"},
+        {"4294967295", "0xFFFFFFFF"},
+        {"4294967296", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"0x100000000", std::nullopt},
+        {"0x1FFFFFFFF", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(hex_text::Converted(c.text), c.converted) << c.text;
+    }
 }

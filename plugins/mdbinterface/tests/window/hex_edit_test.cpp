@@ -11,6 +11,7 @@
 #include "ui/HexEdit.h"
 #include "ui/MdbTexts.h"
 #include "uikit/test/application.h"
+#include "uikit/test/message_box_recorder.h"
 #include "uikit/test/screenshot.h"
 
 using tq3mdb::CHexEdit;
@@ -64,6 +65,21 @@ TEST_F(HexEditTest, ValueColoursAndConvert) {
     EXPECT_EQ(edit.GetValue(), 26u);
     edit.setText("0xFFFFFFFFF");
     EXPECT_GT(edit.GetValue(), 0xFFFFFFFFu);
+}
+
+// A number too large for any currency code is left as typed by Convert, which says why; the
+// write would refuse it as typed, so it must not become a number the write takes.
+TEST_F(HexEditTest, ConvertRefusesANumberItCannotHold) {
+    for (const QString& typed : {QStringLiteral("99999999999"), QStringLiteral("0x1FFFFFFFF")}) {
+        uikit::test::MessageBoxRecorder boxes;
+        edit.setText(typed);
+        edit.RunCommand(tq3mdb::kCmdConvert);
+        EXPECT_EQ(edit.text().toStdString(), typed.toStdString());
+        EXPECT_GT(edit.GetValue(), 0xFFFFu);
+        ASSERT_EQ(boxes.Texts().size(), 1u) << typed.toStdString();
+        EXPECT_EQ(boxes.Texts()[0], tq3mdb::Text(tq3mdb::kIdsCurrencyIncorrect));
+    }
+    uikit::test::SaveScreenshot(&edit, "mdbinterface_hex_edit_convert_refused");
 }
 
 TEST_F(HexEditTest, Keys) {
