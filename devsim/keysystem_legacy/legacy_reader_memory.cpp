@@ -213,6 +213,10 @@ std::optional<Bytes> LegacyReaderMemory::Execute(const LegacyCommandInfo& info,
             bytes[0] ^= 0xFF;
         }
         std::copy(bytes.begin(), bytes.end(), (*key)[half / 2].begin() + 8 * (half % 2));
+        if (keySwap && --keySwap->writes <= 0) {
+            key = keySwap->next;
+            keySwap.reset();
+        }
         return done;
     }
     case LegacyAction::InitialiseKey:

@@ -57,6 +57,13 @@ public:
     int initialisations = 0;
     // Half-bank writes still to be stored wrongly, by half number.
     std::map<int, int> spoiledHalves;
+    // A key swapped by hand during a write: once `writes` more half-bank writes have been
+    // stored, the field holds `next` (none: the key was taken out).
+    struct KeySwap {
+        int writes = 0;
+        std::optional<KeyBanks> next;
+    };
+    std::optional<KeySwap> keySwap;
 
 private:
     std::vector<Bytes>& Table(std::uint8_t readCommand);

@@ -310,6 +310,11 @@ std::optional<LegacyReaderSim::KeyBanks> LegacyReaderSim::Key() const {
     return memory_.key;
 }
 
+void LegacyReaderSim::SwapKeyAfterWrites(int writes, const std::optional<KeyBanks>& next) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    memory_.keySwap = LegacyReaderMemory::KeySwap{writes, next};
+}
+
 std::optional<LegacyReaderMemory::KeyInitialisation>
 LegacyReaderSim::LastKeyInitialisation() const {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -93,6 +93,10 @@ public:
     void InsertKey(const KeyBanks& banks);
     void RemoveKey();
     std::optional<KeyBanks> Key() const;
+    // Test support: once `writes` more half-bank writes have been stored on the key in the
+    // field, the field holds `next` instead (none: the key is taken out), as when a user swaps
+    // keys during a key write.
+    void SwapKeyAfterWrites(int writes, const std::optional<KeyBanks>& next);
     std::optional<LegacyReaderMemory::KeyInitialisation> LastKeyInitialisation() const;
     int Initialisations() const;
     // Test support: runs the configuration records of the key in the field (banks 3 to 7)

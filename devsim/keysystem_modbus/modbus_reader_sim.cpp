@@ -419,6 +419,10 @@ std::uint16_t ModbusReaderSim::Execute(Command command) {
             (*key_)[bank][2 * k] = static_cast<std::uint8_t>(data[k] >> 8);
             (*key_)[bank][2 * k + 1] = static_cast<std::uint8_t>(data[k] & 0xFF);
         }
+        if (keySwap_ && --keySwap_->writes <= 0) {
+            key_ = keySwap_->next;
+            keySwap_.reset();
+        }
         return kResultDone;
     default:
         break;
@@ -564,6 +568,12 @@ void ModbusReaderSim::PlaceKey(const std::array<Bank, 8>& banks) {
 void ModbusReaderSim::RemoveKey() {
     std::lock_guard<std::mutex> hold(mutex_);
     key_.reset();
+}
+
+void ModbusReaderSim::SwapKeyAfterWrites(int writes,
+                                         const std::optional<std::array<Bank, 8>>& next) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keySwap_ = KeySwap{writes, next};
 }
 
 std::optional<std::array<ModbusReaderSim::Bank, 8>> ModbusReaderSim::Key() const {

@@ -97,6 +97,10 @@ public:
     void PlaceKey(const std::array<Bank, 8>& banks);
     void RemoveKey();
     std::optional<std::array<Bank, 8>> Key() const;
+    // Test support: once `writes` more bank writes have been stored on the key in the field,
+    // the field holds `next` instead (none: the key is taken out), as when a user swaps keys
+    // during a key write.
+    void SwapKeyAfterWrites(int writes, const std::optional<std::array<Bank, 8>>& next);
     // A line typed for this reader on devsim's standard input: "key NAME" puts a demo key into
     // the field, "nokey" takes it out, "refuse read|write FIRST[-LAST]" refuses those
     // addresses (RefuseAccess), "refuse none" takes every refusal back. The answer to print;
@@ -186,6 +190,11 @@ private:
     std::map<std::uint16_t, PendingCommand> pending_;
     std::map<std::uint16_t, int> commandCounts_;
     std::optional<std::array<Bank, 8>> key_;
+    struct KeySwap {
+        int writes = 0;
+        std::optional<std::array<Bank, 8>> next;
+    };
+    std::optional<KeySwap> keySwap_;
     std::vector<std::uint32_t> blackList_;
     std::size_t blackListCapacity_ = kBlackListCapacity;
     std::array<std::uint8_t, 6> clock_{0, 0, 12, 1, 1, 26};

@@ -39,10 +39,32 @@ std::uint32_t KeyAskedAboutRefusal(const CKeyPageModel& key, std::uint32_t seria
     return key.Unlocked() ? 0 : kIdsKeyLockedAgain;
 }
 
-bool FieldHoldsKey(CProtocolManager& manager, std::uint32_t serial) {
+std::uint32_t FieldKeyRefusal(CProtocolManager& manager, std::uint32_t serial) {
     CTransponderBanks field;
-    return manager.ReadKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, 0, &field) != 0 &&
-           CKeyPageModel::Serial(field) == serial;
+    switch (manager.ReadFieldKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, &field)) {
+    case FieldState::Key:
+        return CKeyPageModel::Serial(field) == serial ? 0 : kIdsKeyNotInField;
+    case FieldState::NoKey:
+        return kIdsKeyNotInField;
+    case FieldState::NoAnswer:
+        break;
+    }
+    return kIdsReaderNoAnswer;
+}
+
+std::uint32_t KeyWriteText(const KeyWriteOutcome& outcome, std::uint32_t written,
+                           std::uint32_t failed) {
+    switch (outcome.end) {
+    case KeyWriteOutcome::End::Written:
+        return written;
+    case KeyWriteOutcome::End::KeyLeft:
+        // Before its first bank the key was never written to.
+        return outcome.sent ? kIdsKeyLeftDuringWrite : kIdsKeyNotInField;
+    case KeyWriteOutcome::End::Failed:
+        break;
+    }
+    // Nothing sent: the reader did not answer when the key was looked for.
+    return outcome.sent ? failed : kIdsReaderNoAnswer;
 }
 
 KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, const KeyOrder& order,
@@ -58,8 +80,8 @@ KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, co
         return result;
     }
     // The key may have been swapped in the field without the page seeing it leave.
-    if (!FieldHoldsKey(manager, order.serial)) {
-        result.textId = kIdsKeyNotInField;
+    if (const std::uint32_t refused = FieldKeyRefusal(manager, order.serial); refused != 0) {
+        result.textId = refused;
         return result;
     }
     const KeyBuildResult built = PrepareKeyCommand(key, order.command, order.edits, today);
@@ -79,11 +101,14 @@ KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, co
         return result;
     }
     const ReaderWait w = kWaitKeyWrite;
-    result.ok = (key.EraseInProgress() ? manager.WriteKeyExtended(w.timeoutMs, w.stepMs, 0, image)
-                                       : manager.WriteKey(w.timeoutMs, w.stepMs, 0, image)) != 0;
+    const KeyWriteOutcome outcome =
+        manager.WriteOntoKey(key.EraseInProgress() ? KeyWriteBanks::Extended : KeyWriteBanks::Image,
+                             w.timeoutMs, w.stepMs, image);
     key.SetEraseInProgress(false);
-    result.textId =
-        result.ok ? (erase ? kIdsOutcomeKeyErased : kIdsOutcomeKeyWritten) : kIdsKeyWriteError;
+    result.ok = outcome.end == KeyWriteOutcome::End::Written;
+    result.sent = outcome.sent;
+    result.textId = KeyWriteText(outcome, erase ? kIdsOutcomeKeyErased : kIdsOutcomeKeyWritten,
+                                 kIdsKeyWriteError);
     return result;
 }
 
@@ -132,15 +157,15 @@ ConfigFieldRead CConfigKeyRun::ReadFieldKey(CProtocolManager& manager, CKeyPageM
     return read;
 }
 
-bool CConfigKeyRun::WriteKey(CProtocolManager& manager, CKeyPageModel& key, int k) {
+KeyWriteOutcome CConfigKeyRun::WriteKey(CProtocolManager& manager, CKeyPageModel& key, int k) {
     CTransponderBanks& image = key.KeyImage();
     PrepareConfigurationKey(image, data_, k - 1, header_, reader_.IsModBus());
-    const bool ok =
-        manager.WriteConfigurationKey(kWaitConfigKey.timeoutMs, kWaitConfigKey.stepMs, &image) != 0;
-    if (ok) {
+    const KeyWriteOutcome outcome = manager.WriteOntoKey(
+        KeyWriteBanks::Configuration, kWaitConfigKey.timeoutMs, kWaitConfigKey.stepMs, &image);
+    if (outcome.end == KeyWriteOutcome::End::Written) {
         ++written_;
     }
-    return ok;
+    return outcome;
 }
 
 CConfigKeyRun::Turn CConfigKeyRun::WriteFieldKey(CProtocolManager& manager, CKeyPageModel& key,
@@ -157,7 +182,17 @@ CConfigKeyRun::Turn CConfigKeyRun::WriteFieldKey(CProtocolManager& manager, CKey
     } else if (!overwrite && read.field.holdsMoney) {
         turn.end = Turn::End::AskOverwrite;
     } else {
-        turn.end = WriteKey(manager, key, k) ? Turn::End::Written : Turn::End::WriteError;
+        switch (WriteKey(manager, key, k).end) {
+        case KeyWriteOutcome::End::Written:
+            turn.end = Turn::End::Written;
+            break;
+        case KeyWriteOutcome::End::KeyLeft:
+            turn.end = Turn::End::KeyLeft;
+            break;
+        case KeyWriteOutcome::End::Failed:
+            turn.end = Turn::End::WriteError;
+            break;
+        }
     }
     return turn;
 }

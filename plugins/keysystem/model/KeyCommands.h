@@ -10,6 +10,7 @@
 #include "model/ConfigKeyBuilder.h"
 #include "model/ConfigKeyPages.h"
 #include "model/KeyPageModel.h"
+#include "protocol/ProtocolManager.h"
 
 namespace tolvane {
 
@@ -34,7 +35,8 @@ struct KeyOrder {
 
 // How a key command ended: the outcome line's text on success, the error message otherwise.
 // `sent` false: nothing reached the reader (a refusal: `textId`, or a typed value the image
-// cannot take, `refusal`). `textId` kIdsKeyNotInField and kIdsKeyLockedAgain take the serial.
+// cannot take, `refusal`). `textId` kIdsKeyNotInField, kIdsKeyLockedAgain, kIdsReaderNoAnswer
+// and kIdsKeyLeftDuringWrite take the serial.
 struct KeyCommandResult {
     bool ok = false;
     bool sent = false;
@@ -47,8 +49,16 @@ struct KeyCommandResult {
 // (kIdsKeyNotInField: another key, or none, is shown; kIdsKeyLockedAgain: it left the field and
 // came back locked).
 std::uint32_t KeyAskedAboutRefusal(const CKeyPageModel& key, std::uint32_t serial);
-// True when the key in the reader's field reads as the key `serial` (the model is not touched).
-bool FieldHoldsKey(CProtocolManager& manager, std::uint32_t serial);
+// With the token held: 0 when the key in the reader's field reads as the key `serial`, else
+// why not (kIdsKeyNotInField: another key, or none; kIdsReaderNoAnswer: the reader did not
+// answer). The model is not touched.
+std::uint32_t FieldKeyRefusal(CProtocolManager& manager, std::uint32_t serial);
+// The text that ends a key write bound to the key `serial` (kIdsKeyNotInField and
+// kIdsKeyLeftDuringWrite take the serial): `written` on success, `failed` when an exchange
+// failed with the key in place, kIdsReaderNoAnswer when the reader did not answer before
+// anything was sent.
+std::uint32_t KeyWriteText(const KeyWriteOutcome& outcome, std::uint32_t written,
+                           std::uint32_t failed);
 
 // Before the command, with the token held: builds the key image from `edits` (after clearing
 // what a ModBus erase clears). A refusal leaves no erase in progress.
@@ -96,8 +106,8 @@ public:
     // Reads the key in the field into `key`'s image and says what it holds.
     ConfigFieldRead ReadFieldKey(CProtocolManager& manager, CKeyPageModel& key) const;
     // Puts the header and the records of key k (from 1) into the image read last and writes
-    // it; a written key counts.
-    bool WriteKey(CProtocolManager& manager, CKeyPageModel& key, int k);
+    // it onto the key read last, and no other; a written key counts.
+    KeyWriteOutcome WriteKey(CProtocolManager& manager, CKeyPageModel& key, int k);
 
     // How one key's turn of the run ended.
     struct Turn {
@@ -106,6 +116,7 @@ public:
             ReadError,
             WriteError,
             OtherKey,     // the key in the field is not the one the overwrite was asked for
+            KeyLeft,      // the key left the field while its banks were written: `serial`
             AskOverwrite, // it holds money: nothing written, the user is asked first
         };
         End end = End::ReadError;

@@ -498,6 +498,11 @@ inline constexpr std::uint32_t kIdsKeyCodeRange = kIdsEnterInteger;
 // none is there), or back in it but locked: nothing is sent. %1 the key's serial.
 inline constexpr std::uint32_t kIdsKeyNotInField = 62225;
 inline constexpr std::uint32_t kIdsKeyLockedAgain = 62226;
+// A key command finds the reader silent: nothing was written. %1 the key's serial.
+inline constexpr std::uint32_t kIdsReaderNoAnswer = 62227;
+// The key a write was for left the reader's field part-way (another key or none came): nothing
+// more was written, and it may be partly written. %1 the key's serial.
+inline constexpr std::uint32_t kIdsKeyLeftDuringWrite = 62228;
 
 // Configuration keys (the selection dialog is template 131).
 inline constexpr std::uint32_t kIdsConfigKeyWarning = 61303;

@@ -3,6 +3,8 @@
 // for bank 3 from the key type in bank 2). Shared by the protocol managers.
 #pragma once
 
+#include "protocol/ProtocolManager.h"
+
 #include <pluginsupport/TransponderBanks.h>
 
 namespace tolvane {
@@ -19,6 +21,23 @@ void DecodeKeyBank(CTransponderBanks& key, int bank, const TransponderBank& devi
 // The device-order bytes of a bank for a key write: banks 2 to 4 encoded from the image with
 // the same layouts, every other bank sixteen zeros.
 TransponderBank EncodeKeyBank(const CTransponderBanks& key, int bank);
+
+// True when two images with bank 2 decoded carry the same key serial (bank 2, bytes 0 to 3).
+bool SameKeySerial(const CTransponderBanks& a, const CTransponderBanks& b);
+
+// A key write bound to one key: the key it is for (`target`, bank 2 decoded: its serial), and
+// what the write met. Shared by the protocol managers' WriteOntoKey.
+struct KeyWriteGuard {
+    CTransponderBanks target;
+    bool left = false; // the field held another key, or none
+    bool sent = false; // a write went out to the key
+
+    // What the field held before a write (`field`, bank 2 decoded, when `state` is Key): true
+    // when it is the target key; otherwise notes whether the key left.
+    bool Admits(FieldState state, const CTransponderBanks& field);
+    // How the write ended, `written` or not.
+    KeyWriteOutcome Outcome(bool written) const;
+};
 
 // Exchanges the two bytes of every 16-bit pair: wire order to device order and back.
 TransponderBank SwapBankPairs(const TransponderBank& bank);

@@ -12,6 +12,8 @@
 
 namespace tolvane {
 
+struct KeyWriteGuard;
+
 class CModBus;
 
 class CModBusManager : public CProtocolManager {
@@ -46,6 +48,10 @@ public:
                              CTransponderBanks* key) override;
     int WriteConfigurationKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
                               const CTransponderBanks* key) override;
+    FieldState ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                            CTransponderBanks* key) override;
+    KeyWriteOutcome WriteOntoKey(KeyWriteBanks banks, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                 const CTransponderBanks* key) override;
     int ReadOperatingMode(std::uint16_t* mode) override;
     int WriteOperatingMode(std::uint16_t mode) override;
     int ReadCurrency(std::uint16_t* currencyWord) override;
@@ -267,9 +273,23 @@ private:
                   std::uint16_t (&words)[8]);
     bool WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
                    const std::uint16_t (&words)[8]);
+    // The serial part of bank 2 of the key in the field into `field` (decoded); a reader that
+    // answers but finds no key, or does not answer.
+    FieldState FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs, CTransponderBanks& field);
+    // Before a bank goes out: true while the field holds the guard's key (always without a
+    // guard); otherwise notes whether the key left.
+    bool MayWrite(std::uint32_t timeoutMs, std::uint32_t stepMs, KeyWriteGuard* guard);
+    // The bank written, with a guard only while the field holds its key.
+    bool WriteBankOnto(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                       const std::uint16_t (&words)[8], KeyWriteGuard* guard);
     // Writes banks first..last: 2, 3 and 4 encoded from the key image, the others as zeros.
+    bool WriteBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                    const CTransponderBanks& key, KeyWriteGuard* guard);
     int WriteKeyBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
                       const CTransponderBanks* key);
+    // Banks 2 to 7 of a configuration image as it was read.
+    bool WriteConfigurationBanks(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                 const CTransponderBanks& key, KeyWriteGuard* guard);
     // A discount: policy coil, enabled coil and value register.
     int ReadDiscount(std::uint16_t policyCoil, std::uint16_t enabledCoil,
                      std::uint16_t valueRegister, std::uint32_t* policy, std::uint32_t* enabled,

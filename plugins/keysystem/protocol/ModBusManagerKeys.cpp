@@ -116,21 +116,67 @@ int CModBusManager::ReadConfigurationKey(std::uint32_t timeoutMs, std::uint32_t 
     });
 }
 
+FieldState CModBusManager::FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                    CTransponderBanks& field) {
+    if (!Write(kBankNumber, 2) || !Write(kCmdReadBank, 1) ||
+        !WaitForCoil(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError) ||
+        !Read(kCommandResult)) {
+        return FieldState::NoAnswer;
+    }
+    if (Value(kCommandResult) != kCommandSuccess) {
+        return FieldState::NoKey;
+    }
+    // The serial lies in the first two data registers; the rest of the bank is not needed.
+    BankWords words{};
+    for (int k = 0; k < 2; ++k) {
+        const auto address = static_cast<std::uint16_t>(kCommandData + k);
+        if (!Read(address)) {
+            return FieldState::NoAnswer;
+        }
+        words[k] = Value(address);
+    }
+    DecodeKeyBank(field, 2, DeviceOrder(words));
+    return FieldState::Key;
+}
+
+bool CModBusManager::MayWrite(std::uint32_t timeoutMs, std::uint32_t stepMs, KeyWriteGuard* guard) {
+    if (guard == nullptr) {
+        return true;
+    }
+    CTransponderBanks field;
+    const FieldState state = FieldKey(timeoutMs, stepMs, field);
+    return guard->Admits(state, field);
+}
+
+bool CModBusManager::WriteBankOnto(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                   const std::uint16_t (&words)[8], KeyWriteGuard* guard) {
+    if (!MayWrite(timeoutMs, stepMs, guard)) {
+        return false;
+    }
+    if (guard != nullptr) {
+        guard->sent = true;
+    }
+    return WriteBank(bank, timeoutMs, stepMs, words);
+}
+
+bool CModBusManager::WriteBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                const CTransponderBanks& key, KeyWriteGuard* guard) {
+    for (int bank = first; bank <= last; ++bank) {
+        BankWords words{};
+        WordsFromDeviceOrder(EncodeKeyBank(key, bank), words);
+        if (!WriteBankOnto(bank, timeoutMs, stepMs, words, guard)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int CModBusManager::WriteKeyBanks(int first, int last, std::uint32_t timeoutMs,
                                   std::uint32_t stepMs, const CTransponderBanks* key) {
     if (key == nullptr) {
         return 0;
     }
-    return Locked([&] {
-        for (int bank = first; bank <= last; ++bank) {
-            BankWords words{};
-            WordsFromDeviceOrder(EncodeKeyBank(*key, bank), words);
-            if (!WriteBank(bank, timeoutMs, stepMs, words)) {
-                return false;
-            }
-        }
-        return true;
-    });
+    return Locked([&] { return WriteBanks(first, last, timeoutMs, stepMs, *key, nullptr); });
 }
 
 int CModBusManager::WriteKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t allBanks,
@@ -144,27 +190,68 @@ int CModBusManager::WriteKeyExtended(std::uint32_t timeoutMs, std::uint32_t step
     return WriteKeyBanks(2, 7, timeoutMs, stepMs, key);
 }
 
+bool CModBusManager::WriteConfigurationBanks(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                             const CTransponderBanks& key, KeyWriteGuard* guard) {
+    for (int bank = 2; bank <= 7; ++bank) {
+        BankWords words{};
+        // Value j's low half to register 2j, its high half to register 2j + 1.
+        WordsFromDeviceOrder(KeyBankArea(key, bank), words);
+        if (bank >= 4) {
+            for (std::uint16_t& w : words) {
+                w = static_cast<std::uint16_t>(w << 8 | w >> 8);
+            }
+        }
+        if (!WriteBankOnto(bank, timeoutMs, stepMs, words, guard)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 int CModBusManager::WriteConfigurationKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
                                           const CTransponderBanks* key) {
     if (key == nullptr) {
         return 0;
     }
-    return Locked([&] {
-        for (int bank = 2; bank <= 7; ++bank) {
-            BankWords words{};
-            // Value j's low half to register 2j, its high half to register 2j + 1.
-            WordsFromDeviceOrder(KeyBankArea(*key, bank), words);
-            if (bank >= 4) {
-                for (std::uint16_t& w : words) {
-                    w = static_cast<std::uint16_t>(w << 8 | w >> 8);
-                }
-            }
-            if (!WriteBank(bank, timeoutMs, stepMs, words)) {
-                return false;
-            }
+    return Locked([&] { return WriteConfigurationBanks(timeoutMs, stepMs, *key, nullptr); });
+}
+
+FieldState CModBusManager::ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                        CTransponderBanks* key) {
+    FieldState state = FieldState::NoAnswer;
+    if (key != nullptr) {
+        Locked([&] {
+            state = FieldKey(timeoutMs, stepMs, *key);
+            return true;
+        });
+    }
+    return state;
+}
+
+KeyWriteOutcome CModBusManager::WriteOntoKey(KeyWriteBanks banks, std::uint32_t timeoutMs,
+                                             std::uint32_t stepMs, const CTransponderBanks* key) {
+    if (key == nullptr) {
+        return {};
+    }
+    KeyWriteGuard guard;
+    if (banks == KeyWriteBanks::Configuration) {
+        // A configuration image holds bank 2 as read: in device order.
+        DecodeKeyBank(guard.target, 2, KeyBankArea(*key, 2));
+    } else {
+        guard.target.bank2 = key->bank2;
+    }
+    const int written = Locked([&] {
+        const bool ok = banks == KeyWriteBanks::Configuration
+                            ? WriteConfigurationBanks(timeoutMs, stepMs, *key, &guard)
+                            : WriteBanks(2, banks == KeyWriteBanks::Image ? 4 : 7, timeoutMs,
+                                         stepMs, *key, &guard);
+        // A bank write that failed may be the key leaving: the field says which.
+        if (!ok && !guard.left) {
+            MayWrite(timeoutMs, stepMs, &guard);
         }
-        return true;
+        return ok;
     });
+    return guard.Outcome(written != 0);
 }
 
 } // namespace tolvane

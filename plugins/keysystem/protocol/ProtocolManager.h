@@ -77,6 +77,31 @@ constexpr ReaderWait kWaitKeyWrite{2500, 500};
 constexpr ReaderWait kWaitKeyInit{7500, 500};
 constexpr ReaderWait kWaitBlackList{500, 10};
 
+// What the reader's field held when it was looked at.
+enum class FieldState {
+    Key,      // a key: its bank 2 was read
+    NoKey,    // the reader answered, but no key is in its field
+    NoAnswer, // the reader did not answer
+};
+
+// What a key write bound to one key writes.
+enum class KeyWriteBanks {
+    Image,         // banks 2-4 of the image, as WriteKey with allBanks 0
+    Extended,      // banks 2-7, banks 5-7 as zeros, as WriteKeyExtended
+    Configuration, // as WriteConfigurationKey
+};
+
+// How a key write bound to one key ended.
+struct KeyWriteOutcome {
+    enum class End {
+        Written,
+        Failed,  // an exchange failed with the key still in the field, or the reader went silent
+        KeyLeft, // the key left the field (another key, or none, came): nothing more was written
+    };
+    End end = End::Failed;
+    bool sent = false; // a bank (legacy: a half bank) was sent to the key
+};
+
 class CProtocolManager {
 public:
     CProtocolManager() = default;
@@ -121,6 +146,17 @@ public:
                                      CTransponderBanks* key) = 0;
     virtual int WriteConfigurationKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
                                       const CTransponderBanks* key) = 0;
+    // Reads bank 2 of the key in the field, decoded into `key` as ReadKey decodes it, and tells
+    // a field without a key from a reader that does not answer.
+    virtual FieldState ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                    CTransponderBanks* key) = 0;
+    // The write `banks` of `key`, onto the key whose serial the image carries and no other: a
+    // key can be taken out of the field and another put in while the banks go out one by one.
+    // Before each bank (legacy: before each half-bank write, and before each repeat of one) the
+    // key in the field is read; at the first key of another serial, or none, nothing more is
+    // written. A half whose read-back does not match is repeated only onto that key.
+    virtual KeyWriteOutcome WriteOntoKey(KeyWriteBanks banks, std::uint32_t timeoutMs,
+                                         std::uint32_t stepMs, const CTransponderBanks* key) = 0;
 
     // ---- Operating mode, currency, identification, codes and vending options ----
 

@@ -15,6 +15,8 @@
 
 namespace tolvane {
 
+struct KeyWriteGuard;
+
 class CVGLegacy;
 
 class CVGLegacyManagerTL : public CProtocolManager {
@@ -27,6 +29,9 @@ public:
     // Pause after every half-bank write, and writes per half before a key write gives up.
     static constexpr std::uint32_t kHalfBankPauseMs = 1000;
     static constexpr int kHalfBankAttempts = 4;
+    // The pause after a half-bank write, for a test of a key write's sequence against a
+    // simulated reader, which stores a half at once (kHalfBankPauseMs unless set).
+    void SetHalfBankPause(std::uint32_t ms) { halfBankPauseMs_ = ms; }
     // Read time-outs left in force after a long-waiting operation (interval, multiplier,
     // constant in ms).
     static constexpr std::uint32_t kRestIntervalMs = 1;
@@ -63,6 +68,10 @@ public:
                              CTransponderBanks* key) override;
     int WriteConfigurationKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
                               const CTransponderBanks* key) override;
+    FieldState ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                            CTransponderBanks* key) override;
+    KeyWriteOutcome WriteOntoKey(KeyWriteBanks banks, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                 const CTransponderBanks* key) override;
     int ReadOperatingMode(std::uint16_t* mode) override;
     int WriteOperatingMode(std::uint16_t mode) override;
     int ReadCurrency(std::uint16_t* currencyWord) override;
@@ -314,10 +323,22 @@ private:
     // Key banks.
     bool ReadBank(int bank, std::uint8_t (&wire)[16]);
     bool WriteHalf(int bank, int half, const std::uint8_t* bytes);
-    // Writes both halves of a bank, each read back and repeated up to four times.
-    bool WriteBankChecked(int bank, const std::uint8_t (&wire)[16]);
+    // Bank 2 of the key in the field into `field` (decoded); without a key, whether the reader
+    // answers at all.
+    FieldState FieldKey(CTransponderBanks& field);
+    // Before a half goes out: true while the field holds the guard's key (always without a
+    // guard); otherwise notes whether the key left.
+    bool MayWrite(KeyWriteGuard* guard);
+    // A half written, then paused for; counted as sent for the guard.
+    bool WriteHalfAndPause(int bank, int half, const std::uint8_t* bytes, KeyWriteGuard* guard);
+    // Writes both halves of a bank, each read back and repeated up to four times; with a guard,
+    // each write (first or repeated) only while the field holds its key.
+    bool WriteBankChecked(int bank, const std::uint8_t (&wire)[16], KeyWriteGuard* guard);
+    bool WriteBanks(int first, int last, const CTransponderBanks& key, KeyWriteGuard* guard);
     int WriteKeyBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
                       const CTransponderBanks* key);
+    // Banks 3 to 7, then the second half of bank 2, without read-backs.
+    bool WriteConfigurationHalves(const CTransponderBanks& key, KeyWriteGuard* guard);
 
     // Bonus records (commands 67, 68, 91, 92).
     int ReadBonusRecord(std::uint8_t command, std::uint32_t* cumulate, std::uint32_t* frequency,
@@ -326,6 +347,7 @@ private:
                          std::uint32_t frequency, std::uint32_t enable, float value, float maximum);
 
     CVGLegacy* legacy_ = nullptr;
+    std::uint32_t halfBankPauseMs_ = kHalfBankPauseMs;
     CRS232Handler* port_ = nullptr;
     // From the last Identify; read and written under the port lock.
     std::uint8_t identifyFirstByte_ = 0;

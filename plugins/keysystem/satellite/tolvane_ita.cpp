@@ -98,6 +98,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsKeyLockedAgain,
      "La chiave %1 ha lasciato il campo del lettore ed \u00e8 di nuovo bloccata: non \u00e8 "
      "stato scritto nulla.\nDigitare di nuovo i suoi tre codici."},
+    {kIdsReaderNoAnswer,
+     "Il lettore non ha risposto: non \u00e8 stato scritto nulla sulla chiave %1."},
+    {kIdsKeyLeftDuringWrite,
+     "La chiave %1, per la quale era la scrittura, ha lasciato il campo del lettore durante la "
+     "scrittura: non \u00e8 stato scritto altro su nessuna chiave.\nLa chiave %1 pu\u00f2 "
+     "essere scritta solo in parte."},
     {kIdsConfigKeyWarning,
      "ATTENZIONE: la configurazione del DISPOSITIVO CORRENTE verr\u00e0 salvata sulla "
      "chiave di configurazione.\nSelezionare nella finestra successiva le "

@@ -156,6 +156,39 @@ TEST_F(LegacyKeys, WriteKeyEncodesWhatReadKeyDecodedAndChecksEveryHalf) {
     EXPECT_EQ((*written)[5], Bank{});
 }
 
+// A write bound to its key reads bank 2 of the key in the field before each half: one exchange
+// more per half, beside the half's write, its second's pause and its read-back.
+TEST_F(LegacyKeys, WriteOntoKeyLooksAtTheFieldBeforeEveryHalf) {
+    const auto original = CountingKey();
+    sim.InsertKey(original);
+    CTransponderBanks key;
+    ASSERT_EQ(manager.ReadKey(2500, 100, 0, &key), 1);
+    sim.ClearExchanges();
+    manager.SetHalfBankPause(0);
+
+    const KeyWriteOutcome outcome = manager.WriteOntoKey(KeyWriteBanks::Image, 2500, 500, &key);
+    EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
+    EXPECT_TRUE(outcome.sent);
+    Wire expected;
+    for (int half = 4; half < 10; ++half) {
+        expected.push_back(X{kReadBank, {2}});
+        expected.push_back(HalfWrite(half, original[std::size_t(half / 2)]));
+        expected.push_back(X{kReadBank, {std::uint8_t(half / 2)}});
+    }
+    EXPECT_EQ(sim.Exchanges(), expected);
+
+    // A key of another serial in the field: nothing is written to it.
+    auto other = original;
+    other[2][0] ^= 0xFF;
+    sim.InsertKey(other);
+    sim.ClearExchanges();
+    const KeyWriteOutcome refused = manager.WriteOntoKey(KeyWriteBanks::Image, 2500, 500, &key);
+    EXPECT_EQ(refused.end, KeyWriteOutcome::End::KeyLeft);
+    EXPECT_FALSE(refused.sent);
+    EXPECT_EQ(sim.Commands(), (Bytes{kReadBank}));
+    EXPECT_EQ(sim.Key(), other);
+}
+
 TEST_F(LegacyKeys, WriteKeyRepeatsAHalfUpToFourTimes) {
     sim.InsertKey(LegacyReaderSim::KeyBanks{});
     sim.SpoilHalfWrites(9, 3); // bank 4, second half

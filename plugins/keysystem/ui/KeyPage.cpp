@@ -428,7 +428,11 @@ void CTLNKeyTabDialog::EndKeyCommand(const KeyOrder& order, const KeyCommandResu
     }
     if (result.sent) {
         EndKeyOperation();
-        uikit::MessageBox(SayOver(), KeySystemResources(), result.textId);
+        if (result.textId == kIdsKeyLeftDuringWrite) {
+            SayNotAskedKey(result.textId, order.serial);
+        } else {
+            uikit::MessageBox(SayOver(), KeySystemResources(), result.textId);
+        }
         return;
     }
     // Nothing reached the reader: the page shows the key as it was read, not what the erase

@@ -81,7 +81,8 @@ private:
     // What the page has to say goes over it, or over the host's frame once the window closes
     // (it closes the boxes over it as it goes, and waits for one over the frame).
     QWidget* SayOver();
-    // Says that a command for key `serial` was not sent (kIdsKeyNotInField, kIdsKeyLockedAgain).
+    // Says why a command for key `serial` was not sent, or stopped (a text naming the key:
+    // kIdsKeyNotInField, kIdsKeyLockedAgain, kIdsReaderNoAnswer, kIdsKeyLeftDuringWrite).
     void SayNotAskedKey(std::uint32_t textId, std::uint32_t serial);
     // The frame of a key command (model/KeyCommands.h): the page greyed with "Please wait...",
     // the token taken as for a change the user asked for (`what` names it: a close carries it

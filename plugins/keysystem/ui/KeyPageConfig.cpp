@@ -103,6 +103,9 @@ void CTLNKeyTabDialog::AfterConfigurationKey(const std::shared_ptr<CConfigKeyRun
     case End::OtherKey:
         EndConfigurationWrite(kIdsKeyNotInField, *run, overwrite.value_or(0));
         return;
+    case End::KeyLeft:
+        EndConfigurationWrite(kIdsKeyLeftDuringWrite, *run, turn.serial);
+        return;
     case End::AskOverwrite: {
         if (window->IsClosing()) {
             EndConfigurationWrite(kIdsConfigKeyCancelled, *run);
@@ -137,7 +140,7 @@ void CTLNKeyTabDialog::EndConfigurationWrite(std::uint32_t messageId, const CCon
     QString text = Text(messageId);
     if (messageId == kIdsConfigKeyCancelled) {
         text = text.arg(run.Written()).arg(run.Count());
-    } else if (messageId == kIdsKeyNotInField) {
+    } else if (messageId == kIdsKeyNotInField || messageId == kIdsKeyLeftDuringWrite) {
         text = text.arg(serial);
     }
     const bool ended = messageId == kIdsConfigKeyDone || messageId == kIdsConfigKeyCancelled;

@@ -79,6 +79,10 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsKeyLockedAgain,
      "Key %1 left the reader's field and is locked again: nothing was written.\nType its "
      "three codes again."},
+    {kIdsReaderNoAnswer, "The reader did not answer: nothing was written to key %1."},
+    {kIdsKeyLeftDuringWrite,
+     "Key %1, which the write was for, left the reader's field during the write: nothing more "
+     "was written to any key.\nKey %1 may be partly written."},
     {kIdsConfigKeyWarning,
      "WARNING: the configuration of the CURRENT DEVICE will be saved onto Configuration Key.\n"
      "Select on the next window the information to save.\n"

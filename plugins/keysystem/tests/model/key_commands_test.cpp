@@ -18,6 +18,9 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,14 @@ void Refuse(devsim::LegacyReaderSim& sim) {
 }
 void Refuse(devsim::ModbusReaderSim& sim) {
     sim.InjectFault(devsim::ModbusFault::ExceptionReply, 1000000);
+}
+
+// From now on the reader gives no answer at all.
+void Silence(devsim::LegacyReaderSim& sim) {
+    sim.InjectFault(devsim::LegacyFault::Silence);
+}
+void Silence(devsim::ModbusReaderSim& sim) {
+    sim.InjectFault(devsim::ModbusFault::DropReply, 1000000);
 }
 
 ReaderContext Context(std::uint8_t kind) {
@@ -125,6 +136,12 @@ protected:
         return run;
     }
     bool Initialised() const;
+    // A simulated reader stores a half bank at once: a legacy key write need not pause for it.
+    void Quick() {
+        if constexpr (std::is_same_v<decltype(this->manager), CVGLegacyManagerTL>) {
+            this->manager.SetHalfBankPause(0);
+        }
+    }
 
     CKeyPageModel key;
 };
@@ -201,6 +218,94 @@ TYPED_TEST(KeyCommands, OnlyTheKeyAskedForIsWrittenOrErased) {
     }
 }
 
+// The key (40001) is taken out of the field while its banks are written, and another (40002, a
+// recharge key with 250.00) put in, or none, after each bank the reader stored (legacy: after
+// each half bank, also after the last, whose read-back then meets the other key): nothing more
+// is written, no half is repeated onto the other key, and the command says that key 40001 left
+// the field during the write. The swap is the simulator's, at its Nth stored write.
+TYPED_TEST(KeyCommands, AWriteStopsAtTheFirstBankWhoseKeyIsNotTheOneAskedFor) {
+    this->Quick();
+    const bool legacy = this->Kind() == kDeviceLegacy;
+    struct Case {
+        KeyCommand command;
+        int writes; // what the reader stores of the whole command
+    };
+    // A legacy reader erases by its own initialisation, in one exchange.
+    std::vector<Case> commands{{KeyCommand::Write, legacy ? 6 : 3}};
+    if (!legacy) {
+        commands.push_back({KeyCommand::Erase, 6});
+    }
+    const devsim::TransponderKey other = *devsim::DemoKey("recharge");
+    struct Swap {
+        int after;
+        bool none;
+    };
+    for (const Case& c : commands) {
+        // Every swap point with the other key; the field left empty once (a legacy reader's
+        // silence on an empty field is waited out).
+        std::vector<Swap> swaps{{1, true}};
+        for (int after = 1; after <= (legacy ? c.writes : c.writes - 1); ++after) {
+            swaps.push_back({after, false});
+        }
+        for (const Swap& w : swaps) {
+            SCOPED_TRACE(std::string(c.command == KeyCommand::Write ? "write" : "erase") +
+                         ", swapped after write " + std::to_string(w.after) +
+                         (w.none ? ", no key" : ", other key"));
+            Place(this->sim, *devsim::DemoKey("user"));
+            this->ReadAndUnlock();
+            this->sim.SwapKeyAfterWrites(
+                w.after, w.none ? std::nullopt : std::optional<devsim::TransponderKey>(other));
+            const KeyCommandResult result =
+                this->Run(c.command, Edits("7", "8", "9", Privilege::Free, "12.34", "2.00"));
+            EXPECT_FALSE(result.ok);
+            EXPECT_TRUE(result.sent);
+            EXPECT_EQ(result.textId, kIdsKeyLeftDuringWrite);
+            if (w.none) {
+                EXPECT_FALSE(this->FieldKey().has_value());
+            } else {
+                EXPECT_EQ(this->FieldKey(), other)
+                    << "credit " << devsim::ReadKeyFields(*this->FieldKey()).credit;
+            }
+        }
+    }
+}
+
+// The same for each configuration key: its banks go onto the key read for it, and no other.
+TYPED_TEST(KeyCommands, AConfigurationKeyStopsAtTheFirstBankWhoseKeyIsNotTheOneRead) {
+    this->Quick();
+    devsim::KeyFields fields = devsim::ReadKeyFields(*devsim::DemoKey("config"));
+    fields.type = this->Kind() == kDeviceModBus ? 0xF3 : 0xFF;
+    const devsim::TransponderKey config = devsim::MakeKey(fields);
+    const devsim::TransponderKey other = *devsim::DemoKey("recharge");
+    const int writes = this->Kind() == kDeviceModBus ? 6 : 11; // banks, or half banks
+    for (int after = 1; after < writes; ++after) {
+        SCOPED_TRACE("swapped after write " + std::to_string(after));
+        Place(this->sim, config);
+        this->ReadAndUnlock();
+        const std::unique_ptr<CConfigKeyRun> run = this->OperatorCodeRun();
+        this->sim.SwapKeyAfterWrites(after, other);
+        const CConfigKeyRun::Turn turn = run->WriteFieldKey(this->manager, this->key, 1, {});
+        EXPECT_EQ(turn.end, CConfigKeyRun::Turn::End::KeyLeft);
+        EXPECT_EQ(turn.serial, fields.serial);
+        EXPECT_EQ(run->Written(), 0);
+        EXPECT_EQ(this->FieldKey(), other);
+    }
+}
+
+// "Write on Key!" on a reader that does not answer: the key never moved, and the command says
+// that the reader did not answer, not that the key is gone.
+TYPED_TEST(KeyCommands, AWriteOnASilentReaderSaysTheReaderDidNotAnswer) {
+    Place(this->sim, *devsim::DemoKey("user"));
+    this->ReadAndUnlock();
+    Silence(this->sim);
+    const KeyCommandResult result =
+        this->Run(KeyCommand::Write, Edits("1", "2", "3", Privilege::User, "1.00", "0"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.sent);
+    EXPECT_EQ(result.textId, kIdsReaderNoAnswer);
+    EXPECT_EQ(devsim::ReadKeyFields(*this->FieldKey()).credit, 1250u);
+}
+
 // The model no longer shows the key asked about unlocked: nothing reaches the reader.
 TYPED_TEST(KeyCommands, AKeyLockedAgainOrNoLongerShownIsNotSentTo) {
     Place(this->sim, *devsim::DemoKey("user"));
@@ -257,7 +362,7 @@ TYPED_TEST(KeyCommands, ConfigurationKeyIsReadInspectedAndWrittenWithItsRecords)
     ASSERT_TRUE(read.ok);
     EXPECT_TRUE(read.field.configuration);
     EXPECT_FALSE(read.field.holdsMoney);
-    ASSERT_TRUE(run.WriteKey(this->manager, this->key, 1));
+    ASSERT_EQ(run.WriteKey(this->manager, this->key, 1).end, KeyWriteOutcome::End::Written);
     EXPECT_EQ(run.Written(), 1);
 
     const devsim::TransponderKey written = *this->sim.Key();
@@ -287,7 +392,7 @@ TYPED_TEST(KeyCommands, AKeyHoldingMoneyIsNamedAndAFailedWriteIsNotCounted) {
     EXPECT_EQ(read.privilege, Privilege::User);
 
     Refuse(this->sim);
-    EXPECT_FALSE(run.WriteKey(this->manager, this->key, 1));
+    EXPECT_NE(run.WriteKey(this->manager, this->key, 1).end, KeyWriteOutcome::End::Written);
     EXPECT_EQ(run.Written(), 0);
     EXPECT_FALSE(run.ReadFieldKey(this->manager, this->key).ok);
 }

@@ -221,6 +221,47 @@ INSTANTIATE_TEST_SUITE_P(Commands, KeySwapTest,
                                                     Moment::WriteWaitsForToken, Swap::Direct}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- a key swapped while its banks are written ----
+
+class KeySwapDuringWriteTest : public KeyCommandTargetTest,
+                               public ::testing::WithParamInterface<Reader> {};
+
+// Key 40001 is taken out after the reader stored the first bank of "Write on Key!" (legacy: its
+// first half) and 40002 put in: 40002 is left as it is, and the user hears which key the write
+// was for, that it left the field, and that it may be partly written; no success is said.
+TEST_P(KeySwapDuringWriteTest, TheOtherKeyIsLeftAsItIsAndNoSuccessIsSaid) {
+    StartReader(GetParam());
+    OpenAndUnlock(*devsim::DemoKey("user"));
+    const devsim::TransponderKey other = *devsim::DemoKey("recharge");
+    if (modbus) {
+        modbus->SwapKeyAfterWrites(1, other);
+    } else {
+        legacy->SwapKeyAfterWrites(1, other);
+    }
+    Answer(nullptr);
+    page->Edit(kCredit)->setText("3.00");
+    const std::uint32_t done = window->CommandsDone();
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kWrite)));
+    const QString left = "Key 40001, which the write was for, left the reader's field during the "
+                         "write: nothing more was written to any key.\nKey 40001 may be partly "
+                         "written.";
+    ASSERT_TRUE(
+        WaitFor([&] { return Said(left) || window->CommandsDone() > done; }, kPagesReadLimitMs));
+    ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }, kPagesReadLimitMs));
+    EXPECT_TRUE(Said(left));
+    EXPECT_TRUE(FieldKey() == other) << "the other key was changed: " << Describe(FieldKey());
+    EXPECT_FALSE(Said("The key was written."));
+    EXPECT_NE(window->OutcomeLabel()->text(), "The key was written.");
+    uikit::test::SaveScreenshot(window, GetParam() == Reader::ModBus
+                                            ? "key_left_during_write_modbus"
+                                            : "key_left_during_write_legacy");
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, KeySwapDuringWriteTest,
+                         ::testing::Values(Reader::ModBus, Reader::Legacy), [](const auto& info) {
+                             return std::string(info.param == Reader::ModBus ? "ModBus" : "Legacy");
+                         });
+
 // ---- configuration keys ----
 
 class ConfigKeySwapTest : public KeyCommandTargetTest,
