@@ -392,9 +392,7 @@ void CDeviceWindow::CloseLimitPassed() {
             pending->dropped = true;
             keptOutcomes_.push_back(
                 {[this, what = pending->what] {
-                     QWidget* over =
-                         HostFrame() != nullptr ? static_cast<QWidget*>(HostFrame()) : this;
-                     uikit::MessageBox(over,
+                     uikit::MessageBox(BoxParent(),
                                        SupportString(SupportText::ChangeNotCarriedOut).arg(what),
                                        uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
                  },
@@ -520,6 +518,13 @@ void CDeviceWindow::EndWorkers() {
         BeginClose(/*showClosing=*/false);
     }
     JoinWorkers();
+}
+
+QWidget* CDeviceWindow::BoxParent(QWidget* over) {
+    if (closing_ && HostFrame() != nullptr) {
+        return HostFrame();
+    }
+    return over != nullptr ? over : this;
 }
 
 void CDeviceWindow::DeviceLost() {

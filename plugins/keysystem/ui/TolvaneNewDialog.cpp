@@ -291,13 +291,6 @@ void CTolvaneNewDialog::SayNotCarriedOut(const QString& what) {
         uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
 }
 
-QWidget* CTolvaneNewDialog::BoxParent() {
-    if (IsClosing() && HostFrame() != nullptr) {
-        return HostFrame();
-    }
-    return this;
-}
-
 void CTolvaneNewDialog::ShowConnection(bool ok) {
     pluginsupport::ShowPing(statusBar_, panes_[kPaneConnection], ok,
                             {Text(kIdsPingOk), Text(kIdsPingKo)});
