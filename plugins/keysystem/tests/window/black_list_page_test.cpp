@@ -504,8 +504,39 @@ TEST_F(BlackListPageTest, WriteWholeListOnASilentReaderStopsAtTheFirstSerialAndS
     EXPECT_GT(sent[1], 0) << "the first serial was not tried";
     EXPECT_EQ(sent[2], 0) << "a serial after the first one not taken was tried";
     EXPECT_EQ(sent[3], 0) << "a serial after the first one not taken was tried";
-    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"3 of 3 serials were not written, and the "
-                                                   "reader's list could not be read back."}));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"3 of 3 serials may not have been written, and the reader's "
+                                    "list could not be read back."}));
+    sim.ClearFaults();
+}
+
+// Empty List on a legacy reader that stops answering once Empty has read what to delete: the
+// first deletion is not answered, nothing more is sent, the list cannot be read back, and one
+// message says so.
+TEST_F(BlackListPageTest, EmptyListOnAReaderGoneSilentAfterItsReadSaysOneThing) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetBlackList({501, 502});
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(ReadListWhole(window, page, boxes));
+    ASSERT_EQ(page->Grid()->GetItemText(2, 1), "502");
+    // Only the page reads the list: Empty's own read (two entries and the end mark) passes.
+    sim.InjectFault(devsim::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                    legacy_cmd::kWriteBlackList);
+    sim.InjectFault(devsim::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                    legacy_cmd::kReadBlackList, 3);
+    boxes.Clear();
+    ASSERT_TRUE(Click(page, kEmpty));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"2 of 2 serials may not have been deleted, and the reader's "
+                                    "list could not be read back."}));
+    // The reader may have carried out the deletion it did not answer; the one after it was not
+    // sent.
+    ASSERT_FALSE(sim.BlackList().empty());
+    EXPECT_EQ(sim.BlackList().front(), 501u);
+    QApplication::processEvents();
+    uikit::test::SaveScreenshot(window, "keysystem_black_list_empty_silent_reader");
     sim.ClearFaults();
 }
 
