@@ -189,6 +189,24 @@ TEST_F(DeviceWindowCloseTest, AWritesOutcomeIsSaidBeforeTheWindowGoesAReadsIsNot
     }
 }
 
+// A box goes over the widget that says it while the window is open, and over the host's frame
+// once the window closes (the window closes the boxes over it as it goes).
+TEST_F(DeviceWindowCloseTest, ABoxGoesOverTheHostsFrameOnceTheWindowCloses) {
+    TestWindow* self = Open();
+    QPointer<TestWindow> window = self;
+    QWidget page; // stands for a page of the window (never freed with it here)
+    EXPECT_EQ(self->BoxParent(), self);
+    EXPECT_EQ(self->BoxParent(&page), &page);
+    ASSERT_TRUE(self->BusToken().TryTake());
+    self->RunSaying(CDeviceWindow::Exchange::Write);
+    ASSERT_TRUE(WaitFor([&] { return line.InFlight(); }));
+    self->CloseWindow();
+    EXPECT_EQ(self->BoxParent(), host.get());
+    EXPECT_EQ(self->BoxParent(&page), host.get());
+    line.Permit(1);
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+}
+
 // A command refused because another is still on the worker leaves the window as it was: the
 // read on the line is still a read for the close, which stops it instead of waiting for it.
 TEST_F(DeviceWindowCloseTest, ACommandRefusedWhileAnotherRunsChangesNothingOfTheWindow) {

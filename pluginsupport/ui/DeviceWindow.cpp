@@ -443,9 +443,7 @@ void CDeviceWindow::CloseLimitPassed() {
             pending->dropped = true;
             keptOutcomes_.push_back(
                 {[this, what = pending->what] {
-                     QWidget* over =
-                         HostFrame() != nullptr ? static_cast<QWidget*>(HostFrame()) : this;
-                     uikit::MessageBox(over,
+                     uikit::MessageBox(BoxParent(),
                                        SupportString(SupportText::ChangeNotCarriedOut).arg(what),
                                        uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
                  },
@@ -573,6 +571,13 @@ void CDeviceWindow::EndWorkers() {
         BeginClose(/*showClosing=*/false);
     }
     JoinWorkers();
+}
+
+QWidget* CDeviceWindow::BoxParent(QWidget* over) {
+    if (closing_ && HostFrame() != nullptr) {
+        return HostFrame();
+    }
+    return over != nullptr ? over : this;
 }
 
 void CDeviceWindow::DeviceLost() {

@@ -254,10 +254,13 @@ void CBlackListModel::WriteWholeList(CProtocolManager& manager) {
     ClearReport();
     writeAttempts_ = serials_.size();
     for (std::size_t i = 0; i < serials_.size(); ++i) {
-        // A reader without room (a ModBus reader's list is full) refuses the serial.
+        // A reader without room (a ModBus reader's list is full) refuses the serial, and one
+        // that stopped answering would make every following one wait out its time-out: the
+        // write ends at the first serial not taken.
         if (manager.WriteBlackListEntry(static_cast<std::uint8_t>(i + 1), serials_[i],
                                         kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0) {
-            ++notWritten_;
+            notWritten_ = serials_.size() - i; // this one and those after it, not sent
+            break;
         }
     }
     ReadList(manager);

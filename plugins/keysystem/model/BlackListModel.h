@@ -65,8 +65,9 @@ public:
     // The last Add or Delete found the reader's list other than the one the page showed:
     // nothing was written, and the list was read again (the page says so once it is shown).
     bool ListChanged() const { return listChanged_; }
-    // The serials the last Add or Write Whole List sent that the reader did not take, and how
-    // many it sent (the page says how many were not written).
+    // The serials of the last Add or Write Whole List that the reader did not take or that
+    // were not sent after one it did not take, and how many there were to send (the page says
+    // how many were not written).
     std::size_t NotWritten() const { return notWritten_; }
     std::size_t WriteAttempts() const { return writeAttempts_; }
     // The serials the reader's list still held when Empty read it back (the page says so).
@@ -120,8 +121,8 @@ public:
     // (RemainingAfterEmpty: what it still holds). A deletion the reader does not take ends it:
     // a reader that stopped answering would make every following one wait out its time-out.
     void EmptyList(CProtocolManager& manager);
-    // Writes every entry at its position, then reads back; NotWritten counts the entries the
-    // reader refused.
+    // Writes every entry at its position, then reads back; it ends at the first entry the
+    // reader does not take, and NotWritten counts that one and those after it.
     void WriteWholeList(CProtocolManager& manager);
 
     // ---- enabling after a button's work ----

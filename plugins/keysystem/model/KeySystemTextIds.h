@@ -353,6 +353,11 @@ inline constexpr std::uint32_t kIdsBlackListRemain = 62168;
 inline constexpr std::uint32_t kIdsBlackListNotDeleted = 62173;
 // Empty List could not read the reader's list: it deleted nothing.
 inline constexpr std::uint32_t kIdsBlackListNotEmptied = 62174;
+// As kIdsBlackListNotWritten and kIdsBlackListNotDeleted, when the list could not be read back
+// after them either: one failure, said once (a reader that stopped answering may have carried
+// out the request it did not answer).
+inline constexpr std::uint32_t kIdsBlackListNotWrittenUnread = 62175;
+inline constexpr std::uint32_t kIdsBlackListNotDeletedUnread = 62176;
 
 namespace black_list_page {
 inline constexpr int kGrid = 1134;

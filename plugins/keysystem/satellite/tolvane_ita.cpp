@@ -67,6 +67,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsBlackListNotEmptied,
      "Non \u00e8 stato possibile leggere la lista del lettore: non \u00e8 stato cancellato "
      "nulla."},
+    {kIdsBlackListNotWrittenUnread,
+     "%1 matricole su %2 potrebbero non essere state scritte, e non \u00e8 stato possibile "
+     "rileggere la lista del lettore."},
+    {kIdsBlackListNotDeletedUnread,
+     "%1 matricole su %2 potrebbero non essere state cancellate, e non \u00e8 stato possibile "
+     "rileggere la lista del lettore."},
     {kIdsPrivilegeFirst + 0, "Chiave ricarica"},
     {kIdsPrivilegeFirst + 1, "Chiave sconto"},
     {kIdsPrivilegeFirst + 2, "Chiave sconto VIP"},

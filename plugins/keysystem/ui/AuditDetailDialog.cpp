@@ -348,9 +348,7 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnReset(DetailReset which) {
                         self->EndReset(*figures, read);
                     }
                     // One word of how it ended; none for a plain success the window shows.
-                    QWidget* over = self.isNull() || window->IsClosing()
-                                        ? window->BoxParent()
-                                        : static_cast<QWidget*>(self.data());
+                    QWidget* over = window->BoxParent(self.data());
                     if (!confirmed || !read) {
                         const std::uint32_t id =
                             !read ? (confirmed ? kIdsResetNotReadBack : kIdsResetUnanswered)

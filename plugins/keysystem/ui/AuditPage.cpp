@@ -309,7 +309,7 @@ void CTLNReaderTabDialog_AuditDialog::SayResetOutcome(
         window.SayCarriedOutAtClose(what); // the figures shown say it while the page stays
         return;
     }
-    uikit::MessageBox(window.IsClosing() ? window.BoxParent() : this, Text(id),
+    uikit::MessageBox(window.BoxParent(this), Text(id),
                       uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
 }
 

@@ -230,23 +230,34 @@ void CTLNReaderTabDialog_BlackListDialog::SayOutcome(const QString& what) {
         ShowMessage(kIdsBlackListChanged);
         said = true;
     }
+    // A write or delete not taken whose read-back failed too (a reader gone silent) is one
+    // failure: one message says both.
+    const bool readFailed = m.ReadFailed();
+    bool readFailureSaid = false;
     if (m.NotWritten() > 0) {
-        Warn(Text(kIdsBlackListNotWritten).arg(m.NotWritten()).arg(m.WriteAttempts()));
+        Warn(Text(readFailed ? kIdsBlackListNotWrittenUnread : kIdsBlackListNotWritten)
+                 .arg(m.NotWritten())
+                 .arg(m.WriteAttempts()));
         said = true;
+        readFailureSaid = readFailed;
     }
     if (m.NotDeleted() > 0) {
-        Warn(Text(kIdsBlackListNotDeleted).arg(m.NotDeleted()).arg(m.DeleteAttempts()));
+        Warn(Text(readFailed ? kIdsBlackListNotDeletedUnread : kIdsBlackListNotDeleted)
+                 .arg(m.NotDeleted())
+                 .arg(m.DeleteAttempts()));
         said = true;
+        readFailureSaid = readFailed;
     }
     if (m.NotEmptied()) {
         Warn(Text(kIdsBlackListNotEmptied));
         said = true;
+        readFailureSaid = true;
     }
     if (m.RemainingAfterEmpty() > 0) {
         Warn(Text(kIdsBlackListRemain).arg(m.RemainingAfterEmpty()));
         said = true;
     }
-    if (m.ReadFailed() && !m.NotEmptied()) {
+    if (readFailed && !readFailureSaid) {
         ShowMessage(kIdsErrorReadingDevice);
         said = true;
     }

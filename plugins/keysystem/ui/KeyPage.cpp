@@ -356,13 +356,8 @@ std::uint32_t CTLNKeyTabDialog::SerialShown() const {
 }
 
 QWidget* CTLNKeyTabDialog::SayOver() {
-    // A closing window closes the boxes over it as it goes: what it still has to say goes over
-    // the host's frame, and the window waits until it has been answered.
     CTolvaneNewDialog* window = Window();
-    if (window != nullptr && window->IsClosing() && window->HostFrame() != nullptr) {
-        return window->HostFrame();
-    }
-    return this;
+    return window != nullptr ? window->BoxParent(this) : this;
 }
 
 void CTLNKeyTabDialog::SayNotAskedKey(std::uint32_t textId, std::uint32_t serial) {

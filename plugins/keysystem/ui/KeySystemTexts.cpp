@@ -51,6 +51,10 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsBlackListNotDeleted,
      "%1 of %2 serials were not deleted: the reader did not take the deletion."},
     {kIdsBlackListNotEmptied, "The reader's list could not be read: nothing was deleted."},
+    {kIdsBlackListNotWrittenUnread,
+     "%1 of %2 serials may not have been written, and the reader's list could not be read back."},
+    {kIdsBlackListNotDeletedUnread,
+     "%1 of %2 serials may not have been deleted, and the reader's list could not be read back."},
     // The transponder-key page.
     {kIdsPrivilegeFirst + 0, "Recharge Key"},
     {kIdsPrivilegeFirst + 1, "Discount Key"},

@@ -425,6 +425,8 @@ void CTLNReaderTabDialog::OnInitDevice() {
             EnablePagesAsShown();
             return;
         }
+        // Nothing runs while the question waits for its answer.
+        window_.SetStatusText(QString());
         const bool confirmed =
             uikit::MessageBox(&window_, KeySystemResources(), kIdsInitDeviceWarning,
                               uikit::MsgButtons::OkCancel, uikit::MsgIcon::Warning) == uikit::IDOK;
@@ -436,6 +438,7 @@ void CTLNReaderTabDialog::OnInitDevice() {
             return;
         }
         // The pages stay disabled from here on: the mode page's model keeps what was taken.
+        window_.SetStatusText(Text(kIdsPleaseWait));
         window_.WhenBusTakenForChange(pluginsupport::CommandName(initDevice_),
                                       [this] { RunInitDevice(); });
     });
@@ -468,11 +471,11 @@ void CTLNReaderTabDialog::ShowInitDeviceOutcome(const OperationOutcome& outcome)
             text += QLatin1Char('\n') +
                     FileValueRefusedText(outcome.refusedFile, *outcome.refusedValue);
         }
+        // The pages are read back by the next poll cycle, which also clears "Please wait...";
+        // after a failure nothing will, and nothing runs under the box: it goes now.
+        window_.SetStatusText(QString());
         uikit::MessageBox(window_.BoxParent(), text, uikit::MsgButtons::Ok,
                           uikit::MsgIcon::Warning);
-        // The pages are read back by the next poll cycle, which also clears "Please wait...";
-        // after a failure nothing will, so it goes now.
-        window_.SetStatusText(QString());
         return;
     }
     // The pages read back show it went through; a closing window says so instead.

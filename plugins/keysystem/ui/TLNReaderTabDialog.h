@@ -43,6 +43,8 @@ public:
     void EnablePagesAsShown();
     // True when a page the poll cycle reads back holds edits not yet written.
     bool HoldsUnwrittenEdits() const;
+    // A page shown before it could be built waits for the bus ("Please wait..." stands for it).
+    bool PageBuildWaiting() const { return pagesWaiting_ > 0; }
     // Every page follows the sizes its model now holds.
     void FollowReaderSizes();
     // Disables (false) or enables (true) the buttons that act on the reader while the poll cycle

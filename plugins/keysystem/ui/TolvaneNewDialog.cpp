@@ -239,6 +239,11 @@ void CTolvaneNewDialog::RunReaderCommand(ReaderWork work, bool keepPages, bool r
         [this, manager, keepPages, work = std::move(work)] {
             Continuation next = work(*manager);
             return Continuation([this, keepPages, next = std::move(next)] {
+                if (IsClosing()) {
+                    // The write the close waited for has ended: the window goes, and reads
+                    // nothing back.
+                    SetStatusText(QString());
+                }
                 if (!keepPages) {
                     poll_->pagesLoaded = false;
                     // A write's outcome judges the edits it did not send.
@@ -265,6 +270,8 @@ void CTolvaneNewDialog::SayOutcome(const QString& text, bool plainSuccess) {
     // One short of a plain success (not taken, not confirmed, may have happened) is said whole
     // in a box, which the line, one line wide, cuts.
     if (!plainSuccess || IsClosing()) {
+        // Nothing runs under the box; the pages' read-back, if any, comes after it.
+        SetStatusText(QString());
         uikit::MessageBox(BoxParent(), text, uikit::MsgButtons::Ok,
                           plainSuccess ? uikit::MsgIcon::Information : uikit::MsgIcon::Warning);
     }
@@ -282,13 +289,6 @@ void CTolvaneNewDialog::SayNotCarriedOut(const QString& what) {
         BoxParent(),
         pluginsupport::SupportString(pluginsupport::SupportText::ChangeNotCarriedOut).arg(what),
         uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
-}
-
-QWidget* CTolvaneNewDialog::BoxParent() {
-    if (IsClosing() && HostFrame() != nullptr) {
-        return HostFrame();
-    }
-    return this;
 }
 
 void CTolvaneNewDialog::ShowConnection(bool ok) {

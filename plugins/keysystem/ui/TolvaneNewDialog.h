@@ -99,9 +99,6 @@ public:
     // A change the closing window did not send (it would have needed a question, or a value
     // was refused): said by name.
     void SayNotCarriedOut(const QString& what);
-    // Where a box is said: over the window, or over the host once the window is closing (it
-    // may already be hidden).
-    QWidget* BoxParent();
     // Tells the poll cycle whether the reader pages hold edits not yet written (with the bus
     // token held, or with the pages disabled).
     void JudgePageEdits();

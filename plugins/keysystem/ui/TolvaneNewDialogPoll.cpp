@@ -105,6 +105,11 @@ void CTolvaneNewDialog::ApplyPingLost() {
 void CTolvaneNewDialog::ShowDeviceLost() {
     // The reader is gone, not the window: Cancel stays usable.
     ReaderPage()->DisablePages();
+    // Nothing is read back from a reader that does not answer: "Please wait..." stays only for
+    // a command under way or a page waiting to be built.
+    if (!CommandRunning() && !ReaderPage()->PageBuildWaiting()) {
+        SetStatusText(QString());
+    }
     if (CTLNKeyPage* key = KeyPage()) {
         key->DisableControls();
     }

@@ -24,6 +24,8 @@
 #include <QTimer>
 
 #include <functional>
+#include <limits>
+#include <map>
 
 #include <gmock/gmock.h>
 
@@ -462,6 +464,80 @@ TEST_F(BlackListPageTest, WriteWholeListSaysHowManyTheReaderRefused) {
     EXPECT_EQ(page->Grid()->GetItemText(7, 1), "");
     QApplication::processEvents();
     uikit::test::SaveScreenshot(window, "keysystem_black_list_whole_list_refused");
+}
+
+// A ModBus reader that stops answering as Write Whole List begins: the write ends at the first
+// serial the reader does not take (each one more would wait out the line's time-out for
+// nothing), and one message says what became of the list.
+TEST_F(BlackListPageTest, WriteWholeListOnASilentReaderStopsAtTheFirstSerialAndSaysOneThing) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim);
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceModBus);
+    ASSERT_NE(page, nullptr);
+    // Each serial's high word names it on the wire: the first request of its write.
+    const Serials serials{0x00010001u, 0x00020002u, 0x00030003u};
+    const std::string file = dir.File("three.txt");
+    testsupport::WriteWholeFile(file, "3\r\n65537\r\n131074\r\n196611\r\n");
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
+        return std::optional<QString>(QString::fromStdString(file));
+    });
+    ASSERT_TRUE(ClickWhenEnabled(page->Button(kLoad)));
+    QAbstractButton* write = page->Button(kWrite);
+    // The reader falls silent while the test holds the token, before the write's first request.
+    ASSERT_TRUE(TakeTokenWhileEnabled(window, write));
+    sim.InjectFault(devsim::ModbusFault::DropReply, std::numeric_limits<int>::max());
+    sim.ClearRequests();
+    boxes.Clear();
+    const std::uint32_t done = window->CommandsDone();
+    write->click();
+    window->BusToken().Release();
+    ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }, kPagesReadLimitMs));
+    QApplication::processEvents();
+    uikit::test::SaveScreenshot(window, "keysystem_black_list_write_silent_reader");
+
+    std::map<std::uint16_t, int> sent; // requests per serial's high word
+    for (const devsim::ModbusRequest& r : sim.Requests()) {
+        if (r.function == 0x06 && r.address == reader_map::kCommandData + 1) {
+            ++sent[r.word];
+        }
+    }
+    EXPECT_GT(sent[1], 0) << "the first serial was not tried";
+    EXPECT_EQ(sent[2], 0) << "a serial after the first one not taken was tried";
+    EXPECT_EQ(sent[3], 0) << "a serial after the first one not taken was tried";
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"3 of 3 serials may not have been written, and the reader's "
+                                    "list could not be read back."}));
+    sim.ClearFaults();
+}
+
+// Empty List on a legacy reader that stops answering once Empty has read what to delete: the
+// first deletion is not answered, nothing more is sent, the list cannot be read back, and one
+// message says so.
+TEST_F(BlackListPageTest, EmptyListOnAReaderGoneSilentAfterItsReadSaysOneThing) {
+    devsim::LegacyReaderSim sim(ports, "COM1");
+    SeedLegacyReader(sim);
+    sim.SetBlackList({501, 502});
+    CTLNReaderTabDialog_BlackListDialog* page = OpenPage(tolvane::kDeviceLegacy);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(ReadListWhole(window, page, boxes));
+    ASSERT_EQ(page->Grid()->GetItemText(2, 1), "502");
+    // Only the page reads the list: Empty's own read (two entries and the end mark) passes.
+    sim.InjectFault(devsim::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                    legacy_cmd::kWriteBlackList);
+    sim.InjectFault(devsim::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                    legacy_cmd::kReadBlackList, 3);
+    boxes.Clear();
+    ASSERT_TRUE(Click(page, kEmpty));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"2 of 2 serials may not have been deleted, and the reader's "
+                                    "list could not be read back."}));
+    // The reader may have carried out the deletion it did not answer; the one after it was not
+    // sent.
+    ASSERT_FALSE(sim.BlackList().empty());
+    EXPECT_EQ(sim.BlackList().front(), 501u);
+    QApplication::processEvents();
+    uikit::test::SaveScreenshot(window, "keysystem_black_list_empty_silent_reader");
+    sim.ClearFaults();
 }
 
 TEST_F(BlackListPageTest, LegacyReadFailingPartWayShowsNoList) {

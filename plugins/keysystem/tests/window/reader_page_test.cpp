@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -29,6 +30,8 @@ namespace {
 
 using namespace window_test;
 using testing::Contains;
+using testing::Each;
+using testing::Eq;
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::Not;
@@ -788,6 +791,55 @@ TEST_F(ReaderPageTest, AnInitDeviceConfirmedBeforeTheCloseReachesTheReaderBefore
     EXPECT_EQ(sim.Register(reader_map::kCashBoxData[0]), 0) << "Init Device was dropped";
     EXPECT_EQ(sim.CommandCount(reader_map::kCmdStoreSettings), 1);
     EXPECT_EQ(released.calls, 1);
+}
+
+// The reader page's writes on a ModBus reader that falls silent as the button is pressed: each
+// ends saying it was not done, and "Please wait..." stands only while something runs; not under
+// a box, which holds the window until it is answered, nor once the reader is found lost.
+TEST_F(ReaderPageTest, AWriteEndingOnASilentReaderLeavesNoPleaseWaitStanding) {
+    const struct {
+        const char* name;
+        QPushButton* (tolvane::CTLNReaderTabDialog::*button)() const;
+    } cases[] = {
+        {"Write M / P / V", &tolvane::CTLNReaderTabDialog::WriteAllButton},
+        {"Synch Time", &tolvane::CTLNReaderTabDialog::SynchTimeButton},
+        {"Init Device", &tolvane::CTLNReaderTabDialog::InitDeviceButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        devsim::ModbusReaderSim sim(ports, "COM1");
+        SeedModBusReader(sim);
+        QPointer<CTolvaneNewDialog> window = OpenLoaded(tolvane::kDeviceModBus);
+        ASSERT_FALSE(window.isNull());
+        QPushButton* button = (window->ReaderPage()->*c.button)();
+        // The reader falls silent while the test holds the token, before the write's first
+        // request.
+        ASSERT_TRUE(TakeTokenWhileEnabled(window, button));
+        sim.InjectFault(devsim::ModbusFault::DropReply, std::numeric_limits<int>::max());
+        std::vector<QString> statusUnderBoxes;
+        const uikit::MessageBoxHook recorder = uikit::SetMessageBoxHook({});
+        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
+            statusUnderBoxes.push_back(window->StatusTextLabel()->text());
+            return recorder(box);
+        });
+        boxes.Clear();
+        const std::uint32_t done = window->CommandsDone();
+        button->click();
+        window->BusToken().Release();
+        ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }, kPagesReadLimitMs));
+        ASSERT_TRUE(WaitForPing(window, QStringLiteral("Ping: KO!!!")));
+        uikit::SetMessageBoxHook(recorder);
+        QApplication::processEvents();
+        uikit::test::SaveScreenshot(window, "keysystem_write_ended_on_silent_reader");
+        ASSERT_FALSE(boxes.Texts().empty()) << "the write's end was not said";
+        EXPECT_THAT(statusUnderBoxes, Each(Not(Eq(QStringLiteral("Please wait...")))))
+            << boxes.Texts().back().toStdString();
+        EXPECT_NE(window->StatusTextLabel()->text().toStdString(), "Please wait...");
+        sim.ClearFaults();
+        window->CancelButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }, kPagesReadLimitMs));
+        ASSERT_TRUE(WaitFor([&] { return PortIsFree(); }));
+    }
 }
 
 TEST_F(ReaderPageTest, TheWindowKeepsPaintingWhileTheButtonsWorkOnTheReader) {

@@ -195,6 +195,10 @@ public:
 
     // ---- closing ----
     bool IsClosing() const { return closing_; }
+    // Where a box of the window's is said: over `over` (this window when null), or over the
+    // host's frame once the window is closing (it closes the boxes over it as it goes, and may
+    // already be hidden).
+    QWidget* BoxParent(QWidget* over = nullptr);
     // True once every worker has been joined.
     bool WorkersEnded() const { return workersEnded_; }
     // The host's exit no longer waits: the exchanges stop now, a write's too (StopExchanges),
