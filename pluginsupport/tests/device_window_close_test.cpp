@@ -13,10 +13,12 @@ namespace {
 
 class DeviceWindowCloseTest : public DeviceWindowTest {
 protected:
-    // Entries of the journal that are one of `names`, in order.
-    std::vector<std::string> Only(std::initializer_list<std::string> names) const {
+    // Entries of the journal (of this round only, with `thisRound`) that are one of `names`, in
+    // order.
+    std::vector<std::string> Only(std::initializer_list<std::string> names,
+                                  bool thisRound = false) const {
         std::vector<std::string> kept;
-        for (const std::string& entry : Entries()) {
+        for (const std::string& entry : thisRound ? EntriesOfThisRound() : Entries()) {
             if (std::find(names.begin(), names.end(), entry) != names.end()) {
                 kept.push_back(entry);
             }
@@ -270,6 +272,50 @@ TEST_F(DeviceWindowCloseTest, AWriteThatEndsWholeDespiteTheExitsStopIsNotNamed) 
     EXPECT_EQ(self->TakeExitOutcome(), QStringList{});
     ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
     EXPECT_TRUE(journal.Has("Write Settings said"));
+}
+
+// The window's line (its port, its session) ends once, after every worker, and never on the
+// window's thread when the window closes: closing a port may wait until what it still sends has
+// left. The outcome of a write said at the close comes after it (it must not use the line). A
+// window the host destroys without the close ends its line there, once.
+TEST_F(DeviceWindowCloseTest, TheLineEndsOnceAfterTheWorkersAndOffTheWindowsThreadAtTheClose) {
+    for (Route route : {Route::CancelButton, Route::CloseBox, Route::HostCloseWindows}) {
+        SCOPED_TRACE(RouteName(route));
+        journal.Add("---");
+        line.Reopen();
+        TestWindow* self = Open();
+        QPointer<TestWindow> window = self;
+        self->journalLineEnd = true;
+        ASSERT_TRUE(self->BusToken().TryTake());
+        self->RunSaying(CDeviceWindow::Exchange::Write);
+        ASSERT_TRUE(WaitFor([&] { return line.InFlight(); }));
+        Close(self, route);
+        uikit::test::SaveScreenshot(self, QStringLiteral("device_window_close_line_end"));
+        line.Permit(1);
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(
+            Only({"write", "line ended on another thread", "line ended on the window's thread",
+                  "line ended during an exchange", "write said", "workers ended"},
+                 /*thisRound=*/true),
+            (std::vector<std::string>{"write", "line ended on another thread", "write said",
+                                      "workers ended"}));
+    }
+
+    journal.Add("---");
+    line.Reopen();
+    QPointer<TestWindow> window = Open();
+    window->journalLineEnd = true;
+    line.Permit(1000);
+    window->Poll();
+    ASSERT_TRUE(WaitFor([&] { return journal.Has("poll"); }));
+    host.reset();
+    ASSERT_TRUE(window.isNull());
+    const std::vector<std::string> round = EntriesOfThisRound();
+    ASSERT_GE(round.size(), 4u);
+    EXPECT_EQ(std::count(round.begin(), round.end(), "line ended on the window's thread"), 1);
+    EXPECT_EQ(std::vector<std::string>(round.end() - 4, round.end()),
+              (std::vector<std::string>{"line ended on the window's thread", "workers ended",
+                                        "port closed", "released"}));
 }
 
 } // namespace

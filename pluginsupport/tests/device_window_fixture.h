@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -202,8 +203,21 @@ public:
 
     QPushButton* cancel_ = nullptr;
     bool saidWriting = false;
+    // Set by a test that follows the end of the line: EndLine says in the journal on which
+    // thread it ran, and whether an exchange was still on the line then.
+    bool journalLineEnd = false;
 
 protected:
+    void EndLine() override {
+        if (!journalLineEnd) {
+            return;
+        }
+        if (line_.InFlight()) {
+            journal_.Add("line ended during an exchange");
+        }
+        journal_.Add(QThread::currentThread() == thread() ? "line ended on the window's thread"
+                                                          : "line ended on another thread");
+    }
     void OnClosing(bool writing) override {
         cancel_->setEnabled(false);
         saidWriting = writing;

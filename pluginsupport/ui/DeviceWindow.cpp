@@ -403,6 +403,10 @@ void CDeviceWindow::JoinWorkers() {
     }
     dialogWorkers_->StopAll();
     commands_.Join();
+    // Nothing uses the line any more.
+    if (!std::exchange(lineEnded_, true)) {
+        EndLine();
+    }
     workersEnded_ = true;
 }
 

@@ -1,6 +1,7 @@
 #include "model/KeyLink.h"
 
 #include <mutex>
+#include <utility>
 
 #include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"
@@ -43,7 +44,7 @@ CKeyLink::CKeyLink(std::unique_ptr<CRS232Handler> port)
 CKeyLink::~CKeyLink() {
     manager_.reset();
     protocol_.reset();
-    port_->Release();
+    ClosePort();
 }
 
 std::uint8_t CKeyLink::PortIndex() const {
@@ -54,8 +55,16 @@ void CKeyLink::RefuseExchanges() {
     port_->RefuseExchanges();
 }
 
+void CKeyLink::ClosePort() {
+    if (std::exchange(portClosed_, true)) {
+        return;
+    }
+    port_->RefuseExchanges();
+    port_->Release();
+}
+
 void CKeyLink::ReopenIfLastFailed() {
-    if (!reopenFirst_) {
+    if (!reopenFirst_ || portClosed_) {
         return;
     }
     reopenFirst_ = false;

@@ -92,6 +92,9 @@ public:
     // From now on every exchange fails at once (the window is closing): a worker in the middle
     // of one ends at its next exchange.
     void RefuseExchanges();
+    // Once no exchange runs any more: every exchange is refused and the port is given back (it
+    // closes), once; the link stays for what still looks at it.
+    void ClosePort();
 
 private:
     // After an exchange the key did not complete, the port is closed and opened once more
@@ -111,6 +114,7 @@ private:
     std::unique_ptr<CHJProtocol> protocol_;
     std::unique_ptr<CHJProtocolManager> manager_;
     bool reopenFirst_ = false;
+    bool portClosed_ = false;
 };
 
 } // namespace tallivon

@@ -160,9 +160,11 @@ void CHJMainDialog::ShowProgress(const QString& text) {
 }
 
 CHJMainDialog::~CHJMainDialog() {
-    EndWorkers(); // first: the workers use the link and post to this window
+    // First: the workers use the link and post to this window. The port closed with them
+    // (EndLine).
+    EndWorkers();
     FreeAuditRecords();
-    link_.reset(); // the port closes before the base gives the connection back
+    link_.reset();
 }
 
 void CHJMainDialog::BuildControls() {
@@ -299,6 +301,10 @@ void CHJMainDialog::OnClosing(bool writing) {
 
 void CHJMainDialog::StopExchanges() {
     link_->RefuseExchanges();
+}
+
+void CHJMainDialog::EndLine() {
+    link_->ClosePort();
 }
 
 void CHJMainDialog::StartOnWorker() {

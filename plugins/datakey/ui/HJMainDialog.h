@@ -107,6 +107,7 @@ protected:
     void OnShown() override;
     void OnClosing(bool writing) override;
     void StopExchanges() override;
+    void EndLine() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
     // A key that goes and comes back (the base's flow): the controls greyed keeping what they

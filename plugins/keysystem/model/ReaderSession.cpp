@@ -1,5 +1,7 @@
 #include "model/ReaderSession.h"
 
+#include <utility>
+
 #include "model/ReaderInfo.h"
 #include "pluginsupport/PortReservation.h"
 #include "pluginsupport/RS232Handler.h"
@@ -46,9 +48,15 @@ CReaderSession::CReaderSession(std::uint8_t deviceKind, CRS232Handler& port)
 
 CReaderSession::~CReaderSession() {
     manager_.reset();
-    if (ownedPort_) {
-        ownedPort_->Release();
+    ClosePort();
+}
+
+void CReaderSession::ClosePort() {
+    if (!ownedPort_ || std::exchange(portClosed_, true)) {
+        return;
     }
+    ownedPort_->RefuseExchanges();
+    ownedPort_->Release();
 }
 
 int CReaderSession::PortNumber() const {

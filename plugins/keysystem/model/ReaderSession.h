@@ -55,6 +55,9 @@ public:
     int PortNumber() const;
     // From now on every request on the port fails at once (the window is closing).
     void RefuseExchanges();
+    // Once no exchange runs any more: a port the session owns refuses every request and is
+    // given back (it closes), once; the session itself stays for what still looks at it.
+    void ClosePort();
     pluginsupport::CBusToken& Token() { return token_; }
 
 private:
@@ -62,6 +65,7 @@ private:
 
     const std::uint8_t deviceKind_;
     std::unique_ptr<CRS232Handler> ownedPort_;
+    bool portClosed_ = false;
     CRS232Handler& port_;
     // The transport of the reader's protocol (the other stays empty).
     std::unique_ptr<CModBus> modbus_;

@@ -87,8 +87,9 @@ CTolvaneNewDialog::CTolvaneNewDialog(std::unique_ptr<CReaderSession> session,
 }
 
 CTolvaneNewDialog::~CTolvaneNewDialog() {
-    // The workers must be gone before anything they use is freed; the session (and with it the
-    // port) goes with the members, before the base gives the connection back.
+    // The workers must be gone before anything they use is freed; the port closed with them
+    // (EndLine), and the session goes with the members, before the base gives the connection
+    // back.
     EndWorkers();
 }
 
@@ -311,6 +312,10 @@ void CTolvaneNewDialog::OnClosing(bool writing) {
 
 void CTolvaneNewDialog::StopExchanges() {
     session_->RefuseExchanges();
+}
+
+void CTolvaneNewDialog::EndLine() {
+    session_->ClosePort();
 }
 
 void CTolvaneNewDialog::OnConfiguration() {

@@ -126,6 +126,7 @@ protected:
     void OnShown() override;
     void OnClosing(bool writing) override;
     void StopExchanges() override;
+    void EndLine() override;
     // A lost reader and its return (the base's flow): the pages and the key page greyed,
     // keeping what they show, and the edits judged for the poll cycle; No to the question
     // enables the pages as typed.

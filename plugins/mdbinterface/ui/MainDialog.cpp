@@ -116,8 +116,13 @@ CTQ3MDB_MainDialog::~CTQ3MDB_MainDialog() {
             cell->SetCallback(nullptr, nullptr);
         }
     }
-    if (sessionTried_) {
-        EndSession(session_);
+    // The session ended with the workers (EndLine).
+}
+
+void CTQ3MDB_MainDialog::EndLine() {
+    // A start that failed still holds its slot until the session is ended.
+    if (sessionTried_.exchange(false)) {
+        EndSession(session_.exchange(kNoSession));
     }
 }
 

@@ -93,6 +93,8 @@ protected:
     void BeforeShow() override;
     void OnShown() override;
     void OnClosing(bool writing) override;
+    // Ends the session, on the close's helper thread once the workers have ended.
+    void EndLine() override;
     // A lost interface greys the controls (keeping what they show); No to the question over
     // unwritten edits enables them as typed.
     void ShowDeviceLost() override;

@@ -169,7 +169,7 @@ CQV7MainDialog::~CQV7MainDialog() {
         closeWork_ = CloseWork();
     }
     EndWorkers();
-    // The session ends with the link, a member; the base then gives the connection back once.
+    // The session ended with the workers (EndLine); the base then gives the connection back once.
 }
 
 void CQV7MainDialog::CreateStatusBar() {
@@ -799,8 +799,11 @@ std::function<void()> CQV7MainDialog::CloseWork() {
                 work();
             }
         }
-        link_->End();
     };
+}
+
+void CQV7MainDialog::EndLine() {
+    link_->End();
 }
 
 bool CQV7MainDialog::WindowCommandRunning() const {

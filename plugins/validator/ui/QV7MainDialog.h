@@ -135,6 +135,8 @@ protected:
     // No write is in flight, or the host's exit no longer waits for it: the Write ends at its
     // next exchange too (reads end at the close's stop already).
     void StopExchanges() override { exchangesStopped_ = true; }
+    // Ends the session, once every worker has ended.
+    void EndLine() override;
 
 public:
     // The host's exit no longer waits: besides the base's stop, the session is ended, so that

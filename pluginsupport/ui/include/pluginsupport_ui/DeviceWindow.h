@@ -1,8 +1,8 @@
 // The base of every plug-in's device window: one device on one connection, inside the host's
 // MDI area. It holds what each window needs the same way:
 // - the five start fields of Device_StartDialog (DeviceStart) and the release callback, called
-//   exactly once, when the window object goes, after every worker has been joined and the
-//   derived window's members (its port or session) have been freed;
+//   exactly once, when the window object goes, after every worker has been joined, the
+//   window's line has ended (EndLine) and the derived window's members have been freed;
 // - the UI bridge, the bus token (the device lock the poll cycle only ever tries and the
 //   buttons' commands hold), the poll worker and the command worker, and the stop functions of
 //   any further workers a window starts (AddWorker);
@@ -10,12 +10,13 @@
 //   Window(s)" and its exit): the window stops taking commands, a read in flight is stopped at
 //   its next exchange (StopExchanges), a write in flight runs to its end while the window says
 //   so (OnClosing) and its outcome is said before the window goes, the workers are stopped and
-//   joined on a helper thread while the window keeps painting, and the window closes once they have
-//   all ended and no dialog of it runs: its open dialogs are closed as their close box would close
-//   them, and one that needs an answer is waited for. A change the user has confirmed that still
-//   waits for the device when the close begins is carried out first (see WhenBusTakenForChange),
-//   and the outcome of every confirmed change that ends during the close is said, in order, before
-//   the window goes;
+//   joined on a helper thread while the window keeps painting, which then ends the window's line
+//   (EndLine: a closing window's port is not closed on this thread), and the window closes once
+//   they have all ended and no dialog of it runs: its open dialogs are closed as their close box
+//   would close them, and one that needs an answer is waited for. A change the user has confirmed
+//   that still waits for the device when the close begins is carried out first (see
+//   WhenBusTakenForChange), and the outcome of every confirmed change that ends during the close is
+//   said, in order, before the window goes;
 // - a bound on every wait of the close (CloseLimit: the token for a confirmed change, the
 //   workers, an exchange on a silent line): past it a confirmed change that has not started is
 //   dropped and said by name not to have been carried out, and a window whose workers still run
@@ -47,22 +48,23 @@
 //       void OnShown() override;                 // start identifying the device
 //       void OnClosing(bool writing) override;   // disable controls, "Please wait..."
 //       void StopExchanges() override;           // make the port refuse further exchanges
+//       void EndLine() override;                 // close the port / end the session, once
 //   };
 // A device that stops answering and comes back takes the base's flow (see "a lost device and
 // its return" below), so that no window drops what its user typed without asking.
 // A poll cycle runs through StartPolling; a button's read runs through WhenBusTaken and a
 // write (anything that changes the device, asked for by the user) through
 // WhenBusTakenForChange, so that a close carries it out or says it was not; either then runs
-// RunCommand (Exchange::Write for a write: it is never cut short), whose continuation runs on the window's thread before the token is given back. A poll cycle
-// that passes the token to the window with its result posts a CHold with it. Cancel stays
-// usable while a command runs, a write included, in every window: a close then stops a read,
-// and waits for a write or a confirmed change, whose outcome is said before the window goes (a
-// click on a disabled Cancel would be lost, and the window left open). A window whose
-// commands take a lock of its own (a turn for each) waits for it through WhenTaken and says
-// meanwhile that a command runs (SetCommandHeld). A poll worker of its own that the window no
-// longer needs goes to RetireWorker. Workers post to the window through Bridge(); a long
-// operation looks at StopRequested() between its exchanges. Device_StartDialog fills a
-// DeviceStart, makes the window and calls ShowDeviceWindow.
+// RunCommand (Exchange::Write for a write: it is never cut short), whose continuation runs on the
+// window's thread before the token is given back. A poll cycle that passes the token to the window
+// with its result posts a CHold with it. Cancel stays usable while a command runs, a write
+// included, in every window: a close then stops a read, and waits for a write or a confirmed
+// change, whose outcome is said before the window goes (a click on a disabled Cancel would be lost,
+// and the window left open). A window whose commands take a lock of its own (a turn for each) waits
+// for it through WhenTaken and says meanwhile that a command runs (SetCommandHeld). A poll worker
+// of its own that the window no longer needs goes to RetireWorker. Workers post to the window
+// through Bridge(); a long operation looks at StopRequested() between its exchanges.
+// Device_StartDialog fills a DeviceStart, makes the window and calls ShowDeviceWindow.
 #pragma once
 
 #include <atomic>
@@ -294,8 +296,9 @@ protected:
     // command worker says so here: CommandRunning() is true meanwhile.
     void SetCommandHeld(bool held) { commandHeld_ = held; }
 
-    // Joins every worker now, on this thread (a destructor, the host closing without asking);
-    // after a close path, only waits for its helper. The derived destructor calls it first.
+    // Joins every worker now, on this thread (a destructor, the host closing without asking),
+    // then ends the line (EndLine); after a close path, only waits for its helper. The derived
+    // destructor calls it first.
     void EndWorkers();
 
     // ---- what a window adds ----
@@ -310,6 +313,11 @@ protected:
     // No write is in flight: make the device's next exchange fail at once (called on this
     // thread; the workers then end at their next exchange).
     virtual void StopExchanges() {}
+    // Every worker has ended: close the window's port or end its session now. Runs once, on the
+    // close's helper thread (closing a port may wait until what it still sends has left), or in
+    // EndWorkers when the window is destroyed without the close. The continuations the close
+    // still runs on this thread come after it: none of them may use the line.
+    virtual void EndLine() {}
 
 private:
     struct Pending;
@@ -370,12 +378,13 @@ private:
     bool closeDeferred_ = false; // the close waits for them before it stops the workers
     std::chrono::milliseconds closeLimit_ = kDefaultCloseLimit;
     bool exchangesStopped_ = false;
-    bool saying_ = false;     // outcomes are being said (their boxes stay until answered)
-    bool finished_ = false;   // FinishClose has run: the window goes as soon as it may
-    bool inKeptThen_ = false; // a confirmed change's `then` runs (its command is kept)
+    bool lineEnded_ = false;      // EndLine has run (on the helper, or in EndWorkers)
+    bool saying_ = false;         // outcomes are being said (their boxes stay until answered)
+    bool finished_ = false;       // FinishClose has run: the window goes as soon as it may
+    bool inKeptThen_ = false;     // a confirmed change's `then` runs (its command is kept)
     bool inContinuation_ = false; // a command's continuation runs (EndCommand)
-    QString keptWhat_;        // meanwhile: its name
-    QString writeWhat_;       // the name of the write on the line (empty: asked without one)
+    QString keptWhat_;            // meanwhile: its name
+    QString writeWhat_;           // the name of the write on the line (empty: asked without one)
     mutable std::mutex keptLock_;
     // Under keptLock_: set as the close begins; the end of the command that has returned but
     // not been seen to on this thread yet; what is left to say of the confirmed changes that
