@@ -325,6 +325,7 @@ void CHJMainDialog::StartOnWorker() {
                     return;
                 }
                 key_ = *info;
+                keyRead_ = true;
                 ShowKeyStatus(true);
                 statusLink_ = std::make_unique<KeyStatusLink>(*this, Bridge());
                 cycle_ = std::make_unique<CPollCycle>(*link_, BusToken(), *statusLink_);
@@ -397,6 +398,10 @@ bool CHJMainDialog::HoldsUnwrittenEdits() const {
 
 void CHJMainDialog::RememberShownValues() {
     operatorShown_ = operator_->text();
+}
+
+QString CHJMainDialog::UnitOnLine() const {
+    return keyRead_ ? QString::number(key_.serialNumber) : QString();
 }
 
 void CHJMainDialog::MaskOperatorCode(bool masked) {
@@ -512,6 +517,11 @@ void CHJMainDialog::OnWriteSettings() {
     }
     if (!UpdateData(true)) {
         // A field out of range was refused where it was typed: nothing is written.
+        return;
+    }
+    // A code typed for another key than the one in the reader is written only when the user
+    // says; a No writes nothing and keeps it.
+    if (!MayWriteToUnitOnLine()) {
         return;
     }
     // What the user asked to write, as the window showed it at the click. A code masked since

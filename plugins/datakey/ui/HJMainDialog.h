@@ -116,6 +116,8 @@ protected:
     void KeepEditsAsTyped() override;
     bool HoldsUnwrittenEdits() const override;
     void RememberShownValues() override;
+    // The serial number of the key the window last identified.
+    QString UnitOnLine() const override;
 
 private:
     struct DownloadResult;
@@ -162,7 +164,8 @@ private:
 
     std::unique_ptr<CKeyLink> link_;
 
-    HJKeyInfo key_; // from the last successful read
+    HJKeyInfo key_;        // from the last successful read
+    bool keyRead_ = false; // key_ holds a key the window read
     // The key whose audit memory the records came from (none before a download).
     std::optional<HJKeyInfo> auditKey_;
     // Field values exchanged with the controls.

@@ -16,6 +16,11 @@ void CPageCommand::Run(CQV7Page& page, std::function<bool(std::uint8_t)> exchang
     if (window == nullptr || busy_ || window->IsClosing()) {
         return;
     }
+    // A change made with values the window holds for another validator than the one on the
+    // line is sent only when the user says; a No sends nothing and keeps what was typed.
+    if (!change.isEmpty() && !window->MayWriteToUnitOnLine()) {
+        return;
+    }
     busy_ = true;
     CQV7Page* target = &page;
     // The command's own holder: it excludes the window's commands and the other pages'.

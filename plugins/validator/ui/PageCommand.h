@@ -29,7 +29,8 @@ public:
     // the page's thread with its result (true) while the lock is still held. Nothing runs
     // without a window or while the command is busy. A command that changes the device names
     // itself in `change` (its button's text): a close carries it out first and says how it
-    // ended (or that it was not sent); a read is stopped by a close.
+    // ended (or that it was not sent); a read is stopped by a close. A change asks first when
+    // the window's values are for another validator than the one on the line.
     void Run(CQV7Page& page, std::function<bool(std::uint8_t session)> exchange,
              std::function<void()> shown, QString change = {});
     // From the asking until the lock is given back.

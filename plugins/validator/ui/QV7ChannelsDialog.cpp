@@ -422,6 +422,11 @@ void CQV7_ChannelsDialog::OnUploadNrx() {
     if (window == nullptr || busy_) {
         return;
     }
+    // Sent to another validator than the one the window's values are for only when the user
+    // says.
+    if (!window->MayWriteToUnitOnLine()) {
+        return;
+    }
     const auto path = ChooseFile(this, uikit::FileDialogKind::Open, kIdsNrxFilter, "nrx");
     if (!path) {
         return;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -476,6 +477,10 @@ void CQV7_TuningDialog::Unlock() {
     --pending_;
 }
 
+bool CQV7_TuningDialog::MayWriteToUnitOnLine() {
+    return Window() != nullptr && Window()->MayWriteToUnitOnLine();
+}
+
 bool CQV7_TuningDialog::WindowBusy() const {
     return Window() == nullptr || Window()->CommandRunning();
 }
@@ -508,8 +513,9 @@ void CQV7_TuningDialog::OnTeachStart() {
     if (WindowBusy()) {
         return;
     }
-    // A channel out of range has had its message: nothing starts.
-    if (!CollectValues()) {
+    // A channel out of range has had its message, and a No to another validator sends
+    // nothing: nothing starts.
+    if (!CollectValues() || !MayWriteToUnitOnLine()) {
         return;
     }
     EnableCommandButtons(false);
@@ -953,6 +959,13 @@ bool CQV7_TuningDialog::TakeTypedBounds() {
 }
 
 void CQV7_TuningDialog::WriteChannel(std::uint8_t channel, std::function<void()> then) {
+    const QPointer<CQV7_TuningDialog> alive(this);
+    if (!MayWriteToUnitOnLine()) {
+        if (!alive.isNull()) {
+            then(); // nothing written: the run ends as after Cancel
+        }
+        return;
+    }
     const ChannelRecord record = run_.Record();
     const std::uint16_t baseYear = Context().baseYear;
     CQV7MainDialog* window = Window();

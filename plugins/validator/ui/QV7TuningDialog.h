@@ -129,6 +129,9 @@ private:
     void Exchange(std::function<bool(const CValidatorLink& link)> exchange,
                   std::function<void(bool ok)> then);
     void EnableCommandButtons(bool enable);
+    // Before a write to the validator: the window's question when its values are for another
+    // validator than the one on the line (true: write).
+    bool MayWriteToUnitOnLine();
     // A command of the window holds the device (its Write, Reset, Clone or start): the page's
     // buttons wait until it is over.
     bool WindowBusy() const;

@@ -201,6 +201,64 @@ TEST_F(CommandsReachTheirKeyTest, AnotherKeyPutInIsShownWithItsCodeMasked) {
     }
 }
 
+// A code typed for key A, and B put in (A taken out first, or swapped at once): the window says
+// that B is another key, by both serials; No keeps the code, and Write Settings asks before it
+// writes it to B: No writes nothing.
+TEST_F(CommandsReachTheirKeyTest, ACodeTypedForAnotherKeyIsWrittenToBOnlyWhenTheUserSays) {
+    const QString otherKey =
+        QStringLiteral("A different device has been reconnected!!!\n"
+                       "It is the device with serial 7000777; the window's values are for serial "
+                       "3000123.\n\nThe window holds changes that were not written to the "
+                       "device.\nRead this device now? Yes reads it: all changes will be lost! No "
+                       "keeps them, and a write asks before it sends them to this device.");
+    const QString writeToOther = QStringLiteral(
+        "Warning: the window's values are for another device (serial 3000123), not for the "
+        "device connected now (serial 7000777): writing them replaces this device's "
+        "configuration with them. Proceed ?");
+    const auto questions = [this] {
+        std::vector<std::string> out; // readable in a failure
+        for (const uikit::MessageBoxRequest& box : boxes.Boxes()) {
+            if (box.buttons == uikit::MsgButtons::YesNo) {
+                out.push_back(box.text.toStdString());
+            }
+        }
+        return out;
+    };
+    for (const bool pulledFirst : {true, false}) {
+        SCOPED_TRACE(pulledFirst ? "A pulled, then B put in" : "A swapped for B at once");
+        key.SwapKey(KeyA());
+        Open();
+        TypeOperator(QStringLiteral("77"));
+        boxes.Clear();
+        boxes.QueueAnswer(uikit::IDNO); // keep the code
+        if (pulledFirst) {
+            key.SetPresent(false);
+            ASSERT_TRUE(WaitFor([&] { return !window->OperatorEdit()->isEnabled(); }));
+        }
+        key.SwapKey(KeyB());
+        ASSERT_TRUE(WaitFor(
+            [&] { return ShowsDateOfB() && window->Button(kIdWriteSettings)->isEnabled(); }));
+        EXPECT_EQ(questions(), std::vector<std::string>{otherKey.toStdString()});
+        EXPECT_EQ(window->OperatorEdit()->text().toStdString(), "77");
+
+        const int writesBefore = key.SettingsWrites();
+        boxes.Clear();
+        boxes.QueueAnswer(uikit::IDNO);
+        ASSERT_TRUE(WaitFor([&] { return window->IdleToken().TryTake(); })); // as the poll does
+        window->Button(kIdWriteSettings)->click();
+        window->IdleToken().Release();
+        ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
+        EXPECT_EQ(questions(), std::vector<std::string>{writeToOther.toStdString()});
+        EXPECT_EQ(key.Contents(), KeyB()) << "B was changed";
+        EXPECT_EQ(key.SettingsWrites(), writesBefore);
+        EXPECT_EQ(window->OperatorEdit()->text().toStdString(), "77") << "the code is kept";
+        if (!pulledFirst) {
+            uikit::test::SaveScreenshot(window, QStringLiteral("datakey_code_kept_other_key"));
+        }
+        Close();
+    }
+}
+
 // Download Audit says whose audits the window shows: the group names the key they came from,
 // and they stay that key's (in the exports too) when another key is put in.
 TEST_F(CommandsReachTheirKeyTest, DownloadAuditNamesTheKeyWhoseAuditsItShows) {

@@ -4,13 +4,24 @@
 // follows whether the validator answers.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QLineEdit>
 
+#include <functional>
+#include <numeric>
+
+#include "model/ChannelsPageIds.h"
+#include "model/TuningPageIds.h"
 #include "model/ValidatorTextIds.h"
+#include "testsupport/Files.h"
+#include "testsupport/TempDir.h"
 #include "ui/CoinsPage.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7TabCtrl.h"
+#include "ui/QV7TuningDialog.h"
+#include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
+#include "uikit/resources.h"
 #include "uikit/test/event_wait.h"
 #include "uikit/test/screenshot.h"
 #include "validator_window_fixture.h"
@@ -259,6 +270,103 @@ TEST_F(SwappedValidator, AValidatorSwappedBeforeTheWriteRunsIsNotWritten) {
         [&] { return std::find(texts.begin(), texts.end(), asked) != texts.end(); }));
     uikit::test::SaveScreenshot(window, "validator_swapped_before_write");
     uikit::SetMessageBoxHook(recorder);
+}
+
+// After the No, every page command that changes the validator asks the same question before it
+// sends anything, and a No sends nothing: the Status page's comms reset, the Coins
+// page's counter reset, the Channels page's normalisation file, the Tuning page's teach and the
+// channel a verify run writes back.
+TEST_F(SwappedValidator, APageCommandAsksBeforeItChangesAnotherValidator) {
+    testsupport::TempDir dir;
+    const std::string nrx = dir.File("norm.nrx");
+    testsupport::WriteWholeFile(nrx, std::string(815, '\x11') + std::string(1, '\0'));
+    const auto click = [this](PageSlot slot, int id) {
+        window->Tabs()->setCurrentIndex(int(slot));
+        auto* button =
+            qobject_cast<QAbstractButton*>(uikit::FindControl(window->Tabs()->Page(slot), id));
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->isEnabled()) << id;
+        button->click();
+    };
+    const auto idle = [this] {
+        ASSERT_TRUE(uikit::test::WaitFor([&] { return !window->CommandRunning(); }))
+            << "the command never ended";
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> headers; // what the command would send
+        std::function<void()> command;
+        std::function<void()> before = {}; // brings the page to the command
+        bool confirmed = false;            // the command asks its own question first: OK
+    };
+    const Case cases[] = {
+        {"Status: comms reset", {3}, [&] { click(PageSlot::Status, 7018); }},
+        {"Coins: counter reset",
+         {79},
+         [&] { click(PageSlot::Coins, 7138); },
+         [&] { click(PageSlot::Coins, 7140); }}, // "Allow reset" first
+        {"Channels: normalisation file",
+         {71, 96, 214},
+         [&] {
+             uikit::SetFileDialogHook([&nrx](const uikit::FileDialogRequest&) {
+                 return std::optional<QString>(QString::fromStdString(nrx));
+             });
+             click(PageSlot::Channels, channels_page::kUploadNrx);
+         }},
+        {"Tuning: teach", {202}, [&] { click(PageSlot::Tuning, tuning_page::kTeachStart); }},
+        {"Tuning: verify written back",
+         {183},
+         [&] { click(PageSlot::Tuning, tuning_page::kStop); },
+         [&] {
+             click(PageSlot::Tuning, tuning_page::kVerify);
+             idle();
+             click(PageSlot::Tuning, tuning_page::kStart);
+             ASSERT_TRUE(uikit::test::WaitFor([&] {
+                 auto* tuning =
+                     static_cast<CQV7_TuningDialog*>(window->Tabs()->Page(PageSlot::Tuning));
+                 return !tuning->CommandBusy() && !window->CommandRunning() &&
+                        tuning->RunState() == CTuningRun::State::Verify;
+             })) << "the verify run never started";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQV7_CoinsDialog* page = SwapUnderEdits();
+        ASSERT_EQ(Questions().size(), 1u);
+        if (c.before) {
+            c.before();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        const auto sent = [&] {
+            return std::accumulate(
+                c.headers.begin(), c.headers.end(), std::size_t{0},
+                [&](std::size_t n, std::uint8_t h) { return n + sim.Slave().RequestCount(h); });
+        };
+        sim.Slave().ClearRequests();
+        const auto held = Held();
+        boxes.Clear();
+        if (c.confirmed) {
+            boxes.QueueAnswer(uikit::IDOK);
+        }
+        boxes.QueueAnswer(uikit::IDNO);
+        c.command();
+        idle();
+        if (HasFatalFailure()) {
+            return;
+        }
+        const auto questions = Questions();
+        EXPECT_EQ(questions.size(), 1u) << "asked before anything is sent";
+        if (!questions.empty()) {
+            EXPECT_EQ(questions[0].text, kWriteQuestion.arg(kSerialA).arg(kSerialB));
+        }
+        EXPECT_EQ(sent(), 0u) << "No: nothing reached B";
+        EXPECT_EQ(Held(), held);
+        EXPECT_EQ(Price(page)->text(), "1.95") << "the edits are still there";
+        uikit::test::SaveScreenshot(window, "validator_page_command_other_unit");
+        uikit::SetFileDialogHook({});
+        CloseWindow();
+    }
 }
 
 } // namespace
