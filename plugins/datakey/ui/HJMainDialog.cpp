@@ -93,6 +93,11 @@ std::uint64_t NumberOf(const QString& text) {
     return ok ? n : 0;
 }
 
+// Every frame of the write went to the key asked for, and the key confirmed it.
+bool TookWhole(const KeyWrite& write) {
+    return write.key.status == KeyCheck::Status::Asked && write.outcome == WriteOutcome::Confirmed;
+}
+
 template <class T> int Order(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -319,6 +324,7 @@ void CHJMainDialog::StartOnWorker() {
                     return;
                 }
                 key_ = *info;
+                keyRead_ = true;
                 ShowKeyStatus(true);
                 statusLink_ = std::make_unique<KeyStatusLink>(*this, Bridge());
                 cycle_ = std::make_unique<CPollCycle>(*link_, BusToken(), *statusLink_);
@@ -391,6 +397,10 @@ bool CHJMainDialog::HoldsUnwrittenEdits() const {
 
 void CHJMainDialog::RememberShownValues() {
     operatorShown_ = operator_->text();
+}
+
+QString CHJMainDialog::UnitOnLine() const {
+    return keyRead_ ? QString::number(key_.serialNumber) : QString();
 }
 
 void CHJMainDialog::MaskOperatorCode(bool masked) {
@@ -504,6 +514,11 @@ void CHJMainDialog::OnWriteSettings() {
     if (IsClosing() || CommandRunning()) {
         return; // its buttons are grey: a click queued before they greyed
     }
+    // A code typed for another key than the one shown now goes to this one only when the
+    // user says so; No keeps it for the next write.
+    if (!MayWriteToUnitOnLine()) {
+        return;
+    }
     if (!UpdateData(true)) {
         // A field out of range was refused where it was typed: nothing is written.
         return;
@@ -527,13 +542,15 @@ void CHJMainDialog::OnWriteSettings() {
         RunCommand(
             [this, settings, asked]() -> Continuation {
                 const KeyWrite write = link_->WriteKeySettings(asked, settings);
+                if (TookWhole(write)) {
+                    ChangeCompleted(); // a stop of the host's exit meanwhile did not cut it short
+                }
                 return [this, asked, write] {
                     // Sent without a confirmation, the settings may be on the key all the same.
                     SayKeyWrite(
                         kIdWriteSettings, asked, write,
                         {kIdsSettingsChanged, kIdsSettingsNotConfirmed, kIdsSettingsNotChanged});
-                    if (write.key.status == KeyCheck::Status::Asked &&
-                        write.outcome == WriteOutcome::Confirmed) {
+                    if (TookWhole(write)) {
                         PagesShowDevice(); // the code typed is the key's now
                     }
                     controlsEnabled_ = false; // the next poll shows the key's new values
@@ -674,6 +691,9 @@ void CHJMainDialog::OnResetKey() {
         RunCommand(
             [this, asked]() -> Continuation {
                 const KeyWrite write = link_->EraseAuditData(asked);
+                if (TookWhole(write)) {
+                    ChangeCompleted(); // a stop of the host's exit meanwhile did not cut it short
+                }
                 return [this, asked, write] {
                     // A command that went out without a confirmation may have been carried out
                     // all the same: only one never sent, or refused, left the audits in place.

@@ -115,6 +115,9 @@ protected:
     void KeepEditsAsTyped() override;
     bool HoldsUnwrittenEdits() const override;
     void RememberShownValues() override;
+    // The serial of the key the window last identified: a code typed for one key is asked
+    // about before it is shown over, or written to, another.
+    QString UnitOnLine() const override;
 
 private:
     struct DownloadResult;
@@ -161,7 +164,8 @@ private:
 
     std::unique_ptr<CKeyLink> link_;
 
-    HJKeyInfo key_; // from the last successful read
+    HJKeyInfo key_;        // from the last successful read
+    bool keyRead_ = false; // key_ holds a key's values
     // The key whose audit memory the records came from (none before a download).
     std::optional<HJKeyInfo> auditKey_;
     // Field values exchanged with the controls.
