@@ -93,6 +93,11 @@ std::uint64_t NumberOf(const QString& text) {
     return ok ? n : 0;
 }
 
+// Every frame of the write went to the key asked for, and the key confirmed it.
+bool TookWhole(const KeyWrite& write) {
+    return write.key.status == KeyCheck::Status::Asked && write.outcome == WriteOutcome::Confirmed;
+}
+
 template <class T> int Order(const T& a, const T& b) {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -515,13 +520,13 @@ void CHJMainDialog::OnWriteSettings() {
     if (IsClosing() || CommandRunning()) {
         return; // its buttons are grey: a click queued before they greyed
     }
-    if (!UpdateData(true)) {
-        // A field out of range was refused where it was typed: nothing is written.
+    // A code typed for another key than the one shown now goes to this one only when the
+    // user says so; No keeps it for the next write.
+    if (!MayWriteToUnitOnLine()) {
         return;
     }
-    // A code typed for another key than the one in the reader is written only when the user
-    // says; a No writes nothing and keeps it.
-    if (!MayWriteToUnitOnLine()) {
+    if (!UpdateData(true)) {
+        // A field out of range was refused where it was typed: nothing is written.
         return;
     }
     // What the user asked to write, as the window showed it at the click. A code masked since
@@ -543,13 +548,15 @@ void CHJMainDialog::OnWriteSettings() {
         RunCommand(
             [this, settings, asked]() -> Continuation {
                 const KeyWrite write = link_->WriteKeySettings(asked, settings);
+                if (TookWhole(write)) {
+                    ChangeCompleted(); // a stop of the host's exit meanwhile did not cut it short
+                }
                 return [this, asked, write] {
                     // Sent without a confirmation, the settings may be on the key all the same.
                     SayKeyWrite(
                         kIdWriteSettings, asked, write,
                         {kIdsSettingsChanged, kIdsSettingsNotConfirmed, kIdsSettingsNotChanged});
-                    if (write.key.status == KeyCheck::Status::Asked &&
-                        write.outcome == WriteOutcome::Confirmed) {
+                    if (TookWhole(write)) {
                         PagesShowDevice(); // the code typed is the key's now
                     }
                     controlsEnabled_ = false; // the next poll shows the key's new values
@@ -690,6 +697,9 @@ void CHJMainDialog::OnResetKey() {
         RunCommand(
             [this, asked]() -> Continuation {
                 const KeyWrite write = link_->EraseAuditData(asked);
+                if (TookWhole(write)) {
+                    ChangeCompleted(); // a stop of the host's exit meanwhile did not cut it short
+                }
                 return [this, asked, write] {
                     // A command that went out without a confirmation may have been carried out
                     // all the same: only one never sent, or refused, left the audits in place.

@@ -116,7 +116,8 @@ protected:
     void KeepEditsAsTyped() override;
     bool HoldsUnwrittenEdits() const override;
     void RememberShownValues() override;
-    // The serial number of the key the window last identified.
+    // The serial of the key the window last identified: a code typed for one key is asked
+    // about before it is shown over, or written to, another.
     QString UnitOnLine() const override;
 
 private:
@@ -165,7 +166,7 @@ private:
     std::unique_ptr<CKeyLink> link_;
 
     HJKeyInfo key_;        // from the last successful read
-    bool keyRead_ = false; // key_ holds a key the window read
+    bool keyRead_ = false; // key_ holds a key's values
     // The key whose audit memory the records came from (none before a download).
     std::optional<HJKeyInfo> auditKey_;
     // Field values exchanged with the controls.

@@ -293,4 +293,95 @@ TEST_F(CommandsReachTheirKeyTest, DownloadAuditNamesTheKeyWhoseAuditsItShows) {
     ASSERT_EQ(window->RecordCount(), 1u);
 }
 
+// An operator code typed for key A, and A swapped for B while the window holds it unwritten:
+// the question over it names both keys; No keeps it. Write Settings then asks, by both
+// serials, before the code typed for A goes to B: No writes nothing, Yes writes it to B (B
+// keeps its own serial, date and key code).
+TEST_F(CommandsReachTheirKeyTest, ACodeTypedForOneKeyGoesToAnotherOnlyWhenTheUserSays) {
+    const QString readOther = QStringLiteral(
+        "A different device has been reconnected!!!\nIt is the device with serial 7000777; the "
+        "window's values are for serial 3000123.");
+    const QString writeOther = QStringLiteral(
+        "Warning: the window's values are for another device (serial 3000123), not for the "
+        "device connected now (serial 7000777): writing them replaces this device's "
+        "configuration with them. Proceed ?");
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes: written to B" : "No: nothing written");
+        key.SwapKey(KeyA());
+        Open();
+        TypeOperator(QStringLiteral("2468"));
+        boxes.Clear();
+        boxes.QueueAnswer(uikit::IDNO); // keep the code typed
+        key.SwapKey(KeyB());
+        ASSERT_TRUE(WaitFor([&] { return ShowsDateOfB(); }));
+        ASSERT_TRUE(WaitFor([&] { return window->Button(kIdWriteSettings)->isEnabled(); }));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_TRUE(boxes.Boxes()[0].text.startsWith(readOther))
+            << boxes.Boxes()[0].text.toStdString();
+        EXPECT_EQ(window->SerialEdit()->text(), "7000777");
+        EXPECT_EQ(window->OperatorEdit()->text(), "2468");
+
+        boxes.Clear();
+        boxes.QueueAnswer(yes ? uikit::IDYES : uikit::IDNO);
+        const int writesBefore = key.SettingsWrites();
+        window->Button(kIdWriteSettings)->click();
+        ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); }));
+        ASSERT_FALSE(boxes.Boxes().empty());
+        EXPECT_EQ(boxes.Boxes()[0].text, writeOther);
+        if (yes) {
+            devsim::DataKeyContents written = KeyB();
+            written.info = devsim::DataKeyInfoBytes(kOtherSerial, 2468, kOtherDate, 5);
+            EXPECT_EQ(key.Contents(), written);
+            EXPECT_EQ(Said(), dktest::kSettingsChanged.toStdString());
+        } else {
+            EXPECT_EQ(key.Contents(), KeyB()) << "key B took the code typed for key A";
+            EXPECT_EQ(key.SettingsWrites(), writesBefore);
+            EXPECT_EQ(Said(), "");
+            // The code typed stays for the next write.
+            EXPECT_EQ(window->OperatorEdit()->text(), "2468");
+            EXPECT_TRUE(window->Button(kIdWriteSettings)->isEnabled());
+            uikit::test::SaveScreenshot(window, QStringLiteral("datakey_code_for_other_key_kept"));
+        }
+        Close();
+    }
+}
+
+// The host's exit stops the window while the key's answer to Write Settings or Reset Key is
+// on the line; the key has carried the command out, and its confirmation arrives: the exit
+// does not name it as not completed, and the window says its outcome.
+TEST_F(CommandsReachTheirKeyTest, AnExitDuringAWriteTheKeyConfirmsDoesNotNameIt) {
+    struct Case {
+        const char* name;
+        int button;
+        QString said;
+    };
+    const Case cases[] = {
+        {"Write Settings", kIdWriteSettings, dktest::kSettingsChanged},
+        {"Reset Key", kIdResetKey, dktest::kErased},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key.SwapKey(KeyA());
+        Open();
+        TypeOperator(QStringLiteral("2468"));
+        boxes.Clear();
+        key.HoldWriteAnswers(true);
+        const int writesBefore = key.SettingsWrites() + key.Erasures();
+        window->Button(c.button)->click(); // Reset Key's question: OK
+        ASSERT_TRUE(WaitFor([&] { return key.WriteAnswerHeld(); }));
+        // The host's exit asks the window to close, then no longer waits for it.
+        EXPECT_TRUE(window->RequestClose());
+        const QStringList undone = window->StopForExit();
+        key.HoldWriteAnswers(false);
+        ASSERT_TRUE(WaitFor([&] { return window->ExitStopSettled(); }));
+        const QStringList named = window->TakeExitOutcome();
+        EXPECT_EQ(key.SettingsWrites() + key.Erasures(), writesBefore + 1);
+        EXPECT_TRUE(undone.isEmpty()) << undone.join(", ").toStdString();
+        EXPECT_TRUE(named.isEmpty())
+            << "named as not completed: " << named.join(", ").toStdString();
+        ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+        EXPECT_EQ(Said(), c.said.toStdString());
+    }
+}
+
 } // namespace
