@@ -78,4 +78,20 @@ bool WriteConfiguration(std::uint8_t session, const TQ3ConfigBlock& block) {
                               static_cast<std::uint32_t>(data.size())) != 0;
 }
 
+UnitWrite WriteConfigurationTo(std::uint8_t session, TQ3ConfigBlock block,
+                               std::optional<std::uint32_t> forSerial) {
+    UnitWrite result;
+    const std::optional<DeviceImage> image = ReadConfiguration(session);
+    if (!image) {
+        return result;
+    }
+    result.onLine = FromDeviceOrder(*image).serialNumber;
+    if (forSerial && *result.onLine != *forSerial) {
+        return result;
+    }
+    block.serialNumber = *result.onLine;
+    result.written = WriteConfiguration(session, block);
+    return result;
+}
+
 } // namespace tq3mdb

@@ -41,4 +41,18 @@ std::optional<DeviceImage> ReadConfiguration(std::uint8_t session);
 // Sends the write data of `block` (see WriteData).
 bool WriteConfiguration(std::uint8_t session, const TQ3ConfigBlock& block);
 
+// How a write meant for one interface ended.
+struct UnitWrite {
+    // The serial number of the interface on the line, read just before anything was sent;
+    // nothing when it could not be read (and then nothing was sent).
+    std::optional<std::uint32_t> onLine;
+    bool written = false; // the interface took the block
+};
+
+// Another interface may have been put in since the window identified the one `block` is for
+// (`forSerial`; any when nothing): which one is on the line is read first, and the block goes
+// only to that one, with the interface's own serial number.
+UnitWrite WriteConfigurationTo(std::uint8_t session, TQ3ConfigBlock block,
+                               std::optional<std::uint32_t> forSerial);
+
 } // namespace tq3mdb

@@ -480,23 +480,34 @@ void CTQ3MDB_MainDialog::OnWrite() {
     if (!CoinChangesAccepted(*block, kIdsWriteChanged)) {
         return; // nothing sent; the page keeps what was typed
     }
-    // Values for another interface than the one on the line are sent only when the user says;
-    // the interface keeps its own serial number.
+    // Values for another interface than the one on the line are sent only when the user says.
     if (!MayWriteToUnitOnLine()) {
         return;
     }
-    if (serialOnLine_) {
-        block->serialNumber = *serialOnLine_;
-    }
+    // The interface the values are for: the one the user agreed to, else the one identified.
+    bool known = false;
+    const std::uint32_t pagesUnit = PagesUnit().toUInt(&known);
+    const std::optional<std::uint32_t> forSerial =
+        known ? std::optional<std::uint32_t>(pagesUnit) : serialOnLine_;
     block_ = *block;
     DisableControls();
     // A write the user asked for is carried out, and a failure said, also when the window's
     // close begins while it waits for the token.
-    WhenBusTakenForChange(Button(kIdWrite)->text(), [this, block = *block] {
+    WhenBusTakenForChange(Button(kIdWrite)->text(), [this, block = *block, forSerial] {
         const std::uint8_t session = session_;
-        RunCommand([this, session, block]() -> Continuation {
-            const bool written = WriteConfiguration(session, block);
-            return [this, written, block] {
+        RunCommand([this, session, block, forSerial]() -> Continuation {
+            // Another interface may have been put in while the write waited: it is looked at
+            // before anything is sent, and the interface keeps its own serial number.
+            UnitWrite end = WriteConfigurationTo(session, block, forSerial);
+            if (end.written) {
+                ChangeCompleted();
+            }
+            return [this, end, block, forSerial] {
+                if (end.onLine && forSerial && *end.onLine != *forSerial) {
+                    EndWriteToOtherUnit(block, *forSerial, *end.onLine);
+                    return;
+                }
+                const bool written = end.written;
                 if (IsClosing()) {
                     // The window goes: the user hears how the write ended, and the controls
                     // stay grey.
@@ -512,6 +523,9 @@ void CTQ3MDB_MainDialog::OnWrite() {
                 // A read the worker handed over before the write must not replace what was
                 // written.
                 block_ = block;
+                if (written) {
+                    block_.serialNumber = *end.onLine;
+                }
                 ShowConfiguration();
                 // What the interface did not take stays an edit, asked about before a read
                 // replaces it.
@@ -525,6 +539,28 @@ void CTQ3MDB_MainDialog::OnWrite() {
             };
         });
     });
+}
+
+void CTQ3MDB_MainDialog::EndWriteToOtherUnit(const TQ3ConfigBlock& block, std::uint32_t forSerial,
+                                             std::uint32_t onLine) {
+    // Nothing was sent: the controls keep what was typed, and the interface on the line is read
+    // again (offered over the edits as the other interface it is).
+    uikit::MessageBox(this,
+                      pluginsupport::SupportString(pluginsupport::SupportText::OtherUnitOnLine)
+                          .arg(forSerial)
+                          .arg(onLine),
+                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+    if (IsClosing()) {
+        return; // the controls stay grey
+    }
+    block_ = block;
+    ShowConfiguration();
+    if (DeviceIsLost()) {
+        ShowDeviceLost();
+    }
+    if (cycle_) {
+        cycle_->ReadAgain();
+    }
 }
 
 void CTQ3MDB_MainDialog::OnReRead() {

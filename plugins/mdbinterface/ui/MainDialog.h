@@ -125,6 +125,9 @@ private:
     bool CoinChangesAccepted(const TQ3ConfigBlock& block, std::uint32_t action);
     // A coin cell the user left: its value as Write would send it (whole base values).
     void ShowCoinAsWritten(int row);
+    // A write found another interface than the one it was for on the line, and sent nothing.
+    void EndWriteToOtherUnit(const TQ3ConfigBlock& block, std::uint32_t forSerial,
+                             std::uint32_t onLine);
     static void OnCoinEdited(void* window, int row, int col);
 
     TQ3ConfigBlock block_;

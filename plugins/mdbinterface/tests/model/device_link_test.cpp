@@ -130,3 +130,45 @@ TEST_F(SessionTest, RefusedWriteIsAFailure) {
     EXPECT_FALSE(WriteConfiguration(session, DefaultConfiguration(1)));
     EXPECT_EQ(sim.GetRecord(), MdbInterfaceSim::FactoryRecord());
 }
+
+// A write meant for one interface reads which one is on the line first: the block goes only to
+// the interface it was for (or to any when none was named), with that interface's own serial;
+// another interface, or one whose read fails, is sent nothing.
+TEST_F(SessionTest, AWriteForOneInterfaceReachesOnlyThatOne) {
+    constexpr std::uint32_t kOnLine = 0x12345; // the simulator's own serial
+    struct Case {
+        const char* name;
+        std::optional<std::uint32_t> forSerial;
+        bool readRefused;
+        std::optional<std::uint32_t> onLine;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the interface it was for", kOnLine, false, kOnLine, true},
+        {"no interface named", std::nullopt, false, kOnLine, true},
+        {"another interface", 0x54321, false, kOnLine, false},
+        {"a read refused", kOnLine, true, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        sim.SetRecord(MdbInterfaceSim::FactoryRecord());
+        sim.Slave().ClearRequests();
+        if (c.readRefused) {
+            sim.Slave().Script(MdbInterfaceSim::kReadBlock,
+                               {Reply::Nak(), Reply::Nak(), Reply::Nak()});
+        }
+        TQ3ConfigBlock block = FromDeviceOrder(MdbInterfaceSim::FactoryRecord());
+        block.serialNumber = 7; // the values' own serial is never sent
+        block.currencyCode = 0x1756;
+        const UnitWrite end = WriteConfigurationTo(session, block, c.forSerial);
+        EXPECT_EQ(end.onLine, c.onLine) << c.name;
+        EXPECT_EQ(end.written, c.written) << c.name;
+        const TQ3ConfigBlock stored = FromDeviceOrder(sim.GetRecord());
+        EXPECT_EQ(stored.serialNumber, kOnLine) << c.name;
+        EXPECT_EQ(stored.currencyCode, c.written ? 0x1756 : 0x1978) << c.name;
+        std::size_t writes = 0;
+        for (const auto& r : sim.Slave().Requests()) {
+            writes += r.header == MdbInterfaceSim::kWriteBlock ? 1 : 0;
+        }
+        EXPECT_EQ(writes, c.written ? 1u : 0u) << c.name;
+    }
+}

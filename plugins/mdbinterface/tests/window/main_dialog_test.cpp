@@ -798,3 +798,67 @@ TEST_F(EditsAcrossUnplugTest, ACoinValueShowsAsWrittenOnceTheCellIsLeft) {
 }
 
 } // namespace
+
+namespace {
+
+// Write clicked while the poll holds the line; before the write's turn comes, another interface
+// (another serial) is put in. Nothing reaches it; the user hears which interface the write was
+// for and which one is there, the edits stay, and the interface on the line is read again,
+// offered over them as the other interface it is.
+TEST_F(MainDialogTest, AWriteWaitingItsTurnReachesOnlyTheInterfaceItWasFor) {
+    Open();
+    SetCell(1, "1.25");
+    boxes.Clear();
+    ASSERT_TRUE(WaitFor([&] { return window->BusToken().TryTake(); })); // as the poll does
+    window->Button(kIdWrite)->click();
+    TQ3ConfigBlock other = FromDeviceOrder(MdbInterfaceSim::FactoryRecord());
+    other.serialNumber = 0x54321;
+    sim.SetRecord(ToDeviceOrder(other));
+    const auto before = sim.GetRecord();
+    boxes.QueueAnswer(uikit::IDOK);
+    boxes.QueueAnswer(uikit::IDNO); // the edits are kept over the other interface's values
+    window->BusToken().Release();
+    ASSERT_TRUE(WaitFor([&] {
+        return Writes() >= 1 ||
+               (boxes.Boxes().size() == 2 && window->Button(kIdWrite)->isEnabled());
+    }));
+    const TQ3ConfigBlock stored = FromDeviceOrder(sim.GetRecord());
+    EXPECT_EQ(Writes(), 0u) << "writes " << Writes() << ", stored serial " << stored.serialNumber;
+    EXPECT_EQ(sim.GetRecord(), before) << "the other interface was written";
+    const std::vector<QString> said = boxes.Texts();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said[0], "Nothing was written: the write was for the device with serial 74565, "
+                       "and the device connected now has serial 344865.");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_TRUE(said[1].startsWith("A different device has been reconnected!!!\nIt is the device "
+                                   "with serial 344865; the window's values are for serial 74565."))
+        << said[1].toStdString();
+    EXPECT_EQ(Cell(1), "1.25");
+    EXPECT_EQ(window->SerialEdit()->text(), "74565");
+    uikit::test::SaveScreenshot(window, "mdbinterface_write_found_another_interface");
+}
+
+// The host's exit stops the window while the write's answer is on the line, and the interface
+// took the block: the exit does not name the write as not completed, and the user hears that
+// the configuration was written.
+TEST_F(MainDialogTest, AWriteTheInterfaceTookWholeDespiteTheExitsStopIsNotNamed) {
+    Open();
+    SetCell(1, "0.30");
+    boxes.Clear();
+    sim.Slave().HoldReply(MdbInterfaceSim::kWriteBlock);
+    window->Button(kIdWrite)->click();
+    ASSERT_TRUE(WaitFor([&] { return sim.Slave().ReplyHeld(); }));
+    window->CloseWindow();
+    EXPECT_EQ(window->StopForExit().join(", ").toStdString(), "");
+    sim.Slave().ReleaseHeld();
+    ASSERT_TRUE(WaitFor([&] { return window->ExitStopSettled(); }));
+    EXPECT_EQ(window->TakeExitOutcome().join(", ").toStdString(), "") << "named as not completed";
+    ASSERT_TRUE(WaitFor([&] { return window.isNull(); }));
+    EXPECT_EQ(Writes(), 1u);
+    EXPECT_EQ(FromDeviceOrder(sim.GetRecord()).coinValues[0], 6);
+    EXPECT_EQ(boxes.Texts(),
+              std::vector<QString>{"The configuration has been written to the interface."});
+    EXPECT_EQ(released.calls, 1);
+}
+
+} // namespace
