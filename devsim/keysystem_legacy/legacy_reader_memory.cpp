@@ -200,7 +200,15 @@ std::optional<Bytes> LegacyReaderMemory::Execute(const LegacyCommandInfo& info,
         if (!key || params[0] > 7) {
             return std::nullopt; // no key in the field: the reader has nothing to say
         }
-        return Bytes((*key)[params[0]].begin(), (*key)[params[0]].end());
+        {
+            Bytes bank((*key)[params[0]].begin(), (*key)[params[0]].end());
+            ++keyReads;
+            if (keySwap && keySwap->onReads && --keySwap->writes <= 0) {
+                key = keySwap->next;
+                keySwap.reset();
+            }
+            return bank;
+        }
     case LegacyAction::WriteHalf: {
         const int half = params[0];
         if (!key || half > 15) {
@@ -213,7 +221,7 @@ std::optional<Bytes> LegacyReaderMemory::Execute(const LegacyCommandInfo& info,
             bytes[0] ^= 0xFF;
         }
         std::copy(bytes.begin(), bytes.end(), (*key)[half / 2].begin() + 8 * (half % 2));
-        if (keySwap && --keySwap->writes <= 0) {
+        if (keySwap && !keySwap->onReads && --keySwap->writes <= 0) {
             key = keySwap->next;
             keySwap.reset();
         }

@@ -60,9 +60,11 @@ public:
     // A key swapped by hand during a write: once `writes` more half-bank writes have been
     // stored, the field holds `next` (none: the key was taken out).
     struct KeySwap {
-        int writes = 0;
+        int writes = 0; // stored half-bank writes, or with `onReads` bank reads
         std::optional<KeyBanks> next;
+        bool onReads = false;
     };
+    int keyReads = 0; // bank reads answered
     std::optional<KeySwap> keySwap;
 
 private:

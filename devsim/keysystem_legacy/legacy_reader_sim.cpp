@@ -315,6 +315,16 @@ void LegacyReaderSim::SwapKeyAfterWrites(int writes, const std::optional<KeyBank
     memory_.keySwap = LegacyReaderMemory::KeySwap{writes, next};
 }
 
+void LegacyReaderSim::SwapKeyAfterReads(int reads, const std::optional<KeyBanks>& next) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    memory_.keySwap = LegacyReaderMemory::KeySwap{reads, next, /*onReads=*/true};
+}
+
+int LegacyReaderSim::KeyReads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return memory_.keyReads;
+}
+
 std::optional<LegacyReaderMemory::KeyInitialisation>
 LegacyReaderSim::LastKeyInitialisation() const {
     std::lock_guard<std::mutex> lock(mutex_);

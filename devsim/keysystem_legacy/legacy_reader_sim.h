@@ -97,6 +97,10 @@ public:
     // field, the field holds `next` instead (none: the key is taken out), as when a user swaps
     // keys during a key write.
     void SwapKeyAfterWrites(int writes, const std::optional<KeyBanks>& next);
+    // The same once `reads` more bank reads have been answered (a key swapped between a read
+    // of the key and a write onto it); KeyReads counts the bank reads answered so far.
+    void SwapKeyAfterReads(int reads, const std::optional<KeyBanks>& next);
+    int KeyReads() const;
     std::optional<LegacyReaderMemory::KeyInitialisation> LastKeyInitialisation() const;
     int Initialisations() const;
     // Test support: runs the configuration records of the key in the field (banks 3 to 7)

@@ -122,7 +122,11 @@ ModbusReaderSim::ModbusReaderSim(const PortsDirectory& ports, const std::string&
 
 ModbusReaderSim::~ModbusReaderSim() {
     if (thread_.joinable()) {
-        running_ = false;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            running_ = false;
+        }
+        heldReleased_.notify_all();
         const char wake = 1;
         (void)!::write(wakePipe_[1], &wake, 1);
         thread_.join();
@@ -199,7 +203,17 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
             fault = TakeFault(request.function);
         }
         reply = Reply(query, length, fault, refused);
+        // Looked at before this request's own command is noted: the hold falls on a later one.
+        if (holdPoint_ && request.address == holdPoint_->address &&
+            commandCounts_[holdPoint_->coil] >= holdPoint_->count) {
+            holdPoint_.reset();
+            replyHeld_ = true;
+        }
         NoteNewCommands();
+    }
+    {
+        std::unique_lock<std::mutex> hold(mutex_);
+        heldReleased_.wait(hold, [this] { return !replyHeld_ || !running_; });
     }
     if (reply.size() < 4) {
         return; // a broadcast, or nothing to say
@@ -410,6 +424,11 @@ std::uint16_t ModbusReaderSim::Execute(Command command) {
         for (int k = 0; k < kCommandDataCount; ++k) {
             data[k] = BigEndian16((*key_)[bank].data() + 2 * k);
         }
+        ++keyReads_;
+        if (keySwap_ && keySwap_->onReads && --keySwap_->writes <= 0) {
+            key_ = keySwap_->next;
+            keySwap_.reset();
+        }
         return kResultDone;
     case Command::WriteBank:
         if (!key_ || bank > 7) {
@@ -419,7 +438,7 @@ std::uint16_t ModbusReaderSim::Execute(Command command) {
             (*key_)[bank][2 * k] = static_cast<std::uint8_t>(data[k] >> 8);
             (*key_)[bank][2 * k + 1] = static_cast<std::uint8_t>(data[k] & 0xFF);
         }
-        if (keySwap_ && --keySwap_->writes <= 0) {
+        if (keySwap_ && !keySwap_->onReads && --keySwap_->writes <= 0) {
             key_ = keySwap_->next;
             keySwap_.reset();
         }
@@ -576,9 +595,37 @@ void ModbusReaderSim::SwapKeyAfterWrites(int writes,
     keySwap_ = KeySwap{writes, next};
 }
 
+void ModbusReaderSim::SwapKeyAfterReads(int reads, const std::optional<std::array<Bank, 8>>& next) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keySwap_ = KeySwap{reads, next, /*onReads=*/true};
+}
+
+int ModbusReaderSim::KeyReads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return keyReads_;
+}
+
 std::optional<std::array<ModbusReaderSim::Bank, 8>> ModbusReaderSim::Key() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return key_;
+}
+
+void ModbusReaderSim::HoldReplyAfterCommand(std::uint16_t coil, int times, std::uint16_t address) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    holdPoint_ = HoldPoint{coil, commandCounts_[coil] + times, address};
+}
+
+bool ModbusReaderSim::ReplyHeld() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return replyHeld_;
+}
+
+void ModbusReaderSim::ReleaseHeldReply() {
+    {
+        std::lock_guard<std::mutex> hold(mutex_);
+        replyHeld_ = false;
+    }
+    heldReleased_.notify_all();
 }
 
 std::vector<std::uint32_t> ModbusReaderSim::BlackList() const {

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -101,6 +102,10 @@ public:
     // the field holds `next` instead (none: the key is taken out), as when a user swaps keys
     // during a key write.
     void SwapKeyAfterWrites(int writes, const std::optional<std::array<Bank, 8>>& next);
+    // The same once `reads` more bank reads have been answered (a key swapped between a read
+    // of the key and a write onto it); KeyReads counts the bank reads answered so far.
+    void SwapKeyAfterReads(int reads, const std::optional<std::array<Bank, 8>>& next);
+    int KeyReads() const;
     // A line typed for this reader on devsim's standard input: "key NAME" puts a demo key into
     // the field, "nokey" takes it out, "refuse read|write FIRST[-LAST]" refuses those
     // addresses (RefuseAccess), "refuse none" takes every refusal back. The answer to print;
@@ -136,6 +141,14 @@ public:
 
     std::vector<ModbusRequest> Requests() const;
     void ClearRequests();
+
+    // Test support: once the command of `coil` has been carried out `times` more times, the
+    // reply to the next request naming `address` waits until ReleaseHeldReply (or the end of
+    // the simulator), so that a test can act while a write's last exchange is on the line.
+    void HoldReplyAfterCommand(std::uint16_t coil, int times, std::uint16_t address);
+    // True while a reply waits for ReleaseHeldReply.
+    bool ReplyHeld() const;
+    void ReleaseHeldReply();
 
     PtyDevice& Device() { return device_; }
 
@@ -191,9 +204,11 @@ private:
     std::map<std::uint16_t, int> commandCounts_;
     std::optional<std::array<Bank, 8>> key_;
     struct KeySwap {
-        int writes = 0;
+        int writes = 0; // bank writes, or with `onReads` bank reads
         std::optional<std::array<Bank, 8>> next;
+        bool onReads = false;
     };
+    int keyReads_ = 0;
     std::optional<KeySwap> keySwap_;
     std::vector<std::uint32_t> blackList_;
     std::size_t blackListCapacity_ = kBlackListCapacity;
@@ -201,6 +216,14 @@ private:
     std::vector<FaultPlan> faults_;
     std::vector<Refusal> refusals_;
     std::vector<ModbusRequest> requests_;
+    struct HoldPoint {
+        std::uint16_t coil;
+        int count; // the command's count at which the hold begins
+        std::uint16_t address;
+    };
+    std::optional<HoldPoint> holdPoint_;
+    bool replyHeld_ = false;
+    std::condition_variable heldReleased_;
 };
 
 } // namespace devsim

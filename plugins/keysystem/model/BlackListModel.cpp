@@ -153,6 +153,10 @@ bool CBlackListModel::MayWrite(CProtocolManager& manager) {
     return false;
 }
 
+bool CBlackListModel::ChangeTakenWhole() const {
+    return sent_ && notWritten_ == 0 && notDeleted_ == 0 && remaining_ == 0;
+}
+
 void CBlackListModel::ClearReport() {
     listChanged_ = false;
     remaining_ = 0;
@@ -162,6 +166,8 @@ void CBlackListModel::ClearReport() {
     notDeleted_ = 0;
     deleteAttempts_ = 0;
     notEmptied_ = false;
+    sent_ = false;
+    wholeListStop_ = {};
 }
 
 void CBlackListModel::ReadButtons() {
@@ -183,6 +189,7 @@ void CBlackListModel::AddSerial(CProtocolManager& manager, std::uint32_t serial)
     if (readerList_ && serials_.size() < Capacity()) {
         if (IsModBus() || MayWrite(manager)) {
             writeAttempts_ = 1;
+            sent_ = true;
             if (manager.WriteBlackListEntry(static_cast<std::uint8_t>(serials_.size() + 1), serial,
                                             kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0) {
                 notWritten_ = 1;
@@ -209,6 +216,7 @@ void CBlackListModel::DeleteSerial(CProtocolManager& manager, std::uint8_t posit
             taken = manager.DeleteBlackListEntry(position, serials_.data(), last, 0, 0);
         }
         notDeleted_ = taken == 0 ? 1 : 0;
+        sent_ = deleteAttempts_ == 1;
     }
     ReadList(manager);
     AfterAddOrDelete();
@@ -228,6 +236,7 @@ void CBlackListModel::EmptyList(CProtocolManager& manager) {
     std::vector<std::uint32_t> held = serials_;
     const auto last = static_cast<std::uint8_t>(held.size());
     deleteAttempts_ = held.size();
+    sent_ = true; // every entry the list held is deleted in turn
     for (std::size_t n = held.size(); n >= 1; --n) {
         const auto entry = static_cast<std::uint8_t>(n);
         const int taken =
@@ -253,6 +262,7 @@ void CBlackListModel::EmptyList(CProtocolManager& manager) {
 void CBlackListModel::WriteWholeList(CProtocolManager& manager) {
     ClearReport();
     writeAttempts_ = serials_.size();
+    sent_ = true;
     for (std::size_t i = 0; i < serials_.size(); ++i) {
         // A reader without room (a ModBus reader's list is full) refuses the serial, and one
         // that stopped answering would make every following one wait out its time-out: the
@@ -260,6 +270,7 @@ void CBlackListModel::WriteWholeList(CProtocolManager& manager) {
         if (manager.WriteBlackListEntry(static_cast<std::uint8_t>(i + 1), serials_[i],
                                         kWaitBlackList.timeoutMs, kWaitBlackList.stepMs) == 0) {
             notWritten_ = serials_.size() - i; // this one and those after it, not sent
+            wholeListStop_ = {i + 1, serials_[i]};
             break;
         }
     }

@@ -69,6 +69,12 @@ public:
     // were not sent after one it did not take, and how many there were to send (the page says
     // how many were not written).
     std::size_t NotWritten() const { return notWritten_; }
+    // Write Whole List's entry the reader did not take (entry 0: it took them all).
+    struct WholeListStop {
+        std::size_t entry = 0; // 1-based
+        std::uint32_t serial = 0;
+    };
+    const WholeListStop& WholeListStopped() const { return wholeListStop_; }
     std::size_t WriteAttempts() const { return writeAttempts_; }
     // The serials the reader's list still held when Empty read it back (the page says so).
     std::size_t RemainingAfterEmpty() const { return remaining_; }
@@ -78,6 +84,9 @@ public:
     std::size_t DeleteAttempts() const { return deleteAttempts_; }
     // Empty could not read the reader's list, and so deleted nothing.
     bool NotEmptied() const { return notEmptied_; }
+    // The last Add, Delete, Empty or Write Whole List was sent whole and the reader took every
+    // part of it (whatever became of the list's read back).
+    bool ChangeTakenWhole() const;
     // Forgets what the last device work found (once the page has said it).
     void ClearReport();
     bool IsModBus() const;
@@ -172,7 +181,9 @@ private:
     bool endMarkRead_ = false;
     bool listChanged_ = false;
     bool checkUnread_ = false;
+    bool sent_ = false; // the last change went out (ChangeTakenWhole)
     std::size_t notWritten_ = 0;
+    WholeListStop wholeListStop_;
     std::size_t writeAttempts_ = 0;
     std::size_t remaining_ = 0;
     std::size_t notDeleted_ = 0;

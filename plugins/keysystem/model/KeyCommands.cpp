@@ -182,12 +182,14 @@ CConfigKeyRun::Turn CConfigKeyRun::WriteFieldKey(CProtocolManager& manager, CKey
     } else if (!overwrite && read.field.holdsMoney) {
         turn.end = Turn::End::AskOverwrite;
     } else {
-        switch (WriteKey(manager, key, k).end) {
+        const KeyWriteOutcome outcome = WriteKey(manager, key, k);
+        switch (outcome.end) {
         case KeyWriteOutcome::End::Written:
             turn.end = Turn::End::Written;
             break;
         case KeyWriteOutcome::End::KeyLeft:
-            turn.end = Turn::End::KeyLeft;
+            // Gone before its first bank, the key read for the turn was never written to.
+            turn.end = outcome.sent ? Turn::End::KeyLeft : Turn::End::OtherKey;
             break;
         case KeyWriteOutcome::End::Failed:
             turn.end = Turn::End::WriteError;

@@ -115,7 +115,8 @@ public:
             Written,
             ReadError,
             WriteError,
-            OtherKey,     // the key in the field is not the one the overwrite was asked for
+            OtherKey,     // the key in the field is not the one the overwrite was asked for, or
+                          // the key read left the field before its first bank: `serial`
             KeyLeft,      // the key left the field while its banks were written: `serial`
             AskOverwrite, // it holds money: nothing written, the user is asked first
         };

@@ -358,6 +358,12 @@ inline constexpr std::uint32_t kIdsBlackListNotEmptied = 62174;
 // out the request it did not answer).
 inline constexpr std::uint32_t kIdsBlackListNotWrittenUnread = 62175;
 inline constexpr std::uint32_t kIdsBlackListNotDeletedUnread = 62176;
+// Write Whole List ends at the first entry the reader does not take: %1 its entry, %2 its
+// serial; as kIdsBlackListNotWrittenUnread when the list could not be read back either; and
+// %1 entries after it that were not sent.
+inline constexpr std::uint32_t kIdsBlackListEntryNotTaken = 62177;
+inline constexpr std::uint32_t kIdsBlackListEntryNotTakenUnread = 62178;
+inline constexpr std::uint32_t kIdsBlackListRestNotSent = 62179;
 
 namespace black_list_page {
 inline constexpr int kGrid = 1134;

@@ -73,6 +73,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsBlackListNotDeletedUnread,
      "%1 matricole su %2 potrebbero non essere state cancellate, e non \u00e8 stato possibile "
      "rileggere la lista del lettore."},
+    {kIdsBlackListEntryNotTaken,
+     "La voce %1 (matricola %2) non \u00e8 stata scritta: il lettore non l'ha accettata."},
+    {kIdsBlackListEntryNotTakenUnread,
+     "La voce %1 (matricola %2) potrebbe non essere stata scritta, e non \u00e8 stato possibile "
+     "rileggere la lista del lettore."},
+    {kIdsBlackListRestNotSent, "Le %1 matricole successive non sono state inviate."},
     {kIdsPrivilegeFirst + 0, "Chiave ricarica"},
     {kIdsPrivilegeFirst + 1, "Chiave sconto"},
     {kIdsPrivilegeFirst + 2, "Chiave sconto VIP"},

@@ -340,6 +340,9 @@ void CTLNReaderTabDialog_AuditDialog_DetailDialog::OnReset(DetailReset which) {
         window->RunOnReader(
             [self, window, figures, which, what](CProtocolManager& manager) {
                 const bool read = figures->Reset(manager, which);
+                if (figures->ResetConfirmed()) {
+                    window->ChangeCompleted();
+                }
                 return CTolvaneNewDialog::Continuation([self, window, figures, read, what] {
                     const bool confirmed = figures->ResetConfirmed();
                     // Also while the window closes: this window then goes once it is no

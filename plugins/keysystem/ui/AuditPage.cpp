@@ -278,6 +278,9 @@ void CTLNReaderTabDialog_AuditDialog::OnReset(AuditReset which) {
         window->RunOnReader(
             [this, window, model, which, what](CProtocolManager& manager) {
                 const CAuditDialogModel::ResetOutcome outcome = model->Reset(manager, which);
+                if (outcome.confirmed) {
+                    window->ChangeCompleted();
+                }
                 return CTolvaneNewDialog::Continuation([this, window, outcome, what] {
                     resetUnderWay_ = false;
                     ShowCounters();

@@ -207,8 +207,11 @@ void CTLNReaderTabDialog_BlackListDialog::RunDeviceWork(
     CBlackListModel* model = &ListModel();
     model->SetStopCheck([window] { return window->StopRequested(); });
     window->RunOnReader(
-        [this, window, model, what, work = std::move(work)](CProtocolManager& manager) {
+        [this, window, model, kind, what, work = std::move(work)](CProtocolManager& manager) {
             work(*model, manager);
+            if (kind == CTolvaneNewDialog::Exchange::Write && model->ChangeTakenWhole()) {
+                window->ChangeCompleted();
+            }
             return CTolvaneNewDialog::Continuation([this, window, what] {
                 if (window->IsClosing()) {
                     // Said as the window goes: the page stays grey under the outcome.
@@ -234,7 +237,19 @@ void CTLNReaderTabDialog_BlackListDialog::SayOutcome(const QString& what) {
     // failure: one message says both.
     const bool readFailed = m.ReadFailed();
     bool readFailureSaid = false;
-    if (m.NotWritten() > 0) {
+    if (const auto& stop = m.WholeListStopped(); stop.entry != 0) {
+        // Write Whole List ended there: the one not taken, and those never sent.
+        QString text =
+            Text(readFailed ? kIdsBlackListEntryNotTakenUnread : kIdsBlackListEntryNotTaken)
+                .arg(stop.entry)
+                .arg(stop.serial);
+        if (m.NotWritten() > 1) {
+            text += QLatin1Char(' ') + Text(kIdsBlackListRestNotSent).arg(m.NotWritten() - 1);
+        }
+        Warn(text);
+        said = true;
+        readFailureSaid = readFailed;
+    } else if (m.NotWritten() > 0) {
         Warn(Text(readFailed ? kIdsBlackListNotWrittenUnread : kIdsBlackListNotWritten)
                  .arg(m.NotWritten())
                  .arg(m.WriteAttempts()));

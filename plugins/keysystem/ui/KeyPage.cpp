@@ -402,8 +402,11 @@ void CTLNKeyTabDialog::RunKeyCommandOnReader(const KeyOrder& order) {
     CTolvaneNewDialog* window = Window();
     CKeyPageModel* key = &Key();
     window->RunOnReader(
-        [this, key, order](CProtocolManager& manager) {
+        [this, window, key, order](CProtocolManager& manager) {
             const KeyCommandResult result = RunKeyCommand(manager, *key, order, Today());
+            if (result.ok) {
+                window->ChangeCompleted();
+            }
             return CTolvaneNewDialog::Continuation(
                 [this, order, result] { EndKeyCommand(order, result); });
         },

@@ -77,10 +77,14 @@ void CTLNKeyTabDialog::AskForConfigurationKey(const std::shared_ptr<CConfigKeyRu
 void CTLNKeyTabDialog::WriteConfigurationKey(const std::shared_ptr<CConfigKeyRun>& run, int k,
                                              std::optional<std::uint32_t> overwrite) {
     CKeyPageModel* key = &Key();
+    CTolvaneNewDialog* window = Window();
     // The key's read is part of its write: a close lets both end.
-    Window()->RunOnReaderHoldingBus(
-        [this, run, k, key, overwrite](CProtocolManager& m) {
+    window->RunOnReaderHoldingBus(
+        [this, window, run, k, key, overwrite](CProtocolManager& m) {
             const CConfigKeyRun::Turn turn = run->WriteFieldKey(m, *key, k, overwrite);
+            if (turn.end == CConfigKeyRun::Turn::End::Written) {
+                window->ChangeCompleted();
+            }
             return CTolvaneNewDialog::Continuation([this, run, k, overwrite, turn] {
                 AfterConfigurationKey(run, k, overwrite, turn);
             });
@@ -101,7 +105,8 @@ void CTLNKeyTabDialog::AfterConfigurationKey(const std::shared_ptr<CConfigKeyRun
         EndConfigurationWrite(kIdsConfigKeyWriteError, *run);
         return;
     case End::OtherKey:
-        EndConfigurationWrite(kIdsKeyNotInField, *run, overwrite.value_or(0));
+        // The key asked for: the one the overwrite was agreed for, or else the one read.
+        EndConfigurationWrite(kIdsKeyNotInField, *run, overwrite.value_or(turn.serial));
         return;
     case End::KeyLeft:
         EndConfigurationWrite(kIdsKeyLeftDuringWrite, *run, turn.serial);

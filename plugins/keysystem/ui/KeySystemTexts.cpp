@@ -55,6 +55,12 @@ constexpr uikit::StringEntry kStrings[] = {
      "%1 of %2 serials may not have been written, and the reader's list could not be read back."},
     {kIdsBlackListNotDeletedUnread,
      "%1 of %2 serials may not have been deleted, and the reader's list could not be read back."},
+    {kIdsBlackListEntryNotTaken,
+     "Entry %1 (serial %2) was not written: the reader did not take it."},
+    {kIdsBlackListEntryNotTakenUnread,
+     "Entry %1 (serial %2) may not have been written, and the reader's list could not be read "
+     "back."},
+    {kIdsBlackListRestNotSent, "The %1 serials after it were not sent."},
     // The transponder-key page.
     {kIdsPrivilegeFirst + 0, "Recharge Key"},
     {kIdsPrivilegeFirst + 1, "Discount Key"},

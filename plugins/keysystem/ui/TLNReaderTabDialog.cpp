@@ -314,6 +314,9 @@ void CTLNReaderTabDialog::OnWriteAll() {
         CReaderModels* models = &models_;
         window_.RunOnReader([this, models, pages = *pageSlots](CProtocolManager& manager) {
             const WriteAllResult result = WriteAll(manager, *models, pages);
+            if (!result.refused && result.failed.empty() && result.stored) {
+                window_.ChangeCompleted();
+            }
             return CTolvaneNewDialog::Continuation([this, result] { ShowWriteOutcome(result); });
         });
     });
@@ -398,6 +401,9 @@ void CTLNReaderTabDialog::OnSynchTime() {
         window_.RunOnReader(
             [this](CProtocolManager& manager) {
                 const bool ok = SynchTime(manager);
+                if (ok) {
+                    window_.ChangeCompleted();
+                }
                 return CTolvaneNewDialog::Continuation([this, ok] {
                     window_.SayOutcome(Text(ok ? kIdsOutcomeClockSet : kIdsOutcomeClockFailed), ok);
                     if (!window_.IsClosing()) {
@@ -451,6 +457,9 @@ void CTLNReaderTabDialog::RunInitDevice() {
     CReaderModels* models = &models_;
     window_.RunOnReader([this, settings, kind, identity, models](CProtocolManager& manager) {
         const OperationOutcome outcome = InitDevice(manager, kind, identity, *models, settings);
+        if (outcome.messageId == 0) {
+            window_.ChangeCompleted();
+        }
         return CTolvaneNewDialog::Continuation([this, outcome] { ShowInitDeviceOutcome(outcome); });
     });
 }

@@ -271,6 +271,8 @@ TYPED_TEST(KeyCommands, AWriteStopsAtTheFirstBankWhoseKeyIsNotTheOneAskedFor) {
 }
 
 // The same for each configuration key: its banks go onto the key read for it, and no other.
+// Swapped once the key was read for the turn but before its first bank, the key was never
+// written to: it is said not to be in the field, not to have left it during the write.
 TYPED_TEST(KeyCommands, AConfigurationKeyStopsAtTheFirstBankWhoseKeyIsNotTheOneRead) {
     this->Quick();
     devsim::KeyFields fields = devsim::ReadKeyFields(*devsim::DemoKey("config"));
@@ -278,14 +280,26 @@ TYPED_TEST(KeyCommands, AConfigurationKeyStopsAtTheFirstBankWhoseKeyIsNotTheOneR
     const devsim::TransponderKey config = devsim::MakeKey(fields);
     const devsim::TransponderKey other = *devsim::DemoKey("recharge");
     const int writes = this->Kind() == kDeviceModBus ? 6 : 11; // banks, or half banks
-    for (int after = 1; after < writes; ++after) {
-        SCOPED_TRACE("swapped after write " + std::to_string(after));
+    // How many bank reads the turn's read of the key takes, measured on this reader.
+    Place(this->sim, config);
+    this->ReadAndUnlock();
+    const int readsBefore = this->sim.KeyReads();
+    ASSERT_TRUE(this->OperatorCodeRun()->ReadFieldKey(this->manager, this->key).ok);
+    const int turnReads = this->sim.KeyReads() - readsBefore;
+    for (int after = 0; after < writes; ++after) {
+        SCOPED_TRACE(after == 0 ? std::string("swapped before the first bank")
+                                : "swapped after write " + std::to_string(after));
         Place(this->sim, config);
         this->ReadAndUnlock();
         const std::unique_ptr<CConfigKeyRun> run = this->OperatorCodeRun();
-        this->sim.SwapKeyAfterWrites(after, other);
+        if (after == 0) {
+            this->sim.SwapKeyAfterReads(turnReads, other);
+        } else {
+            this->sim.SwapKeyAfterWrites(after, other);
+        }
         const CConfigKeyRun::Turn turn = run->WriteFieldKey(this->manager, this->key, 1, {});
-        EXPECT_EQ(turn.end, CConfigKeyRun::Turn::End::KeyLeft);
+        EXPECT_EQ(turn.end, after == 0 ? CConfigKeyRun::Turn::End::OtherKey
+                                       : CConfigKeyRun::Turn::End::KeyLeft);
         EXPECT_EQ(turn.serial, fields.serial);
         EXPECT_EQ(run->Written(), 0);
         EXPECT_EQ(this->FieldKey(), other);

@@ -431,7 +431,8 @@ TEST_F(BlackListPageTest, SaveLoadAndWriteWholeList) {
 }
 
 // Ten serials loaded and written onto a ModBus reader with room for two more: it takes two and
-// refuses the rest, and the page says how many were not written. The reader's room is small so
+// refuses the third, the write ends there, and the page names the serial refused and says that
+// the ones after it were not sent. The reader's room is small so
 // the write is a few exchanges, not hundreds that a loaded machine could stretch past the
 // replies' time-out.
 TEST_F(BlackListPageTest, WriteWholeListSaysHowManyTheReaderRefused) {
@@ -455,9 +456,9 @@ TEST_F(BlackListPageTest, WriteWholeListSaysHowManyTheReaderRefused) {
     boxes.Clear();
     ASSERT_TRUE(Click(page, kWrite));
     ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); }));
-    EXPECT_EQ(
-        boxes.Texts(),
-        (std::vector<QString>{"8 of 10 serials were not written: the reader did not take them."}));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<QString>{"Entry 3 (serial 5003) was not written: the reader did not "
+                                    "take it. The 7 serials after it were not sent."}));
     EXPECT_EQ(sim.BlackList(), (Serials{1, 2, 3, 4, 5001, 5002}));
     EXPECT_EQ(page->Grid()->GetItemText(5, 1), "5001");
     EXPECT_EQ(page->Grid()->GetItemText(6, 1), "5002");
@@ -505,8 +506,9 @@ TEST_F(BlackListPageTest, WriteWholeListOnASilentReaderStopsAtTheFirstSerialAndS
     EXPECT_EQ(sent[2], 0) << "a serial after the first one not taken was tried";
     EXPECT_EQ(sent[3], 0) << "a serial after the first one not taken was tried";
     EXPECT_EQ(boxes.Texts(),
-              (std::vector<QString>{"3 of 3 serials may not have been written, and the reader's "
-                                    "list could not be read back."}));
+              (std::vector<QString>{"Entry 1 (serial 65537) may not have been written, and the "
+                                    "reader's list could not be read back. The 2 serials after "
+                                    "it were not sent."}));
     sim.ClearFaults();
 }
 

@@ -34,6 +34,14 @@ const char* RouteName(Route route) {
     return route == Route::CancelButton ? "Cancel" : "Close Window(s)";
 }
 
+// A write's last exchange: the request naming `address` once the command of `coil` has been
+// carried out `times` times.
+struct LastExchange {
+    std::uint16_t coil;
+    int times;
+    std::uint16_t address;
+};
+
 // A write of the reader page: what the test prepares on the page and the reader, the button
 // that asks for it, and what the reader holds once it went through.
 struct WriteCase {
@@ -47,6 +55,7 @@ struct WriteCase {
     // How the box begins when the reader, starved by a loaded machine, missed its time: the
     // write was not taken, and says so; the case is tried again.
     QString missed;
+    LastExchange last;
 };
 
 class CloseWritesTest : public WindowTest {
@@ -75,6 +84,14 @@ protected:
         boxes.Clear();
         return page;
     }
+    // A window on a ModBus reader prepared for `c`, on the case's page.
+    tolvane::CTLNPage* OpenFor(const WriteCase& c, devsim::ModbusReaderSim& sim) {
+        SeedModBusReader(sim);
+        if (c.seed) {
+            c.seed(sim);
+        }
+        return OpenOnPage<tolvane::CTLNPage>(tolvane::kDeviceModBus, c.page);
+    }
     std::vector<WriteCase> Cases() {
         const auto blackList = [this](CTolvaneNewDialog* window, tolvane::CTLNPage* page,
                                       int button) -> QAbstractButton* {
@@ -89,7 +106,9 @@ protected:
             sim.SetBlackList({501, 502, 503});
         };
         return {
-            {"Write M / P / V", PageSlot::Mode, nullptr,
+            {"Write M / P / V",
+             PageSlot::Mode,
+             nullptr,
              [](CTolvaneNewDialog* window, tolvane::CTLNPage* page) -> QAbstractButton* {
                  qobject_cast<QLineEdit*>(uikit::FindControl(page, tolvane::mode_page::kOperator))
                      ->setText("4321");
@@ -98,8 +117,11 @@ protected:
              [](const devsim::ModbusReaderSim& sim) {
                  return sim.Register(reader_map::kOperatorCode) == 4321;
              },
-             "Written: Mode, Price, Validators.", "Not taken by the reader"},
-            {"Synch Time", PageSlot::Mode,
+             "Written: Mode, Price, Validators.",
+             "Not taken by the reader",
+             {reader_map::kCmdStoreSettings, 1, reader_map::kCommandResult}},
+            {"Synch Time",
+             PageSlot::Mode,
              [](devsim::ModbusReaderSim& sim) {
                  sim.SetClock({0, 0, 0, 1, 1, 1});
              },
@@ -108,21 +130,30 @@ protected:
              },
              [](const devsim::ModbusReaderSim& sim) { return sim.Clock()[5] != 1; },
              "The reader's clock was set to the PC's time.",
-             "The reader did not take the PC's time."},
-            {"Delete Serial", PageSlot::BlackList, seedList,
+             "The reader did not take the PC's time.",
+             {reader_map::kCmdSetClock, 1, reader_map::kCmdSetClock}},
+            {"Delete Serial",
+             PageSlot::BlackList,
+             seedList,
              [blackList](CTolvaneNewDialog* window, tolvane::CTLNPage* page) {
                  return blackList(window, page, tolvane::black_list_page::kDelete);
              },
              [](const devsim::ModbusReaderSim& sim) {
                  return sim.BlackList() == Serials{501, 503};
              },
-             "\"Delete Serial\" was carried out.", "1 of 1 serials were not deleted"},
-            {"Empty List", PageSlot::BlackList, seedList,
+             "\"Delete Serial\" was carried out.",
+             "1 of 1 serials were not deleted",
+             {reader_map::kCmdDeleteBlackList, 1, reader_map::kCommandResult}},
+            {"Empty List",
+             PageSlot::BlackList,
+             seedList,
              [blackList](CTolvaneNewDialog* window, tolvane::CTLNPage* page) {
                  return blackList(window, page, tolvane::black_list_page::kEmpty);
              },
              [](const devsim::ModbusReaderSim& sim) { return sim.BlackList().empty(); },
-             "\"Empty List\" was carried out.", "The reader's list could not be read"},
+             "\"Empty List\" was carried out.",
+             "The reader's list could not be read",
+             {reader_map::kCmdDeleteBlackList, 3, reader_map::kCommandResult}},
         };
     }
 };
@@ -137,11 +168,7 @@ TEST_F(CloseWritesTest, AWriteWaitingForTheReaderWhenTheCloseBeginsIsCarriedOutA
             const Route route = routesDone == 0 ? Route::CancelButton : Route::HostClose;
             SCOPED_TRACE(std::string(c.name) + ", " + RouteName(route));
             devsim::ModbusReaderSim sim(ports, "COM1");
-            SeedModBusReader(sim);
-            if (c.seed) {
-                c.seed(sim);
-            }
-            auto* page = OpenOnPage<tolvane::CTLNPage>(tolvane::kDeviceModBus, c.page);
+            auto* page = OpenFor(c, sim);
             ASSERT_NE(page, nullptr);
             CTolvaneNewDialog* window = page->Window();
             QPointer<CTolvaneNewDialog> open = window;
@@ -169,6 +196,47 @@ TEST_F(CloseWritesTest, AWriteWaitingForTheReaderWhenTheCloseBeginsIsCarriedOutA
             EXPECT_EQ(released.calls - releasedBefore, 1);
         }
         EXPECT_EQ(routesDone, 2) << c.name << ": the reader missed its time at every attempt";
+    }
+}
+
+// The host's exit has waited its limit while a write's last exchange is on the line (the reader
+// holds its reply): the exit's stop comes, then the reply. The reader took the write whole, so
+// the exit does not name it as not completed, and the window says its outcome as usual.
+TEST_F(CloseWritesTest, AWriteThatEndsWholeDespiteTheExitsStopIsNotNamed) {
+    for (const WriteCase& c : Cases()) {
+        bool done = false;
+        for (int attempt = 0; !done && attempt < 10; ++attempt) {
+            SCOPED_TRACE(c.name);
+            devsim::ModbusReaderSim sim(ports, "COM1");
+            auto* page = OpenFor(c, sim);
+            ASSERT_NE(page, nullptr);
+            CTolvaneNewDialog* window = page->Window();
+            QPointer<CTolvaneNewDialog> open = window;
+            QAbstractButton* button = c.prepare(window, page);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(TakeTokenWhileEnabled(window, button));
+            boxes.Clear();
+            sim.HoldReplyAfterCommand(c.last.coil, c.last.times, c.last.address);
+            button->click();
+            window->BusToken().Release();
+            ASSERT_TRUE(WaitFor([&] { return sim.ReplyHeld(); }, kPagesReadLimitMs))
+                << "the write's last exchange never came";
+            EXPECT_TRUE(window->RequestClose());
+            EXPECT_EQ(window->StopForExit(), QStringList{});
+            sim.ReleaseHeldReply();
+            ASSERT_TRUE(WaitFor([&] { return window->ExitStopSettled(); }, kPagesReadLimitMs));
+            const QStringList named = window->TakeExitOutcome();
+            ASSERT_TRUE(WaitFor([&] { return open.isNull(); }, kPagesReadLimitMs));
+            const std::vector<QString> said = boxes.Texts();
+            if (!c.written(sim) && said.size() == 1 && said.front().startsWith(c.missed)) {
+                continue; // the reader missed its time: tried again
+            }
+            done = true;
+            EXPECT_TRUE(c.written(sim));
+            EXPECT_EQ(named, QStringList{}) << "a write the reader took whole was named";
+            EXPECT_EQ(said, std::vector<QString>{c.said});
+        }
+        EXPECT_TRUE(done) << c.name << ": the reader missed its time at every attempt";
     }
 }
 
