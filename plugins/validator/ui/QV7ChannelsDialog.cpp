@@ -475,7 +475,7 @@ void CQV7_ChannelsDialog::UploadNrx(std::uint8_t session, std::uint8_t modelClas
                     return false;
                 }
                 uikit::MessageBox(
-                    this,
+                    window->BoxParent(this),
                     pluginsupport::SupportString(pluginsupport::SupportText::ChangeNotCarriedOut)
                         .arg(name),
                     uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);

@@ -649,7 +649,7 @@ void CQV7MainDialog::EndWrite(const WriteEnd& end) {
         if (!IsClosing()) {
             EnableAllPagesAsTyped();
         }
-        uikit::MessageBox(this,
+        uikit::MessageBox(BoxParent(),
                           pluginsupport::SupportString(pluginsupport::SupportText::OtherUnitOnLine)
                               .arg(end.forSerial)
                               .arg(*end.otherSerial),
