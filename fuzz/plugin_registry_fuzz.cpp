@@ -56,11 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hive.Write(data, size);
     SilentUi ui;
     pantegra::CPantegraApp app(
-        ui, [](pantegra::CDeviceEntry&, const std::string& path, std::string& errorText) {
+        ui, [](pantegra::CDeviceEntry&, const std::string& path, pantegra::PluginLoadError& error) {
             if (path.size() >= 3 && path.compare(path.size() - 3, 3, ".so") == 0) {
                 return true;
             }
-            errorText = "not a plug-in";
+            error.text = "not a plug-in";
             return false;
         });
     const bool goesOn = app.LoadRegisteredDevices();

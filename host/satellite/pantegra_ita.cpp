@@ -26,6 +26,12 @@ constexpr uikit::StringEntry kStrings[] = {
      "Tipo di connessione non supportato per il dispositivo"},
     {Id(HostString::ExportsMissing), "Errore: alcune funzioni attese non sono esportate dalla "
                                      "libreria registrata per il dispositivo"},
+    {Id(HostString::PluginCannotBeLoaded), "Impossibile caricare il dispositivo %1:\n%2"},
+    {Id(HostString::LibraryNotAFile), "%1 non \u00e8 un file."},
+    {Id(HostString::LibraryIncomplete),
+     "%1 \u00e8 incompleto: il file \u00e8 pi\u00f9 corto del dovuto."},
+    {Id(HostString::LibraryNotLoadable),
+     "%1 \u00e8 danneggiato o non \u00e8 una libreria per questo computer."},
     {Id(HostString::FirmwareUpdateCaption), "Aggiornamento firmware del dispositivo"},
     {Id(HostString::Autodetect), "Rilevamento automatico"},
     {Id(HostString::DeviceOrConnectionMissing),

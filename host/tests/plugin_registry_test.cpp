@@ -10,7 +10,10 @@
 #include "fake_host_ui.h"
 #include "fixture_control.h"
 #include "harness/pty_device.h"
+#include "host/host_texts.h"
 #include "host/pantegra_app.h"
+#include "platform/dynload.h"
+#include "platform/resource_tables.h"
 #include "platform/serial_port.h"
 #include "test_hive.h"
 #include "testsupport/Fifo.h"
@@ -99,47 +102,75 @@ TEST_F(PluginRegistry, PluginWithMissingDependencyIsReportedAndStartUpGoesOn) {
     hive.Write();
 
     ASSERT_TRUE(app.LoadRegisteredDevices());
-    ASSERT_EQ(ui.messages.size(), 3u);
+    // One box: the device, then the system's text. A library never loaded lacks no export.
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_THAT(ui.messages[0],
+                testing::StartsWith("The device Missing Dependency Device cannot be loaded:\n"));
     EXPECT_THAT(ui.messages[0], HasSubstr("libpantegra_fixture_absent.so"));
     EXPECT_THAT(ui.messages[0], HasSubstr("cannot open shared object file"));
-    EXPECT_EQ(ui.messages[1], std::string(kExportsMissing) + "Missing Dependency Device");
-    EXPECT_EQ(ui.messages[2], kNotAllLinked);
+    EXPECT_EQ(ui.messages[1], kNotAllLinked);
     EXPECT_THAT(Names(app.Devices()), ElementsAre("File Device"));
 }
 
 // A plug-in library cut short (an update that filled the disk) or a FIFO registered in its
-// place cannot be loaded: it is reported like any library that cannot be loaded, and the start
-// goes on with the others.
+// place cannot be loaded: one box in the language in force names the device and says why, and the
+// start goes on with the others.
 TEST(PluginRegistryLoad, PluginThatCannotBeLoadedWholeIsReportedAndStartUpGoesOn) {
     const std::uintmax_t whole = std::filesystem::file_size(hosttest::kSerial.path);
-    for (const std::uintmax_t cutTo : {whole / 2, whole / 5, std::uintmax_t{0}}) {
-        SCOPED_TRACE(cutTo);
-        hosttest::ResetFixtures();
-        testsupport::TempDir dir;
-        const std::string damaged = dir.File("PanTegra-FixtureSerial.so");
-        if (cutTo == 0) {
-            ASSERT_TRUE(testsupport::MakeFifo(damaged));
-        } else {
-            std::filesystem::copy_file(hosttest::kSerial.path, damaged);
-            std::filesystem::resize_file(damaged, cutTo);
+    const struct {
+        const char* language;
+        const char* satellite; // nullptr: the built-in texts
+        const char* cannotBeLoaded;
+        const char* cutShort;
+        const char* notAFile;
+        const char* notAllLinked;
+    } languages[] = {
+        {"English", nullptr, "The device Serial Device cannot be loaded:\n",
+         " is incomplete: the file is shorter than it should be.", " is not a file.",
+         kNotAllLinked},
+        {"Italian", HOST_ITALIAN_SATELLITE, "Impossibile caricare il dispositivo Serial Device:\n",
+         " \u00e8 incompleto: il file \u00e8 pi\u00f9 corto del dovuto.", " non \u00e8 un file.",
+         "Non tutti i dispositivi registrati sono stati collegati correttamente"},
+    };
+    for (const auto& language : languages) {
+        platform::DynLibrary satellite;
+        if (language.satellite != nullptr) {
+            ASSERT_TRUE(satellite.Load(language.satellite)) << satellite.LastError();
+            const auto get =
+                satellite.Function<PantegraGetResourceTablesFn>(PANTEGRA_SATELLITE_EXPORT_NAME);
+            ASSERT_NE(get, nullptr);
+            pantegra::SetHostSatelliteTexts(get());
         }
-        TestHive damagedHive;
-        damagedHive.AddPlugin("SER-Professional-Release", hosttest::kSerial.name, damaged, 1);
-        damagedHive.AddPlugin("FILE-Professional-Release", hosttest::kFile.name,
-                              hosttest::kFile.path, 3);
-        damagedHive.Write();
-        FakeHostUi damagedUi;
-        CPantegraApp damagedApp{damagedUi};
+        for (const std::uintmax_t cutTo : {whole / 2, whole / 5, std::uintmax_t{0}}) {
+            SCOPED_TRACE(std::string(language.language) + " " + std::to_string(cutTo));
+            hosttest::ResetFixtures();
+            testsupport::TempDir dir;
+            const std::string damaged = dir.File("PanTegra-FixtureSerial.so");
+            if (cutTo == 0) {
+                ASSERT_TRUE(testsupport::MakeFifo(damaged));
+            } else {
+                std::filesystem::copy_file(hosttest::kSerial.path, damaged);
+                std::filesystem::resize_file(damaged, cutTo);
+            }
+            TestHive damagedHive;
+            damagedHive.AddPlugin("SER-Professional-Release", hosttest::kSerial.name, damaged, 1);
+            damagedHive.AddPlugin("FILE-Professional-Release", hosttest::kFile.name,
+                                  hosttest::kFile.path, 3);
+            damagedHive.Write();
+            FakeHostUi damagedUi;
+            CPantegraApp damagedApp{damagedUi};
 
-        bool started = false;
-        EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(
-            damaged, [&] { started = damagedApp.LoadRegisteredDevices(); }));
-        EXPECT_TRUE(started);
-        ASSERT_EQ(damagedUi.messages.size(), 3u);
-        EXPECT_THAT(damagedUi.messages[0], HasSubstr(damaged + ": cannot be loaded: "));
-        EXPECT_EQ(damagedUi.messages[1], std::string(kExportsMissing) + "Serial Device");
-        EXPECT_EQ(damagedUi.messages[2], kNotAllLinked);
-        EXPECT_THAT(Names(damagedApp.Devices()), ElementsAre("File Device"));
+            bool started = false;
+            EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(
+                damaged, [&] { started = damagedApp.LoadRegisteredDevices(); }));
+            EXPECT_TRUE(started);
+            EXPECT_THAT(damagedUi.messages,
+                        ElementsAre(std::string(language.cannotBeLoaded) + damaged +
+                                        (cutTo == 0 ? language.notAFile : language.cutShort),
+                                    language.notAllLinked));
+            EXPECT_THAT(Names(damagedApp.Devices()), ElementsAre("File Device"));
+        }
+        pantegra::SetHostSatelliteTexts(nullptr);
     }
 }
 

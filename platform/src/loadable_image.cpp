@@ -2,9 +2,13 @@
 
 #include <array>
 
+#include "elf_fields.h"
+
 namespace platform {
 
 namespace {
+
+using namespace elf;
 
 // The identification bytes and the fields of the file header, the program header and the
 // section header of a 64-bit ELF file, by offset and width.
@@ -16,26 +20,15 @@ constexpr std::uint8_t kLittleEndian = 1;
 constexpr std::size_t kIdentVersionAt = 6;
 constexpr std::uint8_t kCurrentVersion = 1;
 
-constexpr std::size_t kFileHeaderBytes = 64;
 constexpr std::size_t kTypeAt = 16;      // 2 bytes
 constexpr std::size_t kMachineAt = 18;   // 2 bytes
-constexpr std::size_t kPhOffAt = 32;     // 8 bytes
 constexpr std::size_t kShOffAt = 40;     // 8 bytes
-constexpr std::size_t kPhEntSizeAt = 54; // 2 bytes
-constexpr std::size_t kPhNumAt = 56;     // 2 bytes
 constexpr std::size_t kShEntSizeAt = 58; // 2 bytes
 constexpr std::size_t kShNumAt = 60;     // 2 bytes
 constexpr std::uint16_t kSharedObject = 3;
 // A program header count of 0xFFFF means "see section 0", which the system's loader does not
 // follow: such a file is not loaded.
 constexpr std::uint16_t kManyProgramHeaders = 0xFFFF;
-
-constexpr std::size_t kProgramHeaderBytes = 56;
-constexpr std::size_t kSegmentTypeAt = 0;      // 4 bytes
-constexpr std::size_t kSegmentOffsetAt = 8;    // 8 bytes
-constexpr std::size_t kSegmentFileSizeAt = 32; // 8 bytes
-constexpr std::size_t kSegmentMemSizeAt = 40;  // 8 bytes
-constexpr std::uint32_t kLoadableSegment = 1;
 
 constexpr std::size_t kSectionHeaderBytes = 64;
 constexpr std::size_t kSectionSizeAt = 32; // 8 bytes: in section 0, the count of many sections
@@ -51,21 +44,6 @@ constexpr std::uint16_t kOwnMachine = 243;
 #error "the processor of this build has no ELF machine number here"
 #endif
 static_assert(sizeof(void*) == 8, "the libraries loaded are 64-bit ELF files");
-
-std::uint64_t LittleEndian(const std::uint8_t* p, std::size_t width) {
-    std::uint64_t v = 0;
-    for (std::size_t i = width; i > 0; --i) {
-        v = (v << 8) | p[i - 1];
-    }
-    return v;
-}
-
-// Whether `count` entries of `entryBytes` bytes from `offset` lie in a file of `fileSize`
-// bytes (without overflow, whatever the values).
-bool TableInFile(std::uint64_t offset, std::uint64_t count, std::uint64_t entryBytes,
-                 std::uint64_t fileSize) {
-    return offset <= fileSize && count <= (fileSize - offset) / entryBytes;
-}
 
 // Whether the count of the section header table at `offset` is known and the table lies in the
 // file. A count of 0 with a table means many sections: the count is kept in section 0.
@@ -92,60 +70,67 @@ bool SectionTableInFile(const std::uint8_t* header, std::uint64_t fileSize,
 
 } // namespace
 
-std::string LoadableImageProblem(std::uint64_t fileSize, const ImageReader& read) {
+ImageVerdict CheckLoadableImage(std::uint64_t fileSize, const ImageReader& read) {
     std::array<std::uint8_t, kFileHeaderBytes> header{};
     if (fileSize < header.size() || !read(0, header.size(), header.data())) {
-        return "the file is too short for a library's header";
+        return {ImageFault::Incomplete, "the file is too short for a library's header"};
     }
     for (std::size_t i = 0; i < sizeof kMagic; ++i) {
         if (header[i] != kMagic[i]) {
-            return "the file is not a library";
+            return {ImageFault::NotLoadable, "the file is not a library"};
         }
     }
     if (header[kClassAt] != kClass64 || header[kDataAt] != kLittleEndian ||
         header[kIdentVersionAt] != kCurrentVersion ||
         LittleEndian(header.data() + kMachineAt, 2) != kOwnMachine) {
-        return "the library is not made for this processor";
+        return {ImageFault::NotLoadable, "the library is not made for this processor"};
     }
     if (LittleEndian(header.data() + kTypeAt, 2) != kSharedObject) {
-        return "the file is not a shared library";
+        return {ImageFault::NotLoadable, "the file is not a shared library"};
     }
 
     const std::uint64_t phOff = LittleEndian(header.data() + kPhOffAt, 8);
     const std::uint64_t phNum = LittleEndian(header.data() + kPhNumAt, 2);
     if (LittleEndian(header.data() + kPhEntSizeAt, 2) != kProgramHeaderBytes || phNum == 0 ||
         phNum == kManyProgramHeaders) {
-        return "the library's segment table is damaged";
+        return {ImageFault::NotLoadable, "the library's segment table is damaged"};
     }
     if (!TableInFile(phOff, phNum, kProgramHeaderBytes, fileSize)) {
-        return "the library's segment table ends past the end of the file";
+        return {ImageFault::Incomplete,
+                "the library's segment table ends past the end of the file"};
     }
     if (!SectionTableInFile(header.data(), fileSize, read)) {
-        return "the library's section table ends past the end of the file";
+        return {ImageFault::Incomplete,
+                "the library's section table ends past the end of the file"};
     }
 
     bool loadable = false;
     for (std::uint64_t i = 0; i < phNum; ++i) {
         std::array<std::uint8_t, kProgramHeaderBytes> segment{};
         if (!read(phOff + i * kProgramHeaderBytes, segment.size(), segment.data())) {
-            return "the library's segment table cannot be read";
+            return {ImageFault::Incomplete, "the library's segment table cannot be read"};
         }
         const std::uint64_t offset = LittleEndian(segment.data() + kSegmentOffsetAt, 8);
         const std::uint64_t fileBytes = LittleEndian(segment.data() + kSegmentFileSizeAt, 8);
         if (offset > fileSize || fileBytes > fileSize - offset) {
-            return "a segment of the library ends past the end of the file";
+            return {ImageFault::Incomplete,
+                    "a segment of the library ends past the end of the file"};
         }
         if (LittleEndian(segment.data() + kSegmentTypeAt, 4) == kLoadableSegment) {
             if (fileBytes > LittleEndian(segment.data() + kSegmentMemSizeAt, 8)) {
-                return "the library's segment table is damaged";
+                return {ImageFault::NotLoadable, "the library's segment table is damaged"};
             }
             loadable = true;
         }
     }
     if (!loadable) {
-        return "the library has nothing to load";
+        return {ImageFault::NotLoadable, "the library has nothing to load"};
     }
     return {};
+}
+
+std::string LoadableImageProblem(std::uint64_t fileSize, const ImageReader& read) {
+    return CheckLoadableImage(fileSize, read).problem;
 }
 
 } // namespace platform

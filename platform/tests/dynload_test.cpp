@@ -4,9 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #include "testsupport/Fifo.h"
+#include "testsupport/Files.h"
 #include "testsupport/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +95,115 @@ TEST(DynLibraryTest, ALibraryCutShortIsRefusedAndTheProgramGoesOn) {
     DynLibrary lib;
     ASSERT_TRUE(lib.Load(copy)) << lib.LastError();
     lib.Unload();
+}
+
+// The libraries a library needs from its own folder are mapped by the system's loader with it:
+// one cut short would kill the program, a FIFO in its place would hold it for ever. Such a library
+// refuses the one that needs it, directly or through another library of the folder, with the
+// name of the file at fault, and the program goes on. Each library below the top of the chain in
+// turn, cut in its header, its tables, its segments and its section table, or a FIFO that no
+// writer opens.
+TEST(DynLibraryTest, ALibraryItNeedsFromItsFolderThatCannotBeLoadedWholeRefusesIt) {
+    const std::string chain[] = {PLATFORM_TESTLIB_TOP, PLATFORM_TESTLIB_MIDDLE,
+                                 PLATFORM_TESTLIB_LEAF};
+    constexpr std::uintmax_t kFifo = UINTMAX_MAX;
+    for (const std::string& damaged : {chain[1], chain[2]}) {
+        const std::uintmax_t whole = fs::file_size(damaged);
+        for (const std::uintmax_t size :
+             {std::uintmax_t{0}, std::uintmax_t{200}, whole / 3, whole / 2, whole - 1, kFifo}) {
+            SCOPED_TRACE(damaged + " to " + std::to_string(size));
+            testsupport::TempDir dir;
+            for (const std::string& library : chain) {
+                if (library != damaged || size != kFifo) {
+                    fs::copy_file(library, dir.File(fs::path(library).filename()));
+                }
+            }
+            const std::string damagedCopy = dir.File(fs::path(damaged).filename());
+            if (size == kFifo) {
+                ASSERT_TRUE(testsupport::MakeFifo(damagedCopy));
+            } else {
+                fs::resize_file(damagedCopy, size);
+            }
+            const std::string top = dir.File(fs::path(chain[0]).filename());
+            DynLibrary lib;
+            bool loaded = true;
+            if (size == kFifo) {
+                EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(damagedCopy,
+                                                               [&] { loaded = lib.Load(top); }));
+            } else {
+                loaded = lib.Load(top);
+            }
+            EXPECT_FALSE(loaded);
+            EXPECT_FALSE(lib.IsLoaded());
+            EXPECT_THAT(lib.LastError(), HasSubstr(top + ": cannot be loaded: "));
+            EXPECT_THAT(lib.LastError(), HasSubstr(damagedCopy + ": "));
+        }
+    }
+    // Whole copies load, and the top reaches the leaf through the middle.
+    testsupport::TempDir dir;
+    for (const std::string& library : chain) {
+        fs::copy_file(library, dir.File(fs::path(library).filename()));
+    }
+    DynLibrary lib;
+    ASSERT_TRUE(lib.Load(dir.File(fs::path(chain[0]).filename()))) << lib.LastError();
+    const auto top = lib.Function<AnswerFn>("platform_testlib_top");
+    ASSERT_NE(top, nullptr) << lib.LastError();
+    EXPECT_EQ(top(), 3);
+    lib.Unload();
+}
+
+// A library that names itself among what it needs (a file renamed over the one it needs) is
+// looked at once: the check ends, and the system's loader gives its own verdict.
+TEST(DynLibraryTest, ALibraryThatNeedsItselfIsCheckedOnce) {
+    testsupport::TempDir dir;
+    const std::string renamed = dir.File(fs::path(PLATFORM_TESTLIB_MIDDLE).filename());
+    fs::copy_file(PLATFORM_TESTLIB_TOP, renamed);
+    DynLibrary lib;
+    EXPECT_FALSE(lib.Load(renamed));
+    EXPECT_THAT(lib.LastError(), HasSubstr("undefined symbol: platform_testlib_middle"));
+}
+
+// A library whose section table is whole but whose last loadable segment is declared to reach
+// past the end of the file: mapped, its end lies past the file. Only the check of each segment
+// sees it.
+TEST(DynLibraryTest, ALoadableSegmentPastTheEndIsRefusedThoughTheSectionTableIsWhole) {
+    testsupport::TempDir dir;
+    const std::string copy = dir.File("platform-testlib.so");
+    std::string bytes = testsupport::ReadWholeFile(PLATFORM_TESTLIB);
+    const auto field = [&bytes](std::size_t at, std::size_t width) {
+        std::uint64_t v = 0;
+        for (std::size_t i = width; i > 0; --i) {
+            v = (v << 8) | static_cast<std::uint8_t>(bytes[at + i - 1]);
+        }
+        return v;
+    };
+    const auto setField = [&bytes](std::size_t at, std::uint64_t v) {
+        for (std::size_t i = 0; i < 8; ++i) {
+            bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        }
+    };
+    const std::uint64_t phOff = field(32, 8);
+    const std::uint64_t phNum = field(56, 2);
+    std::optional<std::size_t> lastLoadable;
+    for (std::uint64_t i = 0; i < phNum; ++i) {
+        const std::size_t at = phOff + i * 56;
+        if (field(at, 4) == 1) {
+            lastLoadable = at;
+        }
+    }
+    ASSERT_TRUE(lastLoadable.has_value());
+    // Two pages past the end, in the file and in memory alike.
+    const std::uint64_t pastTheEnd = bytes.size() - field(*lastLoadable + 8, 8) + 0x2000;
+    setField(*lastLoadable + 32, pastTheEnd);
+    setField(*lastLoadable + 40, pastTheEnd);
+    testsupport::WriteWholeFile(copy, bytes);
+
+    DynLibrary lib;
+    EXPECT_FALSE(lib.Load(copy));
+    EXPECT_FALSE(lib.IsLoaded());
+    EXPECT_THAT(lib.LastError(),
+                HasSubstr(copy + ": cannot be loaded: a segment of the library ends past the end "
+                                 "of the file"));
 }
 
 // A FIFO, a folder or a device named as a library is no library: refused at once, without

@@ -1,10 +1,35 @@
 #include "host/device_entry.h"
 
+#include "host/host_texts.h"
+
 namespace pantegra {
 
-bool CDeviceEntry::LoadPlugin(const std::string& path, std::string& errorText) {
+namespace {
+
+// Why `module` was not loaded, as the user is told it: the system's text where it has one.
+std::string WhyNotLoaded(const platform::DynLibrary& module) {
+    using platform::LoadFailure;
+    switch (module.Failure()) {
+    case LoadFailure::NotRegularFile:
+        return HostText(HostString::LibraryNotAFile, {module.FailedFile()});
+    case LoadFailure::Incomplete:
+        return HostText(HostString::LibraryIncomplete, {module.FailedFile()});
+    case LoadFailure::NotLoadable:
+        return HostText(HostString::LibraryNotLoadable, {module.FailedFile()});
+    case LoadFailure::CannotOpen:
+        return module.FailedFile() + ": " + module.SystemText();
+    case LoadFailure::SystemLoader:
+    case LoadFailure::None:
+        break;
+    }
+    return module.LastError();
+}
+
+} // namespace
+
+bool CDeviceEntry::LoadPlugin(const std::string& path, PluginLoadError& error) {
     if (!module_.Load(path)) {
-        errorText = module_.LastError();
+        error = {false, WhyNotLoaded(module_)};
         return false;
     }
     const auto ping = module_.Function<DevicePingFn>(kDevicePingName);
@@ -16,7 +41,7 @@ bool CDeviceEntry::LoadPlugin(const std::string& path, std::string& errorText) {
         getDllVersion ? module_.Function<DeviceUpdateFirmwareFn>(kDeviceUpdateFirmwareName)
                       : nullptr;
     if (updateFirmware == nullptr) {
-        errorText = module_.LastError();
+        error = {true, module_.LastError()};
         module_.Unload();
         return false;
     }

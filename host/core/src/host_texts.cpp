@@ -37,4 +37,20 @@ std::string HostText(HostString id) {
     return text != nullptr ? text : std::string();
 }
 
+std::string HostText(HostString id, std::initializer_list<std::string> args) {
+    const std::string text = HostText(id);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        const auto index = static_cast<std::size_t>(next - '1');
+        if (text[i] == '%' && next >= '1' && next <= '9' && index < args.size()) {
+            out += *(args.begin() + index); // a replacement is never searched again
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace pantegra

@@ -35,8 +35,8 @@ std::string WithName(HostString id, const std::string& name) {
 CPantegraApp::CPantegraApp(IHostUi& ui, PluginLoader loader)
     : ui_(ui),
       loader_(loader ? std::move(loader)
-                     : [](CDeviceEntry& entry, const std::string& path, std::string& errorText) {
-                           return entry.LoadPlugin(path, errorText);
+                     : [](CDeviceEntry& entry, const std::string& path, PluginLoadError& error) {
+                           return entry.LoadPlugin(path, error);
                        }) {}
 
 bool CPantegraApp::LoadRegisteredDevices() {
@@ -75,10 +75,16 @@ bool CPantegraApp::LoadRegisteredDevices() {
             continue;
         }
 
-        std::string systemText;
-        if (!loader_(*entry, *dllPath, systemText)) {
-            ui_.ShowMessage(systemText);
-            ui_.ShowMessage(WithName(HostString::ExportsMissing, *name));
+        PluginLoadError error;
+        if (!loader_(*entry, *dllPath, error)) {
+            if (error.libraryLoaded) {
+                ui_.ShowMessage(error.text);
+                ui_.ShowMessage(WithName(HostString::ExportsMissing, *name));
+            } else {
+                // A library that was never loaded lacks no export: one box names the device
+                // and says why.
+                ui_.ShowMessage(HostText(HostString::PluginCannotBeLoaded, {*name, error.text}));
+            }
             continue;
         }
 

@@ -20,6 +20,21 @@ namespace platform {
 // there.
 using ImageReader = std::function<bool(std::uint64_t offset, std::size_t count, std::uint8_t* out)>;
 
+// What keeps an image from being loaded, as the user is told it.
+enum class ImageFault : std::uint8_t {
+    None,
+    Incomplete,  // the file ends before what its headers declare: it was cut short
+    NotLoadable, // no shared library of this build, or headers that contradict themselves
+};
+
+struct ImageVerdict {
+    ImageFault fault = ImageFault::None;
+    std::string problem; // in a few words; empty with ImageFault::None
+};
+
+// Whether the image of `fileSize` bytes read through `read` can be loaded (see below).
+ImageVerdict CheckLoadableImage(std::uint64_t fileSize, const ImageReader& read);
+
 // Why the image of `fileSize` bytes read through `read` cannot be loaded, in a few words
 // ("a loadable segment ends past the end of the file"); empty when it can. The image can be
 // loaded when it is an ELF shared object of this build's class, byte order and processor,

@@ -10,6 +10,16 @@
 
 namespace pantegra {
 
+// Why a plug-in was not bound.
+struct PluginLoadError {
+    // False when the library was never loaded (it, or a library it needs, was refused, or the
+    // system's loader failed): `text` then says why, in the language in force except where it is
+    // the system's own text. True when it was loaded but lacks an export: `text` is the system's
+    // text that names the export.
+    bool libraryLoaded = false;
+    std::string text;
+};
+
 class CDeviceEntry {
 public:
     CDeviceEntry() = default;
@@ -25,10 +35,10 @@ public:
 
     // Loads the library (its own folder is searched for its dependencies through its
     // RUNPATH $ORIGIN) and binds Device_Ping, Device_StartDialog, Device_GetDllVersion and
-    // Device_UpdateFirmware, in that order. On failure `errorText` receives the system's
-    // text, the library is freed again and the entry is left unbound. Once bound, the
-    // plug-in's optional start (Pantegra_StartPlugin) is called.
-    bool LoadPlugin(const std::string& path, std::string& errorText);
+    // Device_UpdateFirmware, in that order. On failure `error` says why, the library is freed
+    // again and the entry is left unbound. Once bound, the plug-in's optional start
+    // (Pantegra_StartPlugin) is called.
+    bool LoadPlugin(const std::string& path, PluginLoadError& error);
 
     bool HasPing() const { return ping_ != nullptr; }
     std::int32_t Ping(std::uint8_t portIndex) const { return ping_ ? ping_(portIndex) : 0; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 struct PantegraResourceTables;
@@ -27,6 +28,14 @@ enum class HostString : std::uint16_t {
     NoDeviceAnywhere = 121,
     FirmwareUpdateFailed = 126,
     FirmwareUpdateWarning = 135,
+    // A plug-in that cannot be loaded: "%1" its device name, "%2" why (one of the three below,
+    // or the system's own text).
+    PluginCannotBeLoaded = 142,
+    // "%1": a file in place of a library, or of one it needs, that is no regular file; that ends
+    // before what its headers declare; that is no library this program can load.
+    LibraryNotAFile = 143,
+    LibraryIncomplete = 144,
+    LibraryNotLoadable = 145,
     ConnectNewDeviceCaption = 311,
     SelectDevice = 1000,
     SelectConnection = 1002,
@@ -35,6 +44,8 @@ enum class HostString : std::uint16_t {
 // The text in the language in force: the satellite's when one is installed and has it, else
 // the built-in one (host_resources.h).
 std::string HostText(HostString id);
+// The text with "%1", "%2", ... replaced by `args` in their order.
+std::string HostText(HostString id, std::initializer_list<std::string> args);
 
 // Installs the tables of the satellite in force (nullptr: the built-in texts again). They must
 // stay valid while installed.

@@ -19,11 +19,11 @@ inline constexpr const char* kRegisteredKey = "SOFTWARE\\Velmora Group\\PanTegra
 
 class CPantegraApp {
 public:
-    // Loads and binds the plug-in library at `path` into `entry`; false, with the system's
-    // text in `errorText`, when it cannot. Start-up uses CDeviceEntry::LoadPlugin; the fuzz
-    // target of the registry reader binds nothing.
+    // Loads and binds the plug-in library at `path` into `entry`; false, with why in `error`,
+    // when it cannot. Start-up uses CDeviceEntry::LoadPlugin; the fuzz target of the registry
+    // reader binds nothing.
     using PluginLoader =
-        std::function<bool(CDeviceEntry& entry, const std::string& path, std::string& errorText)>;
+        std::function<bool(CDeviceEntry& entry, const std::string& path, PluginLoadError& error)>;
 
     explicit CPantegraApp(IHostUi& ui, PluginLoader loader = {});
     CPantegraApp(const CPantegraApp&) = delete;
