@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "testsupport/Fifo.h"
 #include "testsupport/Files.h"
@@ -100,56 +101,73 @@ TEST(DynLibraryTest, ALibraryCutShortIsRefusedAndTheProgramGoesOn) {
 // The libraries a library needs from its own folder are mapped by the system's loader with it:
 // one cut short would kill the program, a FIFO in its place would hold it for ever. Such a library
 // refuses the one that needs it, directly or through another library of the folder, with the
-// name of the file at fault, and the program goes on. Each library below the top of the chain in
+// name of the file at fault, and the program goes on. Each library below the top of a chain in
 // turn, cut in its header, its tables, its segments and its section table, or a FIFO that no
-// writer opens.
+// writer opens; in a chain where each library names the folder (DT_RUNPATH), and in one where
+// only the top does (DT_RPATH, which the loader searches for the middle's needs too).
 TEST(DynLibraryTest, ALibraryItNeedsFromItsFolderThatCannotBeLoadedWholeRefusesIt) {
-    const std::string chain[] = {PLATFORM_TESTLIB_TOP, PLATFORM_TESTLIB_MIDDLE,
-                                 PLATFORM_TESTLIB_LEAF};
+    const struct {
+        const char* what;
+        std::vector<std::string> chain; // top first
+        const char* topFunction;
+    } chains[] = {
+        {"each names its folder",
+         {PLATFORM_TESTLIB_TOP, PLATFORM_TESTLIB_MIDDLE, PLATFORM_TESTLIB_LEAF},
+         "platform_testlib_top"},
+        {"the top names its folder",
+         {PLATFORM_TESTLIB_OLD_TOP, PLATFORM_TESTLIB_OLD_MIDDLE, PLATFORM_TESTLIB_LEAF},
+         "platform_testlib_old_top"},
+    };
     constexpr std::uintmax_t kFifo = UINTMAX_MAX;
-    for (const std::string& damaged : {chain[1], chain[2]}) {
-        const std::uintmax_t whole = fs::file_size(damaged);
-        for (const std::uintmax_t size :
-             {std::uintmax_t{0}, std::uintmax_t{200}, whole / 3, whole / 2, whole - 1, kFifo}) {
-            SCOPED_TRACE(damaged + " to " + std::to_string(size));
-            testsupport::TempDir dir;
-            for (const std::string& library : chain) {
-                if (library != damaged || size != kFifo) {
+    for (const auto& c : chains) {
+        const auto copyChain = [&c](const testsupport::TempDir& dir, const std::string& except) {
+            for (const std::string& library : c.chain) {
+                if (library != except) {
                     fs::copy_file(library, dir.File(fs::path(library).filename()));
                 }
             }
-            const std::string damagedCopy = dir.File(fs::path(damaged).filename());
-            if (size == kFifo) {
-                ASSERT_TRUE(testsupport::MakeFifo(damagedCopy));
-            } else {
-                fs::resize_file(damagedCopy, size);
+            return dir.File(fs::path(c.chain[0]).filename());
+        };
+        for (const std::string& damaged : {c.chain[1], c.chain[2]}) {
+            const std::uintmax_t whole = fs::file_size(damaged);
+            for (const std::uintmax_t size :
+                 {std::uintmax_t{0}, std::uintmax_t{200}, whole / 3, whole / 2, whole - 1, kFifo}) {
+                SCOPED_TRACE(std::string(c.what) + ": " + damaged + " to " + std::to_string(size));
+                testsupport::TempDir dir;
+                const std::string top = copyChain(dir, size == kFifo ? damaged : std::string());
+                const std::string damagedCopy = dir.File(fs::path(damaged).filename());
+                if (size == kFifo) {
+                    ASSERT_TRUE(testsupport::MakeFifo(damagedCopy));
+                } else {
+                    fs::resize_file(damagedCopy, size);
+                }
+                DynLibrary lib;
+                bool loaded = true;
+                if (size == kFifo) {
+                    EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(
+                        damagedCopy, [&] { loaded = lib.Load(top); }));
+                } else {
+                    loaded = lib.Load(top);
+                }
+                EXPECT_FALSE(loaded);
+                EXPECT_FALSE(lib.IsLoaded());
+                EXPECT_THAT(lib.LastError(), HasSubstr(top + ": cannot be loaded: "));
+                EXPECT_THAT(lib.LastError(), HasSubstr(damagedCopy + ": "));
+                EXPECT_EQ(lib.FailedFile(), damagedCopy);
+                EXPECT_EQ(lib.Failure(), size == kFifo ? platform::LoadFailure::NotRegularFile
+                                                       : platform::LoadFailure::Incomplete);
             }
-            const std::string top = dir.File(fs::path(chain[0]).filename());
-            DynLibrary lib;
-            bool loaded = true;
-            if (size == kFifo) {
-                EXPECT_TRUE(testsupport::ReturnsWithoutAWriter(damagedCopy,
-                                                               [&] { loaded = lib.Load(top); }));
-            } else {
-                loaded = lib.Load(top);
-            }
-            EXPECT_FALSE(loaded);
-            EXPECT_FALSE(lib.IsLoaded());
-            EXPECT_THAT(lib.LastError(), HasSubstr(top + ": cannot be loaded: "));
-            EXPECT_THAT(lib.LastError(), HasSubstr(damagedCopy + ": "));
         }
+        // Whole copies load, and the top reaches the leaf through the middle.
+        SCOPED_TRACE(c.what);
+        testsupport::TempDir dir;
+        DynLibrary lib;
+        ASSERT_TRUE(lib.Load(copyChain(dir, {}))) << lib.LastError();
+        const auto top = lib.Function<AnswerFn>(c.topFunction);
+        ASSERT_NE(top, nullptr) << lib.LastError();
+        EXPECT_EQ(top(), 3);
+        lib.Unload();
     }
-    // Whole copies load, and the top reaches the leaf through the middle.
-    testsupport::TempDir dir;
-    for (const std::string& library : chain) {
-        fs::copy_file(library, dir.File(fs::path(library).filename()));
-    }
-    DynLibrary lib;
-    ASSERT_TRUE(lib.Load(dir.File(fs::path(chain[0]).filename()))) << lib.LastError();
-    const auto top = lib.Function<AnswerFn>("platform_testlib_top");
-    ASSERT_NE(top, nullptr) << lib.LastError();
-    EXPECT_EQ(top(), 3);
-    lib.Unload();
 }
 
 // A library that names itself among what it needs (a file renamed over the one it needs) is
