@@ -156,6 +156,9 @@ DynLibrary& DynLibrary::operator=(DynLibrary&& o) noexcept {
 }
 
 bool DynLibrary::Load(const std::string& path) {
+    failure_ = LoadFailure::None;
+    failedFile_.clear();
+    systemText_.clear();
     if (path.empty()) {
         // dlopen(NULL) would hand out the program itself.
         lastError_ = "no library path given";
@@ -163,9 +166,6 @@ bool DynLibrary::Load(const std::string& path) {
     }
     // A name without a folder is searched for by the system's loader among the system's
     // libraries; a path is the program's own file, checked before it is mapped.
-    failure_ = LoadFailure::None;
-    failedFile_.clear();
-    systemText_.clear();
     if (path.find('/') != std::string::npos) {
         if (const auto refusal = CheckWithItsFolder(path)) {
             failure_ = refusal->failure;
