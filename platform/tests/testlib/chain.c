@@ -2,7 +2,11 @@
    it beside itself, as a plug-in finds the libraries it ships with. */
 #ifdef CHAIN_NEXT
 int CHAIN_NEXT(void);
-int CHAIN_SELF(void) { return CHAIN_NEXT() + 1; }
+int CHAIN_SELF(void) {
+    return CHAIN_NEXT() + 1;
+}
 #else
-int CHAIN_SELF(void) { return 1; }
+int CHAIN_SELF(void) {
+    return 1;
+}
 #endif
