@@ -735,6 +735,44 @@ TEST_F(MainFrameTest, AnExitRefusedAfterAWaitDoesNotCloseTheFrameAtTheLimit) {
     QApplication::setQuitOnLastWindowClosed(true);
 }
 
+// While the exit waits for a window still closing, File > New and Firmware Update open nothing:
+// a window the exit stops may still have a worker holding its ended session's id, which a
+// session started then could be handed. An exit a window refuses offers them again.
+TEST_F(MainFrameTest, NothingOpensAConnectionWhileTheExitWaits) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    CMainFrame frame(texts);
+    frame.show();
+    const int opening[] = {pantegra::kIdFileNew, pantegra::kIdFirmwareUpdate};
+    int ran = 0;
+    for (const int id : opening) {
+        frame.SetCommandHandler(id, [&ran] { ++ran; });
+    }
+    auto* slow = new SlowClosingWindow;
+    slow->ShowInMdiArea(frame.MdiArea(), 1);
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    for (const int id : opening) {
+        EXPECT_FALSE(frame.Command(id)->isEnabled()) << id;
+        frame.Command(id)->trigger();
+    }
+    EXPECT_EQ(ran, 0);
+    uikit::test::SaveScreenshot(&frame, "host_exit_waiting_offers_no_new_connection");
+
+    auto* busy = new uikit::CMdiChild; // its Cancel is disabled: it refuses the next exit
+    auto* cancel = new QPushButton("Cancel", busy);
+    uikit::SetControlId(cancel, uikit::IDCANCEL);
+    cancel->setEnabled(false);
+    busy->ShowInMdiArea(frame.MdiArea(), 2);
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    EXPECT_TRUE(frame.isVisible());
+    for (const int id : opening) {
+        EXPECT_TRUE(frame.Command(id)->isEnabled()) << id;
+        frame.Command(id)->trigger();
+    }
+    EXPECT_EQ(ran, 2);
+    slow->Finish();
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
 // A device window that asks before it closes; while its question is up, `duringQuestion`
 // runs (another window may go meanwhile, as one whose exchange ended).
 class AskingWindow : public uikit::CMdiChild {
