@@ -496,8 +496,9 @@ void CTQ3MDB_MainDialog::OnWrite() {
     WhenBusTakenForChange(Button(kIdWrite)->text(), [this, block = *block, forSerial] {
         const std::uint8_t session = session_;
         RunCommand([this, session, block, forSerial]() -> Continuation {
-            // Another interface may have been put in while the write waited: it is looked at
-            // before anything is sent, and the interface keeps its own serial number.
+            // Another interface may have been put in while the write waited or while a send
+            // went unconfirmed: the interface on the line is looked at before each send, and
+            // keeps its own serial number.
             const UnitWrite end = WriteConfigurationTo(session, block, forSerial);
             if (end.written) {
                 ChangeCompleted();
