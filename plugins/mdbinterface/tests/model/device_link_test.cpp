@@ -186,8 +186,8 @@ TEST_F(SessionTest, AnInterfaceSwappedDuringAWriteIsSentNothing) {
     const MdbInterfaceSim::Record recordA = MdbInterfaceSim::FactoryRecord();
     struct Case {
         const char* name;
-        bool firstSendRefused; // the interface refuses the first send: the write goes on
-        std::size_t pulledAt;  // the exchange of the write, counted from 1
+        std::size_t refusedSends; // the first sends the interface refuses: the write goes on
+        std::size_t pulledAt;     // the exchange of the write, counted from 1
         std::optional<MdbInterfaceSim::Record> next;
         bool tookIt;
         std::optional<std::uint32_t> onLine;
@@ -195,23 +195,27 @@ TEST_F(SessionTest, AnInterfaceSwappedDuringAWriteIsSentNothing) {
         bool written;
     };
     const Case cases[] = {
-        {"the first look lost, another in", false, 1, recordB, false, kB, false, false},
-        {"the first look lost, none in", false, 1, std::nullopt, false, std::nullopt, false, false},
-        {"the send lost, another in", false, 2, recordB, false, kB, true, false},
-        {"the send taken, its reply lost, another in", false, 2, recordB, true, kB, true, false},
-        {"the send lost, none in", false, 2, std::nullopt, false, std::nullopt, true, false},
-        {"the send taken, its reply lost, none in", false, 2, std::nullopt, true, std::nullopt,
+        {"the first look lost, another in", 0, 1, recordB, false, kB, false, false},
+        {"the first look lost, none in", 0, 1, std::nullopt, false, std::nullopt, false, false},
+        {"the send lost, another in", 0, 2, recordB, false, kB, true, false},
+        {"the send taken, its reply lost, another in", 0, 2, recordB, true, kB, true, false},
+        {"the send lost, none in", 0, 2, std::nullopt, false, std::nullopt, true, false},
+        {"the send taken, its reply lost, none in", 0, 2, std::nullopt, true, std::nullopt, true,
+         false},
+        {"the reply lost, the same one still in", 0, 2, recordA, true, kA, true, true},
+        {"the look after a refused send lost, another in", 1, 3, recordB, false, kB, true, false},
+        {"the second send lost, another in", 1, 4, recordB, false, kB, true, false},
+        {"the second send taken, its reply lost, none in", 1, 4, std::nullopt, true, std::nullopt,
          true, false},
-        {"the reply lost, the same one still in", false, 2, recordA, true, kA, true, true},
-        {"the second send lost, another in", true, 4, recordB, false, kB, true, false},
+        // The last send: nothing follows it, so nothing reaches the interface put in after it.
+        {"the last send lost, another in", 2, 6, recordB, false, kA, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         sim.Replug();
         sim.PlugIn(recordA); // a fresh interface A, no writes yet
-        if (c.firstSendRefused) {
-            sim.Slave().Script(MdbInterfaceSim::kWriteBlock, {Reply::Nak()});
-        }
+        sim.Slave().Script(MdbInterfaceSim::kWriteBlock,
+                           std::vector<Reply>(c.refusedSends, Reply::Nak()));
         const std::size_t pulledBefore = sim.Pulled().size();
         sim.PullAt(c.pulledAt, c.next, c.tookIt);
         TQ3ConfigBlock block = FromDeviceOrder(recordA);
