@@ -128,7 +128,15 @@ void CcTalkSlave::OnBytes(const std::uint8_t* data, std::size_t len) {
     }
 }
 
+void CcTalkSlave::SetInterceptor(std::function<bool(CcTalkSlave&, const Request&)> unanswered) {
+    std::lock_guard lock(mutex_);
+    interceptor_ = std::move(unanswered);
+}
+
 Reply CcTalkSlave::Decide(const Request& request) {
+    if (interceptor_ && interceptor_(*this, request)) {
+        return Reply::Silence();
+    }
     if (!anyScript_.empty()) {
         Reply r = std::move(anyScript_.front());
         anyScript_.pop_front();

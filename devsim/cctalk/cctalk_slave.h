@@ -44,6 +44,10 @@ public:
     void SetHandler(std::uint8_t header, Handler handler);
     // Handler for every header that has none of its own (none: such headers go unanswered).
     void SetFallback(Handler handler);
+    // Runs first for every request that reaches the slave, with Mutex() held; a request it
+    // returns true for goes unanswered (no script or handler sees it). A device simulator uses
+    // it to count the exchanges and change what is on the line at one of them.
+    void SetInterceptor(std::function<bool(CcTalkSlave&, const Request&)> unanswered);
     // Replies used, in order, for the next requests with `header`, before its handler.
     void Script(std::uint8_t header, std::vector<Reply> replies);
     // Replies used, in order, for the next requests whatever their header.
@@ -87,6 +91,7 @@ private:
     SlaveModel model_;
     std::map<std::uint8_t, Handler> handlers_;
     Handler fallback_;
+    std::function<bool(CcTalkSlave&, const Request&)> interceptor_;
     std::map<std::uint8_t, std::deque<Reply>> scripts_;
     std::deque<Reply> anyScript_;
     Echo echo_ = Echo::Full;

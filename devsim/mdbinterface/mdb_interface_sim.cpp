@@ -30,7 +30,7 @@ MdbInterfaceSim::Record MdbInterfaceSim::FactoryRecord() {
 }
 
 MdbInterfaceSim::MdbInterfaceSim(const PortsDirectory& ports, const std::string& comName)
-    : slave_(ports, comName, 2), record_(FactoryRecord()) {
+    : slave_(ports, comName, 2), unit_{FactoryRecord(), {}} {
     {
         std::lock_guard lock(slave_.Mutex());
         slave_.Model().productCode = "MDB INT REV 100";
@@ -41,19 +41,57 @@ MdbInterfaceSim::MdbInterfaceSim(const PortsDirectory& ports, const std::string&
         if (r.data.size() != 1 || r.data[0] != 0) {
             return Reply::Nak();
         }
-        return Reply::Ack(std::vector<std::uint8_t>(record_.begin(), record_.end()));
+        return Reply::Ack(std::vector<std::uint8_t>(unit_.record.begin(), unit_.record.end()));
     });
-    slave_.SetHandler(kWriteBlock, [this](CcTalkSlave&, const Request& r) {
-        if (r.data.size() != 1 + kRecordSize || r.data[0] != 0) {
-            return Reply::Nak();
-        }
-        writes_.emplace_back(r.data.begin() + 1, r.data.end());
-        // Data bytes 0..40 are record bytes 1..41; the last data byte is record byte 0.
-        record_[0] = r.data[kRecordSize];
-        std::copy(r.data.begin() + 1, r.data.begin() + kRecordSize, record_.begin() + 1);
-        return Reply::Ack();
-    });
+    slave_.SetHandler(kWriteBlock, [this](CcTalkSlave&, const Request& r) { return Store(r); });
+    slave_.SetInterceptor([this](CcTalkSlave&, const Request& r) { return Intercept(r); });
     slave_.Start();
+}
+
+Reply MdbInterfaceSim::Store(const Request& r) {
+    if (r.data.size() != 1 + kRecordSize || r.data[0] != 0) {
+        return Reply::Nak();
+    }
+    unit_.writes.emplace_back(r.data.begin() + 1, r.data.end());
+    // Data bytes 0..40 are record bytes 1..41; the last data byte is record byte 0.
+    unit_.record[0] = r.data[kRecordSize];
+    std::copy(r.data.begin() + 1, r.data.begin() + kRecordSize, unit_.record.begin() + 1);
+    return Reply::Ack();
+}
+
+bool MdbInterfaceSim::Intercept(const Request& r) {
+    if (pull_ && (!pull_->header || *pull_->header == r.header) && --pull_->countdown == 0) {
+        const Pull pull = *pull_;
+        pull_.reset();
+        if (pull.tookIt && r.header == kWriteBlock) {
+            Store(r);
+        }
+        pulled_.push_back(unit_);
+        if (pull.next) {
+            unit_ = Unit{*pull.next, {}};
+        } else {
+            gone_ = true;
+        }
+        return true;
+    }
+    return gone_;
+}
+
+void MdbInterfaceSim::PlugIn(const Record& record) {
+    std::lock_guard lock(slave_.Mutex());
+    pulled_.push_back(unit_);
+    unit_ = Unit{record, {}};
+}
+
+void MdbInterfaceSim::PullAt(std::size_t nth, std::optional<Record> next, bool tookIt,
+                             std::optional<std::uint8_t> header) {
+    std::lock_guard lock(slave_.Mutex());
+    pull_ = Pull{nth, std::move(next), tookIt, header};
+}
+
+std::vector<MdbInterfaceSim::Unit> MdbInterfaceSim::Pulled() const {
+    std::lock_guard lock(const_cast<CcTalkSlave&>(slave_).Mutex());
+    return pulled_;
 }
 
 MdbInterfaceSim::~MdbInterfaceSim() {
@@ -62,12 +100,12 @@ MdbInterfaceSim::~MdbInterfaceSim() {
 
 MdbInterfaceSim::Record MdbInterfaceSim::GetRecord() const {
     std::lock_guard lock(const_cast<CcTalkSlave&>(slave_).Mutex());
-    return record_;
+    return unit_.record;
 }
 
 void MdbInterfaceSim::SetRecord(const Record& record) {
     std::lock_guard lock(slave_.Mutex());
-    record_ = record;
+    unit_.record = record;
 }
 
 void MdbInterfaceSim::SetProductCode(const std::string& code) {
@@ -77,7 +115,7 @@ void MdbInterfaceSim::SetProductCode(const std::string& code) {
 
 std::vector<std::vector<std::uint8_t>> MdbInterfaceSim::Writes() const {
     std::lock_guard lock(const_cast<CcTalkSlave&>(slave_).Mutex());
-    return writes_;
+    return unit_.writes;
 }
 
 void MdbInterfaceSim::Unplug() {
@@ -87,6 +125,10 @@ void MdbInterfaceSim::Unplug() {
 }
 
 void MdbInterfaceSim::Replug() {
+    {
+        std::lock_guard lock(slave_.Mutex());
+        gone_ = false;
+    }
     {
         std::lock_guard lock(slave_.Device().Mutex());
         slave_.Device().GetFaults().silent = false;

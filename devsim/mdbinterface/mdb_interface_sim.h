@@ -5,13 +5,15 @@
 // byte; the interface stores it back in the order a read returns it.
 //
 // Faults go through the slave's scripts (Slave().Script(header, ...)); Unplug() makes the
-// line dead (no echo, no reply) until Replug().
+// line dead (no echo, no reply) until Replug(). PlugIn() and PullAt() put another interface
+// (another record, with writes of its own) on the line, at once or at a given exchange.
 #pragma once
 
 #include <cctalk/cctalk_slave.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,12 +37,30 @@ public:
 
     cctalk::CcTalkSlave& Slave() { return slave_; }
 
-    // The record as the interface holds it (read order).
+    // One interface: its record and the data bytes of every write of block 0 it took.
+    struct Unit {
+        Record record;
+        std::vector<std::vector<std::uint8_t>> writes;
+    };
+
+    // The record as the interface on the line holds it (read order).
     Record GetRecord() const;
     void SetRecord(const Record& record);
     void SetProductCode(const std::string& code);
-    // The data bytes of every write of block 0 that reached the interface, in order.
+    // The data bytes of every write of block 0 that reached the interface on the line, in order.
     std::vector<std::vector<std::uint8_t>> Writes() const;
+
+    // The interface on the line is taken out and another one, holding `record` and no writes,
+    // is put in its place.
+    void PlugIn(const Record& record);
+    // The interface on the line is taken out while the `nth` request from now on (1: the
+    // next; with `header`, the nth with that header) is on the line: it goes unanswered. With
+    // `tookIt` a write of block 0 was stored before it went (its reply is what got lost). From the
+    // next request on `next` answers, or nothing does when there is none, until Replug.
+    void PullAt(std::size_t nth, std::optional<Record> next, bool tookIt = false,
+                std::optional<std::uint8_t> header = std::nullopt);
+    // The interfaces taken out so far, oldest first, as they were then.
+    std::vector<Unit> Pulled() const;
 
     // Unplugged: the line neither echoes nor answers. Replug: all as before.
     void Unplug();
@@ -51,9 +71,22 @@ public:
     static Record FactoryRecord();
 
 private:
+    // The handler of a write of block 0.
+    cctalk::Reply Store(const cctalk::Request& r);
+    // Runs for every request, the slave's lock held: true when it goes unanswered.
+    bool Intercept(const cctalk::Request& r);
+
     cctalk::CcTalkSlave slave_;
-    Record record_;
-    std::vector<std::vector<std::uint8_t>> writes_;
+    Unit unit_; // the one on the line
+    std::vector<Unit> pulled_;
+    struct Pull {
+        std::size_t countdown;
+        std::optional<Record> next;
+        bool tookIt;
+        std::optional<std::uint8_t> header;
+    };
+    std::optional<Pull> pull_;
+    bool gone_ = false; // pulled out with nothing in its place
 };
 
 } // namespace devsim

@@ -530,6 +530,16 @@ TEST_F(MainFrameTest, WindowMenuAndWindowsDialog) {
     EXPECT_EQ(destroyed, 1);
 }
 
+// A device window whose Cancel is disabled (busy): it refuses to close, and only beeps.
+uikit::CMdiChild* ShowBusyWindow(QMdiArea* area, int instance) {
+    auto* busy = new uikit::CMdiChild;
+    auto* cancel = new QPushButton("Cancel", busy);
+    uikit::SetControlId(cancel, uikit::IDCANCEL);
+    cancel->setEnabled(false);
+    busy->ShowInMdiArea(area, instance);
+    return busy;
+}
+
 // A device window that agrees to close but goes only when the test lets it, as one whose
 // worker is still in the middle of an exchange.
 class SlowClosingWindow : public uikit::CMdiChild {
@@ -718,11 +728,7 @@ TEST_F(MainFrameTest, AnExitRefusedAfterAWaitDoesNotCloseTheFrameAtTheLimit) {
     uikit::test::MessageBoxRecorder boxes;
     frame.Command(pantegra::kIdAppExit)->trigger();
     // A window opened meanwhile refuses the next exit (its Cancel is disabled).
-    auto* busy = new uikit::CMdiChild;
-    auto* cancel = new QPushButton("Cancel", busy);
-    uikit::SetControlId(cancel, uikit::IDCANCEL);
-    cancel->setEnabled(false);
-    busy->ShowInMdiArea(frame.MdiArea(), 2);
+    ShowBusyWindow(frame.MdiArea(), 2);
     frame.Command(pantegra::kIdAppExit)->trigger();
     // Well past the limit, measured by the frame's own timer having had its turn.
     QTimer past;
@@ -732,6 +738,40 @@ TEST_F(MainFrameTest, AnExitRefusedAfterAWaitDoesNotCloseTheFrameAtTheLimit) {
     EXPECT_TRUE(frame.isVisible());
     EXPECT_TRUE(boxes.Boxes().empty());
     stuck->Finish();
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+// While the exit waits for a window still closing, File > New and Firmware Update open nothing:
+// a window the exit stops may still have a worker holding its ended session's id, which a
+// session started then could be handed. An exit a window refuses offers them again.
+TEST_F(MainFrameTest, NothingOpensAConnectionWhileTheExitWaits) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    CMainFrame frame(texts);
+    frame.show();
+    const int opening[] = {pantegra::kIdFileNew, pantegra::kIdFirmwareUpdate};
+    int ran = 0;
+    for (const int id : opening) {
+        frame.SetCommandHandler(id, [&ran] { ++ran; });
+    }
+    auto* slow = new SlowClosingWindow;
+    slow->ShowInMdiArea(frame.MdiArea(), 1);
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    for (const int id : opening) {
+        EXPECT_FALSE(frame.Command(id)->isEnabled()) << id;
+        frame.Command(id)->trigger();
+    }
+    EXPECT_EQ(ran, 0);
+    uikit::test::SaveScreenshot(&frame, "host_exit_waiting_offers_no_new_connection");
+
+    ShowBusyWindow(frame.MdiArea(), 2); // it refuses the next exit
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    EXPECT_TRUE(frame.isVisible());
+    for (const int id : opening) {
+        EXPECT_TRUE(frame.Command(id)->isEnabled()) << id;
+        frame.Command(id)->trigger();
+    }
+    EXPECT_EQ(ran, 2);
+    slow->Finish();
     QApplication::setQuitOnLastWindowClosed(true);
 }
 
@@ -773,11 +813,7 @@ TEST_F(MainFrameTest, AWindowThatRefusesToCloseKeepsTheProgramRunning) {
     CMainFrame frame(texts);
     frame.show();
     // Busy: its Cancel button is disabled, so it only beeps.
-    auto* busy = new uikit::CMdiChild;
-    auto* cancel = new QPushButton("Cancel", busy);
-    uikit::SetControlId(cancel, uikit::IDCANCEL);
-    cancel->setEnabled(false);
-    busy->ShowInMdiArea(frame.MdiArea(), 1);
+    auto* busy = ShowBusyWindow(frame.MdiArea(), 1);
 
     frame.Command(pantegra::kIdAppExit)->trigger();
     EXPECT_TRUE(frame.isVisible());
@@ -785,7 +821,7 @@ TEST_F(MainFrameTest, AWindowThatRefusesToCloseKeepsTheProgramRunning) {
     uikit::test::SaveScreenshot(&frame, "host_exit_refused");
 
     // Closing it later does not finish an exit the user has seen refused.
-    cancel->setEnabled(true);
+    busy->findChild<QPushButton*>()->setEnabled(true);
     busy->RequestClose();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();

@@ -37,6 +37,17 @@ constexpr uikit::StringEntry kEnglish[] = {
     {Id(SupportText::OtherUnitOnLine),
      "Nothing was written: the write was for the device with serial %1, and the device "
      "connected now has serial %2."},
+    {Id(SupportText::NoUnitOnLine),
+     "Nothing was written: the write was for the device with serial %1, and no device answers "
+     "on the line now."},
+    {Id(SupportText::UnconfirmedOtherUnit),
+     "The write for the device with serial %1 was not confirmed, and the device connected now "
+     "has serial %2: nothing more was sent. The device with serial %1 may hold part or all of "
+     "what was sent."},
+    {Id(SupportText::UnconfirmedNoUnit),
+     "The write for the device with serial %1 was not confirmed, and no device answers on the "
+     "line now: nothing more was sent. The device with serial %1 may hold part or all of what "
+     "was sent."},
 };
 
 constexpr uikit::StringEntry kItalian[] = {
@@ -69,6 +80,19 @@ constexpr uikit::StringEntry kItalian[] = {
     {Id(SupportText::OtherUnitOnLine),
      "Non \u00e8 stato scritto nulla: la scrittura era per il dispositivo con numero di serie "
      "%1, e il dispositivo collegato ora ha il numero di serie %2."},
+    {Id(SupportText::NoUnitOnLine),
+     "Non \u00e8 stato scritto nulla: la scrittura era per il dispositivo con numero di serie "
+     "%1, e ora nessun dispositivo risponde sulla linea."},
+    {Id(SupportText::UnconfirmedOtherUnit),
+     "La scrittura per il dispositivo con numero di serie %1 non \u00e8 stata confermata, e il "
+     "dispositivo collegato ora ha il numero di serie %2: non \u00e8 stato inviato altro. Il "
+     "dispositivo con numero di serie %1 pu\u00f2 contenere in parte o del tutto quanto \u00e8 "
+     "stato inviato."},
+    {Id(SupportText::UnconfirmedNoUnit),
+     "La scrittura per il dispositivo con numero di serie %1 non \u00e8 stata confermata, e ora "
+     "nessun dispositivo risponde sulla linea: non \u00e8 stato inviato altro. Il dispositivo "
+     "con numero di serie %1 pu\u00f2 contenere in parte o del tutto quanto \u00e8 stato "
+     "inviato."},
 };
 
 constexpr uikit::ResourceTables kEnglishTables = uikit::MakeResourceTables(kEnglish);

@@ -178,7 +178,33 @@ QAction* CMainFrame::AddCommand(QMenu* menu, int id) {
     return action;
 }
 
+namespace {
+
+// The commands that open a connection (a window's session, a ping, a firmware update).
+constexpr int kOpeningCommands[] = {kIdFileNew, kIdFirmwareUpdate};
+
+bool OpensAConnection(int id) {
+    return std::find(std::begin(kOpeningCommands), std::end(kOpeningCommands), id) !=
+           std::end(kOpeningCommands);
+}
+
+} // namespace
+
+void CMainFrame::OfferOpeningCommands() {
+    for (const int id : kOpeningCommands) {
+        if (QAction* command = Command(id)) {
+            command->setEnabled(!ExitUnderWay());
+        }
+    }
+}
+
 void CMainFrame::RunCommand(int id) {
+    // While the exit waits, a window it stopped may still have a worker that holds the id of
+    // the ccTalk session it ended: a session started now could be handed that id, and the
+    // worker's next exchange would reach the device behind it. Nothing opens a connection then.
+    if (ExitUnderWay() && OpensAConnection(id)) {
+        return;
+    }
     const auto it = handlers_.find(id);
     if (it != handlers_.end() && it->second) {
         const auto handler = it->second; // the handler may replace itself
@@ -597,12 +623,14 @@ bool CMainFrame::CloseChildWindows() {
         const bool agreed = device != nullptr ? device->RequestClose() : sub->close();
         if (!agreed) {
             exitTimer_->stop(); // the exit the user has seen refused is over
+            OfferOpeningCommands();
             return false;
         }
         // A device window still shown is waiting for its workers.
         waiting = waiting || (!sub.isNull() && !sub->isHidden());
     }
     exitPending_ = waiting;
+    OfferOpeningCommands();
     // The exit never waits for ever: the limit runs from the first time it found a window
     // still closing (a window that goes meanwhile asks again, without a new limit).
     if (!waiting) {
@@ -629,6 +657,7 @@ void CMainFrame::OnExitLimit() {
         // exchange, so that the program ends within moments.
         exitStopped_ = true;
         exitPending_ = false;
+        OfferOpeningCommands();
         exitStoppedAt_ = std::chrono::steady_clock::now();
         for (QMdiSubWindow* sub : mdiArea_->subWindowList(QMdiArea::CreationOrder)) {
             auto* child = qobject_cast<uikit::CMdiChild*>(sub->widget());

@@ -13,6 +13,24 @@ constexpr std::size_t kProductCodeLength = 15;
 // A ccTalk reply carries at most 255 data bytes; every reply buffer takes that many.
 constexpr std::size_t kReplyBuffer = 255;
 
+// The serial number of the interface on the line, from its block; nothing when it did not
+// answer.
+std::optional<std::uint32_t> SerialOnLine(std::uint8_t session) {
+    const std::optional<DeviceImage> image = ReadConfiguration(session);
+    if (!image) {
+        return std::nullopt;
+    }
+    return FromDeviceOrder(*image).serialNumber;
+}
+
+// One send of the block, without the library's own repeats of a send that got no answer.
+bool SendOnce(std::uint8_t session, const TQ3ConfigBlock& block) {
+    CCT_ChangeRetries(session, 1);
+    const bool sent = WriteConfiguration(session, block);
+    CCT_ChangeRetries(session, kRetries);
+    return sent;
+}
+
 } // namespace
 
 bool IsInterfaceProductCode(const std::string& code) {
@@ -81,16 +99,31 @@ bool WriteConfiguration(std::uint8_t session, const TQ3ConfigBlock& block) {
 UnitWrite WriteConfigurationTo(std::uint8_t session, TQ3ConfigBlock block,
                                std::optional<std::uint32_t> forSerial) {
     UnitWrite result;
-    const std::optional<DeviceImage> image = ReadConfiguration(session);
-    if (!image) {
+    result.forUnit = forSerial;
+    result.onLine = SerialOnLine(session);
+    if (!result.onLine) {
         return result;
     }
-    result.onLine = FromDeviceOrder(*image).serialNumber;
-    if (forSerial && *result.onLine != *forSerial) {
-        return result;
+    if (!result.forUnit) {
+        result.forUnit = result.onLine;
     }
-    block.serialNumber = *result.onLine;
-    result.written = WriteConfiguration(session, block);
+    block.serialNumber = *result.forUnit;
+    // The library would repeat a send that got no answer on its own, to whatever interface has
+    // been put in meanwhile: the sends go one at a time, and the interface on the line is asked
+    // who it is before each.
+    for (std::uint8_t attempt = 0; attempt < kRetries; ++attempt) {
+        if (attempt > 0) {
+            result.onLine = SerialOnLine(session);
+        }
+        if (result.onLine != result.forUnit) {
+            return result;
+        }
+        if (SendOnce(session, block)) {
+            result.written = true;
+            return result;
+        }
+        result.unconfirmed = true;
+    }
     return result;
 }
 

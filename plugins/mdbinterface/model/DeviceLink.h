@@ -43,15 +43,21 @@ bool WriteConfiguration(std::uint8_t session, const TQ3ConfigBlock& block);
 
 // How a write meant for one interface ended.
 struct UnitWrite {
-    // The serial number of the interface on the line, read just before anything was sent;
-    // nothing when it could not be read (and then nothing was sent).
+    // The interface the block was for: the one named, else the first one found on the line.
+    std::optional<std::uint32_t> forUnit;
+    // The serial number of the interface on the line, read last before a send or after the
+    // write ended; nothing when it could not be read.
     std::optional<std::uint32_t> onLine;
+    // A send of the block got no confirmation: the interface it was for may hold it.
+    bool unconfirmed = false;
     bool written = false; // the interface took the block
 };
 
 // Another interface may have been put in since the window identified the one `block` is for
-// (`forSerial`; any when nothing): which one is on the line is read first, and the block goes
-// only to that one, with the interface's own serial number.
+// (`forSerial`; the one on the line when nothing): which one is on the line is read before
+// the first send and again before each repeat of a send that was not confirmed, and the block
+// goes only to that one, with its own serial number. Another interface, or none, ends the
+// write there.
 UnitWrite WriteConfigurationTo(std::uint8_t session, TQ3ConfigBlock block,
                                std::optional<std::uint32_t> forSerial);
 

@@ -496,15 +496,16 @@ void CTQ3MDB_MainDialog::OnWrite() {
     WhenBusTakenForChange(Button(kIdWrite)->text(), [this, block = *block, forSerial] {
         const std::uint8_t session = session_;
         RunCommand([this, session, block, forSerial]() -> Continuation {
-            // Another interface may have been put in while the write waited: it is looked at
-            // before anything is sent, and the interface keeps its own serial number.
-            UnitWrite end = WriteConfigurationTo(session, block, forSerial);
+            // Another interface may have been put in while the write waited or while a send
+            // went unconfirmed: the interface on the line is looked at before each send, and
+            // keeps its own serial number.
+            const UnitWrite end = WriteConfigurationTo(session, block, forSerial);
             if (end.written) {
                 ChangeCompleted();
             }
-            return [this, end, block, forSerial] {
-                if (end.onLine && forSerial && *end.onLine != *forSerial) {
-                    EndWriteToOtherUnit(block, *forSerial, *end.onLine);
+            return [this, end, block] {
+                if (!end.written && end.forUnit && end.onLine != end.forUnit) {
+                    EndWriteToOtherUnit(block, UnitLostText(end));
                     return;
                 }
                 const bool written = end.written;
@@ -541,15 +542,24 @@ void CTQ3MDB_MainDialog::OnWrite() {
     });
 }
 
-void CTQ3MDB_MainDialog::EndWriteToOtherUnit(const TQ3ConfigBlock& block, std::uint32_t forSerial,
-                                             std::uint32_t onLine) {
-    // Nothing was sent: the controls keep what was typed, and the interface on the line is read
-    // again (offered over the edits as the other interface it is).
-    uikit::MessageBox(this,
-                      pluginsupport::SupportString(pluginsupport::SupportText::OtherUnitOnLine)
-                          .arg(forSerial)
-                          .arg(onLine),
-                      uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+QString CTQ3MDB_MainDialog::UnitLostText(const UnitWrite& end) {
+    using pluginsupport::SupportText;
+    const std::uint32_t forUnit = end.forUnit.value_or(0);
+    if (end.onLine) {
+        return pluginsupport::SupportString(end.unconfirmed ? SupportText::UnconfirmedOtherUnit
+                                                            : SupportText::OtherUnitOnLine)
+            .arg(forUnit)
+            .arg(*end.onLine);
+    }
+    return pluginsupport::SupportString(end.unconfirmed ? SupportText::UnconfirmedNoUnit
+                                                        : SupportText::NoUnitOnLine)
+        .arg(forUnit);
+}
+
+void CTQ3MDB_MainDialog::EndWriteToOtherUnit(const TQ3ConfigBlock& block, const QString& said) {
+    // Nothing more was sent: the controls keep what was typed, and the interface on the line is
+    // read again (offered over the edits as the other interface it is).
+    uikit::MessageBox(this, said, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
     if (IsClosing()) {
         return; // the controls stay grey
     }

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "model/ConfigBlock.h"
+#include "model/DeviceLink.h"
 #include "model/MoneyRules.h"
 #include "pluginsupport_ui/DeviceWindow.h"
 
@@ -125,9 +126,12 @@ private:
     bool CoinChangesAccepted(const TQ3ConfigBlock& block, std::uint32_t action);
     // A coin cell the user left: its value as Write would send it (whole base values).
     void ShowCoinAsWritten(int row);
-    // A write found another interface than the one it was for on the line, and sent nothing.
-    void EndWriteToOtherUnit(const TQ3ConfigBlock& block, std::uint32_t forSerial,
-                             std::uint32_t onLine);
+    // A write found another interface than the one it was for on the line, or none, and sent
+    // nothing more: the user is told `said`.
+    void EndWriteToOtherUnit(const TQ3ConfigBlock& block, const QString& said);
+    // What the user hears of such a write: the interface it was for, the one on the line (or
+    // none), and whether the first may hold what was sent.
+    static QString UnitLostText(const UnitWrite& end);
     static void OnCoinEdited(void* window, int row, int col);
 
     TQ3ConfigBlock block_;

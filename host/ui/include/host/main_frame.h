@@ -32,7 +32,7 @@ class QToolBar;
 namespace uikit {
 class CMdiChild;
 class CResourceModule;
-}
+} // namespace uikit
 namespace platform {
 class CVolumeWatcher;
 }
@@ -183,6 +183,10 @@ private:
     void RestoreUserToolBars();
     // Asks every window of the MDI area to close; true when none is left.
     bool CloseChildWindows();
+    // True while the exit waits for the windows (and once it has stopped them).
+    bool ExitUnderWay() const { return exitPending_ || exitStopped_; }
+    // The commands that open a connection are offered only while no exit is under way.
+    void OfferOpeningCommands();
     void OnChildWindowGone();
     void PlaceRestoredFrame();
 

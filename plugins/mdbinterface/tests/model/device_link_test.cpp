@@ -172,3 +172,70 @@ TEST_F(SessionTest, AWriteForOneInterfaceReachesOnlyThatOne) {
         EXPECT_EQ(writes, c.written ? 1u : 0u) << c.name;
     }
 }
+
+// The interface is taken out while one exchange of the write is on the line (that exchange
+// goes unanswered; it may have stored the block first) and another one, or none, takes its
+// place: whatever follows never reaches the other interface, and the result names the
+// interface the block was for, the one on the line, and whether a send went unconfirmed.
+TEST_F(SessionTest, AnInterfaceSwappedDuringAWriteIsSentNothing) {
+    constexpr std::uint32_t kA = 0x12345; // the simulator's own serial
+    constexpr std::uint32_t kB = 0x54321;
+    TQ3ConfigBlock other = FromDeviceOrder(MdbInterfaceSim::FactoryRecord());
+    other.serialNumber = kB;
+    const MdbInterfaceSim::Record recordB = ToDeviceOrder(other);
+    const MdbInterfaceSim::Record recordA = MdbInterfaceSim::FactoryRecord();
+    struct Case {
+        const char* name;
+        std::size_t refusedSends; // the first sends the interface refuses: the write goes on
+        std::size_t pulledAt;     // the exchange of the write, counted from 1
+        std::optional<MdbInterfaceSim::Record> next;
+        bool tookIt;
+        std::optional<std::uint32_t> onLine;
+        bool unconfirmed;
+        bool written;
+    };
+    const Case cases[] = {
+        {"the first look lost, another in", 0, 1, recordB, false, kB, false, false},
+        {"the first look lost, none in", 0, 1, std::nullopt, false, std::nullopt, false, false},
+        {"the send lost, another in", 0, 2, recordB, false, kB, true, false},
+        {"the send taken, its reply lost, another in", 0, 2, recordB, true, kB, true, false},
+        {"the send lost, none in", 0, 2, std::nullopt, false, std::nullopt, true, false},
+        {"the send taken, its reply lost, none in", 0, 2, std::nullopt, true, std::nullopt, true,
+         false},
+        {"the reply lost, the same one still in", 0, 2, recordA, true, kA, true, true},
+        {"the look after a refused send lost, another in", 1, 3, recordB, false, kB, true, false},
+        {"the second send lost, another in", 1, 4, recordB, false, kB, true, false},
+        {"the second send taken, its reply lost, none in", 1, 4, std::nullopt, true, std::nullopt,
+         true, false},
+        // The last send: nothing follows it, so nothing reaches the interface put in after it.
+        {"the last send lost, another in", 2, 6, recordB, false, kA, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Replug();
+        sim.PlugIn(recordA); // a fresh interface A, no writes yet
+        sim.Slave().Script(MdbInterfaceSim::kWriteBlock,
+                           std::vector<Reply>(c.refusedSends, Reply::Nak()));
+        const std::size_t pulledBefore = sim.Pulled().size();
+        sim.PullAt(c.pulledAt, c.next, c.tookIt);
+        TQ3ConfigBlock block = FromDeviceOrder(recordA);
+        block.currencyCode = 0x1756;
+        const UnitWrite end = WriteConfigurationTo(session, block, kA);
+        EXPECT_EQ(end.forUnit, std::optional<std::uint32_t>(kA));
+        EXPECT_EQ(end.onLine, c.onLine);
+        EXPECT_EQ(end.unconfirmed, c.unconfirmed);
+        EXPECT_EQ(end.written, c.written);
+        // The interface taken out holds at most what it took before it went.
+        const std::vector<MdbInterfaceSim::Unit> pulled = sim.Pulled();
+        EXPECT_EQ(pulled.size(), pulledBefore + 1) << "the write ended before the exchange";
+        if (pulled.size() == pulledBefore + 1) {
+            EXPECT_EQ(pulled.back().writes.size(), c.tookIt ? 1u : 0u);
+        }
+        // The one in its place got nothing unless it is the same interface.
+        if (c.next && c.next != recordA) {
+            EXPECT_TRUE(sim.Writes().empty())
+                << "the other interface took " << sim.Writes().size() << " writes";
+            EXPECT_EQ(sim.GetRecord(), recordB);
+        }
+    }
+}

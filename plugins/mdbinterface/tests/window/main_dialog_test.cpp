@@ -861,4 +861,84 @@ TEST_F(MainDialogTest, AWriteTheInterfaceTookWholeDespiteTheExitsStopIsNotNamed)
     EXPECT_EQ(released.calls, 1);
 }
 
+// Another interface (serial 344865) takes the place of the one the write is for (74565) at
+// the question before it, or while a send of the block is on the line and goes unanswered
+// (the one taken out may have stored it), or none does: nothing more is sent, the other
+// interface gets nothing, and the user hears which interface the write was for, which one
+// is on the line, and whether the first may hold the block.
+TEST_F(MainDialogTest, AnInterfaceSwappedDuringAWriteGetsNothingAndTheUserIsTold) {
+    TQ3ConfigBlock other = FromDeviceOrder(MdbInterfaceSim::FactoryRecord());
+    other.serialNumber = 0x54321;
+    const MdbInterfaceSim::Record recordB = ToDeviceOrder(other);
+    const QString sentToOther =
+        "The write for the device with serial 74565 was not confirmed, and the device connected "
+        "now has serial 344865: nothing more was sent. The device with serial 74565 may hold "
+        "part or all of what was sent.";
+    struct Case {
+        const char* name;
+        bool atQuestion; // else while the first send is on the line
+        std::optional<MdbInterfaceSim::Record> next;
+        bool tookIt;
+        QString said;
+    };
+    const Case cases[] = {
+        {"at_question", true, recordB, false,
+         "Nothing was written: the write was for the device with serial 74565, and the device "
+         "connected now has serial 344865."},
+        {"send_lost_other_in", false, recordB, false, sentToOther},
+        {"send_taken_other_in", false, recordB, true, sentToOther},
+        {"send_lost_none_in", false, std::nullopt, false,
+         "The write for the device with serial 74565 was not confirmed, and no device answers "
+         "on the line now: nothing more was sent. The device with serial 74565 may hold part or "
+         "all of what was sent."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Replug();
+        sim.PlugIn(MdbInterfaceSim::FactoryRecord());
+        Open();
+        boxes.Clear();
+        std::vector<QString> texts;
+        const uikit::MessageBoxHook previous =
+            uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& r) {
+                texts.push_back(r.text);
+                if (texts.size() == 1 && c.atQuestion) {
+                    sim.PlugIn(recordB); // swapped while the question is up
+                    return uikit::IDYES;
+                }
+                if (texts.size() == 1 || (texts.size() == 2 && c.atQuestion)) {
+                    uikit::test::SaveScreenshot(window,
+                                                QStringLiteral("mdbinterface_swapped_") + c.name);
+                    return uikit::IDOK;
+                }
+                return uikit::IDNO; // the edits stay over the other interface's values
+            });
+        if (c.atQuestion) {
+            window->BaseValueEdit()->setText("0.10"); // the coin question comes first
+        } else {
+            SetCell(1, "1.25");
+            sim.PullAt(1, c.next, c.tookIt, MdbInterfaceSim::kWriteBlock);
+        }
+        window->Button(kIdWrite)->click();
+        const std::size_t told = c.atQuestion ? 2 : 1;
+        const bool settled = WaitFor(
+            [&] { return Writes() > 0 || (texts.size() >= told && !window->CommandRunning()); });
+        uikit::SetMessageBoxHook(previous);
+        ASSERT_TRUE(settled);
+        EXPECT_EQ(Writes(), 0u) << "the interface on the line took a write meant for another";
+        if (c.next) {
+            EXPECT_EQ(sim.GetRecord(), *c.next);
+        }
+        ASSERT_GE(texts.size(), told);
+        EXPECT_EQ(texts[told - 1], c.said) << texts[told - 1].toStdString();
+        const std::vector<MdbInterfaceSim::Unit> pulled = sim.Pulled();
+        if (!c.atQuestion && c.next) {
+            EXPECT_EQ(pulled.back().writes.size(), c.tookIt ? 1u : 0u);
+        }
+        sim.Replug();
+        ASSERT_TRUE(WaitFor([&] { return window->Button(kIdCancel)->isEnabled(); }));
+        Close();
+    }
+}
+
 } // namespace

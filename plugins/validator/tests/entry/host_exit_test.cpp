@@ -168,4 +168,56 @@ TEST_F(HostExitDuringUpload, AnUploadTheDeviceTookWholeIsNotNamed) {
     }
 }
 
+// Once the exit has stopped the window, its upload's worker still holds the session's id for
+// the exchange on the line. File > New and Firmware Update opened then would start a session
+// that can be handed that id, and the upload's next block would reach the device behind it:
+// while the exit waits, neither opens anything.
+TEST_F(HostExitDuringUpload, NothingOpensAConnectionWhileTheExitWaits) {
+    devsim::validator::ValidatorSim other{ports, "COM4",
+                                          *devsim::validator::FindValidatorPreset("validator")};
+    validator_test::ReleaseCounter otherReleased;
+    std::vector<QPointer<CQV7MainDialog>> opened;
+    int asked = 0;
+    frame.SetCommandHandler(pantegra::kIdFileNew, [&] {
+        ++asked;
+        const auto before = frame.findChildren<CQV7MainDialog*>().size();
+        Device_StartDialog(&frame, 3, &validator_test::ReleaseCounter::Callback, &otherReleased, 2);
+        const auto windows = frame.findChildren<CQV7MainDialog*>();
+        if (windows.size() > before) {
+            opened.emplace_back(windows.last());
+        }
+    });
+    frame.SetCommandHandler(pantegra::kIdFirmwareUpdate, [&] { ++asked; });
+    CQV7_ChannelsDialog* page = Open();
+    ASSERT_NE(page, nullptr);
+    ChooseNrxFile();
+    sim.Slave().HoldReply(kDataBlock, 3);
+    qobject_cast<QPushButton*>(page->Control(qv4hd::channels_page::kUploadNrx))->click();
+    ASSERT_TRUE(WaitFor([&] { return sim.Slave().ReplyHeld(); })) << "the upload never began";
+    frame.SetExitLimit(std::chrono::milliseconds(0));
+    frame.Command(pantegra::kIdAppExit)->trigger();
+    ASSERT_TRUE(WaitFor([&] { return window->Link().Session() == qv4hd::kNoSession; }))
+        << "the exit never stopped the window";
+    frame.Command(pantegra::kIdFileNew)->trigger();
+    frame.Command(pantegra::kIdFirmwareUpdate)->trigger();
+    EXPECT_EQ(asked, 0) << "a command that opens a connection ran while the exit waited";
+    for (const QPointer<CQV7MainDialog>& w : opened) {
+        // The window opened meanwhile has started its session before the upload goes on.
+        ASSERT_TRUE(
+            WaitFor([&] { return w.isNull() || w->Link().Session() != qv4hd::kNoSession; }));
+    }
+    sim.Slave().ReleaseHeld();
+    ASSERT_TRUE(WaitFor([&] { return !frame.isVisible(); })) << "the program never ended";
+    {
+        std::lock_guard lock(other.Slave().Mutex());
+        EXPECT_EQ(other.Slave().RequestCount(kDataBlock), 0u)
+            << "the stopped upload's blocks reached the device of a window opened meanwhile";
+    }
+    for (const QPointer<CQV7MainDialog>& w : opened) {
+        if (!w.isNull()) {
+            delete w->SubWindow();
+        }
+    }
+}
+
 } // namespace

@@ -25,6 +25,9 @@ enum class SupportText : std::uint32_t {
     ReadOtherUnitQuestion,   // whether to read that other unit over edits not written
     AskWriteToOtherUnit,     // %1 the pages' unit, %2 the unit a write would reach
     OtherUnitOnLine,         // %1 the unit a write was for, %2 the one found: nothing written
+    NoUnitOnLine,            // %1 the unit a write was for, none answers: nothing written
+    UnconfirmedOtherUnit,    // %1 the unit an unconfirmed write was for, %2 the one found now
+    UnconfirmedNoUnit,       // %1 the unit an unconfirmed write was for, none answers now
 };
 
 QString SupportString(SupportText id);
