@@ -43,6 +43,8 @@ struct KeyCommandResult {
     std::uint32_t textId = 0;
     std::optional<KeyRefusal> refusal;
     bool restoredMeaningless = false; // "Restoring meaningless Key privilege!"
+    // kIdsKeyOtherMayBeWritten: the other key's serial (its %2).
+    std::optional<std::uint32_t> otherSerial;
 };
 
 // With the token held: 0 while the model shows the key `serial` unlocked, else why not
@@ -118,11 +120,14 @@ public:
             OtherKey,     // the key in the field is not the one the overwrite was asked for, or
                           // the key read left the field before its first bank: `serial`
             KeyLeft,      // the key left the field while its banks were written: `serial`
+                          // (and `other`, the key then seen in its place, may be written too)
+            Unconfirmed,  // every bank went out, but the key did not read back as written
             AskOverwrite, // it holds money: nothing written, the user is asked first
         };
         End end = End::ReadError;
         std::uint32_t serial = 0;                 // the key read in the field
         Privilege privilege = Privilege::Unknown; // its privilege, for the question
+        std::optional<std::uint32_t> other;       // KeyLeft: another key seen in the field
     };
     // Key k's whole turn as one write: the key in the field is read and, unless it holds money
     // (then nothing is written and the user is asked), key k is written onto it. With

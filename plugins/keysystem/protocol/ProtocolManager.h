@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class CRS232Handler;
 class CTransponderBanks;
@@ -97,9 +98,16 @@ struct KeyWriteOutcome {
         Written,
         Failed,  // an exchange failed with the key still in the field, or the reader went silent
         KeyLeft, // the key left the field (another key, or none, came): nothing more was written
+        // Every bank went out, but the key in the field, carrying the serial asked for, did not
+        // read back as written: that key may be partly written, or be another key that was put
+        // in and took the serial with the bank that carries it.
+        Unconfirmed,
     };
     End end = End::Failed;
     bool sent = false; // a bank (legacy: a half bank) was sent to the key
+    // KeyLeft after a bank went out: the serial of the other key then seen in the field, which
+    // may have been written.
+    std::optional<std::uint32_t> otherKey;
 };
 
 class CProtocolManager {
