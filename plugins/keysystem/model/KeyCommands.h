@@ -35,8 +35,9 @@ struct KeyOrder {
 
 // How a key command ended: the outcome line's text on success, the error message otherwise.
 // `sent` false: nothing reached the reader (a refusal: `textId`, or a typed value the image
-// cannot take, `refusal`). `textId` kIdsKeyNotInField, kIdsKeyLockedAgain, kIdsReaderNoAnswer
-// and kIdsKeyLeftDuringWrite take the serial.
+// cannot take, `refusal`). `textId` kIdsKeyNotInField, kIdsKeyLockedAgain, kIdsReaderNoAnswer,
+// kIdsKeyLeftDuringWrite and kIdsKeyWriteUnconfirmed take the serial; kIdsKeyOtherMayBeWritten
+// the serial and `otherSerial`.
 struct KeyCommandResult {
     bool ok = false;
     bool sent = false;
@@ -55,10 +56,10 @@ std::uint32_t KeyAskedAboutRefusal(const CKeyPageModel& key, std::uint32_t seria
 // why not (kIdsKeyNotInField: another key, or none; kIdsReaderNoAnswer: the reader did not
 // answer). The model is not touched.
 std::uint32_t FieldKeyRefusal(CProtocolManager& manager, std::uint32_t serial);
-// The text that ends a key write bound to the key `serial` (kIdsKeyNotInField and
-// kIdsKeyLeftDuringWrite take the serial): `written` on success, `failed` when an exchange
-// failed with the key in place, kIdsReaderNoAnswer when the reader did not answer before
-// anything was sent.
+// The text that ends a key write bound to the key `serial` (kIdsKeyNotInField,
+// kIdsKeyLeftDuringWrite and kIdsKeyWriteUnconfirmed take the serial; kIdsKeyOtherMayBeWritten
+// the other key's too): `written` on success, `failed` when an exchange failed with the key in
+// place, kIdsReaderNoAnswer when the reader did not answer before anything was sent.
 std::uint32_t KeyWriteText(const KeyWriteOutcome& outcome, std::uint32_t written,
                            std::uint32_t failed);
 
