@@ -69,6 +69,13 @@ void LegacyReaderMemory::Initialise() {
     }
 }
 
+void LegacyReaderMemory::CountTowardsSwap(KeySwap::After event) {
+    if (keySwap && keySwap->after == event && --keySwap->count <= 0) {
+        key = keySwap->next;
+        keySwap.reset();
+    }
+}
+
 int LegacyReaderMemory::ApplyConfigurationKey() {
     if (!key) {
         return -1;
@@ -203,10 +210,7 @@ std::optional<Bytes> LegacyReaderMemory::Execute(const LegacyCommandInfo& info,
         {
             Bytes bank((*key)[params[0]].begin(), (*key)[params[0]].end());
             ++keyReads;
-            if (keySwap && keySwap->onReads && --keySwap->writes <= 0) {
-                key = keySwap->next;
-                keySwap.reset();
-            }
+            CountTowardsSwap(KeySwap::After::Reads);
             return bank;
         }
     case LegacyAction::WriteHalf: {
@@ -221,10 +225,7 @@ std::optional<Bytes> LegacyReaderMemory::Execute(const LegacyCommandInfo& info,
             bytes[0] ^= 0xFF;
         }
         std::copy(bytes.begin(), bytes.end(), (*key)[half / 2].begin() + 8 * (half % 2));
-        if (keySwap && !keySwap->onReads && --keySwap->writes <= 0) {
-            key = keySwap->next;
-            keySwap.reset();
-        }
+        CountTowardsSwap(KeySwap::After::Writes);
         return done;
     }
     case LegacyAction::InitialiseKey:

@@ -57,13 +57,20 @@ public:
     int initialisations = 0;
     // Half-bank writes still to be stored wrongly, by half number.
     std::map<int, int> spoiledHalves;
-    // A key swapped by hand during a write: once `writes` more half-bank writes have been
-    // stored, the field holds `next` (none: the key was taken out).
+    // A key swapped by hand during a write: once `count` more events of its kind have been
+    // carried out, the field holds `next` (none: the key was taken out).
     struct KeySwap {
-        int writes = 0; // stored half-bank writes, or with `onReads` bank reads
+        enum class After {
+            Writes,    // stored half-bank writes
+            Reads,     // bank reads answered
+            Exchanges, // exchanges of any command carried out (CountExchange)
+        };
+        int count = 0;
         std::optional<KeyBanks> next;
-        bool onReads = false;
+        After after = After::Writes;
     };
+    // Notes one event of that kind; the swap counted in it happens at its last.
+    void CountTowardsSwap(KeySwap::After event);
     int keyReads = 0; // bank reads answered
     std::optional<KeySwap> keySwap;
 

@@ -115,6 +115,7 @@ LegacyReaderSim::Answer LegacyReaderSim::Step(std::uint8_t byte) {
 
 std::optional<LegacyReaderSim::Bytes> LegacyReaderSim::Complete() {
     std::optional<Bytes> data = memory_.Execute(*current_, params_);
+    memory_.CountTowardsSwap(LegacyReaderMemory::KeySwap::After::Exchanges);
     const int command = current_->code;
     if (!data || TakeFault(LegacyFault::Silence, command, true)) {
         return std::nullopt;
@@ -315,9 +316,16 @@ void LegacyReaderSim::SwapKeyAfterWrites(int writes, const std::optional<KeyBank
     memory_.keySwap = LegacyReaderMemory::KeySwap{writes, next};
 }
 
+void LegacyReaderSim::SwapKeyAfterExchanges(int exchanges, const std::optional<KeyBanks>& next) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    memory_.keySwap =
+        LegacyReaderMemory::KeySwap{exchanges, next, LegacyReaderMemory::KeySwap::After::Exchanges};
+}
+
 void LegacyReaderSim::SwapKeyAfterReads(int reads, const std::optional<KeyBanks>& next) {
     std::lock_guard<std::mutex> lock(mutex_);
-    memory_.keySwap = LegacyReaderMemory::KeySwap{reads, next, /*onReads=*/true};
+    memory_.keySwap =
+        LegacyReaderMemory::KeySwap{reads, next, LegacyReaderMemory::KeySwap::After::Reads};
 }
 
 int LegacyReaderSim::KeyReads() const {

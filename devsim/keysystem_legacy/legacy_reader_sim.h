@@ -101,6 +101,9 @@ public:
     // of the key and a write onto it); KeyReads counts the bank reads answered so far.
     void SwapKeyAfterReads(int reads, const std::optional<KeyBanks>& next);
     int KeyReads() const;
+    // The same once `exchanges` more exchanges of any command have been carried out (their
+    // replies computed), so that a test can swap the key after each exchange of a command.
+    void SwapKeyAfterExchanges(int exchanges, const std::optional<KeyBanks>& next);
     std::optional<LegacyReaderMemory::KeyInitialisation> LastKeyInitialisation() const;
     int Initialisations() const;
     // Test support: runs the configuration records of the key in the field (banks 3 to 7)

@@ -210,6 +210,8 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
             replyHeld_ = true;
         }
         NoteNewCommands();
+        // After the request and the command it started: the swap falls between two requests.
+        CountTowardsSwap(KeySwap::After::Requests);
     }
     {
         std::unique_lock<std::mutex> hold(mutex_);
@@ -425,10 +427,7 @@ std::uint16_t ModbusReaderSim::Execute(Command command) {
             data[k] = BigEndian16((*key_)[bank].data() + 2 * k);
         }
         ++keyReads_;
-        if (keySwap_ && keySwap_->onReads && --keySwap_->writes <= 0) {
-            key_ = keySwap_->next;
-            keySwap_.reset();
-        }
+        CountTowardsSwap(KeySwap::After::Reads);
         return kResultDone;
     case Command::WriteBank:
         if (!key_ || bank > 7) {
@@ -438,10 +437,7 @@ std::uint16_t ModbusReaderSim::Execute(Command command) {
             (*key_)[bank][2 * k] = static_cast<std::uint8_t>(data[k] >> 8);
             (*key_)[bank][2 * k + 1] = static_cast<std::uint8_t>(data[k] & 0xFF);
         }
-        if (keySwap_ && !keySwap_->onReads && --keySwap_->writes <= 0) {
-            key_ = keySwap_->next;
-            keySwap_.reset();
-        }
+        CountTowardsSwap(KeySwap::After::Writes);
         return kResultDone;
     default:
         break;
@@ -589,6 +585,13 @@ void ModbusReaderSim::RemoveKey() {
     key_.reset();
 }
 
+void ModbusReaderSim::CountTowardsSwap(KeySwap::After event) {
+    if (keySwap_ && keySwap_->after == event && --keySwap_->count <= 0) {
+        key_ = keySwap_->next;
+        keySwap_.reset();
+    }
+}
+
 void ModbusReaderSim::SwapKeyAfterWrites(int writes,
                                          const std::optional<std::array<Bank, 8>>& next) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -597,7 +600,13 @@ void ModbusReaderSim::SwapKeyAfterWrites(int writes,
 
 void ModbusReaderSim::SwapKeyAfterReads(int reads, const std::optional<std::array<Bank, 8>>& next) {
     std::lock_guard<std::mutex> lock(mutex_);
-    keySwap_ = KeySwap{reads, next, /*onReads=*/true};
+    keySwap_ = KeySwap{reads, next, KeySwap::After::Reads};
+}
+
+void ModbusReaderSim::SwapKeyAfterRequests(int requests,
+                                           const std::optional<std::array<Bank, 8>>& next) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    keySwap_ = KeySwap{requests, next, KeySwap::After::Requests};
 }
 
 int ModbusReaderSim::KeyReads() const {

@@ -106,6 +106,10 @@ public:
     // of the key and a write onto it); KeyReads counts the bank reads answered so far.
     void SwapKeyAfterReads(int reads, const std::optional<std::array<Bank, 8>>& next);
     int KeyReads() const;
+    // The same once `requests` more requests of any kind have been answered (the swap follows
+    // the reply to the last of them), so that a test can swap the key after each exchange of a
+    // command.
+    void SwapKeyAfterRequests(int requests, const std::optional<std::array<Bank, 8>>& next);
     // A line typed for this reader on devsim's standard input: "key NAME" puts a demo key into
     // the field, "nokey" takes it out, "refuse read|write FIRST[-LAST]" refuses those
     // addresses (RefuseAccess), "refuse none" takes every refusal back. The answer to print;
@@ -204,12 +208,19 @@ private:
     std::map<std::uint16_t, int> commandCounts_;
     std::optional<std::array<Bank, 8>> key_;
     struct KeySwap {
-        int writes = 0; // bank writes, or with `onReads` bank reads
+        enum class After {
+            Writes,   // bank writes stored
+            Reads,    // bank reads answered
+            Requests, // requests of any kind answered
+        };
+        int count = 0;
         std::optional<std::array<Bank, 8>> next;
-        bool onReads = false;
+        After after = After::Writes;
     };
     int keyReads_ = 0;
     std::optional<KeySwap> keySwap_;
+    // Notes one event of that kind (mutex_ held); the swap counted in it happens at its last.
+    void CountTowardsSwap(KeySwap::After event);
     std::vector<std::uint32_t> blackList_;
     std::size_t blackListCapacity_ = kBlackListCapacity;
     std::array<std::uint8_t, 6> clock_{0, 0, 12, 1, 1, 26};

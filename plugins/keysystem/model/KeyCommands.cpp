@@ -58,8 +58,14 @@ std::uint32_t KeyWriteText(const KeyWriteOutcome& outcome, std::uint32_t written
     case KeyWriteOutcome::End::Written:
         return written;
     case KeyWriteOutcome::End::KeyLeft:
-        // Before its first bank the key was never written to.
-        return outcome.sent ? kIdsKeyLeftDuringWrite : kIdsKeyNotInField;
+        // Before its first bank the key was never written to; after it, a key seen in its
+        // place may have been.
+        if (!outcome.sent) {
+            return kIdsKeyNotInField;
+        }
+        return outcome.otherKey ? kIdsKeyOtherMayBeWritten : kIdsKeyLeftDuringWrite;
+    case KeyWriteOutcome::End::Unconfirmed:
+        return kIdsKeyWriteUnconfirmed;
     case KeyWriteOutcome::End::Failed:
         break;
     }
@@ -107,6 +113,7 @@ KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, co
     key.SetEraseInProgress(false);
     result.ok = outcome.end == KeyWriteOutcome::End::Written;
     result.sent = outcome.sent;
+    result.otherSerial = outcome.otherKey;
     result.textId = KeyWriteText(outcome, erase ? kIdsOutcomeKeyErased : kIdsOutcomeKeyWritten,
                                  kIdsKeyWriteError);
     return result;
@@ -190,6 +197,10 @@ CConfigKeyRun::Turn CConfigKeyRun::WriteFieldKey(CProtocolManager& manager, CKey
         case KeyWriteOutcome::End::KeyLeft:
             // Gone before its first bank, the key read for the turn was never written to.
             turn.end = outcome.sent ? Turn::End::KeyLeft : Turn::End::OtherKey;
+            turn.other = outcome.otherKey;
+            break;
+        case KeyWriteOutcome::End::Unconfirmed:
+            turn.end = Turn::End::Unconfirmed;
             break;
         case KeyWriteOutcome::End::Failed:
             turn.end = Turn::End::WriteError;

@@ -35,14 +35,17 @@ struct KeyOrder {
 
 // How a key command ended: the outcome line's text on success, the error message otherwise.
 // `sent` false: nothing reached the reader (a refusal: `textId`, or a typed value the image
-// cannot take, `refusal`). `textId` kIdsKeyNotInField, kIdsKeyLockedAgain, kIdsReaderNoAnswer
-// and kIdsKeyLeftDuringWrite take the serial.
+// cannot take, `refusal`). `textId` kIdsKeyNotInField, kIdsKeyLockedAgain, kIdsReaderNoAnswer,
+// kIdsKeyLeftDuringWrite and kIdsKeyWriteUnconfirmed take the serial; kIdsKeyOtherMayBeWritten
+// the serial and `otherSerial`.
 struct KeyCommandResult {
     bool ok = false;
     bool sent = false;
     std::uint32_t textId = 0;
     std::optional<KeyRefusal> refusal;
     bool restoredMeaningless = false; // "Restoring meaningless Key privilege!"
+    // kIdsKeyOtherMayBeWritten: the other key's serial (its %2).
+    std::optional<std::uint32_t> otherSerial;
 };
 
 // With the token held: 0 while the model shows the key `serial` unlocked, else why not
@@ -53,10 +56,10 @@ std::uint32_t KeyAskedAboutRefusal(const CKeyPageModel& key, std::uint32_t seria
 // why not (kIdsKeyNotInField: another key, or none; kIdsReaderNoAnswer: the reader did not
 // answer). The model is not touched.
 std::uint32_t FieldKeyRefusal(CProtocolManager& manager, std::uint32_t serial);
-// The text that ends a key write bound to the key `serial` (kIdsKeyNotInField and
-// kIdsKeyLeftDuringWrite take the serial): `written` on success, `failed` when an exchange
-// failed with the key in place, kIdsReaderNoAnswer when the reader did not answer before
-// anything was sent.
+// The text that ends a key write bound to the key `serial` (kIdsKeyNotInField,
+// kIdsKeyLeftDuringWrite and kIdsKeyWriteUnconfirmed take the serial; kIdsKeyOtherMayBeWritten
+// the other key's too): `written` on success, `failed` when an exchange failed with the key in
+// place, kIdsReaderNoAnswer when the reader did not answer before anything was sent.
 std::uint32_t KeyWriteText(const KeyWriteOutcome& outcome, std::uint32_t written,
                            std::uint32_t failed);
 
@@ -118,11 +121,14 @@ public:
             OtherKey,     // the key in the field is not the one the overwrite was asked for, or
                           // the key read left the field before its first bank: `serial`
             KeyLeft,      // the key left the field while its banks were written: `serial`
+                          // (and `other`, the key then seen in its place, may be written too)
+            Unconfirmed,  // every bank went out, but the key did not read back as written
             AskOverwrite, // it holds money: nothing written, the user is asked first
         };
         End end = End::ReadError;
         std::uint32_t serial = 0;                 // the key read in the field
         Privilege privilege = Privilege::Unknown; // its privilege, for the question
+        std::optional<std::uint32_t> other;       // KeyLeft: another key seen in the field
     };
     // Key k's whole turn as one write: the key in the field is read and, unless it holds money
     // (then nothing is written and the user is asked), key k is written onto it. With

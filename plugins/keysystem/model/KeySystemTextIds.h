@@ -514,6 +514,12 @@ inline constexpr std::uint32_t kIdsReaderNoAnswer = 62227;
 // The key a write was for left the reader's field part-way (another key or none came): nothing
 // more was written, and it may be partly written. %1 the key's serial.
 inline constexpr std::uint32_t kIdsKeyLeftDuringWrite = 62228;
+// The same when another key then read in the field: it may have been written. %1 the key
+// asked for, %2 the other key's serial.
+inline constexpr std::uint32_t kIdsKeyOtherMayBeWritten = 62236;
+// A write whose every bank went out, but the key in the field, carrying the serial asked for,
+// did not read back as written. %1 the key's serial.
+inline constexpr std::uint32_t kIdsKeyWriteUnconfirmed = 62237;
 
 // Configuration keys (the selection dialog is template 131).
 inline constexpr std::uint32_t kIdsConfigKeyWarning = 61303;

@@ -24,17 +24,26 @@ TransponderBank EncodeKeyBank(const CTransponderBanks& key, int bank);
 
 // True when two images with bank 2 decoded carry the same key serial (bank 2, bytes 0 to 3).
 bool SameKeySerial(const CTransponderBanks& a, const CTransponderBanks& b);
+// The key serial of an image with bank 2 decoded.
+std::uint32_t KeySerialOf(const CTransponderBanks& key);
 
 // A key write bound to one key: the key it is for (`target`, bank 2 decoded: its serial), and
-// what the write met. Shared by the protocol managers' WriteOntoKey.
+// what the write met. Shared by the protocol managers' WriteOntoKey, which write the bank (or
+// half) that carries the serial last, look at the field before each bank and read the key back
+// after the last one.
 struct KeyWriteGuard {
     CTransponderBanks target;
-    bool left = false; // the field held another key, or none
-    bool sent = false; // a write went out to the key
+    bool left = false;        // the field held another key, or none
+    bool sent = false;        // a write went out to the key
+    bool unconfirmed = false; // the key with the target's serial did not read back as written
+    // Another key seen in the field after a write went out: it may have been written.
+    std::optional<std::uint32_t> other;
 
-    // What the field held before a write (`field`, bank 2 decoded, when `state` is Key): true
-    // when it is the target key; otherwise notes whether the key left.
+    // What the field held (`field`, bank 2 decoded, when `state` is Key): true when it is the
+    // target key; otherwise notes whether the key left, and which key came.
     bool Admits(FieldState state, const CTransponderBanks& field);
+    // After the writes: the key in the field (bank 2 decoded) read back other than written.
+    void ReadBackDiffers(const CTransponderBanks& field);
     // How the write ended, `written` or not.
     KeyWriteOutcome Outcome(bool written) const;
 };

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 namespace tolvane {
 
@@ -276,20 +277,33 @@ private:
     // The serial part of bank 2 of the key in the field into `field` (decoded); a reader that
     // answers but finds no key, or does not answer.
     FieldState FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs, CTransponderBanks& field);
-    // Before a bank goes out: true while the field holds the guard's key (always without a
-    // guard); otherwise notes whether the key left.
-    bool MayWrite(std::uint32_t timeoutMs, std::uint32_t stepMs, KeyWriteGuard* guard);
-    // The bank written, with a guard only while the field holds its key.
-    bool WriteBankOnto(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
-                       const std::uint16_t (&words)[8], KeyWriteGuard* guard);
     // Writes banks first..last: 2, 3 and 4 encoded from the key image, the others as zeros.
     bool WriteBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
-                    const CTransponderBanks& key, KeyWriteGuard* guard);
+                    const CTransponderBanks& key);
     int WriteKeyBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
                       const CTransponderBanks* key);
+    // A bank of a configuration image as it was read, as its registers are sent.
+    static void ConfigurationWords(const CTransponderBanks& key, int bank,
+                                   std::uint16_t (&words)[8]);
     // Banks 2 to 7 of a configuration image as it was read.
     bool WriteConfigurationBanks(std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                 const CTransponderBanks& key, KeyWriteGuard* guard);
+                                 const CTransponderBanks& key);
+    // The banks of a key write bound to one key, in the order they go out: bank 2 last.
+    struct WriteOrder {
+        struct OutBank {
+            int bank = 0;
+            std::uint16_t words[8] = {};
+        };
+        std::vector<OutBank> banks;
+        void Add(int bank, const std::uint16_t (&words)[8]);
+    };
+    // The guard's key in the field, by a read of its serial: otherwise the guard notes what is.
+    bool LookAtField(KeyWriteGuard& guard);
+    // The banks onto the guard's key only, each after a look at the field, then the read-back.
+    bool WriteGuarded(const WriteOrder& order, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                      KeyWriteGuard& guard);
+    // Every bank written read back whole: true when the key in the field holds them all.
+    bool ReadBack(const WriteOrder& order, KeyWriteGuard& guard);
     // A discount: policy coil, enabled coil and value register.
     int ReadDiscount(std::uint16_t policyCoil, std::uint16_t enabledCoil,
                      std::uint16_t valueRegister, std::uint32_t* policy, std::uint32_t* enabled,

@@ -6,6 +6,8 @@
 
 #include <pluginsupport/TransponderBanks.h>
 
+#include <algorithm>
+
 namespace tolvane {
 
 using namespace reader_map;
@@ -139,32 +141,21 @@ FieldState CModBusManager::FieldKey(std::uint32_t timeoutMs, std::uint32_t stepM
     return FieldState::Key;
 }
 
-bool CModBusManager::MayWrite(std::uint32_t timeoutMs, std::uint32_t stepMs, KeyWriteGuard* guard) {
-    if (guard == nullptr) {
-        return true;
-    }
-    CTransponderBanks field;
-    const FieldState state = FieldKey(timeoutMs, stepMs, field);
-    return guard->Admits(state, field);
-}
-
-bool CModBusManager::WriteBankOnto(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                   const std::uint16_t (&words)[8], KeyWriteGuard* guard) {
-    if (!MayWrite(timeoutMs, stepMs, guard)) {
-        return false;
-    }
-    if (guard != nullptr) {
-        guard->sent = true;
-    }
-    return WriteBank(bank, timeoutMs, stepMs, words);
+void CModBusManager::WriteOrder::Add(int bank, const std::uint16_t (&words)[8]) {
+    OutBank out{bank, {}};
+    std::copy(words, words + 8, out.words);
+    // The bank that carries the serial goes last: a key put into the field during the write
+    // cannot take the serial before a look at the field could see it.
+    banks.insert(
+        bank == 2 || banks.empty() || banks.back().bank != 2 ? banks.end() : banks.end() - 1, out);
 }
 
 bool CModBusManager::WriteBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                const CTransponderBanks& key, KeyWriteGuard* guard) {
+                                const CTransponderBanks& key) {
     for (int bank = first; bank <= last; ++bank) {
         BankWords words{};
         WordsFromDeviceOrder(EncodeKeyBank(key, bank), words);
-        if (!WriteBankOnto(bank, timeoutMs, stepMs, words, guard)) {
+        if (!WriteBank(bank, timeoutMs, stepMs, words)) {
             return false;
         }
     }
@@ -176,7 +167,7 @@ int CModBusManager::WriteKeyBanks(int first, int last, std::uint32_t timeoutMs,
     if (key == nullptr) {
         return 0;
     }
-    return Locked([&] { return WriteBanks(first, last, timeoutMs, stepMs, *key, nullptr); });
+    return Locked([&] { return WriteBanks(first, last, timeoutMs, stepMs, *key); });
 }
 
 int CModBusManager::WriteKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t allBanks,
@@ -190,18 +181,23 @@ int CModBusManager::WriteKeyExtended(std::uint32_t timeoutMs, std::uint32_t step
     return WriteKeyBanks(2, 7, timeoutMs, stepMs, key);
 }
 
+void CModBusManager::ConfigurationWords(const CTransponderBanks& key, int bank,
+                                        std::uint16_t (&words)[8]) {
+    // Value j's low half to register 2j, its high half to register 2j + 1.
+    WordsFromDeviceOrder(KeyBankArea(key, bank), words);
+    if (bank >= 4) {
+        for (std::uint16_t& w : words) {
+            w = static_cast<std::uint16_t>(w << 8 | w >> 8);
+        }
+    }
+}
+
 bool CModBusManager::WriteConfigurationBanks(std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                             const CTransponderBanks& key, KeyWriteGuard* guard) {
+                                             const CTransponderBanks& key) {
     for (int bank = 2; bank <= 7; ++bank) {
         BankWords words{};
-        // Value j's low half to register 2j, its high half to register 2j + 1.
-        WordsFromDeviceOrder(KeyBankArea(key, bank), words);
-        if (bank >= 4) {
-            for (std::uint16_t& w : words) {
-                w = static_cast<std::uint16_t>(w << 8 | w >> 8);
-            }
-        }
-        if (!WriteBankOnto(bank, timeoutMs, stepMs, words, guard)) {
+        ConfigurationWords(key, bank, words);
+        if (!WriteBank(bank, timeoutMs, stepMs, words)) {
             return false;
         }
     }
@@ -213,7 +209,7 @@ int CModBusManager::WriteConfigurationKey(std::uint32_t timeoutMs, std::uint32_t
     if (key == nullptr) {
         return 0;
     }
-    return Locked([&] { return WriteConfigurationBanks(timeoutMs, stepMs, *key, nullptr); });
+    return Locked([&] { return WriteConfigurationBanks(timeoutMs, stepMs, *key); });
 }
 
 FieldState CModBusManager::ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
@@ -228,29 +224,79 @@ FieldState CModBusManager::ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t s
     return state;
 }
 
+bool CModBusManager::LookAtField(KeyWriteGuard& guard) {
+    // A look is a read, and waits as a read does: a bank write's longer step is not needed.
+    CTransponderBanks field;
+    const FieldState state = FieldKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, field);
+    return guard.Admits(state, field);
+}
+
+bool CModBusManager::WriteGuarded(const WriteOrder& order, std::uint32_t timeoutMs,
+                                  std::uint32_t stepMs, KeyWriteGuard& guard) {
+    if (!LookAtField(guard)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < order.banks.size(); ++i) {
+        guard.sent = true;
+        if (!WriteBank(order.banks[i].bank, timeoutMs, stepMs, order.banks[i].words)) {
+            LookAtField(guard); // a bank write that failed may be the key leaving
+            return false;
+        }
+        // The look after one bank is the look before the next; after the last, the read-back.
+        if (i + 1 < order.banks.size() && !LookAtField(guard)) {
+            return false;
+        }
+    }
+    return ReadBack(order, guard);
+}
+
+bool CModBusManager::ReadBack(const WriteOrder& order, KeyWriteGuard& guard) {
+    // The serial's bank, written last, is read first: it says whose key the rest belongs to.
+    for (auto out = order.banks.rbegin(); out != order.banks.rend(); ++out) {
+        BankWords words{};
+        if (!ReadBank(out->bank, kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, words)) {
+            LookAtField(guard);
+            return false;
+        }
+        if (std::equal(words, words + 8, out->words)) {
+            continue;
+        }
+        if (out->bank == 2) {
+            CTransponderBanks field;
+            DecodeKeyBank(field, 2, DeviceOrder(words));
+            guard.ReadBackDiffers(field);
+        } else if (LookAtField(guard)) {
+            guard.unconfirmed = true;
+        }
+        return false;
+    }
+    return true;
+}
+
 KeyWriteOutcome CModBusManager::WriteOntoKey(KeyWriteBanks banks, std::uint32_t timeoutMs,
                                              std::uint32_t stepMs, const CTransponderBanks* key) {
     if (key == nullptr) {
         return {};
     }
     KeyWriteGuard guard;
+    WriteOrder order;
     if (banks == KeyWriteBanks::Configuration) {
         // A configuration image holds bank 2 as read: in device order.
         DecodeKeyBank(guard.target, 2, KeyBankArea(*key, 2));
+        for (int bank = 2; bank <= 7; ++bank) {
+            BankWords words{};
+            ConfigurationWords(*key, bank, words);
+            order.Add(bank, words);
+        }
     } else {
         guard.target.bank2 = key->bank2;
-    }
-    const int written = Locked([&] {
-        const bool ok = banks == KeyWriteBanks::Configuration
-                            ? WriteConfigurationBanks(timeoutMs, stepMs, *key, &guard)
-                            : WriteBanks(2, banks == KeyWriteBanks::Image ? 4 : 7, timeoutMs,
-                                         stepMs, *key, &guard);
-        // A bank write that failed may be the key leaving: the field says which.
-        if (!ok && !guard.left) {
-            MayWrite(timeoutMs, stepMs, &guard);
+        for (int bank = 2; bank <= (banks == KeyWriteBanks::Image ? 4 : 7); ++bank) {
+            BankWords words{};
+            WordsFromDeviceOrder(EncodeKeyBank(*key, bank), words);
+            order.Add(bank, words);
         }
-        return ok;
-    });
+    }
+    const int written = Locked([&] { return WriteGuarded(order, timeoutMs, stepMs, guard); });
     return guard.Outcome(written != 0);
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class CRS232Handler;
 class CTransponderBanks;
@@ -97,9 +98,16 @@ struct KeyWriteOutcome {
         Written,
         Failed,  // an exchange failed with the key still in the field, or the reader went silent
         KeyLeft, // the key left the field (another key, or none, came): nothing more was written
+        // Every bank went out, but the key in the field, carrying the serial asked for, did not
+        // read back as written: that key may be partly written, or be another key that was put
+        // in and took the serial with the bank that carries it.
+        Unconfirmed,
     };
     End end = End::Failed;
     bool sent = false; // a bank (legacy: a half bank) was sent to the key
+    // KeyLeft after a bank went out: the serial of the other key then seen in the field, which
+    // may have been written.
+    std::optional<std::uint32_t> otherKey;
 };
 
 class CProtocolManager {
@@ -152,9 +160,16 @@ public:
                                     CTransponderBanks* key) = 0;
     // The write `banks` of `key`, onto the key whose serial the image carries and no other: a
     // key can be taken out of the field and another put in while the banks go out one by one.
-    // Before each bank (legacy: before each half-bank write, and before each repeat of one) the
-    // key in the field is read; at the first key of another serial, or none, nothing more is
-    // written. A half whose read-back does not match is repeated only onto that key.
+    // The bank (legacy: the half) that carries the serial goes last, so that no other key can
+    // take the serial before a look at the field could see it. Before each bank (legacy: each
+    // half, and each repeat of one) the key in the field is looked at with a read's own wait;
+    // the look after one bank is the look before the next (legacy: a half of bank 2 read back
+    // is one); at the first key of another serial, or none, nothing more is written, and a key
+    // seen in its place after a write went out is named. After the last bank the key is read
+    // back whole: Written only when it holds every bank written. A legacy half read back other
+    // than sent is repeated (up to four writes) while the field holds the key, known by what
+    // the write found on it and stored since, not by its serial alone, which the half that
+    // carries it may have spoiled.
     virtual KeyWriteOutcome WriteOntoKey(KeyWriteBanks banks, std::uint32_t timeoutMs,
                                          std::uint32_t stepMs, const CTransponderBanks* key) = 0;
 

@@ -323,22 +323,35 @@ private:
     // Key banks.
     bool ReadBank(int bank, std::uint8_t (&wire)[16]);
     bool WriteHalf(int bank, int half, const std::uint8_t* bytes);
-    // Bank 2 of the key in the field into `field` (decoded); without a key, whether the reader
+    // Bank 2 of the key in the field as sent (wire order); without a key, whether the reader
     // answers at all.
+    FieldState FieldBank2(std::uint8_t (&wire)[16]);
+    // The same decoded into `field`.
     FieldState FieldKey(CTransponderBanks& field);
-    // Before a half goes out: true while the field holds the guard's key (always without a
-    // guard); otherwise notes whether the key left.
-    bool MayWrite(KeyWriteGuard* guard);
-    // A half written, then paused for; counted as sent for the guard.
-    bool WriteHalfAndPause(int bank, int half, const std::uint8_t* bytes, KeyWriteGuard* guard);
-    // Writes both halves of a bank, each read back and repeated up to four times; with a guard,
-    // each write (first or repeated) only while the field holds its key.
-    bool WriteBankChecked(int bank, const std::uint8_t (&wire)[16], KeyWriteGuard* guard);
-    bool WriteBanks(int first, int last, const CTransponderBanks& key, KeyWriteGuard* guard);
+    // A half written, then paused for.
+    bool WriteHalfAndPause(int bank, int half, const std::uint8_t* bytes);
+    // Writes both halves of a bank, each read back and repeated up to four times.
+    bool WriteBankChecked(int bank, const std::uint8_t (&wire)[16]);
+    bool WriteBanks(int first, int last, const CTransponderBanks& key);
     int WriteKeyBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
                       const CTransponderBanks* key);
     // Banks 3 to 7, then the second half of bank 2, without read-backs.
-    bool WriteConfigurationHalves(const CTransponderBanks& key, KeyWriteGuard* guard);
+    bool WriteConfigurationHalves(const CTransponderBanks& key);
+
+    // A key write bound to one key (WriteOntoKey): its halves go out in order, each after a
+    // look at the field (the read-back of a half of bank 2 is one), each read back; the key is
+    // read back whole after the last.
+    struct GuardedWrite;
+    bool WriteGuarded(GuardedWrite& write);
+    // One half, repeated while it reads back wrongly and the field still holds the key; `looked`:
+    // the field was just seen to hold it.
+    bool WriteHalfGuarded(GuardedWrite& write, int half, bool looked);
+    // True when bank 2 as read agrees with what the write knows of the key, but for the half
+    // `spoiled` (-1: none), whose store may have failed.
+    bool Knows(const GuardedWrite& write, const std::uint8_t (&bank2)[16], int spoiled) const;
+    // True while the field holds the write's key, judged without the half `spoiled`; otherwise
+    // the guard notes what the field holds.
+    bool LookAtField(GuardedWrite& write, int spoiled);
 
     // Bonus records (commands 67, 68, 91, 92).
     int ReadBonusRecord(std::uint8_t command, std::uint32_t* cumulate, std::uint32_t* frequency,

@@ -116,6 +116,15 @@ constexpr uikit::StringEntry kStrings[] = {
      "La chiave %1, per la quale era la scrittura, ha lasciato il campo del lettore durante la "
      "scrittura: non \u00e8 stato scritto altro su nessuna chiave.\nLa chiave %1 pu\u00f2 "
      "essere scritta solo in parte."},
+    {kIdsKeyOtherMayBeWritten,
+     "La chiave %1, per la quale era la scrittura, ha lasciato il campo del lettore durante la "
+     "scrittura, e al suo posto \u00e8 arrivata la chiave %2: non \u00e8 stato scritto altro su "
+     "nessuna chiave.\nLa chiave %1 pu\u00f2 essere scritta solo in parte, e la chiave %2 "
+     "pu\u00f2 essere stata scritta."},
+    {kIdsKeyWriteUnconfirmed,
+     "La chiave nel campo del lettore, matricola %1, non si rilegge come scritta: la chiave %1 "
+     "pu\u00f2 essere scritta solo in parte.\nSe durante la scrittura \u00e8 stata inserita "
+     "un'altra chiave, questa pu\u00f2 essere stata scritta e portare ora la matricola %1."},
     {kIdsConfigKeyWarning,
      "ATTENZIONE: la configurazione del DISPOSITIVO CORRENTE verr\u00e0 salvata sulla "
      "chiave di configurazione.\nSelezionare nella finestra successiva le "

@@ -4,6 +4,7 @@
 #include "legacy_fixture.h"
 
 #include <algorithm>
+#include <string>
 
 using namespace tolvane;
 
@@ -156,9 +157,10 @@ TEST_F(LegacyKeys, WriteKeyEncodesWhatReadKeyDecodedAndChecksEveryHalf) {
     EXPECT_EQ((*written)[5], Bank{});
 }
 
-// A write bound to its key reads bank 2 of the key in the field before each half: one exchange
-// more per half, beside the half's write, its second's pause and its read-back.
-TEST_F(LegacyKeys, WriteOntoKeyLooksAtTheFieldBeforeEveryHalf) {
+// A write bound to its key stores the half that carries the serial (half 4) last, reads bank 2
+// of the key in the field before each half (the read-back of a half of bank 2 is such a read
+// itself), and reads the key back whole after the last half.
+TEST_F(LegacyKeys, WriteOntoKeyLooksAtTheFieldBeforeEveryHalfAndReadsTheKeyBack) {
     const auto original = CountingKey();
     sim.InsertKey(original);
     CTransponderBanks key;
@@ -169,13 +171,11 @@ TEST_F(LegacyKeys, WriteOntoKeyLooksAtTheFieldBeforeEveryHalf) {
     const KeyWriteOutcome outcome = manager.WriteOntoKey(KeyWriteBanks::Image, 2500, 500, &key);
     EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
     EXPECT_TRUE(outcome.sent);
-    Wire expected;
-    for (int half = 4; half < 10; ++half) {
-        expected.push_back(X{kReadBank, {2}});
-        expected.push_back(HalfWrite(half, original[std::size_t(half / 2)]));
-        expected.push_back(X{kReadBank, {std::uint8_t(half / 2)}});
-    }
-    EXPECT_EQ(sim.Exchanges(), expected);
+    const auto half = [&](int h) { return HalfWrite(h, original[std::size_t(h / 2)]); };
+    const X bank2{kReadBank, {2}}, bank3{kReadBank, {3}}, bank4{kReadBank, {4}};
+    EXPECT_EQ(sim.Exchanges(),
+              (Wire{bank2, half(6), bank3, bank2, half(7), bank3, bank2, half(8), bank4, bank2,
+                    half(9), bank4, bank2, half(5), bank2, half(4), bank2, bank3, bank4}));
 
     // A key of another serial in the field: nothing is written to it.
     auto other = original;
@@ -209,6 +209,42 @@ TEST_F(LegacyKeys, WriteKeyGivesUpAtTheFourthMismatch) {
     CTransponderBanks key;
     EXPECT_EQ(manager.WriteKey(2500, 500, 0, &key), 0);
     EXPECT_EQ(sim.Commands(), (Bytes{8, 4, 8, 4, 8, 4, 8, 4}));
+}
+
+// A half the reader stored wrongly is stored again, up to four writes, on the key being
+// written: the key is known by what the write found on it and stored since, not only by its
+// serial, which a wrong store of half 4 spoils.
+TEST_F(LegacyKeys, WriteOntoKeyStoresAHalfStoredWronglyAgainOnTheSameKey) {
+    manager.SetHalfBankPause(0);
+    const auto original = CountingKey();
+    for (int half = 4; half < 10; ++half) {
+        for (int spoiled : {1, 3}) {
+            SCOPED_TRACE("half " + std::to_string(half) + " stored wrongly " +
+                         std::to_string(spoiled) + " times");
+            sim.InsertKey(original);
+            CTransponderBanks key;
+            ASSERT_EQ(manager.ReadKey(2500, 100, 0, &key), 1);
+            // The key as it was before: its serial, nothing else yet.
+            auto before = original;
+            std::fill(before[2].begin() + 8, before[2].end(), 0);
+            before[3] = Bank{};
+            before[4] = Bank{};
+            sim.InsertKey(before);
+            sim.SpoilHalfWrites(half, spoiled);
+            sim.ClearExchanges();
+            const KeyWriteOutcome outcome =
+                manager.WriteOntoKey(KeyWriteBanks::Image, 2500, 500, &key);
+            EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
+            int writes = 0;
+            for (const X& x : HalfWrites(sim.Exchanges())) {
+                writes += x.params[0] == half ? 1 : 0;
+            }
+            EXPECT_EQ(writes, spoiled + 1);
+            for (int bank = 2; bank <= 4; ++bank) {
+                EXPECT_EQ((*sim.Key())[std::size_t(bank)], original[std::size_t(bank)]) << bank;
+            }
+        }
+    }
 }
 
 TEST_F(LegacyKeys, WriteKeyWithAllBanksWritesZerosOutsideTheImageBanks) {

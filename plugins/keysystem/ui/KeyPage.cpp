@@ -360,9 +360,13 @@ QWidget* CTLNKeyTabDialog::SayOver() {
     return window != nullptr ? window->BoxParent(this) : this;
 }
 
-void CTLNKeyTabDialog::SayNotAskedKey(std::uint32_t textId, std::uint32_t serial) {
-    uikit::MessageBox(SayOver(), Text(textId).arg(serial), uikit::MsgButtons::Ok,
-                      uikit::MsgIcon::Warning);
+void CTLNKeyTabDialog::SayNotAskedKey(std::uint32_t textId, std::uint32_t serial,
+                                      std::optional<std::uint32_t> other) {
+    QString text = Text(textId).arg(serial);
+    if (other) {
+        text = text.arg(*other);
+    }
+    uikit::MessageBox(SayOver(), text, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
 }
 
 void CTLNKeyTabDialog::OnWriteOnKey() {
@@ -426,8 +430,9 @@ void CTLNKeyTabDialog::EndKeyCommand(const KeyOrder& order, const KeyCommandResu
     }
     if (result.sent) {
         EndKeyOperation();
-        if (result.textId == kIdsKeyLeftDuringWrite) {
-            SayNotAskedKey(result.textId, order.serial);
+        if (result.textId == kIdsKeyLeftDuringWrite || result.textId == kIdsKeyOtherMayBeWritten ||
+            result.textId == kIdsKeyWriteUnconfirmed) {
+            SayNotAskedKey(result.textId, order.serial, result.otherSerial);
         } else {
             uikit::MessageBox(SayOver(), KeySystemResources(), result.textId);
         }

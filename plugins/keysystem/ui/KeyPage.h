@@ -82,8 +82,10 @@ private:
     // (it closes the boxes over it as it goes, and waits for one over the frame).
     QWidget* SayOver();
     // Says why a command for key `serial` was not sent, or stopped (a text naming the key:
-    // kIdsKeyNotInField, kIdsKeyLockedAgain, kIdsReaderNoAnswer, kIdsKeyLeftDuringWrite).
-    void SayNotAskedKey(std::uint32_t textId, std::uint32_t serial);
+    // kIdsKeyNotInField, kIdsKeyLockedAgain, kIdsReaderNoAnswer, kIdsKeyLeftDuringWrite,
+    // kIdsKeyWriteUnconfirmed; kIdsKeyOtherMayBeWritten names `other` too).
+    void SayNotAskedKey(std::uint32_t textId, std::uint32_t serial,
+                        std::optional<std::uint32_t> other = std::nullopt);
     // The frame of a key command (model/KeyCommands.h): the page greyed with "Please wait...",
     // the token taken as for a change the user asked for (`what` names it: a close carries it
     // out, or says it could not), then the whole command on the command worker.
@@ -111,10 +113,11 @@ private:
     void AfterConfigurationKey(const std::shared_ptr<CConfigKeyRun>& run, int k,
                                std::optional<std::uint32_t> overwrite,
                                const CConfigKeyRun::Turn& turn);
-    // Says how the run ended (kIdsKeyNotInField names `serial`), gives the token back and lets
-    // the poll cycle read the key again.
+    // Says how the run ended (kIdsKeyNotInField names `serial`; kIdsKeyOtherMayBeWritten
+    // `other` too), gives the token back and lets the poll cycle read the key again.
     void EndConfigurationWrite(std::uint32_t messageId, const CConfigKeyRun& run,
-                               std::uint32_t serial = 0);
+                               std::uint32_t serial = 0,
+                               std::optional<std::uint32_t> other = std::nullopt);
 
     std::string currencyListPath_;
     bool currencyListSaid_ = false;

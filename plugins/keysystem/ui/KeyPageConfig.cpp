@@ -104,12 +104,17 @@ void CTLNKeyTabDialog::AfterConfigurationKey(const std::shared_ptr<CConfigKeyRun
     case End::WriteError:
         EndConfigurationWrite(kIdsConfigKeyWriteError, *run);
         return;
+    case End::Unconfirmed:
+        EndConfigurationWrite(kIdsKeyWriteUnconfirmed, *run, turn.serial);
+        return;
     case End::OtherKey:
         // The key asked for: the one the overwrite was agreed for, or else the one read.
         EndConfigurationWrite(kIdsKeyNotInField, *run, overwrite.value_or(turn.serial));
         return;
     case End::KeyLeft:
-        EndConfigurationWrite(kIdsKeyLeftDuringWrite, *run, turn.serial);
+        // A key seen in its place may have been written: it is named.
+        EndConfigurationWrite(turn.other ? kIdsKeyOtherMayBeWritten : kIdsKeyLeftDuringWrite, *run,
+                              turn.serial, turn.other);
         return;
     case End::AskOverwrite: {
         if (window->IsClosing()) {
@@ -140,13 +145,17 @@ void CTLNKeyTabDialog::AfterConfigurationKey(const std::shared_ptr<CConfigKeyRun
 }
 
 void CTLNKeyTabDialog::EndConfigurationWrite(std::uint32_t messageId, const CConfigKeyRun& run,
-                                             std::uint32_t serial) {
+                                             std::uint32_t serial,
+                                             std::optional<std::uint32_t> other) {
     CTolvaneNewDialog* window = Window();
     QString text = Text(messageId);
     if (messageId == kIdsConfigKeyCancelled) {
         text = text.arg(run.Written()).arg(run.Count());
-    } else if (messageId == kIdsKeyNotInField || messageId == kIdsKeyLeftDuringWrite) {
+    } else if (messageId == kIdsKeyNotInField || messageId == kIdsKeyLeftDuringWrite ||
+               messageId == kIdsKeyWriteUnconfirmed) {
         text = text.arg(serial);
+    } else if (messageId == kIdsKeyOtherMayBeWritten && other) {
+        text = text.arg(serial).arg(*other);
     }
     const bool ended = messageId == kIdsConfigKeyDone || messageId == kIdsConfigKeyCancelled;
     uikit::MessageBox(SayOver(), text, uikit::MsgButtons::Ok,

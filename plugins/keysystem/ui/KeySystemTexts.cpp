@@ -93,6 +93,14 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsKeyLeftDuringWrite,
      "Key %1, which the write was for, left the reader's field during the write: nothing more "
      "was written to any key.\nKey %1 may be partly written."},
+    {kIdsKeyOtherMayBeWritten,
+     "Key %1, which the write was for, left the reader's field during the write, and key %2 "
+     "came in its place: nothing more was written to any key.\nKey %1 may be partly written, "
+     "and key %2 may have been written."},
+    {kIdsKeyWriteUnconfirmed,
+     "The key in the reader's field, serial %1, did not read back as written: key %1 may be "
+     "partly written.\nIf another key was put in during the write, it may have been written "
+     "and now carry serial %1."},
     {kIdsConfigKeyWarning,
      "WARNING: the configuration of the CURRENT DEVICE will be saved onto Configuration Key.\n"
      "Select on the next window the information to save.\n"

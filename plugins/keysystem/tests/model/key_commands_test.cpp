@@ -13,6 +13,7 @@
 #include "model/ReaderInfo.h"
 #include "model/ReaderModels.h"
 #include "protocol/LegacyCommands.h"
+#include "protocol/ModBusReaderMap.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,6 +78,89 @@ void Silence(devsim::LegacyReaderSim& sim) {
 }
 void Silence(devsim::ModbusReaderSim& sim) {
     sim.InjectFault(devsim::ModbusFault::DropReply, 1000000);
+}
+
+// The simulators' exchange-count hooks, and the points of a command's exchanges where a key put
+// in can take the serial of the key written: after the last look at bank 2 (the key's serial)
+// and before the store of the bank or half that carries the serial.
+void SwapAfterExchanges(devsim::LegacyReaderSim& sim, int n, const devsim::TransponderKey& key) {
+    sim.SwapKeyAfterExchanges(n, key);
+}
+void SwapAfterExchanges(devsim::ModbusReaderSim& sim, int n, const devsim::TransponderKey& key) {
+    sim.SwapKeyAfterRequests(n, key);
+}
+void ClearExchanges(devsim::LegacyReaderSim& sim) {
+    sim.ClearExchanges();
+}
+void ClearExchanges(devsim::ModbusReaderSim& sim) {
+    sim.ClearRequests();
+}
+int ExchangeCount(const devsim::LegacyReaderSim& sim) {
+    return static_cast<int>(sim.Exchanges().size());
+}
+int ExchangeCount(const devsim::ModbusReaderSim& sim) {
+    return static_cast<int>(sim.Requests().size());
+}
+// Where in a command's exchanges (1-based) a key was read and where the serial was stored.
+struct KeyExchanges {
+    // [first, last): a swap after n exchanges, first <= n < last, met a store of the serial
+    // after the last look at it.
+    std::vector<std::pair<int, int>> unseenSerialStores;
+    int lastRead = 0; // the last exchange that read a bank of the key
+    // The exchanges after which the reader touched the key: a swap after any exchange between
+    // two of them meets the key exactly as a swap after the first of them does.
+    std::vector<int> keyTouches;
+    bool SerialStoreUnseenAfter(int n) const {
+        for (const auto& [first, last] : unseenSerialStores) {
+            if (first <= n && n < last) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+KeyExchanges ExchangesOf(const devsim::LegacyReaderSim& sim) {
+    const std::vector<devsim::LegacyExchange> log = sim.Exchanges();
+    KeyExchanges x;
+    int look = 0;
+    for (int i = 0; i < static_cast<int>(log.size()); ++i) {
+        const devsim::LegacyExchange& e = log[std::size_t(i)];
+        x.keyTouches.push_back(i + 1); // a key, or its absence, answers every exchange
+        if (e.params.empty()) {
+            continue;
+        }
+        if (e.command == legacy_cmd::kReadBank) {
+            x.lastRead = i + 1;
+            look = e.params[0] == 2 ? i + 1 : look;
+        } else if (e.command == legacy_cmd::kWriteHalfBank && e.params[0] == 4) {
+            x.unseenSerialStores.emplace_back(look, i + 1);
+        }
+    }
+    return x;
+}
+KeyExchanges ExchangesOf(const devsim::ModbusReaderSim& sim) {
+    namespace rm = reader_map;
+    const std::vector<devsim::ModbusRequest> log = sim.Requests();
+    KeyExchanges x;
+    int look = 0;
+    int bank = -1;
+    for (int i = 0; i < static_cast<int>(log.size()); ++i) {
+        const devsim::ModbusRequest& r = log[std::size_t(i)];
+        if (r.function == 6 && r.address == rm::kBankNumber) {
+            bank = r.word;
+        } else if (r.function == 5 && r.address == rm::kCmdReadBank) {
+            // The reader takes the bank when the command comes; its registers are read after.
+            x.keyTouches.push_back(i + 1);
+            x.lastRead = i + 1;
+            look = bank == 2 ? i + 1 : look;
+        } else if (r.function == 5 && r.address == rm::kCmdWriteBank) {
+            x.keyTouches.push_back(i + 1);
+            if (bank == 2) {
+                x.unseenSerialStores.emplace_back(look, i + 1);
+            }
+        }
+    }
+    return x;
 }
 
 ReaderContext Context(std::uint8_t kind) {
@@ -259,7 +344,8 @@ TYPED_TEST(KeyCommands, AWriteStopsAtTheFirstBankWhoseKeyIsNotTheOneAskedFor) {
                 this->Run(c.command, Edits("7", "8", "9", Privilege::Free, "12.34", "2.00"));
             EXPECT_FALSE(result.ok);
             EXPECT_TRUE(result.sent);
-            EXPECT_EQ(result.textId, kIdsKeyLeftDuringWrite);
+            // A key seen in the field in place of 40001 may have been written: it is named.
+            EXPECT_EQ(result.textId, w.none ? kIdsKeyLeftDuringWrite : kIdsKeyOtherMayBeWritten);
             if (w.none) {
                 EXPECT_FALSE(this->FieldKey().has_value());
             } else {
@@ -303,6 +389,131 @@ TYPED_TEST(KeyCommands, AConfigurationKeyStopsAtTheFirstBankWhoseKeyIsNotTheOneR
         EXPECT_EQ(turn.serial, fields.serial);
         EXPECT_EQ(run->Written(), 0);
         EXPECT_EQ(this->FieldKey(), other);
+    }
+}
+
+// Key A (40001) is taken out and key B (40002, a recharge key with 250.00) put in after each
+// exchange of a whole command in turn, n = 1 ... N (the simulators count the exchanges; N is
+// what the command takes with A in place). Whatever n: B is left as it was or the user is told
+// that B, by its serial, may have been written (or, when B took A's serial, that key A may be
+// partly written); B keeps its own serial unless the swap fell between the last look at A's
+// serial and the store of the bank that carries it, which no look can follow closer; and the
+// write is said done only when it reached A whole, which a swap before its last exchange
+// forbids. The legacy reader's erase is one initialisation exchange, looked at before it.
+TYPED_TEST(KeyCommands, AKeySwappedAfterAnyExchangeIsNeverTakenForTheKeyAskedFor) {
+    this->Quick();
+    const bool modBus = this->Kind() == kDeviceModBus;
+    const devsim::TransponderKey other = *devsim::DemoKey("recharge");
+    constexpr std::uint32_t kOther = 40002;
+    struct Command {
+        const char* name;
+        std::optional<KeyCommand> command; // none: a configuration key of `configType`
+        std::uint8_t configType = 0;
+    };
+    std::vector<Command> commands{{"write", KeyCommand::Write}};
+    if (modBus) {
+        commands.push_back({"erase", KeyCommand::Erase});
+    }
+    for (std::uint8_t type : {key_type::kConfigMdbNew, key_type::kConfigExecutive,
+                              key_type::kConfigMonoPrice, key_type::kConfigMultiPrice}) {
+        commands.push_back({"configuration key", std::nullopt, type});
+    }
+    // A configuration key's turn begins with a read of the key, the same for every kind: on the
+    // ModBus reader (a read there is a long run of requests) it is swapped through once.
+    bool turnReadSwept = false;
+    struct Told {
+        bool done = false;
+        std::uint32_t textId = 0;
+        std::optional<std::uint32_t> other;
+    };
+    for (const Command& c : commands) {
+        devsim::TransponderKey mine = *devsim::DemoKey("user");
+        if (!c.command) {
+            devsim::KeyFields fields = devsim::ReadKeyFields(*devsim::DemoKey("config"));
+            fields.type = c.configType;
+            fields.serial = 40001;
+            mine = devsim::MakeKey(fields);
+        }
+        // Key A read and shown once; each run puts it back as it was.
+        Place(this->sim, mine);
+        this->ReadAndUnlock();
+        const std::unique_ptr<CConfigKeyRun> config = this->OperatorCodeRun();
+        // One run with key A in place; `swapAfter` 0: no swap.
+        const auto run = [&](int swapAfter) {
+            Place(this->sim, mine);
+            ClearExchanges(this->sim);
+            if (swapAfter > 0) {
+                SwapAfterExchanges(this->sim, swapAfter, other);
+            }
+            Told told;
+            if (c.command) {
+                const KeyCommandResult r =
+                    this->Run(*c.command, Edits("7", "8", "9", Privilege::Free, "12.34", "2.00"));
+                told = {r.ok, r.textId, r.otherSerial};
+            } else {
+                const CConfigKeyRun::Turn t =
+                    config->WriteFieldKey(this->manager, this->key, 1, 40001u);
+                told = {t.end == CConfigKeyRun::Turn::End::Written,
+                        t.end == CConfigKeyRun::Turn::End::KeyLeft && t.other
+                            ? kIdsKeyOtherMayBeWritten
+                        : t.end == CConfigKeyRun::Turn::End::Unconfirmed ? kIdsKeyWriteUnconfirmed
+                                                                         : 0u,
+                        t.other};
+            }
+            return told;
+        };
+        int first = 1;
+        if (!c.command && modBus && std::exchange(turnReadSwept, true)) {
+            Place(this->sim, mine);
+            ClearExchanges(this->sim);
+            ASSERT_TRUE(config->ReadFieldKey(this->manager, this->key).ok);
+            first = ExchangeCount(this->sim);
+        }
+        const Told whole = run(0);
+        ASSERT_TRUE(whole.done) << c.name;
+        const int exchanges = ExchangeCount(this->sim);
+        const KeyExchanges dry = ExchangesOf(this->sim);
+        // Every exchange; on the ModBus reader, whose key is touched only by its commands, the
+        // erase and the configuration keys (long runs of requests) at each exchange that
+        // carried out a command, and at the last.
+        std::vector<int> swaps;
+        for (int n = first; n <= exchanges; ++n) {
+            swaps.push_back(n);
+        }
+        if (modBus && c.command != KeyCommand::Write) {
+            swaps.clear();
+            for (int n : dry.keyTouches) {
+                if (n >= first) {
+                    swaps.push_back(n);
+                }
+            }
+            swaps.push_back(exchanges);
+        }
+        for (const int n : swaps) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.configType) +
+                         ", swapped after exchange " + std::to_string(n) + " of " +
+                         std::to_string(exchanges));
+            const Told told = run(n);
+            const devsim::TransponderKey field = *this->FieldKey();
+            const std::uint32_t serial = devsim::ReadKeyFields(field).serial;
+            const KeyExchanges seen = ExchangesOf(this->sim);
+            if (field != other) {
+                if (serial == kOther) {
+                    EXPECT_EQ(told.textId, kIdsKeyOtherMayBeWritten);
+                    EXPECT_EQ(told.other, std::optional<std::uint32_t>(kOther));
+                } else {
+                    EXPECT_EQ(serial, 40001u);
+                    EXPECT_EQ(told.textId, kIdsKeyWriteUnconfirmed);
+                    EXPECT_TRUE(seen.SerialStoreUnseenAfter(n))
+                        << "B took the serial though a look at the field followed";
+                }
+            }
+            // Done is said only once the key read back whole before B came.
+            EXPECT_FALSE(told.done && n < dry.lastRead) << "done said for key B";
+            if (told.done) {
+                EXPECT_EQ(field, other);
+            }
+        }
     }
 }
 

@@ -228,7 +228,8 @@ class KeySwapDuringWriteTest : public KeyCommandTargetTest,
 
 // Key 40001 is taken out after the reader stored the first bank of "Write on Key!" (legacy: its
 // first half) and 40002 put in: 40002 is left as it is, and the user hears which key the write
-// was for, that it left the field, and that it may be partly written; no success is said.
+// was for, that it left the field and may be partly written, and that 40002, which came in
+// its place, may have been written; no success is said.
 TEST_P(KeySwapDuringWriteTest, TheOtherKeyIsLeftAsItIsAndNoSuccessIsSaid) {
     StartReader(GetParam());
     OpenAndUnlock(*devsim::DemoKey("user"));
@@ -243,7 +244,8 @@ TEST_P(KeySwapDuringWriteTest, TheOtherKeyIsLeftAsItIsAndNoSuccessIsSaid) {
     const std::uint32_t done = window->CommandsDone();
     ASSERT_TRUE(ClickWhenEnabled(page->Button(kWrite)));
     const QString left = "Key 40001, which the write was for, left the reader's field during the "
-                         "write: nothing more was written to any key.\nKey 40001 may be partly "
+                         "write, and key 40002 came in its place: nothing more was written to any "
+                         "key.\nKey 40001 may be partly written, and key 40002 may have been "
                          "written.";
     ASSERT_TRUE(
         WaitFor([&] { return Said(left) || window->CommandsDone() > done; }, kPagesReadLimitMs));
