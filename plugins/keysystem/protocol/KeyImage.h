@@ -24,6 +24,8 @@ TransponderBank EncodeKeyBank(const CTransponderBanks& key, int bank);
 
 // True when two images with bank 2 decoded carry the same key serial (bank 2, bytes 0 to 3).
 bool SameKeySerial(const CTransponderBanks& a, const CTransponderBanks& b);
+// The key serial of an image with bank 2 decoded: bank 2, bytes 0 to 3, low byte first.
+std::uint32_t KeySerial(const CTransponderBanks& key);
 
 // A key write bound to one key: the key it is for (`target`, bank 2 decoded: its serial), and
 // what the write met. Shared by the protocol managers' WriteOntoKey.

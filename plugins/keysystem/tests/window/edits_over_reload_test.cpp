@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <optional>
+
 #include <gmock/gmock.h>
 
 namespace window_test {
@@ -32,11 +34,14 @@ const QString kQuestion =
 class QuestionAnswer {
 public:
     explicit QuestionAnswer(int answer)
-        : previous_(uikit::SetMessageBoxHook([this, answer](const uikit::MessageBoxRequest& r) {
+        : answer_(answer),
+          previous_(uikit::SetMessageBoxHook([this](const uikit::MessageBoxRequest& r) {
               asked_.push_back(r);
-              return r.buttons == uikit::MsgButtons::YesNo ? answer : uikit::IDOK;
+              return r.buttons == uikit::MsgButtons::YesNo ? answer_ : uikit::IDOK;
           })) {}
     ~QuestionAnswer() { uikit::SetMessageBoxHook(previous_); }
+    // The answer to the questions from now on.
+    void SetAnswer(int answer) { answer_ = answer; }
 
     std::vector<uikit::MessageBoxRequest> Questions() const {
         std::vector<uikit::MessageBoxRequest> out;
@@ -49,6 +54,7 @@ public:
     }
 
 private:
+    int answer_;
     std::vector<uikit::MessageBoxRequest> asked_;
     uikit::MessageBoxHook previous_;
 };
@@ -86,17 +92,25 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return grid.GetItemText(1, 1) == text; }));
     }
 
+    void SetReaderSerial(std::uint32_t serial) {
+        sim.SetRegister(reader_map::kReaderSerialLow, std::uint16_t(serial & 0xFFFF));
+        sim.SetRegister(reader_map::kReaderSerialHigh, std::uint16_t(serial >> 16));
+    }
     void SetSilent(bool silent) {
         std::lock_guard lock(sim.Device().Mutex());
         sim.Device().GetFaults().silent = silent;
     }
     // The reader falls silent until the window shows the lost connection; meanwhile its line 1
-    // becomes `price`; then it answers again.
-    void LoseAndBringBack(std::uint16_t price) {
+    // becomes `price` (and its serial `serial`, as another reader put in its place); then it
+    // answers again.
+    void LoseAndBringBack(std::uint16_t price, std::optional<std::uint32_t> serial = {}) {
         SetSilent(true);
         ASSERT_TRUE(WaitForPing(window, kPingKo));
         EXPECT_FALSE(window->ReaderPage()->WriteAllButton()->isEnabled());
         sim.SetRegister(reader_map::kCashPrices, price);
+        if (serial) {
+            SetReaderSerial(*serial);
+        }
         SetSilent(false);
         ASSERT_TRUE(WaitForPing(window, kPingOk));
     }
@@ -127,6 +141,50 @@ TEST_F(EditsOverReloadTest, SynchTimeKeepsWhatWasTyped) {
     EXPECT_TRUE(page->Grid().isEnabled());
     EXPECT_TRUE(window->ReaderPage()->WriteAllButton()->isEnabled());
     EXPECT_TRUE(answer.Questions().empty());
+}
+
+// Another reader answers where the one the pages were read from was, over a price typed for the
+// first one: the question names it as a different device by both serials; after No the price
+// stays typed, and "Write M / P / V" asks before it sends it to this reader: No sends nothing,
+// Yes writes it.
+TEST_F(EditsOverReloadTest, AnotherReaderIsSaidAsSuchAndAWriteToItIsAskedFirst) {
+    SetReaderSerial(1001);
+    QuestionAnswer answer(uikit::IDNO);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
+    ASSERT_NE(page, nullptr);
+    uikit::CGridCtrl& grid = page->Grid();
+    TypePrice(grid, "3.40");
+
+    LoseAndBringBack(220, 2002);
+    ASSERT_TRUE(WaitFor([&] { return !answer.Questions().empty(); }, kPagesReadLimitMs));
+    const QString said = answer.Questions().front().text;
+    EXPECT_TRUE(said.startsWith("A different device has been reconnected!!!"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("serial 2002") && said.contains("serial 1001")) << said.toStdString();
+    AwaitPagesReloaded(window);
+    EXPECT_EQ(grid.GetItemText(1, 1), "3.40") << "No keeps what was typed";
+
+    const std::uint32_t done = window->CommandsDone();
+    window->ReaderPage()->WriteAllButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return answer.Questions().size() >= 2; })) << "written unasked";
+    const QString asked = answer.Questions().at(1).text;
+    EXPECT_TRUE(asked.contains("(serial 1001)") && asked.contains("(serial 2002)"))
+        << asked.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return window->ReaderPage()->WriteAllButton()->isEnabled(); }));
+    EXPECT_EQ(window->CommandsDone(), done) << "No sends nothing";
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 220);
+    EXPECT_EQ(grid.GetItemText(1, 1), "3.40");
+    ShowReaderTab(window, page, "keysystem_edits_for_another_reader");
+
+    answer.SetAnswer(uikit::IDYES);
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 340) << "Yes writes the typed price";
+    EXPECT_EQ(answer.Questions().size(), 3u);
+    // The values are this reader's now: the next write asks nothing.
+    TypePrice(grid, "3.60");
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 360);
+    EXPECT_EQ(answer.Questions().size(), 3u);
 }
 
 // How the typed price meets the lost reader: typed while it answered, or sent by a write it never
