@@ -4,9 +4,11 @@
 // on enabled pages for the next write. Without edits it reads the pages back without a word.
 #include "window_fixture.h"
 
+#include "model/KeySystemTextIds.h"
 #include "ui/PricePage.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
+#include "uikit/resources.h"
 #include "uikit/test/screenshot.h"
 
 #include <QApplication>
@@ -185,6 +187,41 @@ TEST_F(EditsOverReloadTest, AnotherReaderIsSaidAsSuchAndAWriteToItIsAskedFirst) 
     WriteAllAndReload(window);
     EXPECT_EQ(sim.Register(reader_map::kCashPrices), 360);
     EXPECT_EQ(answer.Questions().size(), 3u);
+}
+
+// A serial typed on the mode page goes to the reader with Write M / P / V: that is this
+// reader's new serial, not another reader. With a price the reader refuses, what is left
+// unwritten is asked about as a read-back of this reader, and the next write asks nothing.
+TEST_F(EditsOverReloadTest, ASerialTheWriteGaveTheReaderIsNoOtherReader) {
+    SetReaderSerial(1001);
+    QuestionAnswer answer(uikit::IDNO);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
+    ASSERT_NE(page, nullptr);
+    QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    ASSERT_NE(mode, nullptr);
+    AwaitPagesReloaded(window); // a page built now was read with the token
+    auto* serial = qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kSerial));
+    ASSERT_NE(serial, nullptr);
+    ASSERT_EQ(serial->text(), "1001");
+    serial->setText("1002");
+    TypePrice(page->Grid(), "3.40");
+    sim.RefuseAccess(devsim::ModbusAccess::Write, reader_map::kCashPrices, reader_map::kCashPrices);
+
+    const std::uint32_t done = window->CommandsDone();
+    window->ReaderPage()->WriteAllButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }, kPagesReadLimitMs));
+    EXPECT_EQ(sim.Register(reader_map::kReaderSerialLow), 1002);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 120) << "refused";
+    ASSERT_TRUE(WaitFor([&] { return !answer.Questions().empty(); }, kPagesReadLimitMs));
+    const QString said = answer.Questions().front().text;
+    EXPECT_FALSE(said.contains("different device")) << said.toStdString();
+    AwaitPagesReloaded(window);
+    EXPECT_EQ(page->Grid().GetItemText(1, 1), "3.40");
+
+    sim.ClearRefusals();
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 340);
+    EXPECT_EQ(answer.Questions().size(), 1u) << "the values are this reader's";
 }
 
 // How the typed price meets the lost reader: typed while it answered, or sent by a write it never
