@@ -44,6 +44,8 @@ public:
     ~QuestionAnswer() { uikit::SetMessageBoxHook(previous_); }
     // The answer to the questions from now on.
     void SetAnswer(int answer) { answer_ = answer; }
+    // Every box so far, questions or not.
+    std::size_t Asked() const { return asked_.size(); }
 
     std::vector<uikit::MessageBoxRequest> Questions() const {
         std::vector<uikit::MessageBoxRequest> out;
@@ -177,16 +179,25 @@ TEST_F(EditsOverReloadTest, AnotherReaderIsSaidAsSuchAndAWriteToItIsAskedFirst) 
     EXPECT_EQ(sim.Register(reader_map::kCashPrices), 220);
     EXPECT_EQ(grid.GetItemText(1, 1), "3.40");
     ShowReaderTab(window, page, "keysystem_edits_for_another_reader");
+    // Init Device sends the mode page's serial number: asked the same way, and No sends nothing
+    // (its own warning does not come).
+    const std::size_t boxesBefore = answer.Asked();
+    window->ReaderPage()->InitDeviceButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return answer.Questions().size() >= 3; })) << "Init Device unasked";
+    EXPECT_EQ(answer.Questions().at(2).text, asked);
+    ASSERT_TRUE(WaitFor([&] { return window->ReaderPage()->InitDeviceButton()->isEnabled(); }));
+    EXPECT_EQ(window->CommandsDone(), done);
+    EXPECT_EQ(answer.Asked(), boxesBefore + 1) << "no other box";
 
     answer.SetAnswer(uikit::IDYES);
     WriteAllAndReload(window);
     EXPECT_EQ(sim.Register(reader_map::kCashPrices), 340) << "Yes writes the typed price";
-    EXPECT_EQ(answer.Questions().size(), 3u);
+    EXPECT_EQ(answer.Questions().size(), 4u);
     // The values are this reader's now: the next write asks nothing.
     TypePrice(grid, "3.60");
     WriteAllAndReload(window);
     EXPECT_EQ(sim.Register(reader_map::kCashPrices), 360);
-    EXPECT_EQ(answer.Questions().size(), 3u);
+    EXPECT_EQ(answer.Questions().size(), 4u);
 }
 
 // A serial typed on the mode page goes to the reader with Write M / P / V: that is this

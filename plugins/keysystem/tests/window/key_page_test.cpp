@@ -191,6 +191,10 @@ public:
     // The fixture's protected helpers, for the cases.
     void UnlockWith(const char* op, const char* loc, const char* mach) { Unlock(op, loc, mach); }
     bool Write() { return ClickAndReshow(kWrite, 40001); }
+    bool Erase() {
+        boxes.QueueAnswer(uikit::IDOK); // the erase warning
+        return ClickAndReshow(kErase, 40001);
+    }
 };
 
 TEST_P(KeySwappedInTheFieldTest, TheNewKeyIsShownAndTheOldOutcomeGoes) {
@@ -219,6 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
                                    auto& c = static_cast<KeySwappedInTheFieldTest&>(t);
                                    c.UnlockWith("1", "2", "3");
                                    ASSERT_TRUE(c.Write());
+                               }},
+                      SwapCase{"AfterErase", "The key was erased.",
+                               [](KeyPageTest& t) {
+                                   auto& c = static_cast<KeySwappedInTheFieldTest&>(t);
+                                   c.UnlockWith("1", "2", "3");
+                                   ASSERT_TRUE(c.Erase());
                                }},
                       SwapCase{"AfterWrongCode", "Wrong code: type the key's three codes again.",
                                [](KeyPageTest& t) {
