@@ -665,6 +665,12 @@ bool CDeviceWindow::MayWriteToUnitOnLine() {
     }
 }
 
+void CDeviceWindow::UnitRenamed(const QString& before) {
+    if (!pagesUnit_.isEmpty() && pagesUnit_ == before) {
+        pagesUnit_ = UnitOnLine();
+    }
+}
+
 bool CDeviceWindow::RequestClose() {
     CloseWindow();
     return true;

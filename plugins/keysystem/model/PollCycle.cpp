@@ -1,6 +1,7 @@
 // The poll cycle.
 #include "model/PollCycle.h"
 
+#include "protocol/KeyImage.h"
 #include "protocol/ProtocolManager.h"
 #include <utility>
 
@@ -61,14 +62,21 @@ CPollCycle::Outcome CPollCycle::RunOnce() {
         target_.EnableMdbKeyRead();
         return Outcome::Good;
     }
-    if (manager_.ProbeKey(kPollKeyTimeoutMs, kPollKeyStepMs) != 0) {
-        if (keyPresent) {
+    std::uint32_t serial = 0;
+    if (manager_.ProbeKeySerial(kPollKeyTimeoutMs, kPollKeyStepMs, &serial) != 0) {
+        // The key shown is still there. Another one is read as a new key, also when it took
+        // the shown key's place between two probes, which then never found the field empty.
+        if (keyPresent && serial == shownKeySerial_) {
             return Outcome::Good;
         }
         target_.KeyReadStarting();
-        const bool read =
-            manager_.ReadKey(kPollKeyTimeoutMs, kPollKeyStepMs, 0, target_.KeyImage()) != 0;
+        CTransponderBanks* image = target_.KeyImage();
+        const bool read = manager_.ReadKey(kPollKeyTimeoutMs, kPollKeyStepMs, 0, image) != 0;
         keyPresent = read;
+        if (read) {
+            // The key as read, which may have been swapped again since the probe.
+            shownKeySerial_ = KeySerialOf(*image);
+        }
         if (!read) {
             pingShown = false; // the next good cycle shows "Ping: OK" again
         }
@@ -93,6 +101,10 @@ void CPollCycle::Reload(CBusToken::CHold token) {
         mode_ = result.identity.operatingMode;
         result.sizes = DecideReaderSizes(kind_, result.extendedReader,
                                          result.identity.operatingMode, manager_);
+        std::uint32_t serial = 0;
+        if (manager_.ReadIdentification(&serial, nullptr, nullptr, nullptr, nullptr) != 0) {
+            result.readerSerial = serial;
+        }
         if (pageEdits == PageEdits::Held) {
             result.overEdits = true; // the window asks before anything replaces them
         } else {

@@ -8,10 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
-#include "pluginsupport/BusToken.h"
 #include "model/PageModel.h"
 #include "model/ReaderInfo.h"
+#include "pluginsupport/BusToken.h"
 
 class CTransponderBanks;
 
@@ -36,7 +37,10 @@ struct ReloadResult {
     ReaderIdentity identity; // as read, also when a read failed
     bool identityOk = false; // identity, mode and currency read
     bool extendedReader = false;
-    ReaderSizes sizes;      // valid when identityOk
+    ReaderSizes sizes; // valid when identityOk
+    // The reader's own serial, when it told it: which reader answers, so that values typed
+    // for another one are not taken as this one's.
+    std::optional<std::uint32_t> readerSerial;
     bool pagesRead = false; // identity and every reader page read
     // The pages hold edits not yet written: nothing was read into them, the window asks first.
     bool overEdits = false;
@@ -74,7 +78,8 @@ public:
     // The reload's outcome. The bus token passes with the call (`token`): the target gives it
     // back once the pages show what was read (or it goes back when the hold is dropped).
     virtual void ShowReload(const ReloadResult& result, CBusToken::CHold token) = 0;
-    // A key came into the field: the buttons that could disturb its reading are disabled.
+    // A key came into the field, or another key took the place of the one shown: the buttons
+    // that could disturb its reading are disabled.
     virtual void KeyReadStarting() = 0;
     // The key read ended (ok: the key image holds the key). The bus token passes as with
     // ShowReload.
@@ -131,6 +136,9 @@ private:
     IPollTarget& target_;
     std::atomic<std::uint16_t> mode_{0};
     std::atomic<std::uint8_t> pingFailures_{0};
+    // The serial of the key the last key read showed; the worker's own (meaningful while
+    // keyPresent is set).
+    std::uint32_t shownKeySerial_ = 0;
 };
 
 } // namespace tolvane

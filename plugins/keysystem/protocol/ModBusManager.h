@@ -38,7 +38,8 @@ public:
     int EraseDevice() override;
     int InitializeKey(std::uint8_t keyType, std::uint32_t value, std::uint32_t timeoutMs,
                       std::uint32_t stepMs) override;
-    int ProbeKey(std::uint32_t timeoutMs, std::uint32_t stepMs) override;
+    int ProbeKeySerial(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                       std::uint32_t* serial) override;
     int ReadKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t raw,
                 CTransponderBanks* key) override;
     int WriteKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t allBanks,

@@ -71,10 +71,21 @@ bool CModBusManager::WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t 
     return RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
 }
 
-int CModBusManager::ProbeKey(std::uint32_t timeoutMs, std::uint32_t stepMs) {
+int CModBusManager::ProbeKeySerial(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                   std::uint32_t* serial) {
     return Locked([&] {
-        return Write(kBankNumber, 2) &&
-               RunCommand(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
+        if (serial == nullptr) {
+            // The probe alone reads no data.
+            return Write(kBankNumber, 2) &&
+                   RunCommand(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
+        }
+        // The same read of bank 2, and its serial's two registers.
+        CTransponderBanks field;
+        if (FieldKey(timeoutMs, stepMs, field) != FieldState::Key) {
+            return false;
+        }
+        *serial = KeySerialOf(field);
+        return true;
     });
 }
 

@@ -140,7 +140,15 @@ public:
     virtual int InitializeKey(std::uint8_t keyType, std::uint32_t value, std::uint32_t timeoutMs,
                               std::uint32_t stepMs) = 0;
     // Succeeds when a key is in the reader's field; keeps nothing.
-    virtual int ProbeKey(std::uint32_t timeoutMs, std::uint32_t stepMs) = 0;
+    int ProbeKey(std::uint32_t timeoutMs, std::uint32_t stepMs) {
+        return ProbeKeySerial(timeoutMs, stepMs, nullptr);
+    }
+    // The same probe; with `serial`, also the serial of the key in the field (KeySerialOf of
+    // bank 2), so that a poll tells another key from the one it showed. The probe has the
+    // reader read bank 2 already: a legacy reader returns it, and a ModBus reader gives its
+    // serial in two more register reads.
+    virtual int ProbeKeySerial(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                               std::uint32_t* serial) = 0;
     // raw 0: banks 2-4 decoded into the image; raw 1: banks 2-7 in wire order.
     virtual int ReadKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t raw,
                         CTransponderBanks* key) = 0;

@@ -258,6 +258,10 @@ void CTLNReaderTabDialog::AbandonWrite(const QString& what) {
 }
 
 void CTLNReaderTabDialog::OnWriteAll() {
+    // Values for another reader than the one on the line are sent only when the user says.
+    if (!window_.MayWriteToUnitOnLine()) {
+        return;
+    }
     window_.SetStatusText(Text(kIdsPleaseWait));
     // The line of an earlier command would read as this one's outcome.
     window_.ShowOutcome(QString());
@@ -374,6 +378,12 @@ void CTLNReaderTabDialog::ShowWriteOutcome(const WriteAllResult& result) {
         }
     }
     window_.JudgePageEdits();
+    const bool modeWritten = std::find(result.written.begin(), result.written.end(),
+                                       PageSlot::Mode) != result.written.end();
+    if (modeWritten && models_.Mode() != nullptr) {
+        // The mode page's identification went with it, the reader's serial among it.
+        window_.ReaderSerialWritten(models_.Mode()->Values().readerSerial);
+    }
     if (result.refused) {
         ShowRefusal(*result.refused);
     }
@@ -417,6 +427,10 @@ void CTLNReaderTabDialog::OnSynchTime() {
 }
 
 void CTLNReaderTabDialog::OnInitDevice() {
+    // It sends the mode page's serial number: to another reader only when the user says.
+    if (!window_.MayWriteToUnitOnLine()) {
+        return;
+    }
     window_.SetStatusText(Text(kIdsPleaseWait));
     DisablePages();
     // Whatever may refuse or ask comes before the change waits for the reader: once it is

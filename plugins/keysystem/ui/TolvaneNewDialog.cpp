@@ -178,6 +178,22 @@ void CTolvaneNewDialog::CreateStatusBar() {
 void CTolvaneNewDialog::ShowOutcome(const QString& line) {
     outcome_->setText(line);
     outcome_->setToolTip(line);
+    // What is said on the key page while it shows a key (a write's or erase's outcome, a wrong
+    // code) tells of that key, and goes once another key is shown.
+    const bool ofKey = !line.isEmpty() && pageTab_ != nullptr && KeyPage() != nullptr &&
+                       pageTab_->currentWidget() == KeyPage() && poll_ != nullptr &&
+                       poll_->keyPresent;
+    outcomeKeySerial_ = ofKey ? keyShownSerial_ : std::nullopt;
+}
+
+void CTolvaneNewDialog::ReaderSerialWritten(std::uint32_t serial) {
+    const QString before = UnitOnLine();
+    readerSerial_ = serial;
+    UnitRenamed(before);
+}
+
+QString CTolvaneNewDialog::UnitOnLine() const {
+    return readerSerial_ ? QString::number(*readerSerial_) : QString();
 }
 
 void CTolvaneNewDialog::SetStatusText(const QString& text) {

@@ -69,6 +69,9 @@ public:
     // The line between the buttons saying how the last operation ended (what was written, or what
     // failed); it stays until the next one.
     void ShowOutcome(const QString& line);
+    // Write M / P / V wrote `serial` as the reader's own: the window names the reader by it
+    // from now on, and the pages' values stay this reader's.
+    void ReaderSerialWritten(std::uint32_t serial);
     QLabel* OutcomeLabel() const { return outcome_; }
     // With the token taken (WhenBusTaken): runs `work` on the command worker, then its continuation
     // on this thread, then gives the token back. The pages are read back by the next poll cycle
@@ -135,6 +138,8 @@ protected:
     bool HoldsUnwrittenEdits() const override;
     // Each page remembers what it shows of the reader as it shows it.
     void RememberShownValues() override {}
+    // The reader's serial as the last reload read it (empty while unknown).
+    QString UnitOnLine() const override;
 
 private:
     friend class PollLink;
@@ -187,6 +192,12 @@ private:
     // The reload the open question is about, and the sizes the pages were built for then.
     std::optional<ReloadResult> reloadAskedAbout_;
     ReaderSizes sizesBeforeQuestion_;
+    // The reader's own serial, as the last reload read it.
+    std::optional<std::uint32_t> readerSerial_;
+    // The serial of the key the key page last showed, and that of the key the outcome line
+    // tells of (none: it tells of no key).
+    std::optional<std::uint32_t> keyShownSerial_;
+    std::optional<std::uint32_t> outcomeKeySerial_;
 };
 
 } // namespace tolvane

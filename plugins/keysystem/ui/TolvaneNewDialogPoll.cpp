@@ -9,6 +9,7 @@
 #include "model/ReaderModels.h"
 #include "model/ReaderSession.h"
 #include "pluginsupport_ui/UnwrittenEdits.h"
+#include "protocol/KeyImage.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/TLNReaderTabDialog.h"
 #include "ui/TLNTabCtrl.h"
@@ -127,6 +128,8 @@ bool CTolvaneNewDialog::HoldsUnwrittenEdits() const {
 }
 
 void CTolvaneNewDialog::ApplyReload(const ReloadResult& result, CBusToken::CHold token) {
+    // Which reader answers is known before its read is offered over the edits.
+    readerSerial_ = result.readerSerial;
     if (result.overEdits) {
         AskReloadOverEdits(result, std::move(token));
         return;
@@ -156,6 +159,12 @@ void CTolvaneNewDialog::ApplyKeyReadStarting() {
 void CTolvaneNewDialog::ApplyKeyRead(bool ok, CBusToken::CHold token) {
     CTLNKeyPage* key = KeyPage();
     if (ok && key != nullptr) {
+        // The poll gave the token with the read: the image is the key read.
+        const std::uint32_t serial = KeySerialOf(models_->KeyImage());
+        if (outcomeKeySerial_ && *outcomeKeySerial_ != serial) {
+            ShowOutcome(QString()); // it told of the key shown before
+        }
+        keyShownSerial_ = serial;
         key->ShowKey();
     }
     EnableWindowButtons(true);

@@ -23,6 +23,8 @@ struct ScriptedReader {
     std::uint16_t mode = 0;
     std::uint16_t currencyWord = 0x0205; // 2 decimals, currency 5
     bool keyInField = false;
+    std::uint32_t keySerial = 0x42; // of the key in the field
+    std::uint32_t readerSerial = 0;
     bool keyReads = true;
     bool price119 = false;
 };
@@ -58,16 +60,30 @@ public:
         *word = reader.currencyWord;
         return reader.answers;
     }
-    int ProbeKey(std::uint32_t timeoutMs, std::uint32_t stepMs) override {
+    int ProbeKeySerial(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                       std::uint32_t* serial) override {
         Record("ProbeKey " + std::to_string(timeoutMs) + "/" + std::to_string(stepMs));
+        if (serial != nullptr && reader.keyInField) {
+            *serial = reader.keySerial;
+        }
         return reader.keyInField;
+    }
+    int ReadIdentification(std::uint32_t* readerSerial, std::uint16_t*, std::uint16_t*,
+                           std::uint16_t*, std::uint32_t*) override {
+        Record("ReadIdentification");
+        if (readerSerial != nullptr) {
+            *readerSerial = reader.readerSerial;
+        }
+        return reader.answers;
     }
     int ReadKey(std::uint32_t timeoutMs, std::uint32_t stepMs, std::uint8_t raw,
                 CTransponderBanks* key) override {
         Record("ReadKey " + std::to_string(timeoutMs) + "/" + std::to_string(stepMs) + " raw " +
                std::to_string(raw));
         if (key != nullptr) {
-            key->bank2[0] = 0x42;
+            for (int i = 0; i < 4; ++i) {
+                key->bank2[i] = static_cast<std::uint8_t>(reader.keySerial >> (8 * i));
+            }
         }
         return reader.keyReads && key != nullptr;
     }

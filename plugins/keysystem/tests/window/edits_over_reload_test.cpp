@@ -4,14 +4,18 @@
 // on enabled pages for the next write. Without edits it reads the pages back without a word.
 #include "window_fixture.h"
 
+#include "model/KeySystemTextIds.h"
 #include "ui/PricePage.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
+#include "uikit/resources.h"
 #include "uikit/test/screenshot.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+
+#include <optional>
 
 #include <gmock/gmock.h>
 
@@ -32,11 +36,16 @@ const QString kQuestion =
 class QuestionAnswer {
 public:
     explicit QuestionAnswer(int answer)
-        : previous_(uikit::SetMessageBoxHook([this, answer](const uikit::MessageBoxRequest& r) {
+        : answer_(answer),
+          previous_(uikit::SetMessageBoxHook([this](const uikit::MessageBoxRequest& r) {
               asked_.push_back(r);
-              return r.buttons == uikit::MsgButtons::YesNo ? answer : uikit::IDOK;
+              return r.buttons == uikit::MsgButtons::YesNo ? answer_ : uikit::IDOK;
           })) {}
     ~QuestionAnswer() { uikit::SetMessageBoxHook(previous_); }
+    // The answer to the questions from now on.
+    void SetAnswer(int answer) { answer_ = answer; }
+    // Every box so far, questions or not.
+    std::size_t Asked() const { return asked_.size(); }
 
     std::vector<uikit::MessageBoxRequest> Questions() const {
         std::vector<uikit::MessageBoxRequest> out;
@@ -49,6 +58,7 @@ public:
     }
 
 private:
+    int answer_;
     std::vector<uikit::MessageBoxRequest> asked_;
     uikit::MessageBoxHook previous_;
 };
@@ -86,17 +96,25 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return grid.GetItemText(1, 1) == text; }));
     }
 
+    void SetReaderSerial(std::uint32_t serial) {
+        sim.SetRegister(reader_map::kReaderSerialLow, std::uint16_t(serial & 0xFFFF));
+        sim.SetRegister(reader_map::kReaderSerialHigh, std::uint16_t(serial >> 16));
+    }
     void SetSilent(bool silent) {
         std::lock_guard lock(sim.Device().Mutex());
         sim.Device().GetFaults().silent = silent;
     }
     // The reader falls silent until the window shows the lost connection; meanwhile its line 1
-    // becomes `price`; then it answers again.
-    void LoseAndBringBack(std::uint16_t price) {
+    // becomes `price` (and its serial `serial`, as another reader put in its place); then it
+    // answers again.
+    void LoseAndBringBack(std::uint16_t price, std::optional<std::uint32_t> serial = {}) {
         SetSilent(true);
         ASSERT_TRUE(WaitForPing(window, kPingKo));
         EXPECT_FALSE(window->ReaderPage()->WriteAllButton()->isEnabled());
         sim.SetRegister(reader_map::kCashPrices, price);
+        if (serial) {
+            SetReaderSerial(*serial);
+        }
         SetSilent(false);
         ASSERT_TRUE(WaitForPing(window, kPingOk));
     }
@@ -127,6 +145,94 @@ TEST_F(EditsOverReloadTest, SynchTimeKeepsWhatWasTyped) {
     EXPECT_TRUE(page->Grid().isEnabled());
     EXPECT_TRUE(window->ReaderPage()->WriteAllButton()->isEnabled());
     EXPECT_TRUE(answer.Questions().empty());
+}
+
+// Another reader answers where the one the pages were read from was, over a price typed for the
+// first one: the question names it as a different device by both serials; after No the price
+// stays typed, and "Write M / P / V" asks before it sends it to this reader: No sends nothing,
+// Yes writes it.
+TEST_F(EditsOverReloadTest, AnotherReaderIsSaidAsSuchAndAWriteToItIsAskedFirst) {
+    SetReaderSerial(1001);
+    QuestionAnswer answer(uikit::IDNO);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
+    ASSERT_NE(page, nullptr);
+    uikit::CGridCtrl& grid = page->Grid();
+    TypePrice(grid, "3.40");
+
+    LoseAndBringBack(220, 2002);
+    ASSERT_TRUE(WaitFor([&] { return !answer.Questions().empty(); }, kPagesReadLimitMs));
+    const QString said = answer.Questions().front().text;
+    EXPECT_TRUE(said.startsWith("A different device has been reconnected!!!"))
+        << said.toStdString();
+    EXPECT_TRUE(said.contains("serial 2002") && said.contains("serial 1001")) << said.toStdString();
+    AwaitPagesReloaded(window);
+    EXPECT_EQ(grid.GetItemText(1, 1), "3.40") << "No keeps what was typed";
+
+    const std::uint32_t done = window->CommandsDone();
+    window->ReaderPage()->WriteAllButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return answer.Questions().size() >= 2; })) << "written unasked";
+    const QString asked = answer.Questions().at(1).text;
+    EXPECT_TRUE(asked.contains("(serial 1001)") && asked.contains("(serial 2002)"))
+        << asked.toStdString();
+    ASSERT_TRUE(WaitFor([&] { return window->ReaderPage()->WriteAllButton()->isEnabled(); }));
+    EXPECT_EQ(window->CommandsDone(), done) << "No sends nothing";
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 220);
+    EXPECT_EQ(grid.GetItemText(1, 1), "3.40");
+    ShowReaderTab(window, page, "keysystem_edits_for_another_reader");
+    // Init Device sends the mode page's serial number: asked the same way, and No sends nothing
+    // (its own warning does not come).
+    const std::size_t boxesBefore = answer.Asked();
+    window->ReaderPage()->InitDeviceButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return answer.Questions().size() >= 3; })) << "Init Device unasked";
+    EXPECT_EQ(answer.Questions().at(2).text, asked);
+    ASSERT_TRUE(WaitFor([&] { return window->ReaderPage()->InitDeviceButton()->isEnabled(); }));
+    EXPECT_EQ(window->CommandsDone(), done);
+    EXPECT_EQ(answer.Asked(), boxesBefore + 1) << "no other box";
+
+    answer.SetAnswer(uikit::IDYES);
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 340) << "Yes writes the typed price";
+    EXPECT_EQ(answer.Questions().size(), 4u);
+    // The values are this reader's now: the next write asks nothing.
+    TypePrice(grid, "3.60");
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 360);
+    EXPECT_EQ(answer.Questions().size(), 4u);
+}
+
+// A serial typed on the mode page goes to the reader with Write M / P / V: that is this
+// reader's new serial, not another reader. With a price the reader refuses, what is left
+// unwritten is asked about as a read-back of this reader, and the next write asks nothing.
+TEST_F(EditsOverReloadTest, ASerialTheWriteGaveTheReaderIsNoOtherReader) {
+    SetReaderSerial(1001);
+    QuestionAnswer answer(uikit::IDNO);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
+    ASSERT_NE(page, nullptr);
+    QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    ASSERT_NE(mode, nullptr);
+    AwaitPagesReloaded(window); // a page built now was read with the token
+    auto* serial = qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kSerial));
+    ASSERT_NE(serial, nullptr);
+    ASSERT_EQ(serial->text(), "1001");
+    serial->setText("1002");
+    TypePrice(page->Grid(), "3.40");
+    sim.RefuseAccess(devsim::ModbusAccess::Write, reader_map::kCashPrices, reader_map::kCashPrices);
+
+    const std::uint32_t done = window->CommandsDone();
+    window->ReaderPage()->WriteAllButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }, kPagesReadLimitMs));
+    EXPECT_EQ(sim.Register(reader_map::kReaderSerialLow), 1002);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 120) << "refused";
+    ASSERT_TRUE(WaitFor([&] { return !answer.Questions().empty(); }, kPagesReadLimitMs));
+    const QString said = answer.Questions().front().text;
+    EXPECT_FALSE(said.contains("different device")) << said.toStdString();
+    AwaitPagesReloaded(window);
+    EXPECT_EQ(page->Grid().GetItemText(1, 1), "3.40");
+
+    sim.ClearRefusals();
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 340);
+    EXPECT_EQ(answer.Questions().size(), 1u) << "the values are this reader's";
 }
 
 // How the typed price meets the lost reader: typed while it answered, or sent by a write it never

@@ -172,6 +172,71 @@ TEST_F(KeyPageTest, ModBusUserKeyIsLockedUntilItsCodesThenWrittenAndErased) {
     EXPECT_EQ(modbus.Key()->at(5), devsim::KeyBank{});
 }
 
+// A key that takes the shown key's place between two poll cycles (no cycle finds the field
+// empty) is shown as the new key, and the status line no longer tells the outcome that was the
+// other key's: a write's, or a wrong code's.
+struct SwapCase {
+    const char* name;
+    const char* outcome;                       // said for key A before the swap
+    std::function<void(KeyPageTest&)> produce; // on the page showing key A
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeySwappedInTheFieldTest : public KeyPageTest,
+                                 public ::testing::WithParamInterface<SwapCase> {
+public:
+    // The fixture's protected helpers, for the cases.
+    void UnlockWith(const char* op, const char* loc, const char* mach) { Unlock(op, loc, mach); }
+    bool Write() { return ClickAndReshow(kWrite, 40001); }
+    bool Erase() {
+        boxes.QueueAnswer(uikit::IDOK); // the erase warning
+        return ClickAndReshow(kErase, 40001);
+    }
+};
+
+TEST_P(KeySwappedInTheFieldTest, TheNewKeyIsShownAndTheOldOutcomeGoes) {
+    SeedModBusReader(modbus);
+    ASSERT_NE(OpenWithKey(modbus, tolvane::kDeviceModBus, *devsim::DemoKey("user")), nullptr);
+    GetParam().produce(*this);
+    ASSERT_EQ(window->OutcomeLabel()->text(), GetParam().outcome);
+
+    modbus.PlaceKey(*devsim::DemoKey("recharge"));
+    ASSERT_TRUE(WaitFor([&] {
+        return page->Edit(kSerial)->text() == "40002" && page->Edit(kCredit)->isEnabled();
+    })) << "still shown: "
+        << page->Edit(kSerial)->text().toStdString();
+    EXPECT_EQ(page->Edit(kCredit)->text(), "250.00");
+    EXPECT_EQ(page->PrivilegeCombo()->currentText(), "Recharge Key");
+    EXPECT_TRUE(window->OutcomeLabel()->text().isEmpty())
+        << window->OutcomeLabel()->text().toStdString();
+    EXPECT_FALSE(page->Button(kWrite)->isEnabled()) << "the new key is locked";
+    uikit::test::SaveScreenshot(window, QStringLiteral("key_page_swapped_") + GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, KeySwappedInTheFieldTest,
+    ::testing::Values(SwapCase{"AfterWrite", "The key was written.",
+                               [](KeyPageTest& t) {
+                                   auto& c = static_cast<KeySwappedInTheFieldTest&>(t);
+                                   c.UnlockWith("1", "2", "3");
+                                   ASSERT_TRUE(c.Write());
+                               }},
+                      SwapCase{"AfterErase", "The key was erased.",
+                               [](KeyPageTest& t) {
+                                   auto& c = static_cast<KeySwappedInTheFieldTest&>(t);
+                                   c.UnlockWith("1", "2", "3");
+                                   ASSERT_TRUE(c.Erase());
+                               }},
+                      SwapCase{"AfterWrongCode", "Wrong code: type the key's three codes again.",
+                               [](KeyPageTest& t) {
+                                   static_cast<KeySwappedInTheFieldTest&>(t).UnlockWith("1", "2",
+                                                                                        "4");
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // An erase confirmed while the poll cycle holds the token for a key probe, then the window
 // closed before the erase had its turn: the erase reaches the key before the window goes.
 TEST_F(KeyPageTest, AnEraseConfirmedBeforeTheCloseReachesTheKeyBeforeTheWindowGoes) {

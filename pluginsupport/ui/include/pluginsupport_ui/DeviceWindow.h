@@ -263,6 +263,10 @@ public:
     // by both serials, whether to write them to this unit: Yes makes them this unit's values
     // (true); No writes nothing and keeps them (false).
     bool MayWriteToUnitOnLine();
+    // A write of the window's own gave the unit on the line a new identity: UnitOnLine names it
+    // now, `before` named it until then. The pages' values that were that unit's stay its (the
+    // unit did not change, only its name).
+    void UnitRenamed(const QString& before);
 
 protected:
     // Whether the pages hold edits not written to the device. By default: whether the window's
