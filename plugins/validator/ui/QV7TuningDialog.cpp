@@ -969,15 +969,22 @@ void CQV7_TuningDialog::WriteChannel(std::uint8_t channel, std::function<void()>
     const ChannelRecord record = run_.Record();
     const std::uint16_t baseYear = Context().baseYear;
     CQV7MainDialog* window = Window();
+    // Made after the last question: the validator may have been swapped while it was up.
+    const std::shared_ptr<CUnitGuard> unit = window->NewUnitGuard();
     Exchange(
-        [channel, record, baseYear, window](const CValidatorLink& link) {
-            const bool uploaded = link.WriteChannel(channel, record, baseYear, Today());
-            // Uploaded or not, the Channels page shows what the device holds.
-            window->ReloadChannel(channel);
+        [channel, record, baseYear, window, unit](const CValidatorLink& link) {
+            const bool uploaded =
+                unit->Send([&] { return link.WriteChannel(channel, record, baseYear, Today()); });
+            if (!unit->Refused()) {
+                // Uploaded or not, the Channels page shows what the device holds.
+                window->ReloadChannel(channel);
+            }
             return uploaded;
         },
-        [this, then = std::move(then)](bool ok) {
-            if (!ok) {
+        [this, window, unit, then = std::move(then)](bool ok) {
+            if (window->TellUnitRefused(*unit, this)) {
+                // Said which validator is on the line instead.
+            } else if (!ok) {
                 uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
             }
             then();

@@ -634,5 +634,38 @@ TEST_F(ChannelsWindow, AnUploadClosedDuringItsTypeReadAsksNothingAndSaysNothingW
     EXPECT_EQ(Sent(214), 0u);
 }
 
+// Another validator put in while the upload's question is up (the lock held, no poll sees it):
+// OK sends nothing to it, and the user is told which validator the upload was for and which
+// is on the line.
+TEST_F(ChannelsWindow, AnUploadConfirmedWithAnotherValidatorOnTheLineSendsItNothing) {
+    sim.SetAuxiliaryData(1, 2, 13, 3, 4, 12, 1001);
+    CQV7_ChannelsDialog* page = Open();
+    const std::string path = dir.File("norm.nrx");
+    testsupport::WriteWholeFile(path, std::string(815, 'x') + std::string(1, '\x05'));
+    ChooseFile(path);
+    std::vector<std::string> texts;
+    const uikit::MessageBoxHook recorder =
+        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
+            texts.push_back(box.text.toStdString());
+            if (box.buttons != uikit::MsgButtons::Ok) {
+                sim.SwapUnit(2002); // B in A's place as the user answers
+            }
+            return uikit::IDOK;
+        });
+    Click(page, kUploadNrx);
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && !window->CommandRunning(); }))
+        << "the page's command never ended";
+    uikit::test::SaveScreenshot(window, "validator_upload_other_unit");
+    uikit::SetMessageBoxHook(recorder);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Warning, channles are from a wider or narrower conduct, do you want "
+                         "to proceed ?",
+                         "Nothing was written: the write was for the device with serial 1001, "
+                         "and the device connected now has serial 2002."}));
+    EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
+    EXPECT_EQ(Sent(96), 0u);
+    EXPECT_EQ(Sent(214), 0u);
+}
+
 } // namespace
 } // namespace qv4hd

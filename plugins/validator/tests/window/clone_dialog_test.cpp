@@ -425,5 +425,84 @@ TEST_F(CloneCommand, AFromFileClosedWhileItReadsTheReceiverWritesNothingAndSaysS
     EXPECT_EQ(released.calls, 1);
 }
 
+// Another validator put in while Clone From File's product question is up (the dialog holds
+// the window's device lock, no poll sees it): OK writes nothing of the file into it, and the
+// user is told which validator the clone was for and which is on the line.
+TEST_F(CloneCommand, AFileConfirmedWithAnotherValidatorOnTheLineIsNotWrittenIntoIt) {
+    PrepareForCloning(sim);
+    sim.SetAuxiliaryData(1, 2, 13, 3, 4, 12, 1001);
+    QPointer<CQV7MainDialog> w = OpenWindow();
+    testsupport::TempDir dir;
+    const std::string file = dir.File("clone.qvd");
+    uikit::SetFileDialogHook([file](const uikit::FileDialogRequest&) -> std::optional<QString> {
+        return QString::fromStdString(file);
+    });
+    std::vector<std::string> texts;
+    const uikit::MessageBoxHook recorder =
+        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
+            texts.push_back(box.text.toStdString());
+            if (box.buttons != uikit::MsgButtons::Ok) {
+                sim.SwapUnit(2002); // B in A's place as the user answers
+            }
+            return uikit::IDOK;
+        });
+    QPointer<CQV7_CloneDialog> clone;
+    enum class Step { Find, Saving, Writing, Done } step = Step::Find;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        switch (step) {
+        case Step::Find:
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
+                    clone = d;
+                }
+            }
+            if (!clone.isNull()) {
+                clone->OnBrowse();
+                Control<QPushButton>(clone, kIdCloneToFile)->click();
+                step = Step::Saving;
+            }
+            return;
+        case Step::Saving:
+            if (!clone->Transferring()) {
+                // The file as from another product, its sum made good again.
+                auto bytes = *ReadFileBytes(file, 100000);
+                bytes[8] = 'X';
+                bytes.resize(bytes.size() - 2);
+                std::uint16_t sum = 0;
+                for (std::uint8_t b : bytes) {
+                    sum = static_cast<std::uint16_t>(sum + b);
+                }
+                bytes.push_back(static_cast<std::uint8_t>(sum));
+                bytes.push_back(static_cast<std::uint8_t>(sum >> 8));
+                ASSERT_TRUE(WriteFileWhole(file, bytes));
+                Control<QPushButton>(clone, kIdCloneFromFile)->click();
+                step = Step::Writing;
+            }
+            return;
+        case Step::Writing:
+            if (!clone->Transferring()) {
+                uikit::test::SaveScreenshot(w, "validator_clone_other_unit");
+                Control<QPushButton>(clone, kIdCloneBack)->click();
+                step = Step::Done;
+            }
+            return;
+        case Step::Done:
+            return;
+        }
+    });
+    user.start(10);
+    w->Button(kIdClone)->click();
+    ASSERT_TRUE(WaitFor([&] { return step == Step::Done && !w->CommandRunning(); }))
+        << "the clone never ended";
+    uikit::SetMessageBoxHook(recorder);
+    EXPECT_EQ(texts, (std::vector<std::string>{
+                         "Configuration Downloaded",
+                         "Warning: file generated from a differend product, proceed anyway ?",
+                         "Nothing was written: the write was for the device with serial 1001, "
+                         "and the device connected now has serial 2002."}));
+    EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
+}
+
 } // namespace
 } // namespace qv4hd
