@@ -7,14 +7,9 @@
 #include <string>
 
 #include "model/ChannelFiles.h"
-#include "model/ChannelsModel.h"
-#include "model/CoinsModel.h"
 #include "model/PageModel.h"
-#include "model/SorterModel.h"
-#include "model/StatusModel.h"
-#include "model/TestModel.h"
-#include "model/TuningModel.h"
 #include "model/UnitGuard.h"
+#include "real_pages.h"
 #include "serilon/Serilon.h"
 #include "validator/validator_sim.h"
 
@@ -40,14 +35,7 @@ protected:
     }
     // A's values in every page, as a window holds them before a Write.
     CPageSet ReadPages() {
-        PageModels models;
-        models[std::size_t(PageSlot::Status)] = std::make_unique<CQV7StatusModel>();
-        models[std::size_t(PageSlot::Test)] = std::make_unique<CTestModel>();
-        models[std::size_t(PageSlot::Coins)] = std::make_unique<CQV7CoinsModel>();
-        models[std::size_t(PageSlot::Sorting)] = std::make_unique<CSorterModel>();
-        models[std::size_t(PageSlot::Tuning)] = std::make_unique<CTuningModel>();
-        models[std::size_t(PageSlot::Channels)] = std::make_unique<CChannelsModel>();
-        CPageSet pages(std::move(models));
+        CPageSet pages(validator_test::RealPages());
         PageContext context;
         context.session = session;
         EXPECT_TRUE(pages.ReadAll(context, {}));

@@ -220,7 +220,6 @@ TEST_F(ChannelsPage, RefusalBoxTakingTheFocusShowsOneMessageAndKeepsTheEdit) {
     QTest::keyClicks(edit, "70000");
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
-    uikit::SetMessageBoxHook(recorder);
     EXPECT_EQ(shown, std::vector<QString>{"Enter an integer between 0 and 65535."});
     ASSERT_TRUE(Grid()->IsEditing());
     EXPECT_EQ(edit->text(), "70000");
@@ -643,25 +642,17 @@ TEST_F(ChannelsWindow, AnUploadConfirmedWithAnotherValidatorOnTheLineSendsItNoth
     const std::string path = dir.File("norm.nrx");
     testsupport::WriteWholeFile(path, std::string(815, 'x') + std::string(1, '\x05'));
     ChooseFile(path);
-    std::vector<std::string> texts;
-    const uikit::MessageBoxHook recorder =
-        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
-            texts.push_back(box.text.toStdString());
-            if (box.buttons != uikit::MsgButtons::Ok) {
-                sim.SwapUnit(2002); // B in A's place as the user answers
-            }
-            return uikit::IDOK;
-        });
+    validator_test::AtQuestion answers([&] { sim.SwapUnit(2002); }); // B in A's place
     Click(page, kUploadNrx);
     ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && !window->CommandRunning(); }))
         << "the page's command never ended";
     uikit::test::SaveScreenshot(window, "validator_upload_other_unit");
-    uikit::SetMessageBoxHook(recorder);
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "Warning, channles are from a wider or narrower conduct, do you want "
-                         "to proceed ?",
-                         "Nothing was written: the write was for the device with serial 1001, "
-                         "and the device connected now has serial 2002."}));
+    EXPECT_EQ(answers.texts,
+              (std::vector<std::string>{
+                  "Warning, channles are from a wider or narrower conduct, do you want "
+                  "to proceed ?",
+                  "Nothing was written: the write was for the device with serial 1001, "
+                  "and the device connected now has serial 2002."}));
     EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
     EXPECT_EQ(Sent(96), 0u);
     EXPECT_EQ(Sent(214), 0u);

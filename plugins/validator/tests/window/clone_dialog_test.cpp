@@ -43,6 +43,16 @@ template <class W> W* Control(QWidget* dialog, int id) {
     return nullptr;
 }
 
+// The clone dialog the window shows, null while none is shown.
+CQV7_CloneDialog* ShownCloneDialog() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
 // The headers that change a validator's configuration.
 std::size_t Writes(devsim::validator::ValidatorSim& sim) {
     return sim.Slave().RequestCount(214) + sim.Slave().RequestCount(183) +
@@ -328,11 +338,7 @@ TEST_F(CloneCommand, ATransferRunningWhenTheWindowClosesEndsBeforeTheSessionAndT
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (clone.isNull() && !closeAsked) {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
-                    clone = d;
-                }
-            }
+            clone = ShownCloneDialog();
             if (clone.isNull()) {
                 return;
             }
@@ -381,11 +387,7 @@ TEST_F(CloneCommand, AFromFileClosedWhileItReadsTheReceiverWritesNothingAndSaysS
     QObject::connect(&user, &QTimer::timeout, [&] {
         switch (step) {
         case Step::Find:
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
-                    clone = d;
-                }
-            }
+            clone = ShownCloneDialog();
             if (!clone.isNull()) {
                 clone->OnBrowse();
                 Control<QPushButton>(clone, kIdCloneToFile)->click(); // the file to clone from
@@ -437,26 +439,14 @@ TEST_F(CloneCommand, AFileConfirmedWithAnotherValidatorOnTheLineIsNotWrittenInto
     uikit::SetFileDialogHook([file](const uikit::FileDialogRequest&) -> std::optional<QString> {
         return QString::fromStdString(file);
     });
-    std::vector<std::string> texts;
-    const uikit::MessageBoxHook recorder =
-        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
-            texts.push_back(box.text.toStdString());
-            if (box.buttons != uikit::MsgButtons::Ok) {
-                sim.SwapUnit(2002); // B in A's place as the user answers
-            }
-            return uikit::IDOK;
-        });
+    validator_test::AtQuestion answers([&] { sim.SwapUnit(2002); }); // B in A's place
     QPointer<CQV7_CloneDialog> clone;
     enum class Step { Find, Saving, Writing, Done } step = Step::Find;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         switch (step) {
         case Step::Find:
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
-                    clone = d;
-                }
-            }
+            clone = ShownCloneDialog();
             if (!clone.isNull()) {
                 clone->OnBrowse();
                 Control<QPushButton>(clone, kIdCloneToFile)->click();
@@ -495,12 +485,12 @@ TEST_F(CloneCommand, AFileConfirmedWithAnotherValidatorOnTheLineIsNotWrittenInto
     w->Button(kIdClone)->click();
     ASSERT_TRUE(WaitFor([&] { return step == Step::Done && !w->CommandRunning(); }))
         << "the clone never ended";
-    uikit::SetMessageBoxHook(recorder);
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "Configuration Downloaded",
-                         "Warning: file generated from a differend product, proceed anyway ?",
-                         "Nothing was written: the write was for the device with serial 1001, "
-                         "and the device connected now has serial 2002."}));
+    EXPECT_EQ(answers.texts,
+              (std::vector<std::string>{
+                  "Configuration Downloaded",
+                  "Warning: file generated from a differend product, proceed anyway ?",
+                  "Nothing was written: the write was for the device with serial 1001, "
+                  "and the device connected now has serial 2002."}));
     EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
 }
 

@@ -186,7 +186,6 @@ protected:
     std::unique_ptr<devsim::validator::ValidatorSim> sim;
     CQV7_TuningDialog* page = nullptr;
     ChannelsRecorder* channels = nullptr;
-    std::vector<std::string> texts; // the boxes a test's own hook saw
 };
 
 // ---- Teach --------------------------------------------------------------------------------
@@ -589,22 +588,15 @@ TEST_F(TuningPage, AChannelConfirmedWithAnotherValidatorOnTheLineIsNotUploadedTo
     Click(kStart);
     Insert({Coin(400, 700)});
     boxes.Clear();
-    const uikit::MessageBoxHook recorder =
-        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
-            texts.push_back(box.text.toStdString());
-            if (box.buttons != uikit::MsgButtons::Ok) {
-                sim->SwapUnit(2002); // B in A's place as the user answers
-            }
-            return uikit::IDOK;
-        });
+    validator_test::AtQuestion answers([&] { sim->SwapUnit(2002); }); // B in A's place
     Click(kStop);
     ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); })) << "the write never ended";
     uikit::test::SaveScreenshot(window, "validator_tuning_other_unit");
-    uikit::SetMessageBoxHook(recorder);
-    EXPECT_EQ(texts, (std::vector<std::string>{
-                         "Write data on selected channel ?",
-                         "Nothing was written: the write was for the device with serial 1001, "
-                         "and the device connected now has serial 2002."}));
+    EXPECT_EQ(answers.texts,
+              (std::vector<std::string>{
+                  "Write data on selected channel ?",
+                  "Nothing was written: the write was for the device with serial 1001, "
+                  "and the device connected now has serial 2002."}));
     EXPECT_EQ(sim->ChangesToSwappedUnit(), 0u);
 }
 

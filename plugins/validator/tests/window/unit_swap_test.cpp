@@ -55,14 +55,6 @@ protected:
         ASSERT_TRUE(validator_test::WaitFor([&] { return !window->CommandRunning(); }))
             << "the command never ended";
     }
-    void Click(PageSlot slot, int id) {
-        window->Tabs()->setCurrentIndex(int(slot));
-        auto* button =
-            qobject_cast<QAbstractButton*>(uikit::FindControl(window->Tabs()->Page(slot), id));
-        ASSERT_NE(button, nullptr) << id;
-        ASSERT_TRUE(button->isEnabled()) << id;
-        button->click();
-    }
     bool Told(const QString& text) const {
         const std::vector<QString> texts = boxes.Texts();
         return std::find(texts.begin(), texts.end(), text) != texts.end();
@@ -120,10 +112,11 @@ TEST_F(UnitSwap, ACommandAskedForWithAnotherValidatorOnTheLineSendsItNothing) {
     const Case cases[] = {
         {"Reset", [&] { window->OnReset(); }},
         {"Write", [&] { window->OnWrite(); }},
-        {"Status: comms reset", [&] { Click(PageSlot::Status, 7018); }},
-        {"Test: output lines", [&] { Click(PageSlot::Test, test_page::kTestOutputLines); }},
-        {"Test: solenoids", [&] { Click(PageSlot::Test, test_page::kTestSolenoids); }},
-        {"Test: counters stored", [&] { Click(PageSlot::Test, test_page::kStore); }},
+        {"Status: comms reset", [&] { ClickPageButton(PageSlot::Status, 7018); }},
+        {"Test: output lines",
+         [&] { ClickPageButton(PageSlot::Test, test_page::kTestOutputLines); }},
+        {"Test: solenoids", [&] { ClickPageButton(PageSlot::Test, test_page::kTestSolenoids); }},
+        {"Test: counters stored", [&] { ClickPageButton(PageSlot::Test, test_page::kStore); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
