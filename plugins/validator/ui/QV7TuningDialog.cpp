@@ -522,18 +522,25 @@ void CQV7_TuningDialog::OnTeachStart() {
     update();
     const std::uint8_t channel = teachChannel_;
     WithLock([this, channel] {
-        Exchange([channel](const CValidatorLink& link) { return link.StartTeach(channel); },
-                 [this](bool ok) {
-                     if (ok) {
-                         teachFlag_ = true;
-                         StartTeachWorker();
-                     }
-                     Unlock();
-                     if (!ok) {
-                         uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-                         EnableCommandButtons(true);
-                     }
-                 });
+        // Sent only to the validator the window's values are for.
+        const std::shared_ptr<CUnitGuard> unit = Window()->NewUnitGuard();
+        Exchange(
+            [channel, unit](const CValidatorLink& link) {
+                return unit->Send([&] { return link.StartTeach(channel); });
+            },
+            [this, unit](bool ok) {
+                if (ok) {
+                    teachFlag_ = true;
+                    StartTeachWorker();
+                }
+                Unlock();
+                if (!ok) {
+                    if (Window() == nullptr || !Window()->TellUnitRefused(*unit, this)) {
+                        uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+                    }
+                    EnableCommandButtons(true);
+                }
+            });
     });
 }
 

@@ -11,6 +11,7 @@
 
 #include "model/PageModel.h"
 #include "model/TestPageIds.h"
+#include "model/TuningPageIds.h"
 #include "model/ValidatorTextIds.h"
 #include "ui/QV7MainDialog.h"
 #include "ui/QV7Page.h"
@@ -113,6 +114,7 @@ TEST_F(UnitSwap, ACommandAskedForWithAnotherValidatorOnTheLineSendsItNothing) {
         {"Reset", [&] { window->OnReset(); }},
         {"Write", [&] { window->OnWrite(); }},
         {"Status: comms reset", [&] { ClickPageButton(PageSlot::Status, 7018); }},
+        {"Tuning: teach", [&] { ClickPageButton(PageSlot::Tuning, tuning_page::kTeachStart); }},
         {"Test: output lines",
          [&] { ClickPageButton(PageSlot::Test, test_page::kTestOutputLines); }},
         {"Test: solenoids", [&] { ClickPageButton(PageSlot::Test, test_page::kTestSolenoids); }},
