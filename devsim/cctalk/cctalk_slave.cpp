@@ -51,6 +51,11 @@ void CcTalkSlave::SetFallback(Handler handler) {
     fallback_ = std::move(handler);
 }
 
+void CcTalkSlave::SetRequestGate(std::function<bool(const Request&)> gate) {
+    std::lock_guard lock(mutex_);
+    gate_ = std::move(gate);
+}
+
 void CcTalkSlave::Script(std::uint8_t header, std::vector<Reply> replies) {
     std::lock_guard lock(mutex_);
     auto& queue = scripts_[header];
@@ -209,6 +214,9 @@ void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
         if (ChecksumOk(frame) && forMe && heard) {
             Request request{frame[0], frame[2], frame[3],
                             std::vector<std::uint8_t>(frame.begin() + 4, frame.end() - 1), frame};
+            if (gate_ && !gate_(request)) {
+                return; // off the line: the frame went nowhere
+            }
             requests_.push_back(request);
             const std::uint8_t source = model_.address; // before a handler changes it
             Reply reply = Decide(request);

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -44,10 +45,15 @@ public:
     void SetHandler(std::uint8_t header, Handler handler);
     // Handler for every header that has none of its own (none: such headers go unanswered).
     void SetFallback(Handler handler);
-    // Runs first for every request that reaches the slave, with Mutex() held; a request it
-    // returns true for goes unanswered (no script or handler sees it). A device simulator uses
-    // it to count the exchanges and change what is on the line at one of them.
+    // Runs first for every request the slave heard (past the gate: it is recorded), with
+    // Mutex() held; a request it returns true for goes unanswered (no script or handler sees
+    // it), as a device whose reply is lost. A device simulator uses it to count the exchanges
+    // and change what is on the line at one of them.
     void SetInterceptor(std::function<bool(CcTalkSlave&, const Request&)> unanswered);
+    // Asked first about every request addressed to the slave (the slave's mutex held): false
+    // and the request never reached it, as when the device is pulled off the line: nothing
+    // is recorded or answered, not even echoed. Empty: every request is heard.
+    void SetRequestGate(std::function<bool(const Request&)> gate);
     // Replies used, in order, for the next requests with `header`, before its handler.
     void Script(std::uint8_t header, std::vector<Reply> replies);
     // Replies used, in order, for the next requests whatever their header.
@@ -92,6 +98,7 @@ private:
     std::map<std::uint8_t, Handler> handlers_;
     Handler fallback_;
     std::function<bool(CcTalkSlave&, const Request&)> interceptor_;
+    std::function<bool(const Request&)> gate_;
     std::map<std::uint8_t, std::deque<Reply>> scripts_;
     std::deque<Reply> anyScript_;
     Echo echo_ = Echo::Full;

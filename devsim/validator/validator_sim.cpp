@@ -72,6 +72,26 @@ constexpr FieldRow kFields[] = {
     {"credit-counter", 79, 0, 4},
 };
 
+// What changes a validator when it reaches it: a write of a stored value, a reset, a teach,
+// a normalisation, a data block or channel upload, a coin's identity or the inhibits, a test
+// that drives its outputs, a counter reset. The stored values' writers come from kFields.
+constexpr std::uint8_t kChangingHeaders[] = {1,   3,   23,  30,  33,  45,  56,  89,  96,
+                                             198, 210, 183, 185, 189, 202, 214, 218, 219,
+                                             222, 228, 231, 233, 238, 240, 255};
+
+bool ChangesUnit(const Request& request) {
+    if (request.header == 79) {
+        return !request.data.empty() && request.data[0] == 255; // resets the credit counter
+    }
+    for (const FieldRow& row : kFields) {
+        if (row.writeHeader != 0 && row.writeHeader == request.header) {
+            return true;
+        }
+    }
+    return std::find(std::begin(kChangingHeaders), std::end(kChangingHeaders), request.header) !=
+           std::end(kChangingHeaders);
+}
+
 std::vector<std::uint8_t> Text(std::string_view s) {
     return {s.begin(), s.end()};
 }
@@ -112,6 +132,7 @@ ValidatorSim::ValidatorSim(const PortsDirectory& ports, const std::string& comNa
     InstallHandlers();
     InstallTestBenchHandlers();
     InstallTuningBench(*slave_, state_, tuning_);
+    slave_->SetRequestGate([this](const Request& request) { return HearRequest(request); });
     slave_->Start();
     device_.SwitchTo("COM1");
 }
@@ -365,6 +386,65 @@ void ValidatorSim::SetSelfCheck(std::uint8_t faultCode, std::uint8_t detail) {
     std::lock_guard lock(slave_->Mutex());
     slave_->Model().selfCheckFault = faultCode;
     state_.selfCheckDetail = detail;
+}
+
+void ValidatorSim::SwapUnit(std::uint32_t serial) {
+    std::lock_guard lock(slave_->Mutex());
+    swap_ = UnitSwap{};
+    swap_.serial = serial;
+    PlugOtherUnit();
+}
+
+void ValidatorSim::SwapUnitAtChange(std::size_t nth, std::size_t unanswered, std::uint32_t serial) {
+    std::lock_guard lock(slave_->Mutex());
+    swap_ = UnitSwap{};
+    swap_.untilPull = nth;
+    swap_.unanswered = unanswered;
+    swap_.serial = serial;
+}
+
+std::size_t ValidatorSim::ChangingRequests() {
+    std::lock_guard lock(slave_->Mutex());
+    return changingRequests_;
+}
+
+std::size_t ValidatorSim::ChangesToSwappedUnit() {
+    std::lock_guard lock(slave_->Mutex());
+    return swap_.changes;
+}
+
+bool ValidatorSim::Swapped() {
+    std::lock_guard lock(slave_->Mutex());
+    return swap_.swapped;
+}
+
+void ValidatorSim::PlugOtherUnit() {
+    std::vector<std::uint8_t>& aux = state_.fields["aux"];
+    aux.resize(10, 0);
+    for (std::size_t i = 0; i < 4; ++i) {
+        aux[6 + i] = static_cast<std::uint8_t>(swap_.serial >> (24 - 8 * i));
+    }
+    swap_.pulled = false;
+    swap_.swapped = true;
+}
+
+bool ValidatorSim::HearRequest(const Request& request) {
+    const bool changing = ChangesUnit(request);
+    if (changing && swap_.untilPull != 0 && --swap_.untilPull == 0) {
+        swap_.pulled = true;
+    }
+    if (swap_.pulled) {
+        if (swap_.unanswered != 0) {
+            --swap_.unanswered;
+            return false;
+        }
+        PlugOtherUnit();
+    }
+    if (changing) {
+        ++changingRequests_;
+        swap_.changes += swap_.swapped ? 1 : 0;
+    }
+    return true;
 }
 
 void ValidatorSim::Unplug() {

@@ -125,6 +125,23 @@ public:
     void SetOptoStates(std::uint8_t bits);
     void SetSelfCheck(std::uint8_t faultCode, std::uint8_t detail);
 
+    // Another validator put in this one's place, as a technician swaps them on a bench: the
+    // requests reach a unit whose serial is `serial` (its other values as this one's) from
+    // now on.
+    void SwapUnit(std::uint32_t serial);
+    // The same as the `nth` request from now that would change the unit (1: the next one)
+    // comes: this unit is pulled before it, and it and the `unanswered` - 1 requests after it,
+    // of any kind, go nowhere (no echo, no reply); the other unit is plugged in for the
+    // request after those.
+    void SwapUnitAtChange(std::size_t nth, std::size_t unanswered, std::uint32_t serial);
+    // Requests that changed a unit on this line, whichever it was.
+    std::size_t ChangingRequests();
+    // Requests that reached the unit put in by the last swap and change what it stores or
+    // does (a write, a reset, an upload, a test of its outputs).
+    std::size_t ChangesToSwappedUnit();
+    // Whether the unit put in by the last swap is on the line yet.
+    bool Swapped();
+
     // Pulling the cable: nothing reaches the host (neither echo nor replies) until Replug.
     void Unplug();
     void Replug();
@@ -148,6 +165,19 @@ private:
     ValidatorState state_;
     TuningBench tuning_;
     std::map<std::string, bool> failing_;
+    // The planned swap (under the slave's mutex): requests until the pull, requests that go
+    // nowhere, the serial of the unit put in; and what reached that unit.
+    struct UnitSwap {
+        std::size_t untilPull = 0;
+        std::size_t unanswered = 0;
+        std::uint32_t serial = 0;
+        bool pulled = false;
+        bool swapped = false;
+        std::size_t changes = 0;
+    } swap_;
+    std::size_t changingRequests_ = 0;
+    bool HearRequest(const cctalk::Request& request);
+    void PlugOtherUnit(); // slave's mutex held
     std::uint8_t coinChannels_ = 16;
 };
 

@@ -99,17 +99,25 @@ std::optional<NrxImage> ReadNrxFile(const std::string& path, std::uint8_t modelC
     return image;
 }
 
-std::uint32_t SendNormalisation(std::uint8_t session, const NrxImage& image) {
-    if (CCT_CustomNormalizzazione(session, 0) == 0) {
+std::uint32_t SendNormalisation(std::uint8_t session, const NrxImage& image, CUnitGuard* unit) {
+    const auto send = [unit](const std::function<bool()>& exchange) {
+        return SendGuarded(unit, exchange);
+    };
+    if (!send([&] { return CCT_CustomNormalizzazione(session, 0) != 0; })) {
         return kIdsNormalisationStartFailed;
     }
     for (std::size_t b = 0; b < kNrxBlockCount; ++b) {
-        if (CCT_WriteDataBlock(session, static_cast<std::uint8_t>(image.firstBlock + b),
-                               image.buffer.data() + b * kNrxBlockSize, kNrxBlockSize) == 0) {
+        if (!send([&] {
+                return CCT_WriteDataBlock(session, static_cast<std::uint8_t>(image.firstBlock + b),
+                                          image.buffer.data() + b * kNrxBlockSize,
+                                          kNrxBlockSize) != 0;
+            })) {
             return kIdsErrorWritingBlock;
         }
     }
-    return CCT_CustomNormalizzazione(session, 1) != 0 ? 0 : kIdsNormalisationComputeFailed;
+    return send([&] { return CCT_CustomNormalizzazione(session, 1) != 0; })
+               ? 0
+               : kIdsNormalisationComputeFailed;
 }
 
 } // namespace qv4hd

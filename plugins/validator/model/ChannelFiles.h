@@ -7,6 +7,7 @@
 
 #include "files/ChannelRecord.h"
 #include "files/NrxFile.h"
+#include "model/UnitGuard.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,7 +48,9 @@ std::optional<NrxImage> ReadNrxFile(const std::string& path, std::uint8_t modelC
                                     std::uint32_t& message);
 
 // Start, the 13 blocks, compute (the device may take up to 5 s). Returns 0 when the device
-// computed the normalisation, else 242, 161 or 243.
-std::uint32_t SendNormalisation(std::uint8_t session, const NrxImage& image);
+// computed the normalisation, else 242, 161 or 243. Under `unit` (may be null) every step is
+// sent only while the guard admits it (a refusal returns its step's message).
+std::uint32_t SendNormalisation(std::uint8_t session, const NrxImage& image,
+                                CUnitGuard* unit = nullptr);
 
 } // namespace qv4hd

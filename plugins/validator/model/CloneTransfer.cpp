@@ -158,7 +158,11 @@ CloneQuestions QuestionsFor(const DecodedClone& file, const CloneReceiver& recei
 }
 
 std::uint32_t WriteCloneFile(std::uint8_t session, std::uint16_t baseYear, const DecodedClone& file,
-                             const CloneReceiver& receiver, const CloneProgress& progress) {
+                             const CloneReceiver& receiver, const CloneProgress& progress,
+                             CUnitGuard* unit) {
+    const auto send = [unit](const std::function<bool()>& exchange) {
+        return SendGuarded(unit, exchange);
+    };
     const CloneImage& image = file.image;
     const std::size_t size = receiver.bytesPerBlock;
     // Only whole blocks of the file's own configuration, never bytes beyond it.
@@ -167,8 +171,10 @@ std::uint32_t WriteCloneFile(std::uint8_t session, std::uint16_t baseYear, const
                                                     receiver.ConfigurationLength() / size);
     for (std::size_t i = 0; i < blocks; ++i) {
         const auto number = static_cast<std::uint8_t>(receiver.firstBlock + i);
-        if (CCT_WriteDataBlock(session, number, image.configuration.data() + i * size,
-                               static_cast<std::uint32_t>(size)) == 0) {
+        if (!send([&] {
+                return CCT_WriteDataBlock(session, number, image.configuration.data() + i * size,
+                                          static_cast<std::uint32_t>(size)) != 0;
+            })) {
             return kIdsErrorWritingBlock;
         }
         progress(static_cast<unsigned>(size));
@@ -187,24 +193,26 @@ std::uint32_t WriteCloneFile(std::uint8_t session, std::uint16_t baseYear, const
             std::uint8_t data[1 + kChannelRecordSize];
             data[0] = static_cast<std::uint8_t>(c + 1);
             EncodeChannel(scaled[c], ByteOrder::Big, data + 1);
-            if (CCT_UploadWindowData(session, data, sizeof data) == 0) {
+            if (!send([&] { return CCT_UploadWindowData(session, data, sizeof data) != 0; })) {
                 message = kIdsErrorExecuting;
                 allWritten = false;
                 break;
             }
             progress(sizeof data);
         }
-        StampDatabaseVersion(session, baseYear, Today());
+        send([&] { return StampDatabaseVersion(session, baseYear, Today()); });
         for (std::size_t c = 0; allWritten && c < kChannelCount; ++c) {
-            if (CCT_ModifyCoinId(session, static_cast<std::uint8_t>(c + 1), image.coinIds[c].data(),
-                                 kCloneCoinIdSize) == 0) {
+            if (!send([&] {
+                    return CCT_ModifyCoinId(session, static_cast<std::uint8_t>(c + 1),
+                                            image.coinIds[c].data(), kCloneCoinIdSize) != 0;
+                })) {
                 message = kIdsErrorExecuting;
                 break;
             }
             progress(4);
         }
     }
-    StampProgramDate(session, baseYear, Today());
+    send([&] { return StampProgramDate(session, baseYear, Today()); });
     return message;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "files/CloneFile.h"
+#include "model/UnitGuard.h"
 
 #include <cstdint>
 #include <functional>
@@ -58,8 +59,10 @@ CloneQuestions QuestionsFor(const DecodedClone& file, const CloneReceiver& recei
 // Writes a checked file into the receiver: configuration blocks (whole blocks of the file's
 // configuration, up to the receiver's last readable block), the rescaled channels 1..62, the
 // database version, the coin identifiers and the programming date. Returns the message to
-// show (161, 234, 235, 141), 0 when all went through.
+// show (161, 234, 235, 141), 0 when all went through. Under `unit` (may be null) every
+// exchange is sent only while the guard admits it: once it refuses, nothing more is sent.
 std::uint32_t WriteCloneFile(std::uint8_t session, std::uint16_t baseYear, const DecodedClone& file,
-                             const CloneReceiver& receiver, const CloneProgress& progress);
+                             const CloneReceiver& receiver, const CloneProgress& progress,
+                             CUnitGuard* unit = nullptr);
 
 } // namespace qv4hd

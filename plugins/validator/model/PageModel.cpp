@@ -35,6 +35,15 @@ bool Exchange(const PageContext& context, const std::function<bool()>& exchange)
     if (context.StopRequested() || context.LineLost()) {
         return false;
     }
+    if (context.unit) {
+        if (context.unit->Send(exchange)) {
+            return true;
+        }
+        if (context.lineLost && context.unit->GetVerdict() == CUnitGuard::Verdict::NoUnit) {
+            *context.lineLost = true;
+        }
+        return false;
+    }
     if (exchange()) {
         return true;
     }
@@ -53,7 +62,7 @@ bool CPageSet::WriteAll(const PageContext& windowContext, const PageProgress& pr
     bool all = true;
     auto at = kWriteOrder.begin();
     for (; at != kWriteOrder.end(); ++at) {
-        if (context.StopRequested() || context.LineLost()) {
+        if (context.StopRequested() || context.LineLost() || context.UnitRefused()) {
             all = false;
             break;
         }

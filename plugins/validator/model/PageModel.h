@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+#include "model/UnitGuard.h"
+
 namespace qv4hd {
 
 // The pages in tab order.
@@ -40,13 +42,21 @@ struct PageContext {
     // exchange failed and a simple poll after it failed too. No exchange follows it.
     std::shared_ptr<std::atomic<bool>> lineLost;
 
+    // Set (when present) for a command that changes the device: the validator it is for,
+    // checked before the first exchange and after one that failed; once it refuses (another
+    // validator or none on the line) no exchange follows.
+    std::shared_ptr<CUnitGuard> unit;
+
     bool StopRequested() const { return stopRequested && stopRequested(); }
     bool LineLost() const { return lineLost && *lineLost; }
+    bool UnitRefused() const { return unit && unit->Refused(); }
 };
 
 // One exchange of a page's write: not sent (false) once a stop was asked or the device was
 // found silent in this operation; when it fails and the operation watches for silence
-// (`lineLost`), a simple poll tells whether the device is still there.
+// (`lineLost`), a simple poll tells whether the device is still there. Under a `unit` guard
+// the guard's check takes the poll's place (a validator that does not answer it is silent)
+// and comes before the first exchange too.
 bool Exchange(const PageContext& context, const std::function<bool()>& exchange);
 
 class CQV7PageModel {

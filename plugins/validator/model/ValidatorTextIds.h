@@ -52,6 +52,11 @@ inline constexpr std::uint32_t kIdsProgramDateWord = 301;
 inline constexpr std::uint32_t kIdsWritten = 302;
 inline constexpr std::uint32_t kIdsValidatorReset = 303;
 inline constexpr std::uint32_t kIdsCommandDone = 304;
+// A command that found another validator (%2) or none where the one it was for (%1) was: part of
+// it was sent (stopped), or nothing (another validator then says the window base's own text).
+inline constexpr std::uint32_t kIdsOtherUnitStopped = 305;
+inline constexpr std::uint32_t kIdsNoUnitNothingSent = 306;
+inline constexpr std::uint32_t kIdsNoUnitStopped = 307;
 // Firmware update.
 inline constexpr std::uint32_t kIdsCannotOpenPort = 268;
 inline constexpr std::uint32_t kIdsSelectFirmware = 269;

@@ -79,6 +79,16 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsWritten, "I valori sono stati scritti nella gettoniera."},
     {kIdsValidatorReset, "La gettoniera \u00e8 stata azzerata."},
     {kIdsCommandDone, "Il comando \u00e8 stato eseguito."},
+    {kIdsOtherUnitStopped,
+     "Il comando \u00e8 stato interrotto a met\u00e0: era per la gettoniera con numero di serie "
+     "%1, e la gettoniera collegata ora ha il numero di serie %2. Non \u00e8 stato inviato "
+     "altro."},
+    {kIdsNoUnitNothingSent,
+     "Non \u00e8 stato inviato nulla: il comando era per la gettoniera con numero di serie %1, "
+     "e nessuna gettoniera risponde ora sulla linea."},
+    {kIdsNoUnitStopped,
+     "Il comando \u00e8 stato interrotto a met\u00e0: era per la gettoniera con numero di serie "
+     "%1, e nessuna gettoniera risponde ora sulla linea. Non \u00e8 stato inviato altro."},
     {259, "Aggiornamento FW: errore nell'inizializzazione dell'analisi del FW"},
     {260, "Aggiornamento FW: errore nella lettura della lunghezza del FW"},
     {261, "Aggiornamento FW: impossibile verificare l'eco"},

@@ -30,13 +30,24 @@ void CPageCommand::Run(CQV7Page& page, std::function<bool(std::uint8_t)> exchang
         this,
         [this, window, target, kind, exchange = std::move(exchange), shown = std::move(shown)] {
             const std::uint8_t session = target->Context().session;
+            // A change is sent only to the validator the window's values are for, looked at
+            // on the worker before it.
+            const std::shared_ptr<CUnitGuard> unit =
+                kind == CQV7MainDialog::Exchange::Write ? window->NewUnitGuard() : nullptr;
             window->RunLocked(
-                [this, window, target, exchange, shown, session]() -> CQV7MainDialog::Continuation {
-                    const bool ok = exchange(session);
+                [this, window, target, exchange, shown, session,
+                 unit]() -> CQV7MainDialog::Continuation {
+                    const bool ok = SendGuarded(unit.get(), [&] { return exchange(session); });
                     if (ok) {
                         window->ChangeCompleted(); // counts only for a write
                     }
-                    return [this, window, target, shown, ok] {
+                    return [this, window, target, shown, ok, unit] {
+                        if (unit && unit->Refused()) {
+                            window->UnlockDevice(this);
+                            busy_ = false;
+                            window->TellUnitRefused(*unit, target);
+                            return;
+                        }
                         if (!ok) {
                             uikit::MessageBox(target, ValidatorResources(), kIdsErrorExecuting);
                         } else if (!window->IsClosing()) {

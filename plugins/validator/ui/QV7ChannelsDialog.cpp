@@ -496,15 +496,22 @@ void CQV7_ChannelsDialog::UploadNrx(std::uint8_t session, std::uint8_t modelClas
             if (stoppedByClose()) {
                 return;
             }
+            // Asked after the last question: the validator may have been swapped meanwhile.
+            const std::shared_ptr<CUnitGuard> unit = window->NewUnitGuard();
             RunOnWorker<std::uint32_t>(
-                [window, session, image] {
-                    const std::uint32_t result = SendNormalisation(session, image);
+                [window, session, image, unit] {
+                    const std::uint32_t result = SendNormalisation(session, image, unit.get());
                     if (result == 0) {
                         window->ChangeCompleted();
                     }
                     return result;
                 },
-                [this, window](std::uint32_t result) {
+                [this, window, unit](std::uint32_t result) {
+                    if (unit->Refused()) {
+                        AbandonCommand();
+                        window->TellUnitRefused(*unit, this);
+                        return;
+                    }
                     if (window->IsClosing()) {
                         // Sent during the close: how it ended is said before the window goes.
                         FinishUpload(result == 0 ? kIdsCommandDone : result);

@@ -25,21 +25,23 @@ namespace {
 constexpr std::size_t kCloneFileLimit = kCloneFixedSize + 0xFFFF;
 
 const bool kRunnerSet = [] {
-    SetCloneDialogRunner(
-        [](QWidget* parent, std::uint8_t session, std::uint8_t modelClass, std::uint16_t baseYear) {
-            // A dialog of the window: the window's close ends it before the window goes.
-            CQV7_CloneDialog dialog(session, modelClass, baseYear, parent);
-            dialog.DoModal();
-        });
+    SetCloneDialogRunner([](QWidget* parent, std::uint8_t session, std::uint8_t modelClass,
+                            std::uint16_t baseYear, std::shared_ptr<CUnitGuard> unit) {
+        // A dialog of the window: the window's close ends it before the window goes.
+        CQV7_CloneDialog dialog(session, modelClass, baseYear, parent, std::move(unit));
+        dialog.DoModal();
+    });
     return true;
 }();
 
 } // namespace
 
 CQV7_CloneDialog::CQV7_CloneDialog(std::uint8_t session, std::uint8_t modelClass,
-                                   std::uint16_t baseYear, QWidget* parent)
+                                   std::uint16_t baseYear, QWidget* parent,
+                                   std::shared_ptr<CUnitGuard> unit)
     : uikit::CDialog(parent), session_(session), modelClass_(modelClass), baseYear_(baseYear),
-      bridge_(this), worker_(std::make_shared<pluginsupport::CCommandWorker>()) {
+      unit_(std::move(unit)), bridge_(this),
+      worker_(std::make_shared<pluginsupport::CCommandWorker>()) {
     (void)kRunnerSet;
     group_ = new QGroupBox(this);
     uikit::SetControlId(group_, kIdCloneGroup);
@@ -259,9 +261,22 @@ void CQV7_CloneDialog::CheckFileAndWrite(const CloneReceiver& receiver) {
     const std::uint16_t baseYear = baseYear_;
     const CloneProgress progress = ProgressPoster();
     const uikit::CUiBridge bridge = bridge_;
-    RunOnWorker([this, session, baseYear, file, receiver, progress, bridge] {
-        const std::uint32_t message = WriteCloneFile(session, baseYear, *file, receiver, progress);
-        bridge.Post([this, message] { EndTransfer(message); });
+    const std::shared_ptr<CUnitGuard> unit = unit_;
+    if (unit) {
+        unit->RequireCheck(); // the validator may have been swapped while a question was up
+    }
+    RunOnWorker([this, session, baseYear, file, receiver, progress, bridge, unit] {
+        const std::uint32_t message =
+            WriteCloneFile(session, baseYear, *file, receiver, progress, unit.get());
+        bridge.Post([this, message, unit] {
+            if (unit && unit->Refused()) {
+                uikit::MessageBox(this, CQV7MainDialog::UnitRefusedText(*unit),
+                                  uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+                EndTransfer(0);
+                return;
+            }
+            EndTransfer(message);
+        });
     });
 }
 

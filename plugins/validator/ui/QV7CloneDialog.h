@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "model/CloneTransfer.h"
+#include "model/UnitGuard.h"
 #include "uikit/dialog.h"
 #include "uikit/ui_bridge.h"
 
@@ -27,8 +28,10 @@ namespace qv4hd {
 class CQV7_CloneDialog : public uikit::CDialog {
     Q_OBJECT
 public:
+    // `unit` (may be null): the validator a clone into the device is for, looked at after the
+    // last question of each Clone From File and before it sends anything.
     CQV7_CloneDialog(std::uint8_t session, std::uint8_t modelClass, std::uint16_t baseYear,
-                     QWidget* parent = nullptr);
+                     QWidget* parent = nullptr, std::shared_ptr<CUnitGuard> unit = nullptr);
     ~CQV7_CloneDialog() override;
 
     // For the window's close, on this thread: no transfer starts any more; what is handed back
@@ -64,6 +67,7 @@ private:
     std::uint8_t session_;
     std::uint8_t modelClass_;
     std::uint16_t baseYear_;
+    std::shared_ptr<CUnitGuard> unit_;
     unsigned progressCount_ = 0;
     bool transferring_ = false;
     bool closing_ = false; // the window closes

@@ -57,9 +57,9 @@ struct CQV7MainDialog::WriteEnd {
     bool written = false; // every page took its values
     bool silent = false;  // the validator stopped answering: nothing after that was sent
     bool stamped = false; // the program date was written
-    // The validator on the line is not the one the write was for: nothing was sent.
-    std::optional<std::uint32_t> otherSerial;
-    std::uint32_t forSerial = 0;
+    // The validator the write was for, looked at before the first send and after every
+    // exchange that failed.
+    std::shared_ptr<CUnitGuard> unit;
     Date today;
     PageSnapshots values;
     std::vector<PageSlot> unwritten; // with `silent`: the pages not written, or not whole
@@ -595,33 +595,18 @@ void CQV7MainDialog::Write() {
     PageContext context = context_;
     // A write once begun runs to its end, its own reads too, whatever close comes meanwhile: a
     // validator left half-written is worse than a window that goes a moment later. Only a
-    // silent device ends it early, at its first unanswered exchange, or the host's exit that
-    // no longer waits (it names the write as not completed).
+    // silent device ends it early, at its first unanswered exchange, another validator found
+    // in its place, or the host's exit that no longer waits (it names the write as not
+    // completed).
     context.stopRequested = [this] { return exchangesStopped_.load(); };
     context.lineLost = std::make_shared<std::atomic<bool>>(false);
+    context.unit = NewUnitGuard();
     const Date today = today_();
     const uikit::CUiBridge bridge = Bridge();
-    // The validator the values are for: the one the user agreed to, else the one identified.
-    bool known = false;
-    const std::uint32_t forSerial = PagesUnit().toUInt(&known);
-    const std::optional<std::uint32_t> expected =
-        known ? std::optional<std::uint32_t>(forSerial) : serialOnLine_;
     RunLocked(
-        [this, context, today, bridge, expected]() -> Continuation {
+        [this, context, today, bridge]() -> Continuation {
             auto end = std::make_shared<WriteEnd>();
-            if (expected) {
-                // Another validator may have been put in since it was identified (faster than
-                // a poll sees): it is looked at before anything is sent.
-                const std::optional<AuxData> aux = ReadAuxData(context.session, context.baseYear);
-                if (!aux) {
-                    *context.lineLost = true; // nothing is sent to a line that does not answer
-                } else if (aux->serial != *expected) {
-                    end->otherSerial = aux->serial;
-                    end->forSerial = *expected;
-                    end->values = pages_->Snapshots();
-                    return [this, end] { EndWrite(*end); };
-                }
-            }
+            end->unit = context.unit;
             end->written = pages_->WriteAll(
                 context,
                 [bridge, this](PageSlot slot) {
@@ -629,8 +614,10 @@ void CQV7MainDialog::Write() {
                 },
                 &end->unwritten);
             end->silent = context.LineLost();
-            end->stamped = !end->silent && !context.StopRequested() &&
-                           StampProgramDate(context.session, context.baseYear, today);
+            end->stamped =
+                !end->silent && !context.StopRequested() && qv4hd::Exchange(context, [&] {
+                    return StampProgramDate(context.session, context.baseYear, today);
+                });
             end->today = today;
             end->values = pages_->Snapshots();
             if (end->written && end->stamped) {
@@ -641,22 +628,50 @@ void CQV7MainDialog::Write() {
         Exchange::Write);
 }
 
+std::shared_ptr<CUnitGuard> CQV7MainDialog::NewUnitGuard() const {
+    bool known = false;
+    const std::uint32_t forSerial = PagesUnit().toUInt(&known);
+    return std::make_shared<CUnitGuard>(link_->Session(), context_.baseYear,
+                                        known ? std::optional<std::uint32_t>(forSerial)
+                                              : serialOnLine_);
+}
+
+QString CQV7MainDialog::UnitRefusedText(const CUnitGuard& unit) {
+    const QString forSerial =
+        unit.ForSerial() ? QString::number(*unit.ForSerial()) : QStringLiteral("?");
+    if (unit.GetVerdict() == CUnitGuard::Verdict::OtherUnit) {
+        return unit.SentBefore()
+                   ? Text(kIdsOtherUnitStopped).arg(forSerial).arg(unit.FoundSerial())
+                   : pluginsupport::SupportString(pluginsupport::SupportText::OtherUnitOnLine)
+                         .arg(forSerial)
+                         .arg(unit.FoundSerial());
+    }
+    return Text(unit.SentBefore() ? kIdsNoUnitStopped : kIdsNoUnitNothingSent).arg(forSerial);
+}
+
+bool CQV7MainDialog::TellUnitRefused(const CUnitGuard& unit, QWidget* over) {
+    if (!unit.Refused()) {
+        return false;
+    }
+    uikit::MessageBox(BoxParent(over), UnitRefusedText(unit), uikit::MsgButtons::Ok,
+                      uikit::MsgIcon::Warning);
+    if (!IsClosing()) {
+        // What is on the line now is identified and read (offered over the edits as the
+        // other validator it is).
+        RequestRefresh();
+    }
+    return true;
+}
+
 void CQV7MainDialog::EndWrite(const WriteEnd& end) {
     UnlockDevice();
-    if (end.otherSerial) {
-        // Nothing was sent: the pages keep what was typed, and the validator on the line is
-        // identified and read again (offered over the edits as the other validator it is).
+    if (end.unit->GetVerdict() == CUnitGuard::Verdict::OtherUnit) {
+        // Nothing more was sent once it was found: the pages keep what was typed.
         if (!IsClosing()) {
+            ShowAllPages(end.values);
             EnableAllPagesAsTyped();
         }
-        uikit::MessageBox(BoxParent(),
-                          pluginsupport::SupportString(pluginsupport::SupportText::OtherUnitOnLine)
-                              .arg(end.forSerial)
-                              .arg(*end.otherSerial),
-                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
-        if (!IsClosing()) {
-            RequestRefresh();
-        }
+        TellUnitRefused(*end.unit, this);
         return;
     }
     if (!IsClosing()) {
@@ -699,19 +714,24 @@ void CQV7MainDialog::OnReset() {
             if (!IsClosing()) {
                 ClearAllPages();
             }
-            ResetAndRefresh();
+            ResetAndRefresh(NewUnitGuard());
         },
         CommandName(reset_));
 }
 
-void CQV7MainDialog::ResetAndRefresh() {
+void CQV7MainDialog::ResetAndRefresh(std::shared_ptr<CUnitGuard> unit) {
     RunLocked(
-        [this]() -> Continuation {
-            const bool reset = link_->Reset();
+        [this, unit]() -> Continuation {
+            const bool reset = unit->Send([this] { return link_->Reset(); });
             if (reset) {
                 ChangeCompleted();
             }
-            return [this, reset] {
+            return [this, reset, unit] {
+                if (unit->Refused()) {
+                    UnlockDevice();
+                    TellUnitRefused(*unit, this);
+                    return;
+                }
                 if (IsClosing()) {
                     // The window goes: nothing is read again, and the user hears how it ended.
                     UnlockDevice();
@@ -748,11 +768,21 @@ void CQV7MainDialog::OnClone() {
     StopPageActivities();
     ClearAllPages();
     WhenLocked([this] {
-        CloneRunner()(this, context_.session, uiContext_.modelClass, context_.baseYear);
+        // The validator the window's values are for: a clone into the device and the reset
+        // after the dialog are sent to it only.
+        const std::shared_ptr<CUnitGuard> unit = NewUnitGuard();
+        CloneRunner()(this, context_.session, uiContext_.modelClass, context_.baseYear, unit);
         if (IsClosing()) {
             return; // closed while the dialog was up: the close gives the lock back
         }
-        ResetAndRefresh();
+        if (unit->Refused()) {
+            // The dialog said so: nothing is reset, what is on the line is read.
+            RefreshPages();
+            UnlockDevice();
+            return;
+        }
+        unit->RequireCheck(); // the user acted in the dialog since its last check
+        ResetAndRefresh(unit);
     });
 }
 

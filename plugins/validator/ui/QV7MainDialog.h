@@ -36,8 +36,10 @@ class CQV7TabCtrl;
 class CQV7Page;
 
 // The clone dialog, run modally by the Clone command with the device lock held.
-using CloneDialogRunner = std::function<void(QWidget* parent, std::uint8_t session,
-                                             std::uint8_t modelClass, std::uint16_t baseYear)>;
+// `unit`: the validator a clone into the device is for.
+using CloneDialogRunner =
+    std::function<void(QWidget* parent, std::uint8_t session, std::uint8_t modelClass,
+                       std::uint16_t baseYear, std::shared_ptr<CUnitGuard> unit)>;
 void SetCloneDialogRunner(CloneDialogRunner runner);
 
 class CQV7MainDialog : public pluginsupport::CDeviceWindow {
@@ -124,6 +126,17 @@ public:
     void ReloadChannel(std::uint8_t channel);
     // The window's own command holds it.
     bool WindowCommandRunning() const;
+    // For a command that changes the validator, made on this thread after the command's last
+    // question: the guard of the validator the window's values are for (the one the user
+    // agreed to write them to, else the one identified), for the command's worker.
+    std::shared_ptr<CUnitGuard> NewUnitGuard() const;
+    // After such a command, on this thread: when its guard refused, says over `over` which
+    // validator the command was for and which (or that none) is on the line, has the window
+    // identify and read what is there, and returns true; else false.
+    bool TellUnitRefused(const CUnitGuard& unit, QWidget* over = nullptr);
+    // What the user reads when `unit` refused: which validator the command was for and which
+    // (or that none) is on the line, and whether part of it was sent.
+    static QString UnitRefusedText(const CUnitGuard& unit);
 
 protected:
     // Once shown in the host's area: session, base year and identification on the command
@@ -177,8 +190,9 @@ private:
     // said; once the window is closing, only said (also when all was written).
     struct WriteEnd;
     void EndWrite(const WriteEnd& end);
-    // With the lock held: the device reset on the worker, then identified and read again.
-    void ResetAndRefresh();
+    // With the lock held: the device reset on the worker (under `unit`), then identified and
+    // read again.
+    void ResetAndRefresh(std::shared_ptr<CUnitGuard> unit);
     // Hands this thread's context to every page.
     void PushContext();
     // The page settings into the workers' context (the device lock held).

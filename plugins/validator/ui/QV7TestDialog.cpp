@@ -458,7 +458,7 @@ PageContext CQV7_TestDialog::DeviceContext() const {
     return c;
 }
 
-void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message) {
+void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message, bool changes) {
     if (Window() == nullptr || commandPending_) {
         return;
     }
@@ -467,26 +467,32 @@ void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message) {
         return;
     }
     commandPending_ = true;
-    window->WhenLocked(this, [this, command, frame, message, window] {
-        RunLocked(command, frame, message, window);
+    window->WhenLocked(this, [this, command, frame, message, changes, window] {
+        RunLocked(command, frame, message, changes, window);
     });
 }
 
-void CQV7_TestDialog::RunLocked(Command command, bool frame, bool message, CQV7MainDialog* window) {
+void CQV7_TestDialog::RunLocked(Command command, bool frame, bool message, bool changes,
+                                CQV7MainDialog* window) {
     if (frame) {
         ClearPage();
     }
     auto work = std::make_shared<CTestModel>(values_);
     const PageContext context = DeviceContext();
+    const std::shared_ptr<CUnitGuard> unit = changes ? window->NewUnitGuard() : nullptr;
     window->RunLocked(
-        [this, work, context, command, frame, message, window]() -> CQV7MainDialog::Continuation {
-            const bool ok = command(*work, context);
+        [this, work, context, command, frame, message, window,
+         unit]() -> CQV7MainDialog::Continuation {
+            const bool ok = SendGuarded(unit.get(), [&] { return command(*work, context); });
             if (ok) {
                 window->ChangeCompleted();
             }
-            return [this, work, ok, frame, message, window] {
+            return [this, work, ok, frame, message, window, unit] {
                 window->UnlockDevice(this);
                 commandPending_ = false;
+                if (unit && window->TellUnitRefused(*unit, this)) {
+                    return; // nothing of another validator is shown
+                }
                 if (dropResult_) {
                     dropResult_ = false; // given up by StopAutoUpdates
                     return;
@@ -509,7 +515,7 @@ void CQV7_TestDialog::RunLocked(Command command, bool frame, bool message, CQV7M
 
 void CQV7_TestDialog::OnUpdateRefs() {
     RunCommand([](CTestModel& v, const PageContext& c) { return v.UpdateReferences(c); }, false,
-               true);
+               true, /*changes=*/true);
 }
 
 void CQV7_TestDialog::OnUpdateEvents() {
@@ -528,7 +534,7 @@ void CQV7_TestDialog::OnUpdateCounters() {
 
 void CQV7_TestDialog::OnStore() {
     RunCommand([](CTestModel&, const PageContext& c) { return StoreCounters(c.session); }, true,
-               true);
+               true, /*changes=*/true);
 }
 
 void CQV7_TestDialog::OnTestOutputs() {
@@ -540,7 +546,7 @@ void CQV7_TestDialog::OnTestOutputs() {
     const OutputTest mode = latch_->isChecked() ? OutputTest::Latch : OutputTest::Pulse;
     RunCommand([mask, mode](CTestModel&,
                             const PageContext& c) { return TestOutputs(c.session, mode, mask); },
-               true, true);
+               true, true, /*changes=*/true);
 }
 
 void CQV7_TestDialog::OnTestSolenoids() {
@@ -553,7 +559,7 @@ void CQV7_TestDialog::OnTestSolenoids() {
     const std::uint8_t value = SolenoidByte(choice, Context().modelClass);
     RunCommand(
         [value](CTestModel&, const PageContext& c) { return TestSolenoids(c.session, value); },
-        true, true);
+        true, true, /*changes=*/true);
 }
 
 void CQV7_TestDialog::OnAllNone(bool checked) {

@@ -80,11 +80,12 @@ private:
 
     // A button's command on the command worker with the device lock held by the page; `frame`:
     // the page is cleared before and shown after; `message`: "Error executing Command" when
-    // it fails.
+    // it fails. `changes`: the command changes the validator, and is sent only to the one the
+    // window's values are for.
     using Command = std::function<bool(CTestModel& values, const PageContext& context)>;
-    void RunCommand(Command command, bool frame, bool message);
+    void RunCommand(Command command, bool frame, bool message, bool changes = false);
     // The same once the device lock is this page's.
-    void RunLocked(Command command, bool frame, bool message, CQV7MainDialog* window);
+    void RunLocked(Command command, bool frame, bool message, bool changes, CQV7MainDialog* window);
     PageContext DeviceContext() const;
 
     void OnUpdateRefs();

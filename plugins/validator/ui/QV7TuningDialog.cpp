@@ -522,18 +522,25 @@ void CQV7_TuningDialog::OnTeachStart() {
     update();
     const std::uint8_t channel = teachChannel_;
     WithLock([this, channel] {
-        Exchange([channel](const CValidatorLink& link) { return link.StartTeach(channel); },
-                 [this](bool ok) {
-                     if (ok) {
-                         teachFlag_ = true;
-                         StartTeachWorker();
-                     }
-                     Unlock();
-                     if (!ok) {
-                         uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
-                         EnableCommandButtons(true);
-                     }
-                 });
+        // Sent only to the validator the window's values are for.
+        const std::shared_ptr<CUnitGuard> unit = Window()->NewUnitGuard();
+        Exchange(
+            [channel, unit](const CValidatorLink& link) {
+                return unit->Send([&] { return link.StartTeach(channel); });
+            },
+            [this, unit](bool ok) {
+                if (ok) {
+                    teachFlag_ = true;
+                    StartTeachWorker();
+                }
+                Unlock();
+                if (!ok) {
+                    if (Window() == nullptr || !Window()->TellUnitRefused(*unit, this)) {
+                        uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
+                    }
+                    EnableCommandButtons(true);
+                }
+            });
     });
 }
 
@@ -969,15 +976,22 @@ void CQV7_TuningDialog::WriteChannel(std::uint8_t channel, std::function<void()>
     const ChannelRecord record = run_.Record();
     const std::uint16_t baseYear = Context().baseYear;
     CQV7MainDialog* window = Window();
+    // Made after the last question: the validator may have been swapped while it was up.
+    const std::shared_ptr<CUnitGuard> unit = window->NewUnitGuard();
     Exchange(
-        [channel, record, baseYear, window](const CValidatorLink& link) {
-            const bool uploaded = link.WriteChannel(channel, record, baseYear, Today());
-            // Uploaded or not, the Channels page shows what the device holds.
-            window->ReloadChannel(channel);
+        [channel, record, baseYear, window, unit](const CValidatorLink& link) {
+            const bool uploaded =
+                unit->Send([&] { return link.WriteChannel(channel, record, baseYear, Today()); });
+            if (!unit->Refused()) {
+                // Uploaded or not, the Channels page shows what the device holds.
+                window->ReloadChannel(channel);
+            }
             return uploaded;
         },
-        [this, then = std::move(then)](bool ok) {
-            if (!ok) {
+        [this, window, unit, then = std::move(then)](bool ok) {
+            if (window->TellUnitRefused(*unit, this)) {
+                // Said which validator is on the line instead.
+            } else if (!ok) {
                 uikit::MessageBox(this, ValidatorResources(), kIdsErrorExecuting);
             }
             then();

@@ -78,6 +78,15 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsWritten, "The values have been written to the validator."},
     {kIdsValidatorReset, "The validator has been reset."},
     {kIdsCommandDone, "The command has been carried out."},
+    {kIdsOtherUnitStopped,
+     "The command was stopped part way: it was for the validator with serial %1, and the "
+     "validator connected now has serial %2. Nothing more was sent."},
+    {kIdsNoUnitNothingSent,
+     "Nothing was sent: the command was for the validator with serial %1, and no validator "
+     "answers on the line now."},
+    {kIdsNoUnitStopped,
+     "The command was stopped part way: it was for the validator with serial %1, and no "
+     "validator answers on the line now. Nothing more was sent."},
     // Firmware update: the engine's outcomes, the export's and the container's messages.
     {259, "FW Update Process: error during FW Parser init"},
     {260, "FW Update Process: error during FW lenght parsing"},

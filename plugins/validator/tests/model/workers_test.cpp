@@ -18,6 +18,7 @@
 #include "model/TuningModel.h"
 #include "pluginsupport/CommandWorker.h"
 #include "pluginsupport/PollWorker.h"
+#include "real_pages.h"
 #include "serilon/Serilon.h"
 #include "testsupport/EventCounter.h"
 #include "validator/validator_sim.h"
@@ -40,16 +41,7 @@ public:
     testsupport::EventCounter failures;
 };
 
-PageModels RealPages() {
-    PageModels models;
-    models[std::size_t(PageSlot::Status)] = std::make_unique<CQV7StatusModel>();
-    models[std::size_t(PageSlot::Test)] = std::make_unique<CTestModel>();
-    models[std::size_t(PageSlot::Coins)] = std::make_unique<CQV7CoinsModel>();
-    models[std::size_t(PageSlot::Sorting)] = std::make_unique<CSorterModel>();
-    models[std::size_t(PageSlot::Tuning)] = std::make_unique<CTuningModel>();
-    models[std::size_t(PageSlot::Channels)] = std::make_unique<CChannelsModel>();
-    return models;
-}
+using validator_test::RealPages;
 
 TEST(ValidatorWorkers, MonitorAndWritesShareTheDevice) {
     devsim::PortsDirectory ports;

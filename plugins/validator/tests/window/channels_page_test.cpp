@@ -220,7 +220,6 @@ TEST_F(ChannelsPage, RefusalBoxTakingTheFocusShowsOneMessageAndKeepsTheEdit) {
     QTest::keyClicks(edit, "70000");
     QTest::keyClick(edit, Qt::Key_Return);
     QApplication::processEvents();
-    uikit::SetMessageBoxHook(recorder);
     EXPECT_EQ(shown, std::vector<QString>{"Enter an integer between 0 and 65535."});
     ASSERT_TRUE(Grid()->IsEditing());
     EXPECT_EQ(edit->text(), "70000");
@@ -630,6 +629,31 @@ TEST_F(ChannelsWindow, AnUploadClosedDuringItsTypeReadAsksNothingAndSaysNothingW
     EXPECT_EQ(boxes.Texts(),
               std::vector<QString>{"The window closed before \"Upload NRX File\" could be "
                                    "carried out: it was not sent to the device."});
+    EXPECT_EQ(Sent(96), 0u);
+    EXPECT_EQ(Sent(214), 0u);
+}
+
+// Another validator put in while the upload's question is up (the lock held, no poll sees it):
+// OK sends nothing to it, and the user is told which validator the upload was for and which
+// is on the line.
+TEST_F(ChannelsWindow, AnUploadConfirmedWithAnotherValidatorOnTheLineSendsItNothing) {
+    sim.SetAuxiliaryData(1, 2, 13, 3, 4, 12, 1001);
+    CQV7_ChannelsDialog* page = Open();
+    const std::string path = dir.File("norm.nrx");
+    testsupport::WriteWholeFile(path, std::string(815, 'x') + std::string(1, '\x05'));
+    ChooseFile(path);
+    validator_test::AtQuestion answers([&] { sim.SwapUnit(2002); }); // B in A's place
+    Click(page, kUploadNrx);
+    ASSERT_TRUE(WaitFor([&] { return !page->CommandBusy() && !window->CommandRunning(); }))
+        << "the page's command never ended";
+    uikit::test::SaveScreenshot(window, "validator_upload_other_unit");
+    EXPECT_EQ(answers.texts,
+              (std::vector<std::string>{
+                  "Warning, channles are from a wider or narrower conduct, do you want "
+                  "to proceed ?",
+                  "Nothing was written: the write was for the device with serial 1001, "
+                  "and the device connected now has serial 2002."}));
+    EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
     EXPECT_EQ(Sent(96), 0u);
     EXPECT_EQ(Sent(214), 0u);
 }

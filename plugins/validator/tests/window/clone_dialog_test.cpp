@@ -43,6 +43,16 @@ template <class W> W* Control(QWidget* dialog, int id) {
     return nullptr;
 }
 
+// The clone dialog the window shows, null while none is shown.
+CQV7_CloneDialog* ShownCloneDialog() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
+            return d;
+        }
+    }
+    return nullptr;
+}
+
 // The headers that change a validator's configuration.
 std::size_t Writes(devsim::validator::ValidatorSim& sim) {
     return sim.Slave().RequestCount(214) + sim.Slave().RequestCount(183) +
@@ -328,11 +338,7 @@ TEST_F(CloneCommand, ATransferRunningWhenTheWindowClosesEndsBeforeTheSessionAndT
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         if (clone.isNull() && !closeAsked) {
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
-                    clone = d;
-                }
-            }
+            clone = ShownCloneDialog();
             if (clone.isNull()) {
                 return;
             }
@@ -381,11 +387,7 @@ TEST_F(CloneCommand, AFromFileClosedWhileItReadsTheReceiverWritesNothingAndSaysS
     QObject::connect(&user, &QTimer::timeout, [&] {
         switch (step) {
         case Step::Find:
-            for (QWidget* top : QApplication::topLevelWidgets()) {
-                if (auto* d = qobject_cast<CQV7_CloneDialog*>(top); d && d->isVisible()) {
-                    clone = d;
-                }
-            }
+            clone = ShownCloneDialog();
             if (!clone.isNull()) {
                 clone->OnBrowse();
                 Control<QPushButton>(clone, kIdCloneToFile)->click(); // the file to clone from
@@ -423,6 +425,73 @@ TEST_F(CloneCommand, AFromFileClosedWhileItReadsTheReceiverWritesNothingAndSaysS
                                     "carried out: it was not sent to the device."}));
     EXPECT_EQ(Writes(sim), writesBefore);
     EXPECT_EQ(released.calls, 1);
+}
+
+// Another validator put in while Clone From File's product question is up (the dialog holds
+// the window's device lock, no poll sees it): OK writes nothing of the file into it, and the
+// user is told which validator the clone was for and which is on the line.
+TEST_F(CloneCommand, AFileConfirmedWithAnotherValidatorOnTheLineIsNotWrittenIntoIt) {
+    PrepareForCloning(sim);
+    sim.SetAuxiliaryData(1, 2, 13, 3, 4, 12, 1001);
+    QPointer<CQV7MainDialog> w = OpenWindow();
+    testsupport::TempDir dir;
+    const std::string file = dir.File("clone.qvd");
+    uikit::SetFileDialogHook([file](const uikit::FileDialogRequest&) -> std::optional<QString> {
+        return QString::fromStdString(file);
+    });
+    validator_test::AtQuestion answers([&] { sim.SwapUnit(2002); }); // B in A's place
+    QPointer<CQV7_CloneDialog> clone;
+    enum class Step { Find, Saving, Writing, Done } step = Step::Find;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        switch (step) {
+        case Step::Find:
+            clone = ShownCloneDialog();
+            if (!clone.isNull()) {
+                clone->OnBrowse();
+                Control<QPushButton>(clone, kIdCloneToFile)->click();
+                step = Step::Saving;
+            }
+            return;
+        case Step::Saving:
+            if (!clone->Transferring()) {
+                // The file as from another product, its sum made good again.
+                auto bytes = *ReadFileBytes(file, 100000);
+                bytes[8] = 'X';
+                bytes.resize(bytes.size() - 2);
+                std::uint16_t sum = 0;
+                for (std::uint8_t b : bytes) {
+                    sum = static_cast<std::uint16_t>(sum + b);
+                }
+                bytes.push_back(static_cast<std::uint8_t>(sum));
+                bytes.push_back(static_cast<std::uint8_t>(sum >> 8));
+                ASSERT_TRUE(WriteFileWhole(file, bytes));
+                Control<QPushButton>(clone, kIdCloneFromFile)->click();
+                step = Step::Writing;
+            }
+            return;
+        case Step::Writing:
+            if (!clone->Transferring()) {
+                uikit::test::SaveScreenshot(w, "validator_clone_other_unit");
+                Control<QPushButton>(clone, kIdCloneBack)->click();
+                step = Step::Done;
+            }
+            return;
+        case Step::Done:
+            return;
+        }
+    });
+    user.start(10);
+    w->Button(kIdClone)->click();
+    ASSERT_TRUE(WaitFor([&] { return step == Step::Done && !w->CommandRunning(); }))
+        << "the clone never ended";
+    EXPECT_EQ(answers.texts,
+              (std::vector<std::string>{
+                  "Configuration Downloaded",
+                  "Warning: file generated from a differend product, proceed anyway ?",
+                  "Nothing was written: the write was for the device with serial 1001, "
+                  "and the device connected now has serial 2002."}));
+    EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
 }
 
 } // namespace

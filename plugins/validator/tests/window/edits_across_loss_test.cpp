@@ -280,14 +280,7 @@ TEST_F(SwappedValidator, APageCommandAsksBeforeItChangesAnotherValidator) {
     testsupport::TempDir dir;
     const std::string nrx = dir.File("norm.nrx");
     testsupport::WriteWholeFile(nrx, std::string(815, '\x11') + std::string(1, '\0'));
-    const auto click = [this](PageSlot slot, int id) {
-        window->Tabs()->setCurrentIndex(int(slot));
-        auto* button =
-            qobject_cast<QAbstractButton*>(uikit::FindControl(window->Tabs()->Page(slot), id));
-        ASSERT_NE(button, nullptr) << id;
-        ASSERT_TRUE(button->isEnabled()) << id;
-        button->click();
-    };
+    const auto click = [this](PageSlot slot, int id) { ClickPageButton(slot, id); };
     const auto idle = [this] {
         ASSERT_TRUE(uikit::test::WaitFor([&] { return !window->CommandRunning(); }))
             << "the command never ended";

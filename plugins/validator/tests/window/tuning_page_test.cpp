@@ -573,6 +573,33 @@ TEST_F(TuningPage, CalibrationAgainstTheDevsimProgramsValidator) {
     EXPECT_EQ(boxes.Texts(), std::vector<QString>{"Write data on selected channel ?"});
 }
 
+// Another validator put in while "Write data on selected channel ?" is up (the lock held, no
+// poll sees it): OK uploads nothing to it, and the user is told which validator the channel was
+// for and which is on the line.
+TEST_F(TuningPage, AChannelConfirmedWithAnotherValidatorOnTheLineIsNotUploadedToIt) {
+    sim.reset();
+    sim = std::make_unique<devsim::validator::ValidatorSim>(
+        ports, "COM3", *devsim::validator::FindValidatorPreset("validator"));
+    sim->SetAuxiliaryData(1, 2, 13, 3, 4, 12, 1001);
+    OpenWindow();
+    page = SelectPage<CQV7_TuningDialog>(PageSlot::Tuning);
+    Operation(kCalibration);
+    page->ChannelSpin()->setValue(6);
+    Click(kStart);
+    Insert({Coin(400, 700)});
+    boxes.Clear();
+    validator_test::AtQuestion answers([&] { sim->SwapUnit(2002); }); // B in A's place
+    Click(kStop);
+    ASSERT_TRUE(WaitFor([&] { return !window->CommandRunning(); })) << "the write never ended";
+    uikit::test::SaveScreenshot(window, "validator_tuning_other_unit");
+    EXPECT_EQ(answers.texts,
+              (std::vector<std::string>{
+                  "Write data on selected channel ?",
+                  "Nothing was written: the write was for the device with serial 1001, "
+                  "and the device connected now has serial 2002."}));
+    EXPECT_EQ(sim->ChangesToSwappedUnit(), 0u);
+}
+
 // ---- Verify -------------------------------------------------------------------------------
 
 TEST_F(TuningPage, VerifyShowsDeviationsAndAutoFixWidens) {

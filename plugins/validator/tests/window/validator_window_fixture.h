@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include <QAbstractButton>
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -17,8 +22,11 @@
 #include "model/PageModel.h"
 #include "model/ValidatorTextIds.h"
 #include "ui/QV7MainDialog.h"
+#include "ui/QV7Page.h"
 #include "ui/QV7TabCtrl.h"
 #include "uikit/file_dialog.h"
+#include "uikit/message_box.h"
+#include "uikit/resources.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 #include "validator/validator_sim.h"
@@ -78,6 +86,15 @@ protected:
         window->Tabs()->setCurrentIndex(int(slot));
         return static_cast<Page*>(window->Tabs()->Page(slot));
     }
+    // Clicks the button `id` of the page of `slot`, brought to the front; it must be enabled.
+    void ClickPageButton(qv4hd::PageSlot slot, int id) {
+        window->Tabs()->setCurrentIndex(int(slot));
+        auto* button =
+            qobject_cast<QAbstractButton*>(uikit::FindControl(window->Tabs()->Page(slot), id));
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->isEnabled()) << id;
+        button->click();
+    }
     // Asks the window to close, as the host's Windows dialog does, and waits until it is gone.
     void CloseWindow() {
         if (window) {
@@ -98,6 +115,29 @@ protected:
 
 private:
     WindowFrame shown_;
+};
+
+// For its lifetime: every box's text is recorded and answered OK, and a question (a box with
+// more than an OK) first runs `atQuestion`, as a validator swapped while it is up.
+class AtQuestion {
+public:
+    explicit AtQuestion(std::function<void()> atQuestion)
+        : previous_(
+              uikit::SetMessageBoxHook([this, atQuestion](const uikit::MessageBoxRequest& box) {
+                  texts.push_back(box.text.toStdString());
+                  if (box.buttons != uikit::MsgButtons::Ok) {
+                      atQuestion();
+                  }
+                  return uikit::IDOK;
+              })) {}
+    ~AtQuestion() { uikit::SetMessageBoxHook(previous_); }
+    AtQuestion(const AtQuestion&) = delete;
+    AtQuestion& operator=(const AtQuestion&) = delete;
+
+    std::vector<std::string> texts;
+
+private:
+    uikit::MessageBoxHook previous_;
 };
 
 // The window against one validator simulator on COM3 for the whole test, set up as the preset

@@ -1,0 +1,141 @@
+// The guard of the validator a command is for, through Serilon and the real serial layer against
+// the validator simulator: another validator put in while the command waits, or the one it is
+// for pulled during any of its changes with another plugged in before the next request, receives
+// nothing that changes it; what a check costs on the line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/ChannelFiles.h"
+#include "model/PageModel.h"
+#include "model/UnitGuard.h"
+#include "real_pages.h"
+#include "serilon/Serilon.h"
+#include "validator/validator_sim.h"
+
+namespace qv4hd {
+namespace {
+
+constexpr std::uint8_t kCom3 = 2;
+constexpr std::uint32_t kSerialA = 1001;
+constexpr std::uint32_t kSerialB = 2002;
+constexpr std::size_t kAttempts = 3;  // of one exchange, all unanswered while a unit is pulled
+constexpr std::uint8_t kReadAux = 25; // where the serial is read
+
+class UnitGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim.SetAuxiliaryData(1, 2, 13, 3, 4, 12, kSerialA);
+        ASSERT_EQ(CCT_StartSession(kCom3, 0, 3, &session, 2), 1);
+    }
+    void TearDown() override { CCT_EndSession(session); }
+
+    std::shared_ptr<CUnitGuard> GuardForA() {
+        return std::make_shared<CUnitGuard>(session, std::uint16_t{2000}, kSerialA);
+    }
+    // A's values in every page, as a window holds them before a Write.
+    CPageSet ReadPages() {
+        CPageSet pages(validator_test::RealPages());
+        PageContext context;
+        context.session = session;
+        EXPECT_TRUE(pages.ReadAll(context, {}));
+        return pages;
+    }
+    PageContext WriteContext(std::shared_ptr<CUnitGuard> unit) {
+        PageContext context;
+        context.session = session;
+        context.lineLost = std::make_shared<std::atomic<bool>>(false);
+        context.unit = std::move(unit);
+        return context;
+    }
+
+    devsim::PortsDirectory ports;
+    devsim::validator::ValidatorSim sim{ports, "COM3",
+                                        *devsim::validator::FindValidatorPreset("validator")};
+    std::uint8_t session = 0xFF;
+};
+
+// A whole write of every page, A pulled during its n-th change for every n and B answering
+// from the next request on: the guard's check after the unanswered change finds B, and nothing
+// more is sent.
+TEST_F(UnitGuardTest, AWriteOfAllPagesSendsNothingToAValidatorPutInAfterAnyUnansweredChange) {
+    CPageSet pages = ReadPages();
+    const std::size_t before = sim.ChangingRequests();
+    ASSERT_TRUE(pages.WriteAll(WriteContext(GuardForA()), {}));
+    const std::size_t changes = sim.ChangingRequests() - before;
+    ASSERT_GT(changes, 10u);
+
+    for (std::size_t n = 1; n <= changes; ++n) {
+        SCOPED_TRACE("A pulled at change " + std::to_string(n));
+        sim.SwapUnit(kSerialA);
+        sim.SwapUnitAtChange(n, kAttempts, kSerialB);
+        const std::shared_ptr<CUnitGuard> unit = GuardForA();
+        const PageContext context = WriteContext(unit);
+        EXPECT_FALSE(pages.WriteAll(context, {}));
+        EXPECT_TRUE(sim.Swapped());
+        EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
+        EXPECT_EQ(unit->GetVerdict(), CUnitGuard::Verdict::OtherUnit);
+        EXPECT_EQ(unit->FoundSerial(), kSerialB);
+        EXPECT_TRUE(unit->SentBefore());
+        EXPECT_FALSE(context.LineLost()) << "another validator answers: not a silent line";
+    }
+}
+
+// A pulled and nothing put in its place: the write ends as on a silent line.
+TEST_F(UnitGuardTest, AWriteWhoseValidatorIsPulledForGoodEndsAsOnASilentLine) {
+    CPageSet pages = ReadPages();
+    sim.SwapUnitAtChange(3, 1000, kSerialB);
+    const std::shared_ptr<CUnitGuard> unit = GuardForA();
+    const PageContext context = WriteContext(unit);
+    std::vector<PageSlot> unwritten;
+    EXPECT_FALSE(pages.WriteAll(context, {}, &unwritten));
+    EXPECT_EQ(unit->GetVerdict(), CUnitGuard::Verdict::NoUnit);
+    EXPECT_TRUE(context.LineLost());
+    EXPECT_FALSE(unwritten.empty());
+    EXPECT_FALSE(sim.Swapped());
+}
+
+// The normalisation upload: B put in before it starts, or A pulled during any of its steps.
+TEST_F(UnitGuardTest, AnUploadSendsNothingToAnotherValidatorWhereverItIsMet) {
+    NrxImage image;
+    image.firstBlock = 10;
+    sim.SwapUnit(kSerialB);
+    auto unit = GuardForA();
+    EXPECT_NE(SendNormalisation(session, image, unit.get()), 0u);
+    EXPECT_EQ(unit->GetVerdict(), CUnitGuard::Verdict::OtherUnit);
+    EXPECT_FALSE(unit->SentBefore()) << "found before anything was sent";
+    EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
+
+    // The start, the first, a middle and the last block: each is followed by another send. (A
+    // compute that goes unanswered is the upload's last exchange.)
+    for (const std::size_t n : {1, 2, 8, 14}) {
+        SCOPED_TRACE("A pulled at step " + std::to_string(n));
+        sim.SwapUnit(kSerialA);
+        sim.SwapUnitAtChange(n, kAttempts, kSerialB);
+        unit = GuardForA();
+        EXPECT_NE(SendNormalisation(session, image, unit.get()), 0u);
+        EXPECT_EQ(unit->GetVerdict(), CUnitGuard::Verdict::OtherUnit);
+        EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
+    }
+}
+
+// A check is one read of the serial: before the first send, and again only after an exchange
+// that failed.
+TEST_F(UnitGuardTest, AChecksCostIsOneSerialReadBeforeTheFirstSendAndAfterAFailure) {
+    const auto reads = [&] { return sim.Slave().RequestCount(kReadAux); };
+    sim.Slave().ClearRequests();
+    CUnitGuard unit(session, 2000, kSerialA);
+    const auto poll = [&] { return CCT_SimplePoll(session) != 0; };
+    EXPECT_TRUE(unit.Send(poll));
+    EXPECT_TRUE(unit.Send(poll));
+    EXPECT_TRUE(unit.Send(poll));
+    EXPECT_EQ(reads(), 1u);
+    EXPECT_FALSE(unit.Send([] { return false; })); // an exchange that failed
+    EXPECT_EQ(reads(), 2u) << "the check after the failure";
+    EXPECT_TRUE(unit.Send(poll));
+    EXPECT_EQ(reads(), 2u);
+    EXPECT_FALSE(unit.Refused());
+}
+
+} // namespace
+} // namespace qv4hd

@@ -1,0 +1,143 @@
+// Another validator put in the place of the one the window's values are for, offscreen
+// against the validator simulator: at the moment a command starts, or pulled during one of its
+// exchanges with the other plugged in before the next. Whatever the moment, the other validator
+// receives nothing that changes it, and the user hears which validator the command was for and
+// which is on the line.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+
+#include <functional>
+
+#include "model/PageModel.h"
+#include "model/TestPageIds.h"
+#include "model/TuningPageIds.h"
+#include "model/ValidatorTextIds.h"
+#include "ui/QV7MainDialog.h"
+#include "ui/QV7Page.h"
+#include "ui/QV7TabCtrl.h"
+#include "uikit/resources.h"
+#include "uikit/test/screenshot.h"
+#include "validator_window_fixture.h"
+
+namespace qv4hd {
+namespace {
+
+constexpr std::uint32_t kSerialA = 1001;
+constexpr std::uint32_t kSerialB = 2002;
+// Attempts of one exchange: all of them go unanswered while a validator is pulled.
+constexpr std::size_t kAttempts = 3;
+
+// Refused before anything was sent.
+const QString kNothingSent =
+    QStringLiteral("Nothing was written: the write was for the device with serial %1, and the "
+                   "device connected now has serial %2.")
+        .arg(kSerialA)
+        .arg(kSerialB);
+// Stopped after some of it was sent.
+const QString kStopped =
+    QStringLiteral("The command was stopped part way: it was for the validator with serial %1, "
+                   "and the validator connected now has serial %2. Nothing more was sent.")
+        .arg(kSerialA)
+        .arg(kSerialB);
+
+class UnitSwap : public validator_test::ValidatorSimWindowTest {
+protected:
+    UnitSwap()
+        : ValidatorSimWindowTest({.size = {1300, 860}, .maximized = true}, "validator-full") {}
+
+    // A's window, read whole.
+    void OpenOnA() {
+        sim.SetAuxiliaryData(1, 2, 13, 3, 4, 12, kSerialA);
+        OpenWindow();
+        boxes.Clear();
+    }
+    void WaitIdle() {
+        ASSERT_TRUE(validator_test::WaitFor([&] { return !window->CommandRunning(); }))
+            << "the command never ended";
+    }
+    bool Told(const QString& text) const {
+        const std::vector<QString> texts = boxes.Texts();
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    }
+    std::string Shown() const {
+        std::string out;
+        for (const QString& t : boxes.Texts()) {
+            out += "[" + t.toStdString() + "] ";
+        }
+        return out;
+    }
+};
+
+// The main Write with A pulled during its first, middle and last change and B plugged in before
+// the next request (every change is taken in turn by the model's own table): B receives nothing
+// of A's values and the user is told.
+TEST_F(UnitSwap, AWriteMeetingAnotherValidatorAfterAnUnansweredChangeSendsItNothing) {
+    OpenOnA();
+    const std::size_t before = sim.ChangingRequests();
+    window->OnWrite();
+    WaitIdle();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::size_t changes = sim.ChangingRequests() - before;
+    ASSERT_GT(changes, 10u) << "a Write changes every page";
+    CloseWindow();
+
+    for (const std::size_t n : {std::size_t{1}, changes / 2, changes}) {
+        SCOPED_TRACE("A pulled at change " + std::to_string(n));
+        OpenOnA();
+        sim.SwapUnitAtChange(n, kAttempts, kSerialB);
+        window->OnWrite();
+        WaitIdle();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(validator_test::WaitFor([&] { return !boxes.Texts().empty(); }))
+            << "nothing was said";
+        EXPECT_TRUE(sim.Swapped());
+        EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u) << Shown();
+        EXPECT_TRUE(Told(kStopped)) << Shown();
+        if (n == changes / 2) {
+            uikit::test::SaveScreenshot(window, "validator_write_stopped_other_unit");
+        }
+        CloseWindow();
+        sim.SwapUnit(kSerialA); // A back on the line for the next case
+    }
+}
+
+// Commands without a question of their own, the validator swapped just as they are asked
+// for: nothing reaches B and the user is told; the pages' values stay A's.
+TEST_F(UnitSwap, ACommandAskedForWithAnotherValidatorOnTheLineSendsItNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        std::function<void()> before = {};
+    };
+    const Case cases[] = {
+        {"Reset", [&] { window->OnReset(); }},
+        {"Write", [&] { window->OnWrite(); }},
+        {"Status: comms reset", [&] { ClickPageButton(PageSlot::Status, 7018); }},
+        {"Tuning: teach", [&] { ClickPageButton(PageSlot::Tuning, tuning_page::kTeachStart); }},
+        {"Test: output lines",
+         [&] { ClickPageButton(PageSlot::Test, test_page::kTestOutputLines); }},
+        {"Test: solenoids", [&] { ClickPageButton(PageSlot::Test, test_page::kTestSolenoids); }},
+        {"Test: counters stored", [&] { ClickPageButton(PageSlot::Test, test_page::kStore); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenOnA();
+        if (c.before) {
+            c.before();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        sim.SwapUnit(kSerialB);
+        c.command();
+        WaitIdle();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(validator_test::WaitFor([&] { return Told(kNothingSent); })) << Shown();
+        EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u) << Shown();
+        uikit::test::SaveScreenshot(window, "validator_command_other_unit");
+        CloseWindow();
+        sim.SwapUnit(kSerialA);
+    }
+}
+
+} // namespace
+} // namespace qv4hd
