@@ -2,6 +2,8 @@
 
 #include <pluginsupport/TransponderBanks.h>
 
+#include "protocol/KeyImage.h"
+
 namespace tolvane {
 
 CReaderModels::CReaderModels() : spareKeyImage_(std::make_unique<CTransponderBanks>()) {}
@@ -76,6 +78,10 @@ CTransponderBanks& CReaderModels::KeyImage() {
         return key->KeyImage();
     }
     return *spareKeyImage_;
+}
+
+std::uint32_t CReaderModels::KeySerial() {
+    return KeySerialOf(KeyImage());
 }
 
 } // namespace tolvane

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "model/PageModel.h"
@@ -43,6 +44,8 @@ public:
     bool ReadAllFromDevice(CProtocolManager& manager);
     // Where a key read puts the key: the key model's image, or the spare one without a key page.
     CTransponderBanks& KeyImage();
+    // The serial of the key last read into KeyImage().
+    std::uint32_t KeySerial();
 
 private:
     static constexpr std::size_t kSlots = 6;

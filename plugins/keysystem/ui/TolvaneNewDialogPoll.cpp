@@ -9,7 +9,6 @@
 #include "model/ReaderModels.h"
 #include "model/ReaderSession.h"
 #include "pluginsupport_ui/UnwrittenEdits.h"
-#include "protocol/KeyImage.h"
 #include "ui/KeySystemTexts.h"
 #include "ui/TLNReaderTabDialog.h"
 #include "ui/TLNTabCtrl.h"
@@ -160,7 +159,7 @@ void CTolvaneNewDialog::ApplyKeyRead(bool ok, CBusToken::CHold token) {
     CTLNKeyPage* key = KeyPage();
     if (ok && key != nullptr) {
         // The poll gave the token with the read: the image is the key read.
-        const std::uint32_t serial = KeySerialOf(models_->KeyImage());
+        const std::uint32_t serial = models_->KeySerial();
         if (outcomeKeySerial_ && *outcomeKeySerial_ != serial) {
             ShowOutcome(QString()); // it told of the key shown before
         }

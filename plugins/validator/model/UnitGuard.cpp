@@ -1,6 +1,9 @@
 #include "model/UnitGuard.h"
 
 #include "model/Identification.h"
+#include "model/ValidatorLink.h"
+
+#include "serilon/Serilon.h"
 
 namespace qv4hd {
 
@@ -33,14 +36,22 @@ bool CUnitGuard::Admits() {
 }
 
 bool CUnitGuard::Send(const std::function<bool()>& exchange) {
-    if (!Admits()) {
-        return false;
+    // The library repeats a frame that got no answer by itself, a second later, to whatever is
+    // on the line by then: under the guard each attempt goes out alone, and the next only
+    // after a check has found the same validator.
+    for (std::uint8_t attempt = 0; attempt < kRetries; ++attempt) {
+        if (!Admits()) {
+            return false;
+        }
+        sent_ = true;
+        CCT_ChangeRetries(session_, 1);
+        const bool ok = exchange();
+        CCT_ChangeRetries(session_, kRetries);
+        if (ok) {
+            return true;
+        }
+        RequireCheck();
     }
-    sent_ = true;
-    if (exchange()) {
-        return true;
-    }
-    RequireCheck();
     Admits(); // the verdict is known before the command decides on its next step
     return false;
 }

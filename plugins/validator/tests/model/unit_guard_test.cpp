@@ -56,8 +56,8 @@ protected:
 };
 
 // A whole write of every page, A pulled during its n-th change for every n and B answering
-// from the next request on: the guard's check after the unanswered change finds B, and nothing
-// more is sent.
+// from the next attempt or the next request on: the guard's check after the unanswered change finds
+// B, and nothing more is sent.
 TEST_F(UnitGuardTest, AWriteOfAllPagesSendsNothingToAValidatorPutInAfterAnyUnansweredChange) {
     CPageSet pages = ReadPages();
     const std::size_t before = sim.ChangingRequests();
@@ -65,20 +65,24 @@ TEST_F(UnitGuardTest, AWriteOfAllPagesSendsNothingToAValidatorPutInAfterAnyUnans
     const std::size_t changes = sim.ChangingRequests() - before;
     ASSERT_GT(changes, 10u);
 
-    for (std::size_t n = 1; n <= changes; ++n) {
-        SCOPED_TRACE("A pulled at change " + std::to_string(n));
-        sim.SwapUnit(kSerialA);
-        sim.SwapUnitAtChange(n, kAttempts, kSerialB);
-        const std::shared_ptr<CUnitGuard> unit = GuardForA();
-        const PageContext context = WriteContext(unit);
-        EXPECT_FALSE(pages.WriteAll(context, {}));
-        EXPECT_TRUE(sim.Swapped());
-        EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
-        EXPECT_EQ(unit->GetVerdict(), CUnitGuard::Verdict::OtherUnit);
-        EXPECT_EQ(unit->FoundSerial(), kSerialB);
-        EXPECT_TRUE(unit->SentBefore());
-        EXPECT_FALSE(context.LineLost()) << "another validator answers: not a silent line";
-    }
+    // B answers the library's next attempt of the same frame (1), or only the next request
+    // once every attempt went unanswered (kAttempts).
+    for (const std::size_t unanswered : {std::size_t{1}, kAttempts})
+        for (std::size_t n = 1; n <= changes; ++n) {
+            SCOPED_TRACE("A pulled at change " + std::to_string(n) + ", B in after " +
+                         std::to_string(unanswered) + " unanswered attempts");
+            sim.SwapUnit(kSerialA);
+            sim.SwapUnitAtChange(n, unanswered, kSerialB);
+            const std::shared_ptr<CUnitGuard> unit = GuardForA();
+            const PageContext context = WriteContext(unit);
+            EXPECT_FALSE(pages.WriteAll(context, {}));
+            EXPECT_TRUE(sim.Swapped());
+            EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
+            EXPECT_EQ(unit->GetVerdict(), CUnitGuard::Verdict::OtherUnit);
+            EXPECT_EQ(unit->FoundSerial(), kSerialB);
+            EXPECT_TRUE(unit->SentBefore());
+            EXPECT_FALSE(context.LineLost()) << "another validator answers: not a silent line";
+        }
 }
 
 // A pulled and nothing put in its place: the write ends as on a silent line.
@@ -119,7 +123,7 @@ TEST_F(UnitGuardTest, AnUploadSendsNothingToAnotherValidatorWhereverItIsMet) {
     }
 }
 
-// A check is one read of the serial: before the first send, and again only after an exchange
+// A check is one read of the serial: before the first send, and again only after an attempt
 // that failed.
 TEST_F(UnitGuardTest, AChecksCostIsOneSerialReadBeforeTheFirstSendAndAfterAFailure) {
     const auto reads = [&] { return sim.Slave().RequestCount(kReadAux); };
@@ -130,10 +134,17 @@ TEST_F(UnitGuardTest, AChecksCostIsOneSerialReadBeforeTheFirstSendAndAfterAFailu
     EXPECT_TRUE(unit.Send(poll));
     EXPECT_TRUE(unit.Send(poll));
     EXPECT_EQ(reads(), 1u);
-    EXPECT_FALSE(unit.Send([] { return false; })); // an exchange that failed
-    EXPECT_EQ(reads(), 2u) << "the check after the failure";
+    // An exchange that keeps failing goes out as often as the library would repeat it, each
+    // attempt alone, and a check follows each one.
+    int attempts = 0;
+    EXPECT_FALSE(unit.Send([&] {
+        ++attempts;
+        return false;
+    }));
+    EXPECT_EQ(attempts, static_cast<int>(kAttempts));
+    EXPECT_EQ(reads(), 1u + kAttempts) << "a check after each failed attempt";
     EXPECT_TRUE(unit.Send(poll));
-    EXPECT_EQ(reads(), 2u);
+    EXPECT_EQ(reads(), 1u + kAttempts);
     EXPECT_FALSE(unit.Refused());
 }
 
