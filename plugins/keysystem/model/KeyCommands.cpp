@@ -85,13 +85,12 @@ KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, co
         result.refusal = trial.refusal;
         return result;
     }
-    // The key may have been swapped in the field without the page seeing it leave. An erase
-    // is looked at here: a legacy one is a single initialisation exchange, and a ModBus one
-    // prepares more of the model than its image. A write's own first look, before its first
-    // bank, is the check: a second look would only add a read to it.
+    // The key may have been swapped in the field without the page seeing it leave. A legacy
+    // erase is one initialisation exchange: the field is looked at before it. A bound write's
+    // own first look, before its first bank, is its check: a second look would only add a read.
     const bool erase = order.command == KeyCommand::Erase;
     const bool initialise = erase && !ModBusErase(key, order.command);
-    if (erase) {
+    if (initialise) {
         if (const std::uint32_t refused = FieldKeyRefusal(manager, order.serial); refused != 0) {
             result.textId = refused;
             return result;
@@ -120,7 +119,8 @@ KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, co
     key.SetEraseInProgress(false);
     if (!outcome.sent) {
         // Refused before its first bank: the model keeps the key as it was read, not the image
-        // built for it (a write's build touches the image only).
+        // built for it. The page reads the key again after any command that was not refused
+        // by the page itself, which sets up the rest of the model anew.
         *image = asRead;
     }
     result.ok = outcome.end == KeyWriteOutcome::End::Written;

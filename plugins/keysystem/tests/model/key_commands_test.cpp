@@ -545,17 +545,24 @@ TYPED_TEST(KeyCommands, AKeySwappedAfterAnyExchangeIsNeverTakenForTheKeyAskedFor
     }
 }
 
-// "Write on Key!" looks at the field once before its first store, not twice: the look the bound
-// write makes before its first bank is the command's own check of the key.
+// A command that writes the key looks at the field once before its first store, not twice: the
+// look the bound write makes before its first bank is the command's own check of the key.
 TYPED_TEST(KeyCommands, AKeyWriteLooksAtTheFieldOnceBeforeItsFirstStore) {
     this->Quick();
-    Place(this->sim, *devsim::DemoKey("user"));
-    this->ReadAndUnlock();
-    ClearExchanges(this->sim);
-    const KeyCommandResult result =
-        this->Run(KeyCommand::Write, Edits("7", "8", "9", Privilege::Free, "12.34", "2.00"));
-    EXPECT_TRUE(result.ok);
-    EXPECT_EQ(SerialReadsBeforeFirstStore(this->sim), 1);
+    std::vector<KeyCommand> commands{KeyCommand::Write};
+    if (this->Kind() == kDeviceModBus) {
+        commands.push_back(KeyCommand::Erase); // a legacy reader erases by one initialisation
+    }
+    for (const KeyCommand command : commands) {
+        SCOPED_TRACE(command == KeyCommand::Write ? "write" : "erase");
+        Place(this->sim, *devsim::DemoKey("user"));
+        this->ReadAndUnlock();
+        ClearExchanges(this->sim);
+        const KeyCommandResult result =
+            this->Run(command, Edits("7", "8", "9", Privilege::Free, "12.34", "2.00"));
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(SerialReadsBeforeFirstStore(this->sim), 1);
+    }
 }
 
 // "Write on Key!" on a reader that does not answer: the key never moved, and the command says
