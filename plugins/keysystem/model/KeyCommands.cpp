@@ -85,11 +85,18 @@ KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, co
         result.refusal = trial.refusal;
         return result;
     }
-    // The key may have been swapped in the field without the page seeing it leave.
-    if (const std::uint32_t refused = FieldKeyRefusal(manager, order.serial); refused != 0) {
-        result.textId = refused;
-        return result;
+    // The key may have been swapped in the field without the page seeing it leave. A legacy
+    // erase is one initialisation exchange: the field is looked at before it. A bound write's
+    // own first look, before its first bank, is its check: a second look would only add a read.
+    const bool erase = order.command == KeyCommand::Erase;
+    const bool initialise = erase && !ModBusErase(key, order.command);
+    if (initialise) {
+        if (const std::uint32_t refused = FieldKeyRefusal(manager, order.serial); refused != 0) {
+            result.textId = refused;
+            return result;
+        }
     }
+    const CTransponderBanks asRead = key.KeyImage();
     const KeyBuildResult built = PrepareKeyCommand(key, order.command, order.edits, today);
     result.restoredMeaningless = built.restoredMeaningless;
     if (!built.ok) {
@@ -98,8 +105,7 @@ KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, co
     }
     result.sent = true;
     CTransponderBanks* image = &key.KeyImage();
-    const bool erase = order.command == KeyCommand::Erase;
-    if (erase && !ModBusErase(key, order.command)) {
+    if (initialise) {
         // A legacy reader initialises the key itself, keeping its type and serial.
         result.ok = manager.InitializeKey(CKeyPageModel::Type(*image), order.serial,
                                           kWaitKeyInit.timeoutMs, kWaitKeyInit.stepMs) != 0;
@@ -111,6 +117,12 @@ KeyCommandResult RunKeyCommand(CProtocolManager& manager, CKeyPageModel& key, co
         manager.WriteOntoKey(key.EraseInProgress() ? KeyWriteBanks::Extended : KeyWriteBanks::Image,
                              w.timeoutMs, w.stepMs, image);
     key.SetEraseInProgress(false);
+    if (!outcome.sent) {
+        // Refused before its first bank: the model keeps the key as it was read, not the image
+        // built for it. The page reads the key again after any command that was not refused
+        // by the page itself, which sets up the rest of the model anew.
+        *image = asRead;
+    }
     result.ok = outcome.end == KeyWriteOutcome::End::Written;
     result.sent = outcome.sent;
     result.otherSerial = outcome.otherKey;

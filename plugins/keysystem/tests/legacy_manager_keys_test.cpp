@@ -247,6 +247,24 @@ TEST_F(LegacyKeys, WriteOntoKeyStoresAHalfStoredWronglyAgainOnTheSameKey) {
     }
 }
 
+// A half stored wrongly at every one of its four writes ends the write as failed on the key
+// that never moved: a spoiled serial is not taken for another key come into the field.
+TEST_F(LegacyKeys, WriteOntoKeyGivingUpOnAHalfDoesNotSayTheKeyLeft) {
+    manager.SetHalfBankPause(0);
+    const auto original = CountingKey();
+    for (int half = 4; half < 10; ++half) {
+        SCOPED_TRACE("half " + std::to_string(half) + " stored wrongly every time");
+        sim.InsertKey(original);
+        CTransponderBanks key;
+        ASSERT_EQ(manager.ReadKey(2500, 100, 0, &key), 1);
+        sim.SpoilHalfWrites(half, 4);
+        const KeyWriteOutcome outcome = manager.WriteOntoKey(KeyWriteBanks::Image, 2500, 500, &key);
+        EXPECT_NE(outcome.end, KeyWriteOutcome::End::KeyLeft);
+        EXPECT_NE(outcome.end, KeyWriteOutcome::End::Written);
+        EXPECT_FALSE(outcome.otherKey.has_value());
+    }
+}
+
 TEST_F(LegacyKeys, WriteKeyWithAllBanksWritesZerosOutsideTheImageBanks) {
     auto banks = CountingKey();
     sim.InsertKey(banks);

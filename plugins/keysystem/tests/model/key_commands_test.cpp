@@ -163,6 +163,34 @@ KeyExchanges ExchangesOf(const devsim::ModbusReaderSim& sim) {
     return x;
 }
 
+// How many times a command read bank 2 of the key in the field (its serial) before it first
+// stored anything on the key.
+int SerialReadsBeforeFirstStore(const devsim::LegacyReaderSim& sim) {
+    int reads = 0;
+    for (const devsim::LegacyExchange& e : sim.Exchanges()) {
+        if (e.command == legacy_cmd::kWriteHalfBank) {
+            break;
+        }
+        reads += e.command == legacy_cmd::kReadBank && e.params == std::vector<std::uint8_t>{2};
+    }
+    return reads;
+}
+int SerialReadsBeforeFirstStore(const devsim::ModbusReaderSim& sim) {
+    namespace rm = reader_map;
+    int reads = 0;
+    int bank = -1;
+    for (const devsim::ModbusRequest& r : sim.Requests()) {
+        if (r.function == 6 && r.address == rm::kBankNumber) {
+            bank = r.word;
+        } else if (r.function == 5 && r.address == rm::kCmdWriteBank) {
+            break;
+        } else if (r.function == 5 && r.address == rm::kCmdReadBank) {
+            reads += bank == 2;
+        }
+    }
+    return reads;
+}
+
 ReaderContext Context(std::uint8_t kind) {
     ReaderContext c;
     c.deviceKind = kind;
@@ -514,6 +542,26 @@ TYPED_TEST(KeyCommands, AKeySwappedAfterAnyExchangeIsNeverTakenForTheKeyAskedFor
                 EXPECT_EQ(field, other);
             }
         }
+    }
+}
+
+// A command that writes the key looks at the field once before its first store, not twice: the
+// look the bound write makes before its first bank is the command's own check of the key.
+TYPED_TEST(KeyCommands, AKeyWriteLooksAtTheFieldOnceBeforeItsFirstStore) {
+    this->Quick();
+    std::vector<KeyCommand> commands{KeyCommand::Write};
+    if (this->Kind() == kDeviceModBus) {
+        commands.push_back(KeyCommand::Erase); // a legacy reader erases by one initialisation
+    }
+    for (const KeyCommand command : commands) {
+        SCOPED_TRACE(command == KeyCommand::Write ? "write" : "erase");
+        Place(this->sim, *devsim::DemoKey("user"));
+        this->ReadAndUnlock();
+        ClearExchanges(this->sim);
+        const KeyCommandResult result =
+            this->Run(command, Edits("7", "8", "9", Privilege::Free, "12.34", "2.00"));
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(SerialReadsBeforeFirstStore(this->sim), 1);
     }
 }
 
