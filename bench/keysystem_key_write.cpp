@@ -9,6 +9,8 @@
 #include "protocol/ModBusManager.h"
 
 #include <pluginsupport/RS232Handler.h>
+
+#include "simulated_reader_port.h"
 #include <pluginsupport/TransponderBanks.h>
 
 #include <benchmark/benchmark.h>
@@ -25,11 +27,7 @@ void KeyWrite(benchmark::State& state, KeyWriteBanks banks, Write how) {
     sim.SetCommandCompletion(devsim::CommandCompletion::AfterPolls, 2);
     sim.PlaceKey(*devsim::DemoKey("user"));
     CRS232Handler port;
-    port.portIndex = 0;
-    port.baudIndex = 4;
-    port.readIntervalTimeout = 1;
-    port.readTotalTimeoutMultiplier = 0;
-    port.readTotalTimeoutConstant = 50;
+    SetSimulatedReaderPort(port, 50);
     CModBus modbus;
     CModBusManager manager;
     if (!port.Reserve() || !port.Open() || manager.Init(&modbus, &port) != 1) {

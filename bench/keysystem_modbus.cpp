@@ -6,6 +6,8 @@
 
 #include <pluginsupport/RS232Handler.h>
 
+#include "simulated_reader_port.h"
+
 #include <benchmark/benchmark.h>
 #include <modbus/modbus.h>
 
@@ -20,11 +22,7 @@ void OurMaster(benchmark::State& state) {
     devsim::PortsDirectory ports;
     devsim::ModbusReaderSim sim(ports, "COM1");
     CRS232Handler port;
-    port.portIndex = 0;
-    port.baudIndex = 4;
-    port.readIntervalTimeout = 1;
-    port.readTotalTimeoutMultiplier = 0;
-    port.readTotalTimeoutConstant = 50;
+    SetSimulatedReaderPort(port, 50);
     if (!port.Reserve() || !port.Open()) {
         state.SkipWithError("cannot open the simulated port");
         return;

@@ -16,6 +16,8 @@
 
 #include <pluginsupport/RS232Handler.h>
 
+#include "simulated_reader_port.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,11 +42,7 @@ void FullRead(benchmark::State& state) {
         sim.Device().GetFaults().atLineSpeed = true;
     }
     CRS232Handler port;
-    port.portIndex = 0;
-    port.baudIndex = 4; // 115200
-    port.readIntervalTimeout = 1;
-    port.readTotalTimeoutMultiplier = 0;
-    port.readTotalTimeoutConstant = 250;
+    SetSimulatedReaderPort(port, 250);
     CModBus modbus;
     CModBusManager manager;
     if (!port.Reserve() || !port.Open() || manager.Init(&modbus, &port) != 1) {
