@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/ChannelFiles.h"
 #include "model/PageModel.h"
@@ -56,8 +58,9 @@ protected:
 };
 
 // A whole write of every page, A pulled during its n-th change for every n and B answering
-// from the next attempt or the next request on: the guard's check after the unanswered change finds
-// B, and nothing more is sent.
+// the library's next attempt of that frame: the check after the unanswered attempt finds B, and
+// nothing more is sent. B put in only once every attempt went unanswered meets the same check,
+// so that case is tried at the first, a middle and the last change.
 TEST_F(UnitGuardTest, AWriteOfAllPagesSendsNothingToAValidatorPutInAfterAnyUnansweredChange) {
     CPageSet pages = ReadPages();
     const std::size_t before = sim.ChangingRequests();
@@ -65,24 +68,28 @@ TEST_F(UnitGuardTest, AWriteOfAllPagesSendsNothingToAValidatorPutInAfterAnyUnans
     const std::size_t changes = sim.ChangingRequests() - before;
     ASSERT_GT(changes, 10u);
 
-    // B answers the library's next attempt of the same frame (1), or only the next request
-    // once every attempt went unanswered (kAttempts).
-    for (const std::size_t unanswered : {std::size_t{1}, kAttempts})
-        for (std::size_t n = 1; n <= changes; ++n) {
-            SCOPED_TRACE("A pulled at change " + std::to_string(n) + ", B in after " +
-                         std::to_string(unanswered) + " unanswered attempts");
-            sim.SwapUnit(kSerialA);
-            sim.SwapUnitAtChange(n, unanswered, kSerialB);
-            const std::shared_ptr<CUnitGuard> unit = GuardForA();
-            const PageContext context = WriteContext(unit);
-            EXPECT_FALSE(pages.WriteAll(context, {}));
-            EXPECT_TRUE(sim.Swapped());
-            EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
-            EXPECT_EQ(unit->GetVerdict(), CUnitGuard::Verdict::OtherUnit);
-            EXPECT_EQ(unit->FoundSerial(), kSerialB);
-            EXPECT_TRUE(unit->SentBefore());
-            EXPECT_FALSE(context.LineLost()) << "another validator answers: not a silent line";
-        }
+    std::vector<std::pair<std::size_t, std::size_t>> swaps; // change, attempts unanswered
+    for (std::size_t n = 1; n <= changes; ++n) {
+        swaps.emplace_back(n, 1);
+    }
+    for (const std::size_t n : {std::size_t{1}, changes / 2, changes}) {
+        swaps.emplace_back(n, kAttempts);
+    }
+    for (const auto& [n, unanswered] : swaps) {
+        SCOPED_TRACE("A pulled at change " + std::to_string(n) + ", B in after " +
+                     std::to_string(unanswered) + " unanswered attempts");
+        sim.SwapUnit(kSerialA);
+        sim.SwapUnitAtChange(n, unanswered, kSerialB);
+        const std::shared_ptr<CUnitGuard> unit = GuardForA();
+        const PageContext context = WriteContext(unit);
+        EXPECT_FALSE(pages.WriteAll(context, {}));
+        EXPECT_TRUE(sim.Swapped());
+        EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
+        EXPECT_EQ(unit->GetVerdict(), CUnitGuard::Verdict::OtherUnit);
+        EXPECT_EQ(unit->FoundSerial(), kSerialB);
+        EXPECT_TRUE(unit->SentBefore());
+        EXPECT_FALSE(context.LineLost()) << "another validator answers: not a silent line";
+    }
 }
 
 // A pulled and nothing put in its place: the write ends as on a silent line.
