@@ -180,7 +180,10 @@ bool CChannelsModel::WriteToDevice(const PageContext& context) {
         }
     }
     if (sent && !context.LineLost() && !context.StopRequested()) {
-        StampDatabaseVersion(context.session, context.baseYear, today());
+        // A change as well: sent only to the validator the uploads were for.
+        SendGuarded(context.unit.get(), [&] {
+            return StampDatabaseVersion(context.session, context.baseYear, today());
+        });
     }
     return all;
 }

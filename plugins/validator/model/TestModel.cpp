@@ -280,7 +280,7 @@ bool CTestModel::WriteToDevice(const PageContext& context) {
     if (!referenceValid) {
         return false;
     }
-    return WriteReferenceValues(context.session, reference);
+    return Exchange(context, [&] { return WriteReferenceValues(context.session, reference); });
 }
 
 bool CTestModel::Writes(const PageContext& context) const {

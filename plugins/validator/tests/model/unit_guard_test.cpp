@@ -4,11 +4,14 @@
 // nothing that changes it; what a check costs on the line.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/ChannelFiles.h"
+#include "model/ModelClass.h"
 #include "model/PageModel.h"
 #include "model/UnitGuard.h"
 #include "real_pages.h"
@@ -90,6 +93,52 @@ TEST_F(UnitGuardTest, AWriteOfAllPagesSendsNothingToAValidatorPutInAfterAnyUnans
         EXPECT_TRUE(unit->SentBefore());
         EXPECT_FALSE(context.LineLost()) << "another validator answers: not a silent line";
     }
+}
+
+// A page of a validator whose Test page and channels are written, A pulled during the page's
+// first change and B answering from the next attempt or the next request on: B receives nothing,
+// neither what follows in the page (the channels' database-version stamp) nor the library's own
+// repeat of the change (the reference values).
+TEST_F(UnitGuardTest, APageWriteSendsNothingToAValidatorPutInDuringItsFirstChange) {
+    struct Case {
+        const char* page;
+        std::function<std::unique_ptr<CQV7PageModel>()> edited; // read from A, then edited
+    };
+    PageContext read;
+    read.session = session;
+    read.modelClass = kClassProfessional;
+    const Case cases[] = {
+        {"reference values",
+         [&] {
+             auto test = std::make_unique<CTestModel>();
+             EXPECT_TRUE(test->ReadFromDevice(read));
+             return test;
+         }},
+        {"two channels",
+         [&] {
+             auto channels = std::make_unique<CChannelsModel>();
+             EXPECT_TRUE(channels->ReadFromDevice(read));
+             for (const std::size_t c : {0, 1}) {
+                 channels->edited[c].coin = static_cast<std::uint8_t>(channels->read[c].coin + 1);
+             }
+             return channels;
+         }},
+    };
+    for (const Case& page : cases)
+        for (const std::size_t unanswered : {std::size_t{1}, kAttempts}) {
+            SCOPED_TRACE(std::string(page.page) + ", B in after " + std::to_string(unanswered) +
+                         " unanswered attempts");
+            sim.SwapUnit(kSerialA);
+            const std::unique_ptr<CQV7PageModel> model = page.edited();
+            sim.SwapUnitAtChange(1, unanswered, kSerialB);
+            const std::shared_ptr<CUnitGuard> unit = GuardForA();
+            PageContext context = WriteContext(unit);
+            context.modelClass = kClassProfessional;
+            EXPECT_FALSE(model->WriteToDevice(context));
+            EXPECT_TRUE(sim.Swapped());
+            EXPECT_EQ(unit->GetVerdict(), CUnitGuard::Verdict::OtherUnit);
+            EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
+        }
 }
 
 // A pulled and nothing put in its place: the write ends as on a silent line.
