@@ -53,6 +53,20 @@ CQV7_CloneDialog* ShownCloneDialog() {
     return nullptr;
 }
 
+// A clone file's bytes as from another product (its product code changed), its closing sum made
+// good again, so that only the product question tells it apart.
+std::vector<std::uint8_t> AsFromAnotherProduct(std::vector<std::uint8_t> bytes) {
+    bytes[8] = 'X';
+    bytes.resize(bytes.size() - 2);
+    std::uint16_t sum = 0;
+    for (std::uint8_t b : bytes) {
+        sum = static_cast<std::uint16_t>(sum + b);
+    }
+    bytes.push_back(static_cast<std::uint8_t>(sum));
+    bytes.push_back(static_cast<std::uint8_t>(sum >> 8));
+    return bytes;
+}
+
 // The headers that change a validator's configuration.
 std::size_t Writes(devsim::validator::ValidatorSim& sim) {
     return sim.Slave().RequestCount(214) + sim.Slave().RequestCount(183) +
@@ -254,16 +268,7 @@ TEST_F(CloneDialog, FileFaultsAndCancelledQuestionsWriteNothing) {
 
 TEST_F(CloneDialog, AcceptedQuestionsWriteTheFileAndARefusedBlockStopsIt) {
     const std::string file = dir.File("other.qvd");
-    auto bytes = MakeFile(file);
-    bytes[8] = 'X'; // another product
-    bytes.resize(bytes.size() - 2);
-    std::uint16_t sum = 0;
-    for (std::uint8_t b : bytes) {
-        sum = static_cast<std::uint16_t>(sum + b);
-    }
-    bytes.push_back(static_cast<std::uint8_t>(sum));
-    bytes.push_back(static_cast<std::uint8_t>(sum >> 8));
-    ASSERT_TRUE(WriteFileWhole(file, bytes));
+    ASSERT_TRUE(WriteFileWhole(file, AsFromAnotherProduct(MakeFile(file))));
     sim.Slave().ClearRequests();
     Run(fromFile); // OK to the question
     EXPECT_EQ(boxes.Texts(),
@@ -455,17 +460,8 @@ TEST_F(CloneCommand, AFileConfirmedWithAnotherValidatorOnTheLineIsNotWrittenInto
             return;
         case Step::Saving:
             if (!clone->Transferring()) {
-                // The file as from another product, its sum made good again.
-                auto bytes = *ReadFileBytes(file, 100000);
-                bytes[8] = 'X';
-                bytes.resize(bytes.size() - 2);
-                std::uint16_t sum = 0;
-                for (std::uint8_t b : bytes) {
-                    sum = static_cast<std::uint16_t>(sum + b);
-                }
-                bytes.push_back(static_cast<std::uint8_t>(sum));
-                bytes.push_back(static_cast<std::uint8_t>(sum >> 8));
-                ASSERT_TRUE(WriteFileWhole(file, bytes));
+                ASSERT_TRUE(
+                    WriteFileWhole(file, AsFromAnotherProduct(*ReadFileBytes(file, 100000))));
                 Control<QPushButton>(clone, kIdCloneFromFile)->click();
                 step = Step::Writing;
             }
