@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -146,8 +147,12 @@ CAtomicFile::~CAtomicFile() {
     Discard();
 }
 
-void CAtomicFile::Fail(const char* what, int err) {
+void CAtomicFile::Fail(Step step, int err) {
     errorNumber_ = err;
+    failedStep_ = step;
+    const char* what = step == Step::Create  ? "Cannot create"
+                       : step == Step::Write ? "Cannot write"
+                                             : "Cannot replace";
     error_ = std::string(what) + " \"" + shownPath_ + "\"";
     // Through a followed link the file goes into the folder the link leads to: that folder
     // refused, not the link's own, which the user may well be able to write.
@@ -166,9 +171,10 @@ bool CAtomicFile::Create(const std::string& path, LinkRule links) {
     name_ = NameOf(path_);
     error_.clear();
     errorNumber_ = 0;
+    failedStep_ = Step::None;
     dirFd_ = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0) {
-        Fail("Cannot create", errno);
+        Fail(Step::Create, errno);
         return false;
     }
     RemoveStaleTemporaries(dirFd_, name_);
@@ -181,7 +187,7 @@ bool CAtomicFile::Create(const std::string& path, LinkRule links) {
             if (errno == EEXIST) {
                 continue;
             }
-            Fail("Cannot create", errno);
+            Fail(Step::Create, errno);
             Discard();
             return false;
         }
@@ -208,7 +214,7 @@ bool CAtomicFile::Create(const std::string& path, LinkRule links) {
         }
         return true;
     }
-    Fail("Cannot create", EEXIST);
+    Fail(Step::Create, EEXIST);
     Discard();
     return false;
 }
@@ -224,7 +230,7 @@ bool CAtomicFile::Write(const void* data, std::size_t size) {
             if (errno == EINTR) {
                 continue;
             }
-            Fail("Cannot write", errno);
+            Fail(Step::Write, errno);
             return false;
         }
         bytes += n;
@@ -238,7 +244,7 @@ bool CAtomicFile::Commit() {
         return false;
     }
     if (::fsync(fd_) != 0) {
-        Fail("Cannot write", errno);
+        Fail(Step::Write, errno);
         Discard();
         return false;
     }
@@ -252,13 +258,13 @@ bool CAtomicFile::Commit() {
         moved = ENOENT;
     }
     if (moved != 0) {
-        Fail("Cannot replace", moved);
+        Fail(Step::Replace, moved);
         Discard();
         return false;
     }
     // Renamed while it is still open and locked, so no one takes it for a stale one.
     if (::renameat(dirFd_, tempName_.c_str(), dirFd_, name_.c_str()) != 0) {
-        Fail("Cannot replace", errno);
+        Fail(Step::Replace, errno);
         Discard();
         return false;
     }
@@ -286,6 +292,78 @@ void CAtomicFile::Discard() {
         ::close(dirFd_);
         dirFd_ = -1;
     }
+}
+
+bool CAtomicFile::LacksRoom() const {
+    return platform::LacksRoom(errorNumber_) ||
+           (failedStep_ == Step::Write && errorNumber_ == EPERM);
+}
+
+bool LacksRoom(int error) {
+    return error == ENOSPC || error == EDQUOT;
+}
+
+namespace {
+
+// Writes `size` bytes at `offset`; `done` counts those that reached the file. 0 or an errno.
+int WriteAllAt(int fd, const char* data, std::size_t size, off_t offset, std::size_t& done) {
+    done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+int ReadAllAt(int fd, char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n == 0 ? EIO : errno; // the file was cut meanwhile
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+} // namespace
+
+InPlaceOutcome RewriteInPlace(int fd, std::string_view bytes) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        return {false, errno, true};
+    }
+    if (!S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) != bytes.size()) {
+        return {false, EINVAL, true};
+    }
+    std::string old(bytes.size(), '\0');
+    if (const int err = ReadAllAt(fd, old.data(), old.size()); err != 0) {
+        return {false, err, true};
+    }
+    // Puts back the first `count` old bytes: those a failed write may have changed.
+    auto putBack = [&](std::size_t count) {
+        std::size_t restored = 0;
+        return WriteAllAt(fd, old.data(), count, 0, restored) == 0 && ::fsync(fd) == 0;
+    };
+    std::size_t done = 0;
+    if (const int err = WriteAllAt(fd, bytes.data(), bytes.size(), 0, done); err != 0) {
+        return {false, err, putBack(done)};
+    }
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        return {false, err, putBack(old.size())};
+    }
+    return {true, 0, true};
 }
 
 bool ReplaceFileContents(const std::string& target, std::string_view bytes, int* error,

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -331,3 +334,42 @@ TEST(FileReplace, FolderMovedDuringAWriteFailsAndLeavesNoTemporary) {
 }
 
 } // namespace
+
+// A rewrite in place, for where a copy cannot be made: a write that fails part way (here the
+// file-size limit cuts it after 4096 bytes, as a full disk cuts a write where a rewrite needs
+// room) puts back what it had written; a file of another size is not touched; a whole
+// rewrite is the file itself, under every name it has.
+TEST(FileReplace, ARewriteInPlacePutsTheOldBytesBackWhenItFailsPartWay) {
+    TempDir dir;
+    const std::string target = dir.File("Config.KG6");
+    const std::string old(5120, 'o');
+    const std::string next(5120, 'n');
+    WriteFile(target, old);
+    ASSERT_EQ(::link(target.c_str(), dir.File("other.kg6").c_str()), 0);
+    const int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+
+    const platform::InPlaceOutcome longer = platform::RewriteInPlace(fd, std::string(6000, 'n'));
+    EXPECT_FALSE(longer.written);
+    EXPECT_EQ(longer.error, EINVAL);
+    EXPECT_EQ(ReadFile(target), old);
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit cut = saved;
+    cut.rlim_cur = 4096;
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &cut), 0);
+    const platform::InPlaceOutcome cutShort = platform::RewriteInPlace(fd, next);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(cutShort.written);
+    EXPECT_EQ(cutShort.error, EFBIG);
+    EXPECT_TRUE(cutShort.oldKept);
+    EXPECT_EQ(ReadFile(target), old);
+
+    EXPECT_TRUE(platform::RewriteInPlace(fd, next).written);
+    ::close(fd);
+    EXPECT_EQ(ReadFile(dir.File("other.kg6")), next);
+    EXPECT_EQ(Entries(dir), (std::vector<std::string>{"Config.KG6", "other.kg6"}));
+}

@@ -50,22 +50,30 @@ public:
     void Discard();
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The step that failed last.
+    enum class Step { None, Create, Write, Replace };
+    Step FailedStep() const { return failedStep_; }
+    // Whether the last failure was for want of room on the disk: no space left or the user's
+    // quota spent, at any step, or a refusal of the temporary file's own bytes (the file is
+    // ours and open for writing: FAT under FUSE says EPERM where the kernel says ENOSPC).
+    bool LacksRoom() const;
     // What failed last, with the target's name (and, through a followed link, the folder that
     // refused) and the system's text; and its errno value.
     const std::string& ErrorText() const { return error_; }
     int ErrorNumber() const { return errorNumber_; }
 
 private:
-    void Fail(const char* what, int err);
+    void Fail(Step step, int err);
 
     int fd_ = -1;
-    int dirFd_ = -1; // the target's folder, wherever it went
+    int dirFd_ = -1;        // the target's folder, wherever it went
     std::string shownPath_; // as the caller named it
     std::string path_;      // where the file goes: a followed link resolved
-    std::string name_;     // the target's name in its folder
-    std::string tempName_; // the temporary file's name there
+    std::string name_;      // the target's name in its folder
+    std::string tempName_;  // the temporary file's name there
     std::string error_;
     int errorNumber_ = 0;
+    Step failedStep_ = Step::None;
 };
 
 // Replaces (or creates) `target` with `bytes`, a link in its place followed or not as
@@ -78,6 +86,24 @@ bool ReplaceFileContents(const std::string& target, std::string_view bytes, int*
 // Copies `source` over `target` in the same way. False, with `error` set, when the source
 // cannot be read or the target not written.
 bool CopyFileReplacing(const std::string& source, const std::string& target, int* error = nullptr);
+
+// Whether `error` says that a disk had no room left: ENOSPC, or EDQUOT (the user's quota).
+bool LacksRoom(int error);
+
+// What a rewrite in place did.
+struct InPlaceOutcome {
+    bool written = false;
+    int error = 0;       // errno of the step that failed
+    bool oldKept = true; // a failed rewrite put the old bytes back and they reached the disk
+};
+
+// Rewrites the open file `fd` (opened for reading and writing) with `bytes` of its own size,
+// in place, as a file was written before there were temporary files: it needs no room for a
+// second file and keeps the file itself (its owner, its links). Where a copy cannot be made
+// (no room on the disk for it), this still writes. The old bytes are read first and kept in
+// memory: when the write or the flush fails, those written so far are put back and flushed.
+// A file of another size is not touched (error EINVAL).
+InPlaceOutcome RewriteInPlace(int fd, std::string_view bytes);
 
 // Removes the temporary files in the folder of `target` that no living writer holds: those of
 // `target`, and those of other files there that belong to this user. Every write through

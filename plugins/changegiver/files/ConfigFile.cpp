@@ -46,6 +46,15 @@ SerialInFile SerialOf(const std::array<std::uint8_t, kExistingReadLimit>& bytes,
     return {head.SerialNumber()};
 }
 
+// The message of a write that did not put its bytes in the file: a full disk is said as such,
+// and a file the write may have left half changed is not said to be as it was.
+std::uint32_t NotWritten(const ExclusiveWrite& write) {
+    if (write.lacksRoom) {
+        return write.oldKept ? kIdsDiskFull : kIdsDiskFullFileDamaged;
+    }
+    return write.oldKept ? kIdsCannotAccessFile : kIdsErrorSavingConfiguration;
+}
+
 // A question nobody can answer is cancelled.
 bool Asked(const AskFn& ask, std::uint32_t question) {
     return ask && ask(question);
@@ -70,9 +79,10 @@ FileOutcome CKGConfigFile::ReadConfiguration(const AskFn& ask) {
             return {};
         }
         scratch.SetDefaults();
-        int error = 0;
-        if (!WriteFileExclusive(path_, scratch.Raw().data(), kImageSize, error, links_)) {
-            return Fail(kIdsCannotAccessFile);
+        const ExclusiveWrite write =
+            WriteFileExclusive(path_, scratch.Raw().data(), kImageSize, links_);
+        if (!write.written) {
+            return Fail(NotWritten(write));
         }
     } else {
         // It exists but is not ours to use now (protected, or held by someone else): never
@@ -153,10 +163,12 @@ FileOutcome CKGConfigFile::LoadFromFile(const std::string& chosenPath, const Ask
 }
 
 FileOutcome CKGConfigFile::WriteAndVerify(const CKGImage& image) const {
-    int error = 0;
-    if (path_.empty() ||
-        !WriteFileExclusive(path_, image.Raw().data(), kImageSize, error, links_)) {
+    if (path_.empty()) {
         return Fail(kIdsCannotAccessFile);
+    }
+    const ExclusiveWrite write = WriteFileExclusive(path_, image.Raw().data(), kImageSize, links_);
+    if (!write.written) {
+        return Fail(NotWritten(write));
     }
     CKGImage readBack; // bytes the file lacks stay 0
     CExclusiveFile file;

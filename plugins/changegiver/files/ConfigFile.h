@@ -59,7 +59,10 @@ public:
 
     // Writes the image to the file, keeping the device-owned fields of an existing file; the
     // image itself is not changed. A missing file is written by WriteNewConfiguration.
-    // Message: kIdsSavedConfiguration, kIdsErrorSavingConfiguration or kIdsCannotAccessFile.
+    // Message: kIdsSavedConfiguration, kIdsErrorSavingConfiguration or kIdsCannotAccessFile;
+    // kIdsDiskFull when the disk has no room for it (the file is as it was), or
+    // kIdsDiskFullFileDamaged when, with no room, the file could not be put back as it was.
+    // A file of the image's size is rewritten in place where its disk has no room for a copy.
     // With `mayReplace`, an existing file is written only when it holds that serial number;
     // else nothing is written and the outcome names the serial found (otherDevice), so that
     // the caller can ask before it writes over another device's configuration.

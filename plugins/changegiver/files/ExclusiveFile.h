@@ -40,12 +40,24 @@ private:
     int error_ = 0;
 };
 
+// What a write of a whole file did.
+struct ExclusiveWrite {
+    bool written = false;
+    int error = 0;          // errno of what failed
+    bool lacksRoom = false; // the disk had no room for what the write needed
+    bool oldKept = true;    // a failed write left the file as it was (or made none)
+};
+
 // Replaces `path` with `size` bytes, whole or not at all (temporary file, fsync, rename). An
 // existing file must be open-able for writing exclusively first, so a write-protected file
 // or one held by someone else is left alone. A link in its place is refused, or, with
-// LinkRule::Follow, the regular file it points at is replaced and the link stays. False with
-// `error` set on failure.
-bool WriteFileExclusive(const std::string& path, const void* data, std::size_t size, int& error,
-                        platform::LinkRule links = platform::LinkRule::Refuse);
+// LinkRule::Follow, the regular file it points at is replaced and the link stays.
+// An existing file of the same size is rewritten in place (platform::RewriteInPlace) where
+// the copy cannot be made for want of room on its disk (a device's disk nearly full), or its
+// folder refuses a new file, and where the copy would not keep the file as it is: a file with
+// other names (hard links), which would keep the old bytes, or another user's file, which
+// would become the writer's. The old bytes are put back when a write in place fails.
+ExclusiveWrite WriteFileExclusive(const std::string& path, const void* data, std::size_t size,
+                                  platform::LinkRule links = platform::LinkRule::Refuse);
 
 } // namespace cambiora

@@ -61,8 +61,7 @@ bool CHtmlTemplate::Save() {
             out += c;
         }
     }
-    int error = 0;
-    return !outputPath_.empty() && WriteFileExclusive(outputPath_, out.data(), out.size(), error);
+    return !outputPath_.empty() && WriteFileExclusive(outputPath_, out.data(), out.size()).written;
 }
 
 bool CHtmlTemplate::Replace(std::string_view tag, std::string_view value, bool all) {

@@ -214,6 +214,11 @@ constexpr TextEntry kTexts[] = {
     {363, "The disk is full."},
     {364, "The end of file was reached"},
     {kIdsFileCauseUnknown, "Unspecified error code"},
+    {kIdsDiskFull, "The disk is full: the configuration was not written, and the file was left "
+                   "as it was. Make room on the disk, then write again."},
+    {kIdsDiskFullFileDamaged,
+     "The disk is full: the configuration could not be written whole, and the file could not "
+     "be put back as it was: it may be damaged. Make room on the disk, then write again."},
     {kIdsChangeGiverOnFile, "ChangeGiver on File"},
     {kIdsConfigurationFile, "Configuration File"},
     {kIdsSerialWord, "Serial"},

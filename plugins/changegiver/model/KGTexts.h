@@ -22,6 +22,9 @@ inline constexpr std::uint32_t kIdsSavedConfiguration = 305;
 inline constexpr std::uint32_t kIdsErrorSavingConfiguration = 306;
 inline constexpr std::uint32_t kIdsErrorOpeningFile = 307;
 inline constexpr std::uint32_t kIdsErrorReadingFile = 308;
+// A write the disk had no room for: the file as it was, or possibly half written.
+inline constexpr std::uint32_t kIdsDiskFull = 370;
+inline constexpr std::uint32_t kIdsDiskFullFileDamaged = 371;
 
 // The change-giver window: status-bar indicators and panes, tabs, questions and messages.
 inline constexpr std::uint32_t kIdsIndicatorDevice = 110;

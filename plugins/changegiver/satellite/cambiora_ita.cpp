@@ -222,6 +222,12 @@ constexpr uikit::StringEntry kStrings[] = {
     {363, "Il disco \u00e8 pieno."},
     {364, "\u00c8 stata raggiunta la fine del file"},
     {kIdsFileCauseUnknown, "Codice di errore non specificato"},
+    {kIdsDiskFull, "Il disco \u00e8 pieno: la configurazione non \u00e8 stata scritta e il file "
+                   "\u00e8 rimasto com'era. Liberare spazio sul disco, poi scrivere di nuovo."},
+    {kIdsDiskFullFileDamaged,
+     "Il disco \u00e8 pieno: la configurazione non \u00e8 stata scritta per intero e non \u00e8 "
+     "stato possibile riportare il file com'era: potrebbe essere danneggiato. Liberare spazio "
+     "sul disco, poi scrivere di nuovo."},
     {kIdsCaptionOnFile, "%1 - %2"},
     {kIdsWriteToFile, "Scrivi nel file"},
     {kIdsReadFromFile, "Leggi dal file"},

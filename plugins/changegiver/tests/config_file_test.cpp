@@ -19,6 +19,7 @@
 #include "testsupport/Files.h"
 #include "testsupport/KillDuringWrite.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Unprivileged.h"
 
 namespace {
 
@@ -399,6 +400,65 @@ TEST_F(ConfigFileTest, AUsersLinkToAnImageIsReadAndWrittenThrough) {
     EXPECT_EQ(again.Image().Raw()[image::kLocation], 'M');
     EXPECT_EQ(testsupport::TemporariesIn(dir_.Path()), std::vector<std::string>{});
     EXPECT_EQ(testsupport::TemporariesIn(dir_.File("images")), std::vector<std::string>{});
+}
+
+// A write keeps the file it writes where a copy renamed over it would not: the file's other
+// names (hard links) show the new image too; another user's file stays that user's; a file
+// the user may write in a folder the user may not is written all the same.
+TEST_F(ConfigFileTest, AWriteKeepsTheFileItselfWhereACopyWouldNot) {
+    const std::string old = Bytes(ValidImage(7));
+    WriteWholeFile(path_, old);
+    const std::string other = dir_.File("Backup.kg6");
+    ASSERT_EQ(::link(path_.c_str(), other.c_str()), 0);
+    CKGImage next = ValidImage(7);
+    next.SetU8(image::kLocation, 'M');
+    next.StoreChecksum();
+    CKGConfigFile file(path_);
+    file.Image() = next;
+    EXPECT_EQ(file.WriteConfiguration().message, kIdsSavedConfiguration);
+    EXPECT_TRUE(ReadWholeFile(path_) == Bytes(next));
+    EXPECT_TRUE(ReadWholeFile(other) == Bytes(next)) << "the other name keeps the old image";
+    EXPECT_EQ(dir_.Entries(), (std::vector<std::string>{"Backup.kg6", "Config.KG6"}));
+
+    // As a user whom permissions bind.
+    namespace fs = std::filesystem;
+    fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    const struct {
+        const char* what;
+        fs::perms folder;
+        uid_t owner;
+        fs::perms mode;
+    } cases[] = {
+        {"another user's file", fs::perms::all, 0, fs::perms::all},
+        {"a folder the user cannot write",
+         fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec,
+         testsupport::kUnprivilegedId, fs::perms::owner_read | fs::perms::owner_write},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir_.File(std::string("f") + std::to_string(&c - cases));
+        fs::create_directory(folder);
+        const std::string target = folder + "/Config.KG6";
+        WriteWholeFile(target, old);
+        ASSERT_EQ(::chown(target.c_str(), c.owner, c.owner), 0);
+        fs::permissions(target, c.mode);
+        fs::permissions(folder, c.folder);
+        const auto said = testsupport::AsUnprivileged([&] {
+            CKGConfigFile written(target);
+            written.Image() = next;
+            return std::to_string(written.WriteConfiguration().message.value_or(0));
+        });
+        fs::permissions(folder, fs::perms::owner_all);
+        if (!said) {
+            GTEST_SKIP() << "runs as root and cannot become another user here";
+        }
+        EXPECT_EQ(*said, std::to_string(kIdsSavedConfiguration));
+        EXPECT_TRUE(ReadWholeFile(target) == Bytes(next));
+        struct stat st {};
+        ASSERT_EQ(::stat(target.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, c.owner);
+        EXPECT_EQ(testsupport::TemporariesIn(folder), std::vector<std::string>{});
+    }
 }
 
 TEST(KGTexts, MessagesHaveTheirTexts) {

@@ -4,6 +4,7 @@
 // folder, made and removed in one step so that a watcher never sees half a disk.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -47,6 +48,59 @@ public:
             }
         }
         return {};
+    }
+
+    // Fills the image (unmounted) with a file "FILLER.BIN" until `leaveFree` bytes are free;
+    // empty on success, else why it could not.
+    std::string Fill(long leaveFree) {
+        const std::optional<long> free = FreeBytes();
+        if (!free || *free < leaveFree) {
+            return "mdir (mtools) cannot tell the image's free room";
+        }
+        const std::string filler = work_ + "/filler.bin";
+        std::ofstream(filler, std::ios::binary | std::ios::trunc)
+            << std::string(static_cast<std::size_t>(*free - leaveFree), '\0');
+        if (!devsim::RunProgram({"mcopy", "-o", "-i", image_, filler, "::FILLER.BIN"}) ||
+            FreeBytes() != leaveFree) {
+            return "mcopy (mtools) cannot fill the image";
+        }
+        std::filesystem::remove(filler);
+        return {};
+    }
+
+    // The free room of the image (unmounted), as mdir says it ("4 096 bytes free").
+    std::optional<long> FreeBytes() const {
+        const std::optional<std::string> listing = devsim::RunProgram({"mdir", "-i", image_, "::"});
+        const std::size_t at = listing ? listing->find("bytes free") : std::string::npos;
+        if (at == std::string::npos) {
+            return std::nullopt;
+        }
+        const std::size_t start = listing->rfind('\n', at);
+        std::string digits;
+        for (std::size_t i = start == std::string::npos ? 0 : start; i < at; ++i) {
+            if ((*listing)[i] >= '0' && (*listing)[i] <= '9') {
+                digits += (*listing)[i];
+            }
+        }
+        return digits.empty() ? std::nullopt : std::optional<long>(std::stol(digits));
+    }
+
+    // The names at the image's root (unmounted), as mdir lists them in their long form.
+    std::optional<std::vector<std::string>> RootNames() const {
+        const std::optional<std::string> listing =
+            devsim::RunProgram({"mdir", "-a", "-b", "-i", image_, "::"});
+        if (!listing) {
+            return std::nullopt;
+        }
+        std::vector<std::string> names;
+        std::istringstream lines(*listing);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("::/", 0) == 0) {
+                names.push_back(line.substr(3));
+            }
+        }
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     // Mounts the image; empty on success, else why neither way works here.

@@ -75,6 +75,9 @@ constexpr uikit::StringEntry kStrings[] = {
      "%1: la chiave %2 \u00e8 uscita dal lettore durante lo scaricamento: nessun dato di audit "
      "mostrato. Reinserirla e riprovare."},
     {kIdsAuditDataOfKey, "Dati di audit della chiave %1"},
+    {kIdsEvaSomeNotWritten, "%1 dei %2 audit non sono stati esportati: non \u00e8 stato "
+                            "possibile scriverne i file EVA-DTS:\n\n%3\n\nNon cancellare i "
+                            "dati di audit dalla chiave prima di aver esportato ogni audit."},
     {kIdsNotAvailable, "N.D."},
     {kIdsOperator, "Operatore"},
     {kIdsMemoryAllocationError, "Errore di allocazione della memoria!"},

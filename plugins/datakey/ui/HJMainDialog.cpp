@@ -17,6 +17,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringList>
 #include <QTimer>
 
 #include <pluginsupport/SxGroupBox.h>
@@ -789,6 +790,9 @@ void CHJMainDialog::ExportToChosenFolder(bool all, int row) {
     context.productName = TextUtf8(kIdsProductName);
     const std::string target = folder.toStdString();
     AuditExportNames names;
+    // Every record is tried, whatever an earlier one met: each file that could not be written
+    // is named with why, so that no audit is taken for exported (and erased) unsaid.
+    QStringList failed;
     for (const HJAuditRecord* record : chosen) {
         errno = 0;
         std::string path;
@@ -796,13 +800,22 @@ void CHJMainDialog::ExportToChosenFolder(bool all, int row) {
             const int error = errno;
             QString what = QString::fromStdString(path);
             if (error != 0) {
-                what += QStringLiteral("\n\n") + QString::fromLocal8Bit(std::strerror(error));
+                what += (chosen.size() == 1 ? QStringLiteral("\n\n") : QStringLiteral(": ")) +
+                        QString::fromLocal8Bit(std::strerror(error));
             }
-            uikit::MessageBox(this, Text(kIdsEvaNotWritten).arg(what));
-            return;
+            failed.push_back(what);
         }
     }
-    Message(this, kIdsEvaGenerated);
+    if (failed.isEmpty()) {
+        Message(this, kIdsEvaGenerated);
+    } else if (chosen.size() == 1) {
+        uikit::MessageBox(this, Text(kIdsEvaNotWritten).arg(failed.front()));
+    } else {
+        uikit::MessageBox(this,
+                          Text(kIdsEvaSomeNotWritten)
+                              .arg(QString::number(failed.size()), QString::number(chosen.size()),
+                                   failed.join(QStringLiteral("\n"))));
+    }
 }
 
 void CHJMainDialog::ShowAuditReport(int row) {

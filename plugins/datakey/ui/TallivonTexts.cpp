@@ -69,6 +69,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsKeyLeftDuringDownload, "%1: key %2 left the reader during the download: no audit data "
                                 "are shown. Put it back and try again."},
     {kIdsAuditDataOfKey, "Audit Data of key %1"},
+    {kIdsEvaSomeNotWritten, "%1 of the %2 audits were not exported: their EVA-DTS files could "
+                            "not be written:\n\n%3\n\nDo not erase the audit data on the key "
+                            "before every audit is exported."},
 };
 
 constexpr uikit::DialogEntry kDialogTexts[] = {

@@ -97,6 +97,8 @@ inline constexpr std::uint32_t kIdsKeyLeftDuringWrite = 61544;
 inline constexpr std::uint32_t kIdsKeyLeftDuringDownload = 61545;
 // The audit group's caption once a download has shown a key's audits.
 inline constexpr std::uint32_t kIdsAuditDataOfKey = 61546;
+// Export All with files it could not write: how many of how many, and each file with why.
+inline constexpr std::uint32_t kIdsEvaSomeNotWritten = 61547;
 
 // The plug-in's texts: the built-in tables, answered first by a satellite once one is set.
 uikit::CResourceModule& TallivonResources();

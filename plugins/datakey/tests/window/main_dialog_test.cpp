@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include <pluginsupport/SxGroupBox.h>
 
@@ -55,6 +56,27 @@ std::uint16_t OperatorOnKey(const devsim::DataKeySim& key) {
 class MainDialogTest : public dktest::WindowTest {
 protected:
     QString Cell(int row, int col) const { return window->Grid()->GetItemText(row, col); }
+
+    // The new folder "out" of the home folder, which the folder chooser is answered with from
+    // then on.
+    std::string ExportFolder() {
+        const std::string folder = home.Path() + "/out";
+        std::filesystem::create_directory(folder);
+        exportChoice_.emplace(QString::fromStdString(folder));
+        return folder;
+    }
+    // The names in `folder`, sorted.
+    static std::vector<std::string> Names(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::optional<FolderChoice> exportChoice_;
 };
 
 // Answers every save-file dialog with `path` and records the request.
@@ -613,18 +635,12 @@ TEST_F(MainDialogTest, ExportAllWritesAFileForEachAuditOfOneName) {
         {Audit(20, 45, second), Audit(20, 45, second), Audit(3, 9, second)}));
     Open();
     Command(kIdDownloadAudit);
-    const std::string folder = home.Path() + "/out";
-    std::filesystem::create_directory(folder);
-    FolderChoice choice(QString::fromStdString(folder));
+    const std::string folder = ExportFolder();
     window->Button(kIdExportAll)->click();
     EXPECT_EQ(boxes.Texts(),
               (std::vector<QString>{"EVA-DTS file generated, please remember to "
                                     "erase all audit data before collecting more."}));
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = Names(folder);
     const std::string first = "Tolvane_20_45_AuditReport_ 2-11-2012_ 3. 4. 5";
     EXPECT_EQ(names, (std::vector<std::string>{first + ".txt", first + "_2.txt",
                                                "Tolvane_3_9_AuditReport_ 2-11-2012_ 3. 4. 5.txt"}));
@@ -651,6 +667,53 @@ TEST_F(MainDialogTest, ExportThatCannotBeWrittenNamesTheFile) {
     ASSERT_EQ(boxes.Texts().size(), 1u);
     EXPECT_TRUE(boxes.Texts()[0].startsWith("The EVA-DTS file could not be written:"));
     EXPECT_TRUE(boxes.Texts()[0].contains(QString::fromStdString(name))) << name;
+}
+
+// Export All tries every audit whatever an earlier one met, and names each one whose file it
+// could not write: a folder in the place of the file of the second audit of the list, then of
+// the first and the last. The others are written; no box invites the user to erase the key.
+TEST_F(MainDialogTest, ExportAllWritesEveryAuditItCanAndNamesEachOneItCouldNot) {
+    key.SetAuditMemory(devsim::BuildAuditMemory(ThreeAudits()));
+    Open();
+    Command(kIdDownloadAudit);
+    const std::string folder = ExportFolder();
+    window->Button(kIdExportAll)->click();
+    const std::vector<std::string> names = Names(folder);
+    ASSERT_EQ(names.size(), 3u);
+    // The list's order: the serials of ThreeAudits().
+    const auto nameOf = [&](const std::string& serialAndMachine) {
+        const auto it = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+            return n.rfind("Tolvane_" + serialAndMachine + "_", 0) == 0;
+        });
+        return it == names.end() ? std::string() : *it;
+    };
+    const std::vector<std::string> inOrder = {nameOf("20_3000000000"), nameOf("3_9"),
+                                              nameOf("100_45")};
+    const struct { std::vector<std::size_t> blocked; } cases[] = {{{1}}, {{0, 2}}};
+    for (const auto& c : cases) {
+        for (const std::string& name : inOrder) {
+            ASSERT_FALSE(name.empty());
+            std::filesystem::remove(folder + "/" + name);
+        }
+        for (const std::size_t i : c.blocked) {
+            std::filesystem::create_directory(folder + "/" + inOrder[i]);
+        }
+        boxes.Clear();
+        window->Button(kIdExportAll)->click();
+        ASSERT_EQ(boxes.Texts().size(), 1u);
+        const QString box = boxes.Texts()[0];
+        EXPECT_TRUE(box.startsWith(
+            QStringLiteral("%1 of the 3 audits were not exported").arg(c.blocked.size())))
+            << box.toStdString();
+        EXPECT_EQ(box.count(QStringLiteral("Tolvane_")), static_cast<int>(c.blocked.size()));
+        for (std::size_t i = 0; i < inOrder.size(); ++i) {
+            const bool blocked = std::count(c.blocked.begin(), c.blocked.end(), i) != 0;
+            EXPECT_EQ(box.contains(QString::fromStdString(inOrder[i])), blocked) << inOrder[i];
+            EXPECT_EQ(std::filesystem::is_regular_file(folder + "/" + inOrder[i]), !blocked)
+                << inOrder[i];
+        }
+    }
+    uikit::test::SaveScreenshot(window, QStringLiteral("datakey_window_export_all_named"));
 }
 
 TEST_F(MainDialogTest, SilentKeyAtTheStartClosesTheWindowAndReleasesOnce) {
