@@ -50,6 +50,16 @@ public:
         return {};
     }
 
+    // Makes the image with `files`, fills it until `leaveFree` bytes are free and mounts it
+    // for writing; empty on success, else why it could not.
+    std::string MakeNearlyFull(const Files& files, long leaveFree) {
+        std::string why = Make(files);
+        if (why.empty()) {
+            why = Fill(leaveFree);
+        }
+        return why.empty() ? Mount(/*readOnly=*/false) : why;
+    }
+
     // Fills the image (unmounted) with a file "FILLER.BIN" until `leaveFree` bytes are free;
     // empty on success, else why it could not.
     std::string Fill(long leaveFree) {

@@ -46,13 +46,7 @@ TEST(FullDisk, AnImageIsWrittenInPlaceWhereACopyHasNoRoomOrTheDiskIsSaidFull) {
         if (c.existing != 0) {
             files.emplace_back("Config.KG6", old);
         }
-        std::string why = disk.Make(files);
-        if (why.empty()) {
-            why = disk.Fill(c.free);
-        }
-        if (why.empty()) {
-            why = disk.Mount(/*readOnly=*/false);
-        }
+        const std::string why = disk.MakeNearlyFull(files, c.free);
         if (!why.empty()) {
             GTEST_SKIP() << why;
         }

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "fat_disk.h"
 #include "files/AuditReport.h"
 #include "files/EvaDtsAuditFile.h"
 #include "generated_audit.h"
@@ -65,6 +66,28 @@ TEST_F(ItalianTextsTest, DropDownListsAreTranslated) {
     }
     window->Tab()->SelectPage(window->Page(KGPageSlot::Protocols));
     uikit::test::SaveScreenshot(&frame, "changegiver_italian_protocols_page");
+}
+
+// A write that a full disk refused says so in Italian.
+TEST_F(ItalianTextsTest, AFullDiskIsSaidInItalian) {
+    testsupport::TempDir work;
+    CFatDisk disk(work.Path());
+    std::string bytes = Bytes(MakeImage(1));
+    bytes.resize(6000, 'x'); // longer than the image: it cannot take it in place
+    const std::string why = disk.MakeNearlyFull({{"Config.KG6", bytes}}, 4096);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    CKGMainDialog* window =
+        Open(disk.MountPoint() + "/Config.KG6", false, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_NE(window, nullptr);
+    boxes.Clear();
+    window->Button(kWindowWrite)->click();
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0].toStdString(),
+              "Il disco \u00e8 pieno: la configurazione non \u00e8 stata scritta e il file "
+              "\u00e8 rimasto com'era. Liberare spazio sul disco, poi scrivere di nuovo.");
+    CloseWindows();
 }
 
 class ItalianDiskReturn : public DeviceMessages {

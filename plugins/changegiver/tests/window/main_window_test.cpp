@@ -16,6 +16,7 @@
 
 #include "cg_test_util.h"
 #include "event_wait.h"
+#include "fat_disk.h"
 #include "files/ExclusiveFile.h"
 #include "model/KGTexts.h"
 #include "testsupport/Files.h"
@@ -136,6 +137,38 @@ TEST_F(Window, WriteOnAFileWindowWritesWithoutAsking) {
     EXPECT_EQ(written.U32(image::kAssetNumber), 4242u);
     EXPECT_TRUE(written.ChecksumMatches());
     EXPECT_FALSE(window->HoldsUnsavedChanges());
+}
+
+// Write on a disk with no room left for a copy of the file: the file is written in place all
+// the same; one that cannot be (longer than the image) is said to be on a full disk, and the
+// window keeps its edits.
+TEST_F(Window, WriteOnANearlyFullDiskWritesInPlaceOrSaysTheDiskIsFull) {
+    for (const std::size_t size : {kImageSize, std::size_t{6000}}) {
+        SCOPED_TRACE(size);
+        testsupport::TempDir work;
+        CFatDisk disk(work.Path());
+        std::string bytes = Bytes(MakeImage(1));
+        bytes.resize(size, 'x');
+        const std::string why = disk.MakeNearlyFull({{"Config.KG6", bytes}}, 4096);
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        const std::string path = disk.MountPoint() + "/Config.KG6";
+        CKGMainDialog* window = Open(path, false, RecordingPages(log, {KGPageSlot::Status}));
+        ASSERT_NE(window, nullptr);
+        static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit->setText("4242");
+        boxes.Clear();
+        window->Button(kWindowWrite)->click();
+        const bool fits = size == kImageSize;
+        EXPECT_EQ(Texts(boxes),
+                  (std::vector<std::string>{fits ? "Successfully saved configuration to:\n\n" + path
+                                                 : Builtin(kIdsDiskFull)}));
+        EXPECT_EQ(window->HoldsUnsavedChanges(), !fits);
+        if (!fits) {
+            uikit::test::SaveScreenshot(&frame, "changegiver_window_write_disk_full");
+        }
+        CloseWindows();
+    }
 }
 
 // A write onto the device's file asks first, whichever button writes it (Write, or "Save as..."
