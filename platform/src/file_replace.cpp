@@ -310,11 +310,11 @@ int WriteAllAt(int fd, const char* data, std::size_t size, off_t offset, std::si
     done = 0;
     while (done < size) {
         const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return n == 0 ? EIO : errno; // nothing taken: no use asking again
         }
         done += static_cast<std::size_t>(n);
     }
