@@ -469,7 +469,7 @@ void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message, Chan
     commandPending_ = true;
     // A test of the outputs or a store of the counters is for the validator the window shows
     // as the user clicks; the reference values the window holds go only where they were read.
-    std::shared_ptr<CUnitGuard> onLine =
+    const std::shared_ptr<CUnitGuard> onLine =
         change == Change::OnLine ? window->LineUnitGuard() : nullptr;
     window->WhenLocked(this, [this, command, frame, message, change, window, onLine] {
         RunLocked(command, frame, message,
