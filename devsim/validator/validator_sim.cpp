@@ -403,6 +403,13 @@ void ValidatorSim::SwapUnitAtChange(std::size_t nth, std::size_t unanswered, std
     swap_.serial = serial;
 }
 
+void ValidatorSim::SilenceAtChange(std::size_t nth, std::uint8_t answersAgainAt) {
+    std::lock_guard lock(slave_->Mutex());
+    swap_ = UnitSwap{};
+    swap_.untilPull = nth;
+    swap_.backAt = answersAgainAt;
+}
+
 std::size_t ValidatorSim::ChangingRequests() {
     std::lock_guard lock(slave_->Mutex());
     return changingRequests_;
@@ -433,7 +440,13 @@ bool ValidatorSim::HearRequest(const Request& request) {
     if (changing && swap_.untilPull != 0 && --swap_.untilPull == 0) {
         swap_.pulled = true;
     }
-    if (swap_.pulled) {
+    if (swap_.pulled && swap_.backAt) {
+        if (request.header != *swap_.backAt) {
+            return false;
+        }
+        swap_.pulled = false; // the same unit, answering again
+        swap_.backAt.reset();
+    } else if (swap_.pulled) {
         if (swap_.unanswered != 0) {
             --swap_.unanswered;
             return false;

@@ -134,6 +134,10 @@ public:
     // of any kind, go nowhere (no echo, no reply); the other unit is plugged in for the
     // request after those.
     void SwapUnitAtChange(std::size_t nth, std::size_t unanswered, std::uint32_t serial);
+    // The same unit silent for a while: the `nth` request from now that would change it (1:
+    // the next one) and every request after it go nowhere (no echo, no reply) until one with
+    // the header `answersAgainAt` comes, which it answers, as it does everything after it.
+    void SilenceAtChange(std::size_t nth, std::uint8_t answersAgainAt);
     // Requests that changed a unit on this line, whichever it was.
     std::size_t ChangingRequests();
     // Requests that reached the unit put in by the last swap and change what it stores or
@@ -173,6 +177,7 @@ private:
         std::uint32_t serial = 0;
         bool pulled = false;
         bool swapped = false;
+        std::optional<std::uint8_t> backAt; // the same unit answers again at this header
         std::size_t changes = 0;
     } swap_;
     std::size_t changingRequests_ = 0;

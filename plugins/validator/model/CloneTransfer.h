@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace qv4hd {
@@ -42,6 +43,16 @@ struct CloneReceiver {
     std::uint8_t channelType = 0;
 
     std::size_t ConfigurationLength() const;
+};
+
+// What the clone dialog leaves for the reset the Clone command sends after it.
+struct CloneOutcome {
+    // The validator the last Clone From File was for (the one it found on the line as the
+    // user gave it); none when no Clone From File found one.
+    std::optional<std::uint32_t> lastUnit;
+    // The last Clone From File was stopped because another validator, or none, was on the
+    // line: the dialog said so.
+    bool lastRefused = false;
 };
 
 // Reads the receiver's facts; false when any exchange fails (message 141).

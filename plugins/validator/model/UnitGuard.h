@@ -1,8 +1,10 @@
 // The validator a command is for, looked at on the line before the command sends anything and
 // again before it sends after an exchange that went unanswered: a validator can be swapped for
 // another while a question is up or a cable is out, faster than any poll sees. Another unit, or
-// none, ends the command there: nothing more is sent. One command's worker uses it at a time;
-// the window's thread reads the outcome once the command has ended. No Qt.
+// none, ends the command there: nothing more is sent. A guard serves one command: its refusal
+// ends that command only, and the next command builds a guard of its own, which looks again.
+// One command's worker uses it at a time; the window's thread reads the outcome once the
+// command has ended. No Qt.
 #pragma once
 
 #include <cstdint>
@@ -19,13 +21,14 @@ public:
         NoUnit,    // no validator answers on the line
     };
 
-    // `forSerial`: the validator the command is for; none: the one found at the first check.
+    // `forSerial`: the validator the command is for; none: the one found at the first check
+    // (a command for whichever validator is on the line as the user gives it).
     CUnitGuard(std::uint8_t session, std::uint16_t baseYear,
                std::optional<std::uint32_t> forSerial);
 
     // True when the command may send now. The serial is read when a check is owed (before the
     // first send, after an exchange that went unanswered): one read per check. Once refused,
-    // always false.
+    // always false: the command it guards is over.
     bool Admits();
     // One exchange under the guard: not sent unless admitted; a failed one owes a check
     // before anything more is sent, made at once.

@@ -26,10 +26,11 @@ constexpr std::size_t kCloneFileLimit = kCloneFixedSize + 0xFFFF;
 
 const bool kRunnerSet = [] {
     SetCloneDialogRunner([](QWidget* parent, std::uint8_t session, std::uint8_t modelClass,
-                            std::uint16_t baseYear, std::shared_ptr<CUnitGuard> unit) {
+                            std::uint16_t baseYear, bool guarded) {
         // A dialog of the window: the window's close ends it before the window goes.
-        CQV7_CloneDialog dialog(session, modelClass, baseYear, parent, std::move(unit));
+        CQV7_CloneDialog dialog(session, modelClass, baseYear, parent, guarded);
         dialog.DoModal();
+        return dialog.Outcome();
     });
     return true;
 }();
@@ -37,11 +38,9 @@ const bool kRunnerSet = [] {
 } // namespace
 
 CQV7_CloneDialog::CQV7_CloneDialog(std::uint8_t session, std::uint8_t modelClass,
-                                   std::uint16_t baseYear, QWidget* parent,
-                                   std::shared_ptr<CUnitGuard> unit)
+                                   std::uint16_t baseYear, QWidget* parent, bool guarded)
     : uikit::CDialog(parent), session_(session), modelClass_(modelClass), baseYear_(baseYear),
-      unit_(std::move(unit)), bridge_(this),
-      worker_(std::make_shared<pluginsupport::CCommandWorker>()) {
+      guarded_(guarded), bridge_(this), worker_(std::make_shared<pluginsupport::CCommandWorker>()) {
     (void)kRunnerSet;
     group_ = new QGroupBox(this);
     uikit::SetControlId(group_, kIdCloneGroup);
@@ -195,14 +194,20 @@ void CQV7_CloneDialog::OnCloneFromFile() {
     BeginTransfer();
     const std::uint8_t session = session_;
     const uikit::CUiBridge bridge = bridge_;
-    RunOnWorker([this, session, bridge] {
+    // This clone's own guard: its first look finds the validator on the line now, the one the
+    // file is for, whatever an earlier clone of this dialog met.
+    const std::shared_ptr<CUnitGuard> unit =
+        guarded_ ? std::make_shared<CUnitGuard>(session_, baseYear_, std::nullopt) : nullptr;
+    RunOnWorker([this, session, bridge, unit] {
         auto receiver = std::make_shared<CloneReceiver>();
-        const bool read = ReadCloneReceiver(session, *receiver);
-        bridge.Post([this, read, receiver] {
+        // No validator answering the look is a receiver that cannot be read.
+        const bool read = (!unit || unit->Admits()) && ReadCloneReceiver(session, *receiver);
+        bridge.Post([this, read, receiver, unit] {
+            outcome_ = {unit ? unit->ForSerial() : std::nullopt, false};
             if (!read) {
                 EndTransfer(kIdsErrorExecuting);
             } else {
-                CheckFileAndWrite(*receiver);
+                CheckFileAndWrite(*receiver, unit);
             }
         });
     });
@@ -222,7 +227,8 @@ bool CQV7_CloneDialog::StoppedByClose() {
     return true;
 }
 
-void CQV7_CloneDialog::CheckFileAndWrite(const CloneReceiver& receiver) {
+void CQV7_CloneDialog::CheckFileAndWrite(const CloneReceiver& receiver,
+                                         std::shared_ptr<CUnitGuard> unit) {
     if (StoppedByClose()) {
         return;
     }
@@ -261,7 +267,6 @@ void CQV7_CloneDialog::CheckFileAndWrite(const CloneReceiver& receiver) {
     const std::uint16_t baseYear = baseYear_;
     const CloneProgress progress = ProgressPoster();
     const uikit::CUiBridge bridge = bridge_;
-    const std::shared_ptr<CUnitGuard> unit = unit_;
     if (unit) {
         unit->RequireCheck(); // the validator may have been swapped while a question was up
     }
@@ -270,6 +275,7 @@ void CQV7_CloneDialog::CheckFileAndWrite(const CloneReceiver& receiver) {
             WriteCloneFile(session, baseYear, *file, receiver, progress, unit.get());
         bridge.Post([this, message, unit] {
             if (unit && unit->Refused()) {
+                outcome_.lastRefused = true;
                 uikit::MessageBox(this, CQV7MainDialog::UnitRefusedText(*unit),
                                   uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
                 EndTransfer(0);

@@ -28,10 +28,12 @@ namespace qv4hd {
 class CQV7_CloneDialog : public uikit::CDialog {
     Q_OBJECT
 public:
-    // `unit` (may be null): the validator a clone into the device is for, looked at after the
-    // last question of each Clone From File and before it sends anything.
+    // `guarded`: each Clone From File is for the validator it finds on the line as the user
+    // gives it (a guard of its own looks before the receiver is read), and sends nothing once
+    // another validator, or none, is found there after its last question or an unanswered
+    // exchange.
     CQV7_CloneDialog(std::uint8_t session, std::uint8_t modelClass, std::uint16_t baseYear,
-                     QWidget* parent = nullptr, std::shared_ptr<CUnitGuard> unit = nullptr);
+                     QWidget* parent = nullptr, bool guarded = false);
     ~CQV7_CloneDialog() override;
 
     // For the window's close, on this thread: no transfer starts any more; what is handed back
@@ -48,6 +50,8 @@ public:
 
     // True from the start of a transfer until the dialog is idle again.
     bool Transferring() const { return transferring_; }
+    // For the reset the window sends once the dialog has ended.
+    const CloneOutcome& Outcome() const { return outcome_; }
     unsigned ProgressCount() const { return progressCount_; }
 
 protected:
@@ -60,14 +64,15 @@ private:
     bool StoppedByClose();
     // Shows `message` (none for 0) and returns to idle.
     void EndTransfer(std::uint32_t message);
-    void CheckFileAndWrite(const CloneReceiver& receiver);
+    void CheckFileAndWrite(const CloneReceiver& receiver, std::shared_ptr<CUnitGuard> unit);
     bool Ask(std::uint32_t question);
     CloneProgress ProgressPoster();
 
     std::uint8_t session_;
     std::uint8_t modelClass_;
     std::uint16_t baseYear_;
-    std::shared_ptr<CUnitGuard> unit_;
+    bool guarded_;
+    CloneOutcome outcome_;
     unsigned progressCount_ = 0;
     bool transferring_ = false;
     bool closing_ = false; // the window closes

@@ -636,6 +636,10 @@ std::shared_ptr<CUnitGuard> CQV7MainDialog::NewUnitGuard() const {
                                               : serialOnLine_);
 }
 
+std::shared_ptr<CUnitGuard> CQV7MainDialog::LineUnitGuard() const {
+    return std::make_shared<CUnitGuard>(link_->Session(), context_.baseYear, serialOnLine_);
+}
+
 QString CQV7MainDialog::UnitRefusedText(const CUnitGuard& unit) {
     const QString forSerial =
         unit.ForSerial() ? QString::number(*unit.ForSerial()) : QStringLiteral("?");
@@ -664,6 +668,12 @@ bool CQV7MainDialog::TellUnitRefused(const CUnitGuard& unit, QWidget* over) {
 }
 
 void CQV7MainDialog::EndWrite(const WriteEnd& end) {
+    if (end.silent) {
+        // The write found the validator silent, not the monitor, whose polls may all have
+        // been answered: its next good poll identifies and reads whatever answers then, as
+        // after a poll that found it gone (the lock is still the write's).
+        monitor_->RequestRefresh();
+    }
     UnlockDevice();
     if (end.unit->GetVerdict() == CUnitGuard::Verdict::OtherUnit) {
         // Nothing more was sent once it was found: the pages keep what was typed.
@@ -709,12 +719,14 @@ void CQV7MainDialog::OnReset() {
         return;
     }
     StopPageActivities();
+    // A reset carries none of the window's values: it is for the validator on the line as the
+    // user asks for it.
     WhenLocked(
-        [this] {
+        [this, unit = LineUnitGuard()] {
             if (!IsClosing()) {
                 ClearAllPages();
             }
-            ResetAndRefresh(NewUnitGuard());
+            ResetAndRefresh(unit);
         },
         CommandName(reset_));
 }
@@ -768,21 +780,24 @@ void CQV7MainDialog::OnClone() {
     StopPageActivities();
     ClearAllPages();
     WhenLocked([this] {
-        // The validator the window's values are for: a clone into the device and the reset
-        // after the dialog are sent to it only.
-        const std::shared_ptr<CUnitGuard> unit = NewUnitGuard();
-        CloneRunner()(this, context_.session, uiContext_.modelClass, context_.baseYear, unit);
+        // A clone into the device carries the file's values, none of the window's: each one
+        // is for the validator on the line as the user gives it.
+        const CloneOutcome clone = CloneRunner()(this, context_.session, uiContext_.modelClass,
+                                                 context_.baseYear, /*guarded=*/true);
         if (IsClosing()) {
             return; // closed while the dialog was up: the close gives the lock back
         }
-        if (unit->Refused()) {
+        if (clone.lastRefused) {
             // The dialog said so: nothing is reset, what is on the line is read.
             RefreshPages();
             UnlockDevice();
             return;
         }
-        unit->RequireCheck(); // the user acted in the dialog since its last check
-        ResetAndRefresh(unit);
+        // The reset goes to the validator the last clone into the device was for, else to the
+        // one the window shows, looked at again now.
+        ResetAndRefresh(clone.lastUnit ? std::make_shared<CUnitGuard>(
+                                             link_->Session(), context_.baseYear, clone.lastUnit)
+                                       : LineUnitGuard());
     });
 }
 

@@ -16,6 +16,7 @@
 #include <QColor>
 
 #include "common/plugin_interface.h"
+#include "model/CloneTransfer.h"
 #include "model/DataUtils.h"
 #include "model/DeviceLock.h"
 #include "model/Identification.h"
@@ -35,11 +36,11 @@ namespace qv4hd {
 class CQV7TabCtrl;
 class CQV7Page;
 
-// The clone dialog, run modally by the Clone command with the device lock held.
-// `unit`: the validator a clone into the device is for.
+// The clone dialog, run modally by the Clone command with the device lock held. `guarded`:
+// each Clone From File sends only to the validator it found on the line as the user gave it.
 using CloneDialogRunner =
-    std::function<void(QWidget* parent, std::uint8_t session, std::uint8_t modelClass,
-                       std::uint16_t baseYear, std::shared_ptr<CUnitGuard> unit)>;
+    std::function<CloneOutcome(QWidget* parent, std::uint8_t session, std::uint8_t modelClass,
+                               std::uint16_t baseYear, bool guarded)>;
 void SetCloneDialogRunner(CloneDialogRunner runner);
 
 class CQV7MainDialog : public pluginsupport::CDeviceWindow {
@@ -130,6 +131,10 @@ public:
     // question: the guard of the validator the window's values are for (the one the user
     // agreed to write them to, else the one identified), for the command's worker.
     std::shared_ptr<CUnitGuard> NewUnitGuard() const;
+    // For a command that sends none of the window's values, made on this thread as the user
+    // gives it: the guard of the validator on the line as the window shows it now (the first
+    // one found when the window knows none).
+    std::shared_ptr<CUnitGuard> LineUnitGuard() const;
     // After such a command, on this thread: when its guard refused, says over `over` which
     // validator the command was for and which (or that none) is on the line, has the window
     // identify and read what is there, and returns true; else false.

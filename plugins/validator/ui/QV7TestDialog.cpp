@@ -458,7 +458,7 @@ PageContext CQV7_TestDialog::DeviceContext() const {
     return c;
 }
 
-void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message, bool changes) {
+void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message, Change change) {
     if (Window() == nullptr || commandPending_) {
         return;
     }
@@ -467,19 +467,23 @@ void CQV7_TestDialog::RunCommand(Command command, bool frame, bool message, bool
         return;
     }
     commandPending_ = true;
-    window->WhenLocked(this, [this, command, frame, message, changes, window] {
-        RunLocked(command, frame, message, changes, window);
+    // A test of the outputs or a store of the counters is for the validator the window shows
+    // as the user clicks; the reference values the window holds go only where they were read.
+    const std::shared_ptr<CUnitGuard> onLine =
+        change == Change::OnLine ? window->LineUnitGuard() : nullptr;
+    window->WhenLocked(this, [this, command, frame, message, change, window, onLine] {
+        RunLocked(command, frame, message,
+                  change == Change::WindowValues ? window->NewUnitGuard() : onLine, window);
     });
 }
 
-void CQV7_TestDialog::RunLocked(Command command, bool frame, bool message, bool changes,
-                                CQV7MainDialog* window) {
+void CQV7_TestDialog::RunLocked(Command command, bool frame, bool message,
+                                std::shared_ptr<CUnitGuard> unit, CQV7MainDialog* window) {
     if (frame) {
         ClearPage();
     }
     auto work = std::make_shared<CTestModel>(values_);
     const PageContext context = DeviceContext();
-    const std::shared_ptr<CUnitGuard> unit = changes ? window->NewUnitGuard() : nullptr;
     window->RunLocked(
         [this, work, context, command, frame, message, window,
          unit]() -> CQV7MainDialog::Continuation {
@@ -515,7 +519,7 @@ void CQV7_TestDialog::RunLocked(Command command, bool frame, bool message, bool 
 
 void CQV7_TestDialog::OnUpdateRefs() {
     RunCommand([](CTestModel& v, const PageContext& c) { return v.UpdateReferences(c); }, false,
-               true, /*changes=*/true);
+               true, Change::WindowValues);
 }
 
 void CQV7_TestDialog::OnUpdateEvents() {
@@ -534,7 +538,7 @@ void CQV7_TestDialog::OnUpdateCounters() {
 
 void CQV7_TestDialog::OnStore() {
     RunCommand([](CTestModel&, const PageContext& c) { return StoreCounters(c.session); }, true,
-               true, /*changes=*/true);
+               true, Change::OnLine);
 }
 
 void CQV7_TestDialog::OnTestOutputs() {
@@ -546,7 +550,7 @@ void CQV7_TestDialog::OnTestOutputs() {
     const OutputTest mode = latch_->isChecked() ? OutputTest::Latch : OutputTest::Pulse;
     RunCommand([mask, mode](CTestModel&,
                             const PageContext& c) { return TestOutputs(c.session, mode, mask); },
-               true, true, /*changes=*/true);
+               true, true, Change::OnLine);
 }
 
 void CQV7_TestDialog::OnTestSolenoids() {
@@ -559,7 +563,7 @@ void CQV7_TestDialog::OnTestSolenoids() {
     const std::uint8_t value = SolenoidByte(choice, Context().modelClass);
     RunCommand(
         [value](CTestModel&, const PageContext& c) { return TestSolenoids(c.session, value); },
-        true, true, /*changes=*/true);
+        true, true, Change::OnLine);
 }
 
 void CQV7_TestDialog::OnAllNone(bool checked) {

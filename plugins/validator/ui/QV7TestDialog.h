@@ -80,12 +80,18 @@ private:
 
     // A button's command on the command worker with the device lock held by the page; `frame`:
     // the page is cleared before and shown after; `message`: "Error executing Command" when
-    // it fails. `changes`: the command changes the validator, and is sent only to the one the
-    // window's values are for.
+    // it fails. `change`: whether the command changes the validator, and which one it is then
+    // sent to only.
+    enum class Change {
+        None,
+        OnLine,       // carries none of the window's values: the one on the line at the click
+        WindowValues, // sends values the window holds: the one they are for
+    };
     using Command = std::function<bool(CTestModel& values, const PageContext& context)>;
-    void RunCommand(Command command, bool frame, bool message, bool changes = false);
-    // The same once the device lock is this page's.
-    void RunLocked(Command command, bool frame, bool message, bool changes, CQV7MainDialog* window);
+    void RunCommand(Command command, bool frame, bool message, Change change = Change::None);
+    // The same once the device lock is this page's; `unit`: the guard of a change, if any.
+    void RunLocked(Command command, bool frame, bool message, std::shared_ptr<CUnitGuard> unit,
+                   CQV7MainDialog* window);
     PageContext DeviceContext() const;
 
     void OnUpdateRefs();

@@ -10,6 +10,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+#include <iterator>
+#include <utility>
+
 #include "files/CloneFile.h"
 #include "files/FileIo.h"
 #include "model/ValidatorTextIds.h"
@@ -488,6 +492,119 @@ TEST_F(CloneCommand, AFileConfirmedWithAnotherValidatorOnTheLineIsNotWrittenInto
                   "Nothing was written: the write was for the device with serial 1001, "
                   "and the device connected now has serial 2002."}));
     EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u);
+}
+
+// One dialog, several Clone From File in turn, each for the validator on the line as the user
+// gives it and checked again after its question: a twin (another serial, all else the same)
+// put in at the question, or a validator that does not answer then, gets nothing; the next
+// Clone From File looks again, and reaches A put back, A answering again, or B put in before
+// it is given. Back resets the validator the last clone was for.
+TEST_F(CloneCommand, EachCloneFromFileIsForTheValidatorOnTheLineAsItIsGiven) {
+    constexpr std::uint32_t kSerialA = 1001;
+    constexpr std::uint32_t kSerialB = 2002;
+    const QString kTwinAtQuestion =
+        QStringLiteral("Nothing was written: the write was for the device with serial 1001, "
+                       "and the device connected now has serial 2002.");
+    const QString kSilentAtQuestion =
+        QStringLiteral("Nothing was sent: the command was for the validator with serial 1001, "
+                       "and no validator answers on the line now.");
+    const QString kProductQuestion =
+        QStringLiteral("Warning: file generated from a differend product, proceed anyway ?");
+    struct Step {
+        const char* name;
+        std::function<void()> before;     // as the user clicks Clone From File
+        std::function<void()> atQuestion; // while the product question is up
+        QString refusal;                  // said after the question; none: written
+    };
+    const Step steps[] = {
+        {"B put in at the question", [] {}, [&] { sim.SwapUnit(kSerialB); }, kTwinAtQuestion},
+        {"A put back", [&] { sim.SwapUnit(kSerialA); }, [] {}, {}},
+        {"A silent at the question", [] {}, [&] { sim.Unplug(); }, kSilentAtQuestion},
+        {"A answering again", [&] { sim.Replug(); }, [] {}, {}},
+        {"B put in before the click", [&] { sim.SwapUnit(kSerialB); }, [] {}, {}},
+    };
+    PrepareForCloning(sim);
+    sim.SetAuxiliaryData(1, 2, 13, 3, 4, 12, kSerialA);
+    OpenWindow();
+    testsupport::TempDir dir;
+    const std::string file = dir.File("clone.qvd");
+    uikit::SetFileDialogHook([file](const uikit::FileDialogRequest&) -> std::optional<QString> {
+        return QString::fromStdString(file);
+    });
+    std::function<void()> atQuestion = [] {};
+    validator_test::AtQuestion answers([&] { std::exchange(atQuestion, [] {})(); });
+    const auto resets = [&] {
+        std::lock_guard lock(sim.Slave().Mutex());
+        return sim.State().resets;
+    };
+
+    struct Seen {
+        std::vector<std::string> said;
+        std::size_t written = 0; // changes that reached the validator on the line
+    };
+    std::vector<Seen> seen;
+    std::size_t textsBefore = 0;
+    std::size_t changesBefore = 0;
+    std::uint32_t resetsBefore = 0;
+    QPointer<CQV7_CloneDialog> clone;
+    std::size_t next = 0; // 0: the file is made; then the steps; then Back
+    bool back = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (clone.isNull() && (clone = ShownCloneDialog()).isNull()) {
+            return;
+        }
+        if (back || clone->Transferring()) {
+            return;
+        }
+        if (next > 1) { // the step before has ended
+            seen.push_back(
+                {{answers.texts.begin() + std::ptrdiff_t(textsBefore), answers.texts.end()},
+                 sim.ChangingRequests() - changesBefore});
+        }
+        if (next == 0) {
+            clone->OnBrowse();
+            Control<QPushButton>(clone, kIdCloneToFile)->click();
+        } else if (next == 1 + std::size(steps)) {
+            resetsBefore = resets();
+            Control<QPushButton>(clone, kIdCloneBack)->click();
+            back = true;
+        } else {
+            if (next == 1) {
+                ASSERT_TRUE(
+                    WriteFileWhole(file, AsFromAnotherProduct(*ReadFileBytes(file, 100000))));
+            }
+            const Step& step = steps[next - 1];
+            step.before();
+            atQuestion = step.atQuestion;
+            textsBefore = answers.texts.size();
+            changesBefore = sim.ChangingRequests();
+            Control<QPushButton>(clone, kIdCloneFromFile)->click();
+        }
+        ++next;
+    });
+    user.start(10);
+    window->Button(kIdClone)->click();
+    ASSERT_TRUE(WaitFor([&] { return back && !window->CommandRunning(); }))
+        << "the clone never ended";
+    ASSERT_EQ(seen.size(), std::size(steps));
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].name);
+        std::vector<std::string> said{kProductQuestion.toStdString()};
+        if (!steps[i].refusal.isEmpty()) {
+            said.push_back(steps[i].refusal.toStdString());
+            EXPECT_EQ(seen[i].written, 0u);
+        } else {
+            EXPECT_GT(seen[i].written, 100u) << "the file was written";
+        }
+        EXPECT_EQ(seen[i].said, said);
+    }
+    EXPECT_EQ(sim.ChangesToSwappedUnit(), seen.back().written + 1)
+        << "B took the last clone and the reset after it";
+    EXPECT_EQ(resets(), resetsBefore + 1);
+    ASSERT_TRUE(WaitFor([&] { return window->PaneText(3) == "Serial: 2002"; }))
+        << "B was never read after the reset";
+    uikit::test::SaveScreenshot(window, "validator_clone_each_for_unit_on_line");
 }
 
 } // namespace

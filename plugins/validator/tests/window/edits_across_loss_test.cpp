@@ -11,6 +11,7 @@
 #include <numeric>
 
 #include "model/ChannelsPageIds.h"
+#include "model/TestPageIds.h"
 #include "model/TuningPageIds.h"
 #include "model/ValidatorTextIds.h"
 #include "testsupport/Files.h"
@@ -270,6 +271,52 @@ TEST_F(SwappedValidator, AValidatorSwappedBeforeTheWriteRunsIsNotWritten) {
         [&] { return std::find(texts.begin(), texts.end(), asked) != texts.end(); }));
     uikit::test::SaveScreenshot(window, "validator_swapped_before_write");
     uikit::SetMessageBoxHook(recorder);
+}
+
+// After the No, a command that sends none of the window's values is for the validator on the
+// line, B, whose serial the status bar shows: each reaches B, with no question and no refusal,
+// and the edits stay for the next write. Reset comes last: it reads B again, and the question
+// over the edits is asked anew (No once more).
+TEST_F(SwappedValidator, ACommandCarryingNoneOfTheWindowsValuesGoesToTheValidatorOnTheLine) {
+    struct Case {
+        const char* name;
+        std::uint8_t header; // what the command sends
+        std::function<void()> command;
+        bool readsAgain = false; // B is read again after it: one question over the edits
+    };
+    const Case cases[] = {
+        {"Test: output lines", 238,
+         [&] { ClickPageButton(PageSlot::Test, test_page::kTestOutputLines); }},
+        {"Test: solenoids", 240,
+         [&] { ClickPageButton(PageSlot::Test, test_page::kTestSolenoids); }},
+        {"Test: counters stored", 198, [&] { ClickPageButton(PageSlot::Test, test_page::kStore); }},
+        {"Reset", 1, [&] { window->OnReset(); }, true},
+    };
+    CQV7_CoinsDialog* page = SwapUnderEdits();
+    ASSERT_EQ(window->PaneText(3), QStringLiteral("Serial: %1").arg(kSerialB));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.Slave().ClearRequests();
+        boxes.Clear();
+        if (c.readsAgain) {
+            boxes.QueueAnswer(uikit::IDNO);
+        }
+        c.command();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(uikit::test::WaitFor([&] {
+            return !window->CommandRunning() && window->ButtonEnabled(kIdWrite);
+        })) << "the command never ended";
+        std::string said;
+        for (const QString& text : boxes.Texts()) {
+            said += "[" + text.toStdString() + "] ";
+        }
+        EXPECT_EQ(sim.Slave().RequestCount(c.header), 1u) << said;
+        const std::size_t questions = c.readsAgain ? 1 : 0;
+        EXPECT_EQ(Questions().size(), questions) << said;
+        EXPECT_EQ(boxes.Boxes().size(), questions) << said;
+        EXPECT_EQ(Price(page)->text(), "1.95") << "the edits are still there";
+    }
+    uikit::test::SaveScreenshot(window, "validator_command_for_unit_on_line");
 }
 
 // After the No, every page command that changes the validator asks the same question before it

@@ -269,6 +269,34 @@ TEST_F(ValidatorWindow, WriteToASilentDeviceStopsAtItsFirstUnansweredExchange) {
     EXPECT_EQ(released.calls, 1);
 }
 
+// A validator that stops answering during a Write's second change and answers again from the
+// monitor's next poll on (no poll of the monitor ever failed): the write says it is incomplete,
+// and the window then finds the validator again as after any loss: identified, read, shown,
+// its commands enabled.
+TEST_F(ValidatorWindow, AValidatorAnsweringAgainAfterAWriteFoundItSilentIsFoundAgain) {
+    constexpr std::uint8_t kSimplePoll = 254;
+    constexpr std::uint8_t kBuildCode = 192;
+    devsim::validator::ValidatorSim sim(ports, "COM3");
+    CQV7MainDialog* w = OpenWindow();
+    sim.SilenceAtChange(2, kSimplePoll);
+    sim.Slave().ClearRequests();
+    w->OnWrite();
+    ASSERT_TRUE(WaitFor([&] { return !boxes.Texts().empty(); })) << "the write said nothing";
+    EXPECT_TRUE(boxes.Texts()[0].startsWith("The validator stopped answering: the write is "
+                                            "incomplete."))
+        << boxes.Texts()[0].toStdString();
+    ASSERT_TRUE(WaitFor([&] {
+        return w->PaneText(6) == "Ping OK" && w->ButtonEnabled(kIdWrite) && !w->CommandRunning();
+    })) << "still greyed with \""
+        << w->PaneText(6).toStdString() << "\" though the validator answered "
+        << sim.Slave().RequestCount(kSimplePoll) << " polls";
+    EXPECT_GE(sim.Slave().RequestCount(kBuildCode), 1u) << "identified again";
+    EXPECT_EQ(w->StatusColour(), CQV7MainDialog::kGood);
+    EXPECT_EQ(boxes.Texts().size(), 1u);
+    uikit::test::SaveScreenshot(w, "validator_found_again_after_silent_write");
+    CloseWindow();
+}
+
 TEST_F(ValidatorWindow, CancelDuringAWriteToASilentDeviceClosesAtOnce) {
     devsim::validator::ValidatorSim sim(ports, "COM3");
     QPointer<CQV7MainDialog> w = OpenWindow();

@@ -139,5 +139,48 @@ TEST_F(UnitSwap, ACommandAskedForWithAnotherValidatorOnTheLineSendsItNothing) {
     }
 }
 
+// The benign side of the same look: the validator a command is for, silent from the command's
+// change until the monitor's next poll (a cable glitch), refuses that command only, and says
+// so; once the window has read it again, the same command reaches it. (A twin put in as the
+// command is given is refused: above.)
+TEST_F(UnitSwap, ACommandRefusedByAGlitchLeavesTheNextOneToTheSameValidator) {
+    constexpr std::uint8_t kSimplePoll = 254;
+    const QString kGlitch =
+        QStringLiteral("The command was stopped part way: it was for the validator with serial "
+                       "%1, and no validator answers on the line now. Nothing more was sent.")
+            .arg(kSerialA);
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+    };
+    // A window command and a page command (the Test page's other changes take the same path);
+    // each glitch waits out four reply time-outs.
+    const Case cases[] = {
+        {"Reset", [&] { window->OnReset(); }},
+        {"Test: counters stored", [&] { ClickPageButton(PageSlot::Test, test_page::kStore); }},
+    };
+    OpenOnA();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SilenceAtChange(1, kSimplePoll);
+        c.command();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(validator_test::WaitFor([&] { return Told(kGlitch); })) << Shown();
+        ASSERT_TRUE(validator_test::WaitFor([&] {
+            return !window->CommandRunning() && window->ButtonEnabled(kIdWrite);
+        })) << "A was never read again";
+        boxes.Clear();
+        const std::size_t before = sim.ChangingRequests();
+        c.command();
+        ASSERT_FALSE(HasFatalFailure());
+        WaitIdle();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(sim.ChangingRequests(), before + 1) << Shown();
+        EXPECT_TRUE(boxes.Texts().empty()) << Shown();
+        ASSERT_TRUE(validator_test::WaitFor([&] { return window->ButtonEnabled(kIdWrite); }));
+    }
+    uikit::test::SaveScreenshot(window, "validator_command_after_glitch");
+}
+
 } // namespace
 } // namespace qv4hd
