@@ -96,6 +96,15 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return grid.GetItemText(1, 1) == text; }));
     }
 
+    // The mode page's serial field, the page built and read (null when missing).
+    QLineEdit* ModeSerialField() {
+        QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+        if (mode == nullptr) {
+            return nullptr;
+        }
+        AwaitPagesReloaded(window); // a page built now was read with the token
+        return qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kSerial));
+    }
     void SetReaderSerial(std::uint32_t serial) {
         sim.SetRegister(reader_map::kReaderSerialLow, std::uint16_t(serial & 0xFFFF));
         sim.SetRegister(reader_map::kReaderSerialHigh, std::uint16_t(serial >> 16));
@@ -201,39 +210,107 @@ TEST_F(EditsOverReloadTest, AnotherReaderIsSaidAsSuchAndAWriteToItIsAskedFirst) 
 }
 
 // A serial typed on the mode page goes to the reader with Write M / P / V: that is this
-// reader's new serial, not another reader. With a price the reader refuses, what is left
+// reader's new serial, not another reader, once the reader took it, whatever it refused of the
+// rest (a price, or a register of the mode page written after the serial). What is left
 // unwritten is asked about as a read-back of this reader, and the next write asks nothing.
-TEST_F(EditsOverReloadTest, ASerialTheWriteGaveTheReaderIsNoOtherReader) {
+struct RefusedRegister {
+    const char* name;
+    std::uint16_t address;
+};
+
+class RenamedReaderTest : public EditsOverReloadTest,
+                          public ::testing::WithParamInterface<RefusedRegister> {};
+
+TEST_P(RenamedReaderTest, ASerialTheWriteGaveTheReaderIsNoOtherReader) {
+    const std::uint16_t refused = GetParam().address;
     SetReaderSerial(1001);
     QuestionAnswer answer(uikit::IDNO);
     CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
     ASSERT_NE(page, nullptr);
-    QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
-    ASSERT_NE(mode, nullptr);
-    AwaitPagesReloaded(window); // a page built now was read with the token
-    auto* serial = qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kSerial));
+    QLineEdit* serial = ModeSerialField();
     ASSERT_NE(serial, nullptr);
     ASSERT_EQ(serial->text(), "1001");
     serial->setText("1002");
     TypePrice(page->Grid(), "3.40");
-    sim.RefuseAccess(devsim::ModbusAccess::Write, reader_map::kCashPrices, reader_map::kCashPrices);
+    const std::uint16_t before = sim.Register(refused);
+    sim.RefuseAccess(devsim::ModbusAccess::Write, refused, refused);
 
     const std::uint32_t done = window->CommandsDone();
     window->ReaderPage()->WriteAllButton()->click();
     ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }, kPagesReadLimitMs));
     EXPECT_EQ(sim.Register(reader_map::kReaderSerialLow), 1002);
-    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 120) << "refused";
+    EXPECT_EQ(sim.Register(refused), before) << "refused";
     ASSERT_TRUE(WaitFor([&] { return !answer.Questions().empty(); }, kPagesReadLimitMs));
     const QString said = answer.Questions().front().text;
     EXPECT_FALSE(said.contains("different device")) << said.toStdString();
     AwaitPagesReloaded(window);
     EXPECT_EQ(page->Grid().GetItemText(1, 1), "3.40");
+    ShowReaderTab(window, page,
+                  (std::string("keysystem_renamed_reader_") + GetParam().name).c_str());
 
     sim.ClearRefusals();
     WriteAllAndReload(window);
     EXPECT_EQ(sim.Register(reader_map::kCashPrices), 340);
-    EXPECT_EQ(answer.Questions().size(), 1u) << "the values are this reader's";
+    EXPECT_EQ(sim.Register(reader_map::kReaderSerialLow), 1002);
+    ASSERT_EQ(answer.Questions().size(), 1u)
+        << "the values are this reader's: " << answer.Questions().back().text.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RenamedReaderTest,
+                         ::testing::Values(RefusedRegister{"Price", reader_map::kCashPrices},
+                                           RefusedRegister{"RechargeUnit",
+                                                           reader_map::kRechargeUnit},
+                                           RefusedRegister{"Currency", reader_map::kCurrency}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "Yes" to writing the window's values to another reader gives it those values, not the serial
+// of the reader they were read from: two readers never carry one serial unless the user typed
+// it. A serial typed on the mode page is written as asked.
+struct OtherReaderCase {
+    const char* name;
+    const char* typed; // into the mode page's serial after the question over the edits
+    std::uint16_t serial;
+};
+
+class WriteToAnotherReaderTest : public EditsOverReloadTest,
+                                 public ::testing::WithParamInterface<OtherReaderCase> {};
+
+TEST_P(WriteToAnotherReaderTest, GivesItOnlyASerialTheUserTyped) {
+    const OtherReaderCase& c = GetParam();
+    SetReaderSerial(1001);
+    QuestionAnswer answer(uikit::IDNO);
+    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
+    ASSERT_NE(page, nullptr);
+    QLineEdit* serial = ModeSerialField();
+    ASSERT_NE(serial, nullptr);
+    TypePrice(page->Grid(), "3.40");
+    LoseAndBringBack(220, 2002);
+    ASSERT_TRUE(WaitFor([&] { return !answer.Questions().empty(); }, kPagesReadLimitMs));
+    AwaitPagesReloaded(window);
+    EXPECT_EQ(serial->text(), "1001") << "No keeps the values read from reader 1001";
+    if (c.typed != nullptr) {
+        serial->setText(c.typed);
+    }
+
+    answer.SetAnswer(uikit::IDYES);
+    WriteAllAndReload(window);
+    ASSERT_EQ(answer.Questions().size(), 2u);
+    EXPECT_TRUE(answer.Questions().back().text.contains("(serial 2002)"));
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 340) << "Yes writes the typed price";
+    EXPECT_EQ(sim.Register(reader_map::kReaderSerialLow), c.serial);
+    EXPECT_EQ(serial->text(), QString::number(c.serial)) << "read back";
+    ShowReaderTab(window, page, (std::string("keysystem_other_reader_") + c.name).c_str());
+    // The values are this reader's now: the next write asks nothing.
+    TypePrice(page->Grid(), "3.60");
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 360);
+    EXPECT_EQ(answer.Questions().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serials, WriteToAnotherReaderTest,
+                         ::testing::Values(OtherReaderCase{"KeepsItsOwn", nullptr, 2002},
+                                           OtherReaderCase{"Typed", "3003", 3003}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // How the typed price meets the lost reader: typed while it answered, or sent by a write it never
 // received.
