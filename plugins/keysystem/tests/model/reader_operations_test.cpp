@@ -104,6 +104,10 @@ struct InitSerialCase {
     std::uint32_t given;
 };
 
+void PrintTo(const InitSerialCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InitDeviceSerial : public InitDeviceTest,
                          public ::testing::WithParamInterface<InitSerialCase> {};
 
@@ -250,13 +254,18 @@ TEST_F(WriteAllOutcome, APageThatSendsNothingIsNotNamedAsWritten) {
 
 // The serial Write M / P / V gives the reader counts as given once the reader took it, whatever
 // became of the mode page's other settings: a register after it refused (the recharge unit, the
-// currency, or a part of the identification after the serial, which the reader's serial then
-// tells) leaves it given; the serial itself refused does not.
+// currency, or a part of the identification after the serial), or every reply to the serial's
+// own write lost, leaves it given as the reader's serial then tells; the serial refused does not.
 struct GivenCase {
     const char* name;
-    std::uint16_t refused; // the register the reader refuses to write
+    std::optional<std::uint16_t> refused; // the register the reader refuses to write
+    int repliesLost;                      // replies lost from the first write on
     std::optional<std::uint32_t> given;
 };
+
+void PrintTo(const GivenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WriteAllSerial : public modbus_test::ModbusReaderTest,
                        public ::testing::WithParamInterface<GivenCase> {};
@@ -265,6 +274,7 @@ TEST_P(WriteAllSerial, CountsAsGivenOnceTheReaderTookIt) {
     namespace map = tolvane::reader_map;
     const GivenCase& c = GetParam();
     sim.SetRegister(map::kReaderSerialLow, 1001);
+    sim.SetRegister(map::kReaderSerialHigh, 0);
     tolvane::CReaderModels models;
     models.Add(std::make_unique<tolvane::CModeDialogModel>());
     tolvane::ReaderContext reader;
@@ -275,7 +285,12 @@ TEST_P(WriteAllSerial, CountsAsGivenOnceTheReaderTookIt) {
     models.Mode()->SetSerialOnLine(1001);
     models.Mode()->Values().readerSerial = 1002; // typed
 
-    sim.RefuseAccess(devsim::ModbusAccess::Write, c.refused, c.refused);
+    if (c.refused) {
+        sim.RefuseAccess(devsim::ModbusAccess::Write, *c.refused, *c.refused);
+    }
+    if (c.repliesLost > 0) {
+        sim.InjectFault(devsim::ModbusFault::DropReply, c.repliesLost);
+    }
     const tolvane::WriteAllResult result =
         tolvane::WriteAll(manager, models, {tolvane::PageSlot::Mode});
     EXPECT_EQ(result.failed, std::vector<tolvane::PageSlot>{tolvane::PageSlot::Mode});
@@ -285,10 +300,11 @@ TEST_P(WriteAllSerial, CountsAsGivenOnceTheReaderTookIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, WriteAllSerial,
-    ::testing::Values(GivenCase{"RechargeUnit", tolvane::reader_map::kRechargeUnit, 1002},
-                      GivenCase{"Currency", tolvane::reader_map::kCurrency, 1002},
-                      GivenCase{"OperatorCode", tolvane::reader_map::kOperatorCode, 1002},
-                      GivenCase{"Serial", tolvane::reader_map::kReaderSerialLow, std::nullopt}),
+    ::testing::Values(GivenCase{"RechargeUnit", tolvane::reader_map::kRechargeUnit, 0, 1002},
+                      GivenCase{"Currency", tolvane::reader_map::kCurrency, 0, 1002},
+                      GivenCase{"OperatorCode", tolvane::reader_map::kOperatorCode, 0, 1002},
+                      GivenCase{"SerialsRepliesLost", std::nullopt, 5, 1002},
+                      GivenCase{"Serial", tolvane::reader_map::kReaderSerialLow, 0, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecimalsOfText, AsManyAsTheTextShowsAtMostTheMaximum) {

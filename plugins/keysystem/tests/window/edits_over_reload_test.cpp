@@ -218,6 +218,10 @@ struct RefusedRegister {
     std::uint16_t address;
 };
 
+void PrintTo(const RefusedRegister& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class RenamedReaderTest : public EditsOverReloadTest,
                           public ::testing::WithParamInterface<RefusedRegister> {};
 
@@ -272,6 +276,10 @@ struct OtherReaderCase {
     std::uint16_t serial;
 };
 
+void PrintTo(const OtherReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WriteToAnotherReaderTest : public EditsOverReloadTest,
                                  public ::testing::WithParamInterface<OtherReaderCase> {};
 
@@ -311,6 +319,51 @@ INSTANTIATE_TEST_SUITE_P(Serials, WriteToAnotherReaderTest,
                          ::testing::Values(OtherReaderCase{"KeepsItsOwn", nullptr, 2002},
                                            OtherReaderCase{"Typed", "3003", 3003}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Init Device gives a legacy reader the serial typed on the mode page and the pages are read
+// back, as ever: the window knows the reader by its new serial, asks nothing, and the next write
+// asks nothing either.
+class InitDeviceRenameTest : public WindowTest {
+protected:
+    InitDeviceRenameTest() {
+        SeedLegacyReader(sim);
+        sim.SetRecord(legacy_cmd::kReadSerial, {0x00, 0x00, 0x03, 0xE9}); // 1001
+    }
+    std::uint32_t ReaderSerial() const {
+        const auto b = sim.Record(legacy_cmd::kReadSerial);
+        return b.size() < 4 ? 0 : std::uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    }
+    devsim::LegacyReaderSim sim{ports, "COM1"};
+};
+
+TEST_F(InitDeviceRenameTest, ASerialInitDeviceGaveTheReaderIsNoOtherReader) {
+    QuestionAnswer answer(uikit::IDNO);
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForPagesShown(window));
+    QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    ASSERT_NE(mode, nullptr);
+    AwaitPagesReloaded(window); // a page built now was read with the token
+    const auto field = [&](int id) {
+        return qobject_cast<QLineEdit*>(uikit::FindControl(mode, id));
+    };
+    ASSERT_EQ(field(tolvane::mode_page::kSerial)->text(), "1001");
+    field(tolvane::mode_page::kSerial)->setText("1002");
+
+    const std::uint32_t done = window->CommandsDone();
+    ASSERT_TRUE(ClickWhenEnabled(window->ReaderPage()->InitDeviceButton()));
+    ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }, kPagesReadLimitMs));
+    EXPECT_EQ(ReaderSerial(), 1002u);
+    AwaitPagesReloaded(window);
+    EXPECT_EQ(field(tolvane::mode_page::kSerial)->text(), "1002");
+    ShowReaderTab(window, mode, "keysystem_init_device_renamed_reader");
+
+    field(tolvane::mode_page::kOperator)->setText("4321");
+    WriteAllAndReload(window);
+    EXPECT_TRUE(answer.Questions().empty()) << answer.Questions().front().text.toStdString();
+    EXPECT_EQ(sim.Record(legacy_cmd::kReadOperator), (devsim::LegacyReaderSim::Bytes{0x10, 0xE1}));
+    EXPECT_EQ(ReaderSerial(), 1002u);
+}
 
 // How the typed price meets the lost reader: typed while it answered, or sent by a write it never
 // received.

@@ -247,6 +247,10 @@ struct CodeLeftCase {
     const char* typed; // into Operator Code before the swap (null: only clicked into)
 };
 
+void PrintTo(const CodeLeftCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CodeLeftAtSwapTest : public WindowTest, public ::testing::WithParamInterface<CodeLeftCase> {};
 
 TEST_P(CodeLeftAtSwapTest, IsNotJudgedAgainstTheNextKey) {
