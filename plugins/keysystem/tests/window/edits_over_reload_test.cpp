@@ -96,14 +96,25 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return grid.GetItemText(1, 1) == text; }));
     }
 
-    // The mode page's serial field, the page built and read (null when missing).
-    QLineEdit* ModeSerialField() {
-        QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
-        if (mode == nullptr) {
-            return nullptr;
+    // A window on reader 1001 showing its price page, and the mode page's serial field (the page
+    // built and read); null where missing.
+    struct Opened {
+        CTLNReaderTabDialog_PriceDialog* page = nullptr;
+        QLineEdit* serial = nullptr;
+    };
+    Opened OpenReader1001() {
+        SetReaderSerial(1001);
+        Opened opened;
+        opened.page = OpenPricePage();
+        QWidget* mode = opened.page != nullptr
+                            ? window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode)
+                            : nullptr;
+        if (mode != nullptr) {
+            AwaitPagesReloaded(window); // a page built now was read with the token
+            opened.serial =
+                qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kSerial));
         }
-        AwaitPagesReloaded(window); // a page built now was read with the token
-        return qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kSerial));
+        return opened;
     }
     void SetReaderSerial(std::uint32_t serial) {
         sim.SetRegister(reader_map::kReaderSerialLow, std::uint16_t(serial & 0xFFFF));
@@ -227,11 +238,8 @@ class RenamedReaderTest : public EditsOverReloadTest,
 
 TEST_P(RenamedReaderTest, ASerialTheWriteGaveTheReaderIsNoOtherReader) {
     const std::uint16_t refused = GetParam().address;
-    SetReaderSerial(1001);
     QuestionAnswer answer(uikit::IDNO);
-    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
-    ASSERT_NE(page, nullptr);
-    QLineEdit* serial = ModeSerialField();
+    const auto [page, serial] = OpenReader1001();
     ASSERT_NE(serial, nullptr);
     ASSERT_EQ(serial->text(), "1001");
     serial->setText("1002");
@@ -285,11 +293,8 @@ class WriteToAnotherReaderTest : public EditsOverReloadTest,
 
 TEST_P(WriteToAnotherReaderTest, GivesItOnlyASerialTheUserTyped) {
     const OtherReaderCase& c = GetParam();
-    SetReaderSerial(1001);
     QuestionAnswer answer(uikit::IDNO);
-    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
-    ASSERT_NE(page, nullptr);
-    QLineEdit* serial = ModeSerialField();
+    const auto [page, serial] = OpenReader1001();
     ASSERT_NE(serial, nullptr);
     TypePrice(page->Grid(), "3.40");
     LoseAndBringBack(220, 2002);

@@ -416,6 +416,19 @@ TEST_F(KeyPageTest, UnknownPrivilegeIsRefusedAndThePreviousOneComesBack) {
 class LegacyWindowTest : public WindowTest {
 protected:
     LegacyWindowTest() { SeedLegacyReader(legacy); }
+    // Opens a window on the reader in MDB mode with the user key in its field; its key page, once
+    // the pages show (null when missing).
+    CTLNKeyTabDialog* OpenMdbReaderWithUserKey() {
+        legacy.SetIdentity(tolvane::kLegacyModeMdb, 2, 49, 0x3E6F);
+        legacy.InsertKey(*devsim::DemoKey("user"));
+        window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
+        if (window == nullptr || !WaitForPagesShown(window)) {
+            ADD_FAILURE() << "the window did not show its pages";
+            return nullptr;
+        }
+        return dynamic_cast<CTLNKeyTabDialog*>(window->KeyPage());
+    }
+    CTolvaneNewDialog* window = nullptr;
     devsim::LegacyReaderSim legacy{ports, "COM1"};
 };
 
@@ -459,12 +472,7 @@ TEST_F(LegacyWindowTest, LegacyKeyIsWrittenThenErasedThroughKeyInitialisation) {
 }
 
 TEST_F(LegacyWindowTest, MdbReaderReadsTheKeyOnlyOnRequest) {
-    legacy.SetIdentity(tolvane::kLegacyModeMdb, 2, 49, 0x3E6F);
-    legacy.InsertKey(*devsim::DemoKey("user"));
-    CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitForPagesShown(window));
-    auto* page = dynamic_cast<CTLNKeyTabDialog*>(window->KeyPage());
+    CTLNKeyTabDialog* page = OpenMdbReaderWithUserKey();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitFor([&] { return page->Button(kReadMdb)->isEnabled(); }));
     EXPECT_FALSE(page->Button(kReadMdb)->isHidden());
@@ -478,12 +486,7 @@ TEST_F(LegacyWindowTest, MdbReaderReadsTheKeyOnlyOnRequest) {
 // "Read Key (MDB)" shows the key now in the field as the poll does elsewhere: the outcome line
 // keeps what it said of the same key read again, and drops what it said of another key.
 TEST_F(LegacyWindowTest, AnMdbKeyReadDropsTheOutcomeOfTheKeyShownBefore) {
-    legacy.SetIdentity(tolvane::kLegacyModeMdb, 2, 49, 0x3E6F);
-    legacy.InsertKey(*devsim::DemoKey("user"));
-    CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitForPagesShown(window));
-    auto* page = dynamic_cast<CTLNKeyTabDialog*>(window->KeyPage());
+    CTLNKeyTabDialog* page = OpenMdbReaderWithUserKey();
     ASSERT_NE(page, nullptr);
     window->PageTab()->setCurrentIndex(0);
     ASSERT_TRUE(ClickAndWait(window, page->Button(kReadMdb)));
