@@ -140,9 +140,12 @@ bool CModeDialogModel::ReadFromDevice(CProtocolManager& m) {
     // page's values change all at once.
     CModeValues v = Values();
     v.operatingMode = Reader().operatingMode;
-    bool ok = m.ReadIdentification(&v.readerSerial, &v.locationCode, &v.machineCode,
-                                   &v.operatorCode, &v.machineSerial) != 0;
-    ok = (IsModBusReader() ? ReadModBus(m, v) : ReadLegacy(m, v)) && ok;
+    const bool identified = m.ReadIdentification(&v.readerSerial, &v.locationCode, &v.machineCode,
+                                                 &v.operatorCode, &v.machineSerial) != 0;
+    if (identified) {
+        SetSerialRead(v.readerSerial);
+    }
+    bool ok = (IsModBusReader() ? ReadModBus(m, v) : ReadLegacy(m, v)) && identified;
     readerCurrency_ = v.currencyIndex;
     readerDecimals_ = v.currencyDecimals;
     if (!currencyNames_.empty() && v.currencyIndex >= currencyNames_.size()) {
@@ -285,9 +288,30 @@ bool CModeDialogModel::ReadLegacy(CProtocolManager& m, CModeValues& v) {
 // ---- Writing ----
 
 bool CModeDialogModel::WriteToDevice(CProtocolManager& m) {
+    SetSerialGiven(std::nullopt);
     const CModeValues& v = Values();
     const std::uint16_t word = CurrencyWord();
     return IsModBusReader() ? WriteModBus(m, v, word) : WriteLegacy(m, v, word);
+}
+
+bool CModeDialogModel::WriteIdentification(CProtocolManager& m, std::uint16_t location,
+                                           std::uint16_t machine, std::uint16_t op) {
+    const std::uint32_t serial = SerialToWrite();
+    const bool ok =
+        m.WriteIdentification(serial, location, machine, op, Values().machineSerial) != 0;
+    std::optional<std::uint32_t> given;
+    if (ok) {
+        given = serial;
+    } else if (serial != SerialOnLine()) {
+        // The serial goes first: a later part of the identification that was not taken leaves
+        // it given all the same, which the reader tells.
+        std::uint32_t now = 0;
+        if (m.ReadIdentification(&now, nullptr, nullptr, nullptr, nullptr) != 0 && now == serial) {
+            given = serial;
+        }
+    }
+    SetSerialGiven(given);
+    return ok;
 }
 
 bool CModeDialogModel::WriteModBus(CProtocolManager& m, const CModeValues& v,
@@ -306,7 +330,7 @@ bool CModeDialogModel::WriteModBus(CProtocolManager& m, const CModeValues& v,
                  0 &&
              ok;
     }
-    ok = m.WriteIdentification(v.readerSerial, location, machine, op, v.machineSerial) != 0 && ok;
+    ok = WriteIdentification(m, location, machine, op) && ok;
     if (mode != kModBusModeOrvanta) {
         if (v.oldLocationCode != v.locationCode || v.oldMachineCode != v.machineCode ||
             v.oldOperatorCode != v.operatorCode) {
@@ -351,8 +375,7 @@ bool CModeDialogModel::WriteModBus(CProtocolManager& m, const CModeValues& v,
 
 bool CModeDialogModel::WriteLegacy(CProtocolManager& m, const CModeValues& v,
                                    std::uint16_t currencyWord) {
-    bool ok = m.WriteIdentification(v.readerSerial, v.locationCode, v.machineCode, v.operatorCode,
-                                    v.machineSerial) != 0;
+    bool ok = WriteIdentification(m, v.locationCode, v.machineCode, v.operatorCode);
     if (v.oldLocationCode != v.locationCode || v.oldMachineCode != v.machineCode ||
         v.oldOperatorCode != v.operatorCode) {
         ok = m.WriteChangeCodes(v.oldLocationCode, v.oldMachineCode, v.oldOperatorCode,

@@ -184,6 +184,10 @@ public:
 private:
     bool ReadModBus(CProtocolManager& m, CModeValues& v);
     bool ReadLegacy(CProtocolManager& m, CModeValues& v);
+    // The identification with the serial the write gives the reader (SerialToWrite), which
+    // then counts as given once the reader confirmed it.
+    bool WriteIdentification(CProtocolManager& m, std::uint16_t location, std::uint16_t machine,
+                             std::uint16_t op);
     bool WriteModBus(CProtocolManager& m, const CModeValues& v, std::uint16_t currencyWord);
     bool WriteLegacy(CProtocolManager& m, const CModeValues& v, std::uint16_t currencyWord);
     // The decimals a base value gives with the settings `v` (parallel multi-price: its own

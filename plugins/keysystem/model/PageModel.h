@@ -124,8 +124,32 @@ public:
     CModeValues& Values() { return values_; }
     const CModeValues& Values() const { return values_; }
 
+    // The serial of the reader the page's values were read from: a serial on the page other
+    // than it is one the user typed.
+    void SetSerialRead(std::uint32_t serial) { serialRead_ = serial; }
+    // The serial of the reader on the line, as the window last identified it (empty while
+    // unknown).
+    void SetSerialOnLine(std::optional<std::uint32_t> serial) { serialOnLine_ = serial; }
+    // The serial a write of the page gives the reader: the one the user typed, or else the
+    // reader's own. Values read from one reader and written to another give it no other
+    // reader's serial.
+    std::uint32_t SerialToWrite() const {
+        const bool typed = !serialRead_ || values_.readerSerial != *serialRead_;
+        return typed || !serialOnLine_ ? values_.readerSerial : *serialOnLine_;
+    }
+    // The serial the page's last write gave the reader, once the reader confirmed it; empty
+    // when it did not.
+    std::optional<std::uint32_t> SerialGiven() const { return serialGiven_; }
+
+protected:
+    std::optional<std::uint32_t> SerialOnLine() const { return serialOnLine_; }
+    void SetSerialGiven(std::optional<std::uint32_t> serial) { serialGiven_ = serial; }
+
 private:
     CModeValues values_;
+    std::optional<std::uint32_t> serialRead_;
+    std::optional<std::uint32_t> serialOnLine_;
+    std::optional<std::uint32_t> serialGiven_;
 };
 
 class CPriceModel : public CPageModel {

@@ -42,7 +42,8 @@ std::optional<OperationOutcome> RunProductionSequence(CProtocolManager& manager,
                                                       std::uint8_t deviceKind,
                                                       std::uint16_t operatingMode,
                                                       CReaderModels& models,
-                                                      const InitDeviceSettings& settings) {
+                                                      const InitDeviceSettings& settings,
+                                                      std::optional<std::uint32_t>& serialGiven) {
     const bool modbus = IsModBus(deviceKind);
     const bool orvanta = modbus && operatingMode == kModBusModeOrvanta;
 
@@ -85,7 +86,11 @@ std::optional<OperationOutcome> RunProductionSequence(CProtocolManager& manager,
         return Failure(kIdsInitEraseFailed, kIdsInitNotComplete);
     }
     Rest(100);
-    if (!mode->WriteToDevice(manager)) {
+    const bool modeWritten = mode->WriteToDevice(manager);
+    if (mode->SerialGiven()) {
+        serialGiven = mode->SerialGiven();
+    }
+    if (!modeWritten) {
         return Failure(kIdsModeWriteFailed, kIdsInitNotComplete);
     }
     Rest(20);
@@ -207,6 +212,9 @@ WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
             continue; // neither written nor refused
         }
         (model->WriteToDevice(manager) ? result.written : result.failed).push_back(slot);
+        if (slot == PageSlot::Mode && models.Mode() != nullptr) {
+            result.readerSerialGiven = models.Mode()->SerialGiven();
+        }
     }
     result.stored = StoreSettings(manager);
     return result;
@@ -228,7 +236,7 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
     // has now. A reader is never erased without knowing what to write back.
     std::optional<std::uint32_t> serial;
     if (mode != nullptr) {
-        serial = mode->Values().readerSerial;
+        serial = mode->SerialToWrite();
     } else if (erase) {
         std::uint32_t readerSerial = 0;
         if (manager.ReadIdentification(&readerSerial, nullptr, nullptr, nullptr, nullptr) == 0) {
@@ -241,18 +249,30 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
     // preparation is not complete: the steps after a failure, or after a reader that could not
     // be identified again, never ran.
     std::uint32_t failedStep = 0;
+    // The serial the reader confirmed taking: every outcome from here on tells it, so that the
+    // window knows the reader by it.
+    std::optional<std::uint32_t> given;
+    const auto withGiven = [&given](OperationOutcome outcome) {
+        outcome.readerSerialGiven = given;
+        return outcome;
+    };
     if (erase && manager.EraseDevice() == 0) {
         failedStep = kIdsInitEraseFailed;
     }
-    if (failedStep == 0 && serial && manager.WriteSerialNumber(*serial) == 0) {
-        failedStep = kIdsSerialWriteFailed;
+    if (failedStep == 0 && serial) {
+        if (manager.WriteSerialNumber(*serial) == 0) {
+            failedStep = kIdsSerialWriteFailed;
+        } else if (!modbus) {
+            given = serial; // a ModBus reader takes its serial with its identification only
+        }
     }
 
     OperationOutcome outcome;
     ReloadResult& reader = outcome.reader;
     reader.identityOk = ReadReaderIdentity(manager, reader.identity);
     if (!reader.identityOk) {
-        return Failure(failedStep != 0 ? failedStep : kIdsErrorReadingDevice, kIdsInitNotComplete);
+        return withGiven(
+            Failure(failedStep != 0 ? failedStep : kIdsErrorReadingDevice, kIdsInitNotComplete));
     }
     outcome.reidentified = true;
     reader.extendedReader =
@@ -270,8 +290,11 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
             v.savedLocationCode = 0;
             v.savedMachineCode = 0;
             v.savedOperatorCode = 0;
-            if (manager.WriteIdentification(v.readerSerial, 0, 0, 0, v.machineSerial) == 0) {
+            const std::uint32_t orvantaSerial = mode->SerialToWrite();
+            if (manager.WriteIdentification(orvantaSerial, 0, 0, 0, v.machineSerial) == 0) {
                 failedStep = kIdsIdentificationWriteFailed;
+            } else {
+                given = orvantaSerial;
             }
         }
         if (failedStep == 0 && !StoreSettings(manager)) {
@@ -282,17 +305,17 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
         OperationOutcome failure = Failure(failedStep, kIdsInitNotComplete);
         failure.reidentified = true;
         failure.reader = reader;
-        return failure;
+        return withGiven(failure);
     }
     if (settings.massProduction) {
         if (auto failure = RunProductionSequence(manager, deviceKind, reader.identity.operatingMode,
-                                                 models, settings)) {
+                                                 models, settings, given)) {
             failure->reidentified = true;
             failure->reader = reader;
-            return *failure;
+            return withGiven(*failure);
         }
     }
-    return outcome;
+    return withGiven(outcome);
 }
 
 } // namespace tolvane

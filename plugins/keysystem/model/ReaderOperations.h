@@ -37,6 +37,8 @@ struct OperationOutcome {
     // Init Device identified the reader again: what it found (the pages are resized for it).
     bool reidentified = false;
     ReloadResult reader;
+    // The serial the reader confirmed taking as its own (the mode page's, or its own kept).
+    std::optional<std::uint32_t> readerSerialGiven;
 };
 
 // The currency decimals Write M / P / V would give the reader, when the mode page's differ from
@@ -83,6 +85,9 @@ struct WriteAllResult {
     // The reader confirmed that it stored its settings (a ModBus reader that did not may lose
     // them at its next power-off).
     bool stored = true;
+    // The serial the mode page's identification gave the reader, once the reader confirmed it
+    // (whatever became of the page's other settings).
+    std::optional<std::uint32_t> readerSerialGiven;
 };
 WriteAllResult WriteAll(CProtocolManager& manager, CReaderModels& models,
                         const std::vector<PageSlot>& pageSlots);

@@ -306,10 +306,18 @@ void CTLNKeyTabDialog::OnCodeLeft(KeyCode which) {
     QLineEdit* edit = which == KeyCode::Operator   ? operator_
                       : which == KeyCode::Location ? location_
                                                    : machine_;
+    // Only a code the user typed is judged: a field clicked into and left as the key showed it,
+    // or left empty, says nothing (the focus also leaves it when a key read greys the page).
     const std::string typed = edit->text().trimmed().toStdString();
-    WithModel([this, which, typed] {
-        // The key may have left, or a command started, while the token was taken.
-        if (!keyShown_ || Key().Unlocked()) {
+    if (!edit->isModified() || typed.empty()) {
+        return;
+    }
+    // And only against the key it was typed for.
+    const std::uint32_t typedFor = SerialShown();
+    WithModel([this, which, typed, typedFor] {
+        // The key may have left, another been shown, or a command started, while the token
+        // was taken.
+        if (!keyShown_ || Key().Shown().serial != typedFor || Key().Unlocked()) {
             return;
         }
         if (Key().EnterCode(which, typed)) {
@@ -534,7 +542,7 @@ void CTLNKeyTabDialog::OnReadKeyMdb() {
                 return CTolvaneNewDialog::Continuation([this, window, ok] {
                     window->Poll().keyPresent = ok;
                     if (ok) {
-                        ShowKey();
+                        window->ShowKeyRead(); // another key's outcome goes, as after a poll
                     } else {
                         readMdb_->setEnabled(true);
                     }

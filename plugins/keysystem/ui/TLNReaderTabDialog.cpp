@@ -378,11 +378,9 @@ void CTLNReaderTabDialog::ShowWriteOutcome(const WriteAllResult& result) {
         }
     }
     window_.JudgePageEdits();
-    const bool modeWritten = std::find(result.written.begin(), result.written.end(),
-                                       PageSlot::Mode) != result.written.end();
-    if (modeWritten && models_.Mode() != nullptr) {
-        // The mode page's identification went with it, the reader's serial among it.
-        window_.ReaderSerialWritten(models_.Mode()->Values().readerSerial);
+    if (result.readerSerialGiven) {
+        // The reader took the serial whatever became of the rest of the mode page.
+        window_.ReaderSerialWritten(*result.readerSerialGiven);
     }
     if (result.refused) {
         ShowRefusal(*result.refused);
@@ -479,6 +477,9 @@ void CTLNReaderTabDialog::RunInitDevice() {
 }
 
 void CTLNReaderTabDialog::ShowInitDeviceOutcome(const OperationOutcome& outcome) {
+    if (outcome.readerSerialGiven) {
+        window_.ReaderSerialWritten(*outcome.readerSerialGiven);
+    }
     if (outcome.reidentified) {
         window_.ApplyIdentity(outcome.reader);
         if (CTLNKeyPage* key = window_.KeyPage()) {

@@ -188,8 +188,15 @@ void CTolvaneNewDialog::ShowOutcome(const QString& line) {
 
 void CTolvaneNewDialog::ReaderSerialWritten(std::uint32_t serial) {
     const QString before = UnitOnLine();
-    readerSerial_ = serial;
+    SetReaderSerial(serial);
     UnitRenamed(before);
+}
+
+void CTolvaneNewDialog::SetReaderSerial(std::optional<std::uint32_t> serial) {
+    readerSerial_ = serial;
+    if (CModeModel* mode = models_->Mode()) {
+        mode->SetSerialOnLine(serial);
+    }
 }
 
 QString CTolvaneNewDialog::UnitOnLine() const {

@@ -69,9 +69,13 @@ public:
     // The line between the buttons saying how the last operation ended (what was written, or what
     // failed); it stays until the next one.
     void ShowOutcome(const QString& line);
-    // Write M / P / V wrote `serial` as the reader's own: the window names the reader by it
-    // from now on, and the pages' values stay this reader's.
+    // A write of the window's own (Write M / P / V, Init Device) gave the reader `serial` as its
+    // own, and the reader confirmed it: the window names the reader by it from now on, and the
+    // pages' values stay this reader's. Called with the token held.
     void ReaderSerialWritten(std::uint32_t serial);
+    // A key read shows the key now in the image (the poll's, or "Read Key (MDB)"): the outcome
+    // line drops what it said of another key. Called with the token held.
+    void ShowKeyRead();
     QLabel* OutcomeLabel() const { return outcome_; }
     // With the token taken (WhenBusTaken): runs `work` on the command worker, then its continuation
     // on this thread, then gives the token back. The pages are read back by the next poll cycle
@@ -192,7 +196,9 @@ private:
     // The reload the open question is about, and the sizes the pages were built for then.
     std::optional<ReloadResult> reloadAskedAbout_;
     ReaderSizes sizesBeforeQuestion_;
-    // The reader's own serial, as the last reload read it.
+    // The reader's own serial, as the last reload read it; the mode page's model is told it
+    // (a write keeps it unless the user typed another). With the token held.
+    void SetReaderSerial(std::optional<std::uint32_t> serial);
     std::optional<std::uint32_t> readerSerial_;
     // The serial of the key the key page last showed, and that of the key the outcome line
     // tells of (none: it tells of no key).

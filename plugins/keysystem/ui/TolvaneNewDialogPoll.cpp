@@ -128,7 +128,7 @@ bool CTolvaneNewDialog::HoldsUnwrittenEdits() const {
 
 void CTolvaneNewDialog::ApplyReload(const ReloadResult& result, CBusToken::CHold token) {
     // Which reader answers is known before its read is offered over the edits.
-    readerSerial_ = result.readerSerial;
+    SetReaderSerial(result.readerSerial);
     if (result.overEdits) {
         AskReloadOverEdits(result, std::move(token));
         return;
@@ -158,17 +158,24 @@ void CTolvaneNewDialog::ApplyKeyReadStarting() {
 void CTolvaneNewDialog::ApplyKeyRead(bool ok, CBusToken::CHold token) {
     CTLNKeyPage* key = KeyPage();
     if (ok && key != nullptr) {
-        // The poll gave the token with the read: the image is the key read.
-        const std::uint32_t serial = models_->KeySerial();
-        if (outcomeKeySerial_ && *outcomeKeySerial_ != serial) {
-            ShowOutcome(QString()); // it told of the key shown before
-        }
-        keyShownSerial_ = serial;
-        key->ShowKey();
+        ShowKeyRead(); // the poll gave the token with the read: the image is the key read
     }
     EnableWindowButtons(true);
     ReaderPage()->EnableDeviceButtons(true);
     token.Release();
+}
+
+void CTolvaneNewDialog::ShowKeyRead() {
+    CTLNKeyPage* key = KeyPage();
+    if (key == nullptr) {
+        return;
+    }
+    const std::uint32_t serial = models_->KeySerial();
+    if (outcomeKeySerial_ && *outcomeKeySerial_ != serial) {
+        ShowOutcome(QString()); // it told of the key shown before
+    }
+    keyShownSerial_ = serial;
+    key->ShowKey();
 }
 
 void CTolvaneNewDialog::ApplyKeyLeft() {

@@ -92,6 +92,54 @@ TEST_F(InitDeviceTest, IgnoringThe120PricesLeavesTheMemoryAndTheSerialAlone) {
         << "without a mode page there is no new serial to give";
 }
 
+// Init Device gives the reader the mode page's serial when the user typed another than the one
+// read, and otherwise the reader's own: values read from one reader and written to another give
+// it no other reader's serial. The outcome names the serial the reader confirmed taking, by which
+// the window knows the reader from then on.
+struct InitSerialCase {
+    const char* name;
+    std::uint32_t read;   // the serial the mode page was read with
+    std::uint32_t onLine; // the reader's own
+    std::uint32_t page;   // the serial on the page
+    std::uint32_t given;
+};
+
+void PrintTo(const InitSerialCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class InitDeviceSerial : public InitDeviceTest,
+                         public ::testing::WithParamInterface<InitSerialCase> {};
+
+TEST_P(InitDeviceSerial, IsTheOneTypedOrTheReadersOwn) {
+    const InitSerialCase& c = GetParam();
+    const auto bytes = [](std::uint32_t v) {
+        return LegacyReaderSim::Bytes{std::uint8_t(v >> 24), std::uint8_t(v >> 16),
+                                      std::uint8_t(v >> 8), std::uint8_t(v)};
+    };
+    sim.SetRecord(legacy_cmd::kReadSerial, bytes(c.onLine));
+    auto mode = std::make_unique<tolvane::CModeDialogModel>();
+    mode->SetSerialRead(c.read);
+    mode->SetSerialOnLine(c.onLine);
+    mode->Values().readerSerial = c.page;
+    models.Add(std::move(mode));
+    tolvane::InitDeviceSettings settings;
+    settings.ignore120Prices = true; // not erased: the serial alone
+    const tolvane::OperationOutcome outcome = tolvane::InitDevice(
+        session->Manager(), tolvane::kDeviceLegacy, executive, models, settings);
+    EXPECT_EQ(outcome.messageId, 0u);
+    EXPECT_EQ(ReaderSerial(), c.given);
+    EXPECT_EQ(outcome.readerSerialGiven, c.given);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Serials, InitDeviceSerial,
+    ::testing::Values(InitSerialCase{"SameReader", 1001, 1001, 1001, 1001},
+                      InitSerialCase{"TypedOnTheSameReader", 1001, 1001, 1002, 1002},
+                      InitSerialCase{"ValuesOfAnotherReader", 1001, 2002, 1001, 2002},
+                      InitSerialCase{"TypedForAnotherReader", 1001, 2002, 3003, 3003}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Init Device's mass production on a ModBus Executive reader with a hand-made mode file: the
 // file's base value and maximum recharge follow the rule a typed one follows, and a value the
 // reader cannot take refuses the file, named with its element, before anything is written.
@@ -203,6 +251,61 @@ TEST_F(WriteAllOutcome, APageThatSendsNothingIsNotNamedAsWritten) {
     EXPECT_TRUE(tolvane::WriteAll(manager, models, pages).stored);
     EXPECT_FALSE(sim.ApplyOption("store", "2"));
 }
+
+// The serial Write M / P / V gives the reader counts as given once the reader took it, whatever
+// became of the mode page's other settings: a register after it refused (the recharge unit, the
+// currency, or a part of the identification after the serial), or every reply to the serial's
+// own write lost, leaves it given as the reader's serial then tells; the serial refused does not.
+struct GivenCase {
+    const char* name;
+    std::optional<std::uint16_t> refused; // the register the reader refuses to write
+    int repliesLost;                      // replies lost from the first write on
+    std::optional<std::uint32_t> given;
+};
+
+void PrintTo(const GivenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteAllSerial : public modbus_test::ModbusReaderTest,
+                       public ::testing::WithParamInterface<GivenCase> {};
+
+TEST_P(WriteAllSerial, CountsAsGivenOnceTheReaderTookIt) {
+    namespace map = tolvane::reader_map;
+    const GivenCase& c = GetParam();
+    sim.SetRegister(map::kReaderSerialLow, 1001);
+    sim.SetRegister(map::kReaderSerialHigh, 0);
+    tolvane::CReaderModels models;
+    models.Add(std::make_unique<tolvane::CModeDialogModel>());
+    tolvane::ReaderContext reader;
+    reader.deviceKind = tolvane::kDeviceModBus;
+    reader.currencyDecimals = 2;
+    models.SetReader(reader);
+    ASSERT_TRUE(models.Mode()->ReadFromDevice(manager));
+    models.Mode()->SetSerialOnLine(1001);
+    models.Mode()->Values().readerSerial = 1002; // typed
+
+    if (c.refused) {
+        sim.RefuseAccess(devsim::ModbusAccess::Write, *c.refused, *c.refused);
+    }
+    if (c.repliesLost > 0) {
+        sim.InjectFault(devsim::ModbusFault::DropReply, c.repliesLost);
+    }
+    const tolvane::WriteAllResult result =
+        tolvane::WriteAll(manager, models, {tolvane::PageSlot::Mode});
+    EXPECT_EQ(result.failed, std::vector<tolvane::PageSlot>{tolvane::PageSlot::Mode});
+    EXPECT_EQ(result.readerSerialGiven, c.given);
+    EXPECT_EQ(sim.Register(map::kReaderSerialLow), c.given.value_or(1001));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, WriteAllSerial,
+    ::testing::Values(GivenCase{"RechargeUnit", tolvane::reader_map::kRechargeUnit, 0, 1002},
+                      GivenCase{"Currency", tolvane::reader_map::kCurrency, 0, 1002},
+                      GivenCase{"OperatorCode", tolvane::reader_map::kOperatorCode, 0, 1002},
+                      GivenCase{"SerialsRepliesLost", std::nullopt, 5, 1002},
+                      GivenCase{"Serial", tolvane::reader_map::kReaderSerialLow, 0, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecimalsOfText, AsManyAsTheTextShowsAtMostTheMaximum) {
     const struct {

@@ -96,6 +96,26 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return grid.GetItemText(1, 1) == text; }));
     }
 
+    // A window on reader 1001 showing its price page, and the mode page's serial field (the page
+    // built and read); null where missing.
+    struct Opened {
+        CTLNReaderTabDialog_PriceDialog* page = nullptr;
+        QLineEdit* serial = nullptr;
+    };
+    Opened OpenReader1001() {
+        SetReaderSerial(1001);
+        Opened opened;
+        opened.page = OpenPricePage();
+        QWidget* mode = opened.page != nullptr
+                            ? window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode)
+                            : nullptr;
+        if (mode != nullptr) {
+            AwaitPagesReloaded(window); // a page built now was read with the token
+            opened.serial =
+                qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kSerial));
+        }
+        return opened;
+    }
     void SetReaderSerial(std::uint32_t serial) {
         sim.SetRegister(reader_map::kReaderSerialLow, std::uint16_t(serial & 0xFFFF));
         sim.SetRegister(reader_map::kReaderSerialHigh, std::uint16_t(serial >> 16));
@@ -201,38 +221,153 @@ TEST_F(EditsOverReloadTest, AnotherReaderIsSaidAsSuchAndAWriteToItIsAskedFirst) 
 }
 
 // A serial typed on the mode page goes to the reader with Write M / P / V: that is this
-// reader's new serial, not another reader. With a price the reader refuses, what is left
+// reader's new serial, not another reader, once the reader took it, whatever it refused of the
+// rest (a price, or a register of the mode page written after the serial). What is left
 // unwritten is asked about as a read-back of this reader, and the next write asks nothing.
-TEST_F(EditsOverReloadTest, ASerialTheWriteGaveTheReaderIsNoOtherReader) {
-    SetReaderSerial(1001);
+struct RefusedRegister {
+    const char* name;
+    std::uint16_t address;
+};
+
+void PrintTo(const RefusedRegister& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenamedReaderTest : public EditsOverReloadTest,
+                          public ::testing::WithParamInterface<RefusedRegister> {};
+
+TEST_P(RenamedReaderTest, ASerialTheWriteGaveTheReaderIsNoOtherReader) {
+    const std::uint16_t refused = GetParam().address;
     QuestionAnswer answer(uikit::IDNO);
-    CTLNReaderTabDialog_PriceDialog* page = OpenPricePage();
-    ASSERT_NE(page, nullptr);
-    QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
-    ASSERT_NE(mode, nullptr);
-    AwaitPagesReloaded(window); // a page built now was read with the token
-    auto* serial = qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kSerial));
+    const auto [page, serial] = OpenReader1001();
     ASSERT_NE(serial, nullptr);
     ASSERT_EQ(serial->text(), "1001");
     serial->setText("1002");
     TypePrice(page->Grid(), "3.40");
-    sim.RefuseAccess(devsim::ModbusAccess::Write, reader_map::kCashPrices, reader_map::kCashPrices);
+    const std::uint16_t before = sim.Register(refused);
+    sim.RefuseAccess(devsim::ModbusAccess::Write, refused, refused);
 
     const std::uint32_t done = window->CommandsDone();
     window->ReaderPage()->WriteAllButton()->click();
     ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }, kPagesReadLimitMs));
     EXPECT_EQ(sim.Register(reader_map::kReaderSerialLow), 1002);
-    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 120) << "refused";
+    EXPECT_EQ(sim.Register(refused), before) << "refused";
     ASSERT_TRUE(WaitFor([&] { return !answer.Questions().empty(); }, kPagesReadLimitMs));
     const QString said = answer.Questions().front().text;
     EXPECT_FALSE(said.contains("different device")) << said.toStdString();
     AwaitPagesReloaded(window);
     EXPECT_EQ(page->Grid().GetItemText(1, 1), "3.40");
+    ShowReaderTab(window, page,
+                  (std::string("keysystem_renamed_reader_") + GetParam().name).c_str());
 
     sim.ClearRefusals();
     WriteAllAndReload(window);
     EXPECT_EQ(sim.Register(reader_map::kCashPrices), 340);
-    EXPECT_EQ(answer.Questions().size(), 1u) << "the values are this reader's";
+    EXPECT_EQ(sim.Register(reader_map::kReaderSerialLow), 1002);
+    ASSERT_EQ(answer.Questions().size(), 1u)
+        << "the values are this reader's: " << answer.Questions().back().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RenamedReaderTest,
+                         ::testing::Values(RefusedRegister{"Price", reader_map::kCashPrices},
+                                           RefusedRegister{"RechargeUnit",
+                                                           reader_map::kRechargeUnit},
+                                           RefusedRegister{"Currency", reader_map::kCurrency}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// "Yes" to writing the window's values to another reader gives it those values, not the serial
+// of the reader they were read from: two readers never carry one serial unless the user typed
+// it. A serial typed on the mode page is written as asked.
+struct OtherReaderCase {
+    const char* name;
+    const char* typed; // into the mode page's serial after the question over the edits
+    std::uint16_t serial;
+};
+
+void PrintTo(const OtherReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WriteToAnotherReaderTest : public EditsOverReloadTest,
+                                 public ::testing::WithParamInterface<OtherReaderCase> {};
+
+TEST_P(WriteToAnotherReaderTest, GivesItOnlyASerialTheUserTyped) {
+    const OtherReaderCase& c = GetParam();
+    QuestionAnswer answer(uikit::IDNO);
+    const auto [page, serial] = OpenReader1001();
+    ASSERT_NE(serial, nullptr);
+    TypePrice(page->Grid(), "3.40");
+    LoseAndBringBack(220, 2002);
+    ASSERT_TRUE(WaitFor([&] { return !answer.Questions().empty(); }, kPagesReadLimitMs));
+    AwaitPagesReloaded(window);
+    EXPECT_EQ(serial->text(), "1001") << "No keeps the values read from reader 1001";
+    if (c.typed != nullptr) {
+        serial->setText(c.typed);
+    }
+
+    answer.SetAnswer(uikit::IDYES);
+    WriteAllAndReload(window);
+    ASSERT_EQ(answer.Questions().size(), 2u);
+    EXPECT_TRUE(answer.Questions().back().text.contains("(serial 2002)"));
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 340) << "Yes writes the typed price";
+    EXPECT_EQ(sim.Register(reader_map::kReaderSerialLow), c.serial);
+    EXPECT_EQ(serial->text(), QString::number(c.serial)) << "read back";
+    ShowReaderTab(window, page, (std::string("keysystem_other_reader_") + c.name).c_str());
+    // The values are this reader's now: the next write asks nothing.
+    TypePrice(page->Grid(), "3.60");
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kCashPrices), 360);
+    EXPECT_EQ(answer.Questions().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Serials, WriteToAnotherReaderTest,
+                         ::testing::Values(OtherReaderCase{"KeepsItsOwn", nullptr, 2002},
+                                           OtherReaderCase{"Typed", "3003", 3003}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Init Device gives a legacy reader the serial typed on the mode page and the pages are read
+// back, as ever: the window knows the reader by its new serial, asks nothing, and the next write
+// asks nothing either.
+class InitDeviceRenameTest : public WindowTest {
+protected:
+    InitDeviceRenameTest() {
+        SeedLegacyReader(sim);
+        sim.SetRecord(legacy_cmd::kReadSerial, {0x00, 0x00, 0x03, 0xE9}); // 1001
+    }
+    std::uint32_t ReaderSerial() const {
+        const auto b = sim.Record(legacy_cmd::kReadSerial);
+        return b.size() < 4 ? 0 : std::uint32_t(b[0]) << 24 | b[1] << 16 | b[2] << 8 | b[3];
+    }
+    devsim::LegacyReaderSim sim{ports, "COM1"};
+};
+
+TEST_F(InitDeviceRenameTest, ASerialInitDeviceGaveTheReaderIsNoOtherReader) {
+    QuestionAnswer answer(uikit::IDNO);
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForPagesShown(window));
+    QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    ASSERT_NE(mode, nullptr);
+    AwaitPagesReloaded(window); // a page built now was read with the token
+    const auto field = [&](int id) {
+        return qobject_cast<QLineEdit*>(uikit::FindControl(mode, id));
+    };
+    ASSERT_EQ(field(tolvane::mode_page::kSerial)->text(), "1001");
+    field(tolvane::mode_page::kSerial)->setText("1002");
+
+    const std::uint32_t done = window->CommandsDone();
+    ASSERT_TRUE(ClickWhenEnabled(window->ReaderPage()->InitDeviceButton()));
+    ASSERT_TRUE(WaitFor([&] { return window->CommandsDone() > done; }, kPagesReadLimitMs));
+    EXPECT_EQ(ReaderSerial(), 1002u);
+    AwaitPagesReloaded(window);
+    EXPECT_EQ(field(tolvane::mode_page::kSerial)->text(), "1002");
+    ShowReaderTab(window, mode, "keysystem_init_device_renamed_reader");
+
+    field(tolvane::mode_page::kOperator)->setText("4321");
+    WriteAllAndReload(window);
+    EXPECT_TRUE(answer.Questions().empty()) << answer.Questions().front().text.toStdString();
+    EXPECT_EQ(sim.Record(legacy_cmd::kReadOperator), (devsim::LegacyReaderSim::Bytes{0x10, 0xE1}));
+    EXPECT_EQ(ReaderSerial(), 1002u);
 }
 
 // How the typed price meets the lost reader: typed while it answered, or sent by a write it never

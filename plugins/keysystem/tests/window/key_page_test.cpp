@@ -23,7 +23,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <algorithm>
+#include <optional>
 
 namespace window_test {
 namespace {
@@ -68,8 +70,7 @@ protected:
         });
     }
     void TypeCode(int id, const QString& text) {
-        QLineEdit* edit = page->Edit(id);
-        edit->setText(text);
+        TypeInto(page->Edit(id), text);
         page->OnCodeLeft(id == kOperator   ? tolvane::KeyCode::Operator
                          : id == kLocation ? tolvane::KeyCode::Location
                                            : tolvane::KeyCode::Machine);
@@ -237,6 +238,80 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A code field the user clicked into and left as the key showed it, or typed into for the key
+// shown, is not judged against the key that takes its place: the key read greys the page, and the
+// focus leaving the field then says nothing of the new key (both readers).
+struct CodeLeftCase {
+    const char* name;
+    std::uint8_t kind;
+    const char* typed; // into Operator Code before the swap (null: only clicked into)
+};
+
+void PrintTo(const CodeLeftCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CodeLeftAtSwapTest : public WindowTest, public ::testing::WithParamInterface<CodeLeftCase> {};
+
+TEST_P(CodeLeftAtSwapTest, IsNotJudgedAgainstTheNextKey) {
+    const CodeLeftCase& c = GetParam();
+    const bool modbus = tolvane::IsModBus(c.kind);
+    std::optional<devsim::ModbusReaderSim> modbusSim;
+    std::optional<devsim::LegacyReaderSim> legacySim;
+    if (modbus) {
+        SeedModBusReader(modbusSim.emplace(ports, "COM1"));
+        modbusSim->PlaceKey(*devsim::DemoKey("user"));
+    } else {
+        SeedLegacyReader(legacySim.emplace(ports, "COM1"));
+        legacySim->InsertKey(*devsim::DemoKey("user"));
+    }
+    CTolvaneNewDialog* window = Open(c.kind, tolvane::LandedPages());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForPagesShown(window));
+    auto* page = dynamic_cast<CTLNKeyTabDialog*>(window->KeyPage());
+    ASSERT_NE(page, nullptr);
+    window->PageTab()->setCurrentIndex(0);
+    const auto shown = [&](const char* serial) {
+        return window->Poll().keyPresent && page->Edit(kSerial)->text() == serial &&
+               page->Edit(kCredit)->isEnabled() && page->StatusLabel()->text().isEmpty();
+    };
+    ASSERT_TRUE(WaitFor([&] { return shown("40001"); }));
+
+    // The user clicks into Operator Code (and types, for the key shown).
+    host->activateWindow();
+    QLineEdit* code = page->Edit(kOperator);
+    code->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return code->hasFocus(); }));
+    if (c.typed != nullptr) {
+        QTest::keyClicks(code, c.typed);
+    }
+    if (modbus) {
+        modbusSim->PlaceKey(*devsim::DemoKey("recharge"));
+    } else {
+        legacySim->InsertKey(*devsim::DemoKey("recharge"));
+    }
+    ASSERT_TRUE(WaitFor([&] { return shown("40002"); }));
+    ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
+    EXPECT_TRUE(window->OutcomeLabel()->text().isEmpty())
+        << window->OutcomeLabel()->text().toStdString();
+    EXPECT_FALSE(page->Button(kWrite)->isEnabled()) << "the new key is locked";
+    uikit::test::SaveScreenshot(window, QStringLiteral("key_page_code_left_") + c.name);
+
+    // A code typed for the key shown now is judged as ever.
+    TypeInto(code, "9");
+    page->OnCodeLeft(tolvane::KeyCode::Operator);
+    ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
+    EXPECT_EQ(window->OutcomeLabel()->text(), "Wrong code: type the key's three codes again.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, CodeLeftAtSwapTest,
+    ::testing::Values(CodeLeftCase{"ModBusClickedInto", tolvane::kDeviceModBus, nullptr},
+                      CodeLeftCase{"ModBusTypedForTheKeyShown", tolvane::kDeviceModBus, "1"},
+                      CodeLeftCase{"LegacyClickedInto", tolvane::kDeviceLegacy, nullptr},
+                      CodeLeftCase{"LegacyTypedForTheKeyShown", tolvane::kDeviceLegacy, "1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // An erase confirmed while the poll cycle holds the token for a key probe, then the window
 // closed before the erase had its turn: the erase reaches the key before the window goes.
 TEST_F(KeyPageTest, AnEraseConfirmedBeforeTheCloseReachesTheKeyBeforeTheWindowGoes) {
@@ -341,6 +416,19 @@ TEST_F(KeyPageTest, UnknownPrivilegeIsRefusedAndThePreviousOneComesBack) {
 class LegacyWindowTest : public WindowTest {
 protected:
     LegacyWindowTest() { SeedLegacyReader(legacy); }
+    // Opens a window on the reader in MDB mode with the user key in its field; its key page, once
+    // the pages show (null when missing).
+    CTLNKeyTabDialog* OpenMdbReaderWithUserKey() {
+        legacy.SetIdentity(tolvane::kLegacyModeMdb, 2, 49, 0x3E6F);
+        legacy.InsertKey(*devsim::DemoKey("user"));
+        window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
+        if (window == nullptr || !WaitForPagesShown(window)) {
+            ADD_FAILURE() << "the window did not show its pages";
+            return nullptr;
+        }
+        return dynamic_cast<CTLNKeyTabDialog*>(window->KeyPage());
+    }
+    CTolvaneNewDialog* window = nullptr;
     devsim::LegacyReaderSim legacy{ports, "COM1"};
 };
 
@@ -384,12 +472,7 @@ TEST_F(LegacyWindowTest, LegacyKeyIsWrittenThenErasedThroughKeyInitialisation) {
 }
 
 TEST_F(LegacyWindowTest, MdbReaderReadsTheKeyOnlyOnRequest) {
-    legacy.SetIdentity(tolvane::kLegacyModeMdb, 2, 49, 0x3E6F);
-    legacy.InsertKey(*devsim::DemoKey("user"));
-    CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(WaitForPagesShown(window));
-    auto* page = dynamic_cast<CTLNKeyTabDialog*>(window->KeyPage());
+    CTLNKeyTabDialog* page = OpenMdbReaderWithUserKey();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(WaitFor([&] { return page->Button(kReadMdb)->isEnabled(); }));
     EXPECT_FALSE(page->Button(kReadMdb)->isHidden());
@@ -398,6 +481,31 @@ TEST_F(LegacyWindowTest, MdbReaderReadsTheKeyOnlyOnRequest) {
     EXPECT_EQ(page->Edit(kSerial)->text(), "40001");
     EXPECT_EQ(page->Edit(kCredit)->text(), "12.50");
     EXPECT_TRUE(window->Poll().keyPresent);
+}
+
+// "Read Key (MDB)" shows the key now in the field as the poll does elsewhere: the outcome line
+// keeps what it said of the same key read again, and drops what it said of another key.
+TEST_F(LegacyWindowTest, AnMdbKeyReadDropsTheOutcomeOfTheKeyShownBefore) {
+    CTLNKeyTabDialog* page = OpenMdbReaderWithUserKey();
+    ASSERT_NE(page, nullptr);
+    window->PageTab()->setCurrentIndex(0);
+    ASSERT_TRUE(ClickAndWait(window, page->Button(kReadMdb)));
+    ASSERT_EQ(page->Edit(kSerial)->text(), "40001");
+    const QString wrong = QStringLiteral("Wrong code: type the key's three codes again.");
+    TypeInto(page->Edit(kOperator), "9");
+    page->OnCodeLeft(tolvane::KeyCode::Operator);
+    ASSERT_TRUE(WaitFor([&] { return page->ModelWorkWaiting() == 0; }));
+    ASSERT_EQ(window->OutcomeLabel()->text(), wrong);
+
+    ASSERT_TRUE(ClickAndWait(window, page->Button(kReadMdb)));
+    EXPECT_EQ(window->OutcomeLabel()->text(), wrong) << "the same key";
+
+    legacy.InsertKey(*devsim::DemoKey("recharge"));
+    ASSERT_TRUE(ClickAndWait(window, page->Button(kReadMdb)));
+    ASSERT_EQ(page->Edit(kSerial)->text(), "40002");
+    EXPECT_TRUE(window->OutcomeLabel()->text().isEmpty())
+        << window->OutcomeLabel()->text().toStdString();
+    uikit::test::SaveScreenshot(window, "key_page_mdb_read_other_key");
 }
 
 } // namespace
