@@ -306,13 +306,13 @@ void CTLNKeyTabDialog::OnCodeLeft(KeyCode which) {
     QLineEdit* edit = which == KeyCode::Operator   ? operator_
                       : which == KeyCode::Location ? location_
                                                    : machine_;
-    // Only a code the user typed is judged: a field clicked into and left as the key showed it,
-    // or left empty, says nothing (the focus also leaves it when a key read greys the page).
-    const std::string typed = edit->text().trimmed().toStdString();
-    if (!edit->isModified() || typed.empty()) {
+    // A key read greys the page, and the focus leaves the field then: that is no code the user
+    // gave, and the key it would be judged against may be the next one.
+    if (!edit->isEnabled()) {
         return;
     }
-    // And only against the key it was typed for.
+    const std::string typed = edit->text().trimmed().toStdString();
+    // Judged only against the key shown as the user left the field.
     const std::uint32_t typedFor = SerialShown();
     WithModel([this, which, typed, typedFor] {
         // The key may have left, another been shown, or a command started, while the token
