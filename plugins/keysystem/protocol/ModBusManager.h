@@ -275,9 +275,19 @@ private:
                   std::uint16_t (&words)[8]);
     bool WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
                    const std::uint16_t (&words)[8]);
-    // The serial part of bank 2 of the key in the field into `field` (decoded); a reader that
-    // answers but finds no key, or does not answer.
-    FieldState FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs, CTransponderBanks& field);
+    // Bank 2 stored right after a look at the field (FieldKey) that found the key: the look
+    // left the bank number at 2 and the key's bank 2 in the data registers, its serial in the
+    // first two (`serialWords`). Only the registers the look may have left otherwise are
+    // written before the command that stores them, so that as little as the reader allows
+    // stands between the look and the store.
+    bool StoreBank2AfterLook(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                             const std::uint16_t (&words)[8],
+                             const std::uint16_t (&serialWords)[2]);
+    // The serial part of bank 2 of the key in the field into `field` (decoded), and with
+    // `serialWords` the two registers that carry it; a reader that answers but finds no key,
+    // or does not answer.
+    FieldState FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs, CTransponderBanks& field,
+                        std::uint16_t (*serialWords)[2] = nullptr);
     // Writes banks first..last: 2, 3 and 4 encoded from the key image, the others as zeros.
     bool WriteBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
                     const CTransponderBanks& key);
@@ -299,7 +309,7 @@ private:
         void Add(int bank, const std::uint16_t (&words)[8]);
     };
     // The guard's key in the field, by a read of its serial: otherwise the guard notes what is.
-    bool LookAtField(KeyWriteGuard& guard);
+    bool LookAtField(KeyWriteGuard& guard, std::uint16_t (*serialWords)[2] = nullptr);
     // The banks onto the guard's key only, each after a look at the field, then the read-back.
     bool WriteGuarded(const WriteOrder& order, std::uint32_t timeoutMs, std::uint32_t stepMs,
                       KeyWriteGuard& guard);

@@ -71,6 +71,23 @@ bool CModBusManager::WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t 
     return RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
 }
 
+bool CModBusManager::StoreBank2AfterLook(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                         const std::uint16_t (&words)[8],
+                                         const std::uint16_t (&serialWords)[2]) {
+    // The data registers reach the reader, not the key; the look's read of bank 2 filled them
+    // with the key's own bank. The serial's two registers already hold what is to be stored
+    // when the look found the key asked for.
+    for (int k = 0; k < 8; ++k) {
+        if (k < 2 && words[k] == serialWords[k]) {
+            continue;
+        }
+        if (!Write(static_cast<std::uint16_t>(kCommandData + k), words[k])) {
+            return false;
+        }
+    }
+    return RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
+}
+
 int CModBusManager::ProbeKeySerial(std::uint32_t timeoutMs, std::uint32_t stepMs,
                                    std::uint32_t* serial) {
     return Locked([&] {
@@ -130,7 +147,7 @@ int CModBusManager::ReadConfigurationKey(std::uint32_t timeoutMs, std::uint32_t 
 }
 
 FieldState CModBusManager::FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                    CTransponderBanks& field) {
+                                    CTransponderBanks& field, std::uint16_t (*serialWords)[2]) {
     if (!Write(kBankNumber, 2) || !Write(kCmdReadBank, 1) ||
         !WaitForCoil(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError) ||
         !Read(kCommandResult)) {
@@ -147,6 +164,9 @@ FieldState CModBusManager::FieldKey(std::uint32_t timeoutMs, std::uint32_t stepM
             return FieldState::NoAnswer;
         }
         words[k] = Value(address);
+        if (serialWords != nullptr) {
+            (*serialWords)[k] = words[k];
+        }
     }
     DecodeKeyBank(field, 2, DeviceOrder(words));
     return FieldState::Key;
@@ -235,26 +255,34 @@ FieldState CModBusManager::ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t s
     return state;
 }
 
-bool CModBusManager::LookAtField(KeyWriteGuard& guard) {
+bool CModBusManager::LookAtField(KeyWriteGuard& guard, std::uint16_t (*serialWords)[2]) {
     // A look is a read, and waits as a read does: a bank write's longer step is not needed.
     CTransponderBanks field;
-    const FieldState state = FieldKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, field);
+    const FieldState state =
+        FieldKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, field, serialWords);
     return guard.Admits(state, field);
 }
 
 bool CModBusManager::WriteGuarded(const WriteOrder& order, std::uint32_t timeoutMs,
                                   std::uint32_t stepMs, KeyWriteGuard& guard) {
-    if (!LookAtField(guard)) {
+    std::uint16_t serialWords[2] = {};
+    if (!LookAtField(guard, &serialWords)) {
         return false;
     }
     for (std::size_t i = 0; i < order.banks.size(); ++i) {
         guard.sent = true;
-        if (!WriteBank(order.banks[i].bank, timeoutMs, stepMs, order.banks[i].words)) {
+        const WriteOrder::OutBank& out = order.banks[i];
+        // A key put in after the look before the serial's bank cannot be told from the key
+        // asked for once it holds that bank: the look stands right before the store.
+        const bool stored = out.bank == 2
+                                ? StoreBank2AfterLook(timeoutMs, stepMs, out.words, serialWords)
+                                : WriteBank(out.bank, timeoutMs, stepMs, out.words);
+        if (!stored) {
             LookAtField(guard); // a bank write that failed may be the key leaving
             return false;
         }
         // The look after one bank is the look before the next; after the last, the read-back.
-        if (i + 1 < order.banks.size() && !LookAtField(guard)) {
+        if (i + 1 < order.banks.size() && !LookAtField(guard, &serialWords)) {
             return false;
         }
     }
