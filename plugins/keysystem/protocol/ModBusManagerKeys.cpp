@@ -71,21 +71,30 @@ bool CModBusManager::WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t 
     return RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
 }
 
+void CModBusManager::ReadRestOfBank2(FoundBank& found) {
+    for (int k = 2; k < 8; ++k) {
+        const auto address = static_cast<std::uint16_t>(kCommandData + k);
+        found.known[k] = Read(address);
+        found.words[k] = Value(address);
+    }
+}
+
 bool CModBusManager::StoreBank2AfterLook(std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                         const std::uint16_t (&words)[8],
-                                         const std::uint16_t (&serialWords)[2]) {
+                                         const std::uint16_t (&words)[8], const FoundBank& found) {
     // The data registers reach the reader, not the key; the look's read of bank 2 filled them
-    // with the key's own bank. The serial's two registers already hold what is to be stored
-    // when the look found the key asked for.
+    // with the key's own bank.
+    bool changed = false;
     for (int k = 0; k < 8; ++k) {
-        if (k < 2 && words[k] == serialWords[k]) {
+        if (found.known[k] && words[k] == found.words[k]) {
             continue;
         }
+        changed = true;
         if (!Write(static_cast<std::uint16_t>(kCommandData + k), words[k])) {
             return false;
         }
     }
-    return RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
+    return !changed ||
+           RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
 }
 
 int CModBusManager::ProbeKeySerial(std::uint32_t timeoutMs, std::uint32_t stepMs,
@@ -147,7 +156,7 @@ int CModBusManager::ReadConfigurationKey(std::uint32_t timeoutMs, std::uint32_t 
 }
 
 FieldState CModBusManager::FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                    CTransponderBanks& field, std::uint16_t (*serialWords)[2]) {
+                                    CTransponderBanks& field, FoundBank* found) {
     if (!Write(kBankNumber, 2) || !Write(kCmdReadBank, 1) ||
         !WaitForCoil(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError) ||
         !Read(kCommandResult)) {
@@ -164,8 +173,9 @@ FieldState CModBusManager::FieldKey(std::uint32_t timeoutMs, std::uint32_t stepM
             return FieldState::NoAnswer;
         }
         words[k] = Value(address);
-        if (serialWords != nullptr) {
-            (*serialWords)[k] = words[k];
+        if (found != nullptr) {
+            found->words[k] = words[k];
+            found->known[k] = true;
         }
     }
     DecodeKeyBank(field, 2, DeviceOrder(words));
@@ -255,34 +265,35 @@ FieldState CModBusManager::ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t s
     return state;
 }
 
-bool CModBusManager::LookAtField(KeyWriteGuard& guard, std::uint16_t (*serialWords)[2]) {
+bool CModBusManager::LookAtField(KeyWriteGuard& guard, FoundBank* found) {
     // A look is a read, and waits as a read does: a bank write's longer step is not needed.
     CTransponderBanks field;
-    const FieldState state =
-        FieldKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, field, serialWords);
+    const FieldState state = FieldKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, field, found);
     return guard.Admits(state, field);
 }
 
 bool CModBusManager::WriteGuarded(const WriteOrder& order, std::uint32_t timeoutMs,
                                   std::uint32_t stepMs, KeyWriteGuard& guard) {
-    std::uint16_t serialWords[2] = {};
-    if (!LookAtField(guard, &serialWords)) {
+    // The key's bank 2 as found, which stays as it is until the last store: each later look
+    // leaves it in the data registers again.
+    FoundBank found;
+    if (!LookAtField(guard, &found)) {
         return false;
     }
+    ReadRestOfBank2(found);
     for (std::size_t i = 0; i < order.banks.size(); ++i) {
         guard.sent = true;
         const WriteOrder::OutBank& out = order.banks[i];
         // A key put in after the look before the serial's bank cannot be told from the key
         // asked for once it holds that bank: the look stands right before the store.
-        const bool stored = out.bank == 2
-                                ? StoreBank2AfterLook(timeoutMs, stepMs, out.words, serialWords)
-                                : WriteBank(out.bank, timeoutMs, stepMs, out.words);
+        const bool stored = out.bank == 2 ? StoreBank2AfterLook(timeoutMs, stepMs, out.words, found)
+                                          : WriteBank(out.bank, timeoutMs, stepMs, out.words);
         if (!stored) {
             LookAtField(guard); // a bank write that failed may be the key leaving
             return false;
         }
         // The look after one bank is the look before the next; after the last, the read-back.
-        if (i + 1 < order.banks.size() && !LookAtField(guard, &serialWords)) {
+        if (i + 1 < order.banks.size() && !LookAtField(guard)) {
             return false;
         }
     }

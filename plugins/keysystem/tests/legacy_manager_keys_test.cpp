@@ -3,6 +3,7 @@
 // every half bank, so only a few cases write whole keys.
 #include "legacy_fixture.h"
 
+#include "keysystem_keys/transponder_key.h"
 #include "protocol/KeyImage.h"
 
 #include <algorithm>
@@ -160,6 +161,13 @@ TEST_F(LegacyKeys, InitializeKeySendsTypeAndValue) {
               (Wire{X{5, {0x12, 0xA0, 0xB0, 0xC0, 0xD0}}, X{5, {0x12, 0xA0, 0xB0, 0xC0, 0xD0}}}));
     ASSERT_TRUE(sim.LastKeyInitialisation());
     EXPECT_EQ(sim.LastKeyInitialisation()->value, 0xA0B0C0D0u);
+    // The reader keeps the type and the serial it was sent on the key, and clears the rest.
+    const devsim::KeyFields fields = devsim::ReadKeyFields(*sim.Key());
+    EXPECT_EQ(fields.type, 0x12);
+    EXPECT_EQ(fields.serial, 0xA0B0C0D0u);
+    EXPECT_EQ(fields.operatorCode, 0);
+    EXPECT_EQ(fields.credit, 0u);
+    EXPECT_EQ((*sim.Key())[5], Bank{});
 }
 
 TEST_F(LegacyKeys, WriteKeyEncodesWhatReadKeyDecodedAndChecksEveryHalf) {

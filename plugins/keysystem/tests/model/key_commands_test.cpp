@@ -571,23 +571,27 @@ devsim::TransponderKey WithSerial(const devsim::TransponderKey& written, std::ui
     return twin;
 }
 
-// Requests between a look at the serial and the store of its bank that the store does not need:
-// the bank number and the serial's two data registers, which the look left as they are to be.
-int NeedlessRequestsBeforeSerialStores(const devsim::ModbusReaderSim& sim) {
+// Requests between a look at the serial and the store of its bank that the store does not need,
+// on key A (`bank2` its bank 2 until that store): the bank number, and the data registers the
+// look's bank read left holding what the store is to write.
+int NeedlessRequestsBeforeSerialStores(const devsim::ModbusReaderSim& sim,
+                                       const devsim::KeyBank& bank2) {
     namespace rm = reader_map;
     const std::vector<devsim::ModbusRequest> log = sim.Requests();
     int needless = 0;
     for (const auto& [look, store] : ExchangesOf(sim).unseenSerialStores) {
         for (int i = look; i + 1 < store; ++i) {
             const devsim::ModbusRequest& r = log[std::size_t(i)];
-            needless +=
-                r.function == 6 && (r.address == rm::kBankNumber || r.address == rm::kCommandData ||
-                                    r.address == rm::kCommandData + 1);
+            const int k = r.address - rm::kCommandData;
+            const bool left =
+                k >= 0 && k < 8 &&
+                r.word == (bank2[std::size_t(2 * k)] << 8 | bank2[std::size_t(2 * k + 1)]);
+            needless += r.function == 6 && (r.address == rm::kBankNumber || left);
         }
     }
     return needless;
 }
-int NeedlessRequestsBeforeSerialStores(const devsim::LegacyReaderSim&) {
+int NeedlessRequestsBeforeSerialStores(const devsim::LegacyReaderSim&, const devsim::KeyBank&) {
     return 0; // the serial's half, or the initialisation, is the very next exchange
 }
 
@@ -635,7 +639,7 @@ TYPED_TEST(KeyCommands, AKeyIdenticalButForItsSerialSwappedInNeverTakesTheSerial
         const devsim::TransponderKey twin = WithSerial(*this->FieldKey(), kB);
         const int exchanges = ExchangeCount(this->sim);
         const KeyExchanges dry = ExchangesOf(this->sim);
-        EXPECT_EQ(NeedlessRequestsBeforeSerialStores(this->sim), 0) << row.name;
+        EXPECT_EQ(NeedlessRequestsBeforeSerialStores(this->sim, mine[2]), 0) << row.name;
         std::vector<int> swaps;
         for (int n = 1; n <= exchanges; ++n) {
             const bool touched =
