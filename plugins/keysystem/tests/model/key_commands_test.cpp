@@ -657,6 +657,13 @@ TYPED_TEST(KeyCommands, AKeyIdenticalButForItsSerialSwappedInNeverTakesTheSerial
                 EXPECT_TRUE(ExchangesOf(this->sim).SerialStoreUnseenAfter(n))
                     << "the twin took serial " << devsim::ReadKeyFields(field).serial
                     << " though a look at the field followed; said " << told.textId;
+            } else if (!modBus && row.demoKey == std::string("recharge") &&
+                       n == dry.unseenSerialStores.back().second) {
+                // Put in during the pause after the serial's half: a recharge key carries no
+                // other copy of the serial, so nothing tells the twin from A stored wrongly.
+                EXPECT_EQ(told.textId, kIdsKeySerialReadOther);
+                EXPECT_EQ(told.otherSerial, std::optional<std::uint32_t>(kB));
+                EXPECT_EQ(field, twin);
             } else if (told.ok) {
                 // Said done: every store reached A before the twin came, which is untouched.
                 EXPECT_GE(n, dry.lastStore) << "done said for the twin";
