@@ -612,8 +612,9 @@ TYPED_TEST(KeyCommands, AKeyIdenticalButForItsSerialSwappedInNeverTakesTheSerial
         KeyCommand command;
         const char* demoKey;
         KeyEdits edits;
+        std::uint8_t configType = 0; // else a configuration key of that kind, written as one
     };
-    const std::vector<Row> rows{
+    std::vector<Row> rows{
         {"write, user key", KeyCommand::Write, "user",
          Edits("7", "8", "9", Privilege::Free, "12.34", "2.00")},
         {"write, recharge key", KeyCommand::Write, "recharge",
@@ -621,19 +622,40 @@ TYPED_TEST(KeyCommands, AKeyIdenticalButForItsSerialSwappedInNeverTakesTheSerial
         {"erase, user key", KeyCommand::Erase, "user",
          Edits("1", "2", "3", Privilege::User, "12.50", "2.00")},
     };
+    // Every kind on the legacy reader, which never writes a configuration key's serial half;
+    // the one of the ModBus reader, whose bank 2 goes as a key write's does.
+    for (std::uint8_t type : {key_type::kConfigMdbNew, key_type::kConfigExecutive,
+                              key_type::kConfigMonoPrice, key_type::kConfigMultiPrice}) {
+        if (!modBus || type == key_type::kConfigMdbNew) {
+            rows.push_back({"configuration key", KeyCommand::Write, "config", {}, type});
+        }
+    }
+    struct Told {
+        bool ok = false;
+        std::uint32_t textId = 0;
+        std::optional<std::uint32_t> other;
+    };
     for (const Row& row : rows) {
         devsim::KeyFields fields = devsim::ReadKeyFields(*devsim::DemoKey(row.demoKey));
         fields.serial = kA;
+        fields.type = row.configType != 0 ? row.configType : fields.type;
         const devsim::TransponderKey mine = devsim::MakeKey(fields);
         Place(this->sim, mine);
         this->ReadAndUnlock();
+        const std::unique_ptr<CConfigKeyRun> config = this->OperatorCodeRun();
         const auto run = [&](int swapAfter, const devsim::TransponderKey& twin) {
             Place(this->sim, mine);
             ClearExchanges(this->sim);
             if (swapAfter > 0) {
                 SwapAfterExchanges(this->sim, swapAfter, twin);
             }
-            return this->Run(row.command, row.edits);
+            if (row.configType != 0) {
+                const CConfigKeyRun::Turn t =
+                    config->WriteFieldKey(this->manager, this->key, 1, kA);
+                return Told{t.end == CConfigKeyRun::Turn::End::Written, 0, t.other};
+            }
+            const KeyCommandResult r = this->Run(row.command, row.edits);
+            return Told{r.ok, r.textId, r.otherSerial};
         };
         ASSERT_TRUE(run(0, mine).ok) << row.name;
         const devsim::TransponderKey twin = WithSerial(*this->FieldKey(), kB);
@@ -649,9 +671,10 @@ TYPED_TEST(KeyCommands, AKeyIdenticalButForItsSerialSwappedInNeverTakesTheSerial
             }
         }
         for (const int n : swaps) {
-            SCOPED_TRACE(std::string(row.name) + ", twin put in after exchange " +
-                         std::to_string(n) + " of " + std::to_string(exchanges));
-            const KeyCommandResult told = run(n, twin);
+            SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.configType) +
+                         ", twin put in after exchange " + std::to_string(n) + " of " +
+                         std::to_string(exchanges));
+            const Told told = run(n, twin);
             const devsim::TransponderKey field = *this->FieldKey();
             if (devsim::ReadKeyFields(field).serial != kB) {
                 EXPECT_TRUE(ExchangesOf(this->sim).SerialStoreUnseenAfter(n))
@@ -662,7 +685,7 @@ TYPED_TEST(KeyCommands, AKeyIdenticalButForItsSerialSwappedInNeverTakesTheSerial
                 // Put in during the pause after the serial's half: a recharge key carries no
                 // other copy of the serial, so nothing tells the twin from A stored wrongly.
                 EXPECT_EQ(told.textId, kIdsKeySerialReadOther);
-                EXPECT_EQ(told.otherSerial, std::optional<std::uint32_t>(kB));
+                EXPECT_EQ(told.other, std::optional<std::uint32_t>(kB));
                 EXPECT_EQ(field, twin);
             } else if (told.ok) {
                 // Said done: every store reached A before the twin came, which is untouched.
