@@ -235,8 +235,16 @@ std::optional<Bytes> LegacyReaderMemory::Execute(const LegacyCommandInfo& info,
         lastKeyInitialisation = KeyInitialisation{
             params[0], std::uint32_t(params[1]) << 24 | std::uint32_t(params[2]) << 16 |
                            std::uint32_t(params[3]) << 8 | params[4]};
-        for (int bank = 2; bank < 8; ++bank) {
-            (*key)[bank].fill(0);
+        {
+            // The key starts anew as the type and serial it is given: every other value
+            // cleared, banks 0 and 1 as they were.
+            KeyFields fields;
+            fields.type = lastKeyInitialisation->keyType;
+            fields.serial = lastKeyInitialisation->value;
+            const TransponderKey fresh = MakeKey(fields);
+            for (int bank = 2; bank < 8; ++bank) {
+                (*key)[bank] = fresh[std::size_t(bank)];
+            }
         }
         return done;
     }

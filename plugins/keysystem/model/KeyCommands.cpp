@@ -66,6 +66,8 @@ std::uint32_t KeyWriteText(const KeyWriteOutcome& outcome, std::uint32_t written
         return outcome.otherKey ? kIdsKeyOtherMayBeWritten : kIdsKeyLeftDuringWrite;
     case KeyWriteOutcome::End::Unconfirmed:
         return kIdsKeyWriteUnconfirmed;
+    case KeyWriteOutcome::End::SerialReadOther:
+        return kIdsKeySerialReadOther;
     case KeyWriteOutcome::End::Failed:
         break;
     }
@@ -212,6 +214,7 @@ CConfigKeyRun::Turn CConfigKeyRun::WriteFieldKey(CProtocolManager& manager, CKey
             turn.other = outcome.otherKey;
             break;
         case KeyWriteOutcome::End::Unconfirmed:
+        case KeyWriteOutcome::End::SerialReadOther: // a configuration key's serial is not written
             turn.end = Turn::End::Unconfirmed;
             break;
         case KeyWriteOutcome::End::Failed:

@@ -520,6 +520,10 @@ inline constexpr std::uint32_t kIdsKeyOtherMayBeWritten = 62236;
 // A write whose every bank went out, but the key in the field, carrying the serial asked for,
 // did not read back as written. %1 the key's serial.
 inline constexpr std::uint32_t kIdsKeyWriteUnconfirmed = 62237;
+// The half that carries the serial read back with another serial, and nothing on the key tells
+// whether it is the key asked for with its serial stored wrongly: nothing more was written. %1
+// the key asked for, %2 the serial read back.
+inline constexpr std::uint32_t kIdsKeySerialReadOther = 62238;
 
 // Configuration keys (the selection dialog is template 131).
 inline constexpr std::uint32_t kIdsConfigKeyWarning = 61303;

@@ -38,6 +38,9 @@ struct KeyWriteGuard {
     bool unconfirmed = false; // the key with the target's serial did not read back as written
     // Another key seen in the field after a write went out: it may have been written.
     std::optional<std::uint32_t> other;
+    // The serial's own bank read back with this other serial, and nothing else on the key
+    // tells whether it is the target with its serial stored wrongly or another key.
+    std::optional<std::uint32_t> serialReadOther;
 
     // What the field held (`field`, bank 2 decoded, when `state` is Key): true when it is the
     // target key; otherwise notes whether the key left, and which key came.

@@ -275,9 +275,27 @@ private:
                   std::uint16_t (&words)[8]);
     bool WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
                    const std::uint16_t (&words)[8]);
-    // The serial part of bank 2 of the key in the field into `field` (decoded); a reader that
-    // answers but finds no key, or does not answer.
-    FieldState FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs, CTransponderBanks& field);
+    // Bank 2 of the key as a look at the field found it, register by register; a register not
+    // read is not known.
+    struct FoundBank {
+        std::uint16_t words[8] = {};
+        bool known[8] = {};
+    };
+    // The rest of bank 2 after a look (FieldKey) that read its serial into `found`: the data
+    // registers the look's bank read filled. A register that cannot be read stays unknown.
+    void ReadRestOfBank2(FoundBank& found);
+    // Bank 2 stored right after a look at the field that found the key: the look left the bank
+    // number at 2 and the key's bank 2 (`found`, unchanged since) in the data registers. Only
+    // the registers that differ from what is to be stored are written before the command that
+    // stores them, so that as little as the reader allows stands between the look and the
+    // store; when none differs, the key already holds the bank and nothing is sent.
+    bool StoreBank2AfterLook(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                             const std::uint16_t (&words)[8], const FoundBank& found);
+    // The serial part of bank 2 of the key in the field into `field` (decoded), and with
+    // `found` the two registers that carry it; a reader that answers but finds no key, or does
+    // not answer.
+    FieldState FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs, CTransponderBanks& field,
+                        FoundBank* found = nullptr);
     // Writes banks first..last: 2, 3 and 4 encoded from the key image, the others as zeros.
     bool WriteBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
                     const CTransponderBanks& key);
@@ -299,7 +317,7 @@ private:
         void Add(int bank, const std::uint16_t (&words)[8]);
     };
     // The guard's key in the field, by a read of its serial: otherwise the guard notes what is.
-    bool LookAtField(KeyWriteGuard& guard);
+    bool LookAtField(KeyWriteGuard& guard, FoundBank* found = nullptr);
     // The banks onto the guard's key only, each after a look at the field, then the read-back.
     bool WriteGuarded(const WriteOrder& order, std::uint32_t timeoutMs, std::uint32_t stepMs,
                       KeyWriteGuard& guard);

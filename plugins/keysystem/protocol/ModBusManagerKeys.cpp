@@ -71,6 +71,32 @@ bool CModBusManager::WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t 
     return RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
 }
 
+void CModBusManager::ReadRestOfBank2(FoundBank& found) {
+    for (int k = 2; k < 8; ++k) {
+        const auto address = static_cast<std::uint16_t>(kCommandData + k);
+        found.known[k] = Read(address);
+        found.words[k] = Value(address);
+    }
+}
+
+bool CModBusManager::StoreBank2AfterLook(std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                         const std::uint16_t (&words)[8], const FoundBank& found) {
+    // The data registers reach the reader, not the key; the look's read of bank 2 filled them
+    // with the key's own bank.
+    bool changed = false;
+    for (int k = 0; k < 8; ++k) {
+        if (found.known[k] && words[k] == found.words[k]) {
+            continue;
+        }
+        changed = true;
+        if (!Write(static_cast<std::uint16_t>(kCommandData + k), words[k])) {
+            return false;
+        }
+    }
+    return !changed ||
+           RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
+}
+
 int CModBusManager::ProbeKeySerial(std::uint32_t timeoutMs, std::uint32_t stepMs,
                                    std::uint32_t* serial) {
     return Locked([&] {
@@ -130,7 +156,7 @@ int CModBusManager::ReadConfigurationKey(std::uint32_t timeoutMs, std::uint32_t 
 }
 
 FieldState CModBusManager::FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                    CTransponderBanks& field) {
+                                    CTransponderBanks& field, FoundBank* found) {
     if (!Write(kBankNumber, 2) || !Write(kCmdReadBank, 1) ||
         !WaitForCoil(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError) ||
         !Read(kCommandResult)) {
@@ -147,6 +173,10 @@ FieldState CModBusManager::FieldKey(std::uint32_t timeoutMs, std::uint32_t stepM
             return FieldState::NoAnswer;
         }
         words[k] = Value(address);
+        if (found != nullptr) {
+            found->words[k] = words[k];
+            found->known[k] = true;
+        }
     }
     DecodeKeyBank(field, 2, DeviceOrder(words));
     return FieldState::Key;
@@ -235,21 +265,30 @@ FieldState CModBusManager::ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t s
     return state;
 }
 
-bool CModBusManager::LookAtField(KeyWriteGuard& guard) {
+bool CModBusManager::LookAtField(KeyWriteGuard& guard, FoundBank* found) {
     // A look is a read, and waits as a read does: a bank write's longer step is not needed.
     CTransponderBanks field;
-    const FieldState state = FieldKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, field);
+    const FieldState state = FieldKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, field, found);
     return guard.Admits(state, field);
 }
 
 bool CModBusManager::WriteGuarded(const WriteOrder& order, std::uint32_t timeoutMs,
                                   std::uint32_t stepMs, KeyWriteGuard& guard) {
-    if (!LookAtField(guard)) {
+    // The key's bank 2 as found, which stays as it is until the last store: each later look
+    // leaves it in the data registers again.
+    FoundBank found;
+    if (!LookAtField(guard, &found)) {
         return false;
     }
+    ReadRestOfBank2(found);
     for (std::size_t i = 0; i < order.banks.size(); ++i) {
         guard.sent = true;
-        if (!WriteBank(order.banks[i].bank, timeoutMs, stepMs, order.banks[i].words)) {
+        const WriteOrder::OutBank& out = order.banks[i];
+        // A key put in after the look before the serial's bank cannot be told from the key
+        // asked for once it holds that bank: the look stands right before the store.
+        const bool stored = out.bank == 2 ? StoreBank2AfterLook(timeoutMs, stepMs, out.words, found)
+                                          : WriteBank(out.bank, timeoutMs, stepMs, out.words);
+        if (!stored) {
             LookAtField(guard); // a bank write that failed may be the key leaving
             return false;
         }

@@ -102,11 +102,15 @@ struct KeyWriteOutcome {
         // read back as written: that key may be partly written, or be another key that was put
         // in and took the serial with the bank that carries it.
         Unconfirmed,
+        // The half that carries the serial read back with another serial (`otherKey`), and no
+        // read could tell whether that is the key asked for with its serial stored wrongly or
+        // another key put in its place: nothing more was written to any key.
+        SerialReadOther,
     };
     End end = End::Failed;
     bool sent = false; // a bank (legacy: a half bank) was sent to the key
     // KeyLeft after a bank went out: the serial of the other key then seen in the field, which
-    // may have been written.
+    // may have been written. SerialReadOther: the serial read back.
     std::optional<std::uint32_t> otherKey;
 };
 

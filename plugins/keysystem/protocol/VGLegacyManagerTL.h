@@ -324,9 +324,10 @@ private:
     // Key banks.
     bool ReadBank(int bank, std::uint8_t (&wire)[16]);
     bool WriteHalf(int bank, int half, const std::uint8_t* bytes);
-    // Bank 2 of the key in the field as sent (wire order); without a key, whether the reader
+    // A bank of the key in the field as sent (wire order); without a key, whether the reader
     // answers at all.
-    FieldState FieldBank2(std::uint8_t (&wire)[16]);
+    FieldState FieldBank(int bank, std::uint8_t (&wire)[16]);
+    FieldState FieldBank2(std::uint8_t (&wire)[16]) { return FieldBank(2, wire); }
     // The same decoded into `field`.
     FieldState FieldKey(CTransponderBanks& field);
     // A half written, then paused for.
@@ -353,6 +354,10 @@ private:
     // True while the field holds the write's key, judged without the half `spoiled`; otherwise
     // the guard notes what the field holds.
     bool LookAtField(GuardedWrite& write, int spoiled);
+    // Whether the key whose bank 2 reads `bank2` can still be told to be the write's key when
+    // its serial's half may be stored wrongly: it reads with the serial asked for, or the write
+    // stored a copy of that serial elsewhere on the key (which LookAtField checks).
+    bool SerialTells(const GuardedWrite& write, const std::uint8_t (&bank2)[16]) const;
 
     // Bonus records (commands 67, 68, 91, 92).
     int ReadBonusRecord(std::uint8_t command, std::uint32_t* cumulate, std::uint32_t* frequency,

@@ -125,6 +125,11 @@ constexpr uikit::StringEntry kStrings[] = {
      "La chiave nel campo del lettore, matricola %1, non si rilegge come scritta: la chiave %1 "
      "pu\u00f2 essere scritta solo in parte.\nSe durante la scrittura \u00e8 stata inserita "
      "un'altra chiave, questa pu\u00f2 essere stata scritta e portare ora la matricola %1."},
+    {kIdsKeySerialReadOther,
+     "La chiave nel campo del lettore si rilegge con matricola %2 dopo che \u00e8 stata "
+     "memorizzata la matricola %1: \u00e8 la chiave %1 con la matricola memorizzata male, o "
+     "un'altra chiave inserita durante la scrittura.\nNon \u00e8 stato scritto altro su "
+     "nessuna chiave. La chiave %1 pu\u00f2 essere scritta solo in parte."},
     {kIdsConfigKeyWarning,
      "ATTENZIONE: la configurazione del DISPOSITIVO CORRENTE verr\u00e0 salvata sulla "
      "chiave di configurazione.\nSelezionare nella finestra successiva le "

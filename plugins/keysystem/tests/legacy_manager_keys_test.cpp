@@ -3,6 +3,9 @@
 // every half bank, so only a few cases write whole keys.
 #include "legacy_fixture.h"
 
+#include "keysystem_keys/transponder_key.h"
+#include "protocol/KeyImage.h"
+
 #include <algorithm>
 #include <string>
 
@@ -25,6 +28,21 @@ LegacyReaderSim::KeyBanks CountingKey() {
             banks[std::size_t(b)][std::size_t(i)] = std::uint8_t(0x10 * b + i);
         }
     }
+    return banks;
+}
+
+// The same with a copy of its serial in bank 3 (bytes 8 to 11), as a key written by the key
+// page carries it: then a serial's half stored wrongly still leaves the key told by the copy.
+LegacyReaderSim::KeyBanks CountingKeyWithSerialCopy() {
+    LegacyReaderSim::KeyBanks banks = CountingKey();
+    std::copy_n(banks[2].begin(), 4, banks[3].begin() + 8);
+    return banks;
+}
+
+// A recharge key (type 0xFE): its bank 3 holds credits only, no copy of the serial.
+LegacyReaderSim::KeyBanks CountingRechargeKey() {
+    LegacyReaderSim::KeyBanks banks = CountingKey();
+    banks[2][7] = 0xFE;
     return banks;
 }
 
@@ -61,7 +79,18 @@ X HalfWrite(int half, const Bank& wireBank) {
     return e;
 }
 
-using LegacyKeys = LegacyReaderTest;
+class LegacyKeys : public LegacyReaderTest {
+protected:
+    // The key put in the field and read as the key page reads it, for a write that does not
+    // pause after its halves (the simulator stores them at once).
+    CTransponderBanks ReadForWrite(const LegacyReaderSim::KeyBanks& banks) {
+        manager.SetHalfBankPause(0);
+        sim.InsertKey(banks);
+        CTransponderBanks key;
+        EXPECT_EQ(manager.ReadKey(2500, 100, 0, &key), 1);
+        return key;
+    }
+};
 
 TEST_F(LegacyKeys, ReadKeyDecodesBanksTwoToFourIntoTheImage) {
     sim.InsertKey(CountingKey());
@@ -132,6 +161,13 @@ TEST_F(LegacyKeys, InitializeKeySendsTypeAndValue) {
               (Wire{X{5, {0x12, 0xA0, 0xB0, 0xC0, 0xD0}}, X{5, {0x12, 0xA0, 0xB0, 0xC0, 0xD0}}}));
     ASSERT_TRUE(sim.LastKeyInitialisation());
     EXPECT_EQ(sim.LastKeyInitialisation()->value, 0xA0B0C0D0u);
+    // The reader keeps the type and the serial it was sent on the key, and clears the rest.
+    const devsim::KeyFields fields = devsim::ReadKeyFields(*sim.Key());
+    EXPECT_EQ(fields.type, 0x12);
+    EXPECT_EQ(fields.serial, 0xA0B0C0D0u);
+    EXPECT_EQ(fields.operatorCode, 0);
+    EXPECT_EQ(fields.credit, 0u);
+    EXPECT_EQ((*sim.Key())[5], Bank{});
 }
 
 TEST_F(LegacyKeys, WriteKeyEncodesWhatReadKeyDecodedAndChecksEveryHalf) {
@@ -213,10 +249,10 @@ TEST_F(LegacyKeys, WriteKeyGivesUpAtTheFourthMismatch) {
 
 // A half the reader stored wrongly is stored again, up to four writes, on the key being
 // written: the key is known by what the write found on it and stored since, not only by its
-// serial, which a wrong store of half 4 spoils.
+// serial, which a wrong store of half 4 spoils (the copy of the serial in bank 3 tells it).
 TEST_F(LegacyKeys, WriteOntoKeyStoresAHalfStoredWronglyAgainOnTheSameKey) {
     manager.SetHalfBankPause(0);
-    const auto original = CountingKey();
+    const auto original = CountingKeyWithSerialCopy();
     for (int half = 4; half < 10; ++half) {
         for (int spoiled : {1, 3}) {
             SCOPED_TRACE("half " + std::to_string(half) + " stored wrongly " +
@@ -251,7 +287,7 @@ TEST_F(LegacyKeys, WriteOntoKeyStoresAHalfStoredWronglyAgainOnTheSameKey) {
 // that never moved: a spoiled serial is not taken for another key come into the field.
 TEST_F(LegacyKeys, WriteOntoKeyGivingUpOnAHalfDoesNotSayTheKeyLeft) {
     manager.SetHalfBankPause(0);
-    const auto original = CountingKey();
+    const auto original = CountingKeyWithSerialCopy();
     for (int half = 4; half < 10; ++half) {
         SCOPED_TRACE("half " + std::to_string(half) + " stored wrongly every time");
         sim.InsertKey(original);
@@ -263,6 +299,69 @@ TEST_F(LegacyKeys, WriteOntoKeyGivingUpOnAHalfDoesNotSayTheKeyLeft) {
         EXPECT_NE(outcome.end, KeyWriteOutcome::End::Written);
         EXPECT_FALSE(outcome.otherKey.has_value());
     }
+}
+
+// The serial's half read back with another serial on a key that carries no copy of it (a
+// recharge key): the key asked for with its serial stored wrongly, or a key of the same batch
+// put in during the pause, cannot be told apart. Nothing more is written, and the serial read
+// is named.
+TEST_F(LegacyKeys, WriteOntoKeyStoresTheSerialsHalfAgainOnlyOnAKeyItCanTell) {
+    const auto original = CountingRechargeKey();
+    const CTransponderBanks key = ReadForWrite(original);
+    const auto serialOf = [](const Bank& wire) {
+        CTransponderBanks k;
+        DecodeKeyBank(k, 2, SwapBankPairs(wire));
+        return KeySerialOf(k);
+    };
+    struct Case {
+        const char* name;
+        bool spoilSerial; // else a twin put in after the half's store
+    };
+    for (const Case c : {Case{"serial stored wrongly", true}, Case{"twin put in", false}}) {
+        SCOPED_TRACE(c.name);
+        sim.InsertKey(original);
+        sim.ClearExchanges();
+        auto twin = original;
+        twin[2][3] ^= 0x03; // serial ...23 -> ...20
+        if (c.spoilSerial) {
+            sim.SpoilHalfWrites(4, 1);
+        } else {
+            // The half-4 write is the write's 16th exchange (see the order above).
+            sim.SwapKeyAfterExchanges(16, twin);
+        }
+        const KeyWriteOutcome outcome = manager.WriteOntoKey(KeyWriteBanks::Image, 2500, 500, &key);
+        EXPECT_EQ(outcome.end, KeyWriteOutcome::End::SerialReadOther);
+        int writes = 0;
+        for (const X& x : HalfWrites(sim.Exchanges())) {
+            writes += x.params[0] == 4 ? 1 : 0;
+        }
+        EXPECT_EQ(writes, 1);
+        const Bank field2 = (*sim.Key())[2];
+        EXPECT_EQ(outcome.otherKey, std::optional<std::uint32_t>(serialOf(field2)));
+        if (!c.spoilSerial) {
+            EXPECT_EQ(*sim.Key(), twin) << "the twin was written";
+        }
+    }
+}
+
+// A reader that stops answering while the write looks at the key before storing the serial's
+// half again is said as silent, not as a key that left its field.
+TEST_F(LegacyKeys, WriteOntoKeyMeetingASilentReaderBeforeARepeatDoesNotSayTheKeyLeft) {
+    const CTransponderBanks key = ReadForWrite(CountingKeyWithSerialCopy());
+    sim.ClearExchanges();
+    sim.SpoilHalfWrites(4, 1);
+    // Half 4 is the 16th exchange, its read-back the 17th; before its repeat the key's bank 2
+    // (18th), then bank 3 (19th), which has no answer.
+    sim.InjectFault(devsim::LegacyFault::Silence, LegacyReaderSim::kAlways,
+                    LegacyReaderSim::kAnyCommand, 18);
+    const KeyWriteOutcome outcome = manager.WriteOntoKey(KeyWriteBanks::Image, 300, 50, &key);
+    EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Failed);
+    EXPECT_TRUE(outcome.sent);
+    // The last exchange answered: the look at bank 2 before the repeat.
+    const Wire wire = sim.Exchanges();
+    ASSERT_EQ(wire.size(), 18u);
+    EXPECT_EQ(wire.back(), (X{kReadBank, {2}}));
+    EXPECT_EQ(wire[15].command, kWriteHalf);
 }
 
 TEST_F(LegacyKeys, WriteKeyWithAllBanksWritesZerosOutsideTheImageBanks) {

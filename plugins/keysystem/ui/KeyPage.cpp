@@ -439,7 +439,7 @@ void CTLNKeyTabDialog::EndKeyCommand(const KeyOrder& order, const KeyCommandResu
     if (result.sent) {
         EndKeyOperation();
         if (result.textId == kIdsKeyLeftDuringWrite || result.textId == kIdsKeyOtherMayBeWritten ||
-            result.textId == kIdsKeyWriteUnconfirmed) {
+            result.textId == kIdsKeyWriteUnconfirmed || result.textId == kIdsKeySerialReadOther) {
             SayNotAskedKey(result.textId, order.serial, result.otherSerial);
         } else {
             uikit::MessageBox(SayOver(), KeySystemResources(), result.textId);

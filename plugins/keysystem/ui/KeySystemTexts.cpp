@@ -101,6 +101,10 @@ constexpr uikit::StringEntry kStrings[] = {
      "The key in the reader's field, serial %1, did not read back as written: key %1 may be "
      "partly written.\nIf another key was put in during the write, it may have been written "
      "and now carry serial %1."},
+    {kIdsKeySerialReadOther,
+     "The key in the reader's field reads back with serial %2 after serial %1 was stored: it "
+     "is key %1 with its serial stored wrongly, or another key put in during the write.\n"
+     "Nothing more was written to any key. Key %1 may be partly written."},
     {kIdsConfigKeyWarning,
      "WARNING: the configuration of the CURRENT DEVICE will be saved onto Configuration Key.\n"
      "Select on the next window the information to save.\n"

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,7 +107,8 @@ struct KeyExchanges {
     // [first, last): a swap after n exchanges, first <= n < last, met a store of the serial
     // after the last look at it.
     std::vector<std::pair<int, int>> unseenSerialStores;
-    int lastRead = 0; // the last exchange that read a bank of the key
+    int lastRead = 0;  // the last exchange that read a bank of the key
+    int lastStore = 0; // the last exchange that stored on the key
     // The exchanges after which the reader touched the key: a swap after any exchange between
     // two of them meets the key exactly as a swap after the first of them does.
     std::vector<int> keyTouches;
@@ -132,8 +134,13 @@ KeyExchanges ExchangesOf(const devsim::LegacyReaderSim& sim) {
         if (e.command == legacy_cmd::kReadBank) {
             x.lastRead = i + 1;
             look = e.params[0] == 2 ? i + 1 : look;
-        } else if (e.command == legacy_cmd::kWriteHalfBank && e.params[0] == 4) {
-            x.unseenSerialStores.emplace_back(look, i + 1);
+        } else if (e.command == legacy_cmd::kWriteHalfBank ||
+                   e.command == legacy_cmd::kInitialiseKey) {
+            x.lastStore = i + 1;
+            // The initialisation gives the key in the field the serial it is sent.
+            if (e.command == legacy_cmd::kInitialiseKey || e.params[0] == 4) {
+                x.unseenSerialStores.emplace_back(look, i + 1);
+            }
         }
     }
     return x;
@@ -155,6 +162,7 @@ KeyExchanges ExchangesOf(const devsim::ModbusReaderSim& sim) {
             look = bank == 2 ? i + 1 : look;
         } else if (r.function == 5 && r.address == rm::kCmdWriteBank) {
             x.keyTouches.push_back(i + 1);
+            x.lastStore = i + 1;
             if (bank == 2) {
                 x.unseenSerialStores.emplace_back(look, i + 1);
             }
@@ -540,6 +548,149 @@ TYPED_TEST(KeyCommands, AKeySwappedAfterAnyExchangeIsNeverTakenForTheKeyAskedFor
             EXPECT_FALSE(told.done && n < dry.lastRead) << "done said for key B";
             if (told.done) {
                 EXPECT_EQ(field, other);
+            }
+        }
+    }
+}
+
+// Key A as a command left it, with another serial: only the bytes that carry the serial (bank
+// 2's, and bank 3's copy on a key that has one) differ. A key of the same batch, written alike.
+devsim::TransponderKey WithSerial(const devsim::TransponderKey& written, std::uint32_t serial) {
+    devsim::KeyFields fields = devsim::ReadKeyFields(written);
+    const devsim::TransponderKey before = devsim::MakeKey(fields);
+    fields.serial = serial;
+    const devsim::TransponderKey after = devsim::MakeKey(fields);
+    devsim::TransponderKey twin = written;
+    for (std::size_t bank = 0; bank < twin.size(); ++bank) {
+        for (std::size_t i = 0; i < twin[bank].size(); ++i) {
+            if (before[bank][i] != after[bank][i]) {
+                twin[bank][i] = after[bank][i];
+            }
+        }
+    }
+    return twin;
+}
+
+// Requests between a look at the serial and the store of its bank that the store does not need,
+// on key A (`bank2` its bank 2 until that store): the bank number, and the data registers the
+// look's bank read left holding what the store is to write.
+int NeedlessRequestsBeforeSerialStores(const devsim::ModbusReaderSim& sim,
+                                       const devsim::KeyBank& bank2) {
+    namespace rm = reader_map;
+    const std::vector<devsim::ModbusRequest> log = sim.Requests();
+    int needless = 0;
+    for (const auto& [look, store] : ExchangesOf(sim).unseenSerialStores) {
+        for (int i = look; i + 1 < store; ++i) {
+            const devsim::ModbusRequest& r = log[std::size_t(i)];
+            const int k = r.address - rm::kCommandData;
+            const bool left =
+                k >= 0 && k < 8 &&
+                r.word == (bank2[std::size_t(2 * k)] << 8 | bank2[std::size_t(2 * k + 1)]);
+            needless += r.function == 6 && (r.address == rm::kBankNumber || left);
+        }
+    }
+    return needless;
+}
+int NeedlessRequestsBeforeSerialStores(const devsim::LegacyReaderSim&, const devsim::KeyBank&) {
+    return 0; // the serial's half, or the initialisation, is the very next exchange
+}
+
+// Key A (40001) is taken out and its twin B put in after an exchange of a command: B is what
+// the command makes of A but for its serial (40002), so that nothing but its serial tells it
+// from A written. Whatever the exchange, B never takes A's serial, unless the swap fell between
+// the last look at the serial and the store that carries it, where no read can tell B from A
+// and nothing stands but what that store needs; and success is said only when every store
+// reached A before B came, and B is left as it was. On the legacy reader every exchange; on the
+// ModBus reader, whose key only its commands touch, every exchange that touched the key and
+// every one of the last look's window.
+TYPED_TEST(KeyCommands, AKeyIdenticalButForItsSerialSwappedInNeverTakesTheSerialUnderSuccess) {
+    this->Quick();
+    const bool modBus = this->Kind() == kDeviceModBus;
+    constexpr std::uint32_t kA = 40001, kB = 40002;
+    struct Row {
+        const char* name;
+        KeyCommand command;
+        const char* demoKey;
+        KeyEdits edits;
+        std::uint8_t configType = 0; // else a configuration key of that kind, written as one
+    };
+    std::vector<Row> rows{
+        {"write, user key", KeyCommand::Write, "user",
+         Edits("7", "8", "9", Privilege::Free, "12.34", "2.00")},
+        {"write, recharge key", KeyCommand::Write, "recharge",
+         Edits("1", "2", "3", Privilege::Recharge, "300.00", "0")},
+        {"erase, user key", KeyCommand::Erase, "user",
+         Edits("1", "2", "3", Privilege::User, "12.50", "2.00")},
+    };
+    // Every kind on the legacy reader, which never writes a configuration key's serial half;
+    // the one of the ModBus reader, whose bank 2 goes as a key write's does.
+    for (std::uint8_t type : {key_type::kConfigMdbNew, key_type::kConfigExecutive,
+                              key_type::kConfigMonoPrice, key_type::kConfigMultiPrice}) {
+        if (!modBus || type == key_type::kConfigMdbNew) {
+            rows.push_back({"configuration key", KeyCommand::Write, "config", {}, type});
+        }
+    }
+    struct Told {
+        bool ok = false;
+        std::uint32_t textId = 0;
+        std::optional<std::uint32_t> other;
+    };
+    for (const Row& row : rows) {
+        devsim::KeyFields fields = devsim::ReadKeyFields(*devsim::DemoKey(row.demoKey));
+        fields.serial = kA;
+        fields.type = row.configType != 0 ? row.configType : fields.type;
+        const devsim::TransponderKey mine = devsim::MakeKey(fields);
+        Place(this->sim, mine);
+        this->ReadAndUnlock();
+        const std::unique_ptr<CConfigKeyRun> config = this->OperatorCodeRun();
+        const auto run = [&](int swapAfter, const devsim::TransponderKey& twin) {
+            Place(this->sim, mine);
+            ClearExchanges(this->sim);
+            if (swapAfter > 0) {
+                SwapAfterExchanges(this->sim, swapAfter, twin);
+            }
+            if (row.configType != 0) {
+                const CConfigKeyRun::Turn t =
+                    config->WriteFieldKey(this->manager, this->key, 1, kA);
+                return Told{t.end == CConfigKeyRun::Turn::End::Written, 0, t.other};
+            }
+            const KeyCommandResult r = this->Run(row.command, row.edits);
+            return Told{r.ok, r.textId, r.otherSerial};
+        };
+        ASSERT_TRUE(run(0, mine).ok) << row.name;
+        const devsim::TransponderKey twin = WithSerial(*this->FieldKey(), kB);
+        const int exchanges = ExchangeCount(this->sim);
+        const KeyExchanges dry = ExchangesOf(this->sim);
+        EXPECT_EQ(NeedlessRequestsBeforeSerialStores(this->sim, mine[2]), 0) << row.name;
+        std::vector<int> swaps;
+        for (int n = 1; n <= exchanges; ++n) {
+            const bool touched =
+                std::find(dry.keyTouches.begin(), dry.keyTouches.end(), n) != dry.keyTouches.end();
+            if (!modBus || touched || dry.SerialStoreUnseenAfter(n) || n == exchanges) {
+                swaps.push_back(n);
+            }
+        }
+        for (const int n : swaps) {
+            SCOPED_TRACE(std::string(row.name) + " " + std::to_string(row.configType) +
+                         ", twin put in after exchange " + std::to_string(n) + " of " +
+                         std::to_string(exchanges));
+            const Told told = run(n, twin);
+            const devsim::TransponderKey field = *this->FieldKey();
+            if (devsim::ReadKeyFields(field).serial != kB) {
+                EXPECT_TRUE(ExchangesOf(this->sim).SerialStoreUnseenAfter(n))
+                    << "the twin took serial " << devsim::ReadKeyFields(field).serial
+                    << " though a look at the field followed; said " << told.textId;
+            } else if (!modBus && row.demoKey == std::string("recharge") &&
+                       n == dry.unseenSerialStores.back().second) {
+                // Put in during the pause after the serial's half: a recharge key carries no
+                // other copy of the serial, so nothing tells the twin from A stored wrongly.
+                EXPECT_EQ(told.textId, kIdsKeySerialReadOther);
+                EXPECT_EQ(told.other, std::optional<std::uint32_t>(kB));
+                EXPECT_EQ(field, twin);
+            } else if (told.ok) {
+                // Said done: every store reached A before the twin came, which is untouched.
+                EXPECT_GE(n, dry.lastStore) << "done said for the twin";
+                EXPECT_EQ(field, twin);
             }
         }
     }
