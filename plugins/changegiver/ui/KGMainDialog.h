@@ -137,6 +137,10 @@ private:
     void CreateStatusBar();
     // A page just built: it belongs to this window and shows the image.
     void OnPageBuilt(CKGPage& page);
+    // Stores the page of `slot`, never built, into the image as it would have stored what it
+    // showed at `shownAt` decimals. Null when that was done (or the plug-in has no such page);
+    // else the page, built now, whose store is to refuse an amount that no longer fits.
+    CKGPage* StoreUnbuiltPage(KGPageSlot slot, unsigned shownAt);
     // True when the window may close: nothing unsaved, or the user agreed to lose it.
     bool MayClose();
     void LeaveList();
