@@ -212,7 +212,7 @@ CKGPage* CKGMainDialog::StoreUnbuiltPage(KGPageSlot slot, unsigned shownAt) {
     const std::uint8_t decimals = Image().Decimals();
     Image().SetU8(image::kDecimals, static_cast<std::uint8_t>(shownAt));
     CKGPage* page = tab_->Page(slot);
-    if (!pagesFilled_) {
+    if (page != nullptr && !pagesFilled_) {
         page->ImageToControls();
         page->RememberShownValues();
     }

@@ -67,8 +67,9 @@ public:
     // when the image is usable.
     bool ReadConfiguration();
 
-    // Stores every page into the image in page order; false when a page refused a value (its
-    // message has been shown and its tab is selected).
+    // Stores every page into the image in page order, a page never built as it would have
+    // stored what it showed; false when a page refused a value (its message has been shown and
+    // its tab is selected).
     bool PagesToImage();
     // Fills every page from the image in page order.
     void ImageToPages();

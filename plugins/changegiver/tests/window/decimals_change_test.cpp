@@ -206,6 +206,10 @@ TEST_F(DecimalsChange, APageOpenedAfterTheWriteShowsTheAmountsAtTheNewDecimals) 
     CKGMainDialog* window = OpenOn(dir.File("shown.kg6"), image);
     ASSERT_NE(window, nullptr);
     SetDecimals(window, 1);
+    // "Save as..." cancelled at its file choice stores the pages into the image all the same:
+    // the Write after it carries no amount a second time.
+    window->Button(kWindowSaveAs)->click();
+    ASSERT_EQ(files.asked.size(), 1u);
     window->Button(kWindowWrite)->click();
     const CKGImage after = ReadImage(window->FilePath());
     EXPECT_EQ(after.U32(image::kPriceLineA + image::CashPrice(1)), 15u);
