@@ -1,5 +1,6 @@
 // Fuzzes the change-giver's image loader: any file content read as a configuration image, by
-// the window's read and by loading another file, with both answers to its questions.
+// the window's read and by loading another file, with both answers to its questions; and what
+// a write makes of such an image for the pages never built, whatever decimals they showed.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include "files/ConfigFile.h"
+#include "model/ImageAmounts.h"
 
 namespace {
 
@@ -37,6 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap(); // a refused image must never be taken
     }
     file.LoadFromFile(other, ask);
+    const unsigned shownAt = size > 7 ? data[7] : 0; // a spare byte of the image
+    for (cambiora::KGPageSlot slot : cambiora::kKGPageOrder) {
+        const cambiora::CKGImage before = file.Image();
+        if (!cambiora::StoreUnbuiltPage(file.Image(), slot, shownAt) && !(file.Image() == before)) {
+            __builtin_trap(); // an amount that does not fit changes nothing
+        }
+    }
     file.WriteConfiguration();
     std::remove(path.c_str());
     std::remove(other.c_str());

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "files/DeviceDisk.h"
+#include "model/ImageAmounts.h"
 #include "model/StatusPanes.h"
 #include "platform/volumes.h"
 #include "ui/KGResources.h"
@@ -173,9 +174,18 @@ QPushButton* CKGMainDialog::Button(int controlId) const {
 }
 
 bool CKGMainDialog::PagesToImage() {
+    // Every page shows its amounts at the decimals the image holds now and stores them at
+    // those the Status page, stored first, put in: a changed Decimals keeps each amount's value.
+    const unsigned shownAt = Image().Decimals();
     CKGPage* refused = nullptr;
-    // A page never built holds no edits: the image holds what it would show.
-    for (CKGPage* page : tab_->BuiltPages()) {
+    for (KGPageSlot slot : kKGPageOrder) {
+        CKGPage* page = tab_->BuiltPage(slot);
+        if (page == nullptr) {
+            page = StoreUnbuiltPage(slot, shownAt);
+            if (page == nullptr) {
+                continue;
+            }
+        }
         // The other pages are stored all the same: what they took is in the image.
         if (page->ControlsToImage()) {
             page->RememberShownValues();
@@ -188,6 +198,26 @@ bool CKGMainDialog::PagesToImage() {
         return false;
     }
     return true;
+}
+
+CKGPage* CKGMainDialog::StoreUnbuiltPage(KGPageSlot slot, unsigned shownAt) {
+    // A page never built holds no edits: the image holds what it would show, and what its
+    // store would make of that is worked out on the image without building it.
+    if (cambiora::StoreUnbuiltPage(Image(), slot, shownAt) || !tab_->HasPage(slot)) {
+        return nullptr;
+    }
+    // One of its amounts no longer fits its field at the new decimals: the page is built
+    // showing the amounts as they were shown until now, and its own store refuses the one
+    // that does not fit, as it refuses a typed one, so the user sees it and corrects it there.
+    const std::uint8_t decimals = Image().Decimals();
+    Image().SetU8(image::kDecimals, static_cast<std::uint8_t>(shownAt));
+    CKGPage* page = tab_->Page(slot);
+    if (page != nullptr && !pagesFilled_) {
+        page->ImageToControls();
+        page->RememberShownValues();
+    }
+    Image().SetU8(image::kDecimals, decimals);
+    return page;
 }
 
 void CKGMainDialog::ImageToPages() {

@@ -67,8 +67,9 @@ public:
     // when the image is usable.
     bool ReadConfiguration();
 
-    // Stores every page into the image in page order; false when a page refused a value (its
-    // message has been shown and its tab is selected).
+    // Stores every page into the image in page order, a page never built as it would have
+    // stored what it showed; false when a page refused a value (its message has been shown and
+    // its tab is selected).
     bool PagesToImage();
     // Fills every page from the image in page order.
     void ImageToPages();
@@ -137,6 +138,10 @@ private:
     void CreateStatusBar();
     // A page just built: it belongs to this window and shows the image.
     void OnPageBuilt(CKGPage& page);
+    // Stores the page of `slot`, never built, into the image as it would have stored what it
+    // showed at `shownAt` decimals. Null when that was done (or the plug-in has no such page);
+    // else the page, built now, whose store is to refuse an amount that no longer fits.
+    CKGPage* StoreUnbuiltPage(KGPageSlot slot, unsigned shownAt);
     // True when the window may close: nothing unsaved, or the user agreed to lose it.
     bool MayClose();
     void LeaveList();

@@ -18,19 +18,13 @@
 #include <QStringList>
 
 #include "model/PageChanges.h"
+#include "model/PageSlots.h"
 
 #include "uikit/dialog.h"
 
 namespace cambiora {
 
 class CKGMainDialog;
-
-// The pages in tab order, which is also the order in which the window stores and fills them.
-enum class KGPageSlot { Status, Protocols, NotesCashless, Coins, Prices, Tubes };
-inline constexpr std::size_t kKGPageCount = 6;
-inline constexpr std::array<KGPageSlot, kKGPageCount> kKGPageOrder = {
-    KGPageSlot::Status, KGPageSlot::Protocols, KGPageSlot::NotesCashless,
-    KGPageSlot::Coins,  KGPageSlot::Prices,    KGPageSlot::Tubes};
 
 // The string id of a page's tab text and the dialog template id of its texts.
 std::uint32_t PageTabTextId(KGPageSlot slot);

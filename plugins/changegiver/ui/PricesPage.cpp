@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "model/ImageAmounts.h"
 #include "model/KGTexts.h"
 #include "model/Money.h"
 #include "pluginsupport/GridCellDouble.h"
@@ -263,14 +264,15 @@ void CKG_PricesDialog::DoDataExchange(uikit::CDataExchange& dx) {
 void CKG_PricesDialog::ShowGrid(PriceLine line, bool zeros) {
     const CKGImage& image = MainWindow()->Image();
     const std::size_t at = PriceLineOffset(line);
+    const unsigned decimals = line == PriceLine::B && !zeros ? lineBAt_ : image.Decimals();
     uikit::CGridCtrl* grid = lines_[Index(line)].grid;
     grid->SetRedraw(false);
     for (int r = 1; r < kPriceRows; ++r) {
         const auto row = static_cast<std::size_t>(r);
         const std::uint32_t cash = zeros ? 0 : image.U32(at + image::CashPrice(row));
         const std::uint32_t cashless = zeros ? 0 : image.U32(at + image::CashlessPrice(row));
-        grid->SetItemText(r, 1, QString::fromStdString(FormatMoney(cash, image.Decimals())));
-        grid->SetItemText(r, 2, QString::fromStdString(FormatMoney(cashless, image.Decimals())));
+        grid->SetItemText(r, 1, QString::fromStdString(FormatMoney(cash, decimals)));
+        grid->SetItemText(r, 2, QString::fromStdString(FormatMoney(cashless, decimals)));
     }
     grid->SetRedraw(true);
 }
@@ -285,6 +287,7 @@ void CKG_PricesDialog::ShowDiscountMode(PriceLine line) {
 void CKG_PricesDialog::ImageToControls() {
     const CKGImage& image = MainWindow()->Image();
     const KGPeriod period = ReadPeriod(image);
+    lineBAt_ = image.Decimals();
     for (PriceLine line : {PriceLine::A, PriceLine::B}) {
         const std::size_t i = Index(line);
         const std::size_t at = PriceLineOffset(line);
@@ -311,7 +314,11 @@ bool CKG_PricesDialog::ControlsToImage() {
     for (PriceLine line : {PriceLine::A, PriceLine::B}) {
         const std::size_t i = Index(line);
         const std::size_t at = PriceLineOffset(line);
-        // While line B is off its grid only shows zeros: the image keeps the line's prices.
+        // While line B is off its grid only shows zeros: the image keeps the line's prices,
+        // at the image's decimals.
+        if (line == PriceLine::B && !lineBOn_ && !StoreKeptLineB(stored)) {
+            return false;
+        }
         if (line == PriceLine::A || lineBOn_) {
             for (int r = 1; r < kPriceRows; ++r) {
                 for (int col : {1, 2}) {
@@ -343,7 +350,22 @@ bool CKG_PricesDialog::ControlsToImage() {
         }
     }
     image = stored;
+    lineBAt_ = decimals;
     return true;
+}
+
+bool CKG_PricesDialog::StoreKeptLineB(CKGImage& stored) {
+    KGMoneyField refused;
+    if (RescaleAmounts(stored, LineBPriceFields(), lineBAt_, &refused)) {
+        return true;
+    }
+    const std::size_t inLine = refused.offset - PriceLineOffset(PriceLine::B);
+    const bool cash = inLine < image::CashlessPrice(1);
+    const std::size_t first = cash ? image::CashPrice(1) : image::CashlessPrice(1);
+    const int row = static_cast<int>((inLine - first) / 4 + 1);
+    Refuse(
+        MoneyFieldRangeMessage(PriceField(PriceLine::B, row, cash ? 1 : 2), 32, stored.Decimals()));
+    return false;
 }
 
 void CKG_PricesDialog::Refuse(const QString& message) {

@@ -79,6 +79,9 @@ private:
     void OnEnableLineB();
     void OnPeriodChange(bool fromMonth, bool toMonth);
     void Refuse(const QString& message);
+    // Line B's prices kept while the line is off, into `stored` at its decimals; false, with
+    // the message naming the price, when one does not fit there.
+    bool StoreKeptLineB(CKGImage& stored);
 
     std::array<LineControls, 2> lines_;
     QCheckBox* enableLineB_ = nullptr;
@@ -89,6 +92,10 @@ private:
     QLabel* period1_ = nullptr;
     QLabel* period2_ = nullptr;
     bool lineBOn_ = true;
+    // The decimals at which the image holds line B's prices as the page last showed or stored
+    // them: while the line is off they are carried from there to the image's decimals at every
+    // store, so they keep their value over a change of the decimals.
+    unsigned lineBAt_ = 0;
 
     std::array<int, 2> mode_{};
     std::array<std::uint8_t, 2> percent_{};

@@ -80,4 +80,56 @@ TEST_F(LatePages, AWriteWithPagesNeverShownStoresTheImageAndBuildsNone) {
     uikit::test::SaveScreenshot(&frame, "changegiver_window_late_pages");
 }
 
+TEST_F(LatePages, AWriteStoresThePagesNeverShownAsTheyWouldHaveStoredWhatTheyShow) {
+    // A device's file with bytes a page shows corrected: min levels below 3 or above the max
+    // user level, a coin's route held as 1, both parts of a discount set. Every Write and Save
+    // as stores what the pages would show, whether they were opened or not.
+    CKGImage file = MakeImage(5);
+    file.SetU8(image::Tube(1) + image::kTubeMinLevel, 0);
+    file.SetU8(image::Tube(2) + image::kTubeMinLevel, 90); // max user level 66
+    file.SetU8(image::Coin(4) + image::CoinRouteToTube(3), 1);
+    file.SetU32(image::kPriceLineA + image::kDiscountAmount, 30);
+    file.SetU8(image::kPriceLineA + image::kDiscountPercent, 15);
+    file.StoreChecksum();
+    struct Case {
+        bool opened;
+        bool saveAs;
+    };
+    std::vector<std::string> written;
+    for (const Case c : {Case{true, false}, Case{false, false}, Case{false, true}}) {
+        SCOPED_TRACE(std::string(c.opened ? "every page opened" : "no page opened") +
+                     (c.saveAs ? ", Save as" : ", Write"));
+        const std::string path = dir.File("odd" + std::to_string(written.size()) + ".kg6");
+        testsupport::WriteWholeFile(path, Bytes(file));
+        CKGMainDialog* window = Open(path, false, LandedPages());
+        ASSERT_NE(window, nullptr);
+        for (KGPageSlot slot : kKGPageOrder) {
+            if (c.opened) {
+                window->Tab()->setCurrentIndex(static_cast<int>(slot));
+                ASSERT_TRUE(WaitFor([&] { return window->BuiltPage(slot) != nullptr; }));
+            }
+        }
+        std::string target = path;
+        if (c.saveAs) {
+            target = dir.File("odd-copy.kg6");
+            files.answers.push_back(QString::fromStdString(target));
+            window->Button(kWindowSaveAs)->click();
+        } else {
+            window->Button(kWindowWrite)->click();
+        }
+        written.push_back(testsupport::ReadWholeFile(target));
+        CKGImage image;
+        ASSERT_EQ(written.back().size(), kImageSize);
+        std::copy(written.back().begin(), written.back().end(), image.Raw().begin());
+        EXPECT_EQ(int(image.U8(image::Tube(1) + image::kTubeMinLevel)), 3);
+        EXPECT_EQ(int(image.U8(image::Tube(2) + image::kTubeMinLevel)), 66);
+        EXPECT_EQ(int(image.U8(image::Coin(4) + image::CoinRouteToTube(3))), 3);
+        EXPECT_EQ(image.U32(image::kPriceLineA + image::kDiscountAmount), 0u);
+        EXPECT_EQ(int(image.U8(image::kPriceLineA + image::kDiscountPercent)), 15);
+        EXPECT_TRUE(written.back() == written.front()) << "not as with every page opened";
+        EXPECT_FALSE(window->HoldsUnsavedChanges());
+        CloseWindows();
+    }
+}
+
 } // namespace
