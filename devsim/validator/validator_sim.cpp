@@ -403,6 +403,10 @@ void ValidatorSim::SwapUnitAtChange(std::size_t nth, std::size_t unanswered, std
     swap_.serial = serial;
 }
 
+bool ValidatorSim::ChangesAUnit(const Request& request) {
+    return ChangesUnit(request);
+}
+
 std::size_t ValidatorSim::ChangingRequests() {
     std::lock_guard lock(slave_->Mutex());
     return changingRequests_;

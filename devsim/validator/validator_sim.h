@@ -134,6 +134,8 @@ public:
     // of any kind, go nowhere (no echo, no reply); the other unit is plugged in for the
     // request after those.
     void SwapUnitAtChange(std::size_t nth, std::size_t unanswered, std::uint32_t serial);
+    // Whether `request` changes what a validator stores or does.
+    static bool ChangesAUnit(const cctalk::Request& request);
     // Requests that changed a unit on this line, whichever it was.
     std::size_t ChangingRequests();
     // Requests that reached the unit put in by the last swap and change what it stores or
