@@ -34,11 +34,15 @@ std::vector<std::uint8_t> WholeReply(const std::uint8_t* data, std::size_t size)
 // by `reply`. A read takes what is queued and never waits (a time-out is a short read).
 class ScriptedLine final : public serilon::SerialLine {
 public:
-    void Begin(std::vector<std::uint8_t> reply) {
+    // `late`: each reply comes only after a read that found less than it asked for (the
+    // reply time-out ran out), as a reply later than the time-out does.
+    void Begin(std::vector<std::uint8_t> reply, bool late) {
         reply_ = std::move(reply);
+        late_ = late;
         written_.clear();
         answered_ = 0;
         queued_.clear();
+        owed_.clear();
     }
 
     bool Open(const std::string&, std::uint32_t, const platform::SerialTimeouts&) override {
@@ -56,7 +60,8 @@ public:
             const std::size_t n = std::size_t{written_[answered_ + 1]} + 5;
             queued_.insert(queued_.end(), written_.begin() + answered_,
                            written_.begin() + answered_ + n);
-            queued_.insert(queued_.end(), reply_.begin(), reply_.end());
+            std::deque<std::uint8_t>& to = late_ ? owed_ : queued_;
+            to.insert(to.end(), reply_.begin(), reply_.end());
             answered_ += n;
         }
         return true;
@@ -66,6 +71,10 @@ public:
         got = static_cast<std::uint32_t>(std::min<std::size_t>(count, queued_.size()));
         std::copy_n(queued_.begin(), got, buffer);
         queued_.erase(queued_.begin(), queued_.begin() + got);
+        if (got < count) {
+            queued_.insert(queued_.end(), owed_.begin(), owed_.end());
+            owed_.clear();
+        }
         return true;
     }
     bool DrainUntilSilent(std::uint32_t, std::uint32_t, std::uint32_t& discarded) override {
@@ -89,6 +98,8 @@ private:
     std::vector<std::uint8_t> written_;
     std::size_t answered_ = 0;
     std::deque<std::uint8_t> queued_;
+    bool late_ = false;
+    std::deque<std::uint8_t> owed_; // replies still on their way
 };
 
 struct Line {
@@ -114,10 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) {
         return 0;
     }
-    line->line->Begin(WholeReply(data + 1, size - 1));
+    // Replies late, and the session waiting for them after its last attempt, or on time.
+    const bool late = data[0] / 18 % 2 != 0;
+    line->line->Begin(WholeReply(data + 1, size - 1), late);
     const std::uint8_t s = line->session;
     // Up to three attempts, so a refused or out-of-step reply also runs the retry path.
     (void)CCT_ChangeRetries(s, static_cast<std::uint8_t>(1 + data[0] / 6 % 3));
+    (void)CCT_ChangeLateReplyWait(s, late ? 1 : 0);
     switch (data[0] % 6) {
     case 0: {
         std::uint32_t serial = 0;

@@ -69,3 +69,12 @@ int CCT_ChangeRetries(std::uint8_t session, std::uint8_t retries) {
     record->retries = retries;
     return 1;
 }
+
+int CCT_ChangeLateReplyWait(std::uint8_t session, std::uint8_t wait) {
+    auto record = SessionTable::Instance().Find(session);
+    if (!record) {
+        return 0;
+    }
+    record->listenForLateReplies = wait != 0;
+    return 1;
+}

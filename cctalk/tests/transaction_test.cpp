@@ -91,6 +91,43 @@ TEST_F(Transaction, SilentSlaveFailsAfterItsAttempts) {
     }
 }
 
+// A caller that repeats a request itself, each time after looking at which slave is on the
+// line, makes one attempt at a time and has the library wait for a late reply: the reply the
+// library's own next attempt would still have taken answers the one request sent, and a slave
+// that stays silent costs that wait and nothing after it.
+TEST_F(Transaction, ALateReplyWaitTakesWhatTheNextAttemptWouldHaveTakenWithoutSendingAgain) {
+    struct Row {
+        const char* what;
+        std::vector<Reply> replies;
+        int result;
+        std::size_t sent;
+    };
+    // 1900 ms: within the reply time-out of a next attempt sent at the first one's time-out,
+    // which the library's own repeat takes as the answer.
+    const Row rows[] = {
+        {"late", {Reply::Ack({7}).After(1900)}, 1, 1},
+        {"silent", {Reply::Silence()}, 0, 1},
+        {"refused", {Reply::Nak()}, 0, 1},
+    };
+    ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));
+    ASSERT_EQ(1, CCT_ChangeLateReplyWait(session_, 1));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Slave().ClearRequests();
+        Slave().Script(248, row.replies);
+        std::uint8_t status = kUnset;
+        EXPECT_EQ(row.result, CCT_RequestStatus(session_, &status));
+        EXPECT_EQ(row.result == 1 ? 7 : kUnset, status);
+        EXPECT_EQ(row.sent, Slave().RequestCount(248));
+        // The next command gets its own answer, whatever is still on its way.
+        Slave().Script(37, {Reply::Ack({4, 5})});
+        std::uint8_t first = kUnset, second = kUnset;
+        EXPECT_EQ(1, CCT_CustomRequestFishData(session_, &first, &second));
+        EXPECT_EQ(4, first);
+    }
+    EXPECT_EQ(0, CCT_ChangeLateReplyWait(0xFF, 1));
+}
+
 TEST_F(Transaction, TruncatedReplyFailsEvenWhenItsChecksumWouldFit) {
     // Announces two data bytes but sends one and no checksum. Had the missing bytes been
     // taken as 0x56 fill, the sum would come out right: 1+2+2+0+79+0x56+0x56 = 256.

@@ -84,8 +84,9 @@ TEST(Version, EveryExportIsBoundByItsDeclaredName) {
         EXPECT_NE(nullptr, dlsym(handle, name.c_str())) << name;
         ++plain;
     }
-    // Session, version and polling exports, and 139 commands with C names.
-    EXPECT_EQ(4 + 4 + 139, plain);
+    // Session (with the late-reply wait), version and polling exports, and 139 commands with C
+    // names.
+    EXPECT_EQ(5 + 4 + 139, plain);
     // Two commands keep C++ linkage and are bound by their decorated names.
     EXPECT_NE(nullptr, dlsym(handle, "_Z28CCT_BeginConfigurationOnSCI2h"));
     EXPECT_NE(nullptr, dlsym(handle, "_Z27CCT_StopConfigurationOnSCI2h"));

@@ -160,6 +160,36 @@ Reply CcTalkSlave::Decide(const Request& request) {
     return handler->second(*this, request);
 }
 
+void CcTalkSlave::LoseRequestAt(std::size_t nth, std::optional<std::uint8_t> header) {
+    std::lock_guard lock(mutex_);
+    fault_ = LineFault{nth, header, true, 0, {}};
+}
+
+void CcTalkSlave::DelayReplyAt(std::size_t nth, std::uint32_t lateMs,
+                               std::optional<std::uint8_t> header) {
+    std::lock_guard lock(mutex_);
+    fault_ = LineFault{nth, header, false, lateMs, {}};
+}
+
+void CcTalkSlave::ClearLineFault() {
+    std::lock_guard lock(mutex_);
+    fault_ = LineFault{};
+}
+
+bool CcTalkSlave::LineFaultFor(const std::vector<std::uint8_t>& frame, std::uint32_t& delayMs) {
+    const bool counted = !fault_.header || *fault_.header == frame[3];
+    if (fault_.countdown != 0 && counted && --fault_.countdown == 0) {
+        if (fault_.lose) {
+            return true;
+        }
+        fault_.lateFrame = frame;
+    }
+    if (!fault_.lateFrame.empty() && frame == fault_.lateFrame) {
+        delayMs += fault_.lateMs;
+    }
+    return false;
+}
+
 void CcTalkSlave::HoldReply(std::uint8_t header, std::size_t nth) {
     std::lock_guard lock(mutex_);
     holdHeader_ = header;
@@ -217,21 +247,24 @@ void CcTalkSlave::OnFrame(const std::vector<std::uint8_t>& frame) {
             if (gate_ && !gate_(request)) {
                 return; // off the line: the frame went nowhere
             }
-            requests_.push_back(request);
-            const std::uint8_t source = model_.address; // before a handler changes it
-            Reply reply = Decide(request);
-            if (holdHeader_ == request.header && --holdCountdown_ == 0) {
-                holdHeader_.reset();
-                hold = held_ = true;
-            }
-            auto headerDelay = headerDelays_.find(request.header);
-            delayMs = replyDelayMs_ + reply.delayMs +
-                      (headerDelay != headerDelays_.end() ? headerDelay->second : 0);
-            if (reply.kind == Reply::Kind::Raw) {
-                answer = reply.raw;
-            } else if (reply.kind == Reply::Kind::Frame) {
-                answer = MakeFrame(reply.destination.value_or(replyTo),
-                                   reply.source.value_or(source), reply.header, reply.data);
+            std::uint32_t lateMs = 0;
+            if (!LineFaultFor(frame, lateMs)) { // else lost on its way to the device
+                requests_.push_back(request);
+                const std::uint8_t source = model_.address; // before a handler changes it
+                Reply reply = Decide(request);
+                if (holdHeader_ == request.header && --holdCountdown_ == 0) {
+                    holdHeader_.reset();
+                    hold = held_ = true;
+                }
+                auto headerDelay = headerDelays_.find(request.header);
+                delayMs = replyDelayMs_ + reply.delayMs + lateMs +
+                          (headerDelay != headerDelays_.end() ? headerDelay->second : 0);
+                if (reply.kind == Reply::Kind::Raw) {
+                    answer = reply.raw;
+                } else if (reply.kind == Reply::Kind::Frame) {
+                    answer = MakeFrame(reply.destination.value_or(replyTo),
+                                       reply.source.value_or(source), reply.header, reply.data);
+                }
             }
         }
     }

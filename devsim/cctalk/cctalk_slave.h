@@ -77,6 +77,17 @@ public:
     bool ReplyHeld() const;
     void ReleaseHeld();
 
+    // A faulty line, timed by the requests the slave hears from now on (1: the next one; with
+    // `header`, the nth with that header): the `nth` request never reaches the device (the line
+    // still echoes it; nothing is carried out or answered), or the device carries out the `nth`
+    // and answers it `lateMs` later than usual, and the same for every repeat of that very
+    // request (a command it takes long over).
+    void LoseRequestAt(std::size_t nth, std::optional<std::uint8_t> header = std::nullopt);
+    void DelayReplyAt(std::size_t nth, std::uint32_t lateMs,
+                      std::optional<std::uint8_t> header = std::nullopt);
+    // A sound line again.
+    void ClearLineFault();
+
     // Requests that reached the slave (checksum good, addressed to it or broadcast).
     std::vector<Request> Requests() const;
     std::size_t RequestCount(std::uint8_t header) const;
@@ -112,6 +123,15 @@ private:
     bool held_ = false;
     std::vector<Request> requests_;
     std::size_t overlapping_ = 0;
+    struct LineFault {
+        std::size_t countdown = 0;          // requests until the fault; 0: none planned
+        std::optional<std::uint8_t> header; // counted: only requests with it
+        bool lose = false;
+        std::uint32_t lateMs = 0;
+        std::vector<std::uint8_t> lateFrame; // the request whose replies come late
+    } fault_;
+    // True when `frame` is lost; otherwise adds to `delayMs` what its reply is late.
+    bool LineFaultFor(const std::vector<std::uint8_t>& frame, std::uint32_t& delayMs);
     std::condition_variable_any wake_; // ends a reply delay when the slave stops
     bool stopping_ = false;
 

@@ -410,6 +410,10 @@ void ValidatorSim::SilenceAtChange(std::size_t nth, std::uint8_t answersAgainAt)
     swap_.backAt = answersAgainAt;
 }
 
+bool ValidatorSim::ChangesAUnit(const Request& request) {
+    return ChangesUnit(request);
+}
+
 std::size_t ValidatorSim::ChangingRequests() {
     std::lock_guard lock(slave_->Mutex());
     return changingRequests_;

@@ -138,6 +138,8 @@ public:
     // the next one) and every request after it go nowhere (no echo, no reply) until one with
     // the header `answersAgainAt` comes, which it answers, as it does everything after it.
     void SilenceAtChange(std::size_t nth, std::uint8_t answersAgainAt);
+    // Whether `request` changes what a validator stores or does.
+    static bool ChangesAUnit(const cctalk::Request& request);
     // Requests that changed a unit on this line, whichever it was.
     std::size_t ChangingRequests();
     // Requests that reached the unit put in by the last swap and change what it stores or

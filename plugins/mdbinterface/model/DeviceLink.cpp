@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <serilon/Serilon.h>
+#include <serilon_plugin/CheckedAttempts.h>
 
 namespace tq3mdb {
 namespace {
@@ -21,14 +22,6 @@ std::optional<std::uint32_t> SerialOnLine(std::uint8_t session) {
         return std::nullopt;
     }
     return FromDeviceOrder(*image).serialNumber;
-}
-
-// One send of the block, without the library's own repeats of a send that got no answer.
-bool SendOnce(std::uint8_t session, const TQ3ConfigBlock& block) {
-    CCT_ChangeRetries(session, 1);
-    const bool sent = WriteConfiguration(session, block);
-    CCT_ChangeRetries(session, kRetries);
-    return sent;
 }
 
 } // namespace
@@ -109,21 +102,24 @@ UnitWrite WriteConfigurationTo(std::uint8_t session, TQ3ConfigBlock block,
     }
     block.serialNumber = *result.forUnit;
     // The library would repeat a send that got no answer on its own, to whatever interface has
-    // been put in meanwhile: the sends go one at a time, and the interface on the line is asked
-    // who it is before each.
-    for (std::uint8_t attempt = 0; attempt < kRetries; ++attempt) {
-        if (attempt > 0) {
-            result.onLine = SerialOnLine(session);
-        }
-        if (result.onLine != result.forUnit) {
-            return result;
-        }
-        if (SendOnce(session, block)) {
-            result.written = true;
-            return result;
-        }
-        result.unconfirmed = true;
-    }
+    // been put in meanwhile: the sends go one at a time, a reply as late as the library's next
+    // attempt would have taken it still answers one, and the interface on the line is asked
+    // who it is before each repeat.
+    result.written = serilon_plugin::SendCheckedAttempts(
+        session, kRetries,
+        [&](std::uint8_t attempt) {
+            if (attempt > 0) {
+                result.onLine = SerialOnLine(session);
+            }
+            return result.onLine == result.forUnit;
+        },
+        [&] {
+            if (WriteConfiguration(session, block)) {
+                return true;
+            }
+            result.unconfirmed = true;
+            return false;
+        });
     return result;
 }
 

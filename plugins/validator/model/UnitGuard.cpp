@@ -3,7 +3,7 @@
 #include "model/Identification.h"
 #include "model/ValidatorLink.h"
 
-#include "serilon/Serilon.h"
+#include "serilon_plugin/CheckedAttempts.h"
 
 namespace qv4hd {
 
@@ -37,23 +37,27 @@ bool CUnitGuard::Admits() {
 
 bool CUnitGuard::Send(const std::function<bool()>& exchange) {
     // The library repeats a frame that got no answer by itself, a second later, to whatever is
-    // on the line by then: under the guard each attempt goes out alone, and the next only
-    // after a check has found the same validator.
-    for (std::uint8_t attempt = 0; attempt < kRetries; ++attempt) {
-        if (!Admits()) {
-            return false;
-        }
-        sent_ = true;
-        CCT_ChangeRetries(session_, 1);
-        const bool ok = exchange();
-        CCT_ChangeRetries(session_, kRetries);
-        if (ok) {
+    // on the line by then: under the guard each attempt goes out alone, a reply that comes as
+    // late as the library's next attempt would have taken it still answers it, and the next
+    // attempt goes only after a check has found the same validator.
+    const bool answered = serilon_plugin::SendCheckedAttempts(
+        session_, kRetries,
+        [this](std::uint8_t attempt) {
+            if (attempt > 0) {
+                RequireCheck();
+            }
+            if (!Admits()) {
+                return false;
+            }
+            sent_ = true;
             return true;
-        }
+        },
+        exchange);
+    if (!answered) {
         RequireCheck();
+        Admits(); // the verdict is known before the command decides on its next step
     }
-    Admits(); // the verdict is known before the command decides on its next step
-    return false;
+    return answered;
 }
 
 bool SendGuarded(CUnitGuard* unit, const std::function<bool()>& exchange) {

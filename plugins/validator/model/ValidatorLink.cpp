@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "model/UnitGuard.h"
 #include "serilon/Serilon.h"
 
 namespace qv4hd {
@@ -122,13 +123,19 @@ ChannelRead CValidatorLink::ReadChannel(std::uint8_t channel, ChannelRecord& rec
     return ReadChannelRecord(session_, channel, record);
 }
 
-bool CValidatorLink::WriteChannel(std::uint8_t channel, const ChannelRecord& record,
-                                  std::uint16_t baseYear, const Date& today) const {
-    const bool uploaded = UploadChannelRecord(session_, channel, record);
+bool WriteChannelRecord(std::uint8_t session, std::uint8_t channel, const ChannelRecord& record,
+                        std::uint16_t baseYear, const Date& today, CUnitGuard& unit) {
+    const bool uploaded = unit.Send([&] { return UploadChannelRecord(session, channel, record); });
     if (uploaded) {
-        StampDatabaseVersion(session_, baseYear, today);
+        unit.Send([&] { return StampDatabaseVersion(session, baseYear, today); });
     }
     return uploaded;
+}
+
+bool CValidatorLink::WriteChannel(std::uint8_t channel, const ChannelRecord& record,
+                                  std::uint16_t baseYear, const Date& today,
+                                  CUnitGuard& unit) const {
+    return WriteChannelRecord(session_, channel, record, baseYear, today, unit);
 }
 
 } // namespace qv4hd

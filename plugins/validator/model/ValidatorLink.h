@@ -15,6 +15,8 @@
 
 namespace qv4hd {
 
+class CUnitGuard;
+
 // The validator's ccTalk line: 9600 baud (index 0), 3 attempts per command, address 2.
 inline constexpr std::uint8_t kBaudIndex = 0;
 inline constexpr std::uint8_t kRetries = 3;
@@ -39,6 +41,11 @@ bool RequestTeachStatus(std::uint8_t session, std::uint8_t mode, std::uint8_t& p
 // The last coin's values when the device has a new one (a 21-byte reply whose byte 0 is set);
 // `flag` 1 asks the device to hand a measurement over as calibrations do.
 std::optional<MeasuredValues> ReadMeasurement(std::uint8_t session, bool flag);
+
+// Uploads `record` to `channel` and, when it went through, stamps `today` as database version,
+// each under `unit` as an exchange of its own (with its own attempts). The result of the upload.
+bool WriteChannelRecord(std::uint8_t session, std::uint8_t channel, const ChannelRecord& record,
+                        std::uint16_t baseYear, const Date& today, CUnitGuard& unit);
 
 // What opening the window's line found.
 struct LinkStart {
@@ -83,10 +90,9 @@ public:
     std::optional<MeasuredValues> ReadMeasurement(bool flag) const;
     // Channel 1..64 into `record`, left alone unless the read is Ok.
     ChannelRead ReadChannel(std::uint8_t channel, ChannelRecord& record) const;
-    // Uploads `record` to `channel` and, when it went through, stamps `today` as database
-    // version. The result of the upload.
+    // WriteChannelRecord on this session.
     bool WriteChannel(std::uint8_t channel, const ChannelRecord& record, std::uint16_t baseYear,
-                      const Date& today) const;
+                      const Date& today, CUnitGuard& unit) const;
 
 private:
     std::atomic<std::uint8_t> session_{kNoSession};

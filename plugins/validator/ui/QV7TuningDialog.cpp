@@ -980,8 +980,7 @@ void CQV7_TuningDialog::WriteChannel(std::uint8_t channel, std::function<void()>
     const std::shared_ptr<CUnitGuard> unit = window->NewUnitGuard();
     Exchange(
         [channel, record, baseYear, window, unit](const CValidatorLink& link) {
-            const bool uploaded =
-                unit->Send([&] { return link.WriteChannel(channel, record, baseYear, Today()); });
+            const bool uploaded = link.WriteChannel(channel, record, baseYear, Today(), *unit);
             if (!unit->Refused()) {
                 // Uploaded or not, the Channels page shows what the device holds.
                 window->ReloadChannel(channel);

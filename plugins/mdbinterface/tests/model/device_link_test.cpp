@@ -173,6 +173,45 @@ TEST_F(SessionTest, AWriteForOneInterfaceReachesOnlyThatOne) {
     }
 }
 
+// The same interface on a faulty line: the look before the write, or the write itself, lost on
+// its way, or answered later than the reply time-out (the interface taking long over it, every
+// time it is sent). The write ends as on a sound line: written, the interface holding the same
+// record.
+TEST_F(SessionTest, AWriteOnAFaultyLineEndsAsOnASoundLine) {
+    constexpr std::uint32_t kOnLine = 0x12345; // the simulator's own serial
+    constexpr std::uint32_t kLateMs = 1150;    // past the reply time-out of 1000 ms
+    struct Case {
+        const char* name;
+        bool lost; // else late
+        std::uint8_t header;
+    };
+    const Case cases[] = {
+        {"the look lost", true, MdbInterfaceSim::kReadBlock},
+        {"the look answered late", false, MdbInterfaceSim::kReadBlock},
+        {"the write lost", true, MdbInterfaceSim::kWriteBlock},
+        {"the write answered late", false, MdbInterfaceSim::kWriteBlock},
+    };
+    TQ3ConfigBlock block = FromDeviceOrder(MdbInterfaceSim::FactoryRecord());
+    block.currencyCode = 0x1756;
+    sim.SetRecord(MdbInterfaceSim::FactoryRecord());
+    ASSERT_TRUE(WriteConfigurationTo(session, block, kOnLine).written) << "on a sound line";
+    const MdbInterfaceSim::Record sound = sim.GetRecord();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SetRecord(MdbInterfaceSim::FactoryRecord());
+        if (c.lost) {
+            sim.Slave().LoseRequestAt(1, c.header);
+        } else {
+            sim.Slave().DelayReplyAt(1, kLateMs, c.header);
+        }
+        const UnitWrite end = WriteConfigurationTo(session, block, kOnLine);
+        EXPECT_TRUE(end.written);
+        EXPECT_EQ(end.onLine, std::optional<std::uint32_t>(kOnLine));
+        EXPECT_EQ(sim.GetRecord(), sound);
+        sim.Slave().ClearLineFault();
+    }
+}
+
 // The interface is taken out while one exchange of the write is on the line (that exchange
 // goes unanswered; it may have stored the block first) and another one, or none, takes its
 // place: whatever follows never reaches the other interface, and the result names the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "model/ChannelExchange.h"
+#include "model/UnitGuard.h"
 #include "model/ValidatorLink.h"
 #include "platform/serial_port.h"
 #include "validator/validator_sim.h"
@@ -88,7 +89,9 @@ TEST(ValidatorLink, ChannelWriteUploadsAndStampsOnlyWhenTheUploadWentThrough) {
     record.limits[0] = 1234;
     const auto stamps = [&] { return sim.Field("db-version-ext"); };
     const auto before = stamps();
-    ASSERT_TRUE(link.WriteChannel(5, record, 2000, Date{3, 4, 2025}));
+    // For the validator on the line.
+    CUnitGuard unit(link.Session(), 2000, std::nullopt);
+    ASSERT_TRUE(link.WriteChannel(5, record, 2000, Date{3, 4, 2025}, unit));
     ChannelRecord back{};
     ASSERT_EQ(ReadChannelRecord(link.Session(), 5, back), ChannelRead::Ok);
     EXPECT_EQ(back.coin, 9);
@@ -99,7 +102,7 @@ TEST(ValidatorLink, ChannelWriteUploadsAndStampsOnlyWhenTheUploadWentThrough) {
     // 183: the upload, refused at every attempt.
     sim.Slave().Script(183, {devsim::cctalk::Reply::Nak(), devsim::cctalk::Reply::Nak(),
                              devsim::cctalk::Reply::Nak()});
-    EXPECT_FALSE(link.WriteChannel(6, record, 2000, Date{4, 4, 2025}));
+    EXPECT_FALSE(link.WriteChannel(6, record, 2000, Date{4, 4, 2025}, unit));
     EXPECT_EQ(stamps(), stamped);
 }
 
