@@ -320,4 +320,32 @@ TEST_F(ModBusKeyFaultyLine, OneMissedTransponderReadIsReadAgain) {
     }
 }
 
+using LegacyKeyFaultyLine = KeyFaultyLine<legacy_test::LegacyReaderTest>;
+
+// The serial's half stored wrongly once on the legacy reader, so that it is stored again after
+// a look at the key's other banks; that look's read of bank 3 gets no reply: it is read again,
+// and the key, still the same, is written.
+TEST_F(LegacyKeyFaultyLine, ALostReplyInTheLookBeforeTheSerialsRepeatIsReadAgain) {
+    Build(Command::Write);
+    const devsim::TransponderKey plain = Expected(Command::Write);
+    constexpr int kSerialHalf = 4;
+    Clean(sim);
+    sim.SpoilHalfWrites(kSerialHalf, 1);
+    ASSERT_EQ(Bound(Command::Write).end, KeyWriteOutcome::End::Written);
+    ASSERT_EQ(*sim.Key(), plain);
+    // The look's read of bank 3: the first after the serial's half was first stored.
+    const std::vector<devsim::LegacyExchange> log = sim.Exchanges();
+    const auto stored = std::find_if(log.begin(), log.end(), [](const devsim::LegacyExchange& e) {
+        return e.command == legacy_cmd::kWriteHalfBank && e.params[0] == kSerialHalf;
+    });
+    const auto look =
+        std::find(stored, log.end(), devsim::LegacyExchange{legacy_cmd::kReadBank, {3}});
+    ASSERT_NE(look, log.end());
+    Clean(sim);
+    sim.SpoilHalfWrites(kSerialHalf, 1);
+    FaultAt(sim, Fault::Lost, static_cast<int>(look - log.begin()) + 1);
+    const KeyWriteOutcome outcome = Bound(Command::Write);
+    EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
+    EXPECT_EQ(*sim.Key(), plain);
+}
 } // namespace
