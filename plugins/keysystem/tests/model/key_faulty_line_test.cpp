@@ -276,7 +276,8 @@ TYPED_TEST(KeyFaultyLine, OneLostOrLateReplyEndsAsThePlainCommandOrSaysWhatIsTru
                 const KeyWriteOutcome outcome = this->Bound(command);
                 const devsim::TransponderKey field = *this->sim.Key();
                 if (plainToo.count(n) == 0) {
-                    // The plain command got its reply, or its own attempts got it.
+                    // An exchange the plain command does not make, or one whose request it
+                    // repeats: it ends written.
                     EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
                 } else {
                     // The plain command fails here too: the bound one may say so, on this key.
