@@ -41,10 +41,15 @@ void LegacyReaderSim::OnBytes(const std::uint8_t* data, std::size_t len) {
     for (std::size_t i = 0; i < len; ++i) {
         Answer answer;
         std::uint32_t delayMs = 0;
+        Bytes late;
         {
             std::lock_guard<std::mutex> lock(mutex_);
+            late.swap(lateReply_);
             answer = Step(data[i]);
             delayMs = replyDelayMs_;
+        }
+        if (!late.empty()) {
+            device_.Send(late); // an earlier command's reply, past its time-out
         }
         if (!answer.ack.empty()) {
             device_.Send(answer.ack);
@@ -117,11 +122,17 @@ std::optional<LegacyReaderSim::Bytes> LegacyReaderSim::Complete() {
     std::optional<Bytes> data = memory_.Execute(*current_, params_);
     memory_.CountTowardsSwap(LegacyReaderMemory::KeySwap::After::Exchanges);
     const int command = current_->code;
-    if (!data || TakeFault(LegacyFault::Silence, command, true)) {
+    if (!data || TakeFault(LegacyFault::Silence, command, true) ||
+        TakeFault(LegacyFault::LostReply, command, false)) {
         return std::nullopt;
     }
+    const bool late = TakeFault(LegacyFault::LateReply, command, false);
     const std::uint8_t length = current_->replyLength;
     if (length == 0) {
+        if (late) {
+            lateReply_ = *data;
+            return std::nullopt;
+        }
         return data; // the status byte
     }
     if (TakeFault(LegacyFault::ReadBackMismatch, command, false)) {
@@ -133,6 +144,10 @@ std::optional<LegacyReaderSim::Bytes> LegacyReaderSim::Complete() {
         data->push_back(0);
     }
     reply.insert(reply.end(), data->begin(), data->end());
+    if (late) {
+        lateReply_ = std::move(reply);
+        return std::nullopt;
+    }
     return reply;
 }
 
@@ -386,6 +401,7 @@ void LegacyReaderSim::SetExchangeGap(std::optional<std::chrono::milliseconds> ga
 void LegacyReaderSim::ClearFaults() {
     std::lock_guard<std::mutex> lock(mutex_);
     faults_.clear();
+    lateReply_.clear();
     memory_.spoiledHalves.clear();
     replyDelayMs_ = 0;
 }

@@ -28,6 +28,11 @@ enum class LegacyFault {
     WrongLengthByte,     // a data reply has length L + 1 and L + 1 data bytes
     Silence,             // for a command: no reply; for any command: no answer at all
     ReadBackMismatch,    // the last data byte of a reply is inverted
+    // The command is carried out, but its reply (data or status) is lost on the line.
+    LostReply,
+    // The command is carried out, and its reply comes late, after any reply time-out: it is
+    // sent when the host's next byte has reached the reader, before what that byte brings.
+    LateReply,
 };
 
 struct LegacyExchange {
@@ -169,6 +174,7 @@ private:
     std::chrono::steady_clock::time_point lastByte_;
     std::optional<std::chrono::milliseconds> exchangeGap_;
     std::vector<FaultPlan> faults_;
+    Bytes lateReply_; // a LateReply held for the host's next byte
     std::uint32_t replyDelayMs_ = 0;
     std::vector<LegacyExchange> exchanges_;
 };

@@ -189,8 +189,10 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
     }
     std::vector<std::uint8_t> reply;
     std::optional<FaultPlan> fault;
+    std::vector<std::uint8_t> late;
     {
         std::lock_guard<std::mutex> hold(mutex_);
+        late.swap(lateReply_);
         requests_.push_back(request);
         const bool refused = Refuses(request);
         if (refused && request.slave == MODBUS_BROADCAST_ADDRESS) {
@@ -212,6 +214,9 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
         NoteNewCommands();
         // After the request and the command it started: the swap falls between two requests.
         CountTowardsSwap(KeySwap::After::Requests);
+    }
+    if (!late.empty()) {
+        device_.Send(late); // the earlier request's reply, past its time-out
     }
     {
         std::unique_lock<std::mutex> hold(mutex_);
@@ -248,6 +253,11 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
             break;
         case ModbusFault::ExceptionReply:
             break; // libmodbus built it
+        case ModbusFault::LateReply: {
+            std::lock_guard<std::mutex> hold(mutex_);
+            lateReply_ = std::move(reply);
+            return;
+        }
         }
     }
     device_.Send(reply);
@@ -376,10 +386,14 @@ void ModbusReaderSim::Complete(std::uint16_t coil, Command command) {
     mapping_->tab_bits[coil] = 0;
     ++commandCounts_[coil];
     const std::uint16_t result = Execute(command);
-    bool forced = forcedResult_ && (!forcedOnly_ || *forcedOnly_ == command);
+    bool forced = forcedResult_ && (!forcedOnly_ || *forcedOnly_ == command) &&
+                  (!forcedTimes_ || *forcedTimes_ > 0);
     if (forced && forcedSkip_ > 0) {
         --forcedSkip_;
         forced = false;
+    }
+    if (forced && forcedTimes_) {
+        --*forcedTimes_;
     }
     *Slot(kCommandResult) = forced ? *forcedResult_ : result;
 }
@@ -562,11 +576,13 @@ void ModbusReaderSim::SetCommandCompletion(CommandCompletion how, int polls) {
 }
 
 void ModbusReaderSim::ForceCommandResult(std::optional<std::uint16_t> result,
-                                         std::optional<modbus_reader::Command> only, int skip) {
+                                         std::optional<modbus_reader::Command> only, int skip,
+                                         std::optional<int> times) {
     std::lock_guard<std::mutex> hold(mutex_);
     forcedResult_ = result;
     forcedOnly_ = only;
     forcedSkip_ = skip;
+    forcedTimes_ = times;
 }
 
 int ModbusReaderSim::CommandCount(std::uint16_t coil) const {
@@ -671,6 +687,7 @@ void ModbusReaderSim::InjectFault(ModbusFault fault, int times, int skip,
 void ModbusReaderSim::ClearFaults() {
     std::lock_guard<std::mutex> hold(mutex_);
     faults_.clear();
+    lateReply_.clear();
 }
 
 void ModbusReaderSim::RefuseAccess(ModbusAccess access, std::uint16_t first, std::uint16_t last) {

@@ -43,6 +43,9 @@ enum class ModbusFault {
     WrongSlave,     // another slave address, valid CRC
     ShortByteCount, // read replies: one data byte less, count and CRC to match
     LongByteCount,  // read replies: one data byte more, count and CRC to match
+    // The reply comes late, after any reply time-out: it is sent when the next request has
+    // reached the reader, just before that request's own reply (the request is carried out).
+    LateReply,
 };
 
 // What a request does with the addresses it names.
@@ -87,10 +90,11 @@ public:
     void SetCommandCompletion(CommandCompletion how, int polls = 1);
     // Makes every following command report this result instead of its own; with `only`, just
     // the commands of that kind (a failing key write while the poll cycle reads the key), and
-    // with `skip`, only after that many of them kept their own (a list read failing part-way).
+    // with `skip`, only after that many of them kept their own (a list read failing part-way);
+    // with `times`, for that many commands only (a transponder read that missed the key once).
     void ForceCommandResult(std::optional<std::uint16_t> result,
-                            std::optional<modbus_reader::Command> only = std::nullopt,
-                            int skip = 0);
+                            std::optional<modbus_reader::Command> only = std::nullopt, int skip = 0,
+                            std::optional<int> times = std::nullopt);
     // How often a command (by its coil) was carried out.
     int CommandCount(std::uint16_t coil) const;
 
@@ -204,6 +208,7 @@ private:
     std::optional<std::uint16_t> forcedResult_;
     std::optional<modbus_reader::Command> forcedOnly_;
     int forcedSkip_ = 0;
+    std::optional<int> forcedTimes_; // none: every command
     std::map<std::uint16_t, PendingCommand> pending_;
     std::map<std::uint16_t, int> commandCounts_;
     std::optional<std::array<Bank, 8>> key_;
@@ -225,6 +230,7 @@ private:
     std::size_t blackListCapacity_ = kBlackListCapacity;
     std::array<std::uint8_t, 6> clock_{0, 0, 12, 1, 1, 26};
     std::vector<FaultPlan> faults_;
+    std::vector<std::uint8_t> lateReply_; // a LateReply held for the next request
     std::vector<Refusal> refusals_;
     std::vector<ModbusRequest> requests_;
     struct HoldPoint {

@@ -55,6 +55,20 @@ TEST_F(ModbusReaderSimWire, SpoiledRepliesAreWholeFrames) {
     }
 }
 
+// A late reply says nothing in its own time and comes, whole, when the next request has reached
+// the reader, before that request's own reply; a lost one never comes.
+TEST_F(ModbusReaderSimWire, ALateReplyComesBeforeTheNextRequestsOwnAndALostOneNever) {
+    const Bytes reply{0x05, 0x03, 0x04, 0x00, 0x64, 0x00, 0x65, 0x3E, 0x07};
+    sim.InjectFault(ModbusFault::LateReply);
+    EXPECT_EQ(devsim_test::WholeReply(port, kReadTwo, ports.Path()), Bytes{});
+    Bytes twice = reply;
+    twice.insert(twice.end(), reply.begin(), reply.end());
+    EXPECT_EQ(devsim_test::WholeReply(port, kReadTwo, ports.Path()), twice);
+    sim.InjectFault(ModbusFault::DropReply);
+    EXPECT_EQ(devsim_test::WholeReply(port, kReadTwo, ports.Path()), Bytes{});
+    EXPECT_EQ(devsim_test::WholeReply(port, kReadTwo, ports.Path()), reply);
+}
+
 // A reader that refuses writes of its cash-box registers 0x8201-0x8202 answers them with
 // exception 2 (illegal data address) and keeps what they held, even the register beside them
 // in a multiple write that touches one; it still lets them be read, and takes a write beside

@@ -273,6 +273,16 @@ private:
     // Key banks: one bank read into its eight data registers, one bank written from them.
     bool ReadBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
                   std::uint16_t (&words)[8]);
+    // The reader's read of a bank of the key in the field, and its first `registers` data
+    // registers: a reader that answers but reports its transponder read failed (no key, or a
+    // read that missed it), or does not answer.
+    FieldState ReadKeyBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs, int registers,
+                           std::uint16_t (&words)[8]);
+    // The same, read again while the reader reports its read failed, as many times as a
+    // request is sent: a look at the field or a read-back does not take one missed read for
+    // the key gone.
+    FieldState ReadKeyBankAgain(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                int registers, std::uint16_t (&words)[8]);
     bool WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
                    const std::uint16_t (&words)[8]);
     // Bank 2 of the key as a look at the field found it, register by register; a register not
@@ -293,9 +303,10 @@ private:
                              const std::uint16_t (&words)[8], const FoundBank& found);
     // The serial part of bank 2 of the key in the field into `field` (decoded), and with
     // `found` the two registers that carry it; a reader that answers but finds no key, or does
-    // not answer.
+    // not answer. `again`: a missed read is read again (a look at the field); the poll's probe
+    // reads once.
     FieldState FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs, CTransponderBanks& field,
-                        FoundBank* found = nullptr);
+                        FoundBank* found = nullptr, bool again = false);
     // Writes banks first..last: 2, 3 and 4 encoded from the key image, the others as zeros.
     bool WriteBanks(int first, int last, std::uint32_t timeoutMs, std::uint32_t stepMs,
                     const CTransponderBanks& key);

@@ -42,20 +42,42 @@ void WordsFromDeviceOrder(const TransponderBank& bytes, BankWords& words) {
 
 } // namespace
 
-bool CModBusManager::ReadBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
-                              std::uint16_t (&words)[8]) {
-    if (!Write(kBankNumber, static_cast<std::uint16_t>(bank)) ||
-        !RunCommand(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true)) {
-        return false;
+FieldState CModBusManager::ReadKeyBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                       int registers, std::uint16_t (&words)[8]) {
+    if (!Write(kBankNumber, static_cast<std::uint16_t>(bank)) || !Write(kCmdReadBank, 1) ||
+        !WaitForCoil(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError) ||
+        !Read(kCommandResult)) {
+        return FieldState::NoAnswer;
     }
-    for (int k = 0; k < 8; ++k) {
+    if (Value(kCommandResult) != kCommandSuccess) {
+        return FieldState::NoKey;
+    }
+    for (int k = 0; k < registers; ++k) {
         const auto address = static_cast<std::uint16_t>(kCommandData + k);
         if (!Read(address)) {
-            return false;
+            return FieldState::NoAnswer;
         }
         words[k] = Value(address);
     }
-    return true;
+    return FieldState::Key;
+}
+
+FieldState CModBusManager::ReadKeyBankAgain(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                                            int registers, std::uint16_t (&words)[8]) {
+    // A reader that does not answer had every attempt of its requests already.
+    FieldState state = FieldState::NoKey;
+    for (unsigned read = 0; read < std::max<unsigned>(modbus_->attempts, 1u); ++read) {
+        state = ReadKeyBank(bank, timeoutMs, stepMs, registers, words);
+        if (state != FieldState::NoKey) {
+            break;
+        }
+    }
+    return state;
+}
+
+bool CModBusManager::ReadBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
+                              std::uint16_t (&words)[8]) {
+    return ReadKeyBank(bank, timeoutMs, stepMs, 8, words) == FieldState::Key;
 }
 
 bool CModBusManager::WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
@@ -156,30 +178,21 @@ int CModBusManager::ReadConfigurationKey(std::uint32_t timeoutMs, std::uint32_t 
 }
 
 FieldState CModBusManager::FieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                    CTransponderBanks& field, FoundBank* found) {
-    if (!Write(kBankNumber, 2) || !Write(kCmdReadBank, 1) ||
-        !WaitForCoil(kCmdReadBank, timeoutMs, stepMs, CommandPoll::FailOnReadError) ||
-        !Read(kCommandResult)) {
-        return FieldState::NoAnswer;
-    }
-    if (Value(kCommandResult) != kCommandSuccess) {
-        return FieldState::NoKey;
-    }
+                                    CTransponderBanks& field, FoundBank* found, bool again) {
     // The serial lies in the first two data registers; the rest of the bank is not needed.
     BankWords words{};
-    for (int k = 0; k < 2; ++k) {
-        const auto address = static_cast<std::uint16_t>(kCommandData + k);
-        if (!Read(address)) {
-            return FieldState::NoAnswer;
-        }
-        words[k] = Value(address);
+    const FieldState state = again ? ReadKeyBankAgain(2, timeoutMs, stepMs, 2, words)
+                                   : ReadKeyBank(2, timeoutMs, stepMs, 2, words);
+    if (state == FieldState::Key) {
+        DecodeKeyBank(field, 2, DeviceOrder(words));
         if (found != nullptr) {
-            found->words[k] = words[k];
-            found->known[k] = true;
+            for (int k = 0; k < 2; ++k) {
+                found->words[k] = words[k];
+                found->known[k] = true;
+            }
         }
     }
-    DecodeKeyBank(field, 2, DeviceOrder(words));
-    return FieldState::Key;
+    return state;
 }
 
 void CModBusManager::WriteOrder::Add(int bank, const std::uint16_t (&words)[8]) {
@@ -258,7 +271,7 @@ FieldState CModBusManager::ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t s
     FieldState state = FieldState::NoAnswer;
     if (key != nullptr) {
         Locked([&] {
-            state = FieldKey(timeoutMs, stepMs, *key);
+            state = FieldKey(timeoutMs, stepMs, *key, nullptr, true);
             return true;
         });
     }
@@ -268,7 +281,8 @@ FieldState CModBusManager::ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t s
 bool CModBusManager::LookAtField(KeyWriteGuard& guard, FoundBank* found) {
     // A look is a read, and waits as a read does: a bank write's longer step is not needed.
     CTransponderBanks field;
-    const FieldState state = FieldKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, field, found);
+    const FieldState state =
+        FieldKey(kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, field, found, true);
     return guard.Admits(state, field);
 }
 
@@ -304,7 +318,8 @@ bool CModBusManager::ReadBack(const WriteOrder& order, KeyWriteGuard& guard) {
     // The serial's bank, written last, is read first: it says whose key the rest belongs to.
     for (auto out = order.banks.rbegin(); out != order.banks.rend(); ++out) {
         BankWords words{};
-        if (!ReadBank(out->bank, kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, words)) {
+        if (ReadKeyBankAgain(out->bank, kWaitKeyProbe.timeoutMs, kWaitKeyProbe.stepMs, 8, words) !=
+            FieldState::Key) {
             LookAtField(guard);
             return false;
         }

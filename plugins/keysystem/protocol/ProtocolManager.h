@@ -167,7 +167,8 @@ public:
     virtual int WriteConfigurationKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
                                       const CTransponderBanks* key) = 0;
     // Reads bank 2 of the key in the field, decoded into `key` as ReadKey decodes it, and tells
-    // a field without a key from a reader that does not answer.
+    // a field without a key from a reader that does not answer. A read that missed the key is
+    // read again first, as every look of WriteOntoKey and its read-back does.
     virtual FieldState ReadFieldKey(std::uint32_t timeoutMs, std::uint32_t stepMs,
                                     CTransponderBanks* key) = 0;
     // The write `banks` of `key`, onto the key whose serial the image carries and no other: a

@@ -323,11 +323,14 @@ private:
 
     // Key banks.
     bool ReadBank(int bank, std::uint8_t (&wire)[16]);
+    // The same, read again after a read that got no reply while the reader still answers: one
+    // reply lost or late on the line is not taken for an empty field. For the looks at the
+    // field and the read-backs of a bound key write: a key, none, or a reader that is silent.
+    FieldState ReadBankAgain(int bank, std::uint8_t (&wire)[16]);
     bool WriteHalf(int bank, int half, const std::uint8_t* bytes);
-    // A bank of the key in the field as sent (wire order); without a key, whether the reader
-    // answers at all.
-    FieldState FieldBank(int bank, std::uint8_t (&wire)[16]);
-    FieldState FieldBank2(std::uint8_t (&wire)[16]) { return FieldBank(2, wire); }
+    // Bank 2 of the key in the field as sent (wire order), read again before it is judged
+    // missing (ReadBankAgain); without a key, whether the reader answers at all.
+    FieldState FieldBank2(std::uint8_t (&wire)[16]);
     // The same decoded into `field`.
     FieldState FieldKey(CTransponderBanks& field);
     // A half written, then paused for.

@@ -2,6 +2,7 @@
 // through the real serial layer: "Write on Key!", "Erase Key!" and "Read Key (MDB)", the
 // configuration-key writer's read, inspection and write of a key, and the snapshot of the pages
 // the configuration keys are built from, which leaves the page models as they were.
+#include "key_unlock.h"
 #include "legacy_fixture.h"
 #include "modbus_fixture.h"
 
@@ -228,12 +229,7 @@ protected:
     // The key in the field read on request and shown, its codes (1, 2, 3) typed.
     void ReadAndUnlock() {
         key.SetReader(Context(Kind()));
-        key.SetCurrencyNames({"EUR", "USD"});
-        ASSERT_TRUE(ReadKeyOnRequest(this->manager, key));
-        key.ShowKey();
-        key.EnterCode(KeyCode::Operator, "1");
-        key.EnterCode(KeyCode::Location, "2");
-        ASSERT_TRUE(key.EnterCode(KeyCode::Machine, "3"));
+        ReadShowAndUnlock(this->manager, key);
     }
 
     // The command for the key the model shows, as the page asks for it.
