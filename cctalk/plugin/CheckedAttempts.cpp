@@ -5,13 +5,14 @@
 namespace serilon_plugin {
 namespace {
 
-// One attempt of the session's commands, waiting for a late reply, for one scope.
+// One attempt of the session's commands, waiting for a late reply as long as `waits` more
+// attempts would have, for one scope.
 class CSingleAttempt {
 public:
-    CSingleAttempt(std::uint8_t session, std::uint8_t retries)
+    CSingleAttempt(std::uint8_t session, std::uint8_t retries, std::uint8_t waits)
         : session_(session), retries_(retries) {
         CCT_ChangeRetries(session_, 1);
-        CCT_ChangeLateReplyWait(session_, 1);
+        CCT_ChangeLateReplyWait(session_, waits);
     }
     ~CSingleAttempt() {
         CCT_ChangeLateReplyWait(session_, 0);
@@ -34,7 +35,10 @@ bool SendCheckedAttempts(std::uint8_t session, std::uint8_t attempts,
         if (!admits(attempt)) {
             return false;
         }
-        const CSingleAttempt one(session, attempts);
+        // The library's own repeats would have taken this attempt's reply until its last
+        // attempt's time-out: as long as that, the reply still answers this one.
+        const CSingleAttempt one(session, attempts,
+                                 static_cast<std::uint8_t>(attempts - 1 - attempt));
         if (exchange()) {
             return true;
         }

@@ -75,6 +75,6 @@ int CCT_ChangeLateReplyWait(std::uint8_t session, std::uint8_t wait) {
     if (!record) {
         return 0;
     }
-    record->listenForLateReplies = wait != 0;
+    record->lateReplyWaits = wait;
     return 1;
 }

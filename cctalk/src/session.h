@@ -38,9 +38,9 @@ struct CCTSession {
     std::array<std::uint8_t, 2 * kMaxFrame> rxArea{};
     std::uint8_t destAddress;
     std::atomic<std::uint8_t> retries{1};
-    // After the last attempt's reply time-out, wait as long as one more attempt would have for
-    // the reply, without sending again (CCT_ChangeLateReplyWait).
-    std::atomic<bool> listenForLateReplies{false};
+    // After the last attempt's reply time-out, wait as long as this many more attempts would
+    // have for the reply, without sending again (CCT_ChangeLateReplyWait).
+    std::atomic<std::uint8_t> lateReplyWaits{0};
     AcquiredValues acquired;
     platform::CSemaphore lock{1, 1};
     CCTSerialPort port;

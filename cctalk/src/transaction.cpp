@@ -148,12 +148,12 @@ std::uint32_t NextAttemptsWaitMs(const CCTSession& s, std::size_t frameLength,
 }
 
 // After the last attempt's reply time-out, for a session that waits for late replies: the
-// reply may still come as late as one more attempt would have taken it, and then it answers
-// the request that was sent, from the slave that received it. Nothing is sent again. `ends`
-// receives when that wait runs out.
+// reply may still come as late as `waits` more attempts would have taken it, and then it
+// answers the request that was sent, from the slave that received it. Nothing is sent again.
+// `ends` receives when that wait runs out.
 Outcome ListenForLateReply(CCTSession& s, std::size_t frameLength, std::uint32_t replyTimeoutMs,
-                           Reply& reply, Clock::time_point& ends) {
-    const std::uint32_t waitMs = NextAttemptsWaitMs(s, frameLength, replyTimeoutMs);
+                           std::uint8_t waits, Reply& reply, Clock::time_point& ends) {
+    const std::uint32_t waitMs = waits * NextAttemptsWaitMs(s, frameLength, replyTimeoutMs);
     ends = Clock::now() + std::chrono::milliseconds(waitMs);
     s.port.readTotalTimeoutConstant = waitMs;
     return ReadReply(s, 0, frameLength, reply);
@@ -186,7 +186,7 @@ bool CctTransact(CCTSession& s, std::span<const std::uint8_t> request, std::uint
     // what remains of that reply's time-out passes first, and what arrives meanwhile goes.
     port.DrainLateReply();
     const int attempts = std::max(1, int{s.retries.load()});
-    const bool listenLate = s.listenForLateReplies.load();
+    const std::uint8_t lateWaits = s.lateReplyWaits.load();
     bool timedOut = false;
     for (int i = 0; i < attempts; ++i) {
         if (abandon != nullptr && abandon->load()) {
@@ -200,8 +200,9 @@ bool CctTransact(CCTSession& s, std::span<const std::uint8_t> request, std::uint
         Clock::time_point ends;
         Outcome outcome = Attempt(s, n, replyTimeoutMs, reply, ends);
         const bool late = outcome == Outcome::TimedOut || outcome == Outcome::Silent;
-        if (late && listenLate && i + 1 == attempts && (abandon == nullptr || !abandon->load())) {
-            outcome = ListenForLateReply(s, n, replyTimeoutMs, reply, ends);
+        if (late && lateWaits != 0 && i + 1 == attempts &&
+            (abandon == nullptr || !abandon->load())) {
+            outcome = ListenForLateReply(s, n, replyTimeoutMs, lateWaits, reply, ends);
             if (outcome == Outcome::Silent) {
                 return false; // the whole wait passed without a byte: nothing more is owed
             }

@@ -38,13 +38,15 @@ SERILON_EXPORT int CCT_EndSession(std::uint8_t session);
 // Attempts per command (0 and 1 both make one attempt).
 SERILON_EXPORT int CCT_ChangeRetries(std::uint8_t session, std::uint8_t retries);
 // With a nonzero `wait`, a command whose last attempt got no whole reply in time goes on
-// waiting for it, without sending the request again, as long as one more attempt would have
-// waited for its reply (the request's time on the line, the echo's wait and the reply
-// time-out); a valid reply that comes then is the command's answer, as it would have been the
-// next attempt's. For a caller that repeats a request itself only after looking at which slave
-// is on the line: a late answer comes from the slave that received the request, whereas a
-// repeat would reach whatever is on the line by then. 0 (as a session starts): the command
-// fails at once. Takes no lock, like CCT_ChangeRetries.
+// waiting for it, without sending the request again, as long as `wait` more attempts would have
+// waited for their replies (each: the request's time on the line, the echo's wait and the reply
+// time-out); a valid reply that comes then is the command's answer, as it would have been one
+// of those attempts'. For a caller that repeats a request itself only after looking at which
+// slave is on the line: a late answer comes from the slave that received the request, whereas a
+// repeat would reach whatever is on the line by then. Such a caller gives an attempt as many
+// waits as the library would have had attempts left after it, so that any reply the library's
+// own repeats would have taken still answers. 0 (as a session starts): the command fails at
+// once. Takes no lock, like CCT_ChangeRetries.
 SERILON_EXPORT int CCT_ChangeLateReplyWait(std::uint8_t session, std::uint8_t wait);
 // The version septet of the libSerilon.so beside this library: product major, minor,
 // release and build number from "ProductVersion", day, month and year from "FileVersion".

@@ -102,8 +102,8 @@ UnitWrite WriteConfigurationTo(std::uint8_t session, TQ3ConfigBlock block,
     }
     block.serialNumber = *result.forUnit;
     // The library would repeat a send that got no answer on its own, to whatever interface has
-    // been put in meanwhile: the sends go one at a time, a reply as late as the library's next
-    // attempt would have taken it still answers one, and the interface on the line is asked
+    // been put in meanwhile: the sends go one at a time, a reply as late as the library's later
+    // attempts would have taken it still answers one, and the interface on the line is asked
     // who it is before each repeat.
     result.written = serilon_plugin::SendCheckedAttempts(
         session, kRetries,

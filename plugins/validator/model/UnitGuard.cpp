@@ -38,8 +38,8 @@ bool CUnitGuard::Admits() {
 bool CUnitGuard::Send(const std::function<bool()>& exchange) {
     // The library repeats a frame that got no answer by itself, a second later, to whatever is
     // on the line by then: under the guard each attempt goes out alone, a reply that comes as
-    // late as the library's next attempt would have taken it still answers it, and the next
-    // attempt goes only after a check has found the same validator.
+    // late as one of the library's later attempts would have taken it still answers it, and the
+    // next attempt goes only after a check has found the same validator.
     const bool answered = serilon_plugin::SendCheckedAttempts(
         session_, kRetries,
         [this](std::uint8_t attempt) {

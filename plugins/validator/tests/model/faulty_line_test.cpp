@@ -260,6 +260,21 @@ TEST_F(FaultyLine, ResetAndTheTestPagesCommandsEndDoneWithARequestLostOrAReplyLa
     }
 }
 
+// A reply later than one more attempt would have waited for it, but within the time-out of the
+// library's last attempt, which takes it as the answer without the guard: under the guard it
+// answers too (one reset sent, done), and is not taken as the answer to the check after it.
+TEST_F(FaultyLine, AReplyAsLateAsTheLibrarysLastAttemptWouldTakeItAnswersTheGuardedCommand) {
+    constexpr std::uint32_t kLaterMs = 2500; // past two attempts' time-outs, within three
+    constexpr std::uint8_t kResetHeader = 1;
+    sim.Slave().ClearRequests();
+    sim.Slave().DelayReplyAt(1, kLaterMs, kResetHeader);
+    const auto guard = GuardForA();
+    EXPECT_TRUE(guard->Send([&] { return CCT_ResetDevice(session) != 0; }));
+    EXPECT_EQ(guard->GetVerdict(), CUnitGuard::Verdict::Admitted);
+    EXPECT_EQ(sim.Slave().RequestCount(kResetHeader), 1U);
+    sim.Slave().ClearLineFault();
+}
+
 // The Tuning page's channel write: the upload, then the database-version stamp.
 TEST_F(FaultyLine, TheTuningChannelWriteEndsUploadedAndStampedWithARequestLostOrAReplyLate) {
     ChannelRecord record;
