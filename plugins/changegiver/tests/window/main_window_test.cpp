@@ -204,7 +204,10 @@ TEST_F(Window, WriteOnTheDeviceAsksAndCancelLeavesTheFile) {
         write();
         EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskModifyConnectedDevice)}));
         EXPECT_EQ(testsupport::ReadWholeFile(path), before);
-        EXPECT_EQ(window->Image().U32(image::kAssetNumber), 17u) << "the image keeps the values";
+        // Nothing was written: the page keeps the value, unsaved, and the image is as it was.
+        EXPECT_EQ(edit->text(), "17");
+        EXPECT_TRUE(window->HoldsUnsavedChanges());
+        EXPECT_TRUE(testsupport::ReadWholeFile(path) == Bytes(window->Image()));
 
         boxes.Clear();
         write();
