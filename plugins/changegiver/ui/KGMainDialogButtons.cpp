@@ -44,7 +44,7 @@ bool CKGMainDialog::WriteAndShow() {
 }
 
 CKGMainDialog::BeforeStore CKGMainDialog::BeforeStoring() const {
-    BeforeStore before{Image(), {}};
+    BeforeStore before{Image(), {}, fills_};
     for (CKGPage* page : tab_->BuiltPages()) {
         before.remembered.emplace_back(page, page->RememberedValues());
     }
@@ -54,6 +54,9 @@ CKGMainDialog::BeforeStore CKGMainDialog::BeforeStoring() const {
 void CKGMainDialog::PutBack(const BeforeStore& before) {
     // The pages' controls still show what the user left in them; the image goes back to what
     // they were shown from, so that the next store takes each amount from where it was.
+    if (fills_ != before.fills) {
+        return;
+    }
     Image() = before.image;
     for (const auto& [page, remembered] : before.remembered) {
         page->PutBackRemembered(remembered);
