@@ -222,6 +222,7 @@ CKGPage* CKGMainDialog::StoreUnbuiltPage(KGPageSlot slot, unsigned shownAt) {
 
 void CKGMainDialog::ImageToPages() {
     pagesFilled_ = true;
+    ++fills_;
     for (CKGPage* page : tab_->BuiltPages()) {
         page->ImageToControls();
         page->RememberShownValues();

@@ -18,6 +18,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/plugin_interface.h"
 #include "files/ConfigFile.h"
@@ -187,8 +189,22 @@ private:
     // The question before a write over another device's configuration in `path`; true for Yes.
     bool AskWriteOtherDevice(const std::string& path, const SerialInFile& found);
     // Writes the image to the file (asking as WriteAsked does), says how it went and shows
-    // the image again. No writes nothing and leaves the pages as they are.
-    void WriteAndShow();
+    // the image again. No writes nothing, leaves the pages as they are and gives false.
+    bool WriteAndShow();
+    // The image and what each built page remembers as shown, before the pages are stored for a
+    // write.
+    struct BeforeStore {
+        CKGImage image;
+        std::vector<std::pair<CKGPage*, QStringList>> remembered;
+        std::uint64_t fills = 0; // the pages' fills until then
+    };
+    BeforeStore BeforeStoring() const;
+    // Puts them back when the write did not happen (a value refused, a question answered No,
+    // Save as cancelled or not written): a page never opened keeps its amounts at the decimals
+    // it would show them at, unrounded when Decimals is changed back, and the edits stay unsaved.
+    // Pages filled again meanwhile (the configuration read again while a question was up) show
+    // the image as it is now: nothing is put back then.
+    void PutBack(const BeforeStore& before);
     // Says how a write went and shows the image again.
     void ShowWritten(const FileOutcome& outcome);
     // Caption and the Read and Write buttons name where the window reads and writes: the
@@ -199,6 +215,7 @@ private:
     CKGDeviceLink link_{false, 0};
     // The image as it was last read from or written to the file.
     CKGImage inFile_;
+    std::uint64_t fills_ = 0; // how many times the pages were filled from the image
     bool missing_ = false;
     bool leftList_ = false;
     // A question about the file that came back is on screen.

@@ -26,20 +26,43 @@ uikit::FileDialogRequest ImageFileRequest(QWidget* owner) {
 } // namespace
 
 void CKGMainDialog::OnWrite() {
+    const BeforeStore before = BeforeStoring();
     // A refused value stops the write: a file with half of the user's edits is worse than none.
-    if (!PagesToImage()) {
-        return;
+    if (!PagesToImage() || (link_.AsksBeforeWriting() && !Confirm(kIdsAskModifyConnectedDevice)) ||
+        !WriteAndShow()) {
+        PutBack(before);
     }
-    if (link_.AsksBeforeWriting() && !Confirm(kIdsAskModifyConnectedDevice)) {
-        return;
-    }
-    WriteAndShow();
 }
 
-void CKGMainDialog::WriteAndShow() {
+bool CKGMainDialog::WriteAndShow() {
     FileOutcome outcome;
-    if (WriteAsked(file_, outcome)) {
-        ShowWritten(outcome);
+    if (!WriteAsked(file_, outcome)) {
+        return false;
+    }
+    ShowWritten(outcome);
+    return true;
+}
+
+CKGMainDialog::BeforeStore CKGMainDialog::BeforeStoring() const {
+    BeforeStore before{Image(), {}, fills_};
+    for (CKGPage* page : tab_->BuiltPages()) {
+        before.remembered.emplace_back(page, page->RememberedValues());
+    }
+    return before;
+}
+
+void CKGMainDialog::PutBack(const BeforeStore& before) {
+    // The pages' controls still show what the user left in them; the image goes back to what
+    // they were shown from, so that the next store takes each amount from where it was.
+    if (fills_ != before.fills) {
+        return;
+    }
+    Image() = before.image;
+    for (const auto& [page, remembered] : before.remembered) {
+        page->PutBackRemembered(remembered);
+    }
+    for (CKGPage* page : tab_->BuiltPages()) {
+        page->ImagePutBack();
     }
 }
 
@@ -96,13 +119,16 @@ void CKGMainDialog::OnRead() {
 }
 
 void CKGMainDialog::OnSaveAs() {
+    const BeforeStore before = BeforeStoring();
     if (!PagesToImage()) {
+        PutBack(before);
         return;
     }
     uikit::FileDialogRequest request = ImageFileRequest(this);
     request.confirmOverwrite = false;
     const std::optional<QString> chosen = uikit::GetSaveFileName(request);
     if (!chosen) {
+        PutBack(before);
         return;
     }
     const std::string path = chosen->toStdString();
@@ -110,14 +136,15 @@ void CKGMainDialog::OnSaveAs() {
         other != nullptr && other != this) {
         uikit::MessageBox(MessageOwner(), Text(kIdsFileShownByAnotherWindow).arg(*chosen),
                           uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        PutBack(before);
         return; // nothing written; the window keeps its file
     }
     // Onto its own file: a write, asked about as Write asks.
     if (SameFile(path, file_.Path())) {
-        if (link_.AsksBeforeWriting() && !Confirm(kIdsAskModifyConnectedDevice)) {
-            return;
+        if ((link_.AsksBeforeWriting() && !Confirm(kIdsAskModifyConnectedDevice)) ||
+            !WriteAndShow()) {
+            PutBack(before);
         }
-        WriteAndShow();
         return;
     }
     // Written first as a copy on that path: while a question about it is up, the disk's events
@@ -126,12 +153,14 @@ void CKGMainDialog::OnSaveAs() {
     target.SetPath(path, platform::LinkRule::Follow);
     FileOutcome outcome;
     if (!WriteAsked(target, outcome)) {
+        PutBack(before);
         return;
     }
     if (!outcome.ok) {
         // Nothing (or nothing whole) was written there: the window stays on its own file, which
         // still holds what it held, and the pages keep their values.
         Report(outcome);
+        PutBack(before);
         return;
     }
     // The image now lives in that file: a window that keeps writing there is no longer the

@@ -59,6 +59,12 @@ public:
     virtual bool HoldsChanges() const;
     // Called by the window after it filled the pages: what the controls show now is the image.
     void RememberShownValues();
+    // What the page remembers as shown, and that put back: a store for a write that did not
+    // happen leaves the page's edits unsaved, as they were before it.
+    const QStringList& RememberedValues() const { return shown_; }
+    void PutBackRemembered(const QStringList& shown) { shown_ = shown; }
+    // The window put its image back as it was before a store for a write that did not happen.
+    virtual void ImagePutBack() {}
 
 private:
     const KGPageSlot slot_;

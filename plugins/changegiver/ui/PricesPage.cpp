@@ -354,6 +354,11 @@ bool CKG_PricesDialog::ControlsToImage() {
     return true;
 }
 
+void CKG_PricesDialog::ImagePutBack() {
+    // The image is as it was before the store: line B's kept prices at its decimals again.
+    lineBAt_ = MainWindow()->Image().Decimals();
+}
+
 bool CKG_PricesDialog::StoreKeptLineB(CKGImage& stored) {
     KGMoneyField refused;
     if (RescaleAmounts(stored, LineBPriceFields(), lineBAt_, &refused)) {

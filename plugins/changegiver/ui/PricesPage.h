@@ -31,6 +31,7 @@ public:
 
     void ImageToControls() override;
     bool ControlsToImage() override;
+    void ImagePutBack() override;
 
     // The controls of one line.
     struct LineControls {

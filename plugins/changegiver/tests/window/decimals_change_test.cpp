@@ -285,4 +285,59 @@ TEST_F(DecimalsChange, LineBsKeptPricesTheNewDecimalsCannotHoldAreRefused) {
     EXPECT_EQ(prices->Line(PriceLine::B).grid->GetItemText(1, 1), "100");
 }
 
+// A store for a write that did not happen (Save as cancelled, or answered No about another
+// device's file) leaves the image as it was: Decimals changed back before the Write, every
+// amount is written as it was, 1.55 included, whether its page (or line B, off) was shown or not;
+// and the window still holds unsaved changes meanwhile.
+TEST_F(DecimalsChange, AStoreThatWroteNothingRoundsNoAmountWhenDecimalsGoBack) {
+    const struct {
+        const char* what;
+        bool otherDevice; // Save as onto another device's file, answered No; else cancelled
+        bool pricesOpened;
+    } cases[] = {
+        {"cancelled, nothing opened", false, false},
+        {"No, prices opened", true, true},
+    };
+    const std::vector<KGMoneyField> amounts = {
+        {image::kPriceLineA + image::CashPrice(1), 32},
+        {image::kPriceLineB + image::CashlessPrice(2), 32},
+        {image::kBonusAmount, 32},
+        {image::Tube(1) + image::kTubeValue, 16},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKGImage image = MakeImage(7);
+        StorePeriod(image, KGPeriod{1, 1, 31, 12}); // line B off
+        for (const KGMoneyField& f : amounts) {
+            f.bits == 16 ? image.SetU16(f.offset, 155) : image.SetU32(f.offset, 155); // 1.55
+        }
+        image.StoreChecksum();
+        const std::string path = dir.File(std::string(c.what).substr(0, 2) + ".kg6");
+        CKGMainDialog* window = OpenOn(path, image);
+        ASSERT_NE(window, nullptr);
+        if (c.pricesOpened) {
+            OpenTab(window, KGPageSlot::Prices);
+            window->Tab()->setCurrentIndex(0);
+        }
+        SetDecimals(window, 1);
+        if (c.otherDevice) {
+            const std::string other = dir.File("other.kg6");
+            WriteImage(other, 8);
+            files.answers.push_back(QString::fromStdString(other));
+            boxes.QueueAnswer(uikit::IDNO);
+        }
+        window->Button(kWindowSaveAs)->click();
+        EXPECT_TRUE(window->HoldsUnsavedChanges());
+        SetDecimals(window, 2);
+        boxes.Clear();
+        window->Button(kWindowWrite)->click();
+        const CKGImage after = ReadImage(path);
+        for (const KGMoneyField& f : amounts) {
+            EXPECT_EQ(Count(after, f), 155u) << "offset " << f.offset;
+        }
+        EXPECT_FALSE(window->HoldsUnsavedChanges());
+        CloseWindows();
+    }
+}
+
 } // namespace

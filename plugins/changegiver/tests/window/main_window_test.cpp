@@ -204,7 +204,10 @@ TEST_F(Window, WriteOnTheDeviceAsksAndCancelLeavesTheFile) {
         write();
         EXPECT_EQ(Texts(boxes), (std::vector<std::string>{Builtin(kIdsAskModifyConnectedDevice)}));
         EXPECT_EQ(testsupport::ReadWholeFile(path), before);
-        EXPECT_EQ(window->Image().U32(image::kAssetNumber), 17u) << "the image keeps the values";
+        // Nothing was written: the page keeps the value, unsaved, and the image is as it was.
+        EXPECT_EQ(edit->text(), "17");
+        EXPECT_TRUE(window->HoldsUnsavedChanges());
+        EXPECT_TRUE(testsupport::ReadWholeFile(path) == Bytes(window->Image()));
 
         boxes.Clear();
         write();
@@ -635,6 +638,38 @@ TEST_F(DeviceMessages, SameDeviceOutAndBack) {
     Unplug();
     ASSERT_TRUE(WaitForBoxes(3));
     EXPECT_EQ(Texts(boxes).back(), Builtin(kIdsDeviceRemoved));
+}
+
+// The disk taken out and put back while the Save as file choice is up, and read again on the
+// host's event (Yes over the unsaved edit): the Save as cancelled then leaves the image read, not
+// the one the window held before its click.
+TEST_F(DeviceMessages, ASaveAsCancelledAfterAReadAgainKeepsWhatWasRead) {
+    CKGMainDialog* window =
+        Open(disk + "/Config.KG6", true, RecordingPages(log, {KGPageSlot::Status}));
+    ASSERT_NE(window, nullptr);
+    static_cast<RecordingPage*>(window->Page(KGPageSlot::Status))->edit->setText("17");
+    CKGImage onDisk = MakeImage(1000);
+    onDisk.SetU8(image::kLocation, 'Q');
+    onDisk.StoreChecksum();
+    boxes.QueueAnswer(uikit::IDOK);  // removed
+    boxes.QueueAnswer(uikit::IDYES); // back: read it again over the edit?
+    const uikit::FileDialogHook hook =
+        uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
+            Unplug();
+            EXPECT_TRUE(WaitForBoxes(1));
+            testsupport::WriteWholeFile(dir.File("away/Velmora/Config.KG6"), Bytes(onDisk));
+            Plug();
+            // The host's event that the device is back, heard while the choice is up.
+            EXPECT_TRUE(uikit::test::WaitFor([&] { return window->Link().Connected(); }));
+            window->SetMissing(false);
+            EXPECT_EQ(window->RereadAfterArrival(), CKGMainDialog::Reread::Done);
+            return std::optional<QString>(); // Cancel
+        });
+    window->Button(kWindowSaveAs)->click();
+    uikit::SetFileDialogHook(hook);
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_TRUE(window->Image() == onDisk) << "the image held before the click came back";
+    EXPECT_FALSE(window->HoldsUnsavedChanges());
 }
 
 // While the disk is away the window can neither write nor read (a read would offer to create a
