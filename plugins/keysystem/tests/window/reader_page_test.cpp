@@ -60,6 +60,8 @@ class ReaderPageTest : public WindowTest {
 protected:
     // The frame's operations reach every page: each is built from the start.
     ReaderPageTest() { buildAllPages = true; }
+    // The windows' workers use the pages' models and the settings: they close before these go.
+    ~ReaderPageTest() override { host.reset(); }
     CTolvaneNewDialog* OpenLoaded(std::uint8_t kind) { return OpenLoaded(kind, pages.Factories()); }
     // Opens a window with `set` and waits until its pages show. A window that could not
     // identify the reader as it came up (every reply late on a loaded machine) says so and
