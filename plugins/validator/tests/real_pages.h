@@ -2,6 +2,8 @@
 // pages against the simulator.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 #include "model/ChannelsModel.h"
@@ -11,6 +13,7 @@
 #include "model/StatusModel.h"
 #include "model/TestModel.h"
 #include "model/TuningModel.h"
+#include "model/UnitGuard.h"
 
 namespace validator_test {
 
@@ -24,6 +27,17 @@ inline qv4hd::PageModels RealPages() {
     models[std::size_t(PageSlot::Tuning)] = std::make_unique<qv4hd::CTuningModel>();
     models[std::size_t(PageSlot::Channels)] = std::make_unique<qv4hd::CChannelsModel>();
     return models;
+}
+
+// A write's context on `session` as the window makes it: a line not lost yet, and the guard of
+// the validator the write is for, when there is one.
+inline qv4hd::PageContext WriteContext(std::uint8_t session,
+                                       std::shared_ptr<qv4hd::CUnitGuard> unit = nullptr) {
+    qv4hd::PageContext context;
+    context.session = session;
+    context.lineLost = std::make_shared<std::atomic<bool>>(false);
+    context.unit = std::move(unit);
+    return context;
 }
 
 } // namespace validator_test

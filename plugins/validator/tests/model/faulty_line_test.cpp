@@ -178,11 +178,8 @@ protected:
     }
 
     PageContext Context(std::shared_ptr<CUnitGuard> unit = nullptr) {
-        PageContext context;
-        context.session = session;
+        PageContext context = validator_test::WriteContext(session, std::move(unit));
         context.modelClass = kClassProfessional;
-        context.lineLost = std::make_shared<std::atomic<bool>>(false);
-        context.unit = std::move(unit);
         return context;
     }
 

@@ -47,11 +47,7 @@ protected:
         return pages;
     }
     PageContext WriteContext(std::shared_ptr<CUnitGuard> unit) {
-        PageContext context;
-        context.session = session;
-        context.lineLost = std::make_shared<std::atomic<bool>>(false);
-        context.unit = std::move(unit);
-        return context;
+        return validator_test::WriteContext(session, std::move(unit));
     }
 
     devsim::PortsDirectory ports;
