@@ -264,6 +264,9 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
             failedStep = kIdsSerialWriteFailed;
         } else if (!modbus) {
             given = serial; // a ModBus reader takes its serial with its identification only
+            if (mode != nullptr && *serial == mode->Values().readerSerial) {
+                mode->SetSerialRead(*serial); // the page's, now the reader's own: not one typed
+            }
         }
     }
 

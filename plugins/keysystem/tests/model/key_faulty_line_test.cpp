@@ -349,4 +349,51 @@ TEST_F(LegacyKeyFaultyLine, ALostReplyInTheLookBeforeTheSerialsRepeatIsReadAgain
     EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
     EXPECT_EQ(*sim.Key(), plain);
 }
+
+// The serial's half stored wrongly once on a user key, and a key of the same batch (identical but
+// for its serial, bank 3's copy of it included) put in after each exchange of the write in turn:
+// the half is stored again only onto the key asked for, and success is said only with the twin
+// left as it was. The twin takes the serial only when put in between the last look and a store
+// of that half, and then the write does not say written.
+TEST_F(LegacyKeyFaultyLine, ASpoiledSerialHalfIsStoredAgainOnlyOnTheKeyAskedFor) {
+    Build(Command::Write);
+    const devsim::TransponderKey plain = Expected(Command::Write);
+    const std::uint32_t serialA = devsim::ReadKeyFields(plain).serial;
+    devsim::KeyFields fields = devsim::ReadKeyFields(plain);
+    const devsim::TransponderKey before = devsim::MakeKey(fields);
+    fields.serial = serialA + 1;
+    const devsim::TransponderKey after = devsim::MakeKey(fields);
+    devsim::TransponderKey twin = plain;
+    for (std::size_t bank = 0; bank < twin.size(); ++bank) {
+        for (std::size_t i = 0; i < twin[bank].size(); ++i) {
+            twin[bank][i] = before[bank][i] != after[bank][i] ? after[bank][i] : twin[bank][i];
+        }
+    }
+    constexpr int kSerialHalf = 4;
+    Clean(sim);
+    sim.SpoilHalfWrites(kSerialHalf, 1);
+    ASSERT_EQ(Bound(Command::Write).end, KeyWriteOutcome::End::Written);
+    ASSERT_EQ(*sim.Key(), plain);
+    const int exchanges = ExchangeCount(sim);
+    int tookSerial = 0;
+    for (int n = 1; n <= exchanges; ++n) {
+        SCOPED_TRACE("twin put in after exchange " + std::to_string(n) + " of " +
+                     std::to_string(exchanges));
+        Clean(sim);
+        sim.SpoilHalfWrites(kSerialHalf, 1);
+        sim.SwapKeyAfterExchanges(n, twin);
+        const KeyWriteOutcome outcome = Bound(Command::Write);
+        const devsim::TransponderKey field = *sim.Key();
+        if (outcome.end == KeyWriteOutcome::End::Written) {
+            EXPECT_EQ(field, twin) << "said written with the twin changed";
+        } else if (devsim::ReadKeyFields(field).serial == serialA) {
+            ++tookSerial;
+            EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Unconfirmed);
+        }
+        sim.SwapKeyAfterExchanges(0, std::nullopt);
+    }
+    // The one window: right after the look before the repeat, and right after the half's own
+    // store went to the twin in the pause that follows it.
+    EXPECT_LE(tookSerial, 2);
+}
 } // namespace

@@ -130,6 +130,10 @@ TEST_P(InitDeviceSerial, IsTheOneTypedOrTheReadersOwn) {
     EXPECT_EQ(outcome.messageId, 0u);
     EXPECT_EQ(ReaderSerial(), c.given);
     EXPECT_EQ(outcome.readerSerialGiven, c.given);
+    // The serial given is the reader's own now: written to yet another reader, the page's values
+    // keep that reader's serial.
+    models.Mode()->SetSerialOnLine(4004);
+    EXPECT_EQ(models.Mode()->SerialToWrite(), 4004u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -267,23 +271,31 @@ void PrintTo(const GivenCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class WriteAllSerial : public modbus_test::ModbusReaderTest,
-                       public ::testing::WithParamInterface<GivenCase> {};
+// A ModBus reader 1001 whose mode page was read, and its serial typed as 1002.
+class TypedSerialTest : public modbus_test::ModbusReaderTest {
+protected:
+    void ReadAndType() {
+        namespace map = tolvane::reader_map;
+        sim.SetRegister(map::kReaderSerialLow, 1001);
+        sim.SetRegister(map::kReaderSerialHigh, 0);
+        models.Add(std::make_unique<tolvane::CModeDialogModel>());
+        tolvane::ReaderContext reader;
+        reader.deviceKind = tolvane::kDeviceModBus;
+        reader.currencyDecimals = 2;
+        models.SetReader(reader);
+        ASSERT_TRUE(models.Mode()->ReadFromDevice(manager));
+        models.Mode()->SetSerialOnLine(1001);
+        models.Mode()->Values().readerSerial = 1002; // typed
+    }
+    tolvane::CReaderModels models;
+};
+
+class WriteAllSerial : public TypedSerialTest, public ::testing::WithParamInterface<GivenCase> {};
 
 TEST_P(WriteAllSerial, CountsAsGivenOnceTheReaderTookIt) {
     namespace map = tolvane::reader_map;
     const GivenCase& c = GetParam();
-    sim.SetRegister(map::kReaderSerialLow, 1001);
-    sim.SetRegister(map::kReaderSerialHigh, 0);
-    tolvane::CReaderModels models;
-    models.Add(std::make_unique<tolvane::CModeDialogModel>());
-    tolvane::ReaderContext reader;
-    reader.deviceKind = tolvane::kDeviceModBus;
-    reader.currencyDecimals = 2;
-    models.SetReader(reader);
-    ASSERT_TRUE(models.Mode()->ReadFromDevice(manager));
-    models.Mode()->SetSerialOnLine(1001);
-    models.Mode()->Values().readerSerial = 1002; // typed
+    ASSERT_NO_FATAL_FAILURE(ReadAndType());
 
     if (c.refused) {
         sim.RefuseAccess(devsim::ModbusAccess::Write, *c.refused, *c.refused);
@@ -306,6 +318,28 @@ INSTANTIATE_TEST_SUITE_P(
                       GivenCase{"SerialsRepliesLost", std::nullopt, 5, 1002},
                       GivenCase{"Serial", tolvane::reader_map::kReaderSerialLow, 0, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A serial typed on the mode page and taken by the reader is that reader's own from then on: the
+// page's values written after "Yes" to another reader (2002) keep that reader's serial, not the
+// one the first reader was given.
+using RenamedReaderSerial = TypedSerialTest;
+
+TEST_F(RenamedReaderSerial, IsNotGivenToAnotherReader) {
+    namespace map = tolvane::reader_map;
+    ASSERT_NO_FATAL_FAILURE(ReadAndType());
+    const tolvane::WriteAllResult renamed =
+        tolvane::WriteAll(manager, models, {tolvane::PageSlot::Mode});
+    ASSERT_EQ(renamed.readerSerialGiven, std::optional<std::uint32_t>(1002));
+    models.Mode()->SetSerialOnLine(1002); // the window knows the reader by it
+
+    // Another reader on the line, and the page's values written to it.
+    sim.SetRegister(map::kReaderSerialLow, 2002);
+    models.Mode()->SetSerialOnLine(2002);
+    const tolvane::WriteAllResult other =
+        tolvane::WriteAll(manager, models, {tolvane::PageSlot::Mode});
+    EXPECT_EQ(other.written, std::vector<tolvane::PageSlot>{tolvane::PageSlot::Mode});
+    EXPECT_EQ(sim.Register(map::kReaderSerialLow), 2002);
+}
 
 TEST(DecimalsOfText, AsManyAsTheTextShowsAtMostTheMaximum) {
     const struct {

@@ -173,6 +173,25 @@ TEST_F(KeyPageTest, ModBusUserKeyIsLockedUntilItsCodesThenWrittenAndErased) {
     EXPECT_EQ(modbus.Key()->at(5), devsim::KeyBank{});
 }
 
+// A key whose three codes are 0 (a key as it leaves the factory) is unlocked by moving the focus
+// through its code fields as they show it: each field left is judged as it stands.
+TEST_F(KeyPageTest, AKeyWithCodesZeroIsUnlockedByLeavingItsCodeFields) {
+    SeedModBusReader(modbus);
+    devsim::KeyFields fields = devsim::ReadKeyFields(*devsim::DemoKey("user"));
+    fields.operatorCode = fields.locationCode = fields.machineCode = 0;
+    ASSERT_NE(OpenWithKey(modbus, tolvane::kDeviceModBus, devsim::MakeKey(fields)), nullptr);
+    EXPECT_FALSE(page->Button(kWrite)->isEnabled());
+    host->activateWindow();
+    for (const int id : {kOperator, kLocation, kMachine, kCredit}) {
+        QLineEdit* edit = page->Edit(id);
+        edit->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return edit->hasFocus(); }));
+    }
+    ASSERT_TRUE(WaitFor([&] { return page->Button(kWrite)->isEnabled(); }))
+        << window->OutcomeLabel()->text().toStdString();
+    EXPECT_TRUE(window->OutcomeLabel()->text().isEmpty());
+}
+
 // A key that takes the shown key's place between two poll cycles (no cycle finds the field
 // empty) is shown as the new key, and the status line no longer tells the outcome that was the
 // other key's: a write's, or a wrong code's.
