@@ -14,6 +14,7 @@
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -126,6 +127,14 @@ void RemoveStaleTemporaries(int dirFd, std::string_view name) {
     ::closedir(dir);
 }
 
+// Whether the disk of the open file `fd` shows less room than `needed` bytes; a disk that
+// cannot tell its room (FAT under FUSE shows none at all) is taken at its word.
+bool ShortOfRoom(int fd, std::size_t needed) {
+    struct statvfs disk {};
+    return ::fstatvfs(fd, &disk) != 0 ||
+           static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < needed;
+}
+
 bool Fail(int err, int* error) {
     if (error != nullptr) {
         *error = err;
@@ -150,6 +159,7 @@ CAtomicFile::~CAtomicFile() {
 void CAtomicFile::Fail(Step step, int err) {
     errorNumber_ = err;
     failedStep_ = step;
+    refusedForRoom_ = false;
     const char* what = step == Step::Create  ? "Cannot create"
                        : step == Step::Write ? "Cannot write"
                                              : "Cannot replace";
@@ -172,6 +182,7 @@ bool CAtomicFile::Create(const std::string& path, LinkRule links) {
     error_.clear();
     errorNumber_ = 0;
     failedStep_ = Step::None;
+    refusedForRoom_ = false;
     dirFd_ = ::open(DirectoryOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0) {
         Fail(Step::Create, errno);
@@ -203,14 +214,12 @@ bool CAtomicFile::Create(const std::string& path, LinkRule links) {
         struct stat old {};
         if (::fstatat(dirFd_, name_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISREG(old.st_mode)) {
-            // The new file keeps the permissions (and, for root, the owner) of the file it
-            // replaces; not its set-user-ID, set-group-ID or sticky bit, and nothing of what a
-            // link in its place points at when the link is not followed: the rename replaces
-            // the link itself.
+            // The new file keeps the permissions, the group where the writer may give it, and
+            // (for root) the owner of the file it replaces; not its set-user-ID, set-group-ID
+            // or sticky bit, and nothing of what a link in its place points at when the link
+            // is not followed: the rename replaces the link itself.
             (void)::fchmod(fd, old.st_mode & 0777);
-            if (::geteuid() == 0) {
-                (void)::fchown(fd, old.st_uid, old.st_gid);
-            }
+            (void)::fchown(fd, ::geteuid() == 0 ? old.st_uid : static_cast<uid_t>(-1), old.st_gid);
         }
         return true;
     }
@@ -231,6 +240,9 @@ bool CAtomicFile::Write(const void* data, std::size_t size) {
                 continue;
             }
             Fail(Step::Write, errno);
+            // FAT under FUSE says EPERM where the kernel says ENOSPC: for want of room only
+            // where the disk has less than the bytes still to write.
+            refusedForRoom_ = errorNumber_ == EPERM && ShortOfRoom(fd_, size);
             return false;
         }
         bytes += n;
@@ -295,8 +307,15 @@ void CAtomicFile::Discard() {
 }
 
 bool CAtomicFile::LacksRoom() const {
-    return platform::LacksRoom(errorNumber_) ||
-           (failedStep_ == Step::Write && errorNumber_ == EPERM);
+    return platform::LacksRoom(errorNumber_) || refusedForRoom_;
+}
+
+bool CAtomicFile::WouldKeep(int existing) const {
+    struct stat copy {};
+    struct stat old {};
+    return fd_ >= 0 && ::fstat(fd_, &copy) == 0 && ::fstat(existing, &old) == 0 &&
+           old.st_nlink <= 1 && copy.st_uid == old.st_uid && copy.st_gid == old.st_gid &&
+           (copy.st_mode & 0777) == (old.st_mode & 0777);
 }
 
 bool LacksRoom(int error) {
@@ -350,18 +369,27 @@ InPlaceOutcome RewriteInPlace(int fd, std::string_view bytes) {
     if (const int err = ReadAllAt(fd, old.data(), old.size()); err != 0) {
         return {false, err, true};
     }
-    // Puts back the first `count` old bytes: those a failed write may have changed.
-    auto putBack = [&](std::size_t count) {
+    // Puts back every old byte: a failed write may have changed more than it said it wrote
+    // (a disk that took part of a write and then failed it).
+    // A part the disk will not take again may never have changed (a write cut short by a limit
+    // did not reach it): the old bytes are back when the file reads as them.
+    auto putBack = [&] {
         std::size_t restored = 0;
-        return WriteAllAt(fd, old.data(), count, 0, restored) == 0 && ::fsync(fd) == 0;
+        if (WriteAllAt(fd, old.data(), old.size(), 0, restored) != 0) {
+            std::string now(old.size(), '\0');
+            if (ReadAllAt(fd, now.data(), now.size()) != 0 || now != old) {
+                return false;
+            }
+        }
+        return ::fsync(fd) == 0;
     };
     std::size_t done = 0;
     if (const int err = WriteAllAt(fd, bytes.data(), bytes.size(), 0, done); err != 0) {
-        return {false, err, putBack(done)};
+        return {false, err, putBack()};
     }
     if (::fsync(fd) != 0) {
         const int err = errno;
-        return {false, err, putBack(old.size())};
+        return {false, err, putBack()};
     }
     return {true, 0, true};
 }

@@ -25,7 +25,8 @@ namespace platform {
 
 // A file that appears whole or not at all: the bytes go to a temporary file beside the
 // target, which replaces the target only when Commit succeeds. A file it replaces keeps its
-// permission bits (and, when root writes, its owner). A link in the target's place is replaced
+// permission bits, its group where the writer may give it, and (when root writes) its owner;
+// WouldKeep says whether all of that held. A link in the target's place is replaced
 // by the file (LinkRule::Refuse: what the program finds by itself on a disk), or, followed
 // (LinkRule::Follow: a file the user chose), it stays and the regular file it points at is
 // replaced, with its temporary file beside that one.
@@ -54,9 +55,16 @@ public:
     enum class Step { None, Create, Write, Replace };
     Step FailedStep() const { return failedStep_; }
     // Whether the last failure was for want of room on the disk: no space left or the user's
-    // quota spent, at any step, or a refusal of the temporary file's own bytes (the file is
-    // ours and open for writing: FAT under FUSE says EPERM where the kernel says ENOSPC).
+    // quota spent, at any step, or a refusal (EPERM) of the temporary file's own bytes where
+    // the disk shows less room than they need (the file is ours and open for writing: FAT
+    // under FUSE says EPERM where the kernel says ENOSPC). An EPERM on a disk with room is a
+    // refusal like any other.
     bool LacksRoom() const;
+    // Whether the created file, renamed over the open file `existing`, would keep it as it is
+    // beyond its bytes: the same owner, group and permission bits as the disk shows them (on
+    // FAT, as its mount says them for every file), and no other name of it (a hard link) left
+    // with the old bytes. False when no file is open.
+    bool WouldKeep(int existing) const;
     // What failed last, with the target's name (and, through a followed link, the folder that
     // refused) and the system's text; and its errno value.
     const std::string& ErrorText() const { return error_; }
@@ -74,6 +82,7 @@ private:
     std::string error_;
     int errorNumber_ = 0;
     Step failedStep_ = Step::None;
+    bool refusedForRoom_ = false; // an EPERM of the file's bytes on a disk short of room
 };
 
 // Replaces (or creates) `target` with `bytes`, a link in its place followed or not as
@@ -101,7 +110,8 @@ struct InPlaceOutcome {
 // in place, as a file was written before there were temporary files: it needs no room for a
 // second file and keeps the file itself (its owner, its links). Where a copy cannot be made
 // (no room on the disk for it), this still writes. The old bytes are read first and kept in
-// memory: when the write or the flush fails, those written so far are put back and flushed.
+// memory: when the write or the flush fails, all of them are put back and flushed (a failed
+// write may have changed more than it counted).
 // A file of another size is not touched (error EINVAL).
 InPlaceOutcome RewriteInPlace(int fd, std::string_view bytes);
 
