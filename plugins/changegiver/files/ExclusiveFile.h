@@ -52,11 +52,15 @@ struct ExclusiveWrite {
 // existing file must be open-able for writing exclusively first, so a write-protected file
 // or one held by someone else is left alone. A link in its place is refused, or, with
 // LinkRule::Follow, the regular file it points at is replaced and the link stays.
-// An existing file of the same size is rewritten in place (platform::RewriteInPlace) where
-// the copy cannot be made for want of room on its disk (a device's disk nearly full), or its
-// folder refuses a new file, and where the copy would not keep the file as it is: a file with
-// other names (hard links), which would keep the old bytes, or another user's file, which
-// would become the writer's. The old bytes are put back when a write in place fails.
+// The copy is used wherever it can be made and keeps the file as it is (its owner, group and
+// permissions as the disk shows them, and no other name), so a write cut part way leaves the
+// old file whole. An existing file the writer may read, of the same size, is rewritten in
+// place (platform::RewriteInPlace) only where the copy cannot serve: it cannot be made for
+// want of room on its disk (a device's disk nearly full) or its folder refuses a new file, or
+// the rename would lose what the file has: other names (hard links), which would keep the old
+// bytes, or an owner, group or permissions the copy could not be given (another user's file
+// on a disk that shows each file's owner). Every old byte is put back when a write in place
+// fails. A file the writer may write but not read is only ever replaced through the copy.
 ExclusiveWrite WriteFileExclusive(const std::string& path, const void* data, std::size_t size,
                                   platform::LinkRule links = platform::LinkRule::Refuse);
 

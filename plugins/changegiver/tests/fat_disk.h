@@ -1,5 +1,7 @@
 // The change-giver's disk for tests: a FAT image labelled "Velmora" made with mkfs.vfat and
-// mcopy, mounted through a loop device when the kernel allows it, else with fusefat, and shown
+// mcopy, mounted through a loop device when the kernel allows it, else with fusefat (either for
+// the one who mounts it, or for every user, as a disk mounted with uid=0 and umask=000: every
+// file shows owner root and every permission, whoever made it), and shown
 // as a removable volume: a symbolic link "Velmora" to the mount inside a $PANTEGRA_VOLUMES
 // folder, made and removed in one step so that a watcher never sees half a disk.
 #pragma once
@@ -52,12 +54,12 @@ public:
 
     // Makes the image with `files`, fills it until `leaveFree` bytes are free and mounts it
     // for writing; empty on success, else why it could not.
-    std::string MakeNearlyFull(const Files& files, long leaveFree) {
+    std::string MakeNearlyFull(const Files& files, long leaveFree, bool forEveryUser = false) {
         std::string why = Make(files);
         if (why.empty()) {
             why = Fill(leaveFree);
         }
-        return why.empty() ? Mount(/*readOnly=*/false) : why;
+        return why.empty() ? Mount(/*readOnly=*/false, forEveryUser) : why;
     }
 
     // Fills the image (unmounted) with a file "FILLER.BIN" until `leaveFree` bytes are free;
@@ -113,17 +115,21 @@ public:
         return names;
     }
 
-    // Mounts the image; empty on success, else why neither way works here.
-    std::string Mount(bool readOnly) {
+    // Mounts the image, for its mounter or for every user; empty on success, else why neither
+    // way works here.
+    std::string Mount(bool readOnly, bool forEveryUser = false) {
         mountPoint_ = work_ + "/mnt";
         std::filesystem::create_directories(mountPoint_);
-        if (devsim::RunProgram(
-                {"mount", "-o", readOnly ? "loop,ro" : "loop", image_, mountPoint_})) {
+        const std::string everyUser = forEveryUser ? ",uid=0,gid=0,umask=000" : "";
+        if (devsim::RunProgram({"mount", "-o", (readOnly ? "loop,ro" : "loop") + everyUser, image_,
+                                mountPoint_})) {
             fuse_ = false;
         } else {
-            // fusefat writes only when asked with "rw+"; without it, a read-only mount.
-            const std::vector<std::string> argv = {"fusefat", "-o", readOnly ? "ro" : "rw+", image_,
-                                                   mountPoint_};
+            // fusefat writes only when asked with "rw+"; without it, a read-only mount. Other
+            // users reach a FUSE mount only with allow_other.
+            const std::string options =
+                (readOnly ? "ro" : "rw+") + (forEveryUser ? ",allow_other" + everyUser : "");
+            const std::vector<std::string> argv = {"fusefat", "-o", options, image_, mountPoint_};
             if (!devsim::RunProgram(argv)) {
                 return "neither a loop mount nor fusefat can mount the FAT image";
             }
