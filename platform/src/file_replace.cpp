@@ -370,9 +370,9 @@ InPlaceOutcome RewriteInPlace(int fd, std::string_view bytes) {
         return {false, err, true};
     }
     // Puts back every old byte: a failed write may have changed more than it said it wrote
-    // (a disk that took part of a write and then failed it).
-    // A part the disk will not take again may never have changed (a write cut short by a limit
-    // did not reach it): the old bytes are back when the file reads as them.
+    // (a disk that took part of a write and then failed it). A part the disk will not take
+    // again may never have changed (a write cut short by a limit did not reach it): the old
+    // bytes are back when the file reads as them.
     auto putBack = [&] {
         std::size_t restored = 0;
         if (WriteAllAt(fd, old.data(), old.size(), 0, restored) != 0) {
