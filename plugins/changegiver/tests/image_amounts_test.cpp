@@ -4,9 +4,11 @@
 
 #include <map>
 #include <optional>
+#include <string>
 
 #include "image_files.h"
 #include "model/ImageAmounts.h"
+#include "model/PricesModel.h"
 
 namespace {
 
@@ -179,6 +181,41 @@ TEST(ImageAmounts, APageNeverBuiltStoresWhatItWouldShow) {
             EXPECT_EQ(int(image.U8(b.offset)), int(b.stored)) << "offset " << b.offset;
         }
         EXPECT_EQ(image, expected);
+    }
+}
+
+TEST(ImageAmounts, APageNeverBuiltKeepsTheDiscountModeItWouldShow) {
+    // A line whose discount holds both an amount and a percentage shows the mode its amounts
+    // give at the decimals it is shown at, and keeps it when Decimals goes down: rounding the
+    // first prices may make or break the "cash - cashless = amount" match.
+    struct Case {
+        std::uint32_t cash, cashless, amount;
+        DiscountMode shown;
+    };
+    const Case cases[] = {
+        {144, 95, 49, kModeFixed},    // 1.44 - 0.95 = 0.49; at one decimal 1.4 - 1.0 is no 0.5
+        {150, 100, 49, kModePercent}, // 1.50 - 1.00 is no 0.49; at one decimal 1.5 - 1.0 = 0.5
+        {200, 100, 100, kModeFixed},  // the same either way
+    };
+    for (PriceLine line : {PriceLine::A, PriceLine::B}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.cash) + " " + std::to_string(c.cashless) + " " +
+                         std::to_string(c.amount) + (line == PriceLine::A ? " A" : " B"));
+            const std::size_t at = PriceLineOffset(line);
+            CKGImage image = cgtest::MakeImage(1);
+            image.SetU32(at + image::CashPrice(1), c.cash);
+            image.SetU32(at + image::CashlessPrice(1), c.cashless);
+            image.SetU32(at + image::kDiscountAmount, c.amount);
+            image.SetU8(at + image::kDiscountPercent, 20);
+            // What the page decides when it is filled, at two decimals.
+            ASSERT_EQ(DiscountModeOf(image, line), c.shown);
+            image.SetU8(image::kDecimals, 1);
+            ASSERT_TRUE(StoreUnbuiltPage(image, KGPageSlot::Prices, 2));
+            const bool fixed = c.shown == kModeFixed;
+            EXPECT_EQ(image.U32(at + image::kDiscountAmount),
+                      fixed ? *AmountAtDecimals(c.amount, 32, 2, 1) : 0u);
+            EXPECT_EQ(int(image.U8(at + image::kDiscountPercent)), fixed ? 0 : 20);
+        }
     }
 }
 
