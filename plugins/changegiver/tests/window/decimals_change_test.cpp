@@ -296,12 +296,12 @@ TEST_F(DecimalsChange, LineBsKeptPricesTheNewDecimalsCannotHoldAreRefused) {
 // changes meanwhile.
 TEST_F(DecimalsChange, AStoreThatWroteNothingRoundsNoAmountWhenDecimalsGoBack) {
     enum class Path {
-        SaveAsCancelled,      // at the file choice
-        SaveAsOtherDeviceNo,  // onto another device's file, answered No
-        ValueRefused,         // a typed value out of its range
-        WriteCancelled,       // the question before writing the device's file
-        WriteFailed,          // the file held by another program
-        SaveAsOwnFileFailed,  // onto the window's own file, held by another program
+        SaveAsCancelled,     // at the file choice
+        SaveAsOtherDeviceNo, // onto another device's file, answered No
+        ValueRefused,        // a typed value out of its range
+        WriteCancelled,      // the question before writing the device's file
+        WriteFailed,         // the file held by another program
+        SaveAsOwnFileFailed, // onto the window's own file, held by another program
     };
     const struct {
         const char* what;
@@ -357,8 +357,8 @@ TEST_F(DecimalsChange, AStoreThatWroteNothingRoundsNoAmountWhenDecimalsGoBack) {
         }
         case Path::ValueRefused:
             OpenTab(window, KGPageSlot::Protocols);
-            multiDelay = qobject_cast<QLineEdit*>(uikit::FindControl(
-                window->BuiltPage(KGPageSlot::Protocols), kProtocolsMultiDelay));
+            multiDelay = qobject_cast<QLineEdit*>(
+                uikit::FindControl(window->BuiltPage(KGPageSlot::Protocols), kProtocolsMultiDelay));
             ASSERT_NE(multiDelay, nullptr);
             multiDelay->setText(QStringLiteral("601"));
             window->Button(kWindowWrite)->click();
