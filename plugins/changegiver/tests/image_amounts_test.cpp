@@ -8,6 +8,7 @@
 
 #include "image_files.h"
 #include "model/ImageAmounts.h"
+#include "model/Money.h"
 #include "model/PricesModel.h"
 
 namespace {
@@ -215,6 +216,66 @@ TEST(ImageAmounts, APageNeverBuiltKeepsTheDiscountModeItWouldShow) {
             EXPECT_EQ(image.U32(at + image::kDiscountAmount),
                       fixed ? *AmountAtDecimals(c.amount, 32, 2, 1) : 0u);
             EXPECT_EQ(int(image.U8(at + image::kDiscountPercent)), fixed ? 0 : 20);
+        }
+    }
+}
+
+// A count shown at `decimals`, for counts beyond 32 bits too.
+std::string Shown(std::uint64_t count, unsigned decimals) {
+    std::string digits = std::to_string(count);
+    if (decimals == 0) {
+        return digits;
+    }
+    if (digits.size() <= decimals) {
+        digits.insert(0, decimals + 1 - digits.size(), '0');
+    }
+    digits.insert(digits.size() - decimals, ".");
+    return digits;
+}
+
+TEST(ImageAmounts, EveryAmountTypedAtItsBoundsIsStoredAndShownAgainOrRefused) {
+    // Every money field of every page at every decimals the window offers: 0 and the largest
+    // count are stored and shown again as typed; one unit more, and a decimal comma, are
+    // refused (the page says the field's range where it is typed); a half unit is rounded half
+    // away from zero, as every amount typed with more decimals than the currency's.
+    for (KGPageSlot slot : kKGPageOrder) {
+        for (const KGMoneyField& field : MoneyFieldsOf(slot)) {
+            const std::uint64_t largest = field.bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+            for (unsigned d = 0; d <= 3; ++d) {
+                SCOPED_TRACE(std::to_string(field.offset) + " at " + std::to_string(d));
+                const std::string half = d == 0 ? "0.5" : "0." + std::string(d, '0') + "5";
+                const struct {
+                    std::string typed;
+                    std::optional<std::uint64_t> stored;
+                } cases[] = {
+                    {"0", 0},
+                    {Shown(largest, d), largest},
+                    {Shown(largest + 1, d), std::nullopt},
+                    {half, 1},
+                    {"1,5", std::nullopt},
+                    {" 12,05 ", std::nullopt},
+                };
+                for (const auto& c : cases) {
+                    std::optional<std::uint32_t> entered = MoneyEntry32(c.typed, d);
+                    if (field.bits == 16) {
+                        const std::optional<std::uint16_t> entered16 = MoneyEntry16(c.typed, d);
+                        entered = entered16 ? std::optional<std::uint32_t>(*entered16)
+                                            : std::nullopt;
+                    }
+                    ASSERT_EQ(entered.has_value(), c.stored.has_value()) << c.typed;
+                    if (!entered) {
+                        continue;
+                    }
+                    EXPECT_EQ(*entered, *c.stored) << c.typed;
+                    // Stored, read again and shown: the page shows the count it stored.
+                    CKGImage image;
+                    field.bits == 16 ? image.SetU16(field.offset, static_cast<std::uint16_t>(*entered))
+                                     : image.SetU32(field.offset, *entered);
+                    const std::uint32_t read =
+                        field.bits == 16 ? image.U16(field.offset) : image.U32(field.offset);
+                    EXPECT_EQ(FormatMoney(read, d), Shown(*c.stored, d)) << c.typed;
+                }
+            }
         }
     }
 }
