@@ -25,4 +25,8 @@ std::string PaddedNumber(unsigned value, int width) {
     return digits;
 }
 
+bool CellByteTooLarge(std::string_view text) {
+    return CellNumber(text, 256) > 255;
+}
+
 } // namespace cambiora

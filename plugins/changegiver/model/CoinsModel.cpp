@@ -78,12 +78,15 @@ bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin,
     for (std::size_t i = 0; i < kCoinCount; ++i) {
         const auto value = MoneyEntry32(rows[i].value, image.Decimals());
         const auto change = MoneyEntry16(rows[i].change, image.Decimals());
-        if (!value || !change) {
+        const bool level = !CellByteTooLarge(rows[i].maxLevel);
+        if (!value || !change || !level) {
             if (refusedCoin != nullptr) {
                 *refusedCoin = static_cast<int>(i + 1);
             }
             if (refusedField != nullptr) {
-                *refusedField = value ? CoinField::Change : CoinField::Value;
+                *refusedField = !value    ? CoinField::Value
+                                : !change ? CoinField::Change
+                                          : CoinField::MaxLevel;
             }
             return false;
         }

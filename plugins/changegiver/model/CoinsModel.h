@@ -46,11 +46,13 @@ using CoinRows = std::array<CoinRow, image::kCoinCount>;
 CoinRow ReadCoinRow(const CKGImage& image, int coin);
 CoinRows ReadCoinRows(const CKGImage& image);
 
-// The coin field a store refused: the 32-bit value or the 16-bit change value.
-enum class CoinField { Value, Change };
+// The coin field a store refused: the 32-bit value, the 16-bit change value or the max level
+// (a byte).
+enum class CoinField { Value, Change, MaxLevel };
 
-// Stores the rows into the coin records. False, with nothing stored, when a value or change
-// value does not fit its field; `refusedCoin` then names the row and `refusedField` the field.
+// Stores the rows into the coin records. False, with nothing stored, when a value, change
+// value or max level does not fit its field; `refusedCoin` then names the row and
+// `refusedField` the field.
 bool StoreCoinRows(CKGImage& image, const CoinRows& rows, int* refusedCoin = nullptr,
                    CoinField* refusedField = nullptr);
 

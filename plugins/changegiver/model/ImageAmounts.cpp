@@ -1,5 +1,6 @@
 #include "model/ImageAmounts.h"
 
+#include <array>
 #include <string>
 
 #include "model/CoinsModel.h"
@@ -32,11 +33,20 @@ void StoreTubesAsShown(CKGImage& image) {
     StoreTubeRows(image, rows); // at the decimals it read them: every value fits again
 }
 
+using DiscountModes = std::array<DiscountMode, 2>;
+
+// The mode each line's discount is shown in, decided as the page decides it when it is filled:
+// on the amounts at the decimals they are shown at, before they are carried to others (a
+// rounded price would no longer match the discount amount).
+DiscountModes ShownDiscountModes(const CKGImage& image) {
+    return {DiscountModeOf(image, PriceLine::A), DiscountModeOf(image, PriceLine::B)};
+}
+
 // The Prices page shows a line's discount in one mode and stores the other part as 0.
-void StoreDiscountsAsShown(CKGImage& image) {
+void StoreDiscountsAsShown(CKGImage& image, const DiscountModes& modes) {
     for (PriceLine line : {PriceLine::A, PriceLine::B}) {
         const std::size_t at = PriceLineOffset(line);
-        if (DiscountModeOf(image, line) == kModePercent) {
+        if (modes[line == PriceLine::A ? 0 : 1] == kModePercent) {
             image.SetU32(at + kDiscountAmount, 0);
         } else {
             image.SetU8(at + kDiscountPercent, 0);
@@ -129,6 +139,7 @@ bool RescaleAmounts(CKGImage& image, const std::vector<KGMoneyField>& fields, un
 }
 
 bool StoreUnbuiltPage(CKGImage& image, KGPageSlot slot, unsigned from, KGMoneyField* refused) {
+    const DiscountModes modes = ShownDiscountModes(image);
     if (!RescaleAmounts(image, MoneyFieldsOf(slot), from, refused)) {
         return false;
     }
@@ -147,7 +158,7 @@ bool StoreUnbuiltPage(CKGImage& image, KGPageSlot slot, unsigned from, KGMoneyFi
         StoreCoinRows(image, ReadCoinRows(image));
         break;
     case KGPageSlot::Prices:
-        StoreDiscountsAsShown(image);
+        StoreDiscountsAsShown(image, modes);
         break;
     case KGPageSlot::Tubes:
         StoreTubesAsShown(image);

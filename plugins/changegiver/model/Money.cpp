@@ -17,7 +17,21 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// An amount typed with a decimal comma ("1,50"): read as the C library reads it, it would be
+// its whole part alone, 1.00, without a word.
+bool DecimalComma(std::string_view text) {
+    const std::string_view number = LeadingNumber(text);
+    if (number.empty()) {
+        return false;
+    }
+    const std::size_t end = static_cast<std::size_t>(number.data() - text.data()) + number.size();
+    return end + 1 < text.size() && text[end] == ',' && IsDigit(text[end + 1]);
+}
+
 template <typename T> std::optional<T> MoneyEntry(std::string_view text, unsigned decimals) {
+    if (DecimalComma(text)) {
+        return std::nullopt;
+    }
     const std::optional<std::int64_t> count = RoundDecimals(decimals, text);
     if (!count || *count < 0 ||
         static_cast<std::uint64_t>(*count) > std::numeric_limits<T>::max()) {

@@ -10,6 +10,14 @@ int Choice(std::uint8_t byte, int count, int first = 0) {
     return index >= 0 && index < count ? index : -1;
 }
 
+// A check box's byte is any non-zero value for checked: it is rewritten only when the state
+// changed, so a box that is not shown passes its byte through as the device holds it.
+void StoreState(CKGImage& image, std::size_t at, int state) {
+    if ((image.U8(at) != 0) != (state != 0)) {
+        image.SetU8(at, static_cast<std::uint8_t>(state != 0 ? 1 : 0));
+    }
+}
+
 void StoreChoice(CKGImage& image, std::size_t at, int index, int first = 0) {
     if (index >= 0) {
         image.SetU8(at, static_cast<std::uint8_t>(index + first));
@@ -44,8 +52,8 @@ void StoreProtocols(CKGImage& image, const KGProtocols& v) {
     StoreChoice(image, kVendMode, v.vendMode);
     image.SetU16(kMultiVendDelay, static_cast<std::uint16_t>(v.multiDelay));
     image.SetU16(kTimeVendLimit, static_cast<std::uint16_t>(v.timeVendLimit));
-    image.SetU8(kChangeOptimization, static_cast<std::uint8_t>(v.changeOptimization));
-    image.SetU8(kReportLevel, static_cast<std::uint8_t>(v.reportLevel));
+    StoreState(image, kChangeOptimization, v.changeOptimization);
+    StoreState(image, kReportLevel, v.reportLevel);
     StoreChoice(image, kMdbLevel, v.mdbLevel, 2);
     image.SetU16(kCurrencyCode, static_cast<std::uint16_t>(v.currencyCode));
 }

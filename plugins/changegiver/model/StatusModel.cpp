@@ -45,10 +45,11 @@ KGIdentification ReadIdentification(const CKGImage& image) {
     return id;
 }
 
-void StoreIdentification(CKGImage& image, std::string_view location, std::uint32_t assetNumber) {
-    for (std::size_t i = 0; i < kTextFieldSize; ++i) {
-        const bool inText = i < kImageTextLength && i < location.size();
-        image.SetU8(kLocation + i, inText ? static_cast<std::uint8_t>(location[i]) : 0);
+void StoreIdentification(CKGImage& image, std::optional<std::string_view> location,
+                         std::uint32_t assetNumber) {
+    for (std::size_t i = 0; location && i < kTextFieldSize; ++i) {
+        const bool inText = i < kImageTextLength && i < location->size();
+        image.SetU8(kLocation + i, inText ? static_cast<std::uint8_t>((*location)[i]) : 0);
     }
     image.SetU32(kAssetNumber, assetNumber);
 }

@@ -32,9 +32,12 @@ struct KGIdentification {
 KGIdentification ReadIdentification(const CKGImage& image);
 
 // Stores what the page edits of the identification: the location (its first 19 characters,
-// the rest of the field cleared) and the asset number. The device's own fields are never
-// written.
-void StoreIdentification(CKGImage& image, std::string_view location, std::uint32_t assetNumber);
+// the rest of the field cleared) and the asset number. Without a location the field keeps its
+// bytes: a location nobody typed stays as the device holds it, bytes the page cannot show (a
+// code outside its code page, what follows the first NUL) included. The device's own fields
+// are never written.
+void StoreIdentification(CKGImage& image, std::optional<std::string_view> location,
+                         std::uint32_t assetNumber);
 
 struct KGRgb {
     std::uint8_t r = 0;

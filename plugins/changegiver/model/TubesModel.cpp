@@ -55,14 +55,20 @@ LevelShown CheckMaxUserLevel(const TubeRow& row) {
     return {row[kTubeColMaxUserLevel], false};
 }
 
-bool StoreTubeRows(CKGImage& image, const std::array<TubeRow, kTubeCount>& rows, int* refusedTube) {
+bool StoreTubeRows(CKGImage& image, const std::array<TubeRow, kTubeCount>& rows, int* refusedTube,
+                   int* refusedColumn) {
     std::array<std::uint16_t, kTubeCount> values{};
     for (std::size_t k = 0; k < kTubeCount; ++k) {
         const std::optional<std::uint16_t> value =
             MoneyEntry16(rows[k][kTubeColValue], image.Decimals());
-        if (!value) {
+        // The charge level is stored as typed; the other levels the page corrects or shows.
+        const bool level = !CellByteTooLarge(rows[k][kTubeColChargeLevel]);
+        if (!value || !level) {
             if (refusedTube != nullptr) {
                 *refusedTube = static_cast<int>(k + 1);
+            }
+            if (refusedColumn != nullptr) {
+                *refusedColumn = !value ? kTubeColValue : kTubeColChargeLevel;
             }
             return false;
         }

@@ -41,8 +41,9 @@ LevelShown CheckMinLevel(const TubeRow& row);
 LevelShown CheckMaxUserLevel(const TubeRow& row);
 
 // Stores the rows into the tube records. False, with nothing stored, when a value does not
-// fit its 16-bit field; `refusedTube` then names the row.
+// fit its 16-bit field or a level its byte; `refusedTube` then names the row and
+// `refusedColumn` the column.
 bool StoreTubeRows(CKGImage& image, const std::array<TubeRow, image::kTubeCount>& rows,
-                   int* refusedTube = nullptr);
+                   int* refusedTube = nullptr, int* refusedColumn = nullptr);
 
 } // namespace cambiora

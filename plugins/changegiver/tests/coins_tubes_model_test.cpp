@@ -161,6 +161,54 @@ TEST(TubesModel, LevelCorrections) {
     }
 }
 
+TEST(CoinsTubesModel, ALevelBeyondItsByteIsRefusedNotCut) {
+    // The max level of every coin and the charge level of every tube: 0 and 255 are stored,
+    // 256 and a long run of digits are refused with nothing stored.
+    const struct {
+        const char* typed;
+        int stored; // -1: refused
+    } cases[] = {{"0", 0}, {"255", 255}, {"256", -1}, {"99999999999", -1}};
+    for (const auto& c : cases) {
+        for (int n = 1; n <= static_cast<int>(kCoinCount); ++n) {
+            CKGImage image = cgtest::MakeImage(1);
+            const CKGImage before = image;
+            CoinRows rows = ReadCoinRows(image);
+            rows[static_cast<std::size_t>(n - 1)].maxLevel = c.typed;
+            int coin = 0;
+            CoinField field = CoinField::Value;
+            ASSERT_EQ(StoreCoinRows(image, rows, &coin, &field), c.stored >= 0)
+                << "coin " << n << " " << c.typed;
+            if (c.stored >= 0) {
+                EXPECT_EQ(image.U8(Coin(static_cast<std::size_t>(n)) + kCoinMaxLevel), c.stored);
+            } else {
+                EXPECT_EQ(coin, n);
+                EXPECT_EQ(field, CoinField::MaxLevel);
+                EXPECT_EQ(image, before);
+            }
+        }
+        for (int k = 1; k <= static_cast<int>(kTubeCount); ++k) {
+            CKGImage image = cgtest::MakeImage(1);
+            const CKGImage before = image;
+            std::array<TubeRow, kTubeCount> rows;
+            for (int t = 1; t <= static_cast<int>(kTubeCount); ++t) {
+                rows[static_cast<std::size_t>(t - 1)] = ReadTubeRow(image, t);
+            }
+            rows[static_cast<std::size_t>(k - 1)][kTubeColChargeLevel] = c.typed;
+            int tube = 0;
+            int column = 0;
+            ASSERT_EQ(StoreTubeRows(image, rows, &tube, &column), c.stored >= 0)
+                << "tube " << k << " " << c.typed;
+            if (c.stored >= 0) {
+                EXPECT_EQ(image.U8(TubeField(k, kTubeChargeLevel)), c.stored);
+            } else {
+                EXPECT_EQ(tube, k);
+                EXPECT_EQ(column, kTubeColChargeLevel);
+                EXPECT_EQ(image, before);
+            }
+        }
+    }
+}
+
 TEST(TubesModel, RowsStoredAsBytesAndANewImageIsUnchanged) {
     CKGImage image = cgtest::MakeImage(1);
     std::array<TubeRow, kTubeCount> rows;

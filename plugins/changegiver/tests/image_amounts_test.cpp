@@ -4,9 +4,12 @@
 
 #include <map>
 #include <optional>
+#include <string>
 
 #include "image_files.h"
 #include "model/ImageAmounts.h"
+#include "model/Money.h"
+#include "model/PricesModel.h"
 
 namespace {
 
@@ -179,6 +182,101 @@ TEST(ImageAmounts, APageNeverBuiltStoresWhatItWouldShow) {
             EXPECT_EQ(int(image.U8(b.offset)), int(b.stored)) << "offset " << b.offset;
         }
         EXPECT_EQ(image, expected);
+    }
+}
+
+TEST(ImageAmounts, APageNeverBuiltKeepsTheDiscountModeItWouldShow) {
+    // A line whose discount holds both an amount and a percentage shows the mode its amounts
+    // give at the decimals it is shown at, and keeps it when Decimals goes down: rounding the
+    // first prices may make or break the "cash - cashless = amount" match.
+    struct Case {
+        std::uint32_t cash, cashless, amount;
+        DiscountMode shown;
+    };
+    const Case cases[] = {
+        {144, 95, 49, kModeFixed},    // 1.44 - 0.95 = 0.49; at one decimal 1.4 - 1.0 is no 0.5
+        {150, 100, 49, kModePercent}, // 1.50 - 1.00 is no 0.49; at one decimal 1.5 - 1.0 = 0.5
+        {200, 100, 100, kModeFixed},  // the same either way
+    };
+    for (PriceLine line : {PriceLine::A, PriceLine::B}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.cash) + " " + std::to_string(c.cashless) + " " +
+                         std::to_string(c.amount) + (line == PriceLine::A ? " A" : " B"));
+            const std::size_t at = PriceLineOffset(line);
+            CKGImage image = cgtest::MakeImage(1);
+            image.SetU32(at + image::CashPrice(1), c.cash);
+            image.SetU32(at + image::CashlessPrice(1), c.cashless);
+            image.SetU32(at + image::kDiscountAmount, c.amount);
+            image.SetU8(at + image::kDiscountPercent, 20);
+            // What the page decides when it is filled, at two decimals.
+            ASSERT_EQ(DiscountModeOf(image, line), c.shown);
+            image.SetU8(image::kDecimals, 1);
+            ASSERT_TRUE(StoreUnbuiltPage(image, KGPageSlot::Prices, 2));
+            const bool fixed = c.shown == kModeFixed;
+            EXPECT_EQ(image.U32(at + image::kDiscountAmount),
+                      fixed ? *AmountAtDecimals(c.amount, 32, 2, 1) : 0u);
+            EXPECT_EQ(int(image.U8(at + image::kDiscountPercent)), fixed ? 0 : 20);
+        }
+    }
+}
+
+// A count shown at `decimals`, for counts beyond 32 bits too.
+std::string Shown(std::uint64_t count, unsigned decimals) {
+    std::string digits = std::to_string(count);
+    if (decimals == 0) {
+        return digits;
+    }
+    if (digits.size() <= decimals) {
+        digits.insert(0, decimals + 1 - digits.size(), '0');
+    }
+    digits.insert(digits.size() - decimals, ".");
+    return digits;
+}
+
+TEST(ImageAmounts, EveryAmountTypedAtItsBoundsIsStoredAndShownAgainOrRefused) {
+    // Every money field of every page at every decimals the window offers: 0 and the largest
+    // count are stored and shown again as typed; one unit more, and a decimal comma, are
+    // refused (the page says the field's range where it is typed); a half unit is rounded half
+    // away from zero, as every amount typed with more decimals than the currency's.
+    for (KGPageSlot slot : kKGPageOrder) {
+        for (const KGMoneyField& field : MoneyFieldsOf(slot)) {
+            const std::uint64_t largest = field.bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+            for (unsigned d = 0; d <= 3; ++d) {
+                SCOPED_TRACE(std::to_string(field.offset) + " at " + std::to_string(d));
+                const std::string half = d == 0 ? "0.5" : "0." + std::string(d, '0') + "5";
+                const struct {
+                    std::string typed;
+                    std::optional<std::uint64_t> stored;
+                } cases[] = {
+                    {"0", 0},
+                    {Shown(largest, d), largest},
+                    {Shown(largest + 1, d), std::nullopt},
+                    {half, 1},
+                    {"1,5", std::nullopt},
+                    {" 12,05 ", std::nullopt},
+                };
+                for (const auto& c : cases) {
+                    std::optional<std::uint32_t> entered = MoneyEntry32(c.typed, d);
+                    if (field.bits == 16) {
+                        const std::optional<std::uint16_t> entered16 = MoneyEntry16(c.typed, d);
+                        entered = entered16 ? std::optional<std::uint32_t>(*entered16)
+                                            : std::nullopt;
+                    }
+                    ASSERT_EQ(entered.has_value(), c.stored.has_value()) << c.typed;
+                    if (!entered) {
+                        continue;
+                    }
+                    EXPECT_EQ(*entered, *c.stored) << c.typed;
+                    // Stored, read again and shown: the page shows the count it stored.
+                    CKGImage image;
+                    field.bits == 16 ? image.SetU16(field.offset, static_cast<std::uint16_t>(*entered))
+                                     : image.SetU32(field.offset, *entered);
+                    const std::uint32_t read =
+                        field.bits == 16 ? image.U16(field.offset) : image.U32(field.offset);
+                    EXPECT_EQ(FormatMoney(read, d), Shown(*c.stored, d)) << c.typed;
+                }
+            }
+        }
     }
 }
 

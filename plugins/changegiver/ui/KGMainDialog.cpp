@@ -177,6 +177,7 @@ bool CKGMainDialog::PagesToImage() {
     // Every page shows its amounts at the decimals the image holds now and stores them at
     // those the Status page, stored first, put in: a changed Decimals keeps each amount's value.
     const unsigned shownAt = Image().Decimals();
+    const std::uint64_t fills = fills_;
     CKGPage* refused = nullptr;
     for (KGPageSlot slot : kKGPageOrder) {
         CKGPage* page = tab_->BuiltPage(slot);
@@ -191,6 +192,12 @@ bool CKGMainDialog::PagesToImage() {
             page->RememberShownValues();
         } else if (refused == nullptr) {
             refused = page;
+        }
+        if (fills_ != fills) {
+            // The configuration was read again while a refusal was up: the image and the pages
+            // hold the file's values now, at its decimals, and nothing of this store is left
+            // to carry over. Storing the pages after it would carry their amounts again.
+            return false;
         }
     }
     if (refused != nullptr) {

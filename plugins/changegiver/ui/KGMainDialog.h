@@ -71,7 +71,8 @@ public:
 
     // Stores every page into the image in page order, a page never built as it would have
     // stored what it showed; false when a page refused a value (its message has been shown and
-    // its tab is selected).
+    // its tab is selected), or when the pages were filled again while a refusal was up (the
+    // store stops there: the image holds what was read).
     bool PagesToImage();
     // Fills every page from the image in page order.
     void ImageToPages();
@@ -189,7 +190,8 @@ private:
     // The question before a write over another device's configuration in `path`; true for Yes.
     bool AskWriteOtherDevice(const std::string& path, const SerialInFile& found);
     // Writes the image to the file (asking as WriteAsked does), says how it went and shows
-    // the image again. No writes nothing, leaves the pages as they are and gives false.
+    // the image again. No writes nothing, leaves the pages as they are and gives false; a
+    // write that failed is said, leaves the pages as they are and gives false too.
     bool WriteAndShow();
     // The image and what each built page remembers as shown, before the pages are stored for a
     // write.
@@ -200,7 +202,7 @@ private:
     };
     BeforeStore BeforeStoring() const;
     // Puts them back when the write did not happen (a value refused, a question answered No,
-    // Save as cancelled or not written): a page never opened keeps its amounts at the decimals
+    // Write or Save as cancelled or failed): a page never opened keeps its amounts at the decimals
     // it would show them at, unrounded when Decimals is changed back, and the edits stay unsaved.
     // Pages filled again meanwhile (the configuration read again while a question was up) show
     // the image as it is now: nothing is put back then.

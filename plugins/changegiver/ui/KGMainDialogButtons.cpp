@@ -39,6 +39,12 @@ bool CKGMainDialog::WriteAndShow() {
     if (!WriteAsked(file_, outcome)) {
         return false;
     }
+    if (!outcome.ok) {
+        // Nothing (or nothing whole) reached the file: the image goes back as No puts it back,
+        // so that amounts carried to other decimals are not carried a second time.
+        Report(outcome);
+        return false;
+    }
     ShowWritten(outcome);
     return true;
 }

@@ -1,5 +1,10 @@
 #include "ui/StatusPage.h"
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -204,11 +209,20 @@ bool CKG_StatusDialog::ControlsToImage() {
         image.SetU8(image::kDisplayLanguage, static_cast<std::uint8_t>(languageIndex_));
     }
     image.SetU8(image::kScaleFactor, scale_);
-    image.SetU8(image::kDecimals, decimalsValue_);
+    // A decimals byte beyond the arrows' range shows as their end: it stays as it is (and every
+    // amount with it) until the user chooses other decimals.
+    if (decimalsValue_ != std::min<int>(image.U8(image::kDecimals), decimals_->maximum())) {
+        image.SetU8(image::kDecimals, decimalsValue_);
+    }
     if (priorityIndex_ >= 0) {
         image.SetU8(image::kPayoutPriority, static_cast<std::uint8_t>(priorityIndex_));
     }
-    StoreIdentification(image, ::Utf8ToWindows1252(locationText_.toStdString()), assetNumber_);
+    // A location that reads as the image's keeps the image's bytes: those the page cannot show
+    // as they are (a code outside the code page, what follows the first NUL) stay.
+    const std::string location = ::Utf8ToWindows1252(locationText_.toStdString());
+    const bool typed = locationText_ != FromDevice(ReadIdentification(image).location);
+    StoreIdentification(image, typed ? std::optional<std::string_view>(location) : std::nullopt,
+                        assetNumber_);
     for (int r = 1; r <= 2 && ok; ++r) {
         if (!StoreToken(image, r, TypeShown(r), tokens_->GetItemText(r, kColLine).toStdString(),
                         tokens_->GetItemText(r, kColValue).toStdString())) {

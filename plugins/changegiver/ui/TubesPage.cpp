@@ -7,6 +7,7 @@
 #include "ui/KGMainDialog.h"
 #include "ui/KGMoneyExchange.h"
 #include "ui/KGResources.h"
+#include "uikit/framework_texts.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -105,10 +106,21 @@ bool CKG_TubesDialog::ControlsToImage() {
         rows[static_cast<std::size_t>(k - 1)] = RowShown(k);
     }
     int refused = 0;
-    if (!StoreTubeRows(MainWindow()->Image(), rows, &refused)) {
-        uikit::MessageBox(this, MoneyRangeMessage(16, MainWindow()->Image().Decimals()),
-                          uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
-        grid_->SetFocusCell(refused, kTubeColValue);
+    int column = kTubeColValue;
+    if (!StoreTubeRows(MainWindow()->Image(), rows, &refused, &column)) {
+        // A charge level beyond its byte names its cell and the byte's range.
+        const QString message =
+            column == kTubeColValue
+                ? MoneyRangeMessage(16, MainWindow()->Image().Decimals())
+                : QStringLiteral("%1 %2, %3:\n%4")
+                      .arg(grid_->GetItemText(0, kTubeColNumber).simplified())
+                      .arg(refused)
+                      .arg(grid_->GetItemText(0, column).simplified())
+                      .arg(uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween)
+                               .arg(0)
+                               .arg(255));
+        uikit::MessageBox(this, message, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
+        grid_->SetFocusCell(refused, column);
         return false;
     }
     return true;

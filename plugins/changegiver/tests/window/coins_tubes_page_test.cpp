@@ -104,7 +104,9 @@ TEST_F(CoinsTubesTest, CheckingATubeOnTheCoinsPageShowsOnTheTubesPageAtOnce) {
 }
 
 // A coin row that does not fit is refused with the field that failed, its own range, and the
-// focus on that field: the value holds 32 bits, the change value 16.
+// focus on that field: the value holds 32 bits, the change value 16, the max level a byte (a
+// level beyond it is refused where it is typed too, never cut to 255); and so is a tube's
+// charge level beyond its byte.
 TEST_F(CoinsTubesTest, ARefusedCoinNamesTheFieldAndItsRange) {
     OpenNew();
     Show(coins);
@@ -114,15 +116,24 @@ TEST_F(CoinsTubesTest, ARefusedCoinNamesTheFieldAndItsRange) {
         const char* typed;
         const char* named;
         const char* largest;
+        bool whereTyped;
     } cases[] = {
-        {kCoinColValue, "99999999", "Coin 2, Value:\n", "42949672.95"},
-        {kCoinColChange, "700", "Coin 2, Change:\n", "655.35"},
+        {kCoinColValue, "99999999", "Coin 2, Value:\n", "42949672.95", false},
+        {kCoinColChange, "700", "Coin 2, Change:\n", "655.35", false},
+        {kCoinColMaxLevel, "256", "Coin 2, Max level:\n", "and 255.", true},
+        {kCoinColMaxLevel, "99999999999", "Coin 2, Max level:\n", "and 255.", true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.named);
+        SCOPED_TRACE(std::string(c.named) + c.typed);
         const std::string before = Bytes(window->Image());
         const QString shown = grid->GetItemText(2, c.column);
+        boxes.Clear();
         TypeInCell(grid, 2, c.column, c.typed);
+        if (c.whereTyped) {
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_TRUE(boxes.Texts()[0].startsWith(QString::fromUtf8(c.named)));
+            EXPECT_EQ(Bytes(window->Image()), before) << "no tube took it";
+        }
         boxes.Clear();
         EXPECT_FALSE(window->PagesToImage());
         ASSERT_EQ(boxes.Texts().size(), 1u);
@@ -138,6 +149,24 @@ TEST_F(CoinsTubesTest, ARefusedCoinNamesTheFieldAndItsRange) {
     boxes.Clear();
     EXPECT_TRUE(window->PagesToImage());
     EXPECT_TRUE(boxes.Texts().empty());
+
+    Show(tubes);
+    uikit::CGridCtrl* tubeGrid = tubes->TubesGrid();
+    const std::string stored = Bytes(window->Image());
+    TypeInCell(tubeGrid, 2, kTubeColChargeLevel, "256");
+    boxes.Clear();
+    EXPECT_FALSE(window->PagesToImage());
+    ASSERT_EQ(boxes.Texts().size(), 1u);
+    EXPECT_EQ(boxes.Texts()[0].toStdString(),
+              "Tube 2, Charge Level:\nEnter an integer between 0 and 255.");
+    EXPECT_EQ(tubeGrid->GetFocusCell().row, 2);
+    EXPECT_EQ(tubeGrid->GetFocusCell().col, kTubeColChargeLevel);
+    EXPECT_EQ(Bytes(window->Image()), stored);
+    TypeInCell(tubeGrid, 2, kTubeColChargeLevel, "255");
+    boxes.Clear();
+    EXPECT_TRUE(window->PagesToImage());
+    EXPECT_EQ(window->Image().U8(Tube(2) + kTubeChargeLevel), 255);
+    Show(coins);
 
     // A value above what a tube's 16 bits hold keeps the coin out of the tube, and says so;
     // typed for a coin already in a tube, it is refused at once the same way.

@@ -7,10 +7,15 @@
 #include <map>
 #include <set>
 
+#include <fcntl.h>
+
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QSpinBox>
 
+#include "files/ExclusiveFile.h"
 #include "model/ImageAmounts.h"
+#include "model/KGTexts.h"
 #include "testsupport/Files.h"
 #include "ui/KGTabCtrl.h"
 #include "ui/KGTextIds.h"
@@ -285,25 +290,35 @@ TEST_F(DecimalsChange, LineBsKeptPricesTheNewDecimalsCannotHoldAreRefused) {
     EXPECT_EQ(prices->Line(PriceLine::B).grid->GetItemText(1, 1), "100");
 }
 
-// A store for a write that did not happen (Save as cancelled, or answered No about another
-// device's file) leaves the image as it was: Decimals changed back before the Write, every
-// amount is written as it was, 1.55 included, whether its page (or line B, off) was shown or not;
-// and the window still holds unsaved changes meanwhile.
+// A store for a write that did not happen leaves the image as it was, whichever way it ended:
+// Decimals changed back before the Write, every amount is written as it was, 1.55 included,
+// whether its page (or line B, off) was shown or not; and the window still holds unsaved
+// changes meanwhile.
 TEST_F(DecimalsChange, AStoreThatWroteNothingRoundsNoAmountWhenDecimalsGoBack) {
+    enum class Path {
+        SaveAsCancelled,     // at the file choice
+        SaveAsOtherDeviceNo, // onto another device's file, answered No
+        ValueRefused,        // a typed value out of its range
+        WriteCancelled,      // the question before writing the device's file
+        WriteFailed,         // the file held by another program
+        SaveAsOwnFileFailed, // onto the window's own file, held by another program
+    };
     const struct {
         const char* what;
-        bool otherDevice; // Save as onto another device's file, answered No; else cancelled
+        Path path;
+        bool onDevice;
         bool pricesOpened;
     } cases[] = {
-        {"cancelled, nothing opened", false, false},
-        {"No, prices opened", true, true},
+        {"Save as cancelled, nothing opened", Path::SaveAsCancelled, false, false},
+        {"Save as, No, prices opened", Path::SaveAsOtherDeviceNo, false, true},
+        {"value refused, nothing else opened", Path::ValueRefused, false, false},
+        {"Write cancelled on the device", Path::WriteCancelled, true, false},
+        {"Write failed, nothing opened", Path::WriteFailed, false, false},
+        {"Write failed on the device, prices opened", Path::WriteFailed, true, true},
+        {"Save as onto its own file failed", Path::SaveAsOwnFileFailed, false, false},
     };
-    const std::vector<KGMoneyField> amounts = {
-        {image::kPriceLineA + image::CashPrice(1), 32},
-        {image::kPriceLineB + image::CashlessPrice(2), 32},
-        {image::kBonusAmount, 32},
-        {image::Tube(1) + image::kTubeValue, 16},
-    };
+    const std::vector<KGMoneyField> amounts = AllAmounts();
+    int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CKGImage image = MakeImage(7);
@@ -312,32 +327,137 @@ TEST_F(DecimalsChange, AStoreThatWroteNothingRoundsNoAmountWhenDecimalsGoBack) {
             f.bits == 16 ? image.SetU16(f.offset, 155) : image.SetU32(f.offset, 155); // 1.55
         }
         image.StoreChecksum();
-        const std::string path = dir.File(std::string(c.what).substr(0, 2) + ".kg6");
-        CKGMainDialog* window = OpenOn(path, image);
+        const std::string path = dir.File("nothing" + std::to_string(++n) + ".kg6");
+        testsupport::WriteWholeFile(path, Bytes(image));
+        CKGMainDialog* window = Open(path, c.onDevice, LandedPages());
         ASSERT_NE(window, nullptr);
         if (c.pricesOpened) {
             OpenTab(window, KGPageSlot::Prices);
             window->Tab()->setCurrentIndex(0);
         }
         SetDecimals(window, 1);
-        if (c.otherDevice) {
+        boxes.Clear();
+        CExclusiveFile holder;
+        QLineEdit* multiDelay = nullptr;
+        switch (c.path) {
+        case Path::SaveAsCancelled: {
+            const std::size_t asked = files.asked.size();
+            window->Button(kWindowSaveAs)->click();
+            ASSERT_EQ(files.asked.size(), asked + 1);
+            break;
+        }
+        case Path::SaveAsOtherDeviceNo: {
             const std::string other = dir.File("other.kg6");
             WriteImage(other, 8);
             files.answers.push_back(QString::fromStdString(other));
             boxes.QueueAnswer(uikit::IDNO);
+            window->Button(kWindowSaveAs)->click();
+            EXPECT_EQ(testsupport::ReadWholeFile(other), Bytes(MakeImage(8)));
+            break;
         }
-        window->Button(kWindowSaveAs)->click();
+        case Path::ValueRefused:
+            OpenTab(window, KGPageSlot::Protocols);
+            multiDelay = qobject_cast<QLineEdit*>(
+                uikit::FindControl(window->BuiltPage(KGPageSlot::Protocols), kProtocolsMultiDelay));
+            ASSERT_NE(multiDelay, nullptr);
+            multiDelay->setText(QStringLiteral("601"));
+            window->Button(kWindowWrite)->click();
+            EXPECT_EQ(boxes.Texts().size(), 1u); // the range message
+            break;
+        case Path::WriteCancelled:
+            boxes.QueueAnswer(uikit::IDCANCEL);
+            window->Button(kWindowWrite)->click();
+            EXPECT_EQ(boxes.Boxes().size(), 1u);
+            EXPECT_EQ(boxes.Boxes().front().stringId, kIdsAskModifyConnectedDevice);
+            break;
+        case Path::WriteFailed:
+        case Path::SaveAsOwnFileFailed:
+            ASSERT_TRUE(holder.Open(path, O_RDWR));
+            if (c.path == Path::WriteFailed) {
+                window->Button(kWindowWrite)->click();
+            } else {
+                files.answers.push_back(QString::fromStdString(path));
+                window->Button(kWindowSaveAs)->click();
+            }
+            ASSERT_FALSE(boxes.Boxes().empty());
+            EXPECT_EQ(boxes.Boxes().back().stringId, kIdsCannotAccessFile);
+            holder.Close();
+            break;
+        }
+        EXPECT_TRUE(testsupport::ReadWholeFile(path) == Bytes(image)) << "the file was written";
         EXPECT_TRUE(window->HoldsUnsavedChanges());
+        if (multiDelay != nullptr) {
+            multiDelay->setText(QStringLiteral("0"));
+        }
+        window->Tab()->setCurrentIndex(0);
         SetDecimals(window, 2);
         boxes.Clear();
         window->Button(kWindowWrite)->click();
         const CKGImage after = ReadImage(path);
+        EXPECT_EQ(after.Decimals(), 2);
+        int wrong = 0;
         for (const KGMoneyField& f : amounts) {
-            EXPECT_EQ(Count(after, f), 155u) << "offset " << f.offset;
+            if (Count(after, f) != 155u && ++wrong <= 3) {
+                ADD_FAILURE() << "offset " << f.offset << ": " << Count(after, f);
+            }
         }
+        EXPECT_EQ(wrong, 0) << "amounts rounded";
         EXPECT_FALSE(window->HoldsUnsavedChanges());
         CloseWindows();
     }
+}
+
+// The file read again while a refusal of the store is up (its return answered Yes): the pages
+// stored after the box do not carry the amounts just read from the old decimals to the new
+// ones; the next Write writes what was read.
+TEST_F(DecimalsChange, AReadDuringARefusalOfTheStoreIsNotCarriedOverAgain) {
+    CKGImage image = MakeImage(7);
+    image.SetU8(image::kDecimals, 1);
+    image.StoreChecksum();
+    const std::string path = dir.File("reread.kg6");
+    testsupport::WriteWholeFile(path, Bytes(image));
+    CKGMainDialog* window = Open(path, false, LandedPages());
+    ASSERT_NE(window, nullptr);
+    OpenTab(window, KGPageSlot::Protocols);
+    auto* multiDelay = qobject_cast<QLineEdit*>(
+        uikit::FindControl(window->BuiltPage(KGPageSlot::Protocols), kProtocolsMultiDelay));
+    ASSERT_NE(multiDelay, nullptr);
+    multiDelay->setText(QStringLiteral("601"));
+    window->Tab()->setCurrentIndex(0);
+    SetDecimals(window, 2);
+
+    // Meanwhile the file got another configuration of the same device, at two decimals.
+    CKGImage other = MakeImage(7);
+    other.SetU8(image::kDecimals, 2);
+    other.SetU16(image::NoteValue(1), 7);
+    other.SetU32(image::kPriceLineA + image::CashPrice(1), 1234);
+    other.SetU16(image::Tube(1) + image::kTubeValue, 25);
+    other.StoreChecksum();
+    bool reread = false;
+    const uikit::MessageBoxHook recorder =
+        uikit::SetMessageBoxHook([&](const uikit::MessageBoxRequest& box) {
+            const int answer = recorder(box);
+            if (!reread && box.text.contains(QStringLiteral("600"))) {
+                reread = true;
+                testsupport::WriteWholeFile(path, Bytes(other));
+                window->OnFileBack(); // answered OK: read it again
+            }
+            return answer;
+        });
+    window->Button(kWindowWrite)->click();
+    uikit::SetMessageBoxHook(recorder);
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(testsupport::ReadWholeFile(path) == Bytes(other)) << "the file was written";
+    EXPECT_NE(multiDelay->text(), QStringLiteral("601")) << "the page shows what was read";
+
+    boxes.Clear();
+    window->Button(kWindowWrite)->click();
+    const CKGImage after = ReadImage(path);
+    EXPECT_EQ(after.Decimals(), 2);
+    EXPECT_EQ(after.U16(image::NoteValue(1)), 7u);
+    EXPECT_EQ(after.U32(image::kPriceLineA + image::CashPrice(1)), 1234u);
+    EXPECT_EQ(after.U16(image::Tube(1) + image::kTubeValue), 25u);
+    EXPECT_EQ(after.U16(image::NoteValue(2)), other.U16(image::NoteValue(2)));
 }
 
 } // namespace

@@ -190,6 +190,11 @@ TEST_F(PricesPageTest, ADiscountOrAllPricesAmountIsRefusedWhereTyped) {
          "Line A, All prices:\nEnter a number between 0.00 and 42949672.95."},
         {0, PriceLine::B, Edit::All, "4294967296",
          "Line B, All prices:\nEnter a number between 0 and 4294967295."},
+        // the decimal comma: its whole part alone would be taken without a word
+        {2, PriceLine::A, Edit::All, "1,50",
+         "Line A, All prices:\nEnter a number between 0.00 and 42949672.95."},
+        {1, PriceLine::B, Edit::Fixed, "0,3",
+         "Line B, Discount, Fixed:\nEnter a number between 0.0 and 429496729.5."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.decimals));

@@ -87,6 +87,7 @@ TEST_F(ProtocolsPageTest, OutOfRangeEntriesAreRefusedAndStopTheExchange) {
         {14051, "1000", "Enter an integer between 0 and 999.", false},
         {14040, "-1", "Enter a number between 0.00 and 42949672.95.", false},
         {14040, "42949672.96", "Enter a number between 0.00 and 42949672.95.", false},
+        {14040, "2,50", "Enter a number between 0.00 and 42949672.95.", false}, // decimal comma
     };
     CKG_ProtocolsDialog* page = OpenWith(MakeImage(5));
     ASSERT_NE(page, nullptr);
