@@ -115,6 +115,21 @@ std::vector<int> SweepPoints(int count, bool few) {
     return points;
 }
 
+// A key of the same batch: identical to `key` but for its serial (bank 3's copy of it included).
+devsim::TransponderKey TwinOf(const devsim::TransponderKey& key) {
+    devsim::KeyFields fields = devsim::ReadKeyFields(key);
+    const devsim::TransponderKey before = devsim::MakeKey(fields);
+    fields.serial += 1;
+    const devsim::TransponderKey after = devsim::MakeKey(fields);
+    devsim::TransponderKey twin = key;
+    for (std::size_t bank = 0; bank < twin.size(); ++bank) {
+        for (std::size_t i = 0; i < twin[bank].size(); ++i) {
+            twin[bank][i] = before[bank][i] != after[bank][i] ? after[bank][i] : twin[bank][i];
+        }
+    }
+    return twin;
+}
+
 template <class Fixture> class KeyFaultyLine : public Fixture {
 protected:
     static constexpr bool kLegacy = std::is_same_v<Fixture, legacy_test::LegacyReaderTest>;
@@ -321,6 +336,59 @@ TEST_F(ModBusKeyFaultyLine, OneMissedTransponderReadIsReadAgain) {
     }
 }
 
+// The request of a command's log (from 1) that set the bank-write coil for the last time: the
+// store of the bank that carries the serial.
+int LastBankStore(const devsim::ModbusReaderSim& sim) {
+    const std::vector<devsim::ModbusRequest> log = sim.Requests();
+    int last = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].function == 5 && log[i].address == reader_map::kCmdWriteBank) {
+            last = static_cast<int>(i) + 1;
+        }
+    }
+    return last;
+}
+
+// The store of the serial's bank answered late or not at all, on the key asked for and with a
+// key of the same batch (identical but for its serial) put in right after that store: the store
+// is not sent again before the reader was asked whether it carried it out. The key asked for
+// ends written as by the plain command; the other key keeps its serial and everything else, and
+// the write does not say written.
+TEST_F(ModBusKeyFaultyLine, AnUnansweredStoreOfTheSerialsBankIsNotSentAgain) {
+    for (const Command command : {Command::Write, Command::Erase, Command::ConfigurationKey}) {
+        Build(command);
+        const devsim::TransponderKey plain = Expected(command);
+        const int store = LastBankStore(sim);
+        ASSERT_GT(store, 0);
+        Clean(sim);
+        const int storesBefore = sim.CommandCount(reader_map::kCmdWriteBank);
+        ASSERT_EQ(Bound(command).end, KeyWriteOutcome::End::Written);
+        const int stores = sim.CommandCount(reader_map::kCmdWriteBank) - storesBefore;
+        const devsim::TransponderKey twin = TwinOf(plain);
+        for (const Fault fault : {Fault::Lost, Fault::Late}) {
+            for (const bool swapped : {false, true}) {
+                SCOPED_TRACE(std::string(NameOf(command)) + ", store of the serial's bank " +
+                             (fault == Fault::Lost ? "unanswered" : "answered late") +
+                             (swapped ? ", another key put in after it" : ", same key"));
+                Clean(sim);
+                FaultAt(sim, fault, store);
+                if (swapped) {
+                    sim.SwapKeyAfterWrites(stores, twin);
+                }
+                const KeyWriteOutcome outcome = Bound(command);
+                const devsim::TransponderKey field = *sim.Key();
+                if (swapped) {
+                    EXPECT_EQ(field, twin) << "the other key was written";
+                    EXPECT_NE(outcome.end, KeyWriteOutcome::End::Written);
+                } else {
+                    EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
+                    EXPECT_EQ(field, plain);
+                }
+            }
+        }
+    }
+}
+
 using LegacyKeyFaultyLine = KeyFaultyLine<legacy_test::LegacyReaderTest>;
 
 // The serial's half stored wrongly once on the legacy reader, so that it is stored again after
@@ -359,16 +427,7 @@ TEST_F(LegacyKeyFaultyLine, ASpoiledSerialHalfIsStoredAgainOnlyOnTheKeyAskedFor)
     Build(Command::Write);
     const devsim::TransponderKey plain = Expected(Command::Write);
     const std::uint32_t serialA = devsim::ReadKeyFields(plain).serial;
-    devsim::KeyFields fields = devsim::ReadKeyFields(plain);
-    const devsim::TransponderKey before = devsim::MakeKey(fields);
-    fields.serial = serialA + 1;
-    const devsim::TransponderKey after = devsim::MakeKey(fields);
-    devsim::TransponderKey twin = plain;
-    for (std::size_t bank = 0; bank < twin.size(); ++bank) {
-        for (std::size_t i = 0; i < twin[bank].size(); ++i) {
-            twin[bank][i] = before[bank][i] != after[bank][i] ? after[bank][i] : twin[bank][i];
-        }
-    }
+    const devsim::TransponderKey twin = TwinOf(plain);
     constexpr int kSerialHalf = 4;
     Clean(sim);
     sim.SpoilHalfWrites(kSerialHalf, 1);
