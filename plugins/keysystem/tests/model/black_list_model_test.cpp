@@ -4,6 +4,7 @@
 #include "legacy_fixture.h"
 #include "modbus_fixture.h"
 
+#include "files/BlackListFile.h"
 #include "model/BlackListModel.h"
 #include "model/KeySystemTextIds.h"
 #include "model/ReaderInfo.h"
@@ -320,6 +321,56 @@ TEST_F(ModbusBlackList, LoadedListWrittenWholeIsAdded) {
     model.WriteWholeList(manager);
     EXPECT_EQ(sim.BlackList(), (Serials{1, 7, 2147483648u}));
     EXPECT_EQ(model.Serials(), sim.BlackList());
+}
+
+// The page's one field, the serial, at its bounds on each reader: a serial Add takes reaches the
+// reader, is read back, saved, loaded and written whole onto an emptied reader, which then holds
+// the same list as after the Add; a serial Add refuses (the reader's own list end mark, and 0,
+// which the entry dialog's range already keeps out) is refused by Load too.
+template <class Sim> void SerialsGoRound(CProtocolManager& manager, Sim& sim, std::uint8_t kind) {
+    const std::uint32_t endMark = kind == kDeviceModBus ? 0xFFFFFFFFu : 0u;
+    for (const std::uint32_t serial :
+         {1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 0u}) {
+        SCOPED_TRACE("serial " + std::to_string(serial));
+        testsupport::TempDir dir;
+        const std::string path = dir.File("list.txt");
+        CBlackListModel model;
+        model.SetReader(Context(kind, 1));
+        const bool taken = serial != 0 && serial != endMark;
+        EXPECT_EQ(model.CheckSerial(serial) == 0, taken);
+        if (!taken) {
+            testsupport::WriteWholeFile(path, tolvane::FormatBlackListFile({42, serial}));
+            const auto content = model.LoadFile(path);
+            EXPECT_EQ(content.error, tolvane::BlackListFileError::BadSerial);
+            EXPECT_EQ(content.line, 3u);
+            continue;
+        }
+        sim.SetBlackList({42});
+        model.ReadList(manager, kNoPause);
+        model.AddSerial(manager, serial);
+        const Serials added = sim.BlackList();
+        EXPECT_EQ(added, (Serials{42, serial}));
+        EXPECT_EQ(model.Serials(), added);
+        ASSERT_TRUE(model.SaveFile(path, nullptr));
+
+        CBlackListModel loaded;
+        loaded.SetReader(Context(kind, 1));
+        const auto content = loaded.LoadFile(path);
+        ASSERT_TRUE(content.Ok()) << "refused at line " << content.line;
+        EXPECT_EQ(loaded.Serials(), added);
+        sim.SetBlackList({});
+        loaded.WriteWholeList(manager);
+        EXPECT_EQ(sim.BlackList(), added);
+        EXPECT_EQ(loaded.NotWritten(), 0u);
+    }
+}
+
+TEST_F(ModbusBlackList, EachSerialAddTakesIsSavedLoadedAndWrittenBackWhole) {
+    SerialsGoRound(manager, sim, kDeviceModBus);
+}
+
+TEST_F(LegacyBlackList, EachSerialAddTakesIsSavedLoadedAndWrittenBackWhole) {
+    SerialsGoRound(manager, sim, kDeviceLegacy);
 }
 
 TEST(BlackListModel, RefusedFileChangesNothing) {
