@@ -12,6 +12,7 @@
 
 #include "keysystem_keys/transponder_key.h"
 #include "model/KeyCommands.h"
+#include "model/PollCycle.h"
 #include "model/ReaderInfo.h"
 #include "protocol/KeyImage.h"
 #include "protocol/LegacyCommands.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -149,6 +151,10 @@ protected:
     // The product's own waits; on the legacy reader, whose exchanges have one attempt, the
     // test's reply time-out, since every fault point waits it out.
     ReaderWait Wait(Command command) const {
+        if (productWaits) {
+            return command == Command::Write || command == Command::Erase ? kWaitKeyWrite
+                                                                          : kWaitKeyProbe;
+        }
         if constexpr (kLegacy) {
             return {500, 100};
         }
@@ -234,8 +240,11 @@ protected:
         const ReaderWait w = Wait(command);
         if (command == Command::Erase && kLegacy) {
             // The legacy erase is the reader's one initialisation, after a look at the field.
+            const ReaderWait look = productWaits ? kWaitKeyProbe : w;
+            const ReaderWait init = productWaits ? kWaitKeyInit : w;
             CTransponderBanks field;
-            const FieldState state = this->manager.ReadFieldKey(w.timeoutMs, w.stepMs, &field);
+            const FieldState state =
+                this->manager.ReadFieldKey(look.timeoutMs, look.stepMs, &field);
             if (state != FieldState::Key || !SameKeySerial(field, image)) {
                 return {state == FieldState::NoAnswer ? KeyWriteOutcome::End::Failed
                                                       : KeyWriteOutcome::End::KeyLeft,
@@ -243,8 +252,8 @@ protected:
                         {}};
             }
             const bool done = this->manager.InitializeKey(CKeyPageModel::Type(image),
-                                                          CKeyPageModel::Serial(image), w.timeoutMs,
-                                                          w.stepMs) != 0;
+                                                          CKeyPageModel::Serial(image),
+                                                          init.timeoutMs, init.stepMs) != 0;
             return {done ? KeyWriteOutcome::End::Written : KeyWriteOutcome::End::Failed, true, {}};
         }
         const KeyWriteBanks banks = command == Command::ConfigurationKey
@@ -268,6 +277,8 @@ protected:
 
     CTransponderBanks image;
     bool erase = false;
+    // The waits the key page and the configuration-key writer pass, in place of the test's.
+    bool productWaits = false;
 };
 
 using Readers = ::testing::Types<legacy_test::LegacyReaderTest, modbus_test::ModbusReaderTest>;
@@ -390,6 +401,33 @@ TEST_F(ModBusKeyFaultyLine, AnUnansweredStoreOfTheSerialsBankIsNotSentAgain) {
 }
 
 using LegacyKeyFaultyLine = KeyFaultyLine<legacy_test::LegacyReaderTest>;
+
+// The reader falls silent (no answer at all, from one exchange on) at the first exchange of each
+// command, the last, and one between, with the waits the product passes; only a simulated
+// reader's store of a half needs no pause. The window's close waits at most its close limit for
+// a command to end: the command ends within it, and does not say written.
+TEST_F(LegacyKeyFaultyLine, ASilentReaderIsSaidWithinTheWindowsCloseLimit) {
+    productWaits = true;
+    for (const Command command : {Command::Write, Command::Erase, Command::ConfigurationKey}) {
+        Build(command);
+        Expected(command);
+        const int exchanges = ExchangeCount(sim);
+        for (const int n : SweepPoints(exchanges, true)) {
+            SCOPED_TRACE(std::string(NameOf(command)) + ", reader silent from exchange " +
+                         std::to_string(n) + " of " + std::to_string(exchanges));
+            Clean(sim);
+            sim.InjectFault(devsim::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                            devsim::LegacyReaderSim::kAnyCommand, n - 1);
+            const auto start = std::chrono::steady_clock::now();
+            const KeyWriteOutcome outcome = Bound(command);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            EXPECT_LE(took, kKeyWindowCloseLimit);
+            EXPECT_NE(outcome.end, KeyWriteOutcome::End::Written);
+            sim.ClearFaults();
+        }
+    }
+}
 
 // The serial's half stored wrongly once on the legacy reader, so that it is stored again after
 // a look at the key's other banks; that look's read of bank 3 gets no reply: it is read again,
