@@ -8,9 +8,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (std::size_t capacity : {20u, 100u}) {
-        const auto content = tolvane::ParseBlackListFile(text, capacity);
-        if (content.serials.size() > capacity) {
-            __builtin_trap();
+        for (std::uint32_t endMark : {0u, 0xFFFFFFFFu}) {
+            const auto content = tolvane::ParseBlackListFile(text, capacity, endMark);
+            if (content.serials.size() > capacity) {
+                __builtin_trap();
+            }
         }
     }
     return 0;

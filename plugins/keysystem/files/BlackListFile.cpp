@@ -7,8 +7,8 @@
 namespace tolvane {
 namespace {
 
-constexpr std::uint32_t kLegacyEndMark = 0;
-constexpr std::uint32_t kModBusEndMark = 0xFFFFFFFFu;
+// No reader lists the serial 0: a legacy reader's list ends there.
+constexpr std::uint32_t kNoSerial = 0;
 
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -87,7 +87,8 @@ std::string FormatBlackListFile(const std::vector<std::uint32_t>& serials) {
     return text;
 }
 
-BlackListFileContent ParseBlackListFile(std::string_view text, std::size_t capacity) {
+BlackListFileContent ParseBlackListFile(std::string_view text, std::size_t capacity,
+                                        std::uint32_t readerEndMark) {
     LineReader lines(text);
     const auto first = lines.Next();
     // The count line may carry more after its number, as the files always could.
@@ -104,7 +105,7 @@ BlackListFileContent ParseBlackListFile(std::string_view text, std::size_t capac
         const std::size_t lineNumber = i + 2;
         const auto line = lines.Next();
         const auto serial = line ? ParseNumber(*line, true) : std::nullopt;
-        if (!serial || *serial == kLegacyEndMark || *serial == kModBusEndMark) {
+        if (!serial || *serial == kNoSerial || *serial == readerEndMark) {
             return Refused(BlackListFileError::BadSerial, lineNumber);
         }
         content.serials.push_back(*serial);
@@ -112,12 +113,13 @@ BlackListFileContent ParseBlackListFile(std::string_view text, std::size_t capac
     return content;
 }
 
-BlackListFileContent LoadBlackListFile(const std::string& path, std::size_t capacity) {
+BlackListFileContent LoadBlackListFile(const std::string& path, std::size_t capacity,
+                                       std::uint32_t readerEndMark) {
     const auto bytes = ReadSettingsFileBytes(path);
     if (!bytes) {
         return Refused(BlackListFileError::CannotOpen, 0);
     }
-    return ParseBlackListFile(*bytes, capacity);
+    return ParseBlackListFile(*bytes, capacity, readerEndMark);
 }
 
 bool SaveBlackListFile(const std::string& path, const std::vector<std::uint32_t>& serials,

@@ -2,9 +2,11 @@
 // per line ("%lu"), in list order; every line ends with CR LF. No Qt.
 //
 // Reading is strict where a loose reading would put wrong serials on a reader: a serial line
-// that is missing, holds anything but one unsigned 32-bit decimal number, or holds a list end
-// mark (0 or 0xFFFFFFFF) refuses the whole file. A count above the page's capacity loads the
-// first `capacity` entries and says how many were left out.
+// that is missing, holds anything but one unsigned 32-bit decimal number, or holds 0 or the
+// list end mark of the reader it is loaded for (a ModBus reader's 0xFFFFFFFF, which a legacy
+// reader stores as any other serial) refuses the whole file, as Add refuses those serials. A
+// count above the page's capacity loads the first `capacity` entries and says how many were
+// left out.
 #pragma once
 
 #include <cstddef>
@@ -33,11 +35,14 @@ struct BlackListFileContent {
 // The file's bytes for `serials`.
 std::string FormatBlackListFile(const std::vector<std::uint32_t>& serials);
 
-// Reads a file's text for a page that holds at most `capacity` entries.
-BlackListFileContent ParseBlackListFile(std::string_view text, std::size_t capacity);
+// Reads a file's text for a page that holds at most `capacity` entries, of a reader whose list
+// ends at `readerEndMark`.
+BlackListFileContent ParseBlackListFile(std::string_view text, std::size_t capacity,
+                                        std::uint32_t readerEndMark);
 
 // The same from a file; CannotOpen when it cannot be read.
-BlackListFileContent LoadBlackListFile(const std::string& path, std::size_t capacity);
+BlackListFileContent LoadBlackListFile(const std::string& path, std::size_t capacity,
+                                       std::uint32_t readerEndMark);
 
 // Writes the file whole or not at all; false with the file and the reason in `error`.
 bool SaveBlackListFile(const std::string& path, const std::vector<std::uint32_t>& serials,

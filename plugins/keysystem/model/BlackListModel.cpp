@@ -37,6 +37,10 @@ void CBlackListModel::SetReader(const ReaderContext& reader) {
     }
 }
 
+std::uint32_t CBlackListModel::EndMark() const {
+    return IsModBus() ? kModBusEndMark : kLegacyEndMark;
+}
+
 std::uint32_t CBlackListModel::CheckReaderList() const {
     return readerList_ ? 0 : kIdsErrorReadingDevice;
 }
@@ -50,7 +54,7 @@ std::uint32_t CBlackListModel::CheckAdd() const {
 
 std::uint32_t CBlackListModel::CheckSerial(std::uint32_t serial) const {
     // A ModBus reader ends its list at 0xFFFFFFFF: such an entry would hide every one after it.
-    if (serial == 0 || (IsModBus() && serial == kModBusEndMark)) {
+    if (serial == 0 || serial == EndMark()) {
         return kIdsSerialIsEndMark;
     }
     return 0;
@@ -92,7 +96,7 @@ void CBlackListModel::ReadEntries(CProtocolManager& manager, std::chrono::millis
     readFailed_ = false;
     readStopped_ = false;
     endMarkRead_ = false;
-    const std::uint32_t endMark = IsModBus() ? kModBusEndMark : kLegacyEndMark;
+    const std::uint32_t endMark = EndMark();
     while (serials_.size() < Capacity()) {
         std::uint32_t serial = 0;
         readStopped_ = stoppable && stopped_ && stopped_();
@@ -335,7 +339,8 @@ bool CBlackListModel::SaveFile(const std::string& path, std::string* error) cons
 }
 
 BlackListFileContent CBlackListModel::LoadFile(const std::string& path) {
-    BlackListFileContent content = LoadBlackListFile(path, Capacity());
+    // Refused as Add refuses them: a serial this reader cannot list.
+    BlackListFileContent content = LoadBlackListFile(path, Capacity(), EndMark());
     if (!content.Ok()) {
         return content;
     }

@@ -57,6 +57,8 @@ public:
     std::size_t Columns() const { return columns_; }
     std::size_t Capacity() const { return kRows * columns_; }
     const std::vector<std::uint32_t>& Serials() const { return serials_; }
+    // The serial that ends the reader's list (ModBus 0xFFFFFFFF, legacy 0): no entry of it.
+    std::uint32_t EndMark() const;
     std::size_t EntryCount() const { return serials_.size(); }
     // The last read of the list failed part-way, or Add or Delete could not read it again
     // before writing (the page says so once it is shown).

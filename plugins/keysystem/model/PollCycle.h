@@ -31,6 +31,11 @@ struct PollTiming {
 // Key probe and key read from the poll cycle: time-out and step in ms.
 inline constexpr std::uint32_t kPollKeyTimeoutMs = 2500;
 inline constexpr std::uint32_t kPollKeyStepMs = 100;
+// The longest a closing key-system window waits for the bus token: a poll cycle under way
+// probes for a key and reads its three banks, each bound by the reader's time-out; then a margin
+// for the exchanges of a confirmed change. A key command that finds the reader silent ends
+// within it.
+inline constexpr std::chrono::milliseconds kKeyWindowCloseLimit{4 * kPollKeyTimeoutMs + 5000};
 
 // What a reload of the reader pages found.
 struct ReloadResult {

@@ -36,6 +36,7 @@ struct KeyWriteGuard {
     bool left = false;        // the field held another key, or none
     bool sent = false;        // a write went out to the key
     bool unconfirmed = false; // the key with the target's serial did not read back as written
+    bool silent = false;      // the reader did not answer when the field was looked at
     // Another key seen in the field after a write went out: it may have been written.
     std::optional<std::uint32_t> other;
     // The serial's own bank read back with this other serial, and nothing else on the key

@@ -176,11 +176,24 @@ bool CModBusManager::WaitForCoil(std::uint16_t coil, std::uint32_t timeoutMs, st
 }
 
 bool CModBusManager::RunCommand(std::uint16_t coil, std::uint32_t timeoutMs, std::uint32_t stepMs,
-                                CommandPoll poll, bool withResult) {
-    if (!Write(coil, 1) || !WaitForCoil(coil, timeoutMs, stepMs, poll)) {
+                                CommandPoll poll, bool withResult, CommandSend send) {
+    const bool set = send == CommandSend::Repeated ? Write(coil, 1) : SetCoilOnce(coil);
+    if (!set || !WaitForCoil(coil, timeoutMs, stepMs, poll)) {
         return false;
     }
     return !withResult || (Read(kCommandResult) && Value(kCommandResult) == kCommandSuccess);
+}
+
+bool CModBusManager::SetCoilOnce(std::uint16_t coil) {
+    const std::uint8_t attempts = modbus_->attempts;
+    modbus_->attempts = 1;
+    const bool answered = Write(coil, 1);
+    modbus_->attempts = attempts;
+    // Unanswered, the command may have been carried out all the same (the reply lost or late):
+    // sent again it would be carried out twice, the second time on whatever the reader holds
+    // by then. The coil says whether the reader still works on it or is done; the result
+    // register then says how it ended.
+    return answered || modbus_->ReadCoils(coil, 1);
 }
 
 // ---- Slots the ModBus readers do not have: they answer at once, without the port. ----

@@ -263,10 +263,16 @@ private:
     // Reads 32-bit counters kept as high and low register, one register per request.
     bool ReadCounterPairs(std::uint16_t firstHigh, int count, std::uint32_t* out);
 
+    // How a command's coil is set: with every attempt of a request, or once (a command that
+    // must not be carried out twice), the coil read instead of a second attempt.
+    enum class CommandSend { Repeated, Once };
     // Sets the command coil, waits for it to clear (pauses of `stepMs`, at most `timeoutMs`
     // in all) and, with `withResult`, requires 0xFFFF in the result register.
     bool RunCommand(std::uint16_t coil, std::uint32_t timeoutMs, std::uint32_t stepMs,
-                    CommandPoll poll, bool withResult);
+                    CommandPoll poll, bool withResult, CommandSend send = CommandSend::Repeated);
+    // Sets the coil with one request; when it goes unanswered, reads the coil instead of
+    // sending it again. False when neither is answered.
+    bool SetCoilOnce(std::uint16_t coil);
     bool WaitForCoil(std::uint16_t coil, std::uint32_t timeoutMs, std::uint32_t stepMs,
                      CommandPoll poll);
 
@@ -284,7 +290,7 @@ private:
     FieldState ReadKeyBankAgain(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
                                 int registers, std::uint16_t (&words)[8]);
     bool WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
-                   const std::uint16_t (&words)[8]);
+                   const std::uint16_t (&words)[8], CommandSend send = CommandSend::Repeated);
     // Bank 2 of the key as a look at the field found it, register by register; a register not
     // read is not known.
     struct FoundBank {

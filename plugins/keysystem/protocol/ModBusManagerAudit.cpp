@@ -34,8 +34,10 @@ int CModBusManager::ReadBlackListEntry(std::uint8_t entry, std::uint32_t* serial
 int CModBusManager::WriteBlackListEntry(std::uint8_t, std::uint32_t serial, std::uint32_t timeoutMs,
                                         std::uint32_t stepMs) {
     return Locked([&] {
+        // Sent again after a reply lost or late, the reader would list the serial twice.
         return Write(kCommandData + 1, serial >> 16) && Write(kCommandData, serial & 0xFFFF) &&
-               RunCommand(kCmdAddBlackList, timeoutMs, stepMs, CommandPoll::PauseFirst, true);
+               RunCommand(kCmdAddBlackList, timeoutMs, stepMs, CommandPoll::PauseFirst, true,
+                          CommandSend::Once);
     });
 }
 
@@ -46,8 +48,10 @@ int CModBusManager::DeleteBlackListEntry(std::uint8_t, const std::uint32_t* seri
     }
     const std::uint32_t serial = serials[0];
     return Locked([&] {
+        // Sent again, it would delete another copy of the serial.
         return Write(kCommandData + 1, serial >> 16) && Write(kCommandData, serial & 0xFFFF) &&
-               RunCommand(kCmdDeleteBlackList, timeoutMs, stepMs, CommandPoll::PauseFirst, true);
+               RunCommand(kCmdDeleteBlackList, timeoutMs, stepMs, CommandPoll::PauseFirst, true,
+                          CommandSend::Once);
     });
 }
 

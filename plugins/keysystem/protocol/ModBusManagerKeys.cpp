@@ -81,7 +81,7 @@ bool CModBusManager::ReadBank(int bank, std::uint32_t timeoutMs, std::uint32_t s
 }
 
 bool CModBusManager::WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t stepMs,
-                               const std::uint16_t (&words)[8]) {
+                               const std::uint16_t (&words)[8], CommandSend send) {
     if (!Write(kBankNumber, static_cast<std::uint16_t>(bank))) {
         return false;
     }
@@ -90,7 +90,7 @@ bool CModBusManager::WriteBank(int bank, std::uint32_t timeoutMs, std::uint32_t 
             return false;
         }
     }
-    return RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
+    return RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true, send);
 }
 
 void CModBusManager::ReadRestOfBank2(FoundBank& found) {
@@ -115,8 +115,10 @@ bool CModBusManager::StoreBank2AfterLook(std::uint32_t timeoutMs, std::uint32_t 
             return false;
         }
     }
-    return !changed ||
-           RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError, true);
+    // A store sent again after its reply was lost would store the bank on a key put in since:
+    // the serial, with everything else this write gave the key before.
+    return !changed || RunCommand(kCmdWriteBank, timeoutMs, stepMs, CommandPoll::FailOnReadError,
+                                  true, CommandSend::Once);
 }
 
 int CModBusManager::ProbeKeySerial(std::uint32_t timeoutMs, std::uint32_t stepMs,
@@ -300,8 +302,9 @@ bool CModBusManager::WriteGuarded(const WriteOrder& order, std::uint32_t timeout
         const WriteOrder::OutBank& out = order.banks[i];
         // A key put in after the look before the serial's bank cannot be told from the key
         // asked for once it holds that bank: the look stands right before the store.
-        const bool stored = out.bank == 2 ? StoreBank2AfterLook(timeoutMs, stepMs, out.words, found)
-                                          : WriteBank(out.bank, timeoutMs, stepMs, out.words);
+        const bool stored =
+            out.bank == 2 ? StoreBank2AfterLook(timeoutMs, stepMs, out.words, found)
+                          : WriteBank(out.bank, timeoutMs, stepMs, out.words, CommandSend::Once);
         if (!stored) {
             LookAtField(guard); // a bank write that failed may be the key leaving
             return false;

@@ -327,6 +327,11 @@ private:
     // reply lost or late on the line is not taken for an empty field. For the looks at the
     // field and the read-backs of a bound key write: a key, none, or a reader that is silent.
     FieldState ReadBankAgain(int bank, std::uint8_t (&wire)[16]);
+    // Whether the reader answers its identification, asked twice (a reply that came late spoils
+    // the exchange after it), each with a short wait: a reader answers it at once, without
+    // reading a key, so a silent one is told well within the window's close limit.
+    bool ReaderAnswers();
+    static constexpr std::uint32_t kAnswerWaitMs = 500;
     bool WriteHalf(int bank, int half, const std::uint8_t* bytes);
     // Bank 2 of the key in the field as sent (wire order), read again before it is judged
     // missing (ReadBankAgain); without a key, whether the reader answers at all.

@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "model/PollCycle.h"
 #include "model/ReaderModels.h"
 #include "model/ReaderSession.h"
 #include "pluginsupport_ui/PingDisplay.h"
@@ -78,10 +79,7 @@ CTolvaneNewDialog::CTolvaneNewDialog(std::unique_ptr<CReaderSession> session,
     pageTab_->InsertPages();
     SetTemplateSize(440, 336);
 
-    // The longest the close may wait for the token: a poll cycle under way probes for a key and
-    // reads its three banks, each command bound by the reader's time-out; then a margin for
-    // the confirmed change's own exchanges.
-    SetCloseLimit(std::chrono::milliseconds(4 * kPollKeyTimeoutMs + 5000));
+    SetCloseLimit(kKeyWindowCloseLimit);
     pollLink_ = std::make_unique<PollLink>(*this, Bridge());
     poll_ = std::make_unique<CPollCycle>(deviceKind_, session_->Manager(), BusToken(), *pollLink_);
 }

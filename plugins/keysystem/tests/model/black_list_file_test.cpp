@@ -26,7 +26,7 @@ TEST(BlackListFile, SavedFileLoadsBackWithTopBitSerials) {
     std::string error;
     ASSERT_TRUE(SaveBlackListFile(path, serials, &error)) << error;
     EXPECT_EQ(testsupport::ReadWholeFile(path), "3\r\n2147483649\r\n5\r\n4294967294\r\n");
-    const auto loaded = LoadBlackListFile(path, 100);
+    const auto loaded = LoadBlackListFile(path, 100, 0xFFFFFFFFu);
     ASSERT_TRUE(loaded.Ok());
     EXPECT_EQ(loaded.serials, serials);
     EXPECT_EQ(loaded.leftOut, 0u);
@@ -48,6 +48,7 @@ TEST(BlackListFile, LoaderCases) {
         std::size_t line;
         std::vector<std::uint32_t> serials;
         std::size_t leftOut;
+        std::uint32_t endMark = 0xFFFFFFFFu; // the list end mark of the reader loaded for
     };
     const Case cases[] = {
         {"plain", "2\r\n11\r\n22\r\n", 20, BlackListFileError::None, 0, {11, 22}, 0},
@@ -97,10 +98,26 @@ TEST(BlackListFile, LoaderCases) {
          0},
         {"legacy end mark", "2\r\n11\r\n0\r\n", 20, BlackListFileError::BadSerial, 3, {}, 0},
         {"ModBus end mark", "1\r\n4294967295\r\n", 20, BlackListFileError::BadSerial, 2, {}, 0},
+        {"ModBus end mark for a legacy reader",
+         "1\r\n4294967295\r\n",
+         20,
+         BlackListFileError::None,
+         0,
+         {4294967295u},
+         0,
+         0u},
+        {"no serial for a legacy reader",
+         "1\r\n0\r\n",
+         20,
+         BlackListFileError::BadSerial,
+         2,
+         {},
+         0,
+         0u},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto content = ParseBlackListFile(c.text, c.capacity);
+        const auto content = ParseBlackListFile(c.text, c.capacity, c.endMark);
         EXPECT_EQ(content.error, c.error);
         EXPECT_EQ(content.line, c.line);
         EXPECT_EQ(content.serials, c.serials);
@@ -110,7 +127,8 @@ TEST(BlackListFile, LoaderCases) {
 
 TEST(BlackListFile, UnreadableFileCannotOpen) {
     testsupport::TempDir dir;
-    EXPECT_EQ(LoadBlackListFile(dir.File("absent.txt"), 20).error, BlackListFileError::CannotOpen);
+    EXPECT_EQ(LoadBlackListFile(dir.File("absent.txt"), 20, 0u).error,
+              BlackListFileError::CannotOpen);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "legacy_fixture.h"
 #include "modbus_fixture.h"
 
+#include "files/BlackListFile.h"
 #include "model/BlackListModel.h"
 #include "model/KeySystemTextIds.h"
 #include "model/ReaderInfo.h"
@@ -13,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -320,6 +323,156 @@ TEST_F(ModbusBlackList, LoadedListWrittenWholeIsAdded) {
     model.WriteWholeList(manager);
     EXPECT_EQ(sim.BlackList(), (Serials{1, 7, 2147483648u}));
     EXPECT_EQ(model.Serials(), sim.BlackList());
+}
+
+// The page's one field, the serial, at its bounds on each reader: a serial Add takes reaches the
+// reader, is read back, saved, loaded and written whole onto an emptied reader, which then holds
+// the same list as after the Add; a serial Add refuses (the reader's own list end mark, and 0,
+// which the entry dialog's range already keeps out) is refused by Load too.
+template <class Sim> void SerialsGoRound(CProtocolManager& manager, Sim& sim, std::uint8_t kind) {
+    const std::uint32_t endMark = kind == kDeviceModBus ? 0xFFFFFFFFu : 0u;
+    for (const std::uint32_t serial :
+         {1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu, 0u}) {
+        SCOPED_TRACE("serial " + std::to_string(serial));
+        testsupport::TempDir dir;
+        const std::string path = dir.File("list.txt");
+        CBlackListModel model;
+        model.SetReader(Context(kind, 1));
+        const bool taken = serial != 0 && serial != endMark;
+        EXPECT_EQ(model.CheckSerial(serial) == 0, taken);
+        if (!taken) {
+            testsupport::WriteWholeFile(path, tolvane::FormatBlackListFile({42, serial}));
+            const auto content = model.LoadFile(path);
+            EXPECT_EQ(content.error, tolvane::BlackListFileError::BadSerial);
+            EXPECT_EQ(content.line, 3u);
+            continue;
+        }
+        sim.SetBlackList({42});
+        model.ReadList(manager, kNoPause);
+        model.AddSerial(manager, serial);
+        const Serials added = sim.BlackList();
+        EXPECT_EQ(added, (Serials{42, serial}));
+        EXPECT_EQ(model.Serials(), added);
+        ASSERT_TRUE(model.SaveFile(path, nullptr));
+
+        CBlackListModel loaded;
+        loaded.SetReader(Context(kind, 1));
+        const auto content = loaded.LoadFile(path);
+        ASSERT_TRUE(content.Ok()) << "refused at line " << content.line;
+        EXPECT_EQ(loaded.Serials(), added);
+        sim.SetBlackList({});
+        loaded.WriteWholeList(manager);
+        EXPECT_EQ(sim.BlackList(), added);
+        EXPECT_EQ(loaded.NotWritten(), 0u);
+    }
+}
+
+TEST_F(ModbusBlackList, EachSerialAddTakesIsSavedLoadedAndWrittenBackWhole) {
+    SerialsGoRound(manager, sim, kDeviceModBus);
+}
+
+TEST_F(LegacyBlackList, EachSerialAddTakesIsSavedLoadedAndWrittenBackWhole) {
+    SerialsGoRound(manager, sim, kDeviceLegacy);
+}
+
+// A legacy reader's list read, saved, loaded and written whole onto the same reader: every one of
+// the reader's entries stays as it was, those the page does not show too (after the list's end
+// mark, beyond the page's capacity).
+TEST_F(LegacyBlackList, ASavedListWrittenBackOntoItsReaderChangesNoEntry) {
+    constexpr int kEntries = devsim::LegacyReaderSim::kBlackListEntries;
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> entries; // from entry 0; the rest 0
+        std::uint32_t columns;
+    };
+    std::vector<std::uint32_t> full;
+    for (std::uint32_t i = 1; i <= 25; ++i) {
+        full.push_back(0xFFFFFFF0u + i % 16 + (i << 8));
+    }
+    const Case cases[] = {
+        {"entries after the end mark", {5, 0x80000000u, 0xFFFFFFFFu, 0, 77, 0xFFFFFFFFu}, 1},
+        {"entries beyond the page's capacity", full, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < kEntries; ++i) {
+            sim.SetEntryLong(legacy_cmd::kReadBlackList, i,
+                             i < int(c.entries.size()) ? c.entries[std::size_t(i)] : 0);
+        }
+        std::vector<std::uint32_t> before;
+        for (int i = 0; i < kEntries; ++i) {
+            before.push_back(sim.EntryLong(legacy_cmd::kReadBlackList, i));
+        }
+        CBlackListModel model;
+        model.SetReader(Context(kDeviceLegacy, c.columns));
+        model.ReadList(manager, kNoPause);
+        testsupport::TempDir dir;
+        ASSERT_TRUE(model.SaveFile(dir.File("list.txt"), nullptr));
+        CBlackListModel loaded;
+        loaded.SetReader(Context(kDeviceLegacy, c.columns));
+        ASSERT_TRUE(loaded.LoadFile(dir.File("list.txt")).Ok());
+        loaded.WriteWholeList(manager);
+        std::vector<std::uint32_t> after;
+        for (int i = 0; i < kEntries; ++i) {
+            after.push_back(sim.EntryLong(legacy_cmd::kReadBlackList, i));
+        }
+        EXPECT_EQ(after, before);
+    }
+}
+
+// The reply to the command that adds or deletes a serial on a ModBus reader lost, or late past the
+// reply time-out: the reader carries the command out once, as on a sound line, and the page shows
+// its list (a command sent again would add the serial twice, or delete a second copy).
+TEST_F(ModbusBlackList, AnUnansweredAddOrDeleteIsCarriedOutOnce) {
+    enum class Op { Add, Delete, WriteWhole };
+    // The command on a reader with 7, 9, 9 listed, `fault` armed once the page read its list.
+    const auto run = [&](Op op, const std::function<void()>& fault) {
+        sim.SetBlackList({7, 9, 9});
+        CBlackListModel model;
+        model.SetReader(Context(kDeviceModBus, 5));
+        if (op == Op::WriteWhole) {
+            ASSERT_TRUE(LoadText(model, "1\r\n11\r\n"));
+        } else {
+            model.ReadList(manager, kNoPause);
+        }
+        sim.ClearRequests();
+        fault();
+        switch (op) {
+        case Op::Add:
+            model.AddSerial(manager, 11);
+            break;
+        case Op::Delete:
+            model.DeleteSerial(manager, 2);
+            break;
+        case Op::WriteWhole:
+            model.WriteWholeList(manager);
+            break;
+        }
+        EXPECT_EQ(model.Serials(), sim.BlackList());
+    };
+    const char* names[] = {"add", "delete", "write whole list"};
+    for (const Op op : {Op::Add, Op::Delete, Op::WriteWhole}) {
+        sim.ClearFaults();
+        run(op, [] {});
+        const Serials sound = sim.BlackList();
+        const std::uint16_t coil = op == Op::Delete ? 0x0001 : 0x0000;
+        const std::vector<devsim::ModbusRequest> log = sim.Requests();
+        const auto command =
+            std::find_if(log.begin(), log.end(), [&](const devsim::ModbusRequest& r) {
+                return r.function == 5 && r.address == coil;
+            });
+        ASSERT_NE(command, log.end());
+        for (const devsim::ModbusFault fault :
+             {devsim::ModbusFault::DropReply, devsim::ModbusFault::LateReply}) {
+            SCOPED_TRACE(std::string(names[int(op)]) + (fault == devsim::ModbusFault::DropReply
+                                                            ? ", reply lost"
+                                                            : ", reply late"));
+            sim.ClearFaults();
+            run(op, [&] { sim.InjectFault(fault, 1, static_cast<int>(command - log.begin())); });
+            EXPECT_EQ(sim.BlackList(), sound);
+        }
+    }
+    sim.ClearFaults();
 }
 
 TEST(BlackListModel, RefusedFileChangesNothing) {

@@ -12,6 +12,7 @@
 
 #include "keysystem_keys/transponder_key.h"
 #include "model/KeyCommands.h"
+#include "model/PollCycle.h"
 #include "model/ReaderInfo.h"
 #include "protocol/KeyImage.h"
 #include "protocol/LegacyCommands.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
 #include <set>
 #include <string>
@@ -115,6 +117,21 @@ std::vector<int> SweepPoints(int count, bool few) {
     return points;
 }
 
+// A key of the same batch: identical to `key` but for its serial (bank 3's copy of it included).
+devsim::TransponderKey TwinOf(const devsim::TransponderKey& key) {
+    devsim::KeyFields fields = devsim::ReadKeyFields(key);
+    const devsim::TransponderKey before = devsim::MakeKey(fields);
+    fields.serial += 1;
+    const devsim::TransponderKey after = devsim::MakeKey(fields);
+    devsim::TransponderKey twin = key;
+    for (std::size_t bank = 0; bank < twin.size(); ++bank) {
+        for (std::size_t i = 0; i < twin[bank].size(); ++i) {
+            twin[bank][i] = before[bank][i] != after[bank][i] ? after[bank][i] : twin[bank][i];
+        }
+    }
+    return twin;
+}
+
 template <class Fixture> class KeyFaultyLine : public Fixture {
 protected:
     static constexpr bool kLegacy = std::is_same_v<Fixture, legacy_test::LegacyReaderTest>;
@@ -134,6 +151,10 @@ protected:
     // The product's own waits; on the legacy reader, whose exchanges have one attempt, the
     // test's reply time-out, since every fault point waits it out.
     ReaderWait Wait(Command command) const {
+        if (productWaits) {
+            return command == Command::Write || command == Command::Erase ? kWaitKeyWrite
+                                                                          : kWaitKeyProbe;
+        }
         if constexpr (kLegacy) {
             return {500, 100};
         }
@@ -219,8 +240,11 @@ protected:
         const ReaderWait w = Wait(command);
         if (command == Command::Erase && kLegacy) {
             // The legacy erase is the reader's one initialisation, after a look at the field.
+            const ReaderWait look = productWaits ? kWaitKeyProbe : w;
+            const ReaderWait init = productWaits ? kWaitKeyInit : w;
             CTransponderBanks field;
-            const FieldState state = this->manager.ReadFieldKey(w.timeoutMs, w.stepMs, &field);
+            const FieldState state =
+                this->manager.ReadFieldKey(look.timeoutMs, look.stepMs, &field);
             if (state != FieldState::Key || !SameKeySerial(field, image)) {
                 return {state == FieldState::NoAnswer ? KeyWriteOutcome::End::Failed
                                                       : KeyWriteOutcome::End::KeyLeft,
@@ -228,8 +252,8 @@ protected:
                         {}};
             }
             const bool done = this->manager.InitializeKey(CKeyPageModel::Type(image),
-                                                          CKeyPageModel::Serial(image), w.timeoutMs,
-                                                          w.stepMs) != 0;
+                                                          CKeyPageModel::Serial(image),
+                                                          init.timeoutMs, init.stepMs) != 0;
             return {done ? KeyWriteOutcome::End::Written : KeyWriteOutcome::End::Failed, true, {}};
         }
         const KeyWriteBanks banks = command == Command::ConfigurationKey
@@ -253,6 +277,8 @@ protected:
 
     CTransponderBanks image;
     bool erase = false;
+    // The waits the key page and the configuration-key writer pass, in place of the test's.
+    bool productWaits = false;
 };
 
 using Readers = ::testing::Types<legacy_test::LegacyReaderTest, modbus_test::ModbusReaderTest>;
@@ -321,7 +347,87 @@ TEST_F(ModBusKeyFaultyLine, OneMissedTransponderReadIsReadAgain) {
     }
 }
 
+// The request of a command's log (from 1) that set the bank-write coil for the last time: the
+// store of the bank that carries the serial.
+int LastBankStore(const devsim::ModbusReaderSim& sim) {
+    const std::vector<devsim::ModbusRequest> log = sim.Requests();
+    int last = 0;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].function == 5 && log[i].address == reader_map::kCmdWriteBank) {
+            last = static_cast<int>(i) + 1;
+        }
+    }
+    return last;
+}
+
+// The store of the serial's bank answered late or not at all, on the key asked for and with a
+// key of the same batch (identical but for its serial) put in right after that store: the store
+// is not sent again before the reader was asked whether it carried it out. The key asked for
+// ends written as by the plain command; the other key keeps its serial and everything else, and
+// the write does not say written.
+TEST_F(ModBusKeyFaultyLine, AnUnansweredStoreOfTheSerialsBankIsNotSentAgain) {
+    for (const Command command : {Command::Write, Command::Erase, Command::ConfigurationKey}) {
+        Build(command);
+        const devsim::TransponderKey plain = Expected(command);
+        const int store = LastBankStore(sim);
+        ASSERT_GT(store, 0);
+        Clean(sim);
+        const int storesBefore = sim.CommandCount(reader_map::kCmdWriteBank);
+        ASSERT_EQ(Bound(command).end, KeyWriteOutcome::End::Written);
+        const int stores = sim.CommandCount(reader_map::kCmdWriteBank) - storesBefore;
+        const devsim::TransponderKey twin = TwinOf(plain);
+        for (const Fault fault : {Fault::Lost, Fault::Late}) {
+            for (const bool swapped : {false, true}) {
+                SCOPED_TRACE(std::string(NameOf(command)) + ", store of the serial's bank " +
+                             (fault == Fault::Lost ? "unanswered" : "answered late") +
+                             (swapped ? ", another key put in after it" : ", same key"));
+                Clean(sim);
+                FaultAt(sim, fault, store);
+                if (swapped) {
+                    sim.SwapKeyAfterWrites(stores, twin);
+                }
+                const KeyWriteOutcome outcome = Bound(command);
+                const devsim::TransponderKey field = *sim.Key();
+                if (swapped) {
+                    EXPECT_EQ(field, twin) << "the other key was written";
+                    EXPECT_NE(outcome.end, KeyWriteOutcome::End::Written);
+                } else {
+                    EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
+                    EXPECT_EQ(field, plain);
+                }
+            }
+        }
+    }
+}
+
 using LegacyKeyFaultyLine = KeyFaultyLine<legacy_test::LegacyReaderTest>;
+
+// The reader falls silent (no answer at all, from one exchange on) at the first exchange of each
+// command, the last, and one between, with the waits the product passes; only a simulated
+// reader's store of a half needs no pause. The window's close waits at most its close limit for
+// a command to end: the command ends within it, and does not say written.
+TEST_F(LegacyKeyFaultyLine, ASilentReaderIsSaidWithinTheWindowsCloseLimit) {
+    productWaits = true;
+    for (const Command command : {Command::Write, Command::Erase, Command::ConfigurationKey}) {
+        Build(command);
+        Expected(command);
+        const int exchanges = ExchangeCount(sim);
+        for (const int n : SweepPoints(exchanges, true)) {
+            SCOPED_TRACE(std::string(NameOf(command)) + ", reader silent from exchange " +
+                         std::to_string(n) + " of " + std::to_string(exchanges));
+            Clean(sim);
+            sim.InjectFault(devsim::LegacyFault::Silence, devsim::LegacyReaderSim::kAlways,
+                            devsim::LegacyReaderSim::kAnyCommand, n - 1);
+            const auto start = std::chrono::steady_clock::now();
+            const KeyWriteOutcome outcome = Bound(command);
+            const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            EXPECT_LE(took, kKeyWindowCloseLimit);
+            EXPECT_NE(outcome.end, KeyWriteOutcome::End::Written);
+            sim.ClearFaults();
+        }
+    }
+}
 
 // The serial's half stored wrongly once on the legacy reader, so that it is stored again after
 // a look at the key's other banks; that look's read of bank 3 gets no reply: it is read again,
@@ -359,16 +465,7 @@ TEST_F(LegacyKeyFaultyLine, ASpoiledSerialHalfIsStoredAgainOnlyOnTheKeyAskedFor)
     Build(Command::Write);
     const devsim::TransponderKey plain = Expected(Command::Write);
     const std::uint32_t serialA = devsim::ReadKeyFields(plain).serial;
-    devsim::KeyFields fields = devsim::ReadKeyFields(plain);
-    const devsim::TransponderKey before = devsim::MakeKey(fields);
-    fields.serial = serialA + 1;
-    const devsim::TransponderKey after = devsim::MakeKey(fields);
-    devsim::TransponderKey twin = plain;
-    for (std::size_t bank = 0; bank < twin.size(); ++bank) {
-        for (std::size_t i = 0; i < twin[bank].size(); ++i) {
-            twin[bank][i] = before[bank][i] != after[bank][i] ? after[bank][i] : twin[bank][i];
-        }
-    }
+    const devsim::TransponderKey twin = TwinOf(plain);
     constexpr int kSerialHalf = 4;
     Clean(sim);
     sim.SpoilHalfWrites(kSerialHalf, 1);
