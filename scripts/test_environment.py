@@ -4,8 +4,9 @@
 Each test program's cases are listed after it is linked and written to <name>[1]_tests.cmake;
 their ENVIRONMENT is one list value that passes through several rounds of escaping on the way.
 One round too few splits it into separate arguments, and then only the first variable reaches
-the test: the sanitizer options and the leak suppressions would go unnoticed. This reads every
-written case and exits 1 if one lacks any of the variables, or if no case was found at all.
+the test: the sanitizer options and the leak suppressions would go unnoticed; one too many
+leaves backslashes in the values. This reads every written case and exits 1 if one lacks any
+of the variables or has such a value, or if no case was found at all.
 
     scripts/test_environment.py build/asan
 """
@@ -25,10 +26,15 @@ def faults(build):
     for listing in sorted(pathlib.Path(build).rglob("*_tests.cmake")):
         for case in CASE.finditer(listing.read_text(errors="replace")):
             cases += 1
-            names = {item.split("=", 1)[0] for item in case.group("env").split(";")}
+            items = case.group("env").split(";")
+            names = {item.split("=", 1)[0] for item in items}
             missing = [name for name in REQUIRED if name not in names]
             if missing:
                 found.append(f"{case.group('name')}: without {', '.join(missing)}")
+            # One round of escaping too many leaves a backslash at the end of each value.
+            escaped = [item for item in items if item.endswith("\\")]
+            if escaped:
+                found.append(f"{case.group('name')}: escaped values {', '.join(escaped)}")
     if cases == 0:
         found.append(f"no listed test case in {build}")
     return found
