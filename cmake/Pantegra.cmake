@@ -28,24 +28,27 @@ function(pantegra_add_test)
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         UNITY_BUILD OFF)
     set(env "QT_QPA_PLATFORM=offscreen;PANTEGRA_SCREENSHOTS=${CMAKE_BINARY_DIR}/screenshots;PANTEGRA_BIN_DIR=${PANTEGRA_OUT_DIR};PANTEGRA_SOURCE_DIR=${CMAKE_SOURCE_DIR};XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/testhome/config;XDG_DATA_HOME=${CMAKE_BINARY_DIR}/testhome/data;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/tsan.supp second_deadlock_stack=1")
-    # ENVIRONMENT takes one list value, but gtest_discover_tests expands the property list
-    # several times before it writes the tests (each expansion halves the backslashes); without
-    # this many escapes each variable becomes a separate argument and only the first one
-    # reaches the test.
-    string(REPLACE ";" "\\\\\\\\\\\\\\\\;" env "${env}")
+    # ENVIRONMENT takes one list value, but gtest_discover_tests passes the property list through
+    # the post-link command line and expands it several times before it writes the tests; with
+    # fewer escapes each variable becomes a separate argument and only the first one reaches the
+    # test (the test listed_tests_keep_their_environment catches that), with more the
+    # backslashes reach the variables' values.
+    string(REPLACE ";" "\\\\\\\\\\\\\\\\\\;" env "${env}")
     set(props ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
     if(T_SERIAL)
         list(APPEND props RUN_SERIAL TRUE)
     endif()
     if(T_LABELS)
         # One list value through the same expansions as ENVIRONMENT above.
-        string(REPLACE ";" "\\\\\\\\\\\\\\\\;" labels "${T_LABELS}")
+        string(REPLACE ";" "\\\\\\\\\\\\\\\\\\;" labels "${T_LABELS}")
         list(APPEND props LABELS "${labels}")
         if("tsan" IN_LIST T_LABELS)
             set_property(GLOBAL APPEND PROPERTY PANTEGRA_TSAN_TESTS ${T_NAME})
         endif()
     endif()
-    gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    # The cases are listed right after the program is linked, beside the rest of the build,
+    # not one program after another when ctest starts.
+    gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
 
 # pantegra_version_block(<target> PRODUCT_VERSION "1,0,0,0" FILE_VERSION "12,12,2026,1"

@@ -7,12 +7,13 @@ cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan -j "${PANTEGRA_JOBS:-$(nproc)}"
 # ThreadSanitizer needs the memory layout it knows; a kernel with more address randomisation
-# than it expects makes it stop at start, so the tests run without it.
+# than it expects makes it stop at start, so the tests run without it. So does the build, which
+# runs each test program once after its link to list its cases.
 norandom=()
 if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
     norandom=(setarch "$(uname -m)" -R)
 fi
+cmake --preset tsan >/dev/null
+"${norandom[@]}" cmake --build --preset tsan -j "${PANTEGRA_JOBS:-$(nproc)}"
 "${norandom[@]}" ctest --preset tsan -j "${PANTEGRA_JOBS:-$(nproc)}" "$@"
