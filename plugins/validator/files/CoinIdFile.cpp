@@ -38,13 +38,19 @@ void ParseCoinIdFile(std::string_view bytes, std::array<CoinId, kCoinCount>& ids
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
+        pos = next;
+        // The file holds an identifier up to its zero byte: a line that is what it held loads
+        // back to the same six bytes rather than completed with blanks.
+        const std::string_view held(ids[coin].data(), kCoinIdSize);
+        if (line.size() < kCoinIdSize && held.substr(0, held.find('\0')) == line) {
+            continue;
+        }
         CoinId id;
         id.fill(' ');
         for (std::size_t i = 0; i < kCoinIdSize && i < line.size(); ++i) {
             id[i] = line[i];
         }
         ids[coin] = id;
-        pos = next;
     }
 }
 

@@ -18,8 +18,10 @@ using CoinId = std::array<char, kCoinIdSize>;
 std::string FormatCoinIdFile(const std::array<CoinId, kCoinCount>& ids);
 
 // Takes the first six bytes of each of the first 64 lines into `ids` (lines ended by CR LF,
-// LF or the end of the file); a shorter line is completed with blanks, and coins beyond the
-// file's last line keep their identifiers. A long line never spills into the next coin.
+// LF or the end of the file); a shorter line is completed with blanks, unless it is the
+// identifier `ids` holds up to its zero byte (as the file was saved from it): that one keeps
+// its bytes. Coins beyond the file's last line keep their identifiers. A long line never spills
+// into the next coin.
 void ParseCoinIdFile(std::string_view bytes, std::array<CoinId, kCoinCount>& ids);
 
 // Reads the file at `path` (its first 64 KB: only 64 short lines count) and parses it into

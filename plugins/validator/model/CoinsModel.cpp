@@ -100,11 +100,11 @@ std::string Scaling::Format(std::uint64_t units) const {
 }
 
 AmountRange AmountRangeOf(const Scaling& scaling) {
-    return {scaling.Format(0), scaling.Format(65535)};
+    return {scaling.Format(0), scaling.Format(65535), {}};
 }
 
 AmountRange BaseValueRange() {
-    return {"0.001", "65535"};
+    return {"0.001", "65535", {}};
 }
 
 std::optional<Scaling> ParseBaseValue(std::string_view text) {
@@ -129,60 +129,139 @@ std::optional<Scaling> ParseBaseValue(std::string_view text) {
     return Scaling{std::uint16_t(factor), std::uint8_t(d)};
 }
 
-std::optional<std::uint16_t> AmountToUnits(std::string_view text, const Scaling& s) {
+namespace {
+
+struct TypedUnits {
+    std::uint64_t units = 0;
+    bool whole = false;
+};
+
+// An amount as units of `s`, truncated, and whether it was a whole number of them.
+std::optional<TypedUnits> UnitsOf(std::string_view text, const Scaling& s) {
     const auto scaled =
         platform::ParseScaledDecimal(text, kAmountDecimals, platform::DecimalRounding::TowardZero);
-    if (!scaled || *scaled < 0 || s.factor == 0) {
+    // A scaling read from the device may have more decimals than an amount is parsed with.
+    if (!scaled || *scaled < 0 || s.factor == 0 || s.decimals > kAmountDecimals) {
         return std::nullopt;
     }
     // amount / (factor / 10^d) = amount x 10^d / factor, with the amount in 10^-9.
     const std::uint64_t divisor = std::uint64_t(s.factor) * Pow10(kAmountDecimals - s.decimals);
     const std::uint64_t units = std::uint64_t(*scaled) / divisor;
-    if (units > 65535) {
+    return TypedUnits{units, units * divisor == std::uint64_t(*scaled)};
+}
+
+} // namespace
+
+std::optional<std::uint16_t> AmountToUnits(std::string_view text, const Scaling& s) {
+    const auto typed = UnitsOf(text, s);
+    if (!typed || typed->units > 65535 || !typed->whole) {
         return std::nullopt;
     }
-    return std::uint16_t(units);
+    return std::uint16_t(typed->units);
 }
+
+AmountRange AmountRefusalRange(std::string_view text, const Scaling& s) {
+    AmountRange range = AmountRangeOf(s);
+    const auto typed = UnitsOf(text, s);
+    if (typed && typed->units <= 65535 && !typed->whole) {
+        range.step = s.Format(1);
+    }
+    return range;
+}
+
+std::array<MoneyFieldRef, 3 + kValuedCoins> MoneyAmountFields() {
+    std::array<MoneyFieldRef, 3 + kValuedCoins> fields{
+        {{MoneyField::Price, 0}, {MoneyField::BonusLow, 0}, {MoneyField::BonusHigh, 0}}};
+    for (std::size_t i = 0; i < kValuedCoins; ++i) {
+        fields[3 + i] = {MoneyField::CoinValue, i + 1};
+    }
+    return fields;
+}
+
+std::string& MoneyText(MoneyTexts& t, MoneyFieldRef f) {
+    switch (f.field) {
+    case MoneyField::Price:
+        return t.price;
+    case MoneyField::BonusLow:
+        return t.bonusLow;
+    case MoneyField::BonusHigh:
+        return t.bonusHigh;
+    case MoneyField::CoinValue:
+        return t.coinValues.at(f.coin - 1);
+    case MoneyField::BaseValue:
+    case MoneyField::None:
+        break;
+    }
+    return t.baseValue;
+}
+
+std::uint16_t& MoneyUnits(CoinsValues& v, MoneyFieldRef f) {
+    switch (f.field) {
+    case MoneyField::BonusLow:
+        return v.totalizer.bonusLowUnits;
+    case MoneyField::BonusHigh:
+        return v.totalizer.bonusHighUnits;
+    case MoneyField::CoinValue:
+        return v.coinUnits.at(f.coin - 1);
+    default:
+        return v.totalizer.priceUnits;
+    }
+}
+
+namespace {
+
+bool SameValue(const Scaling& a, const Scaling& b) {
+    if (a.decimals > 18 || b.decimals > 18) {
+        return a.factor == b.factor && a.decimals == b.decimals;
+    }
+    // factor_a / 10^da == factor_b / 10^db, in 128 bits.
+    return static_cast<unsigned __int128>(a.factor) * platform::PowerOfTen(b.decimals) ==
+           static_cast<unsigned __int128>(b.factor) * platform::PowerOfTen(a.decimals);
+}
+
+} // namespace
 
 MoneyResult ApplyMoneyTexts(CoinsValues& v, const MoneyTexts& t) {
     MoneyResult result;
-    const auto scaling = ParseBaseValue(t.baseValue);
+    // The base value the device holds, left as shown or typed as the same value, keeps the
+    // device's own factor and decimals (300 with 3 decimals stays so, not 3 with 1; 4 decimals
+    // read stay 4).
+    const Scaling held = v.CurrentScaling();
+    std::optional<Scaling> scaling;
+    if (held.factor != 0 && held.decimals <= kAmountDecimals && t.baseValue == held.Format(1)) {
+        scaling = held;
+    } else {
+        scaling = ParseBaseValue(t.baseValue);
+        if (scaling && SameValue(*scaling, held)) {
+            scaling = held;
+        }
+    }
     if (!scaling) {
         result.refused = MoneyField::BaseValue;
         result.range = BaseValueRange();
         return result;
     }
-    const auto price = AmountToUnits(t.price, *scaling);
-    const auto low = AmountToUnits(t.bonusLow, *scaling);
-    const auto high = AmountToUnits(t.bonusHigh, *scaling);
-    if (!price) {
-        result.refused = MoneyField::Price;
-    } else if (!low) {
-        result.refused = MoneyField::BonusLow;
-    } else if (!high) {
-        result.refused = MoneyField::BonusHigh;
-    }
-    std::array<std::uint16_t, kValuedCoins> coins{};
-    for (std::size_t i = 0; i < kValuedCoins && result.refused == MoneyField::None; ++i) {
-        const auto units = AmountToUnits(t.coinValues[i], *scaling);
+    // Every amount is taken, or none: a refused one leaves the values as they were.
+    CoinsValues taken = v;
+    MoneyTexts texts = t;
+    for (const MoneyFieldRef field : MoneyAmountFields()) {
+        const std::string& text = MoneyText(texts, field);
+        const auto units = AmountToUnits(text, *scaling);
         if (!units) {
-            result.refused = MoneyField::CoinValue;
-            result.refusedCoin = i + 1;
-        } else {
-            coins[i] = *units;
+            result.refused = field.field;
+            result.refusedCoin = field.coin;
+            result.range = AmountRefusalRange(text, *scaling);
+            return result;
         }
-    }
-    if (result.refused != MoneyField::None) {
-        result.range = AmountRangeOf(*scaling);
-        return result;
+        MoneyUnits(taken, field) = *units;
     }
     v.base.factor = {scaling->factor, 1, 1};
     v.base.decimals = {scaling->decimals, 2, 0};
     Totalizer& tot = v.totalizer;
-    tot.priceUnits = *price;
-    tot.bonusLowUnits = *low;
-    tot.bonusHighUnits = *high;
-    v.coinUnits = coins;
+    tot.priceUnits = taken.totalizer.priceUnits;
+    tot.bonusLowUnits = taken.totalizer.bonusLowUnits;
+    tot.bonusHighUnits = taken.totalizer.bonusHighUnits;
+    v.coinUnits = taken.coinUnits;
     if (tot.bonusHighUnits != 0 && tot.bonusHighUnits < tot.bonusLowUnits) {
         std::swap(tot.bonusHighUnits, tot.bonusLowUnits);
         std::swap(tot.bonusHighCredits, tot.bonusLowCredits);

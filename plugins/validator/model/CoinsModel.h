@@ -65,17 +65,24 @@ struct Scaling {
 struct AmountRange {
     std::string minimum;
     std::string maximum;
+    // Set for an amount refused only for lying between two units: the base value it must be a
+    // whole number of.
+    std::string step;
 };
 // An amount of 0 to 65535 units of `scaling`, with the scaling's decimals ("0.00", "3276.75").
 AmountRange AmountRangeOf(const Scaling& scaling);
+// The range a refused amount `text` is named with: with the step when it lies between two units
+// of `scaling` (0.74 at 0.05).
+AmountRange AmountRefusalRange(std::string_view text, const Scaling& scaling);
 // A base value: at least a thousandth, at most 65535 (and no more than 3 decimals).
 AmountRange BaseValueRange();
 
 // A base value typed as text: the scaling it gives, or the reason it is refused (more than 3
 // decimals, a factor of 0 or above 65535, no number).
 std::optional<Scaling> ParseBaseValue(std::string_view text);
-// An amount typed as text in units of `scaling`, truncated toward zero; nullopt for no number,
-// a negative amount or more than 65535 units.
+// An amount typed as text in units of `scaling`; nullopt for no number, a negative amount, more
+// than 65535 units or an amount between two units (the validator holds whole units: such an
+// amount is refused, never cut to the unit below).
 std::optional<std::uint16_t> AmountToUnits(std::string_view text, const Scaling& scaling);
 
 struct CoinsValues;
@@ -90,6 +97,16 @@ struct MoneyTexts {
 };
 // The money fields a refusal names.
 enum class MoneyField { None, BaseValue, Price, BonusLow, BonusHigh, CoinValue };
+// One money field: coin values are numbered 1..16 in `coin`, the others have coin 0.
+struct MoneyFieldRef {
+    MoneyField field = MoneyField::None;
+    std::size_t coin = 0;
+};
+// The amounts in units of the base value, in the order a write checks them: price, bonus low,
+// bonus high, coins 1..16.
+std::array<MoneyFieldRef, 3 + kValuedCoins> MoneyAmountFields();
+std::string& MoneyText(MoneyTexts& texts, MoneyFieldRef field);
+std::uint16_t& MoneyUnits(CoinsValues& values, MoneyFieldRef field);
 struct MoneyResult {
     // None when all were taken; else the field refused (for a coin value, coin number
     // `refusedCoin`), and nothing was changed.
@@ -100,7 +117,7 @@ struct MoneyResult {
     bool bonusesSwapped = false;
     bool priceNotBelowBonuses = false;
 };
-// Turns the typed money into the base values block and units (truncated toward zero), swaps
+// Turns the typed money into the base values block and units (each a whole number), swaps
 // bonus levels given high below low, and checks price < bonus low < bonus high.
 MoneyResult ApplyMoneyTexts(CoinsValues& v, const MoneyTexts& texts);
 

@@ -39,6 +39,8 @@ inline constexpr std::uint32_t kIdsFieldBonusLowCredits = 426;
 inline constexpr std::uint32_t kIdsFieldBonusHighCredits = 427;
 // A coin ID typed with characters the validator cannot hold: %1 those characters.
 inline constexpr std::uint32_t kIdsCoinIdCharacters = 428;
+// An amount refused: %1 the base value it must be a whole number of, %2..%3 its range.
+inline constexpr std::uint32_t kIdsAmountInBaseUnits = 429;
 
 // T-parameters dialog.
 inline constexpr std::uint32_t kIdsMinimumAddLabel = 430;

@@ -1,6 +1,7 @@
 #include "model/SorterModel.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "model/ModelClass.h"
 #include "serilon/Serilon.h"
@@ -20,6 +21,13 @@ std::size_t SorterWriteCount(const PageContext& context) {
 
 std::size_t SorterPathLength(const PageContext& context) {
     return context.modelClass == kClassProfessional || context.sixtyFourCoins == 1 ? 8 : 4;
+}
+
+std::size_t SorterEditablePositions(const PageContext& context) {
+    if (context.modelClass == kClassRestricted && SorterWriteCount(context) == 16) {
+        return 1;
+    }
+    return SorterPathLength(context);
 }
 
 bool HasCustomSorter(const PageContext& context) {
@@ -141,11 +149,12 @@ bool CSorterModel::WriteToDevice(const PageContext& context) {
     const std::size_t coins = SorterWriteCount(context);
     const std::size_t pathLength = SorterPathLength(context);
 
-    // A restricted validator with 16 coins lets only the first exit of each coin change.
-    if (context.modelClass == kClassRestricted && coins == 16) {
-        for (std::size_t n = 0; n < kSorterCoins; ++n) {
-            std::copy(readPaths[n].begin() + 1, readPaths[n].end(), paths[n].begin() + 1);
-        }
+    // Positions the device does not take from this write (beyond the bytes sent; all but the
+    // first on a restricted validator with 16 coins) keep what was read.
+    const std::size_t editable = SorterEditablePositions(context);
+    for (std::size_t n = 0; n < kSorterCoins; ++n) {
+        std::copy(readPaths[n].begin() + std::ptrdiff_t(editable), readPaths[n].end(),
+                  paths[n].begin() + std::ptrdiff_t(editable));
     }
     for (std::size_t n = 1; n <= coins; ++n) {
         if (paths[n - 1] != readPaths[n - 1] && !Exchange(context, [&] {

@@ -22,6 +22,9 @@ std::size_t SorterReadCount(const PageContext& context);
 std::size_t SorterWriteCount(const PageContext& context);
 // Path bytes sent per coin: 8 on a professional validator or with "64 Coins / 8 Paths", else 4.
 std::size_t SorterPathLength(const PageContext& context);
+// Positions of a coin's path a write can change: the path bytes sent, and only the first on a
+// restricted validator with 16 coins.
+std::size_t SorterEditablePositions(const PageContext& context);
 // The custom sorter exists on professional and full validators only.
 bool HasCustomSorter(const PageContext& context);
 

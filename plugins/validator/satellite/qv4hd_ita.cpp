@@ -208,6 +208,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsCoinIdCharacters,
      "Un ID moneta contiene solo caratteri dell'Europa occidentale (Windows-1252); questi non "
      "ne fanno parte: %1"},
+    {kIdsAmountInBaseUnits,
+     "La gettoniera memorizza gli importi in unità intere del valore base: inserire un multiplo "
+     "di %1 tra %2 e %3."},
     {kIdsBonusesSwapped,
      "Il bonus alto deve essere maggiore del bonus basso: i due bonus sono stati scambiati!"},
     {kIdsPriceNotBelowBonuses, "Attenzione: la condizione ''Prezzo < Bonus basso < Bonus alto'' "

@@ -95,8 +95,13 @@ QString IdText(const CoinId& id) {
 }
 
 QString RangeMessage(const AmountRange& range) {
-    return uikit::FrameworkString(uikit::FrameworkText::EnterNumberBetween)
-        .arg(QString::fromStdString(range.minimum), QString::fromStdString(range.maximum));
+    const QString minimum = QString::fromStdString(range.minimum);
+    const QString maximum = QString::fromStdString(range.maximum);
+    if (!range.step.empty()) {
+        return Text(kIdsAmountInBaseUnits)
+            .arg(QString::fromStdString(range.step), minimum, maximum);
+    }
+    return uikit::FrameworkString(uikit::FrameworkText::EnterNumberBetween).arg(minimum, maximum);
 }
 
 // A coin's identifier, typed in place: the validator holds six Windows-1252 characters, so a
@@ -140,8 +145,9 @@ public:
     bool ValidateEdit(const QString& text) const override {
         return !scaling_ || AmountToUnits(text.toStdString(), scaling_()).has_value();
     }
-    QString RefusalMessage(const QString&) const override {
-        return scaling_ ? RangeMessage(AmountRangeOf(scaling_())) : QString();
+    QString RefusalMessage(const QString& text) const override {
+        return scaling_ ? RangeMessage(AmountRefusalRange(text.toStdString(), scaling_()))
+                        : QString();
     }
 
 private:
@@ -418,7 +424,7 @@ void CQV7_CoinsDialog::RefuseTypedTotalizerValues() {
             const Scaling scaling = TypedScaling();
             return AmountToUnits(text.toStdString(), scaling)
                        ? QString()
-                       : RangeMessage(AmountRangeOf(scaling));
+                       : RangeMessage(AmountRefusalRange(text.toStdString(), scaling));
         });
     }
     for (const CountField& field : CountFields()) {
@@ -591,7 +597,12 @@ void CQV7_CoinsDialog::GridsToData() {
         }
         for (int r = 1; r <= 16; ++r) {
             const std::size_t coin = std::size_t(16 * g + r);
-            values_.idsEdited[coin - 1] = IdFromText(table->GetItemText(r, 1));
+            // An identifier shown as it is held keeps the validator's bytes (a zero byte or one
+            // Windows-1252 has not shows otherwise): only an edited one is sent.
+            const QString text = table->GetItemText(r, 1);
+            if (text != IdText(values_.idsEdited[coin - 1])) {
+                values_.idsEdited[coin - 1] = IdFromText(text);
+            }
             CoinsValues::SetEnabled(shown, coin, table->GetCheck(r, 2));
         }
     }

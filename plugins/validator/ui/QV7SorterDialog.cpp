@@ -182,12 +182,14 @@ void CQV7_SorterDialog::FillOverrideGrid() {
 void CQV7_SorterDialog::EnableSorterGrids(bool enable) {
     sorterGrid_->setEnabled(enable);
     overrideGrid_->setEnabled(enable);
-    // Coins beyond what the page writes (a 16-coin device) are shown, never edited.
+    // Coins and positions beyond what the page writes (a 16-coin device, a device with four
+    // paths, a restricted device's later exits) are shown, never edited.
     const int writable = int(SorterWriteCount(Context()));
+    const int positions = int(SorterEditablePositions(Context()));
     for (int n = 1; n <= int(kSorterCoins); ++n) {
         for (int k = 1; k <= int(kSorterPositions); ++k) {
             sorterGrid_->SetItemBkColour(n, k, enable ? kCellColour : kGreyColour);
-            sorterGrid_->SetItemReadOnly(n, k, n > writable);
+            sorterGrid_->SetItemReadOnly(n, k, n > writable || k > positions);
         }
     }
     for (int e = 1; e <= int(kSorterExits); ++e) {

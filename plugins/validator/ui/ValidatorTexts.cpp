@@ -212,6 +212,9 @@ constexpr uikit::StringEntry kStrings[] = {
     {kIdsCoinIdCharacters,
      "A coin ID holds only Western European (Windows-1252) characters; these are not among "
      "them: %1"},
+    {kIdsAmountInBaseUnits,
+     "The validator holds amounts in whole units of the base value: enter a multiple of %1 "
+     "between %2 and %3."},
     {kIdsBonusesSwapped, "Bonus High shall be greater than Bonus Low, bonuses have been swapped!"},
     {kIdsPriceNotBelowBonuses, "Warning: the condition ''Price < Bonus Low < Bonus High'' is not "
                                "verified, the Coinmech will not work properly!"},

@@ -228,16 +228,139 @@ TEST_F(Coins, StatusSettingsReachTheCoinsPageWithinOneReadAndOneWrite) {
     EXPECT_EQ(sim.Slave().RequestCount(74), 0u); // no longer in Totalizer mode
 }
 
-// Units of each amount at its base value, truncated, as Python's decimal module computes them:
-// one interpreter for all of them, as each start is slow on a loaded machine.
+// A Write with nothing typed after a read leaves the totalizer blocks as the device holds them,
+// whatever it holds: a base value with more decimals than it needs, at most or fewer than the
+// page would make, every amount at its largest. The amounts go through the texts the page shows
+// for them. Only the second and third base-value pairs are rewritten, to (1, 2) and (1, 0),
+// as every write of the page does.
+TEST_F(Coins, UntouchedWriteKeepsTheTotalizerBlocksAsHeld) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> base;
+        std::vector<std::uint8_t> k52;
+        std::uint8_t coinByte; // every coin value byte
+    };
+    const Case cases[] = {
+        {"0.300 held as 300, 3 decimals",
+         {0x01, 0x2C, 3, 0, 1, 2, 0, 1, 0},
+         {0, 20, 0, 1, 0, 40, 0, 3, 0, 14, 25, 10, 0x80 | (1 << 3)},
+         7},
+        {"5.0000",
+         {0xC3, 0x50, 4, 0, 1, 2, 0, 1, 0},
+         {0, 2, 0, 1, 0, 3, 0, 3, 0, 1, 0, 0, 0x40 | (2 << 3) | 1},
+         0},
+        {"largest amounts",
+         {0xFF, 0xFF, 3, 0, 1, 2, 0, 1, 0},
+         {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF,
+          0xC0 | (3 << 3) | 2},
+         0xFF},
+        {"0.0005, more decimals than typed",
+         {0x00, 0x05, 4, 0, 1, 2, 0, 1, 0},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 1, 1, 0},
+         0x11},
+        {"1 with 9 decimals",
+         {0x00, 0x01, 9, 0, 1, 2, 0, 1, 0},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 1, 1, 0},
+         0x12},
+    };
+    Start("validator-full", {0xFF, 0xFE, 0xFF, 0xFF}); // Totalizer mode
+    context.operatingMode = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.SetField("base-values", c.base);
+        sim.SetField("k52-params", c.k52);
+        sim.SetField("coin-values", std::vector<std::uint8_t>(32, c.coinByte));
+        ASSERT_TRUE(model.ReadFromDevice(context));
+        const Scaling shown = model.values.CurrentScaling();
+        MoneyTexts texts{shown.Format(1), {}, {}, {}, {}};
+        for (const MoneyFieldRef field : MoneyAmountFields()) {
+            MoneyText(texts, field) = shown.Format(MoneyUnits(model.values, field));
+        }
+        const MoneyResult result = ApplyMoneyTexts(model.values, texts);
+        ASSERT_EQ(result.refused, MoneyField::None) << texts.baseValue;
+        ASSERT_TRUE(model.WriteToDevice(context));
+        EXPECT_EQ(sim.Field("base-values"), c.base);
+        EXPECT_EQ(sim.Field("k52-params"), c.k52);
+        EXPECT_EQ(sim.Field("coin-values"), std::vector<std::uint8_t>(32, c.coinByte));
+    }
+}
+
+// Every amount of the page, typed at its bounds at base value 0.05: what the validator can hold
+// arrives and reads back as typed; anything else is refused naming that field, with its range
+// (and the base value's step when it lies between two units), and nothing of it is taken.
+TEST_F(Coins, EveryAmountAtItsBoundsArrivesOrIsRefused) {
+    Start("validator-full", {0xFF, 0xFE, 0xFF, 0xFF});
+    context.operatingMode = 2;
+    sim.SetField("base-values", {0x00, 0x05, 2, 0, 1, 2, 0, 1, 0});
+    ASSERT_TRUE(model.ReadFromDevice(context));
+    struct Bound {
+        const char* typed;
+        int units; // -1: refused
+        const char* step;
+    };
+    const Bound bounds[] = {
+        {"0", 0, ""},        {"0.00", 0, ""},      {"3276.75", 65535, ""}, {"0.05", 1, ""},
+        {"3276.80", -1, ""}, {"0.74", -1, "0.05"}, {"0.01", -1, "0.05"},   {"3276.76", -1, "0.05"},
+        {"0,70", -1, ""},    {"-0.05", -1, ""},
+    };
+    for (const Bound& b : bounds) {
+        SCOPED_TRACE(b.typed);
+        for (const MoneyFieldRef field : MoneyAmountFields()) {
+            SCOPED_TRACE(::testing::Message()
+                         << "field " << int(field.field) << " coin " << field.coin);
+            MoneyTexts texts{"0.05", "0", "0", "0", {}};
+            texts.coinValues.fill("0");
+            MoneyText(texts, field) = b.typed;
+            CoinsValues before = model.values;
+            const MoneyResult result = ApplyMoneyTexts(model.values, texts);
+            if (b.units < 0) {
+                EXPECT_EQ(result.refused, field.field);
+                EXPECT_EQ(result.refusedCoin, field.coin);
+                EXPECT_EQ(result.range.minimum, "0.00");
+                EXPECT_EQ(result.range.maximum, "3276.75");
+                EXPECT_EQ(result.range.step, b.step);
+                EXPECT_EQ(MoneyUnits(model.values, field), MoneyUnits(before, field));
+                continue;
+            }
+            ASSERT_EQ(result.refused, MoneyField::None);
+            EXPECT_EQ(MoneyUnits(model.values, field), b.units);
+        }
+        if (b.units < 0) {
+            continue;
+        }
+        // Every amount at once: written, read again and shown as the same amount.
+        MoneyTexts all{"0.05", b.typed, b.typed, "0", {}};
+        all.coinValues.fill(b.typed);
+        ASSERT_EQ(ApplyMoneyTexts(model.values, all).refused, MoneyField::None);
+        ASSERT_TRUE(model.WriteToDevice(context));
+        CQV7CoinsModel reread;
+        ASSERT_TRUE(reread.ReadFromDevice(context));
+        for (const MoneyFieldRef field : MoneyAmountFields()) {
+            if (field.field == MoneyField::BonusHigh) {
+                continue;
+            }
+            EXPECT_EQ(MoneyUnits(reread.values, field), b.units);
+            EXPECT_EQ(reread.values.CurrentScaling().Format(MoneyUnits(reread.values, field)),
+                      model.values.CurrentScaling().Format(std::uint64_t(b.units)));
+        }
+    }
+}
+
+// Units of each amount at its base value as Python's decimal module computes them, -1 where the
+// amount lies between two units: one interpreter for all of them, as each start is slow on a
+// loaded machine.
 std::vector<long> PythonUnits(const std::vector<std::pair<const char*, const char*>>& cases) {
     std::string pairs;
     for (const auto& [base, amount] : cases) {
         pairs += std::string("('") + base + "','" + amount + "'),";
     }
-    const std::string cmd = "python3 -c \"from decimal import Decimal as D, ROUND_DOWN\n"
-                            "for b, a in [" +
-                            pairs + "]: print((D(a) / D(b)).quantize(D(1), rounding=ROUND_DOWN))\"";
+    const std::string cmd =
+        "python3 -c \"from decimal import Decimal as D, ROUND_DOWN\n"
+        "for b, a in [" +
+        pairs +
+        "]:\n q = D(a) / D(b)\n"
+        " print(q.quantize(D(1), rounding=ROUND_DOWN) if q == q.to_integral_value()"
+        " else -1)\"";
     std::vector<long> units;
     FILE* p = popen(cmd.c_str(), "r");
     if (p == nullptr) {
@@ -256,6 +379,7 @@ TEST(CoinsMoney, UnitsMatchExactDecimalArithmetic) {
         {"0.05", "0.70"}, {"0.29", "1.00"}, {"0.01", "655.35"}, {"1", "0.99"},
         {"0.001", "0.3"}, {"0.1", "0.7"},   {"2.5", "7.49"},    {"0.07", "0.49"},
         {"0.29", "0.87"}, {"0.03", "0.09"}, {"0.005", "0.015"}, {"12", "600"},
+        {"0.05", "0.74"}, {"0.05", "0.75"}, {"0.25", "1.2"},    {"0.001", "65.535"},
     };
     const std::vector<long> expected = PythonUnits(cases);
     ASSERT_EQ(expected.size(), cases.size());
@@ -264,8 +388,14 @@ TEST(CoinsMoney, UnitsMatchExactDecimalArithmetic) {
         const auto scaling = ParseBaseValue(base);
         ASSERT_TRUE(scaling) << base;
         const auto units = AmountToUnits(amount, *scaling);
+        if (expected[i] < 0) {
+            EXPECT_FALSE(units) << base << " " << amount << ": between two units, refused";
+            EXPECT_EQ(AmountRefusalRange(amount, *scaling).step, scaling->Format(1));
+            continue;
+        }
         ASSERT_TRUE(units) << base << " " << amount;
         EXPECT_EQ(long(*units), expected[i]) << base << " " << amount;
+        EXPECT_EQ(AmountRefusalRange(amount, *scaling).step, "");
     }
     EXPECT_EQ(ParseBaseValue("0.29")->factor, 29);
     EXPECT_EQ(ParseBaseValue("0.05")->decimals, 2);
@@ -325,6 +455,42 @@ TEST(CoinIdFile, WrittenBytesAndTheLinesRead) {
     EXPECT_EQ(read[2], Id("xy    "));
     EXPECT_EQ(read[3], Id("last  "));
     EXPECT_EQ(read[4], Id("ZZZZZZ")); // beyond the file
+}
+
+// Identifiers saved and loaded back over the ones they were saved from come back byte for
+// byte, whatever the validator held (zero bytes, bytes outside Windows-1252, control bytes);
+// loaded over other identifiers, a line shorter than six is completed with blanks.
+TEST(CoinIdFile, SavedIdentifiersLoadBackToTheSameBytes) {
+    const CoinId held[] = {
+        {'E', 'U', '1', '0', '\0', '\0'},
+        {'\0', '\0', '\0', '\0', '\0', '\0'},
+        {'A', '\x81', 'B', 'C', 'D', 'E'},
+        {'A', 'B', '\0', 'X', 'Y', 'Z'},
+        {'\x80', '\x8D', '\x90', '\x9D', ' ', ' '},
+        {'\t', 'x', '\0', '\0', '\0', '\0'},
+        {' ', ' ', ' ', ' ', ' ', ' '},
+        {'E', 'U', '0', '5', '0', 'A'},
+        {'E', 'U', '1', '0', ' ', '\0'},
+    };
+    std::array<CoinId, kCoinCount> ids;
+    ids.fill(Id("GB100A"));
+    for (std::size_t i = 0; i < std::size(held); ++i) {
+        ids[i] = held[i];
+    }
+    const std::string file = FormatCoinIdFile(ids);
+    std::array<CoinId, kCoinCount> loaded = ids;
+    ParseCoinIdFile(file, loaded);
+    for (std::size_t i = 0; i < kCoinCount; ++i) {
+        EXPECT_EQ(loaded[i], ids[i]) << "coin " << i + 1;
+    }
+
+    std::array<CoinId, kCoinCount> other;
+    other.fill(Id("ZZZZZZ"));
+    ParseCoinIdFile(file, other);
+    EXPECT_EQ(other[0], Id("EU10  "));
+    EXPECT_EQ(other[1], Id("      "));
+    EXPECT_EQ(other[2], held[2]);
+    EXPECT_EQ(other[3], Id("AB    "));
 }
 
 TEST(CoinIdFile, Cp1252FixtureMadeWithIconv) {

@@ -175,13 +175,17 @@ TEST_F(CoinsWindow, ValueCellRefusesWhatTheValidatorCannotHoldWhereTyped) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     uikit::CGridCtrl* grid = page->Grid(0);
     const QString range = "Enter a number between 0.00 and 3276.75.";
+    // Between two units of the base value: refused, never cut to the unit below.
+    const QString between = "The validator holds amounts in whole units of the base value: enter "
+                            "a multiple of 0.05 between 0.00 and 3276.75.";
     struct Case {
         QString typed;
         QString refusal; // empty: taken
     };
     const Case cases[] = {
-        {"99999", range}, {"3276.80", range}, {"-1", range},   {"1,5", range},
-        {"abc", range},   {"", range},        {"3276.75", ""}, {"1.2", ""},
+        {"99999", range},  {"3276.80", range},   {"-1", range},      {"1,5", range},
+        {"abc", range},    {"", range},          {"3276.75", ""},    {"1.2", ""},
+        {"0.74", between}, {"3276.74", between}, {"0.051", between},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -222,6 +226,8 @@ TEST_F(CoinsWindow, TotalizerFieldRefusesWhatTheValidatorCannotHoldWhereTyped) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     const QString money = "Enter a number between 0.00 and 3276.75.";
     const QString credits = "Enter an integer between 0 and 65535.";
+    const QString between = "The validator holds amounts in whole units of the base value: enter "
+                            "a multiple of 0.05 between 0.00 and 3276.75.";
     struct Case {
         int edit;
         QString typed;
@@ -239,6 +245,9 @@ TEST_F(CoinsWindow, TotalizerFieldRefusesWhatTheValidatorCannotHoldWhereTyped) {
         {7305, "256", "Enter an integer between 0 and 255."},
         {7305, "255", ""},
         {7291, "0.0001", "Enter a number between 0.001 and 65535."},
+        {7293, "0.74", between},
+        {7307, "1.01", between},
+        {7309, "0.0001", between},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed.toStdString() + " in " + std::to_string(c.edit));
@@ -295,6 +304,9 @@ TEST_F(CoinsWindow, RefusalAtWriteNamesTheFieldAndKeepsEveryEdit) {
          "written."},
         {"PulseTime", 7305, "256", nullptr,
          "Page Coins, T x 10ms:\nEnter an integer between 0 and 255.\nNothing was written."},
+        {"CoinBetweenUnits", 7291, "0.10", "0.25",
+         "Page Coins, Coin 2:\nThe validator holds amounts in whole units of the base value: "
+         "enter a multiple of 0.1 between 0.0 and 6553.5.\nNothing was written."},
     };
     constexpr int kCosTimeEdit = 7049; // Status page
     for (const Case& c : cases) {
@@ -347,6 +359,57 @@ TEST_F(CoinsWindow, CoinIdFileSavedWithCrLfAndLoadedFromLf) {
     page->LoadCoinIds();
     EXPECT_EQ(page->Grid(0)->GetItemText(1, 1), "GB010A");
     EXPECT_EQ(page->Grid(0)->GetItemText(2, 1), "AB    ");
+}
+
+// Identifiers the program did not make (zero bytes, a byte Windows-1252 leaves undefined, a
+// control byte) stay the validator's bytes through a Write with nothing typed, and through a
+// coin-ID file saved from the page and loaded back before the Write: no identifier is sent. One
+// typed beside them is the only one sent.
+TEST_F(CoinsWindow, IdentifiersNotEditedKeepTheValidatorsBytes) {
+    const std::vector<std::vector<std::uint8_t>> held = {
+        {'E', 'U', '1', '0', 0, 0},           {0, 0, 0, 0, 0, 0},
+        {'A', 0x81, 'B', 'C', 'D', 'E'},      {'A', 'B', 0, 'X', 'Y', 'Z'},
+        {0x80, 0x8D, 0x90, 0x9D, 0x8F, 0x20}, {'	', 'x', 0, 0, 0, 0},
+        {' ', ' ', ' ', ' ', ' ', ' '},       {'E', 'U', '0', '5', '0', 'A'},
+    };
+    {
+        std::lock_guard lock(sim.Slave().Mutex());
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            sim.Slave().Model().coinIds[std::uint8_t(i + 1)] = held[i];
+        }
+    }
+    CQV7_CoinsDialog* page = Open();
+    const auto expectHeld = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(sim.Slave().RequestCount(185), 0u) << "no identifier sent";
+        std::lock_guard lock(sim.Slave().Mutex());
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(sim.Slave().Model().coinIds[std::uint8_t(i + 1)], held[i])
+                << "coin " << i + 1;
+        }
+    };
+    sim.Slave().ClearRequests();
+    Write();
+    expectHeld("Write with nothing typed");
+
+    testsupport::TempDir dir;
+    uikit::SetFileDialogHook([&](const uikit::FileDialogRequest&) {
+        return std::optional<QString>(QString::fromStdString(dir.File("ids.txt")));
+    });
+    page->SaveCoinIds();
+    page->LoadCoinIds();
+    sim.Slave().ClearRequests();
+    Write();
+    expectHeld("saved, loaded and written");
+
+    page->Grid(0)->SetItemText(9, 1, "GB010A");
+    sim.Slave().ClearRequests();
+    Write();
+    EXPECT_EQ(sim.Slave().RequestCount(185), 1u) << "only the identifier typed";
+    std::lock_guard lock(sim.Slave().Mutex());
+    EXPECT_EQ(sim.Slave().Model().coinIds[9],
+              (std::vector<std::uint8_t>{'G', 'B', '0', '1', '0', 'A'}));
+    EXPECT_EQ(sim.Slave().Model().coinIds[1], held[0]);
 }
 
 TEST_F(CoinsWindow, OutputListsFollowTheSorterPresetAndAvoidEachOther) {

@@ -271,5 +271,71 @@ TEST_F(SorterPageInWindow, EditsAreWrittenByTheWindow) {
     EXPECT_EQ(released.calls, 1);
 }
 
+// Each sort position of a coin typed with an exit where the page lets it be typed: after Write
+// and after a Read the page shows what the validator holds. A position the validator does not
+// take from a write (beyond four paths; beyond the first on a restricted validator with 16
+// coins) cannot be typed, so nothing is shown as kept that the validator does not hold.
+class SorterPositionsInWindow : public validator_test::ValidatorWindowTest {
+protected:
+    SorterPositionsInWindow() : ValidatorWindowTest({.size = {1100, 850}}) {}
+};
+
+TEST_F(SorterPositionsInWindow, EveryPositionTypedIsHeldOrCannotBeTyped) {
+    struct Case {
+        const char* preset;
+        std::vector<std::uint8_t> option; // empty: the preset's
+        int editable;                     // positions of coin 1 that can be typed
+    };
+    const Case cases[] = {
+        {"validator-full", {0x04, 0x00, 0x00, 0x00}, 4}, // 16 coins, 4 paths
+        // As it leaves the factory, with "64 Coins / 8 Paths" off (bit 26 set): 16 coins.
+        {"validator-restricted", {0xD4, 0x7F, 0xD8, 0xFF}, 1},
+        {"validator", {}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        devsim::validator::ValidatorSim sim(ports, "COM3",
+                                            *devsim::validator::FindValidatorPreset(c.preset));
+        if (!c.option.empty()) {
+            sim.SetField("option", c.option);
+        }
+        OpenWindow();
+        auto* page = SelectPage<CQV7_SorterDialog>(PageSlot::Sorting);
+        uikit::CGridCtrl* grid = page->SorterGrid();
+        const auto expectShownAsHeld = [&](const char* step) {
+            SCOPED_TRACE(step);
+            std::vector<std::uint8_t> held;
+            {
+                std::lock_guard lock(sim.Slave().Mutex());
+                held = sim.Slave().Model().sorterPaths[1];
+            }
+            held.resize(kSorterPositions, 0);
+            for (int k = 1; k <= int(kSorterPositions); ++k) {
+                EXPECT_EQ(grid->GetItemText(1, k), QString::number(held[std::size_t(k - 1)]))
+                    << "Sort " << k;
+            }
+        };
+        for (int k = 1; k <= int(kSorterPositions); ++k) {
+            if (grid->IsItemReadOnly(1, k)) {
+                EXPECT_EQ(grid->EditCell(1, k), nullptr);
+                continue;
+            }
+            EXPECT_LE(k, c.editable) << "Sort " << k << " can be typed";
+            uikit::test::TypeInCell(grid, 1, k, QString::number(9 - k));
+        }
+        window->OnWrite();
+        ASSERT_TRUE(validator_test::WaitFor([&] { return !window->CommandRunning(); }));
+        EXPECT_TRUE(boxes.Texts().empty());
+        expectShownAsHeld("written");
+        EXPECT_EQ(grid->GetItemText(1, c.editable), QString::number(9 - c.editable))
+            << "the last position that can be typed arrived";
+        window->OnRead();
+        ASSERT_TRUE(validator_test::WaitFor(
+            [&] { return !window->CommandRunning() && window->ButtonEnabled(kIdWrite); }));
+        expectShownAsHeld("read again");
+        CloseWindow();
+    }
+}
+
 } // namespace
 } // namespace qv4hd
