@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -274,13 +275,14 @@ void PrintTo(const GivenCase& c, std::ostream* os) {
 // A ModBus reader 1001 whose mode page was read, and its serial typed as 1002.
 class TypedSerialTest : public modbus_test::ModbusReaderTest {
 protected:
-    void ReadAndType() {
+    void ReadAndType(std::uint16_t mode = tolvane::kModeExecutive) {
         namespace map = tolvane::reader_map;
         sim.SetRegister(map::kReaderSerialLow, 1001);
         sim.SetRegister(map::kReaderSerialHigh, 0);
         models.Add(std::make_unique<tolvane::CModeDialogModel>());
         tolvane::ReaderContext reader;
         reader.deviceKind = tolvane::kDeviceModBus;
+        reader.operatingMode = mode;
         reader.currencyDecimals = 2;
         models.SetReader(reader);
         ASSERT_TRUE(models.Mode()->ReadFromDevice(manager));
@@ -321,15 +323,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A serial typed on the mode page and taken by the reader is that reader's own from then on: the
 // page's values written after "Yes" to another reader (2002) keep that reader's serial, not the
-// one the first reader was given.
-using RenamedReaderSerial = TypedSerialTest;
+// one the first reader was given. Whichever way the reader took it.
+struct RenameCase {
+    const char* name;
+    std::uint16_t mode; // the reader's mode of operation
+    // Gives reader 1001 the page's typed serial; the serial the outcome names as given.
+    std::function<std::optional<std::uint32_t>(CProtocolManager&, tolvane::CReaderModels&)> rename;
+};
 
-TEST_F(RenamedReaderSerial, IsNotGivenToAnotherReader) {
+void PrintTo(const RenameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenamedReaderSerial : public TypedSerialTest,
+                            public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenamedReaderSerial, IsNotGivenToAnotherReader) {
     namespace map = tolvane::reader_map;
-    ASSERT_NO_FATAL_FAILURE(ReadAndType());
-    const tolvane::WriteAllResult renamed =
-        tolvane::WriteAll(manager, models, {tolvane::PageSlot::Mode});
-    ASSERT_EQ(renamed.readerSerialGiven, std::optional<std::uint32_t>(1002));
+    sim.SetRegister(map::kOperatingMode, GetParam().mode);
+    ASSERT_NO_FATAL_FAILURE(ReadAndType(GetParam().mode));
+    ASSERT_EQ(GetParam().rename(manager, models), std::optional<std::uint32_t>(1002));
+    ASSERT_EQ(sim.Register(map::kReaderSerialLow), 1002);
     models.Mode()->SetSerialOnLine(1002); // the window knows the reader by it
 
     // Another reader on the line, and the page's values written to it.
@@ -340,6 +354,53 @@ TEST_F(RenamedReaderSerial, IsNotGivenToAnotherReader) {
     EXPECT_EQ(other.written, std::vector<tolvane::PageSlot>{tolvane::PageSlot::Mode});
     EXPECT_EQ(sim.Register(map::kReaderSerialLow), 2002);
 }
+
+std::optional<std::uint32_t> WriteMode(CProtocolManager& manager, tolvane::CReaderModels& models) {
+    return tolvane::WriteAll(manager, models, {tolvane::PageSlot::Mode}).readerSerialGiven;
+}
+
+std::optional<std::uint32_t> Init(CProtocolManager& manager, tolvane::CReaderModels& models,
+                                  const tolvane::InitDeviceSettings& settings) {
+    tolvane::ReaderIdentity identity;
+    if (!tolvane::ReadReaderIdentity(manager, identity)) {
+        return std::nullopt;
+    }
+    const tolvane::OperationOutcome outcome =
+        tolvane::InitDevice(manager, tolvane::kDeviceModBus, identity, models, settings);
+    EXPECT_EQ(outcome.messageId, 0u);
+    return outcome.readerSerialGiven;
+}
+
+std::optional<std::uint32_t> InitReader(CProtocolManager& manager, tolvane::CReaderModels& models) {
+    return Init(manager, models, {});
+}
+
+// The mass-production set-up with the page's own values saved as its mode file.
+std::optional<std::uint32_t> InitReaderMassProduction(CProtocolManager& manager,
+                                                      tolvane::CReaderModels& models) {
+    testsupport::TempDir dir;
+    tolvane::InitDeviceSettings settings;
+    settings.massProduction = true;
+    settings.modeFile = dir.File("page.tlm");
+    settings.validatorFile = std::string(KEYSYSTEM_TEST_DATA) + "/validators.tlv";
+    std::string error;
+    EXPECT_TRUE(static_cast<tolvane::CModeDialogModel*>(models.Mode())
+                    ->SaveSettingsFile(settings.modeFile, &error))
+        << error;
+    models.Add(std::make_unique<tolvane::CValidatorDialogModel>());
+    return Init(manager, models, settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RenamedReaderSerial,
+    ::testing::Values(RenameCase{"WriteM", tolvane::kModeExecutive, WriteMode},
+                      RenameCase{"WriteMOrvanta", tolvane::kModBusModeOrvanta, WriteMode},
+                      RenameCase{"InitDeviceOrvanta", tolvane::kModBusModeOrvanta, InitReader},
+                      RenameCase{"InitDeviceMassProduction", tolvane::kModeExecutive,
+                                 InitReaderMassProduction},
+                      RenameCase{"InitDeviceOrvantaMassProduction", tolvane::kModBusModeOrvanta,
+                                 InitReaderMassProduction}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecimalsOfText, AsManyAsTheTextShowsAtMostTheMaximum) {
     const struct {
