@@ -103,6 +103,7 @@ struct InitSerialCase {
     std::uint32_t onLine; // the reader's own
     std::uint32_t page;   // the serial on the page
     std::uint32_t given;
+    bool massProduction = false;
 };
 
 void PrintTo(const InitSerialCase& c, std::ostream* os) {
@@ -123,9 +124,31 @@ TEST_P(InitDeviceSerial, IsTheOneTypedOrTheReadersOwn) {
     mode->SetSerialRead(c.read);
     mode->SetSerialOnLine(c.onLine);
     mode->Values().readerSerial = c.page;
+    tolvane::CModeDialogModel& page = *mode;
     models.Add(std::move(mode));
     tolvane::InitDeviceSettings settings;
     settings.ignore120Prices = true; // not erased: the serial alone
+    testsupport::TempDir dir;
+    if (c.massProduction) {
+        // The set-up writes the page's own values after the serial.
+        auto price = std::make_unique<tolvane::CPriceDialogModel>();
+        auto validators = std::make_unique<tolvane::CValidatorDialogModel>();
+        tolvane::ReaderContext reader;
+        reader.deviceKind = tolvane::kDeviceLegacy;
+        reader.priceLines = 120; // the simulator keeps the extended price lines
+        price->SetReader(reader);
+        validators->SetReader(reader);
+        settings.massProduction = true;
+        settings.modeFile = dir.File("page.tlm");
+        settings.priceFile = dir.File("page.tlp");
+        settings.validatorFile = dir.File("page.tlv");
+        std::string error;
+        ASSERT_TRUE(page.SaveSettingsFile(settings.modeFile, &error)) << error;
+        ASSERT_TRUE(price->SaveSettingsFile(settings.priceFile, &error)) << error;
+        ASSERT_TRUE(validators->SaveSettingsFile(settings.validatorFile, &error)) << error;
+        models.Add(std::move(price));
+        models.Add(std::move(validators));
+    }
     const tolvane::OperationOutcome outcome = tolvane::InitDevice(
         session->Manager(), tolvane::kDeviceLegacy, executive, models, settings);
     EXPECT_EQ(outcome.messageId, 0u);
@@ -142,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InitSerialCase{"SameReader", 1001, 1001, 1001, 1001},
                       InitSerialCase{"TypedOnTheSameReader", 1001, 1001, 1002, 1002},
                       InitSerialCase{"ValuesOfAnotherReader", 1001, 2002, 1001, 2002},
-                      InitSerialCase{"TypedForAnotherReader", 1001, 2002, 3003, 3003}),
+                      InitSerialCase{"TypedForAnotherReader", 1001, 2002, 3003, 3003},
+                      InitSerialCase{"MassProduction", 1001, 1001, 1001, 1001, true},
+                      InitSerialCase{"TypedMassProduction", 1001, 1001, 1002, 1002, true},
+                      InitSerialCase{"ValuesOfAnotherReaderMassProduction", 1001, 2002, 1001, 2002,
+                                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Init Device's mass production on a ModBus Executive reader with a hand-made mode file: the
