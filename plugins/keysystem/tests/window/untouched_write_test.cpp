@@ -5,7 +5,7 @@
 // real window, its pages built and their edits collected as a user's press collects them.
 #include "window_fixture.h"
 
-#include "keysystem_legacy/legacy_command_table.h"
+#include "reader_memory.h"
 #include "uikit/message_box.h"
 
 #include <QApplication>
@@ -18,6 +18,13 @@
 
 namespace window_test {
 namespace {
+
+using reader_memory::Differences;
+using reader_memory::FillLegacy;
+using reader_memory::LegacyMemory;
+using reader_memory::Memory;
+using reader_memory::ModBusMemory;
+using reader_memory::Odd;
 
 // Every box: recorded and answered with Yes or OK (nothing here should ask).
 class AnswerAll {
@@ -44,52 +51,7 @@ private:
     uikit::MessageBoxHook previous_;
 };
 
-// A value for every position that is no pattern the program writes: differs from its neighbours
-// and runs through every bit.
-std::uint16_t Odd(std::uint32_t at) {
-    return static_cast<std::uint16_t>((at * 40503u + 0x5A3Cu) ^ (at << 7));
-}
-
-using Memory = std::map<std::string, std::vector<std::uint16_t>>;
-
-// What differs between two memories: the places, each with its before and after; `own` names
-// places the pages write in a form of their own whatever they held.
-std::string Differences(const Memory& before, const Memory& after,
-                        const std::set<std::string>& own = {}) {
-    std::ostringstream out;
-    for (const auto& [place, values] : before) {
-        if (own.count(place) != 0) {
-            continue;
-        }
-        const std::vector<std::uint16_t>& now = after.at(place);
-        if (now != values) {
-            out << place << ":";
-            for (std::size_t i = 0; i < values.size(); ++i) {
-                if (i < now.size() && now[i] != values[i]) {
-                    out << " [" << i << "] " << values[i] << " -> " << now[i];
-                }
-            }
-            out << "\n";
-        }
-    }
-    return out.str();
-}
-
 // ---- ModBus ----
-
-// The settings registers the pages read and write; the reader's mode and currency (its
-// decimals) stay as the reader is seeded, so that the pages read.
-constexpr std::uint16_t kFirstSetting = reader_map::kOperatingMode + 1;
-constexpr std::uint16_t kLastSetting = 0x820C;
-
-Memory ModBusMemory(const devsim::ModbusReaderSim& sim) {
-    Memory m;
-    std::vector<std::uint16_t>& registers = m["registers"];
-    for (std::uint32_t a = reader_map::kSlaveAddress; a <= kLastSetting; ++a) {
-        registers.push_back(sim.Register(static_cast<std::uint16_t>(a)));
-    }
-    return m;
-}
 
 struct ModBusCase {
     const char* name;
@@ -100,7 +62,9 @@ class ModBusUntouchedWrite : public WindowTest, public ::testing::WithParamInter
 
 TEST_P(ModBusUntouchedWrite, LeavesTheReaderAsItWas) {
     devsim::ModbusReaderSim sim(ports, "COM1");
-    for (std::uint32_t a = kFirstSetting; a <= kLastSetting; ++a) {
+    // The settings after the reader's mode; the mode and currency (its decimals) stay as the
+    // reader is seeded, so that the pages read.
+    for (std::uint32_t a = reader_map::kOperatingMode + 1; a <= reader_memory::kLastSetting; ++a) {
         sim.SetRegister(static_cast<std::uint16_t>(a), Odd(a));
     }
     SeedModBusReader(sim, GetParam().mode);
@@ -145,53 +109,6 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModBusUntouchedWrite,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- Legacy ----
-
-// Every record and table entry the reader keeps, by its read command.
-Memory LegacyMemory(const devsim::LegacyReaderSim& sim) {
-    Memory m;
-    for (int code = 0; code < 256; ++code) {
-        const devsim::LegacyCommandInfo* info = devsim::FindLegacyCommand(std::uint8_t(code));
-        if (info == nullptr) {
-            continue;
-        }
-        if (info->action == devsim::LegacyAction::ReadRecord) {
-            const auto bytes = sim.Record(std::uint8_t(code));
-            m["record " + std::to_string(code)].assign(bytes.begin(), bytes.end());
-        } else if (info->action == devsim::LegacyAction::ReadEntry) {
-            for (int i = 0; i < info->entries; ++i) {
-                const auto bytes = sim.Entry(std::uint8_t(code), i);
-                m["entry " + std::to_string(code) + "/" + std::to_string(i)].assign(bytes.begin(),
-                                                                                    bytes.end());
-            }
-        }
-    }
-    return m;
-}
-
-void FillLegacy(devsim::LegacyReaderSim& sim) {
-    for (int code = 0; code < 256; ++code) {
-        const devsim::LegacyCommandInfo* info = devsim::FindLegacyCommand(std::uint8_t(code));
-        if (info == nullptr) {
-            continue;
-        }
-        const auto odd = [&](std::size_t length, int index) {
-            devsim::LegacyReaderSim::Bytes bytes(length);
-            for (std::size_t i = 0; i < length; ++i) {
-                bytes[i] = static_cast<std::uint8_t>(
-                    Odd(std::uint32_t(code * 977 + index * 31) + std::uint32_t(i)));
-            }
-            return bytes;
-        };
-        if (info->action == devsim::LegacyAction::ReadRecord) {
-            sim.SetRecord(std::uint8_t(code), odd(sim.Record(std::uint8_t(code)).size(), 0));
-        } else if (info->action == devsim::LegacyAction::ReadEntry) {
-            for (int i = 0; i < info->entries; ++i) {
-                sim.SetEntry(std::uint8_t(code), i,
-                             odd(sim.Entry(std::uint8_t(code), i).size(), i));
-            }
-        }
-    }
-}
 
 struct LegacyCase {
     const char* name;
