@@ -6,6 +6,7 @@
 
 #include "model/KeyPageModel.h"
 #include "model/ReaderInfo.h"
+#include "model/ReaderUnits.h"
 #include "protocol/KeyImage.h"
 
 namespace tolvane {
@@ -82,16 +83,16 @@ public:
         }
         if (s_.Has(kCurrencyBase)) {
             Add({rec::kCurrency, static_cast<std::uint8_t>(m.currencyIndex & 0xFF), r_.decimals});
-            Add(CmdWord(rec::kBaseValue, m.baseValue));
+            Add(CmdWord(rec::kBaseValue, KeyAmount(m.baseValue)));
         }
         if (s_.Has(kVendingMode) || s_.Has(kVendingFailure) || s_.Has(kPriceMng)) {
             AddVendingGroup(m, legacy);
         }
         if (s_.Has(kMaxRecharge)) {
-            Add(CmdWord(rec::kMaxRecharge, m.maxRecharge));
+            Add(CmdWord(rec::kMaxRecharge, KeyAmount(m.maxRecharge)));
         }
         if (s_.Has(kRechargeUnit)) {
-            Add(CmdWord(rec::kRechargeUnit, m.rechargeUnit));
+            Add(CmdWord(rec::kRechargeUnit, KeyAmount(m.rechargeUnit)));
         }
         if (s_.Has(kEnabledKeys)) {
             Add(CmdWord(rec::kEnabledKeys, m.enabledKeys));
@@ -182,6 +183,15 @@ private:
 
     void Add(const Record& record) { data_.AppendRecord(record); }
 
+    // A mode page amount, held in units of the page's decimals (a loaded file's may differ from
+    // the reader's until it is written), in units of the decimals the key's currency record
+    // carries: the same amount, rounded half away from zero, at most what the record's 16 bits
+    // hold.
+    std::uint32_t KeyAmount(std::uint32_t units) const {
+        return std::min<std::uint32_t>(
+            RescaleUnits(units, src_.mode->currencyDecimals, r_.decimals), 0xFFFF);
+    }
+
     void AddVendingGroup(const CModeValues& m, bool legacy) {
         Add(CmdWord(rec::kMultiTime, m.multiTime));
         const bool multiPrice = legacy && r_.mode == kLegacyModeParallelMulti;
@@ -223,7 +233,7 @@ private:
             Bit(Radio(m.monoCountDownType), 8) | Bit(m.monoOptions[0], 9) |
             Bit(m.monoOptions[1], 10);
         Add(CmdWord(rec::kParallelWord, word));
-        Add(CmdIndexWord(rec::kPrice, 1, m.monoMaxCashWithoutKey));
+        Add(CmdIndexWord(rec::kPrice, 1, KeyAmount(m.monoMaxCashWithoutKey)));
         Add(CmdIndexWord(rec::kParallelTime, 0, m.monoImpulseDuration));
         Add(CmdIndexWord(rec::kParallelTime, 1, m.monoResetDelay));
         Add(CmdIndexWord(rec::kParallelTime, 2, m.monoTimer));

@@ -25,6 +25,9 @@ ConfigKeyPages SnapshotConfigKeyPages(CReaderModels& models) {
     ConfigKeyPages pages;
     if (auto* mode = dynamic_cast<CModeDialogModel*>(models.Mode())) {
         pages.mode = mode->Values();
+        // The currency number a write would give the reader: a page with none selected (a mode
+        // file saved without the currency list) keeps the reader's own.
+        pages.mode.currencyIndex = static_cast<std::uint16_t>(mode->CurrencyWord() & 0xFF);
         pages.vendingChoice = mode->VendingChoice();
     }
     if (auto* price = dynamic_cast<CPriceDialogModel*>(models.Price())) {

@@ -311,10 +311,8 @@ bool CModeDialogModel::WriteIdentification(CProtocolManager& m, std::uint16_t lo
         }
     }
     SetSerialGiven(given);
-    if (given && *given == Values().readerSerial) {
-        // The reader took the page's serial as its own: it is no longer one typed, and values
-        // written to another reader later keep that reader's serial.
-        SetSerialRead(*given);
+    if (given) {
+        SerialTaken(*given);
     }
     return ok;
 }

@@ -140,6 +140,15 @@ public:
     // The serial the page's last write gave the reader, once the reader confirmed it; empty
     // when it did not.
     std::optional<std::uint32_t> SerialGiven() const { return serialGiven_; }
+    // The reader on the line confirmed taking `serial`: it is known by it from now on, and when
+    // it is the page's serial, that is the reader's own, no longer one typed (values written
+    // to another reader later keep that reader's serial).
+    void SerialTaken(std::uint32_t serial) {
+        serialOnLine_ = serial;
+        if (serial == values_.readerSerial) {
+            serialRead_ = serial;
+        }
+    }
 
 protected:
     std::optional<std::uint32_t> SerialOnLine() const { return serialOnLine_; }

@@ -215,6 +215,18 @@ bool CPriceDialogModel::ReadModBus(CProtocolManager& m) {
     return ok;
 }
 
+namespace {
+
+// A legacy discount as the page shows it: policy 0 is a percentage, 1 a fixed amount; anything
+// else shows a fixed 0.
+void ShowPolicy(DiscountClass& d, std::uint32_t policy, std::uint16_t value) {
+    d.percentage = policy == 0 ? value : 0;
+    d.type = policy == 0 ? kDiscountPercent : kDiscountFixed;
+    d.fixed = policy == 1 ? value : 0;
+}
+
+} // namespace
+
 bool CPriceDialogModel::ReadLegacy(CProtocolManager& m) {
     CPriceValues& v = values_;
     DiscountClass& dk = v.discount[kDiscountKey];
@@ -222,6 +234,14 @@ bool CPriceDialogModel::ReadLegacy(CProtocolManager& m) {
     const int n = PriceLineCount();
     std::array<PriceLine, kMaxPriceLines> lines = ToLines(v);
     if (mode == kLegacyModeMdb) {
+        // Not shown in this mode, but written: read so that the write gives the reader its own
+        // back. A reader that does not answer leaves the page as it was read, and the write
+        // then sends nothing.
+        discountKeyKnown_ = Ok(m.ReadDiscountKeyDiscount(&device_.discountKeyPolicy, &dk.enabled,
+                                                         &device_.discountKeyValue));
+        if (discountKeyKnown_) {
+            ShowPolicy(dk, device_.discountKeyPolicy, device_.discountKeyValue);
+        }
         return true;
     }
     if (mode != 0 && mode != kLegacyModeParallelMono && mode != kLegacyModeParallelMulti) {
@@ -229,6 +249,7 @@ bool CPriceDialogModel::ReadLegacy(CProtocolManager& m) {
     }
     bool ok = Ok(m.ReadDiscountKeyDiscount(&device_.discountKeyPolicy, &dk.enabled,
                                            &device_.discountKeyValue));
+    discountKeyKnown_ = ok;
     if (mode == 0) {
         ok = ReadBonus(m) && ok;
         if (Reader().extendedReader) {
@@ -267,14 +288,8 @@ bool CPriceDialogModel::ReadLegacy(CProtocolManager& m) {
         ok = ReadHappyHours(m) && ok;
         ok = ReadBonus(m) && ok;
     }
-    // Policy 0 is a percentage, 1 a fixed amount; anything else shows a fixed 0.
-    auto show = [](DiscountClass& d, std::uint32_t policy, std::uint16_t value) {
-        d.percentage = policy == 0 ? value : 0;
-        d.type = policy == 0 ? kDiscountPercent : kDiscountFixed;
-        d.fixed = policy == 1 ? value : 0;
-    };
-    show(v.discount[kAllKeys], device_.allPolicy, device_.allValue);
-    show(dk, device_.discountKeyPolicy, device_.discountKeyValue);
+    ShowPolicy(v.discount[kAllKeys], device_.allPolicy, device_.allValue);
+    ShowPolicy(dk, device_.discountKeyPolicy, device_.discountKeyValue);
     return ok;
 }
 
@@ -506,8 +521,15 @@ bool CPriceDialogModel::WriteModBus(CProtocolManager& m) {
     return ok;
 }
 
+bool CPriceDialogModel::SendsToReader() const {
+    return IsModBusReader() || Reader().operatingMode != kLegacyModeMdb || discountKeyKnown_;
+}
+
 bool CPriceDialogModel::WriteLegacy(CProtocolManager& m) {
     const std::uint16_t mode = Reader().operatingMode;
+    if (mode == kLegacyModeMdb && !discountKeyKnown_) {
+        return true; // nothing of the reader's to give back
+    }
     const int n = PriceLineCount();
     const auto lines = ToLines(values_);
     bool ok = Ok(m.WriteDiscountKeyDiscount(device_.discountKeyPolicy,
@@ -684,6 +706,9 @@ bool CPriceDialogModel::LoadSettingsFile(const std::string& path) {
         ApplyPriceFile(*bytes, Reader().deviceKind, Decimals(), PriceLineCount(), values_);
     lastLoad_.incompatibleKind = result.incompatibleKind;
     lastLoad_.missing = result.missing;
+    if (lastLoad_.missing.empty()) {
+        discountKeyKnown_ = true;
+    }
     return lastLoad_.missing.empty();
 }
 

@@ -114,6 +114,10 @@ public:
 
     bool ReadFromDevice(CProtocolManager& manager) override;
     bool WriteToDevice(CProtocolManager& manager) override;
+    // A legacy reader in MDB mode shows none of its prices or discounts: its write gives the
+    // reader back only the Discount-Key discount it read (or a file loaded), and sends nothing
+    // while the page holds none of the reader's.
+    bool SendsToReader() const override;
     // Prices, fixed discounts, happy-hour amounts and bonus amounts, each with its field: a grid
     // line names its column; a discount or bonus names its class as `line`.
     std::vector<WrittenAmount> WrittenAmounts() const override;
@@ -188,6 +192,8 @@ private:
     };
     std::optional<Checked> checked_;
     PriceLoadReport lastLoad_;
+    // The Discount-Key discount the page holds is the reader's (read) or a file's (loaded).
+    bool discountKeyKnown_ = false;
 };
 
 } // namespace tolvane

@@ -33,6 +33,14 @@ OperationOutcome Failure(std::uint32_t messageId, std::uint32_t secondLineId = 0
     return outcome;
 }
 
+// The reader confirmed taking `serial`: the mode page knows it by it from now on (a production
+// set-up's own mode write follows before the window identifies the reader again).
+void TakenAsReadersOwn(CModeModel* mode, std::uint32_t serial) {
+    if (mode != nullptr) {
+        mode->SerialTaken(serial);
+    }
+}
+
 bool Load(CPageModel* model, const std::string& path) {
     return model != nullptr && model->LoadSettingsFile(path);
 }
@@ -264,9 +272,7 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
             failedStep = kIdsSerialWriteFailed;
         } else if (!modbus) {
             given = serial; // a ModBus reader takes its serial with its identification only
-            if (mode != nullptr && *serial == mode->Values().readerSerial) {
-                mode->SetSerialRead(*serial); // the page's, now the reader's own: not one typed
-            }
+            TakenAsReadersOwn(mode, *serial);
         }
     }
 
@@ -298,6 +304,7 @@ OperationOutcome InitDevice(CProtocolManager& manager, std::uint8_t deviceKind,
                 failedStep = kIdsIdentificationWriteFailed;
             } else {
                 given = orvantaSerial;
+                TakenAsReadersOwn(mode, orvantaSerial);
             }
         }
         if (failedStep == 0 && !StoreSettings(manager)) {

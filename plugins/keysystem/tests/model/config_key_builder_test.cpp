@@ -41,6 +41,7 @@ struct Pages {
         mode.mdbAddress = 1;
         mode.mdbSellingMode = 1;
         mode.currencyIndex = 0x0105;
+        mode.currencyDecimals = 2; // the reader's
         mode.baseValue = 500;
         mode.multiTime = 30;
         mode.priceManagement = 2;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -102,6 +103,7 @@ struct InitSerialCase {
     std::uint32_t onLine; // the reader's own
     std::uint32_t page;   // the serial on the page
     std::uint32_t given;
+    bool massProduction = false;
 };
 
 void PrintTo(const InitSerialCase& c, std::ostream* os) {
@@ -122,9 +124,31 @@ TEST_P(InitDeviceSerial, IsTheOneTypedOrTheReadersOwn) {
     mode->SetSerialRead(c.read);
     mode->SetSerialOnLine(c.onLine);
     mode->Values().readerSerial = c.page;
+    tolvane::CModeDialogModel& page = *mode;
     models.Add(std::move(mode));
     tolvane::InitDeviceSettings settings;
     settings.ignore120Prices = true; // not erased: the serial alone
+    testsupport::TempDir dir;
+    if (c.massProduction) {
+        // The set-up writes the page's own values after the serial.
+        auto price = std::make_unique<tolvane::CPriceDialogModel>();
+        auto validators = std::make_unique<tolvane::CValidatorDialogModel>();
+        tolvane::ReaderContext reader;
+        reader.deviceKind = tolvane::kDeviceLegacy;
+        reader.priceLines = 120; // the simulator keeps the extended price lines
+        price->SetReader(reader);
+        validators->SetReader(reader);
+        settings.massProduction = true;
+        settings.modeFile = dir.File("page.tlm");
+        settings.priceFile = dir.File("page.tlp");
+        settings.validatorFile = dir.File("page.tlv");
+        std::string error;
+        ASSERT_TRUE(page.SaveSettingsFile(settings.modeFile, &error)) << error;
+        ASSERT_TRUE(price->SaveSettingsFile(settings.priceFile, &error)) << error;
+        ASSERT_TRUE(validators->SaveSettingsFile(settings.validatorFile, &error)) << error;
+        models.Add(std::move(price));
+        models.Add(std::move(validators));
+    }
     const tolvane::OperationOutcome outcome = tolvane::InitDevice(
         session->Manager(), tolvane::kDeviceLegacy, executive, models, settings);
     EXPECT_EQ(outcome.messageId, 0u);
@@ -141,7 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InitSerialCase{"SameReader", 1001, 1001, 1001, 1001},
                       InitSerialCase{"TypedOnTheSameReader", 1001, 1001, 1002, 1002},
                       InitSerialCase{"ValuesOfAnotherReader", 1001, 2002, 1001, 2002},
-                      InitSerialCase{"TypedForAnotherReader", 1001, 2002, 3003, 3003}),
+                      InitSerialCase{"TypedForAnotherReader", 1001, 2002, 3003, 3003},
+                      InitSerialCase{"MassProduction", 1001, 1001, 1001, 1001, true},
+                      InitSerialCase{"TypedMassProduction", 1001, 1001, 1002, 1002, true},
+                      InitSerialCase{"ValuesOfAnotherReaderMassProduction", 1001, 2002, 1001, 2002,
+                                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Init Device's mass production on a ModBus Executive reader with a hand-made mode file: the
@@ -274,13 +302,14 @@ void PrintTo(const GivenCase& c, std::ostream* os) {
 // A ModBus reader 1001 whose mode page was read, and its serial typed as 1002.
 class TypedSerialTest : public modbus_test::ModbusReaderTest {
 protected:
-    void ReadAndType() {
+    void ReadAndType(std::uint16_t mode = tolvane::kModeExecutive) {
         namespace map = tolvane::reader_map;
         sim.SetRegister(map::kReaderSerialLow, 1001);
         sim.SetRegister(map::kReaderSerialHigh, 0);
         models.Add(std::make_unique<tolvane::CModeDialogModel>());
         tolvane::ReaderContext reader;
         reader.deviceKind = tolvane::kDeviceModBus;
+        reader.operatingMode = mode;
         reader.currencyDecimals = 2;
         models.SetReader(reader);
         ASSERT_TRUE(models.Mode()->ReadFromDevice(manager));
@@ -321,15 +350,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A serial typed on the mode page and taken by the reader is that reader's own from then on: the
 // page's values written after "Yes" to another reader (2002) keep that reader's serial, not the
-// one the first reader was given.
-using RenamedReaderSerial = TypedSerialTest;
+// one the first reader was given. Whichever way the reader took it.
+struct RenameCase {
+    const char* name;
+    std::uint16_t mode; // the reader's mode of operation
+    // Gives reader 1001 the page's typed serial; the serial the outcome names as given.
+    std::function<std::optional<std::uint32_t>(CProtocolManager&, tolvane::CReaderModels&)> rename;
+};
 
-TEST_F(RenamedReaderSerial, IsNotGivenToAnotherReader) {
+void PrintTo(const RenameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RenamedReaderSerial : public TypedSerialTest,
+                            public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenamedReaderSerial, IsNotGivenToAnotherReader) {
     namespace map = tolvane::reader_map;
-    ASSERT_NO_FATAL_FAILURE(ReadAndType());
-    const tolvane::WriteAllResult renamed =
-        tolvane::WriteAll(manager, models, {tolvane::PageSlot::Mode});
-    ASSERT_EQ(renamed.readerSerialGiven, std::optional<std::uint32_t>(1002));
+    sim.SetRegister(map::kOperatingMode, GetParam().mode);
+    ASSERT_NO_FATAL_FAILURE(ReadAndType(GetParam().mode));
+    ASSERT_EQ(GetParam().rename(manager, models), std::optional<std::uint32_t>(1002));
+    ASSERT_EQ(sim.Register(map::kReaderSerialLow), 1002);
     models.Mode()->SetSerialOnLine(1002); // the window knows the reader by it
 
     // Another reader on the line, and the page's values written to it.
@@ -340,6 +381,53 @@ TEST_F(RenamedReaderSerial, IsNotGivenToAnotherReader) {
     EXPECT_EQ(other.written, std::vector<tolvane::PageSlot>{tolvane::PageSlot::Mode});
     EXPECT_EQ(sim.Register(map::kReaderSerialLow), 2002);
 }
+
+std::optional<std::uint32_t> WriteMode(CProtocolManager& manager, tolvane::CReaderModels& models) {
+    return tolvane::WriteAll(manager, models, {tolvane::PageSlot::Mode}).readerSerialGiven;
+}
+
+std::optional<std::uint32_t> Init(CProtocolManager& manager, tolvane::CReaderModels& models,
+                                  const tolvane::InitDeviceSettings& settings) {
+    tolvane::ReaderIdentity identity;
+    if (!tolvane::ReadReaderIdentity(manager, identity)) {
+        return std::nullopt;
+    }
+    const tolvane::OperationOutcome outcome =
+        tolvane::InitDevice(manager, tolvane::kDeviceModBus, identity, models, settings);
+    EXPECT_EQ(outcome.messageId, 0u);
+    return outcome.readerSerialGiven;
+}
+
+std::optional<std::uint32_t> InitReader(CProtocolManager& manager, tolvane::CReaderModels& models) {
+    return Init(manager, models, {});
+}
+
+// The mass-production set-up with the page's own values saved as its mode file.
+std::optional<std::uint32_t> InitReaderMassProduction(CProtocolManager& manager,
+                                                      tolvane::CReaderModels& models) {
+    testsupport::TempDir dir;
+    tolvane::InitDeviceSettings settings;
+    settings.massProduction = true;
+    settings.modeFile = dir.File("page.tlm");
+    settings.validatorFile = std::string(KEYSYSTEM_TEST_DATA) + "/validators.tlv";
+    std::string error;
+    EXPECT_TRUE(static_cast<tolvane::CModeDialogModel*>(models.Mode())
+                    ->SaveSettingsFile(settings.modeFile, &error))
+        << error;
+    models.Add(std::make_unique<tolvane::CValidatorDialogModel>());
+    return Init(manager, models, settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, RenamedReaderSerial,
+    ::testing::Values(RenameCase{"WriteM", tolvane::kModeExecutive, WriteMode},
+                      RenameCase{"WriteMOrvanta", tolvane::kModBusModeOrvanta, WriteMode},
+                      RenameCase{"InitDeviceOrvanta", tolvane::kModBusModeOrvanta, InitReader},
+                      RenameCase{"InitDeviceMassProduction", tolvane::kModeExecutive,
+                                 InitReaderMassProduction},
+                      RenameCase{"InitDeviceOrvantaMassProduction", tolvane::kModBusModeOrvanta,
+                                 InitReaderMassProduction}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DecimalsOfText, AsManyAsTheTextShowsAtMostTheMaximum) {
     const struct {
