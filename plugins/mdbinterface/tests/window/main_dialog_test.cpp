@@ -27,6 +27,7 @@
 using namespace tq3mdb;
 using devsim::MdbInterfaceSim;
 using devsim::cctalk::Reply;
+using mdbtest::FileChoice;
 using mdbtest::WaitFor;
 
 namespace {
@@ -44,22 +45,6 @@ protected:
         }
         return n;
     }
-};
-
-// Answers every file dialog with `path`.
-class FileChoice {
-public:
-    explicit FileChoice(QString path)
-        : previous_(uikit::SetFileDialogHook(
-              [path](const uikit::FileDialogRequest& r) -> std::optional<QString> {
-                  EXPECT_EQ(r.defaultExtension, "tq3");
-                  EXPECT_EQ(r.filter, "TQ3 files (*.tq3)|*.tq3|All Files (*.*)|*.*||");
-                  return path;
-              })) {}
-    ~FileChoice() { uikit::SetFileDialogHook(previous_); }
-
-private:
-    uikit::FileDialogHook previous_;
 };
 
 } // namespace

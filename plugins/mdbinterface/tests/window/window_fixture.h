@@ -14,6 +14,7 @@
 #include "mdbinterface/mdb_interface_sim.h"
 #include "ui/MainDialog.h"
 #include "ui/MdbTexts.h"
+#include "uikit/file_dialog.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 
@@ -23,6 +24,24 @@ namespace mdbtest {
 inline bool WaitFor(const std::function<bool()>& done) {
     return window_test::WaitFor(done, 30000);
 }
+
+// Answers every file dialog with `path`.
+class FileChoice {
+public:
+    explicit FileChoice(QString path)
+        : previous_(uikit::SetFileDialogHook(
+              [path](const uikit::FileDialogRequest& r) -> std::optional<QString> {
+                  EXPECT_EQ(r.defaultExtension, "tq3");
+                  EXPECT_EQ(r.filter, "TQ3 files (*.tq3)|*.tq3|All Files (*.*)|*.*||");
+                  return path;
+              })) {}
+    ~FileChoice() { uikit::SetFileDialogHook(previous_); }
+    FileChoice(const FileChoice&) = delete;
+    FileChoice& operator=(const FileChoice&) = delete;
+
+private:
+    uikit::FileDialogHook previous_;
+};
 
 struct ReleaseCounter {
     static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
