@@ -120,15 +120,6 @@ protected:
         })) << "the write never ended";
         return true;
     }
-    // Types `text` into coin `row` as a user does and leaves the cell with Enter.
-    void TypeCoin(int row, const QString& text) {
-        auto* edit = qobject_cast<QLineEdit*>(window->Grid()->EditCell(row, 1));
-        ASSERT_NE(edit, nullptr);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-        QTest::keyClick(edit, Qt::Key_Return);
-        ASSERT_TRUE(WaitFor([&] { return !window->Grid()->IsEditing(); }));
-    }
     void TypeBaseValue(const QString& text) {
         window->BaseValueEdit()->selectAll();
         QTest::keyClicks(window->BaseValueEdit(), text);
@@ -283,7 +274,7 @@ TEST_F(ValuesRound, EachEditableValueAtItsBoundsIsHeldAndShownOrRefusedWhereType
         cases.push_back({"coin " + c.typed.toStdString(),
                          [this, c] {
                              TypeBaseValue("0.05");
-                             TypeCoin(16, c.typed);
+                             mdbtest::TypeCoin(window->Grid(), 16, c.typed);
                          },
                          &coins, c.held, c.refused ? coinRefused : QString(),
                          [this, c, coinText] { EXPECT_EQ(Cell(16), coinText(c.held)); }});

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "event_wait.h" // the key-system tests' WaitFor
 #include "harness/fault_line.h"
@@ -15,6 +17,7 @@
 #include "ui/MainDialog.h"
 #include "ui/MdbTexts.h"
 #include "uikit/file_dialog.h"
+#include "uikit/grid_ctrl.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 
@@ -42,6 +45,16 @@ public:
 private:
     uikit::FileDialogHook previous_;
 };
+
+// Types `text` into coin `row` as a user does and leaves the cell with Enter.
+inline void TypeCoin(uikit::CGridCtrl* grid, int row, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(grid->EditCell(row, 1));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !grid->IsEditing(); }));
+}
 
 struct ReleaseCounter {
     static void Callback(void* arg) { ++static_cast<ReleaseCounter*>(arg)->calls; }
