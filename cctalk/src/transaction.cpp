@@ -204,7 +204,11 @@ bool CctTransact(CCTSession& s, std::span<const std::uint8_t> request, std::uint
             (abandon == nullptr || !abandon->load())) {
             outcome = ListenForLateReply(s, n, replyTimeoutMs, lateWaits, reply, ends);
             if (outcome == Outcome::Silent) {
-                return false; // the whole wait passed without a byte: nothing more is owed
+                // The whole wait passed without a byte, but the reply may still come, as after
+                // the last attempt of a session that does not wait: the next transaction lets
+                // it go before its own request, else it would take it for its answer.
+                port.ExpectLateReply(replyTimeoutMs);
+                return false;
             }
         }
         switch (outcome) {

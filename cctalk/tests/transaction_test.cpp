@@ -93,8 +93,9 @@ TEST_F(Transaction, SilentSlaveFailsAfterItsAttempts) {
 
 // A caller that repeats a request itself, each time after looking at which slave is on the
 // line, makes one attempt at a time and has the library wait for a late reply: the reply the
-// library's own next attempt would still have taken answers the one request sent, and a slave
-// that stays silent costs that wait and nothing after it.
+// library's own next attempt would still have taken answers the one request sent, a slave
+// that stays silent costs that wait and nothing after it, and a reply that comes just after
+// the wait is let go before the next command, as after the library's own last attempt.
 TEST_F(Transaction, ALateReplyWaitTakesWhatTheNextAttemptWouldHaveTakenWithoutSendingAgain) {
     struct Row {
         const char* what;
@@ -107,6 +108,9 @@ TEST_F(Transaction, ALateReplyWaitTakesWhatTheNextAttemptWouldHaveTakenWithoutSe
     const Row rows[] = {
         {"late", {Reply::Ack({7}).After(1900)}, 1, 1},
         {"silent", {Reply::Silence()}, 0, 1},
+        // The wait ends about 2200 ms after the request; a reply time-out later the reply
+        // could still be on its way.
+        {"past the wait", {Reply::Ack({7}).After(2700)}, 0, 1},
         {"refused", {Reply::Nak()}, 0, 1},
     };
     ASSERT_EQ(1, CCT_ChangeRetries(session_, 1));

@@ -171,6 +171,12 @@ void CcTalkSlave::DelayReplyAt(std::size_t nth, std::uint32_t lateMs,
     fault_ = LineFault{nth, header, false, lateMs, {}};
 }
 
+void CcTalkSlave::DelayOneReplyAt(std::size_t nth, std::uint32_t lateMs,
+                                  std::optional<std::uint8_t> header) {
+    std::lock_guard lock(mutex_);
+    fault_ = LineFault{nth, header, false, lateMs, {}, true};
+}
+
 void CcTalkSlave::ClearLineFault() {
     std::lock_guard lock(mutex_);
     fault_ = LineFault{};
@@ -181,6 +187,10 @@ bool CcTalkSlave::LineFaultFor(const std::vector<std::uint8_t>& frame, std::uint
     if (fault_.countdown != 0 && counted && --fault_.countdown == 0) {
         if (fault_.lose) {
             return true;
+        }
+        if (fault_.once) {
+            delayMs += fault_.lateMs;
+            return false;
         }
         fault_.lateFrame = frame;
     }

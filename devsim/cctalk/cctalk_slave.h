@@ -85,6 +85,10 @@ public:
     void LoseRequestAt(std::size_t nth, std::optional<std::uint8_t> header = std::nullopt);
     void DelayReplyAt(std::size_t nth, std::uint32_t lateMs,
                       std::optional<std::uint8_t> header = std::nullopt);
+    // As DelayReplyAt, but only the reply to the `nth` request comes late: a repeat of it is
+    // answered as usual (a device held up once).
+    void DelayOneReplyAt(std::size_t nth, std::uint32_t lateMs,
+                         std::optional<std::uint8_t> header = std::nullopt);
     // A sound line again.
     void ClearLineFault();
 
@@ -129,6 +133,7 @@ private:
         bool lose = false;
         std::uint32_t lateMs = 0;
         std::vector<std::uint8_t> lateFrame; // the request whose replies come late
+        bool once = false;                   // only the `countdown`-th reply is late
     } fault_;
     // True when `frame` is lost; otherwise adds to `delayMs` what its reply is late.
     bool LineFaultFor(const std::vector<std::uint8_t>& frame, std::uint32_t& delayMs);

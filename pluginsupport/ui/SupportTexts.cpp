@@ -48,6 +48,9 @@ constexpr uikit::StringEntry kEnglish[] = {
      "The write for the device with serial %1 was not confirmed, and no device answers on the "
      "line now: nothing more was sent. The device with serial %1 may hold part or all of what "
      "was sent."},
+    {Id(SupportText::CommandOtherUnitOnLine),
+     "The command was not carried out: it was for the device with serial %1, and the device "
+     "connected now has serial %2."},
 };
 
 constexpr uikit::StringEntry kItalian[] = {
@@ -93,6 +96,9 @@ constexpr uikit::StringEntry kItalian[] = {
      "nessun dispositivo risponde sulla linea: non \u00e8 stato inviato altro. Il dispositivo "
      "con numero di serie %1 pu\u00f2 contenere in parte o del tutto quanto \u00e8 stato "
      "inviato."},
+    {Id(SupportText::CommandOtherUnitOnLine),
+     "Il comando non \u00e8 stato eseguito: era per il dispositivo con numero di serie %1, e il "
+     "dispositivo collegato ora ha il numero di serie %2."},
 };
 
 constexpr uikit::ResourceTables kEnglishTables = uikit::MakeResourceTables(kEnglish);

@@ -8,13 +8,25 @@ namespace tq3mdb {
 namespace {
 
 // Field offsets in the record.
-constexpr std::size_t kFirstByte = 0;
-constexpr std::size_t kSerial = 1;
-constexpr std::size_t kMode = 5;
-constexpr std::size_t kCurrency = 6;
-constexpr std::size_t kScaling = 8;
-constexpr std::size_t kDecimals = 9;
-constexpr std::size_t kCoins = 10;
+constexpr std::size_t kFirstByte = kBlockFields[0].offset;
+constexpr std::size_t kSerial = kBlockFields[1].offset;
+constexpr std::size_t kMode = kBlockFields[2].offset;
+constexpr std::size_t kCurrency = kBlockFields[3].offset;
+constexpr std::size_t kScaling = kBlockFields[4].offset;
+constexpr std::size_t kDecimals = kBlockFields[5].offset;
+constexpr std::size_t kCoins = kBlockFields[6].offset;
+
+constexpr bool FieldsCoverTheRecord() {
+    std::size_t next = 0;
+    for (const BlockField& f : kBlockFields) {
+        if (f.offset != next) {
+            return false;
+        }
+        next += f.width * f.count;
+    }
+    return next == kBlockSize;
+}
+static_assert(FieldsCoverTheRecord());
 
 std::uint16_t Be16(std::span<const std::uint8_t, kBlockSize> b, std::size_t at) {
     return static_cast<std::uint16_t>((b[at] << 8) | b[at + 1]);

@@ -22,6 +22,24 @@ inline constexpr std::size_t kParallelCoins = 6;
 
 using DeviceImage = std::array<std::uint8_t, kBlockSize>;
 
+// The record's fields in device order: where each starts, the width of one value in bytes
+// (big-endian) and how many values it holds. They cover the record whole, without gaps.
+struct BlockField {
+    const char* name;
+    std::size_t offset;
+    std::size_t width;
+    std::size_t count;
+};
+inline constexpr BlockField kBlockFields[] = {
+    {"first byte", 0, 1, 1},
+    {"serial number", 1, 4, 1},
+    {"mode", 5, 1, 1},
+    {"currency code", 6, 2, 1},
+    {"scaling factor", 8, 1, 1},
+    {"decimal places", 9, 1, 1},
+    {"coin values", 10, 2, kCoinCount},
+};
+
 // The record in host order.
 struct TQ3ConfigBlock {
     std::uint8_t firstByte = 0; // kept as read or loaded; no meaning is given to it here

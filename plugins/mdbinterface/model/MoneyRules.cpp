@@ -96,7 +96,8 @@ std::optional<CoinAmount> CoinAmountOf(std::string_view text, const BaseValue& b
         // no worth per unit: nothing to divide by (ParseBaseValue never gives it)
         return CoinAmount{};
     }
-    // The number at the start of the text: blanks, then digits with at most one point.
+    // The number at the start of the text: blanks, then digits with at most one point (a
+    // comma too, as in the base value).
     std::size_t at = text.find_first_not_of(" \t");
     if (at == std::string_view::npos) {
         return CoinAmount{};
@@ -108,7 +109,7 @@ std::optional<CoinAmount> CoinAmountOf(std::string_view text, const BaseValue& b
         const char c = text[at];
         if (IsDigit(c)) {
             (point ? fraction : whole).push_back(c);
-        } else if (c == '.' && !point) {
+        } else if ((c == '.' || c == ',') && !point) {
             point = true;
         } else {
             break;

@@ -40,8 +40,9 @@ std::string BaseValueText(const BaseValue& base);
 std::string CoinValueText(std::uint16_t value, const BaseValue& base);
 
 // A coin value from the grid's text: "T" or "t" is a token; any other text is read as a
-// decimal number from its start (nothing readable is 0) and turned into whole units of the
-// base value, truncated toward zero; 255 units or more become the largest value, 254.
+// decimal number from its start, with a point or a comma (nothing readable is 0), and turned
+// into whole units of the base value, truncated toward zero; 255 units or more become the
+// largest value, 254.
 std::uint16_t CoinValueFromText(std::string_view text, const BaseValue& base);
 
 // False for a coin text that names more than the largest value (254 units of the base value,

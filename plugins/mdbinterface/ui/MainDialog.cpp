@@ -209,7 +209,10 @@ void CTQ3MDB_MainDialog::SetUpGrid() {
         if (r > 0) {
             grid_->SetItemText(r, 0, QStringLiteral("%1").arg(r, 3));
             auto* cell = grid_->SetCellType<uikit::CGridCellCallback<CGridCellDouble>>(r, 1);
-            cell->SetAcceptedCharacters(QString::fromLatin1(CGridCellDouble::kTokenCharacters));
+            // The decimal comma too, as the base value takes it: a cell that refused it would
+            // keep its old value without a word.
+            cell->SetAcceptedCharacters(QString::fromLatin1(CGridCellDouble::kTokenCharacters) +
+                                        QLatin1Char(','));
             cell->SetCallback(&CTQ3MDB_MainDialog::OnCoinEdited, this);
         }
     }

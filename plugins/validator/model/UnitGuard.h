@@ -44,6 +44,10 @@ public:
     std::optional<std::uint32_t> ForSerial() const { return forSerial_; }
     // The serial another validator answered with.
     std::uint32_t FoundSerial() const { return found_; }
+    // Whether the guarded change is a command the validator carries out (a reset, a test, a
+    // page's device command) rather than a write of values: a refusal says so.
+    void MarkCommand() { command_ = true; }
+    bool IsCommand() const { return command_; }
 
 private:
     std::uint8_t session_;
@@ -51,6 +55,7 @@ private:
     std::optional<std::uint32_t> forSerial_;
     bool owed_ = true;
     bool sent_ = false;
+    bool command_ = false;
     Verdict verdict_ = Verdict::Admitted;
     std::uint32_t found_ = 0;
 };

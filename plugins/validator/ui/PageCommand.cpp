@@ -34,6 +34,9 @@ void CPageCommand::Run(CQV7Page& page, std::function<bool(std::uint8_t)> exchang
             // on the worker before it.
             const std::shared_ptr<CUnitGuard> unit =
                 kind == CQV7MainDialog::Exchange::Write ? window->NewUnitGuard() : nullptr;
+            if (unit) {
+                unit->MarkCommand(); // a page's own device command, not a write of its values
+            }
             window->RunLocked(
                 [this, window, target, exchange, shown, session,
                  unit]() -> CQV7MainDialog::Continuation {

@@ -644,9 +644,12 @@ QString CQV7MainDialog::UnitRefusedText(const CUnitGuard& unit) {
     const QString forSerial =
         unit.ForSerial() ? QString::number(*unit.ForSerial()) : QStringLiteral("?");
     if (unit.GetVerdict() == CUnitGuard::Verdict::OtherUnit) {
+        using pluginsupport::SupportText;
         return unit.SentBefore()
                    ? Text(kIdsOtherUnitStopped).arg(forSerial).arg(unit.FoundSerial())
-                   : pluginsupport::SupportString(pluginsupport::SupportText::OtherUnitOnLine)
+                   : pluginsupport::SupportString(unit.IsCommand()
+                                                      ? SupportText::CommandOtherUnitOnLine
+                                                      : SupportText::OtherUnitOnLine)
                          .arg(forSerial)
                          .arg(unit.FoundSerial());
     }
@@ -732,6 +735,7 @@ void CQV7MainDialog::OnReset() {
 }
 
 void CQV7MainDialog::ResetAndRefresh(std::shared_ptr<CUnitGuard> unit) {
+    unit->MarkCommand();
     RunLocked(
         [this, unit]() -> Continuation {
             const bool reset = unit->Send([this] { return link_->Reset(); });

@@ -482,6 +482,9 @@ void CQV7_TestDialog::RunLocked(Command command, bool frame, bool message,
     if (frame) {
         ClearPage();
     }
+    if (unit) {
+        unit->MarkCommand();
+    }
     auto work = std::make_shared<CTestModel>(values_);
     const PageContext context = DeviceContext();
     window->RunLocked(

@@ -524,6 +524,7 @@ void CQV7_TuningDialog::OnTeachStart() {
     WithLock([this, channel] {
         // Sent only to the validator the window's values are for.
         const std::shared_ptr<CUnitGuard> unit = Window()->NewUnitGuard();
+        unit->MarkCommand();
         Exchange(
             [channel, unit](const CValidatorLink& link) {
                 return unit->Send([&] { return link.StartTeach(channel); });

@@ -212,6 +212,36 @@ TEST_F(SessionTest, AWriteOnAFaultyLineEndsAsOnASoundLine) {
     }
 }
 
+// The write's first send answered after the whole wait for a late reply (the library's own
+// last attempt would have given up on it too): the reply is let go before the look that
+// follows, which finds the same interface, the write is sent again and answered, and the
+// command after it gets its own answer.
+TEST_F(SessionTest, AWriteAnsweredJustAfterTheLateWaitIsSentAgainToTheSameInterface) {
+    constexpr std::uint32_t kOnLine = 0x12345; // the simulator's own serial
+    // The first send's wait ends about 3400 ms after it (its own attempt and two more); a
+    // reply time-out later the reply could still be on its way.
+    constexpr std::uint32_t kPastTheWaitMs = 3900;
+    TQ3ConfigBlock block = FromDeviceOrder(MdbInterfaceSim::FactoryRecord());
+    block.currencyCode = 0x1756;
+    sim.SetRecord(MdbInterfaceSim::FactoryRecord());
+    ASSERT_TRUE(WriteConfigurationTo(session, block, kOnLine).written) << "on a sound line";
+    const MdbInterfaceSim::Record sound = sim.GetRecord();
+    sim.SetRecord(MdbInterfaceSim::FactoryRecord());
+    sim.Slave().ClearRequests();
+    sim.Slave().DelayOneReplyAt(1, kPastTheWaitMs, MdbInterfaceSim::kWriteBlock);
+    const UnitWrite end = WriteConfigurationTo(session, block, kOnLine);
+    EXPECT_EQ(end.onLine, std::optional<std::uint32_t>(kOnLine)) << "the look took the reply";
+    EXPECT_TRUE(end.written);
+    EXPECT_EQ(sim.GetRecord(), sound);
+    EXPECT_EQ(sim.Slave().RequestCount(MdbInterfaceSim::kWriteBlock), 2u);
+    sim.Slave().ClearRequests();
+    const auto next = ReadConfiguration(session);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(*next, sound);
+    EXPECT_EQ(sim.Slave().RequestCount(MdbInterfaceSim::kReadBlock), 1u)
+        << "the command after the write was sent again";
+}
+
 // The interface is taken out while one exchange of the write is on the line (that exchange
 // goes unanswered; it may have stored the block first) and another one, or none, takes its
 // place: whatever follows never reaches the other interface, and the result names the

@@ -27,6 +27,8 @@
 using namespace tq3mdb;
 using devsim::MdbInterfaceSim;
 using devsim::cctalk::Reply;
+using mdbtest::FileChoice;
+using mdbtest::TypeCoin;
 using mdbtest::WaitFor;
 
 namespace {
@@ -44,22 +46,6 @@ protected:
         }
         return n;
     }
-};
-
-// Answers every file dialog with `path`.
-class FileChoice {
-public:
-    explicit FileChoice(QString path)
-        : previous_(uikit::SetFileDialogHook(
-              [path](const uikit::FileDialogRequest& r) -> std::optional<QString> {
-                  EXPECT_EQ(r.defaultExtension, "tq3");
-                  EXPECT_EQ(r.filter, "TQ3 files (*.tq3)|*.tq3|All Files (*.*)|*.*||");
-                  return path;
-              })) {}
-    ~FileChoice() { uikit::SetFileDialogHook(previous_); }
-
-private:
-    uikit::FileDialogHook previous_;
 };
 
 } // namespace
@@ -696,16 +682,6 @@ const QString kAnswersAgainQuestion =
                    "The window holds changes that were not written to the device.\n"
                    "Read the device again now? Yes reads it again: all changes will be lost! "
                    "No keeps them for the next write.");
-
-// Types `text` into coin `row` as a user does and leaves the cell with Enter.
-void TypeCoin(uikit::CGridCtrl* grid, int row, const QString& text) {
-    auto* edit = qobject_cast<QLineEdit*>(grid->EditCell(row, 1));
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Return);
-    ASSERT_TRUE(WaitFor([&] { return !grid->IsEditing(); }));
-}
 
 class EditsAcrossUnplugTest : public MainDialogTest {
 protected:

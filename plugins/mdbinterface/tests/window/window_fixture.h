@@ -4,16 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "event_wait.h" // the key-system tests' WaitFor
 #include "harness/fault_line.h"
 #include "mdbinterface/mdb_interface_sim.h"
 #include "ui/MainDialog.h"
 #include "ui/MdbTexts.h"
+#include "uikit/file_dialog.h"
+#include "uikit/grid_ctrl.h"
 #include "uikit/test/application.h"
 #include "uikit/test/message_box_recorder.h"
 
@@ -22,6 +26,34 @@ namespace mdbtest {
 // Waits long enough for a silent line: every command is tried three times.
 inline bool WaitFor(const std::function<bool()>& done) {
     return window_test::WaitFor(done, 30000);
+}
+
+// Answers every file dialog with `path`.
+class FileChoice {
+public:
+    explicit FileChoice(QString path)
+        : previous_(uikit::SetFileDialogHook(
+              [path](const uikit::FileDialogRequest& r) -> std::optional<QString> {
+                  EXPECT_EQ(r.defaultExtension, "tq3");
+                  EXPECT_EQ(r.filter, "TQ3 files (*.tq3)|*.tq3|All Files (*.*)|*.*||");
+                  return path;
+              })) {}
+    ~FileChoice() { uikit::SetFileDialogHook(previous_); }
+    FileChoice(const FileChoice&) = delete;
+    FileChoice& operator=(const FileChoice&) = delete;
+
+private:
+    uikit::FileDialogHook previous_;
+};
+
+// Types `text` into coin `row` as a user does and leaves the cell with Enter.
+inline void TypeCoin(uikit::CGridCtrl* grid, int row, const QString& text) {
+    auto* edit = qobject_cast<QLineEdit*>(grid->EditCell(row, 1));
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return !grid->IsEditing(); }));
 }
 
 struct ReleaseCounter {

@@ -272,6 +272,26 @@ TEST_F(FaultyLine, AReplyAsLateAsTheLibrarysLastAttemptWouldTakeItAnswersTheGuar
     sim.Slave().ClearLineFault();
 }
 
+// A reply after the whole wait for a late one (the library's own last attempt would have given
+// up on it too) is let go before the check after it: the check finds the same validator, the
+// reset is sent again and answered, and the command after it gets its own answer.
+TEST_F(FaultyLine, AReplyJustPastTheLateWaitIsNotTakenByTheCheckAfterIt) {
+    // The first send's wait ends about 3300 ms after it (its own attempt and two more); a reply
+    // time-out later the reply could still be on its way.
+    constexpr std::uint32_t kPastTheWaitMs = 3900;
+    constexpr std::uint8_t kResetHeader = 1;
+    constexpr std::uint8_t kPollHeader = 254;
+    sim.Slave().ClearRequests();
+    sim.Slave().DelayOneReplyAt(1, kPastTheWaitMs, kResetHeader);
+    const auto guard = GuardForA();
+    EXPECT_TRUE(guard->Send([&] { return CCT_ResetDevice(session) != 0; }));
+    EXPECT_EQ(guard->GetVerdict(), CUnitGuard::Verdict::Admitted) << "the check took the reply";
+    EXPECT_EQ(sim.Slave().RequestCount(kResetHeader), 2U);
+    EXPECT_EQ(CCT_SimplePoll(session), 1);
+    EXPECT_EQ(sim.Slave().RequestCount(kPollHeader), 1U) << "the poll was sent again";
+    sim.Slave().ClearLineFault();
+}
+
 // The Tuning page's channel write: the upload, then the database-version stamp.
 TEST_F(FaultyLine, TheTuningChannelWriteEndsUploadedAndStampedWithARequestLostOrAReplyLate) {
     ChannelRecord record;

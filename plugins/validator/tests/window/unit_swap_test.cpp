@@ -34,6 +34,12 @@ const QString kNothingSent =
                    "device connected now has serial %2.")
         .arg(kSerialA)
         .arg(kSerialB);
+// A command the validator would carry out (a reset, a test), refused before it was sent.
+const QString kNotCarriedOut =
+    QStringLiteral("The command was not carried out: it was for the device with serial %1, and "
+                   "the device connected now has serial %2.")
+        .arg(kSerialA)
+        .arg(kSerialB);
 // Stopped after some of it was sent.
 const QString kStopped =
     QStringLiteral("The command was stopped part way: it was for the validator with serial %1, "
@@ -103,22 +109,27 @@ TEST_F(UnitSwap, AWriteMeetingAnotherValidatorAfterAnUnansweredChangeSendsItNoth
 }
 
 // Commands without a question of their own, the validator swapped just as they are asked
-// for: nothing reaches B and the user is told; the pages' values stay A's.
+// for: nothing reaches B and the user is told that the write was not made, or that the command
+// was not carried out; the pages' values stay A's.
 TEST_F(UnitSwap, ACommandAskedForWithAnotherValidatorOnTheLineSendsItNothing) {
     struct Case {
         const char* name;
         std::function<void()> command;
+        const QString& told;
         std::function<void()> before = {};
     };
     const Case cases[] = {
-        {"Reset", [&] { window->OnReset(); }},
-        {"Write", [&] { window->OnWrite(); }},
-        {"Status: comms reset", [&] { ClickPageButton(PageSlot::Status, 7018); }},
-        {"Tuning: teach", [&] { ClickPageButton(PageSlot::Tuning, tuning_page::kTeachStart); }},
+        {"Reset", [&] { window->OnReset(); }, kNotCarriedOut},
+        {"Write", [&] { window->OnWrite(); }, kNothingSent},
+        {"Status: comms reset", [&] { ClickPageButton(PageSlot::Status, 7018); }, kNotCarriedOut},
+        {"Tuning: teach", [&] { ClickPageButton(PageSlot::Tuning, tuning_page::kTeachStart); },
+         kNotCarriedOut},
         {"Test: output lines",
-         [&] { ClickPageButton(PageSlot::Test, test_page::kTestOutputLines); }},
-        {"Test: solenoids", [&] { ClickPageButton(PageSlot::Test, test_page::kTestSolenoids); }},
-        {"Test: counters stored", [&] { ClickPageButton(PageSlot::Test, test_page::kStore); }},
+         [&] { ClickPageButton(PageSlot::Test, test_page::kTestOutputLines); }, kNotCarriedOut},
+        {"Test: solenoids", [&] { ClickPageButton(PageSlot::Test, test_page::kTestSolenoids); },
+         kNotCarriedOut},
+        {"Test: counters stored", [&] { ClickPageButton(PageSlot::Test, test_page::kStore); },
+         kNotCarriedOut},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +142,7 @@ TEST_F(UnitSwap, ACommandAskedForWithAnotherValidatorOnTheLineSendsItNothing) {
         c.command();
         WaitIdle();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(validator_test::WaitFor([&] { return Told(kNothingSent); })) << Shown();
+        ASSERT_TRUE(validator_test::WaitFor([&] { return Told(c.told); })) << Shown();
         EXPECT_EQ(sim.ChangesToSwappedUnit(), 0u) << Shown();
         uikit::test::SaveScreenshot(window, "validator_command_other_unit");
         CloseWindow();

@@ -28,6 +28,7 @@ enum class SupportText : std::uint32_t {
     NoUnitOnLine,            // %1 the unit a write was for, none answers: nothing written
     UnconfirmedOtherUnit,    // %1 the unit an unconfirmed write was for, %2 the one found now
     UnconfirmedNoUnit,       // %1 the unit an unconfirmed write was for, none answers now
+    CommandOtherUnitOnLine,  // %1 the unit a command was for, %2 the one found: not carried out
 };
 
 QString SupportString(SupportText id);
