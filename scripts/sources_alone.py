@@ -16,7 +16,8 @@ it, and a source kept out of the batches is compiled alone by the build itself.
 `--since REF` (CI gives it the main branch) compiles only the sources that could have changed
 whether they compile alone since the commit where the current branch left REF: a source does so
 only when it, or a header it includes, changed, and its headers are listed by the preprocessor
-alone (`-M`, about a twentieth of a compile). Without REF (or git), every source is compiled.
+alone (`-M`, about a twentieth of a compile). Given more than once, the first REF that exists is
+used; with none of them (or no git), every source is compiled.
 """
 import argparse
 import concurrent.futures
