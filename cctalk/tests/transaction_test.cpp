@@ -307,8 +307,17 @@ TEST_F(LineFaults, OnlyThisRequestsEchoAndItsSlavesReplyAnswerIt) {
              ASSERT_TRUE(line.Inject(stale));
          },
          1, 7},
+        // Only the last attempt is answered: a retry repeats the request, so the reply to an
+        // earlier attempt that a starved slave sends late, after the next attempt's echo wait
+        // has passed with nothing, is an answer to it (as from a line without echo).
         {"an echo that is not the request's on every attempt",
-         [](devsim::FaultLine&, CcTalkSlave& slave) { slave.SetEcho(Echo::Corrupted); }, 0, kUnset},
+         [](devsim::FaultLine&, CcTalkSlave& slave) {
+             slave.SetEcho(Echo::Corrupted);
+             std::vector<Reply> replies(kRetries - 1, Reply::Silence());
+             replies.push_back(Reply::Ack({7}));
+             slave.Script(248, replies);
+         },
+         0, kUnset},
         {"a reply from another slave first",
          [](devsim::FaultLine&, CcTalkSlave& slave) {
              slave.Script(248, {Reply::Ack({9}).From(3), Reply::Ack({7})});

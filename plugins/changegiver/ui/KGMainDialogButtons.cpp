@@ -7,6 +7,7 @@
 #include "platform/path_text.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGResources.h"
+#include "ui/KGTabCtrl.h"
 #include "uikit/file_dialog.h"
 #include "uikit/message_box.h"
 #include "uikit/report_open.h"

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include <QLabel>
+#include <QPushButton>
 
 #include "model/KeyCommands.h"
 #include "model/KeySystemTextIds.h"

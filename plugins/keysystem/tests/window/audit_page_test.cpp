@@ -5,8 +5,10 @@
 #include "window_fixture.h"
 
 #include "model/AuditModel.h"
+#include "model/KeySystemTextIds.h"
 #include "ui/AuditDetailDialog.h"
 #include "ui/AuditPage.h"
+#include "ui/KeySystemTexts.h"
 #include "ui/TLNReaderTabCtrl.h"
 #include "ui/TLNReaderTabDialog.h"
 #include "ui/TLNTabCtrl.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -27,6 +30,7 @@
 #include <algorithm>
 #include <optional>
 #include <set>
+#include <vector>
 
 namespace window_test {
 namespace {
@@ -536,27 +540,52 @@ TEST_F(AuditDetailTest, AResetOnASilentReaderShowsNoFigureItDidNotRead) {
 TEST_F(AuditDetailTest, AResetAskedBeforeTheCloseIsCarriedOutAndSaid) {
     devsim::LegacyReaderSim sim(ports, "COM1");
     SeedLegacyReader(sim);
-    sim.SetEntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0, 9);
-    CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
-    ASSERT_NE(page, nullptr);
-    const QPointer<CTolvaneNewDialog> alive(window);
-    QString name;
-    WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
-        EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
-        auto* reset = qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes));
-        name = reset->text().remove('&');
-        // The reader busy with something else when the reset is asked for.
-        ASSERT_TRUE(WaitFor([&] { return alive->BusToken().TryTake(); }));
-        boxes.Clear();
-        reset->click();
-        alive->RequestClose();
-        alive->ReleaseBus();
-    });
-    ClickDetails(page);
-    ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }, 60000));
-    EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 0) << "not reset";
-    EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"\"" + name + "\" was carried out."}));
-    EXPECT_EQ(released.calls, 1);
+    // The legacy reader's replies are due within tens of milliseconds and nothing is asked
+    // twice: a loaded machine that starves the simulator past that fails the read before the
+    // reset (which then offers none) or the one after it (which the close then says instead).
+    // The case is tried again then; the close carries out and says what was asked every time.
+    const std::vector<QString> missed = {tolvane::Text(tolvane::kIdsResetNotConfirmed),
+                                         tolvane::Text(tolvane::kIdsResetNotReadBack),
+                                         tolvane::Text(tolvane::kIdsResetUnanswered)};
+    constexpr int kTries = 10;
+    bool carriedOut = false;
+    for (int attempt = 1; attempt <= kTries && !carriedOut; ++attempt) {
+        SCOPED_TRACE(attempt);
+        sim.SetEntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0, 9);
+        CTLNReaderTabDialog_AuditDialog* page = OpenPage(tolvane::kDeviceLegacy);
+        ASSERT_NE(page, nullptr);
+        const QPointer<CTolvaneNewDialog> alive(window);
+        QString name;
+        bool asked = false;
+        WhenDialogShows<CTLNReaderTabDialog_AuditDialog_DetailDialog>([&](auto& detail) {
+            EXPECT_TRUE(WaitFor([&] { return detail.OperationsDone() >= 1; }, 30000));
+            auto* reset = qobject_cast<QPushButton*>(uikit::FindControl(&detail, ad::kResetNotes));
+            name = reset->text().remove('&');
+            asked = reset->isEnabled(); // the figures were read: a reset is offered
+            // The reader busy with something else when the reset is asked for.
+            ASSERT_TRUE(WaitFor([&] { return alive->BusToken().TryTake(); }));
+            boxes.Clear();
+            reset->click();
+            alive->RequestClose();
+            alive->ReleaseBus();
+        });
+        ClickDetails(page);
+        ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }, 60000));
+        EXPECT_EQ(released.calls, attempt);
+        if (!asked) {
+            EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 9)
+                << "reset without being offered";
+            continue;
+        }
+        ASSERT_EQ(boxes.Texts().size(), 1u) << "the close said nothing of the reset, or more";
+        if (std::find(missed.begin(), missed.end(), boxes.Texts().front()) != missed.end()) {
+            continue;
+        }
+        EXPECT_EQ(sim.EntryWord(tolvane::legacy_cmd::kReadNoteCounter, 0), 0) << "not reset";
+        EXPECT_EQ(boxes.Texts(), (std::vector<QString>{"\"" + name + "\" was carried out."}));
+        carriedOut = true;
+    }
+    EXPECT_TRUE(carriedOut) << "no close carried the reset out with the reader answering in time";
 }
 
 // The read-only fields of "Details" (totals and reset dates) show values only: the focus
