@@ -17,14 +17,22 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// An amount typed with a decimal comma ("1,50"): read as the C library reads it, it would be
-// its whole part alone, 1.00, without a word.
+// An amount typed with a decimal comma ("1,50", ",50"): read as the C library reads it, it
+// would be its whole part alone, 1.00 or 0, without a word.
 bool DecimalComma(std::string_view text) {
     const std::string_view number = LeadingNumber(text);
-    if (number.empty()) {
-        return false;
+    std::size_t end = 0;
+    if (!number.empty()) {
+        end = static_cast<std::size_t>(number.data() - text.data()) + number.size();
+    } else {
+        // No whole part before the comma: after the blanks and a sign.
+        while (end < text.size() && IsBlank(text[end])) {
+            ++end;
+        }
+        if (end < text.size() && (text[end] == '+' || text[end] == '-')) {
+            ++end;
+        }
     }
-    const std::size_t end = static_cast<std::size_t>(number.data() - text.data()) + number.size();
     return end + 1 < text.size() && text[end] == ',' && IsDigit(text[end + 1]);
 }
 

@@ -21,8 +21,8 @@ std::string_view LeadingNumber(std::string_view text);
 std::optional<std::int64_t> RoundDecimals(unsigned decimals, std::string_view text);
 
 // An entered amount for a 32-bit or 16-bit money field; nothing for a negative amount, one
-// too large for the field, or one typed with a decimal comma ("1,50"), so that a page can
-// refuse it.
+// too large for the field, or one typed with a decimal comma ("1,50", ",50"), so that a page
+// can refuse it.
 std::optional<std::uint32_t> MoneyEntry32(std::string_view text, unsigned decimals);
 std::optional<std::uint16_t> MoneyEntry16(std::string_view text, unsigned decimals);
 

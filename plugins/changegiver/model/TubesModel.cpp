@@ -14,6 +14,12 @@ unsigned At(const TubeRow& row, int column) {
     return CellNumber(row[static_cast<std::size_t>(column)]);
 }
 
+// A level as typed, up to one beyond its byte: compared with the level it may not pass, a
+// number the byte cannot hold is beyond it, not held at 255 as if it fitted.
+unsigned Typed(const TubeRow& row, int column) {
+    return CellNumber(row[static_cast<std::size_t>(column)], 256);
+}
+
 } // namespace
 
 TubeRow ReadTubeRow(const CKGImage& image, int tube) {
@@ -32,7 +38,7 @@ TubeRow ReadTubeRow(const CKGImage& image, int tube) {
 
 LevelShown CheckMinLevel(const TubeRow& row) {
     const unsigned m = At(row, kTubeColMaxUserLevel);
-    const unsigned v = At(row, kTubeColMinLevel);
+    const unsigned v = Typed(row, kTubeColMinLevel);
     if (v <= kLowestMinLevel) {
         return {PaddedNumber(kLowestMinLevel, 3), true};
     }
@@ -45,7 +51,7 @@ LevelShown CheckMinLevel(const TubeRow& row) {
 LevelShown CheckMaxUserLevel(const TubeRow& row) {
     const unsigned x = At(row, kTubeColMaxLevel);
     const unsigned v = At(row, kTubeColMinLevel);
-    const unsigned m = At(row, kTubeColMaxUserLevel);
+    const unsigned m = Typed(row, kTubeColMaxUserLevel);
     if (m > x) {
         return {PaddedNumber(x, 3), true};
     }

@@ -151,6 +151,12 @@ TEST(TubesModel, LevelCorrections) {
         {"72", "68", "80", {" 68", true}, {" 80", true}},
         {"72", "90", "10", {"10", false}, {" 72", true}},
         {"72", "20", "30", {" 20", true}, {" 30", true}},
+        // Typed beyond the level's byte: held to the level above it as any level beyond that
+        // is, never shown as typed while the byte keeps 255.
+        {"72", "300", "10", {"10", false}, {" 72", true}},
+        {"255", "300", "10", {"10", false}, {"255", true}},
+        {"255", "99999999999", "10", {"10", false}, {"255", true}},
+        {"255", "255", "300", {"255", true}, {"255", false}},
     };
     for (const Case& c : cases) {
         row[kTubeColMaxLevel] = c.maxLevel;

@@ -254,6 +254,8 @@ TEST(ImageAmounts, EveryAmountTypedAtItsBoundsIsStoredAndShownAgainOrRefused) {
                     {half, 1},
                     {"1,5", std::nullopt},
                     {" 12,05 ", std::nullopt},
+                    {",5", std::nullopt},
+                    {" -,50", std::nullopt},
                 };
                 for (const auto& c : cases) {
                     std::optional<std::uint32_t> entered = MoneyEntry32(c.typed, d);

@@ -7,9 +7,9 @@
 #include "pluginsupport/GridCellDouble.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGMoneyExchange.h"
+#include "ui/KGPageParts.h"
 #include "ui/KGResources.h"
 #include "ui/StatusPage.h"
-#include "uikit/framework_texts.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -119,11 +119,11 @@ bool CKG_CoinsDialog::ControlsToImage() {
         // The field that failed, with its own range: the value holds 32 bits, the change 16,
         // the max level a byte.
         const bool value = field == CoinField::Value;
-        const int column = value                          ? kCoinColValue
+        const int column = value                        ? kCoinColValue
                            : field == CoinField::Change ? kCoinColChange
                                                         : kCoinColMaxLevel;
         const QString message = field == CoinField::MaxLevel
-                                    ? LevelRangeMessage(refused)
+                                    ? ByteCellRangeMessage(*grid_, refused, column)
                                     : FieldRangeMessage(refused, column, value ? 32 : 16);
         uikit::MessageBox(this, message, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
         grid_->SetFocusCell(refused, column);
@@ -189,14 +189,6 @@ void CKG_CoinsDialog::OnEnableClicked(void* page, int row, int) {
     self->ShowRule(rows, changed);
 }
 
-QString CKG_CoinsDialog::LevelRangeMessage(int coin) const {
-    return QStringLiteral("%1 %2, %3:\n%4")
-        .arg(grid_->GetItemText(0, kCoinColNumber).simplified())
-        .arg(coin)
-        .arg(grid_->GetItemText(0, kCoinColMaxLevel).simplified())
-        .arg(uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween).arg(0).arg(255));
-}
-
 void CKG_CoinsDialog::OnMaxLevelEdited(void* page, int row, int col) {
     auto* self = static_cast<CKG_CoinsDialog*>(page);
     if (col != kCoinColMaxLevel) {
@@ -204,7 +196,7 @@ void CKG_CoinsDialog::OnMaxLevelEdited(void* page, int row, int col) {
     }
     // A level beyond its byte is refused where it is typed; no tube takes it.
     if (CellByteTooLarge(self->grid_->GetItemText(row, col).toStdString())) {
-        uikit::MessageBox(self, self->LevelRangeMessage(row), uikit::MsgButtons::Ok,
+        uikit::MessageBox(self, ByteCellRangeMessage(*self->grid_, row, col), uikit::MsgButtons::Ok,
                           uikit::MsgIcon::Warning);
         self->grid_->SetFocusCell(row, col);
         return;

@@ -36,8 +36,6 @@ private:
     // Shows the rows that a rule changed and tells the other pages about the rest.
     void ShowRule(const CoinRows& rows, const KGChangedFields& changed);
     // "Coin <coin>, <column head>:" and the range a field of `bits` bits holds.
-    // "Coin n, Max level:" and the range of its byte.
-    QString LevelRangeMessage(int coin) const;
     QString FieldRangeMessage(int coin, int column, unsigned bits) const;
 
     uikit::CGridCtrl* grid_ = nullptr;

@@ -1,6 +1,5 @@
 #include "ui/StatusPage.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -101,6 +100,8 @@ CKG_StatusDialog::CKG_StatusDialog() : CKGPage(KGPageSlot::Status) {
     auto* baseLayout = new QGridLayout(baseBox);
     scaleFactor_ = WithId(new QLineEdit(baseBox), kStatusScaleFactor);
     decimals_ = WithId(new QSpinBox(baseBox), kStatusDecimals);
+    // Turned by the user (their end too, reached from below): what they show is chosen.
+    connect(decimals_, &QSpinBox::valueChanged, this, [this] { decimalsTurned_ = true; });
     baseLayout->addWidget(ControlLabel(baseBox, kStatusScaleFactor), 0, 0);
     baseLayout->addWidget(scaleFactor_, 0, 1);
     baseLayout->addWidget(ControlLabel(baseBox, kStatusDecimals), 1, 0);
@@ -194,6 +195,7 @@ void CKG_StatusDialog::ImageToControls() {
     decimalsValue_ = image.U8(image::kDecimals);
     priorityIndex_ = image.U8(image::kPayoutPriority);
     UpdateData(false);
+    decimalsTurned_ = false;
     for (int r = 1; r <= 2; ++r) {
         ShowToken(r);
     }
@@ -210,8 +212,8 @@ bool CKG_StatusDialog::ControlsToImage() {
     }
     image.SetU8(image::kScaleFactor, scale_);
     // A decimals byte beyond the arrows' range shows as their end: it stays as it is (and every
-    // amount with it) until the user chooses other decimals.
-    if (decimalsValue_ != std::min<int>(image.U8(image::kDecimals), decimals_->maximum())) {
+    // amount with it) until the user turns the arrows, to their end too.
+    if (decimalsTurned_) {
         image.SetU8(image::kDecimals, decimalsValue_);
     }
     if (priorityIndex_ >= 0) {

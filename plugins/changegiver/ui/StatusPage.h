@@ -81,6 +81,7 @@ private:
     int languageIndex_ = 0;
     std::uint8_t scale_ = 0;
     std::uint8_t decimalsValue_ = 0;
+    bool decimalsTurned_ = false; // the arrows were turned since the page was filled
     int priorityIndex_ = 0;
     QString locationText_;
 };

@@ -6,8 +6,8 @@
 #include "pluginsupport/GridCellDouble.h"
 #include "ui/KGMainDialog.h"
 #include "ui/KGMoneyExchange.h"
+#include "ui/KGPageParts.h"
 #include "ui/KGResources.h"
-#include "uikit/framework_texts.h"
 #include "uikit/grid_ctrl.h"
 #include "uikit/message_box.h"
 #include "uikit/resources.h"
@@ -109,16 +109,9 @@ bool CKG_TubesDialog::ControlsToImage() {
     int column = kTubeColValue;
     if (!StoreTubeRows(MainWindow()->Image(), rows, &refused, &column)) {
         // A charge level beyond its byte names its cell and the byte's range.
-        const QString message =
-            column == kTubeColValue
-                ? MoneyRangeMessage(16, MainWindow()->Image().Decimals())
-                : QStringLiteral("%1 %2, %3:\n%4")
-                      .arg(grid_->GetItemText(0, kTubeColNumber).simplified())
-                      .arg(refused)
-                      .arg(grid_->GetItemText(0, column).simplified())
-                      .arg(uikit::FrameworkString(uikit::FrameworkText::EnterIntegerBetween)
-                               .arg(0)
-                               .arg(255));
+        const QString message = column == kTubeColValue
+                                    ? MoneyRangeMessage(16, MainWindow()->Image().Decimals())
+                                    : ByteCellRangeMessage(*grid_, refused, column);
         uikit::MessageBox(this, message, uikit::MsgButtons::Ok, uikit::MsgIcon::Warning);
         grid_->SetFocusCell(refused, column);
         return false;

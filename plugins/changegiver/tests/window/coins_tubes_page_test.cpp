@@ -251,6 +251,21 @@ TEST_F(CoinsTubesTest, TubesCorrectTypedLevelsOnRed) {
     ASSERT_TRUE(window->PagesToImage());
     EXPECT_EQ(window->Image().U8(Tube(1) + kTubeMaxUserLevel),
               window->Image().U8(Tube(1) + kTubeMaxLevel));
+
+    // A tube whose max level is its byte's largest: levels typed beyond the byte are corrected
+    // as any level beyond the one above it, shown as the byte keeps them.
+    window->Image().SetU8(Tube(2) + kTubeMaxLevel, 255);
+    window->ImageToPages();
+    for (const int column : {4, 5}) {
+        SCOPED_TRACE(column);
+        TypeInCell(grid, 2, 4, "255");
+        TypeInCell(grid, 2, column, "300");
+        EXPECT_EQ(grid->GetItemText(2, column).trimmed().toStdString(), "255");
+        EXPECT_EQ(grid->GetItemBkColour(2, column), QColor(255, 0, 0));
+        ASSERT_TRUE(window->PagesToImage());
+        EXPECT_EQ(window->Image().U8(Tube(2) + (column == 4 ? kTubeMaxUserLevel : kTubeMinLevel)),
+                  255);
+    }
 }
 
 } // namespace

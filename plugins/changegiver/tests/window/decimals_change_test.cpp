@@ -4,8 +4,11 @@
 // while the line is off) is carried over as that page would have stored it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 
@@ -288,6 +291,48 @@ TEST_F(DecimalsChange, LineBsKeptPricesTheNewDecimalsCannotHoldAreRefused) {
     prices->EnableLineBBox()->click();
     EXPECT_EQ(prices->Line(PriceLine::B).grid->GetItemText(3, 2), "50000000");
     EXPECT_EQ(prices->Line(PriceLine::B).grid->GetItemText(1, 1), "100");
+}
+
+// A decimals byte beyond the arrows' range is shown as their end and kept while nobody turns
+// them; decimals chosen with the arrows are written whichever they are, their end too (chosen
+// by going down and back up), every amount carried to them; and what the page then shows is
+// what the file holds.
+TEST_F(DecimalsChange, DecimalsChosenOverAByteBeyondTheArrowsAreWritten) {
+    const struct {
+        std::uint8_t byte;       // in the file
+        std::vector<int> turned; // the arrows' values, one after the other
+        std::uint8_t written;
+        std::uint32_t price; // 1550000 at the byte's decimals, carried to those written
+    } cases[] = {
+        {7, {}, 7, 1550000},       {7, {2}, 2, 16},     {7, {2, 3}, 3, 155},
+        {7, {0, 3}, 3, 155},       {200, {2, 3}, 3, 0}, {3, {2, 3}, 3, 1550000},
+        {1, {2, 3}, 3, 155000000},
+    };
+    const KGMoneyField price = {image::kPriceLineA + image::CashPrice(1), 32};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.byte) + " turned " + std::to_string(c.turned.size()));
+        CKGImage image = MakeImage(7);
+        image.SetU8(image::kDecimals, c.byte);
+        image.SetU32(price.offset, 1550000);
+        image.StoreChecksum();
+        CKGMainDialog* window = OpenOn(dir.File("beyond" + std::to_string(++n) + ".kg6"), image);
+        ASSERT_NE(window, nullptr);
+        for (int d : c.turned) {
+            SetDecimals(window, d);
+        }
+        boxes.Clear();
+        window->Button(kWindowWrite)->click();
+        EXPECT_EQ(boxes.Texts().size(), 1u); // "saved"
+        const CKGImage after = ReadImage(window->FilePath());
+        EXPECT_EQ(int(after.Decimals()), int(c.written));
+        EXPECT_EQ(Count(after, price), c.price);
+        auto* spin = qobject_cast<QSpinBox*>(
+            uikit::FindControl(window->BuiltPage(KGPageSlot::Status), kStatusDecimals));
+        ASSERT_NE(spin, nullptr);
+        EXPECT_EQ(spin->value(), std::min<int>(c.written, spin->maximum()));
+        CloseWindows();
+    }
 }
 
 // A store for a write that did not happen leaves the image as it was, whichever way it ended:
