@@ -338,8 +338,16 @@ int CEVADTSExp::WriteEA3(std::int64_t time, std::string_view t1, std::string_vie
         std::strftime(clock, sizeof clock, "%H%M%S", &local) == 0) {
         return 0;
     }
+    return WriteEA3Digits(date, clock, t1, t2, t3);
+}
+
+int CEVADTSExp::WriteEA3Digits(std::string_view date, std::string_view clock, std::string_view t1,
+                               std::string_view t2, std::string_view t3) {
+    if (!Writable()) {
+        return 0;
+    }
     Line line("EA3");
-    line.Empty().Literal(date).Literal(clock).Whole(t1).Whole(t2).Whole(t3).Empty(4);
+    line.Empty().Whole(date).Whole(clock).Whole(t1).Whole(t2).Whole(t3).Empty(4);
     return Emit(line.Take(), Fold::InSet) ? 1 : 0;
 }
 

@@ -156,8 +156,11 @@ bool ExportAuditRecord(const HJAuditRecord& r, const AuditExportContext& context
         w.WritePA1(std::to_string(id), r.keyPrices[i], "", -1, -1, -1, 0);
         w.WritePA2(r.keySalesByProduct[i], std::int64_t{r.keySalesByProduct[i]} * r.keyPrices[i]);
     }
-    w.WriteEA3(AuditLocalMoment(r.auditDate), "Tallivon", DateDigits(r.partialResetDate),
-               TimeDigits(r.partialResetDate));
+    // The audit date as the key holds it, as the reset date beside it: a date the computer's
+    // clock would move (a local time the spring change skips, the 30th of February, month 13)
+    // keeps the key's own digits rather than becoming the moment it rolls over to.
+    w.WriteEA3Digits(DateDigits(r.auditDate), TimeDigits(r.auditDate), "Tallivon",
+                     DateDigits(r.partialResetDate), TimeDigits(r.partialResetDate));
     for (std::size_t i = 0; i < lines; ++i) {
         w.WriteLA1(0, std::to_string(i + 1), r.cashPrices[i], r.cashSalesByProduct[i], -1);
     }

@@ -7,9 +7,11 @@
 #include "record_builder.h"
 
 #include "testsupport/Files.h"
+#include "testsupport/ScopedEnv.h"
 #include "testsupport/TempDir.h"
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
@@ -59,6 +61,7 @@ struct Where {
 enum class Form {
     Number, // the decimal number
     Date,   // the date's year, month and day, two digits at least each
+    Time,   // the date's hour, minute and second, two digits at least each
 };
 
 struct Field {
@@ -185,6 +188,14 @@ std::vector<Field> Fields() {
                      },
                      where, Form::Date, extended});
     };
+    date("audit", &SimAudit::auditDate, {"EA3", 0, 2}, false);
+    f.push_back(
+        {"audit time",
+         1,
+         [](SimAudit& a, std::uint64_t v) { a.auditDate.fill(static_cast<std::uint8_t>(v)); },
+         {"EA3", 0, 3},
+         Form::Time,
+         false});
     date("partial reset", &SimAudit::partialReset, {"EA3", 0, 5}, false);
     date("total counters", &SimAudit::totalDate, {"MA5", 0, 5, "006"}, true);
     date("vend counters", &SimAudit::vendDate, {"MA5", 0, 6, "007"}, true);
@@ -231,11 +242,54 @@ TEST(AuditExportValues, EveryNumberTheKeyHoldsReachesItsElementWhole) {
             ASSERT_NE(line, nullptr) << field.where.tag << " missing";
             ASSERT_GT(line->size(), field.where.element);
             std::string expected = std::to_string(v);
-            if (field.form == Form::Date) {
+            if (field.form == Form::Date || field.form == Form::Time) {
                 expected = DateText(v);
             }
             EXPECT_EQ((*line)[field.where.element], expected);
         }
+    }
+}
+
+// The audit date goes to the file as the key's own digits, whatever the computer's clock makes
+// of it: a local time the spring clock change skips, one the autumn change repeats, and a
+// date no calendar has are not turned into the moment they roll over to.
+TEST(AuditExportValues, TheAuditDateIsWrittenAsTheKeyHoldsIt) {
+    // A zone that puts its clocks forward at 02:00 on the last Sunday of March and back at
+    // 03:00 on the last Sunday of October (29 March and 25 October 2026).
+    const testsupport::ScopedEnv zone("TZ", std::string("CET-1CEST,M3.5.0,M10.5.0/3"));
+    ::tzset();
+    struct Row {
+        const char* what;
+        devsim::KeyDate date; // second, minute, hour, day, month, year
+        const char* day;
+        const char* clock;
+    };
+    const Row rows[] = {
+        {"an ordinary moment", {3, 7, 9, 5, 3, 11}, "110305", "090703"},
+        {"skipped by the spring change", {0, 30, 2, 29, 3, 26}, "260329", "023000"},
+        {"repeated by the autumn change", {0, 30, 2, 25, 10, 26}, "261025", "023000"},
+        {"the 30th of February", {0, 0, 12, 30, 2, 26}, "260230", "120000"},
+        {"the 29th of February of a common year", {0, 0, 0, 29, 2, 25}, "250229", "000000"},
+        {"month 13, hour 24, minute 60", {59, 60, 24, 31, 13, 99}, "991331", "246059"},
+        {"all zero", {0, 0, 0, 0, 0, 0}, "000000", "000000"},
+    };
+    testsupport::TempDir dir;
+    AuditExportContext context;
+    context.currencyFile = dir.File("currencies.txt");
+    testsupport::WriteWholeFile(context.currencyFile, "EUR\r\n");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SimAudit audit = devsim::SampleAudit(12, kLines);
+        audit.auditDate = row.date;
+        std::string path;
+        ASSERT_TRUE(ExportAuditRecord(RecordOf(audit), context, dir.Path(), &path));
+        const auto segments = Segments(testsupport::ReadWholeFile(path));
+        std::remove(path.c_str());
+        const Elements* line = Find(segments, {"EA3", 0, 0});
+        ASSERT_NE(line, nullptr);
+        ASSERT_GT(line->size(), 3U);
+        EXPECT_EQ((*line)[2], row.day);
+        EXPECT_EQ((*line)[3], row.clock);
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include "files/FileIo.h"
 
+#include <string>
+#include <string_view>
+
 namespace qv4hd {
 
 namespace {
@@ -9,18 +12,20 @@ namespace {
 // 64 lines of six bytes; what lies beyond this is never a coin's.
 constexpr std::size_t kCoinIdReadLimit = 64 * 1024;
 
+// What of an identifier a line of the file carries: up to its zero byte, and up to a line
+// break the validator may hold (written, it would end the line and move every later coin's).
+std::string_view LineOf(const CoinId& id) {
+    const std::string_view bytes(id.data(), kCoinIdSize);
+    return bytes.substr(0, bytes.find_first_of(std::string_view("\0\n", 2)));
+}
+
 } // namespace
 
 std::string FormatCoinIdFile(const std::array<CoinId, kCoinCount>& ids) {
     std::string out;
     out.reserve(kCoinCount * (kCoinIdSize + 2));
     for (const CoinId& id : ids) {
-        for (char c : id) {
-            if (c == '\0') {
-                break;
-            }
-            out.push_back(c);
-        }
+        out += LineOf(id);
         out += "\r\n";
     }
     return out;
@@ -39,10 +44,9 @@ void ParseCoinIdFile(std::string_view bytes, std::array<CoinId, kCoinCount>& ids
             line.remove_suffix(1);
         }
         pos = next;
-        // The file holds an identifier up to its zero byte: a line that is what it held loads
-        // back to the same six bytes rather than completed with blanks.
-        const std::string_view held(ids[coin].data(), kCoinIdSize);
-        if (line.size() < kCoinIdSize && held.substr(0, held.find('\0')) == line) {
+        // The file holds an identifier up to its zero byte or line break: a line that is what
+        // it held loads back to the same six bytes rather than completed with blanks.
+        if (line.size() < kCoinIdSize && LineOf(ids[coin]) == line) {
             continue;
         }
         CoinId id;

@@ -309,7 +309,9 @@ void CQV7_CoinsDialog::Build() {
     connect(tButton, &QPushButton::clicked, this, [this] {
         CQV7_TDialog dialog(this);
         dialog.block = values_.tParameters;
-        dialog.scaling = values_.CurrentScaling();
+        // The block holds units of the base value: shown and typed at the one the page shows
+        // (retyped and not yet written too), they are what the validator holds after Write.
+        dialog.scaling = TypedScaling();
         dialog.modelClass = Context().modelClass;
         if (dialog.DoModal() == uikit::IDOK) {
             values_.tParameters = dialog.block;

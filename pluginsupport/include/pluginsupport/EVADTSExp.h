@@ -66,6 +66,10 @@ public:
                  std::int64_t x5, std::int64_t x6, std::uint8_t flag);
     int WritePA2(std::int64_t x1, std::int64_t x2);
     int WriteEA3(std::int64_t time, std::string_view t1, std::string_view t2, std::string_view t3);
+    // EA3 with the date and time given as the digits to write ("yymmdd", "hhmmss"): a date a
+    // record holds, written as held rather than as the moment this computer's clock makes of it.
+    int WriteEA3Digits(std::string_view date, std::string_view clock, std::string_view t1,
+                       std::string_view t2, std::string_view t3);
     int WriteLA1(std::uint8_t b1, std::string_view t2, std::uint64_t u3, std::int64_t x4,
                  std::int64_t x5);
     int WriteMA5_001_002(std::int64_t x1, std::int64_t x2, std::string_view t3, std::int64_t x4,

@@ -471,6 +471,12 @@ TEST(CoinIdFile, SavedIdentifiersLoadBackToTheSameBytes) {
         {' ', ' ', ' ', ' ', ' ', ' '},
         {'E', 'U', '0', '5', '0', 'A'},
         {'E', 'U', '1', '0', ' ', '\0'},
+        // A line break the validator holds never splits the file's lines: every coin after it
+        // keeps its own line.
+        {'A', '\n', 'B', 'C', 'D', 'E'},
+        {'\n', 'x', 'y', '\0', '\0', '\0'},
+        {'A', 'B', '\r', '\n', 'C', 'D'},
+        {'A', 'B', 'C', 'D', 'E', '\r'},
     };
     std::array<CoinId, kCoinCount> ids;
     ids.fill(Id("GB100A"));
@@ -491,6 +497,7 @@ TEST(CoinIdFile, SavedIdentifiersLoadBackToTheSameBytes) {
     EXPECT_EQ(other[1], Id("      "));
     EXPECT_EQ(other[2], held[2]);
     EXPECT_EQ(other[3], Id("AB    "));
+    EXPECT_EQ(other[std::size(held)], Id("GB100A")) << "a line break moved the lines";
 }
 
 TEST(CoinIdFile, Cp1252FixtureMadeWithIconv) {

@@ -6,6 +6,8 @@
 // real serial layer against the validator simulator, each fault timed by the simulator.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "model/UnitGuard.h"
 #include "model/ValidatorLink.h"
 #include "model/ValidatorTextIds.h"
+#include "platform/wire_watch.h"
 #include "real_pages.h"
 #include "serilon/Serilon.h"
 #include "testsupport/TempDir.h"
@@ -88,6 +91,10 @@ std::string Differences(const Content& a, const Content& b) {
     note(a.dataBlocks == b.dataBlocks, "data blocks");
     return out;
 }
+
+// The validator whose held reply goes when the next exchange begins to let late replies go
+// (that exchange then waits the reply out), or none.
+std::atomic<devsim::cctalk::CcTalkSlave*> releaseAtDrain{nullptr};
 
 class FaultyLine : public ::testing::Test {
 protected:
@@ -274,17 +281,26 @@ TEST_F(FaultyLine, AReplyAsLateAsTheLibrarysLastAttemptWouldTakeItAnswersTheGuar
 
 // A reply after the whole wait for a late one (the library's own last attempt would have given
 // up on it too) is let go before the check after it: the check finds the same validator, the
-// reset is sent again and answered, and the command after it gets its own answer.
+// reset is sent again and answered, and the command after it gets its own answer. The reply is
+// held by the validator until the check's exchange begins to let late replies go, so it comes
+// after the wait and before the check's request is answered whatever the machine's speed.
 TEST_F(FaultyLine, AReplyJustPastTheLateWaitIsNotTakenByTheCheckAfterIt) {
-    // The first send's wait ends about 3300 ms after it (its own attempt and two more); a reply
-    // time-out later the reply could still be on its way.
-    constexpr std::uint32_t kPastTheWaitMs = 3900;
     constexpr std::uint8_t kResetHeader = 1;
     constexpr std::uint8_t kPollHeader = 254;
+    // Half the time that exchange lets a late reply go for: the reply comes in the middle of it,
+    // where the check's own request would have been answered.
+    constexpr std::uint32_t kIntoTheDrainMs = 500;
     sim.Slave().ClearRequests();
-    sim.Slave().DelayOneReplyAt(1, kPastTheWaitMs, kResetHeader);
+    sim.Slave().HoldReply(kResetHeader);
+    sim.Slave().DelayOneReplyAt(1, kIntoTheDrainMs, kResetHeader);
+    releaseAtDrain.store(&sim.Slave());
     const auto guard = GuardForA();
     EXPECT_TRUE(guard->Send([&] { return CCT_ResetDevice(session) != 0; }));
+    const bool released = releaseAtDrain.exchange(nullptr) == nullptr;
+    if (!released) {
+        sim.Slave().ReleaseHeld();
+    }
+    EXPECT_TRUE(released) << "no exchange let a late reply go after the reset";
     EXPECT_EQ(guard->GetVerdict(), CUnitGuard::Verdict::Admitted) << "the check took the reply";
     EXPECT_EQ(sim.Slave().RequestCount(kResetHeader), 2U);
     EXPECT_EQ(CCT_SimplePoll(session), 1);
@@ -388,3 +404,11 @@ TEST_F(FaultyLine, CloneFromFileEndsWrittenWithARequestLostOrAReplyLateAtItsChan
 
 } // namespace
 } // namespace qv4hd
+
+extern "C" void PantegraWireCallWatch(const char* call) {
+    devsim::cctalk::CcTalkSlave* slave = qv4hd::releaseAtDrain.load();
+    if (slave != nullptr && std::strcmp(call, "DrainLateReply") == 0 && slave->ReplyHeld() &&
+        qv4hd::releaseAtDrain.compare_exchange_strong(slave, nullptr)) {
+        slave->ReleaseHeld();
+    }
+}

@@ -110,6 +110,73 @@ TEST_F(CoinsWindow, TestPageNamesCoinEventsByTheIdentifiersThisPageHolds) {
     EXPECT_EQ(events->GetCell(1, 1)->GetTipText(1, 1), "Coin : EU050A");
 }
 
+// The T parameters are held in units of the base value. Under a base value retyped and not yet
+// written, the dialog shows and takes its amounts at the base value the page shows, as the coin
+// values and the totalizer amounts are: what it shows, or what is typed in it, is what the
+// validator holds after Write.
+class TCoinsWindow : public validator_test::ValidatorSimWindowTest {
+protected:
+    TCoinsWindow()
+        : ValidatorSimWindowTest({.size = {1300, 860}, .maximized = true}, "validator-t") {}
+};
+
+TEST_F(TCoinsWindow, TParametersFollowTheBaseValueThePageShows) {
+    constexpr int kPrice1 = 7326;
+    constexpr int kOk = 1;
+    struct Row {
+        const char* what;
+        const char* typed;  // in the dialog's first price; nullptr: nothing typed
+        const char* shown;  // the first price the dialog shows on opening
+        std::uint16_t held; // units of the base value after Write
+    };
+    const Row rows[] = {
+        {"nothing typed", nullptr, "2.0", 20},
+        {"a price typed", "1.50", "2.0", 15},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        sim.SetField("base-values", {0x00, 0x05, 2, 0, 1, 2, 0, 1, 0}); // 0.05
+        // Service 1: 20 units (1.00 at 0.05) for 60 seconds.
+        sim.SetField("t-params", {0, 20, 0, 0, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        OpenWindow();
+        auto* page = SelectPage<CQV7_CoinsDialog>(PageSlot::Coins);
+        ASSERT_EQ(window->UiContext().operatingMode, 2);
+        qobject_cast<QLineEdit*>(page->Control(7291))->setText("0.10");
+        QString shown;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CQV7_TDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            answer.stop();
+            auto* price1 = qobject_cast<QLineEdit*>(dialog->Control(kPrice1));
+            shown = price1->text();
+            if (row.typed != nullptr) {
+                price1->setText(row.typed);
+            }
+            qobject_cast<QPushButton*>(dialog->Control(kOk))->click();
+        });
+        answer.start(5);
+        qobject_cast<QPushButton*>(page->Control(7142))->click();
+        EXPECT_EQ(shown, row.shown);
+        window->OnWrite();
+        ASSERT_TRUE(
+            WaitFor([&] { return !window->CommandRunning() && window->ButtonEnabled(kIdWrite); }));
+        EXPECT_TRUE(boxes.Texts().empty());
+        // 0.10 as factor / 10^decimals, in hundredths.
+        const std::vector<std::uint8_t> base = sim.Field("base-values");
+        std::uint32_t hundredths = std::uint32_t(base.at(0) << 8 | base.at(1)) * 100;
+        for (std::uint8_t d = 0; d < base.at(2); ++d) {
+            hundredths /= 10;
+        }
+        EXPECT_EQ(hundredths, 10U);
+        const std::vector<std::uint8_t> t = sim.Field("t-params");
+        EXPECT_EQ(std::uint16_t(t.at(0) << 8 | t.at(1)), row.held);
+        CloseWindow();
+    }
+}
+
 // A coin ID cell takes what the validator holds, six Windows-1252 characters, and refuses
 // anything else where it is typed, saying why: a character Windows-1252 has not is never
 // written as "?". The editor keeps what was typed; what it takes reaches the validator as is.
