@@ -400,6 +400,67 @@ TEST_F(ModBusKeyFaultyLine, AnUnansweredStoreOfTheSerialsBankIsNotSentAgain) {
     }
 }
 
+// The requests of a command's log (from 1) that set the bank-write coil: each bank's store.
+std::vector<int> BankStores(const devsim::ModbusReaderSim& sim) {
+    const std::vector<devsim::ModbusRequest> log = sim.Requests();
+    std::vector<int> stores;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].function == 5 && log[i].address == reader_map::kCmdWriteBank) {
+            stores.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    return stores;
+}
+
+// Each bank's store in turn goes unanswered, is answered late, or never reaches the reader;
+// with the key asked for still there, and with a key of the same batch put in after that
+// store. The key asked for ends written as by the plain command, or the write says it is not
+// written; the other key is never written nor said written.
+TEST_F(ModBusKeyFaultyLine, EveryBanksStoreUnansweredLateOrLostEndsAsThePlainCommandOrSaysSo) {
+    enum class StoreFault { NoReply, LateReply, LostRequest };
+    const struct {
+        StoreFault fault;
+        devsim::ModbusFault simFault;
+        const char* name;
+    } faults[] = {
+        {StoreFault::NoReply, devsim::ModbusFault::DropReply, "unanswered"},
+        {StoreFault::LateReply, devsim::ModbusFault::LateReply, "answered late"},
+        {StoreFault::LostRequest, devsim::ModbusFault::LostRequest, "never reaching the reader"},
+    };
+    for (const Command command : {Command::Write, Command::Erase, Command::ConfigurationKey}) {
+        Build(command);
+        const devsim::TransponderKey plain = Expected(command);
+        const std::vector<int> stores = BankStores(sim);
+        ASSERT_FALSE(stores.empty());
+        const devsim::TransponderKey twin = TwinOf(plain);
+        for (std::size_t k = 0; k < stores.size(); ++k) {
+            for (const auto& f : faults) {
+                for (const bool swapped : {false, true}) {
+                    SCOPED_TRACE(std::string(NameOf(command)) + ", store " + std::to_string(k + 1) +
+                                 " of " + std::to_string(stores.size()) + " " + f.name +
+                                 (swapped ? ", another key put in after it" : ", same key"));
+                    Clean(sim);
+                    sim.InjectFault(f.simFault, 1, stores[k] - 1);
+                    if (swapped) {
+                        sim.SwapKeyAfterRequests(stores[k], twin);
+                    }
+                    const KeyWriteOutcome outcome = Bound(command);
+                    const devsim::TransponderKey field = *sim.Key();
+                    if (swapped) {
+                        EXPECT_EQ(field, twin) << "the other key was written";
+                        EXPECT_NE(outcome.end, KeyWriteOutcome::End::Written);
+                    } else if (f.fault != StoreFault::LostRequest) {
+                        EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
+                        EXPECT_EQ(field, plain);
+                    } else if (outcome.end == KeyWriteOutcome::End::Written) {
+                        EXPECT_EQ(field, plain) << "said written with other content";
+                    }
+                }
+            }
+        }
+    }
+}
+
 using LegacyKeyFaultyLine = KeyFaultyLine<legacy_test::LegacyReaderTest>;
 
 // The reader falls silent (no answer at all, from one exchange on) at the first exchange of each
