@@ -413,19 +413,19 @@ std::vector<int> BankStores(const devsim::ModbusReaderSim& sim) {
 }
 
 // Each bank's store in turn goes unanswered, is answered late, or never reaches the reader;
-// with the key asked for still there, and with a key of the same batch put in after that
-// store. The key asked for ends written as by the plain command, or the write says it is not
-// written; the other key is never written nor said written.
+// with the key asked for still there, with a key of the same batch (identical but for its
+// serial) put in after that store, and with another key whose banks after the serial's all
+// differ from the ones written (so that any bank stored on it shows). The key asked for ends
+// written as by the plain command, or the write says it is not written; another key is never
+// written nor said written.
 TEST_F(ModBusKeyFaultyLine, EveryBanksStoreUnansweredLateOrLostEndsAsThePlainCommandOrSaysSo) {
-    enum class StoreFault { NoReply, LateReply, LostRequest };
     const struct {
-        StoreFault fault;
-        devsim::ModbusFault simFault;
+        devsim::ModbusFault fault;
         const char* name;
     } faults[] = {
-        {StoreFault::NoReply, devsim::ModbusFault::DropReply, "unanswered"},
-        {StoreFault::LateReply, devsim::ModbusFault::LateReply, "answered late"},
-        {StoreFault::LostRequest, devsim::ModbusFault::LostRequest, "never reaching the reader"},
+        {devsim::ModbusFault::DropReply, "unanswered"},
+        {devsim::ModbusFault::LateReply, "answered late"},
+        {devsim::ModbusFault::LostRequest, "never reaching the reader"},
     };
     for (const Command command : {Command::Write, Command::Erase, Command::ConfigurationKey}) {
         Build(command);
@@ -433,23 +433,34 @@ TEST_F(ModBusKeyFaultyLine, EveryBanksStoreUnansweredLateOrLostEndsAsThePlainCom
         const std::vector<int> stores = BankStores(sim);
         ASSERT_FALSE(stores.empty());
         const devsim::TransponderKey twin = TwinOf(plain);
+        devsim::TransponderKey other = twin;
+        for (std::size_t bank = 3; bank < other.size(); ++bank) {
+            for (std::uint8_t& byte : other[bank]) {
+                byte ^= 0xA5;
+            }
+        }
+        const struct {
+            std::optional<devsim::TransponderKey> key; // none: the key asked for stays
+            const char* name;
+        } fields[] = {{std::nullopt, ", same key"},
+                      {twin, ", a twin put in after it"},
+                      {other, ", another key put in after it"}};
         for (std::size_t k = 0; k < stores.size(); ++k) {
             for (const auto& f : faults) {
-                for (const bool swapped : {false, true}) {
+                for (const auto& put : fields) {
                     SCOPED_TRACE(std::string(NameOf(command)) + ", store " + std::to_string(k + 1) +
-                                 " of " + std::to_string(stores.size()) + " " + f.name +
-                                 (swapped ? ", another key put in after it" : ", same key"));
+                                 " of " + std::to_string(stores.size()) + " " + f.name + put.name);
                     Clean(sim);
-                    sim.InjectFault(f.simFault, 1, stores[k] - 1);
-                    if (swapped) {
-                        sim.SwapKeyAfterRequests(stores[k], twin);
+                    sim.InjectFault(f.fault, 1, stores[k] - 1);
+                    if (put.key) {
+                        sim.SwapKeyAfterRequests(stores[k], *put.key);
                     }
                     const KeyWriteOutcome outcome = Bound(command);
                     const devsim::TransponderKey field = *sim.Key();
-                    if (swapped) {
-                        EXPECT_EQ(field, twin) << "the other key was written";
+                    if (put.key) {
+                        EXPECT_EQ(field, *put.key) << "the other key was written";
                         EXPECT_NE(outcome.end, KeyWriteOutcome::End::Written);
-                    } else if (f.fault != StoreFault::LostRequest) {
+                    } else if (f.fault != devsim::ModbusFault::LostRequest) {
                         EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
                         EXPECT_EQ(field, plain);
                     } else if (outcome.end == KeyWriteOutcome::End::Written) {
