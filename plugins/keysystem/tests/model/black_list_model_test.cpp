@@ -423,8 +423,8 @@ TEST_F(LegacyBlackList, ASavedListWrittenBackOntoItsReaderChangesNoEntry) {
 // The reply to the command that adds or deletes a serial on a ModBus reader lost, or late past the
 // reply time-out: the reader carries the command out once, as on a sound line, and the page shows
 // its list (a command sent again would add the serial twice, or delete a second copy). A command
-// whose request never reaches the reader is carried out as on a sound line too, or said not
-// taken: never said taken while the reader's list is as before.
+// whose request never reaches the reader, or that the reader refuses, is carried out as on a
+// sound line too, or said not taken: never said taken while the reader's list is as before.
 TEST_F(ModbusBlackList, AnUnansweredAddOrDeleteIsCarriedOutOnce) {
     enum class Op { Add, Delete, WriteWhole };
     // The command on a reader with 7, 9, 9 listed, `fault` armed once the page read its list;
@@ -471,13 +471,16 @@ TEST_F(ModbusBlackList, AnUnansweredAddOrDeleteIsCarriedOutOnce) {
             const char* name;
         } faults[] = {{devsim::ModbusFault::DropReply, ", reply lost"},
                       {devsim::ModbusFault::LateReply, ", reply late"},
-                      {devsim::ModbusFault::LostRequest, ", request lost"}};
+                      {devsim::ModbusFault::LostRequest, ", request lost"},
+                      {devsim::ModbusFault::ExceptionReply, ", request refused"}};
         for (const auto& f : faults) {
             SCOPED_TRACE(std::string(names[int(op)]) + f.name);
             sim.ClearFaults();
             const bool taken = run(
                 op, [&] { sim.InjectFault(f.fault, 1, static_cast<int>(command - log.begin())); });
-            if (f.fault != devsim::ModbusFault::LostRequest) {
+            const bool carriedOut = f.fault == devsim::ModbusFault::DropReply ||
+                                    f.fault == devsim::ModbusFault::LateReply;
+            if (carriedOut) {
                 EXPECT_EQ(sim.BlackList(), sound);
                 EXPECT_TRUE(taken);
             } else if (taken) {
