@@ -198,11 +198,15 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
         if (refused && request.slave == MODBUS_BROADCAST_ADDRESS) {
             return; // not carried out, and a broadcast is never answered
         }
-        if (!refused) {
-            CountPolls(request);
-        }
         if (request.slave != MODBUS_BROADCAST_ADDRESS) {
             fault = TakeFault(request.function);
+        }
+        if (fault && fault->fault == ModbusFault::LostRequest) {
+            late.swap(lateReply_); // a reply kept late waits for a request that arrives
+            return;
+        }
+        if (!refused) {
+            CountPolls(request);
         }
         reply = Reply(query, length, fault, refused);
         // Looked at before this request's own command is noted: the hold falls on a later one.
@@ -253,6 +257,8 @@ void ModbusReaderSim::Handle(const std::uint8_t* query, int length) {
             break;
         case ModbusFault::ExceptionReply:
             break; // libmodbus built it
+        case ModbusFault::LostRequest:
+            return; // dropped before it was carried out
         case ModbusFault::LateReply: {
             std::lock_guard<std::mutex> hold(mutex_);
             lateReply_ = std::move(reply);

@@ -46,6 +46,9 @@ enum class ModbusFault {
     // The reply comes late, after any reply time-out: it is sent when the next request has
     // reached the reader, just before that request's own reply (the request is carried out).
     LateReply,
+    // The request is lost on the line: it never reaches the reader, which neither carries it
+    // out nor answers.
+    LostRequest,
 };
 
 // What a request does with the addresses it names.

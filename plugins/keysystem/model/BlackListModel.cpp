@@ -1,5 +1,7 @@
 #include "model/BlackListModel.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <thread>
 
 #include "model/KeySystemTextIds.h"
@@ -13,6 +15,34 @@ constexpr std::uint32_t kModBusEndMark = 0xFFFFFFFFu;
 constexpr std::uint32_t kLegacyEndMark = 0;
 constexpr std::size_t kModBusColumns = 5;
 constexpr std::size_t kMaxColumns = 5;
+
+std::size_t CopiesOf(const std::vector<std::uint32_t>& list, std::uint32_t serial) {
+    return static_cast<std::size_t>(std::count(list.begin(), list.end(), serial));
+}
+
+// How many of `written`, appended to a list, are missing from the end of `list`: copies of a
+// serial there fewer than were sent.
+std::size_t MissingAtEnd(const std::vector<std::uint32_t>& list,
+                         const std::vector<std::uint32_t>& written) {
+    const std::size_t tail = std::min(list.size(), written.size());
+    const std::vector<std::uint32_t> end(list.end() - static_cast<std::ptrdiff_t>(tail),
+                                         list.end());
+    if (end == written) {
+        return 0;
+    }
+    std::size_t missing = 0;
+    std::vector<std::uint32_t> counted;
+    for (const std::uint32_t serial : written) {
+        if (std::find(counted.begin(), counted.end(), serial) != counted.end()) {
+            continue;
+        }
+        counted.push_back(serial);
+        const std::size_t sent = CopiesOf(written, serial);
+        const std::size_t held = CopiesOf(end, serial);
+        missing += sent > held ? sent - held : 0;
+    }
+    return std::max<std::size_t>(missing, 1);
+}
 
 } // namespace
 
@@ -190,6 +220,7 @@ void CBlackListModel::AddSerial(CProtocolManager& manager, std::uint32_t serial)
     // A ModBus reader appends the serial wherever its list ends; a legacy reader stores it at
     // the position given, so its list must still be the one shown (the reader's list may have
     // changed since it was read, e.g. from a configuration key).
+    const std::size_t copies = CopiesOf(serials_, serial);
     if (readerList_ && serials_.size() < Capacity()) {
         if (IsModBus() || MayWrite(manager)) {
             writeAttempts_ = 1;
@@ -201,12 +232,21 @@ void CBlackListModel::AddSerial(CProtocolManager& manager, std::uint32_t serial)
         }
     }
     ReadList(manager);
+    if (IsModBus() && sent_ && notWritten_ == 0 && ListReadWhole() &&
+        CopiesOf(serials_, serial) <= copies) {
+        notWritten_ = 1; // a request lost on the line: see ListReadWhole
+    }
     AfterAddOrDelete();
 }
 
 void CBlackListModel::DeleteSerial(CProtocolManager& manager, std::uint8_t position) {
     ClearReport();
+    const bool whole = ListReadWhole();
+    std::uint32_t serial = 0;
+    std::size_t copies = 0;
     if (readerList_ && position >= 1 && position <= serials_.size()) {
+        serial = serials_[position - 1];
+        copies = CopiesOf(serials_, serial);
         const auto last = static_cast<std::uint8_t>(serials_.size());
         int taken = 1;
         if (IsModBus()) {
@@ -223,6 +263,10 @@ void CBlackListModel::DeleteSerial(CProtocolManager& manager, std::uint8_t posit
         sent_ = deleteAttempts_ == 1;
     }
     ReadList(manager);
+    if (IsModBus() && sent_ && notDeleted_ == 0 && whole && ListReadWhole() &&
+        CopiesOf(serials_, serial) >= copies) {
+        notDeleted_ = 1; // a request lost on the line: see ListReadWhole
+    }
     AfterAddOrDelete();
 }
 
@@ -265,6 +309,7 @@ void CBlackListModel::EmptyList(CProtocolManager& manager) {
 
 void CBlackListModel::WriteWholeList(CProtocolManager& manager) {
     ClearReport();
+    const std::vector<std::uint32_t> written = serials_;
     writeAttempts_ = serials_.size();
     sent_ = true;
     for (std::size_t i = 0; i < serials_.size(); ++i) {
@@ -279,6 +324,10 @@ void CBlackListModel::WriteWholeList(CProtocolManager& manager) {
         }
     }
     ReadList(manager);
+    // A ModBus reader appends each serial to its list.
+    if (IsModBus() && notWritten_ == 0 && ListReadWhole()) {
+        notWritten_ = MissingAtEnd(serials_, written); // a request lost: see ListReadWhole
+    }
     AfterWriteWholeList();
 }
 

@@ -169,6 +169,11 @@ private:
     ListCheck CheckReaderList(CProtocolManager& manager) const;
     // Whether the work may write: the list is the one shown; otherwise what was found is noted.
     bool MayWrite(CProtocolManager& manager);
+    // The page holds the reader's whole list, read to its end mark. A ModBus command whose
+    // request was lost on the line reads as carried out (the reader's coil is clear, and its
+    // result register still holds the command before it), and is not sent again lest it be
+    // carried out twice: a list read back whole says whether an Add or Delete was taken.
+    bool ListReadWhole() const { return readerList_ && endMarkRead_; }
 
     std::function<bool()> stopped_;
     std::size_t columns_ = 1;

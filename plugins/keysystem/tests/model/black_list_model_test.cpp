@@ -422,16 +422,19 @@ TEST_F(LegacyBlackList, ASavedListWrittenBackOntoItsReaderChangesNoEntry) {
 
 // The reply to the command that adds or deletes a serial on a ModBus reader lost, or late past the
 // reply time-out: the reader carries the command out once, as on a sound line, and the page shows
-// its list (a command sent again would add the serial twice, or delete a second copy).
+// its list (a command sent again would add the serial twice, or delete a second copy). A command
+// whose request never reaches the reader, or that the reader refuses, is carried out as on a
+// sound line too, or said not taken: never said taken while the reader's list is as before.
 TEST_F(ModbusBlackList, AnUnansweredAddOrDeleteIsCarriedOutOnce) {
     enum class Op { Add, Delete, WriteWhole };
-    // The command on a reader with 7, 9, 9 listed, `fault` armed once the page read its list.
+    // The command on a reader with 7, 9, 9 listed, `fault` armed once the page read its list;
+    // whether the page said the change was taken whole.
     const auto run = [&](Op op, const std::function<void()>& fault) {
         sim.SetBlackList({7, 9, 9});
         CBlackListModel model;
         model.SetReader(Context(kDeviceModBus, 5));
         if (op == Op::WriteWhole) {
-            ASSERT_TRUE(LoadText(model, "1\r\n11\r\n"));
+            EXPECT_TRUE(LoadText(model, "1\r\n11\r\n"));
         } else {
             model.ReadList(manager, kNoPause);
         }
@@ -449,11 +452,12 @@ TEST_F(ModbusBlackList, AnUnansweredAddOrDeleteIsCarriedOutOnce) {
             break;
         }
         EXPECT_EQ(model.Serials(), sim.BlackList());
+        return model.ChangeTakenWhole();
     };
     const char* names[] = {"add", "delete", "write whole list"};
     for (const Op op : {Op::Add, Op::Delete, Op::WriteWhole}) {
         sim.ClearFaults();
-        run(op, [] {});
+        EXPECT_TRUE(run(op, [] {}));
         const Serials sound = sim.BlackList();
         const std::uint16_t coil = op == Op::Delete ? 0x0001 : 0x0000;
         const std::vector<devsim::ModbusRequest> log = sim.Requests();
@@ -462,14 +466,26 @@ TEST_F(ModbusBlackList, AnUnansweredAddOrDeleteIsCarriedOutOnce) {
                 return r.function == 5 && r.address == coil;
             });
         ASSERT_NE(command, log.end());
-        for (const devsim::ModbusFault fault :
-             {devsim::ModbusFault::DropReply, devsim::ModbusFault::LateReply}) {
-            SCOPED_TRACE(std::string(names[int(op)]) + (fault == devsim::ModbusFault::DropReply
-                                                            ? ", reply lost"
-                                                            : ", reply late"));
+        const struct {
+            devsim::ModbusFault fault;
+            const char* name;
+        } faults[] = {{devsim::ModbusFault::DropReply, ", reply lost"},
+                      {devsim::ModbusFault::LateReply, ", reply late"},
+                      {devsim::ModbusFault::LostRequest, ", request lost"},
+                      {devsim::ModbusFault::ExceptionReply, ", request refused"}};
+        for (const auto& f : faults) {
+            SCOPED_TRACE(std::string(names[int(op)]) + f.name);
             sim.ClearFaults();
-            run(op, [&] { sim.InjectFault(fault, 1, static_cast<int>(command - log.begin())); });
-            EXPECT_EQ(sim.BlackList(), sound);
+            const bool taken = run(
+                op, [&] { sim.InjectFault(f.fault, 1, static_cast<int>(command - log.begin())); });
+            const bool carriedOut = f.fault == devsim::ModbusFault::DropReply ||
+                                    f.fault == devsim::ModbusFault::LateReply;
+            if (carriedOut) {
+                EXPECT_EQ(sim.BlackList(), sound);
+                EXPECT_TRUE(taken);
+            } else if (taken) {
+                EXPECT_EQ(sim.BlackList(), sound) << "said taken, not carried out";
+            }
         }
     }
     sim.ClearFaults();

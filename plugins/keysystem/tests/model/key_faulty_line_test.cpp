@@ -400,6 +400,78 @@ TEST_F(ModBusKeyFaultyLine, AnUnansweredStoreOfTheSerialsBankIsNotSentAgain) {
     }
 }
 
+// The requests of a command's log (from 1) that set the bank-write coil: each bank's store.
+std::vector<int> BankStores(const devsim::ModbusReaderSim& sim) {
+    const std::vector<devsim::ModbusRequest> log = sim.Requests();
+    std::vector<int> stores;
+    for (std::size_t i = 0; i < log.size(); ++i) {
+        if (log[i].function == 5 && log[i].address == reader_map::kCmdWriteBank) {
+            stores.push_back(static_cast<int>(i) + 1);
+        }
+    }
+    return stores;
+}
+
+// Each bank's store in turn goes unanswered, is answered late, or never reaches the reader;
+// with the key asked for still there, with a key of the same batch (identical but for its
+// serial) put in after that store, and with another key whose banks after the serial's all
+// differ from the ones written (so that any bank stored on it shows). The key asked for ends
+// written as by the plain command, or the write says it is not written; another key is never
+// written nor said written.
+TEST_F(ModBusKeyFaultyLine, EveryBanksStoreUnansweredLateOrLostEndsAsThePlainCommandOrSaysSo) {
+    const struct {
+        devsim::ModbusFault fault;
+        const char* name;
+    } faults[] = {
+        {devsim::ModbusFault::DropReply, "unanswered"},
+        {devsim::ModbusFault::LateReply, "answered late"},
+        {devsim::ModbusFault::LostRequest, "never reaching the reader"},
+    };
+    for (const Command command : {Command::Write, Command::Erase, Command::ConfigurationKey}) {
+        Build(command);
+        const devsim::TransponderKey plain = Expected(command);
+        const std::vector<int> stores = BankStores(sim);
+        ASSERT_FALSE(stores.empty());
+        const devsim::TransponderKey twin = TwinOf(plain);
+        devsim::TransponderKey other = twin;
+        for (std::size_t bank = 3; bank < other.size(); ++bank) {
+            for (std::uint8_t& byte : other[bank]) {
+                byte ^= 0xA5;
+            }
+        }
+        const struct {
+            std::optional<devsim::TransponderKey> key; // none: the key asked for stays
+            const char* name;
+        } fields[] = {{std::nullopt, ", same key"},
+                      {twin, ", a twin put in after it"},
+                      {other, ", another key put in after it"}};
+        for (std::size_t k = 0; k < stores.size(); ++k) {
+            for (const auto& f : faults) {
+                for (const auto& put : fields) {
+                    SCOPED_TRACE(std::string(NameOf(command)) + ", store " + std::to_string(k + 1) +
+                                 " of " + std::to_string(stores.size()) + " " + f.name + put.name);
+                    Clean(sim);
+                    sim.InjectFault(f.fault, 1, stores[k] - 1);
+                    if (put.key) {
+                        sim.SwapKeyAfterRequests(stores[k], *put.key);
+                    }
+                    const KeyWriteOutcome outcome = Bound(command);
+                    const devsim::TransponderKey field = *sim.Key();
+                    if (put.key) {
+                        EXPECT_EQ(field, *put.key) << "the other key was written";
+                        EXPECT_NE(outcome.end, KeyWriteOutcome::End::Written);
+                    } else if (f.fault != devsim::ModbusFault::LostRequest) {
+                        EXPECT_EQ(outcome.end, KeyWriteOutcome::End::Written);
+                        EXPECT_EQ(field, plain);
+                    } else if (outcome.end == KeyWriteOutcome::End::Written) {
+                        EXPECT_EQ(field, plain) << "said written with other content";
+                    }
+                }
+            }
+        }
+    }
+}
+
 using LegacyKeyFaultyLine = KeyFaultyLine<legacy_test::LegacyReaderTest>;
 
 // The reader falls silent (no answer at all, from one exchange on) at the first exchange of each

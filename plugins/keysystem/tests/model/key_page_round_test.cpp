@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -165,6 +166,41 @@ TYPED_TEST(KeyPageRound, AWriteWithNothingTypedLeavesTheKeyAsItWas) {
         EXPECT_TRUE(result.ok) << "text " << result.textId;
         EXPECT_EQ(Differences(*this->sim.Key(), odd), "");
     }
+}
+
+// A recharge key whose credit lies above the "LimitRechargeKey" cap (a key charged elsewhere, or
+// with the setting off), around it, and at the largest a recharge key holds: a write with
+// nothing typed keeps its credit on the key, the setting on and off. The cap is for a credit
+// typed; a credit typed above it is still written as the cap.
+TYPED_TEST(KeyPageRound, ARechargeKeysCreditLeftAsShownStaysWhateverTheCap) {
+    for (const std::uint32_t credit : {30000u, 30001u, 50000u, 0xFFFFFFFFu}) {
+        for (const bool limit : {true, false}) {
+            SCOPED_TRACE("credit " + std::to_string(credit) + (limit ? ", cap on" : ", cap off"));
+            devsim::KeyFields fields = devsim::ReadKeyFields(*devsim::DemoKey("recharge"));
+            fields.credit = credit;
+            Place(this->sim, devsim::MakeKey(fields));
+            this->ReadAndShow({"EUR", "USD"});
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+            this->key->SetLimitRechargeKey(limit);
+            const KeyCommandResult result = this->Write(this->AsShown());
+            EXPECT_TRUE(result.ok) << "text " << result.textId;
+            EXPECT_EQ(devsim::CreditCopies(*this->sim.Key()),
+                      (std::array<std::uint32_t, 3>{credit, credit, credit}));
+        }
+    }
+    // Typed above the cap, with the cap on: written as the cap.
+    Place(this->sim, *devsim::DemoKey("recharge"));
+    this->ReadAndShow({"EUR", "USD"});
+    if (::testing::Test::HasFatalFailure()) {
+        return;
+    }
+    KeyEdits typed = this->AsShown();
+    typed.creditText = "400.00";
+    EXPECT_TRUE(this->Write(typed).ok);
+    EXPECT_EQ(devsim::CreditCopies(*this->sim.Key()),
+              (std::array<std::uint32_t, 3>{30000u, 30000u, 30000u}));
 }
 
 // Each text field at 0, at the largest the model takes (the bound of its own range message), one
