@@ -203,11 +203,16 @@ void ValidatorSim::InstallHandlers() {
             });
         }
         if (row.writeHeader != 0) {
-            slave_->SetHandler(row.writeHeader, [this, name](CcTalkSlave&, const Request& r) {
+            slave_->SetHandler(row.writeHeader, [this, name](CcTalkSlave& slave, const Request& r) {
                 if (failing_[name]) {
                     return Reply::Nak();
                 }
                 state_.fields[name] = r.data;
+                if (name == "polling-priority" && r.data.size() == 1) {
+                    // The maker's write sets the priority the standard request reports, in
+                    // units of 10 ms.
+                    slave.Model().pollingPriority = {2, r.data[0]};
+                }
                 return Reply::Ack();
             });
         }

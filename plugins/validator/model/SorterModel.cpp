@@ -7,6 +7,12 @@
 #include "serilon/Serilon.h"
 
 namespace qv4hd {
+namespace {
+
+// The bits of an exit's actuation byte the page shows: Ch 5, Ch 6 and Ch 7.
+constexpr unsigned kActuationBits = 0x07;
+
+} // namespace
 
 std::size_t SorterReadCount(const PageContext& context) {
     return context.modelClass == kClassChangeGiver || context.sixtyFourCoins == 1 ? 64 : 16;
@@ -172,6 +178,11 @@ bool CSorterModel::WriteToDevice(const PageContext& context) {
 
     if (!HasCustomSorter(context)) {
         return all;
+    }
+    // The page sets only the three solenoid bits of each exit; the others keep what was read.
+    for (std::size_t e = 0; e < kSorterExits; ++e) {
+        actuation[e] =
+            std::uint8_t((actuation[e] & kActuationBits) | (readActuation[e] & ~kActuationBits));
     }
     if (actuation != readActuation) {
         all = Exchange(context,

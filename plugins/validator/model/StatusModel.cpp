@@ -87,6 +87,12 @@ bool CQV7StatusModel::ReadFromDevice(const PageContext& c) {
         if (CCT_CustomReadCRCCoding(s, &crc, &enc) != 0) {
             v.checksumType = crc == 1 ? 0 : 1;
             v.encryption = enc == 1 ? 1 : 0;
+        } else if (CCT_SimplePoll(s) != 0) {
+            // The validator answers but holds a coding outside the two the protocol knows: no
+            // coding is shown, and a Write sends none unless one is chosen. Failing the page
+            // instead would have it read again and again, and never written.
+            v.checksumType = -1;
+            v.encryption = 0;
         } else {
             ok = false;
         }
@@ -193,7 +199,7 @@ bool CQV7StatusModel::WriteToDevice(const PageContext& c) {
     const bool warning = v.operatingMode == kModeValidator && v.parallelMode == kWarning;
     ok &= Exchange(c,
                    [&] { return CCT_CustomModifyEnableCoin(s, warning ? v.enabledCoin : 0) != 0; });
-    if (cls != kClassChangeGiver) {
+    if (cls != kClassChangeGiver && v.checksumType >= 0) {
         ok &= Exchange(c, [&] {
             return CCT_CustomWriteCRCCoding(s, v.checksumType == 0 ? 1 : 0,
                                             std::uint8_t(v.encryption != 0 ? 1 : 0)) != 0;

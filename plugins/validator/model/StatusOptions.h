@@ -93,7 +93,7 @@ struct StatusValues {
     int parallelMode = kParallel;
     int keyMode = kKeyOff;
     int watchdogFrequency = 0; // 0 "0.5 Hz", 1 "Fixed"
-    int checksumType = 0;      // 0 "Checksum 8 bit", 1 "CRC 16 bit"
+    int checksumType = 0;      // 0 "Checksum 8 bit", 1 "CRC 16 bit", -1 neither (not sent)
     std::uint8_t cosInhibitTime = 0;
     std::uint8_t alarmInterval = 0;
     std::uint8_t parallelTime = 0;

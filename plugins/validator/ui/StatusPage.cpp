@@ -483,18 +483,16 @@ void CQV7_StatusDialog::ShowValues(const CQV7PageModel& model) {
 
 // A number typed beyond what the validator holds is refused as Write takes the page, naming
 // the page and the field by its caption; the data exchange then finds nothing to refuse.
-bool CQV7_StatusDialog::RefusedAtWrite() {
-    struct NumberField {
-        QLineEdit* edit;
-        int caption; // the label or group that names it
-        std::uint32_t max;
-    };
-    const NumberField fields[] = {
+std::vector<CQV7_StatusDialog::NumberField> CQV7_StatusDialog::NumberFields() const {
+    return {
         {cosTime_, kLabelInhibitTime, 0xFF},       {alarm_, kLabelAlarm, 0xFF},
         {parallelTime_, kGroupParallelTime, 0xFF}, {polling_, kGroupPolling, 0xFF},
         {enabledCoin_, kLabelEnCoin, 64},          {deckCredit_, kGroupDeckOpen, 0xFF},
     };
-    for (const NumberField& field : fields) {
+}
+
+bool CQV7_StatusDialog::RefusedAtWrite() {
+    for (const NumberField& field : NumberFields()) {
         if (TypedCount(field.edit->text(), field.max)) {
             continue;
         }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QList>
 
@@ -37,6 +39,15 @@ public:
     // Puts the revision into the caption of the communication group and the counters into
     // their texts, and enables that group's controls or not.
     void ShowCommsStatus(bool enable);
+
+    // A number the user types: its edit, the control whose text names it and the largest value
+    // the validator holds in it. Write refuses what is outside 0..max.
+    struct NumberField {
+        QLineEdit* edit;
+        int caption;
+        std::uint32_t max;
+    };
+    std::vector<NumberField> NumberFields() const;
 
     const StatusValues& Values() const { return values_; }
     QCheckBox* Box(StatusBox b) const { return boxes_[std::size_t(b)]; }

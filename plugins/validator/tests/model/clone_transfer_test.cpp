@@ -150,6 +150,30 @@ TEST_F(CloneTransfer, AFailedReadLeavesTheOlderFile) {
     EXPECT_EQ(ToFile(1, dir.File("no/such/folder.qvd")), kIdsErrorOpeningFile);
 }
 
+// Identifiers the program did not make (zero bytes, bytes Windows-1252 has not) go from one
+// validator through the clone file into another byte for byte.
+TEST_F(CloneTransfer, IdentifiersTheProgramDidNotMakeGoThroughTheFileByteForByte) {
+    const std::vector<std::uint8_t> ids[] = {{'E', 'U', '1', '0', 0, 0},
+                                             {0, 0, 0, 0, 0, 0},
+                                             {'A', 0x81, 'B', 'C', 'D', 'E'},
+                                             {0x8D, 0x8F, 0x90, 0x9D, 0x01, 0xFF}};
+    {
+        std::lock_guard lock(sim.Slave().Mutex());
+        for (std::uint8_t c = 1; c <= 64; ++c)
+            sim.Slave().Model().coinIds[c] = ids[c % 4];
+    }
+    const std::string path = dir.File("p.qvd");
+    ASSERT_EQ(ToFile(1, path), kIdsConfigurationDownloaded);
+    SetUpDevice(sim, 3);
+    DecodedClone file = *DecodeCloneFile(*ReadFileBytes(path, 10000));
+    CloneReceiver receiver;
+    ASSERT_TRUE(ReadCloneReceiver(session, receiver));
+    ASSERT_EQ(WriteCloneFile(session, 2000, file, receiver, [](unsigned) {}), 0u);
+    std::lock_guard lock(sim.Slave().Mutex());
+    for (std::uint8_t c = 1; c <= 64; ++c)
+        EXPECT_EQ(Hex(sim.Slave().Model().coinIds[c]), Hex(ids[c % 4])) << int(c);
+}
+
 // Validator A's file into validator B, whose references differ.
 class CloneIntoOther : public CloneTransfer {
 protected:

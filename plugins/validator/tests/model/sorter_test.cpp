@@ -180,6 +180,48 @@ TEST_F(SorterDevice, UnchangedCustomSorterIsNotSent) {
     EXPECT_EQ(sim->Field("sep-times"), std::vector<std::uint8_t>(16, 9));
 }
 
+// The page shows and collects only the three solenoid bits of each exit; the other bits a
+// validator holds are not the page's to clear.
+TEST_F(SorterDevice, ActuationBitsThePageDoesNotShowKeepTheDevicesValue) {
+    using Actuation = std::array<std::uint8_t, 8>;
+    struct Case {
+        const char* name;
+        Actuation device;
+        Actuation checks; // what the page's check cells hold at Write
+        std::vector<std::uint8_t> after;
+    };
+    const Case cases[] = {
+        {"nothing typed",
+         {0x4A, 0xAF, 0x14, 0x79, 0xDE, 0x43, 0xA8, 0x0D},
+         {2, 7, 4, 1, 6, 3, 0, 5},
+         {0x4A, 0xAF, 0x14, 0x79, 0xDE, 0x43, 0xA8, 0x0D}},
+        {"one exit's checks changed",
+         {0x4A, 0xAF, 0x14, 0x79, 0xDE, 0x43, 0xA8, 0x0D},
+         {2, 0, 4, 1, 6, 3, 7, 5},
+         {0x4A, 0xA8, 0x14, 0x79, 0xDE, 0x43, 0xAF, 0x0D}},
+        {"every bit set, all checks cleared",
+         {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         {0xF8, 0xF8, 0xF8, 0xF8, 0xF8, 0xF8, 0xF8, 0xF8}},
+        {"only the shown bits, changed",
+         {1, 2, 3, 4, 5, 6, 7, 0},
+         {0, 1, 2, 3, 4, 5, 6, 7},
+         {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start("validator", kClassProfessional);
+        sim->SetField("sep-actuation", {c.device.begin(), c.device.end()});
+        ASSERT_TRUE(model.ReadFromDevice(context));
+        model.actuation = c.checks;
+        ASSERT_TRUE(model.WriteToDevice(context));
+        EXPECT_EQ(sim->Field("sep-actuation"), c.after);
+        TearDown();
+        session = 0xFF;
+        sim.reset();
+    }
+}
+
 TEST_F(SorterDevice, ProfessionalWithoutFlagWritesCoin17WithEightBytes) {
     Start("validator", kClassProfessional);
     ASSERT_TRUE(model.ReadFromDevice(context));

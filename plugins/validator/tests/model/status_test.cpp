@@ -301,6 +301,39 @@ TEST_F(StatusPage, WatchdogCrcCodingAndSettingsBothWays) {
     EXPECT_EQ(sim.Slave().Model().masterInhibit, 1); // ccTalk mode: written, not inhibited
 }
 
+// A validator whose communication coding holds bytes outside the two codings the protocol
+// knows still answers: its page is read (no coding chosen), a Write with nothing chosen leaves
+// the coding as it was, and a coding the user picks is sent.
+TEST_F(StatusPage, CodingBytesOutsideTheProtocolDoNotBlockThePage) {
+    struct Case {
+        std::vector<std::uint8_t> device;
+        int picked; // -1: nothing chosen on the page
+        std::vector<std::uint8_t> after;
+    };
+    const Case cases[] = {
+        {{2, 0}, -1, {2, 0}},
+        {{1, 2}, -1, {1, 2}},
+        {{0xFF, 0xFF}, -1, {0xFF, 0xFF}},
+        {{0x37, 0x9C}, -1, {0x37, 0x9C}},
+        {{0x37, 0x9C}, 0, {1, 1}}, // "Checksum 8 bit", not encrypted
+        {{0xFF, 0xFF}, 1, {0, 1}}, // "CRC 16 bit"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.device[0]) << "," << int(c.device[1]) << " picked " << c.picked);
+        Start("validator", kOnes, kOnes);
+        sim.SetField("crc-coding", c.device);
+        model = {};
+        EXPECT_TRUE(model.ReadFromDevice(context));
+        EXPECT_EQ(model.values.checksumType, -1);
+        model.values.checksumType = c.picked;
+        EXPECT_TRUE(model.WriteToDevice(context));
+        EXPECT_EQ(sim.Field("crc-coding"), c.after);
+        TearDown();
+        session = 0xFF;
+    }
+}
+
 TEST_F(StatusPage, ShortOrFailedRepliesFailAndKeepValues) {
     Start("validator", kOnes, kOnes);
     model.values.word1 = 0x12345678u;

@@ -3,6 +3,12 @@
 // mode change written and read anew, the page's own device buttons, and the parallel key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -297,6 +303,100 @@ TEST_F(StatusWindow, ParallelKeyDialogKeepsBitsZeroToFive) {
     });
     EXPECT_EQ(dialog.DoModal(), uikit::IDOK);
     EXPECT_EQ(dialog.bytes, (std::array<std::uint8_t, 3>{0x3F, 0x3F, 0x3F}));
+}
+
+// Every number field of the page, from the page's own list, typed at its bounds: 0 and the
+// largest reach the validator and are shown again by a Read; one past, a negative and a decimal
+// (Italian comma too) are refused by Write naming the page and the field, with nothing sent and
+// the text left as typed. Fields disabled in one mode are typed in the next.
+TEST_F(StatusWindow, EveryNumberFieldAtItsBoundsArrivesOrIsRefused) {
+    CQV7_StatusDialog* page = Open("validator", kOnes, kOnes);
+    // Where the validator keeps each field, by its edit's control id.
+    const std::map<int, std::function<int()>> held = {
+        {7049, [&] { return int(sim->Field("fish").at(0)); }},
+        {7050, [&] { return int(sim->Field("fish").at(1)); }},
+        {7037, [&] { return int(sim->Field("parallel-time").at(0)); }},
+        {7056,
+         [&] {
+             std::lock_guard lock(sim->Slave().Mutex());
+             return int(sim->Slave().Model().pollingPriority.at(1));
+         }},
+        {7322, [&] { return int(sim->Field("enable-coin").at(0)); }},
+        {7065, [&] { return int(sim->Field("deck-open-credit").at(0)); }},
+    };
+    auto writeAndWait = [&] {
+        window->OnWrite();
+        ASSERT_TRUE(
+            WaitFor([&] { return !window->CommandRunning() && window->ButtonEnabled(kIdWrite); }));
+    };
+    std::set<int> typed;
+    // As read (ccTalk mode), then Validator mode with the Warning output.
+    for (int phase = 0; phase < 2; ++phase) {
+        if (phase == 1) {
+            page->ModeButton(kModeValidator)->click();
+            Control<QRadioButton>(page, 7259)->click(); // Warning
+            writeAndWait();
+            ASSERT_TRUE(WaitFor([&] { return page->ModeButton(kModeValidator)->isChecked(); }));
+        }
+        std::vector<CQV7_StatusDialog::NumberField> fields;
+        for (const CQV7_StatusDialog::NumberField& field : page->NumberFields()) {
+            const int id = uikit::ControlId(field.edit);
+            ASSERT_EQ(held.count(id), 1u) << "no place in the validator for field " << id;
+            if (typed.count(id) == 0 && field.edit->isEnabled()) {
+                typed.insert(id);
+                fields.push_back(field);
+            }
+        }
+        // The bounds, all fields at once: written, then shown again by a Read.
+        for (bool largest : {false, true}) {
+            SCOPED_TRACE(largest ? "largest" : "0");
+            boxes.Clear();
+            for (const auto& field : fields) {
+                field.edit->setText(QString::number(largest ? field.max : 0));
+            }
+            writeAndWait();
+            EXPECT_TRUE(boxes.Texts().empty());
+            for (const auto& field : fields) {
+                EXPECT_EQ(held.at(uikit::ControlId(field.edit))(), int(largest ? field.max : 0))
+                    << uikit::ControlId(field.edit);
+                field.edit->clear();
+            }
+            window->OnRead();
+            EXPECT_TRUE(WaitFor([&] {
+                return !window->CommandRunning() &&
+                       std::all_of(fields.begin(), fields.end(), [&](const auto& field) {
+                           return field.edit->text() == QString::number(largest ? field.max : 0);
+                       });
+            }));
+        }
+        // Past the bounds, one field at a time.
+        for (const auto& field : fields) {
+            const int id = uikit::ControlId(field.edit);
+            const int kept = held.at(id)();
+            for (const QString& text : {QString::number(field.max + 1), QStringLiteral("-1"),
+                                        QStringLiteral("1,5"), QStringLiteral("1.5")}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "field " << id << " typed " << text.toStdString());
+                boxes.Clear();
+                const std::size_t writes = sim->Slave().RequestCount(36); // the fish data write
+                field.edit->setText(text);
+                writeAndWait();
+                ASSERT_EQ(boxes.Texts().size(), 1u);
+                const QString said = boxes.Texts().front();
+                EXPECT_TRUE(said.startsWith("Page Status, ")) << said.toStdString();
+                EXPECT_TRUE(said.contains(
+                    QStringLiteral("Enter an integer between 0 and %1.").arg(field.max)))
+                    << said.toStdString();
+                EXPECT_TRUE(said.contains("Nothing was written.")) << said.toStdString();
+                EXPECT_EQ(sim->Slave().RequestCount(36), writes);
+                EXPECT_EQ(held.at(id)(), kept);
+                EXPECT_EQ(field.edit->text(), text);
+                field.edit->setText(QString::number(kept));
+            }
+        }
+    }
+    // The deck-open credit only where the validator has one.
+    EXPECT_GE(typed.size(), page->NumberFields().size() - 1);
 }
 
 } // namespace

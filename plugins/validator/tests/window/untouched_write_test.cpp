@@ -113,10 +113,7 @@ void Fill(devsim::validator::ValidatorSim& sim, int seed, int coins) {
         model.defaultSorterPath = Pattern(seed, 5);
     }
     for (auto& [name, bytes] : fields) {
-        // The Status page's inhibit time is shown from the maker's 16-bit field but taken back
-        // as a byte: a larger one is refused by Write (nothing written), so it stays in range.
-        if (Identity(name) || name == "base-values" || name == "polling-priority" ||
-            (name == "fish" && seed > 1)) {
+        if (Identity(name) || name == "base-values" || name == "polling-priority") {
             continue;
         }
         for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -157,15 +154,16 @@ TEST_F(UntouchedWrite, LeavesEverythingTheValidatorHoldsAsItWas) {
         const char* preset;
         Bytes option; // empty: the preset's
         int coins;
-        int seed; // the validator's memory: 0 zero bytes, 2 every byte value
+        int seed; // the validator's memory: 0 zero bytes, 1 0xFF, 2 every byte value
     };
     const Case cases[] = {
-        {"validator", {}, 64, 0},
+        {"validator", {}, 64, 2},
         // Totalizer mode, 16 coins; the option bits as the Status page's rules leave them.
-        {"validator-full", {0xFE, 0x7E, 0xFF, 0xFF}, 16, 0},
-        {"validator-restricted", {}, 64, 0},
+        {"validator-full", {0xFE, 0x7E, 0xFF, 0xFF}, 16, 2},
+        {"validator-restricted", {}, 64, 2},
         {"validator-kg", {}, 64, 2},
         {"validator-t", {}, 16, 0},
+        {"validator", {}, 64, 1},
     };
     for (const Case& c : cases) {
         {
@@ -196,6 +194,10 @@ TEST_F(UntouchedWrite, LeavesEverythingTheValidatorHoldsAsItWas) {
             }
             EXPECT_EQ(after.size(), before.size());
             for (const QString& text : boxes.Texts()) {
+                // Bonus levels the validator holds at or below the price are only warned of.
+                if (text.startsWith("Warning: the condition ''Price < Bonus Low < Bonus High''")) {
+                    continue;
+                }
                 ADD_FAILURE() << "said: " << text.toStdString();
             }
             CloseWindow();
