@@ -71,16 +71,6 @@ BRACE = re.compile(r"[{};]")
 SCOPE = re.compile(r"\bnamespace\b|\bextern\b")
 PARENTHESES = re.compile(r"\([^()]*\)")
 
-
-def TYPE_USE(name):
-    """Where `name` is used as a type can be: after `::`, `<` or `new`, or before `::`, `<`, a
-    name, `*` or `&` and a name or `>`, `{`, `>`, `...`; before `(` only when it is
-    capitalised (`QRegularExpression(text)`; a variable holding a value is rarely so)."""
-    after = r"\s*(?:::|<|\.\.\.|\{|>|[*&]+\s*(?:[A-Za-z_>)]|const\b)|\s[A-Za-z_]" + (
-        r"|\(" if name[:1].isupper() else "") + ")"
-    return re.compile(rf"(?:(?:::|<|\bnew)\s*\b{name}\b|\b{name}{after})")
-
-
 KEYWORDS = set("""alignas alignof and asm auto bool break case catch char char8_t char16_t
     char32_t class co_await co_return co_yield concept const consteval constexpr constinit
     const_cast continue decltype default delete do double dynamic_cast else enum explicit
@@ -91,6 +81,15 @@ KEYWORDS = set("""alignas alignof and asm auto bool break case catch char char8_
     volatile wchar_t while final override""".split())
 ALIAS = re.compile(r"\busing\s+(\w+)\s*=")
 MACRO = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)", re.M)
+
+
+def type_use(name):
+    """Where `name` is used as a type can be: after `::`, `<` or `new`, or before `::`, `<`, a
+    name, `*` or `&` and a name or `>`, `{`, `>`, `...`; before `(` only when it is
+    capitalised (`QRegularExpression(text)`; a variable holding a value is rarely so)."""
+    after = r"\s*(?:::|<|\.\.\.|\{|>|[*&]+\s*(?:[A-Za-z_>)]|const\b)|\s[A-Za-z_]" + (
+        r"|\(" if name[:1].isupper() else "") + ")"
+    return re.compile(rf"(?:(?:::|<|\bnew)\s*\b{name}\b|\b{name}{after})")
 
 
 def alone_commands(build):
@@ -246,7 +245,7 @@ class Names:
             # functions' insides do not.
             if self.own(path) and path not in self.sources:
                 extra_own |= declared & used
-        extra_types = {name for name in extra_types if TYPE_USE(name).search(text)}
+        extra_types = {name for name in extra_types if type_use(name).search(text)}
         if not extra_types and not extra_macros and not extra_own:
             return set()
         has_defined = set()
