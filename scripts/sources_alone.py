@@ -71,6 +71,8 @@ BRACE = re.compile(r"[{};]")
 SCOPE = re.compile(r"\bnamespace\b|\bextern\b")
 PARENTHESES = re.compile(r"\([^()]*\)")
 
+STANDARD_LIBRARY = re.compile(r"/c\+\+/")
+STANDARD_NAME = re.compile(r"\bstd\s*::\s*(?:\w+\s*::\s*)*(\w+)")
 KEYWORDS = set("""alignas alignof and asm auto bool break case catch char char8_t char16_t
     char32_t class co_await co_return co_yield concept const consteval constexpr constinit
     const_cast continue decltype default delete do double dynamic_cast else enum explicit
@@ -237,6 +239,10 @@ class Names:
         extra_types = set()
         extra_macros = set()
         extra_own = set()
+        # `std::memset` needs <cstring> even where a C header brought `memset`: a name used
+        # through `std::` counts as seen only where the C++ library's own headers mention it.
+        standard = set(STANDARD_NAME.findall(text))
+        extra_standard = set()
         for path in before:
             (types, macros), _, declared = self.read(path)
             extra_types |= types & used
@@ -245,18 +251,23 @@ class Names:
             # functions' insides do not.
             if self.own(path) and path not in self.sources:
                 extra_own |= declared & used
+            elif STANDARD_LIBRARY.search(path):
+                extra_standard |= declared & standard
         extra_types = {name for name in extra_types if type_use(name).search(text)}
-        if not extra_types and not extra_macros and not extra_own:
+        if not extra_types and not extra_macros and not extra_own and not extra_standard:
             return set()
         has_defined = set()
         has_mentioned = set()
+        has_standard = set()
         for path in reads:
             (types, macros), mentioned, _ = self.read(path)
             has_defined |= (types | macros) & used
             if path != source:
                 has_mentioned |= (mentioned | macros) & used
-        return ((extra_types | extra_macros) - has_defined) | (extra_own - has_mentioned
-                                                                - has_defined)
+                if STANDARD_LIBRARY.search(path):
+                    has_standard |= mentioned & standard
+        return (((extra_types | extra_macros) - has_defined)
+                | (extra_own - has_mentioned - has_defined) | (extra_standard - has_standard))
 
 
 def screen(batches, wanted, jobs, build):
