@@ -81,6 +81,9 @@ KEYWORDS = set("""alignas alignof and asm auto bool break case catch char char8_
     short signed sizeof static static_assert static_cast struct switch template this
     thread_local throw true try typedef typeid typename union unsigned using virtual void
     volatile wchar_t while final override""".split())
+# Words after which a name is used, not declared (`return ok;`).
+NOT_A_TYPE = {"return", "case", "throw", "co_return", "co_yield", "else", "delete", "goto", "do",
+              "and", "or", "not"}
 ALIAS = re.compile(r"\busing\s+(\w+)\s*=")
 MACRO = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)", re.M)
 
@@ -92,6 +95,18 @@ def type_use(name):
     after = r"\s*(?:::|<|\.\.\.|\{|>|[*&]+\s*(?:[A-Za-z_>)]|const\b)|\s[A-Za-z_]" + (
         r"|\(" if name[:1].isupper() else "") + ")"
     return re.compile(rf"(?:(?:::|<|\bnew)\s*\b{name}\b|\b{name}{after})")
+
+
+def declared_here(name, text):
+    """Whether the source declares `name` itself (`bool ok = ...`, `const QString& path)`) and
+    never reaches it through `.`, `->` or `::`: then it names its own variable."""
+    if re.search(rf"(?:\.|->|::)\s*{name}\b", text):
+        return False
+    for found in re.finditer(rf"(?:(\w+)\s+|[*&>\]]\s*){name}\s*(?:[=;,)({{\[:]|$)", text,
+                             re.M):
+        if found.group(1) not in NOT_A_TYPE:
+            return True
+    return False
 
 
 def alone_commands(build):
@@ -254,6 +269,7 @@ class Names:
             elif STANDARD_LIBRARY.search(path):
                 extra_standard |= declared & standard
         extra_types = {name for name in extra_types if type_use(name).search(text)}
+        extra_own = {name for name in extra_own if not declared_here(name, text)}
         if not extra_types and not extra_macros and not extra_own and not extra_standard:
             return set()
         has_defined = set()
