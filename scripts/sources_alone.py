@@ -84,6 +84,7 @@ KEYWORDS = set("""alignas alignof and asm auto bool break case catch char char8_
 # Words after which a name is used, not declared (`return ok;`).
 NOT_A_TYPE = {"return", "case", "throw", "co_return", "co_yield", "else", "delete", "goto", "do",
               "and", "or", "not"}
+FORWARD = re.compile(r"\b(?:class|struct)\s+(\w+)\s*;")
 ALIAS = re.compile(r"\busing\s+(\w+)\s*=")
 MACRO = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)", re.M)
 
@@ -223,6 +224,8 @@ class Names:
         self.defined = {}
         self.mentioned = {}
         self.declared = {}
+        self.forward = {}
+        self.codes = {}
 
     def read(self, path):
         if path not in self.defined:
@@ -241,7 +244,15 @@ class Names:
             self.defined[path] = (defined, macros)
             self.mentioned[path] = set(NAME.findall(code))
             self.declared[path] = set(NAME.findall(declarations(code)))
-        return self.defined[path], self.mentioned[path], self.declared[path]
+            self.forward[path] = set(FORWARD.findall(code))
+            self.codes[path] = code if self.own(path) else ""
+        return (self.defined[path], self.mentioned[path], self.declared[path],
+                self.forward[path])
+
+    def code(self, path):
+        """The text of one of the program's own files, without comments and strings."""
+        self.read(path)
+        return self.codes[path]
 
     def own(self, path):
         return path.startswith(self.own_roots)
@@ -259,7 +270,7 @@ class Names:
         standard = set(STANDARD_NAME.findall(text))
         extra_standard = set()
         for path in before:
-            (types, macros), _, declared = self.read(path)
+            (types, macros), _, declared, _ = self.read(path)
             extra_types |= types & used
             extra_macros |= macros & used
             # Of a batch-mate's own text only what it defines reaches the source: its
@@ -270,13 +281,31 @@ class Names:
                 extra_standard |= declared & standard
         extra_types = {name for name in extra_types if type_use(name).search(text)}
         extra_own = {name for name in extra_own if not declared_here(name, text)}
+        # A class the program's own headers declare without defining (`class QPushButton;`),
+        # for a member `QPushButton* write_;` the source calls through (`write_->text()`),
+        # needs its definition.
+        own_headers = [path for path in reads if self.own(path) and path not in self.sources]
+        only_declared = set()
+        for path in own_headers:
+            only_declared |= self.read(path)[3]
+        defined_before = set()
+        if only_declared:
+            for path in before:
+                defined_before |= self.read(path)[0][0] & only_declared
+        for name in defined_before:
+            holder = re.compile(rf"\b{name}\s*(?:\*|&|>)\s*(?:const\s+)?(\w+)\s*[;={{,)]")
+            for path in own_headers:
+                if any(re.search(rf"\b{held}\s*(?:->|\.)", text)
+                       for held in holder.findall(self.code(path))):
+                    extra_types.add(name)
+                    break
         if not extra_types and not extra_macros and not extra_own and not extra_standard:
             return set()
         has_defined = set()
         has_mentioned = set()
         has_standard = set()
         for path in reads:
-            (types, macros), mentioned, _ = self.read(path)
+            (types, macros), mentioned, _, _ = self.read(path)
             has_defined |= (types | macros) & used
             if path != source:
                 has_mentioned |= (mentioned | macros) & used
