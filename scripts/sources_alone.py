@@ -19,23 +19,25 @@ With neither `--screen` nor `--since`, every batched source is compiled alone (e
 commit where the current branch left REF: a source does so only when it, or a header it
 includes, changed, and its headers are listed by the preprocessor alone (`-M`). Given more than
 once, the first REF that exists is used; with none of them (or no git), every source is
-compiled.
+compiled (with `--screen`: every one it flags).
 
 `--screen` compiles, of every source, only those that could lean on a batch-mate. It lists the
-headers each source reads alone (`-M`); the headers read by the sources before it in its batch
-and not by itself are the only ones it can lean on. It is compiled when a name in its own text
-(comments, strings and includes left out) is
-  - a class, struct, union or enum, a typedef or `using` alias, or a macro defined in one of
-    those headers and defined in none it reads itself (a class it sees only declared counts as
-    missing), or
-  - any name in one of those headers that is one of the program's own (not a system or Qt
-    header) and that no header it reads itself mentions (a member called through a pointer to
-    a class it sees only declared, a function, a constant),
+files each source of a batch reads alone (`-M`); those read by the sources before it and not by
+itself are all it can lean on. It is compiled when a name in its own text (comments, strings and
+includes left out)
+  - is a class, struct, union, enum, alias or macro defined in one of those files and in none
+    it reads itself (a class it sees only declared counts as missing), used where a type can
+    stand (a variable spelled like a class is not one);
+  - is declared, outside parentheses and function bodies, by one of the program's own headers
+    among them and mentioned by no file it reads (a member called through a pointer to a class
+    it sees only declared, a function, a constant), unless the source declares it itself;
+  - follows `std::` and only those files of the C++ library mention it (`std::memset`);
+  - holds a class that its own headers only declare and those files define (`write_->text()`
+    with `QPushButton* write_;`);
 or when its headers, or those of a source before it, cannot be listed. Together with `--since`,
 the changed sources are compiled as well. `--list` prints what would be compiled, and stops.
 """
 import argparse
-import collections
 import concurrent.futures
 import json
 import os
