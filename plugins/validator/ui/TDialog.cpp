@@ -55,6 +55,16 @@ std::optional<std::uint32_t> Seconds(const QString& text, bool minutes, std::uin
     return std::uint32_t(seconds);
 }
 
+// As Seconds, but a number left as the held time was shown keeps the held time: 90 s shown as
+// 1 minute is still 90 s, not 60, when nothing was typed over it.
+std::optional<std::uint32_t> SecondsOrHeld(const QString& text, bool minutes, std::uint64_t max,
+                                           std::uint32_t held) {
+    if (minutes && text.trimmed() == QString::number(held / 60)) {
+        return held;
+    }
+    return Seconds(text, minutes, max);
+}
+
 // A time label in the unit the times are shown in.
 QString TimeLabel(std::uint32_t labelId, bool minutes) {
     return Text(labelId).arg(Text(minutes ? kIdsUnitMinutes : kIdsUnitSeconds));
@@ -183,15 +193,15 @@ bool CQV7_TDialog::DisplayToBlock() {
     if (!add) {
         return refuse(minimumAdd_, Text(kIdsFieldMinimumAdd));
     }
-    const auto t1 = Seconds(time1_->text(), minutes, 0xFFFFFFFFull);
+    const auto t1 = SecondsOrHeld(time1_->text(), minutes, 0xFFFFFFFFull, block.time1);
     if (!t1) {
         return refuse(time1_, Text(kIdsFieldService1Time));
     }
-    const auto t2 = Seconds(time2_->text(), minutes, 0xFFFFFFFFull);
+    const auto t2 = SecondsOrHeld(time2_->text(), minutes, 0xFFFFFFFFull, block.time2);
     if (!t2) {
         return refuse(time2_, Text(kIdsFieldService2Time));
     }
-    const auto tw = Seconds(warningTime_->text(), minutes, 0xFFFF);
+    const auto tw = SecondsOrHeld(warningTime_->text(), minutes, 0xFFFF, block.warningTime);
     if (!tw) {
         return refuse(warningTime_, Text(kIdsFieldWarningTime));
     }

@@ -555,7 +555,7 @@ TEST(TDialog, MinutesWarningServiceTwoAndTimers) {
     // Twice "Time in Minutes": the same whole minutes; a price typed meanwhile is kept.
     price1->setText("0.75");
     qobject_cast<QCheckBox*>(dialog.Control(7340))->click();
-    EXPECT_EQ(time1->text(), "60");
+    EXPECT_EQ(time1->text(), "90"); // the minute shown was the held 90 s, nothing typed over it
     qobject_cast<QCheckBox*>(dialog.Control(7340))->click();
     EXPECT_EQ(time1->text(), "1");
     EXPECT_EQ(price1->text(), "0.75");
@@ -573,7 +573,7 @@ TEST(TDialog, MinutesWarningServiceTwoAndTimers) {
     qobject_cast<QCheckBox*>(dialog.Control(7341))->click();
     ASSERT_TRUE(dialog.DisplayToBlock());
     EXPECT_TRUE(dialog.CheckTimers()); // service 2 time 0 accepted without external activation
-    EXPECT_EQ(dialog.block.time1, 60u);
+    EXPECT_EQ(dialog.block.time1, 90u);
     EXPECT_EQ(dialog.block.price1, 15);
     EXPECT_EQ(dialog.block.flags, 0x01 | 0x02 | 0x08);
 
@@ -581,6 +581,39 @@ TEST(TDialog, MinutesWarningServiceTwoAndTimers) {
     EXPECT_FALSE(dialog.DisplayToBlock());
     EXPECT_TRUE(boxes.Texts().back().contains("Warning time"));
     EXPECT_EQ(dialog.block.warningTime, 0u);
+}
+
+// Times shown in whole minutes that are not whole minutes on the validator: OK with nothing
+// typed keeps every held time; a time typed is taken in minutes.
+TEST(TDialog, TimesShownInMinutesKeepTheHeldSecondsUntilTyped) {
+    struct Case {
+        const char* typed; // into service 1's time, nullptr for nothing typed
+        std::uint32_t time1;
+    };
+    for (const Case c : {Case{nullptr, 90}, Case{"2", 120}, Case{"0", 0}}) {
+        SCOPED_TRACE(c.typed ? c.typed : "nothing typed");
+        uikit::test::ApplicationScope app;
+        uikit::test::MessageBoxRecorder boxes;
+        CQV7_TDialog dialog;
+        dialog.block.time1 = 90;
+        dialog.block.time2 = 150;
+        dialog.block.warningTime = 59;
+        dialog.block.flags = 0x01 | 0x02; // minutes, warning signal
+        dialog.scaling = {5, 2};
+        dialog.modelClass = 2;
+        dialog.show();
+        auto* time1 = qobject_cast<QLineEdit*>(dialog.Control(7328));
+        EXPECT_EQ(time1->text(), "1");
+        EXPECT_EQ(qobject_cast<QLineEdit*>(dialog.Control(7334))->text(), "0");
+        if (c.typed) {
+            time1->setText(c.typed);
+        }
+        ASSERT_TRUE(dialog.DisplayToBlock());
+        EXPECT_EQ(dialog.block.time1, c.time1);
+        EXPECT_EQ(dialog.block.time2, 150u);
+        EXPECT_EQ(dialog.block.warningTime, 59u);
+        EXPECT_EQ(dialog.block.flags, 0x01 | 0x02);
+    }
 }
 
 // An option clicked beside a value that cannot be stored: the value is named, and every field
