@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -78,6 +79,34 @@ void SaveLoadWrite(CProtocolManager& manager, const ReaderContext& reader,
     Write(manager, *loaded);
 }
 
+// The reader's memory after the pages' direct write, against that after save, load and write,
+// each from the reader as it was.
+template <typename Sim>
+void ExpectFilesGiveTheDirectWrite(CProtocolManager& manager, const ReaderContext& reader,
+                                   Sim& sim) {
+    constexpr bool legacy = std::is_same_v<Sim, devsim::LegacyReaderSim>;
+    const auto memory = [&] {
+        if constexpr (legacy) {
+            return reader_memory::LegacyMemory(sim);
+        } else {
+            return reader_memory::ModBusMemory(sim);
+        }
+    };
+    const Memory original = memory();
+    const auto restore = [&] {
+        if constexpr (legacy) {
+            reader_memory::RestoreLegacy(sim, original);
+        } else {
+            reader_memory::RestoreModBus(sim, original);
+        }
+    };
+    Write(manager, *ReadPages(manager, reader));
+    const Memory direct = memory();
+    restore();
+    SaveLoadWrite(manager, reader, restore);
+    EXPECT_EQ(reader_memory::Differences(direct, memory()), "");
+}
+
 ReaderContext Context(std::uint8_t kind, std::uint16_t mode, CProtocolManager& manager) {
     ReaderIdentity identity;
     EXPECT_TRUE(ReadReaderIdentity(manager, identity));
@@ -99,13 +128,7 @@ TEST_P(LegacyFilesWrite, GiveTheReaderWhatTheDirectWriteGives) {
     sim.SeedDemo();
     sim.SetRecord(legacy_cmd::kReadCurrency, {5, 2});
     const ReaderContext reader = Context(kDeviceLegacy, GetParam(), manager);
-    const Memory original = reader_memory::LegacyMemory(sim);
-
-    Write(manager, *ReadPages(manager, reader));
-    const Memory direct = reader_memory::LegacyMemory(sim);
-    reader_memory::RestoreLegacy(sim, original);
-    SaveLoadWrite(manager, reader, [&] { reader_memory::RestoreLegacy(sim, original); });
-    EXPECT_EQ(reader_memory::Differences(direct, reader_memory::LegacyMemory(sim)), "");
+    ExpectFilesGiveTheDirectWrite(manager, reader, sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, LegacyFilesWrite,
@@ -124,13 +147,7 @@ TEST_P(ModBusFilesWrite, GiveTheReaderWhatTheDirectWriteGives) {
     sim.SetRegister(reader_map::kOperatingMode, GetParam());
     sim.SetRegister(reader_map::kCurrency, 0x0205);
     const ReaderContext reader = Context(kDeviceModBus, GetParam(), manager);
-    const Memory original = reader_memory::ModBusMemory(sim);
-
-    Write(manager, *ReadPages(manager, reader));
-    const Memory direct = reader_memory::ModBusMemory(sim);
-    reader_memory::RestoreModBus(sim, original);
-    SaveLoadWrite(manager, reader, [&] { reader_memory::RestoreModBus(sim, original); });
-    EXPECT_EQ(reader_memory::Differences(direct, reader_memory::ModBusMemory(sim)), "");
+    ExpectFilesGiveTheDirectWrite(manager, reader, sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ModBusFilesWrite,
@@ -188,13 +205,7 @@ TEST_P(LegacyBaseTrailingZeros, SaveLoadWriteGivesTheDirectWrite) {
         sim.SetWord(legacy_cmd::kReadRechargeUnit, 1005);
         sim.SetEntryWord(legacy_cmd::kReadPrice, 1, 2505);
         const ReaderContext reader = Context(kDeviceLegacy, mode, manager);
-        const Memory original = reader_memory::LegacyMemory(sim);
-
-        Write(manager, *ReadPages(manager, reader));
-        const Memory direct = reader_memory::LegacyMemory(sim);
-        reader_memory::RestoreLegacy(sim, original);
-        SaveLoadWrite(manager, reader, [&] { reader_memory::RestoreLegacy(sim, original); });
-        EXPECT_EQ(reader_memory::Differences(direct, reader_memory::LegacyMemory(sim)), "");
+        ExpectFilesGiveTheDirectWrite(manager, reader, sim);
     }
 }
 
@@ -227,13 +238,7 @@ TEST_P(ModBusBaseTrailingZeros, SaveLoadWriteGivesTheDirectWrite) {
     sim.SetRegister(reader_map::kRechargeUnit, 1005);
     sim.SetRegister(reader_map::kBailValue, 105);
     const ReaderContext reader = Context(kDeviceModBus, kModBusModeMdb, manager);
-    const Memory original = reader_memory::ModBusMemory(sim);
-
-    Write(manager, *ReadPages(manager, reader));
-    const Memory direct = reader_memory::ModBusMemory(sim);
-    reader_memory::RestoreModBus(sim, original);
-    SaveLoadWrite(manager, reader, [&] { reader_memory::RestoreModBus(sim, original); });
-    EXPECT_EQ(reader_memory::Differences(direct, reader_memory::ModBusMemory(sim)), "");
+    ExpectFilesGiveTheDirectWrite(manager, reader, sim);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decimals, ModBusBaseTrailingZeros,
