@@ -14,6 +14,18 @@ constexpr std::uint32_t kFlag = 1;
 constexpr std::int32_t kIntMin = INT32_MIN;
 constexpr std::int32_t kIntMax = INT32_MAX;
 
+// The decimals the base value's "%f" text shows once its trailing zeros are dropped.
+unsigned ShownDecimals(std::uint32_t units, unsigned decimals) {
+    while (decimals > 0 && units % 10 == 0) {
+        units /= 10;
+        --decimals;
+    }
+    return decimals;
+}
+
+constexpr const char* kDecimalsElement = "CurrencyDecimals";
+constexpr std::uint32_t kMaxFileDecimals = 3;
+
 std::string LineTimeName(int i) {
     char name[32];
     std::snprintf(name, sizeof name, "%s%02d", "ParallelMultiLineTime", i);
@@ -81,6 +93,12 @@ std::string FormatModeFile(const CModeValues& v, std::uint8_t deviceKind,
         for (int i = 0; i < 8; ++i) {
             w.AddUnsigned(LineTimeName(i), v.multiLineTimes[i]);
         }
+    }
+    // The amounts above are in units of the page's decimals, which a reader of the file takes
+    // from the base value's text: where that text cannot show them, they are named. Every other
+    // file keeps the layout older readers of the file know.
+    if (ShownDecimals(v.baseValue, v.currencyDecimals) != v.currencyDecimals) {
+        w.AddUnsigned(kDecimalsElement, v.currencyDecimals);
     }
     return w.Text();
 }
@@ -150,8 +168,9 @@ ModeFileResult ApplyModeFile(std::string_view bytes, std::uint8_t deviceKind, CM
         StoreFound(v.monoImpulseDuration,
                    r.Unsigned("ParallelMonoTime20Impulseduration", kModeFileWord));
         StoreFound(v.monoTimer, r.Unsigned("ParallelMonoTime30Timer", kModeFileWord));
-        StoreFound(v.monoMaxCashWithoutKey,
-                   r.Unsigned("ParallelMonoMaxCashWithoutKey", kModeFileWord));
+        const auto cash = r.Unsigned("ParallelMonoMaxCashWithoutKey", kModeFileWord);
+        StoreFound(v.monoMaxCashWithoutKey, cash);
+        result.monoMaxCashLoaded = cash.has_value();
         StoreFound(v.multiButtonLevel, r.Signed("ParallelMultiButtonLevel", kIntMin, kIntMax));
         StoreFound(v.multiMode, r.Signed("ParallelMultiMode", kIntMin, kIntMax));
         StoreFound(v.multiOutputLevel, r.Signed("ParallelMultiOutputLevel", kIntMin, kIntMax));
@@ -163,6 +182,9 @@ ModeFileResult ApplyModeFile(std::string_view bytes, std::uint8_t deviceKind, CM
         for (int i = 0; i < 8; ++i) {
             StoreFound(v.multiLineTimes[i], r.Unsigned(LineTimeName(i), kModeFileWord));
         }
+    }
+    if (const auto d = r.UnsignedIfPresent(kDecimalsElement, kMaxFileDecimals)) {
+        result.savedDecimals = static_cast<std::uint8_t>(*d);
     }
     result.missing = r.Missing();
     return result;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,11 @@ struct ModeFileResult {
     bool incompatibleKind = false;    // `is_new` names the other reader kind
     bool otherMode = false;           // `KeyType` differs from the page's mode
     std::vector<std::string> missing; // elements missing, or whose value is no number or too big
+    // The decimals the amounts in reader units were saved in, where the base value's own text
+    // shows fewer (0.50 at 2 decimals is written 0.500000). Absent in older files: the base
+    // value's decimals are then the amounts' decimals.
+    std::optional<std::uint8_t> savedDecimals;
+    bool monoMaxCashLoaded = false; // `ParallelMonoMaxCashWithoutKey` was taken from the file
 };
 
 // Applies the file's bytes to `values` for a page whose reader is of `deviceKind`; elements

@@ -148,6 +148,14 @@ std::optional<std::uint32_t> CSettingsFileReader::Unsigned(std::string_view name
     return static_cast<std::uint32_t>(*value);
 }
 
+std::optional<std::uint32_t> CSettingsFileReader::UnsignedIfPresent(std::string_view name,
+                                                                    std::uint32_t maximum) {
+    const std::size_t missingBefore = missing_.size();
+    const auto value = Unsigned(name, maximum);
+    missing_.resize(missingBefore);
+    return value;
+}
+
 std::optional<std::int32_t> CSettingsFileReader::Signed(std::string_view name, std::int32_t minimum,
                                                         std::int32_t maximum) {
     const auto value = Signed64(name);

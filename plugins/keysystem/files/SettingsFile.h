@@ -53,6 +53,9 @@ public:
     std::optional<std::string> Text(std::string_view name);
     // A whole number from 0 to `maximum`; anything else counts as missing.
     std::optional<std::uint32_t> Unsigned(std::string_view name, std::uint32_t maximum);
+    // The same for a setting that older files lack: absent, or not a whole number up to
+    // `maximum`, it gives nothing and counts as missing nowhere.
+    std::optional<std::uint32_t> UnsignedIfPresent(std::string_view name, std::uint32_t maximum);
     // A signed whole number from `minimum` to `maximum`; anything else counts as missing.
     std::optional<std::int32_t> Signed(std::string_view name, std::int32_t minimum,
                                        std::int32_t maximum);

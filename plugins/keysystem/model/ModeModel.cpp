@@ -472,7 +472,7 @@ bool CModeDialogModel::LoadSettingsFile(const std::string& path) {
     lastLoad_.incompatibleKind = result.incompatibleKind;
     lastLoad_.otherMode = result.otherMode;
     lastLoad_.missing = result.missing;
-    if (auto refused = DeriveAfterLoad(v, !v.baseValueText.empty(), &lastLoad_.changed)) {
+    if (auto refused = DeriveAfterLoad(v, !v.baseValueText.empty(), result, &lastLoad_.changed)) {
         lastLoad_.refused = std::move(refused);
         return false;
     }
@@ -526,27 +526,44 @@ std::optional<ModeLoadReport> CModeDialogModel::TakeUnshownLoad() {
 }
 
 std::optional<FileValueRefusal>
-CModeDialogModel::DeriveAfterLoad(CModeValues& v, bool baseLoaded,
+CModeDialogModel::DeriveAfterLoad(CModeValues& v, bool baseLoaded, const ModeFileResult& file,
                                   std::vector<AmountChange>* changed) const {
     if (!baseLoaded) {
         // A file without a base value leaves the page's own.
         v.baseValueText = FixedText(v.baseValue, v.currencyDecimals);
     } else {
         AmountRefusal refusal{AmountRefusal::BaseValue, {}, {}};
-        const auto base = DeriveBase(v.baseValueText, v, &refusal);
+        auto base = DeriveBase(v.baseValueText, v, &refusal);
         if (!base) {
             return FileValueRefusal{"BaseValue", refusal.minimum, refusal.maximum};
         }
+        // The file's amounts in reader units are in the decimals it names, where its base
+        // value's text shows fewer (0.50 saved at 2 decimals); without that, in the decimals of
+        // the base value, as every older file means them. A parallel multi-price reader's
+        // decimals follow its own setting.
+        const bool ownSetting = !IsModBusReader() && v.operatingMode == kLegacyModeParallelMulti;
+        if (file.savedDecimals && !ownSetting && *file.savedDecimals > base->decimals) {
+            const auto units = platform::ParseScaledDecimal(
+                base->text, *file.savedDecimals, platform::DecimalRounding::HalfAwayFromZero);
+            if (units && *units >= 0 && *units <= kModeWord) {
+                base->decimals = *file.savedDecimals;
+                base->units = static_cast<std::uint32_t>(*units);
+                base->text = FixedText(base->units, base->decimals);
+            }
+        }
+        // The mono-price cash without a key is in the file's decimals as the other amounts;
+        // one the file lacks is the page's own, in the page's decimals.
+        const unsigned cashDecimals = file.monoMaxCashLoaded ? base->decimals : v.currencyDecimals;
         const std::uint32_t cashUnits =
-            RescaleUnits(v.monoMaxCashWithoutKey, v.currencyDecimals, base->decimals);
+            RescaleUnits(v.monoMaxCashWithoutKey, cashDecimals, base->decimals);
         const auto cash = static_cast<std::uint16_t>(std::min(cashUnits, kModeWord));
         // Shown in the base value's decimals; an amount they do not keep is said where the
         // reader takes it.
         const bool monoWritten = !IsModBusReader() && v.operatingMode == kLegacyModeParallelMono;
         if (monoWritten &&
-            RescaleUnits(cash, base->decimals, v.currencyDecimals) != v.monoMaxCashWithoutKey) {
+            RescaleUnits(cash, base->decimals, cashDecimals) != v.monoMaxCashWithoutKey) {
             changed->push_back({{PageSlot::Mode, mono_dialog::kMaxCash, 0, 0},
-                                FixedText(v.monoMaxCashWithoutKey, v.currencyDecimals),
+                                FixedText(v.monoMaxCashWithoutKey, cashDecimals),
                                 FixedText(cash, base->decimals),
                                 cashUnits > kModeWord});
         }

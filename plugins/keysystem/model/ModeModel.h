@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "files/ModeFile.h"
 #include "model/PageModel.h"
 
 namespace tolvane {
@@ -203,9 +204,11 @@ private:
     // bits; nothing (with the range in `refusal`) otherwise.
     std::optional<BaseValue> DeriveBase(const std::string& text, const CModeValues& v,
                                         AmountRefusal* refusal) const;
-    // After a load: the base value by that rule, the maximum recharge capped as a typed one;
-    // the amounts that do not keep the file's value go to `changed`.
+    // After a load: the base value by that rule (in the decimals the file names for its
+    // amounts, where it names any), the maximum recharge capped as a typed one; the amounts
+    // that do not keep the file's value go to `changed`. `file` is what the load found.
     std::optional<FileValueRefusal> DeriveAfterLoad(CModeValues& v, bool baseLoaded,
+                                                    const ModeFileResult& file,
                                                     std::vector<AmountChange>* changed) const;
 
     std::vector<std::string> currencyNames_;

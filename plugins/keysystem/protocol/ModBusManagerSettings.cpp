@@ -138,24 +138,18 @@ int CModBusManager::WriteMaxRechargeAndBaseValue(std::uint16_t maxRecharge,
 int CModBusManager::ReadIsoCurrencyCode(std::uint32_t* isoCode) {
     return Locked([&] {
         const bool ok = Read(kIsoCurrencyCode);
-        const std::uint16_t word = Value(kIsoCurrencyCode);
-        const unsigned hundreds = (word >> 8) & 0xF;
-        const unsigned tens = (word >> 4) & 0xF;
-        const unsigned units = word & 0xF;
-        // A nibble above 9 is no decimal digit: such a code is refused, not guessed.
-        const bool digits = hundreds <= 9 && tens <= 9 && units <= 9;
-        Put(isoCode, digits ? hundreds * 100 + tens * 10 + units : 0);
-        return ok && digits;
+        Put(isoCode, ok ? IsoCodeOfWord(Value(kIsoCurrencyCode)) : 0u);
+        return ok;
     });
 }
 
 int CModBusManager::WriteIsoCurrencyCode(std::uint32_t isoCode) {
-    if (isoCode > 999) {
-        return 0; // three digits only; a larger code would spill into the register's marker
+    // Three digits only: a larger code would spill into the register's marker.
+    const auto word = WordOfIsoCode(isoCode);
+    if (!word) {
+        return 0;
     }
-    const auto bcd = static_cast<std::uint16_t>(0x1000 | (isoCode / 100) << 8 |
-                                                (isoCode / 10 % 10) << 4 | isoCode % 10);
-    return WriteSingle(kIsoCurrencyCode, bcd);
+    return WriteSingle(kIsoCurrencyCode, *word);
 }
 
 int CModBusManager::ReadVendingMode(std::uint32_t* executiveSellingMode,

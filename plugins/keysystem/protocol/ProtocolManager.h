@@ -56,6 +56,33 @@ constexpr std::uint8_t CurrencyDecimals(std::uint16_t word) {
     return word >> 8;
 }
 
+// The ISO currency code's word: 0x1000 and the code's three decimal digits in BCD. A reader
+// whose word is not of that form (contents the program did not make) still reads: its code is
+// `kIsoCodeRawWord` with the word in the low 16 bits, and writing that code gives the reader the
+// word back as it was. No typed code (1 to 999) reaches it.
+constexpr std::uint32_t kIsoCodeRawWord = 0x10000;
+constexpr std::uint16_t kIsoCodeMarker = 0x1000;
+constexpr std::uint32_t kLargestIsoCode = 999;
+// The code a reader's word stands for, or `kIsoCodeRawWord` | word.
+constexpr std::uint32_t IsoCodeOfWord(std::uint16_t word) {
+    const unsigned hundreds = (word >> 8) & 0xFu, tens = (word >> 4) & 0xFu, units = word & 0xFu;
+    if ((word & 0xF000u) != kIsoCodeMarker || hundreds > 9 || tens > 9 || units > 9) {
+        return kIsoCodeRawWord | word;
+    }
+    return hundreds * 100 + tens * 10 + units;
+}
+// The word a code gives the reader; nothing for a code above 999 that carries no word.
+constexpr std::optional<std::uint16_t> WordOfIsoCode(std::uint32_t code) {
+    if ((code & ~0xFFFFu) == kIsoCodeRawWord) {
+        return static_cast<std::uint16_t>(code & 0xFFFFu);
+    }
+    if (code > kLargestIsoCode) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint16_t>(kIsoCodeMarker | (code / 100) << 8 | (code / 10 % 10) << 4 |
+                                      code % 10);
+}
+
 // A double or float from a page as the reader's 16-bit integer: truncated toward zero, low 16
 // bits kept (-1.0 gives 0xFFFF, 65537.9 gives 1). Not-a-number and infinities give 0.
 std::uint16_t TruncateToWord(double value);
@@ -209,7 +236,8 @@ public:
     virtual int ReadMaxRechargeAndBaseValue(double* maxRecharge, double* baseValue) = 0;
     virtual int WriteMaxRechargeAndBaseValue(std::uint16_t maxRecharge,
                                              std::uint16_t baseValue) = 0;
-    virtual int ReadIsoCurrencyCode(std::uint32_t* isoCode) = 0; // 0 to 999
+    // 0 to 999, or a word of another form as `kIsoCodeRawWord` | word.
+    virtual int ReadIsoCurrencyCode(std::uint32_t* isoCode) = 0;
     virtual int WriteIsoCurrencyCode(std::uint32_t isoCode) = 0;
     // Selling mode 0 or 1; multi-vend time in seconds.
     virtual int ReadVendingMode(std::uint32_t* executiveSellingMode,

@@ -21,21 +21,6 @@ constexpr int kMdbSellingModeBit = 1;
 constexpr int kMdbSelectorBit = 4;
 constexpr int kMdbTimeoutShift = 8; // eight bits
 
-// The three BCD digits in the low twelve bits of `word` as a number; false (and 0) when a
-// nibble is not a decimal digit.
-bool BcdDigits(std::uint16_t word, std::uint32_t& value) {
-    value = 0;
-    for (int shift = 8; shift >= 0; shift -= 4) {
-        const std::uint32_t digit = (word >> shift) & 0xFu;
-        if (digit > 9) {
-            value = 0;
-            return false;
-        }
-        value = value * 10 + digit;
-    }
-    return true;
-}
-
 } // namespace
 
 int CVGLegacyManagerTL::ReadEnabledKeys(std::uint16_t* bitMap) {
@@ -68,25 +53,20 @@ int CVGLegacyManagerTL::WriteMaxRechargeAndBaseValue(std::uint16_t maxRecharge,
 int CVGLegacyManagerTL::ReadIsoCurrencyCode(std::uint32_t* isoCode) {
     return Locked([&] {
         std::uint16_t word = 0;
-        std::uint32_t code = 0;
-        // A word whose low twelve bits are not three decimal digits is no currency code.
-        const bool ok = ReadWord(kReadIsoCurrency, word) && BcdDigits(word, code);
-        Put(isoCode, code);
+        const bool ok = ReadWord(kReadIsoCurrency, word);
+        Put(isoCode, ok ? IsoCodeOfWord(word) : 0u);
         return ok;
     });
 }
 
 int CVGLegacyManagerTL::WriteIsoCurrencyCode(std::uint32_t isoCode) {
-    constexpr std::uint32_t kLargestCode = 999;
-    constexpr std::uint16_t kIsoMarker = 0x1000;
-    if (isoCode > kLargestCode) {
+    const auto word = WordOfIsoCode(isoCode);
+    if (!word) {
         return 0;
     }
-    const auto word = static_cast<std::uint16_t>(kIsoMarker | (isoCode / 100) << 8 |
-                                                 (isoCode / 10 % 10) << 4 | isoCode % 10);
     return Locked([&] {
         std::uint8_t params[2];
-        PutWord(params, word);
+        PutWord(params, *word);
         return WriteVerified(kWriteIsoCurrency, params, 2, kReadIsoCurrency, true);
     });
 }

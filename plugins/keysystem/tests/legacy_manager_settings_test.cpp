@@ -134,17 +134,31 @@ const OpCase kCases[] = {
          return r;
      },
      {X{79, {}}}},
+    // A word that is no code (contents the program did not make) reads as the word, and the
+    // code read gives the reader the word back.
     {"ReadIsoCurrencyCodeThatIsNoNumber",
      SeedWord(79, 0x10A0),
      [](M& m) {
          std::uint32_t code = 5;
          const int r = m.ReadIsoCurrencyCode(&code);
-         EXPECT_EQ(code, 0u);
+         EXPECT_EQ(code, tolvane::kIsoCodeRawWord | 0x10A0u);
          return r;
      },
-     {X{79, {}}},
+     {X{79, {}}}},
+    {"ReadIsoCurrencyCodeWithoutItsMarker",
+     SeedWord(79, 0x0978),
+     [](M& m) {
+         std::uint32_t code = 5;
+         const int r = m.ReadIsoCurrencyCode(&code);
+         EXPECT_EQ(code, tolvane::kIsoCodeRawWord | 0x0978u);
+         return r;
+     },
+     {X{79, {}}}},
+    {"WriteIsoCurrencyCodeThatCarriesTheReadersWord",
      nullptr,
-     0},
+     [](M& m) { return m.WriteIsoCurrencyCode(tolvane::kIsoCodeRawWord | 0xFA0Bu); },
+     {X{80, {0xFA, 0x0B}}, X{79, {}}},
+     WordIs(79, 0xFA0B)},
     {"WriteIsoCurrencyCode",
      nullptr,
      [](M& m) { return m.WriteIsoCurrencyCode(978); },

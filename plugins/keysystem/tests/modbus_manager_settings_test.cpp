@@ -645,11 +645,21 @@ TEST_F(ModbusSettings, RefusedArgumentsNeverReachThePort) {
     EXPECT_TRUE(sim.Requests().empty());
 }
 
-TEST_F(ModbusSettings, CodesThatAreNoDecimalDigitsAreRefused) {
-    sim.SetRegister(0x814A, 0x10A5);
-    std::uint32_t code = 1;
-    EXPECT_EQ(manager.ReadIsoCurrencyCode(&code), 0);
-    EXPECT_EQ(code, 0u);
+// A word that is no code (contents the program did not make) reads as the word, and the code
+// read gives the reader the word back; a code above 999 that carries no word is refused.
+TEST_F(ModbusSettings, IsoWordsThatAreNoCodeReadAndWriteBackAsTheyAre) {
+    for (const std::uint16_t word : {std::uint16_t{0x10A5}, std::uint16_t{0x0978},
+                                     std::uint16_t{0xFFFF}, std::uint16_t{0x0000}}) {
+        SCOPED_TRACE(word);
+        sim.SetRegister(0x814A, word);
+        std::uint32_t code = 1;
+        EXPECT_EQ(manager.ReadIsoCurrencyCode(&code), 1);
+        EXPECT_EQ(code, tolvane::kIsoCodeRawWord | word);
+        sim.SetRegister(0x814A, 0x1978);
+        EXPECT_EQ(manager.WriteIsoCurrencyCode(code), 1);
+        EXPECT_EQ(sim.Register(0x814A), word);
+    }
+    EXPECT_EQ(manager.WriteIsoCurrencyCode(tolvane::kIsoCodeRawWord * 2), 0);
 }
 
 TEST_F(ModbusSettings, ReadModifyWriteStopsWhenTheReadFails) {

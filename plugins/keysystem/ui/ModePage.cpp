@@ -20,6 +20,7 @@
 #include "model/Config.h"
 #include "model/KeySystemTextIds.h"
 #include "model/ReaderModels.h"
+#include "protocol/ProtocolManager.h"
 #include "ui/CashBoxDialog.h"
 #include "ui/ChangeCurrencyDialog.h"
 #include "ui/CodesDialog.h"
@@ -316,6 +317,25 @@ bool CTLNReaderTabDialog_ModeDialog::ShowPage() {
     return true;
 }
 
+namespace {
+
+// The ISO currency code as the page shows it: its three digits, or the reader's own word in hex
+// where that word is no code (its low twelve bits as digits where they are digits).
+QString IsoCodeText(std::uint32_t code) {
+    if ((code & ~0xFFFFu) != kIsoCodeRawWord) {
+        return QString::number(code);
+    }
+    const unsigned word = code & 0xFFFFu;
+    const bool digits =
+        ((word >> 8) & 0xFu) <= 9 && ((word >> 4) & 0xFu) <= 9 && (word & 0xFu) <= 9;
+    if (digits) {
+        return QString::number((word >> 8 & 0xFu) * 100 + (word >> 4 & 0xFu) * 10 + (word & 0xFu));
+    }
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
 void CTLNReaderTabDialog_ModeDialog::ShowModel() {
     CModeDialogModel& m = ModeModel();
     const CModeValues& v = m.Values();
@@ -336,7 +356,8 @@ void CTLNReaderTabDialog_ModeDialog::ShowModel() {
     baseValue_->setText(Q(amounts.baseValue));
     rechargeUnit_->setText(Q(amounts.rechargeUnit));
     bailValue_->setText(Q(amounts.bailValue));
-    iso_->setText(QString::number(v.isoCurrencyCode));
+    iso_->setText(IsoCodeText(v.isoCurrencyCode));
+    shownIso_ = iso_->text();
     isoWarningShown_ = false;
     time_->setText(QString::number(v.multiTime));
     mdbTimeout_->setText(QString::number(v.mdbTimeout));
@@ -468,7 +489,11 @@ bool CTLNReaderTabDialog_ModeDialog::CollectEdits() {
     uikit::DDX_Text(dx, machineSerial_, machineSerial);
     uikit::DDX_Text(dx, time_, multiTime, 0u, 65535u);
     uikit::DDX_Text(dx, mdbTimeout_, mdbTimeout, 0u, 255u);
-    uikit::DDX_Text(dx, iso_, iso, 1u, 999u);
+    // A code left as shown stays the reader's own, whatever form its word has; a typed one is a
+    // code of 1 to 999.
+    if (iso_->text() != shownIso_) {
+        uikit::DDX_Text(dx, iso_, iso, 1u, 999u);
+    }
     if (dx.Failed()) {
         return false;
     }

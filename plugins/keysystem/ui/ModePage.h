@@ -87,6 +87,7 @@ private:
     std::string currencyListPath_;
     bool currencyListSaid_ = false;
     bool isoWarningShown_ = false;
+    QString shownIso_; // the ISO code's text as last shown
 
     QLineEdit* serial_;
     QLineEdit* operator_;

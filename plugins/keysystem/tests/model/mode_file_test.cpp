@@ -186,6 +186,52 @@ TEST_F(ModeFileLoad, OrderAndExtraElementsAndRootNameDoNotMatter) {
     EXPECT_EQ(model.Values().locationCode, 12);
 }
 
+// The amounts in reader units are in the decimals of the base value's text, as every older
+// file means them, unless the file names more decimals than that text shows and the base value
+// fits the reader at them; a named value that cannot be is passed over, and its absence or
+// nonsense is no missing element.
+TEST_F(ModeFileLoad, TheAmountsAreInTheDecimalsTheFileNamesOrElseTheBaseValues) {
+    struct Case {
+        const char* base;
+        const char* decimals; // nullptr: the file has no such element (an older file)
+        int expectedDecimals;
+        std::uint32_t expectedBase;
+    };
+    const Case cases[] = {
+        {"0.500000", nullptr, 1, 5},  {"10.000000", nullptr, 0, 10}, {"0.500000", "2", 2, 50},
+        {"10.000000", "3", 3, 10000}, {"0.050000", "3", 3, 50},      {"0.500000", "0", 1, 5},
+        {"0.500000", "4", 1, 5},      {"0.500000", "x", 1, 5},       {"100.000000", "3", 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " " + (c.decimals != nullptr ? c.decimals : "none"));
+        model.SetReader(Reader(1, 1));
+        model.Values().currencyDecimals = 2;
+        std::string text = testsupport::ReadWholeFile(kData + "/modbus_mdb.tlm");
+        text.replace(text.find("0.050000"), 8, c.base);
+        if (c.decimals != nullptr) {
+            text.replace(text.find("</PANTEGRA_MODE>"), 16,
+                         std::string("<CurrencyDecimals>") + c.decimals +
+                             "</CurrencyDecimals>\r\n</PANTEGRA_MODE>");
+        }
+        EXPECT_TRUE(Load(text));
+        EXPECT_EQ(model.Values().currencyDecimals, c.expectedDecimals);
+        EXPECT_EQ(model.Values().baseValue, c.expectedBase);
+        EXPECT_EQ(model.Values().maxRecharge, 500u);
+    }
+}
+
+// A base value whose text shows the page's decimals keeps the layout every reader of the file
+// knows; one that cannot names them last.
+TEST(ModeFile, NamesTheDecimalsOnlyWhereTheBaseValueCannotShowThem) {
+    CModeValues v = ModBusMdbValues();
+    EXPECT_EQ(tolvane::FormatModeFile(v, 1, 0).find("CurrencyDecimals"), std::string::npos);
+    v.baseValue = 50;
+    const std::string text = tolvane::FormatModeFile(v, 1, 0);
+    EXPECT_NE(text.find("<BaseValue>0.500000</BaseValue>\r\n"), std::string::npos);
+    EXPECT_NE(text.find("<CurrencyDecimals>2</CurrencyDecimals>\r\n</PANTEGRA_MODE>"),
+              std::string::npos);
+}
+
 TEST_F(ModeFileLoad, ALegacyFileOnAModBusPageWarnsAndKeepsTheExchangeSettings) {
     model.SetReader(Reader(1, 0));
     model.Values().factorLow = 77;

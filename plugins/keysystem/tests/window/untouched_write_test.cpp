@@ -6,9 +6,12 @@
 #include "window_fixture.h"
 
 #include "reader_memory.h"
+#include "ui/ModePage.h"
 #include "uikit/message_box.h"
+#include "uikit/resources.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <map>
 #include <set>
@@ -51,6 +54,15 @@ private:
     uikit::MessageBoxHook previous_;
 };
 
+// The ISO currency code as the mode page shows it.
+std::string IsoShown(CTolvaneNewDialog* window) {
+    QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    auto* iso = mode != nullptr
+                    ? qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kIso))
+                    : nullptr;
+    return iso != nullptr ? iso->text().toStdString() : std::string("(no field)");
+}
+
 // ---- ModBus ----
 
 struct ModBusCase {
@@ -76,16 +88,16 @@ TEST_P(ModBusUntouchedWrite, LeavesTheReaderAsItWas) {
     sim.SetRegister(reader_map::kMachineCode, Odd(reader_map::kMachineCode) & 0xFF);
     // Settings the pages hold in a form of their own, in that form: a happy hour's times as
     // hours to 23 and minutes to 59; the discount key's percentage to 99; a bonus maximum that
-    // is its value without cumulate; the ISO currency code as 0x1000 and three digits; the MDB
-    // address 0x10 or 0x60; the decimals beside the base value as the currency word has them.
+    // is its value without cumulate; the MDB address 0x10 or 0x60; the decimals beside the base
+    // value as the currency word has them. The ISO currency code's word is none of the program's
+    // (no marker, no decimal digits): it reads and stays.
     for (std::uint16_t a = reader_map::kHappyHourStart[0]; a <= reader_map::kHappyHourEnd[1]; ++a) {
         sim.SetRegister(a, static_cast<std::uint16_t>((Odd(a) >> 8) % 60 << 8 | Odd(a) % 24));
     }
     sim.SetRegister(reader_map::kDiscountKeyValue, Odd(reader_map::kDiscountKeyValue) % 100);
     sim.SetRegister(reader_map::kBonusAllEnable + 3, sim.Register(reader_map::kBonusAllEnable + 2));
     sim.SetRegister(reader_map::kBonusKeyEnable + 3, sim.Register(reader_map::kBonusKeyEnable + 2));
-    sim.SetRegister(reader_map::kIsoCurrencyCode,
-                    0x1000 | (Odd(reader_map::kIsoCurrencyCode) & 0xFFF));
+    sim.SetRegister(reader_map::kIsoCurrencyCode, 0x0A5F);
     sim.SetRegister(reader_map::kMdbAddress, 0x60);
     sim.SetRegister(
         reader_map::kDecimalsAndBase,
@@ -95,6 +107,9 @@ TEST_P(ModBusUntouchedWrite, LeavesTheReaderAsItWas) {
     CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, tolvane::LandedPages());
     ASSERT_NE(window, nullptr);
     AwaitPagesReloaded(window);
+    if (GetParam().mode == tolvane::kModBusModeMdb) {
+        EXPECT_EQ(IsoShown(window), "0x0A5F");
+    }
     const Memory before = ModBusMemory(sim);
     WriteAllAndReload(window);
     EXPECT_EQ(Differences(before, ModBusMemory(sim)), "");
@@ -126,14 +141,16 @@ TEST_P(LegacyUntouchedWrite, LeavesTheReaderAsItWas) {
     // reader) are 0 on write, and a machine code is 0 to 255.
     sim.SetWord(legacy_cmd::kReadEnabledKeys, sim.Word(legacy_cmd::kReadEnabledKeys) & 0x1F);
     sim.SetWord(legacy_cmd::kReadMachine, sim.Word(legacy_cmd::kReadMachine) & 0xFF);
-    // The ISO currency code as the reader keeps one: 0x1000 and three decimal digits (the
-    // protocol layer takes no other as a currency code, and the pages are then never read).
-    sim.SetWord(legacy_cmd::kReadIsoCurrency, 0x1978);
+    // An ISO currency code's word that is none of the program's: it reads and stays.
+    sim.SetWord(legacy_cmd::kReadIsoCurrency, 0xFA0B);
     AnswerAll boxes;
     buildAllPages = true;
     CTolvaneNewDialog* window = Open(tolvane::kDeviceLegacy, tolvane::LandedPages());
     ASSERT_NE(window, nullptr);
     AwaitPagesReloaded(window);
+    if (GetParam().mode == tolvane::kLegacyModeMdb) {
+        EXPECT_EQ(IsoShown(window), "0xFA0B");
+    }
     const Memory before = LegacyMemory(sim);
     WriteAllAndReload(window);
     // Records the pages build from their own fields, whatever other bits the reader held: the
