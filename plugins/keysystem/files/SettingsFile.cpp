@@ -138,7 +138,13 @@ std::optional<std::string> CSettingsFileReader::Text(std::string_view name) {
 
 std::optional<std::uint32_t> CSettingsFileReader::Unsigned(std::string_view name,
                                                            std::uint32_t maximum) {
-    const auto value = Signed64(name);
+    return UnsignedOf(name, Text(name), maximum);
+}
+
+std::optional<std::uint32_t> CSettingsFileReader::UnsignedOf(std::string_view name,
+                                                             const std::optional<std::string>& text,
+                                                             std::uint32_t maximum) {
+    const auto value = WholeOf(name, text);
     if (!value || *value < 0 || *value > maximum) {
         if (value) {
             MarkMissing(name);
@@ -151,9 +157,12 @@ std::optional<std::uint32_t> CSettingsFileReader::Unsigned(std::string_view name
 std::optional<std::uint32_t> CSettingsFileReader::UnsignedIfPresent(std::string_view name,
                                                                     std::uint32_t maximum) {
     const std::size_t missingBefore = missing_.size();
-    const auto value = Unsigned(name, maximum);
-    missing_.resize(missingBefore);
-    return value;
+    const auto text = Text(name);
+    if (!text) {
+        missing_.resize(missingBefore); // older files lack it
+        return std::nullopt;
+    }
+    return UnsignedOf(name, text, maximum);
 }
 
 std::optional<std::int32_t> CSettingsFileReader::Signed(std::string_view name, std::int32_t minimum,
@@ -169,7 +178,11 @@ std::optional<std::int32_t> CSettingsFileReader::Signed(std::string_view name, s
 }
 
 std::optional<std::int64_t> CSettingsFileReader::Signed64(std::string_view name) {
-    const auto text = Text(name);
+    return WholeOf(name, Text(name));
+}
+
+std::optional<std::int64_t> CSettingsFileReader::WholeOf(std::string_view name,
+                                                         const std::optional<std::string>& text) {
     if (!text) {
         return std::nullopt;
     }

@@ -53,8 +53,8 @@ public:
     std::optional<std::string> Text(std::string_view name);
     // A whole number from 0 to `maximum`; anything else counts as missing.
     std::optional<std::uint32_t> Unsigned(std::string_view name, std::uint32_t maximum);
-    // The same for a setting that older files lack: absent, or not a whole number up to
-    // `maximum`, it gives nothing and counts as missing nowhere.
+    // The same for a setting that older files lack: absent, it gives nothing and counts as
+    // missing nowhere; present but not a whole number up to `maximum`, it counts as missing.
     std::optional<std::uint32_t> UnsignedIfPresent(std::string_view name, std::uint32_t maximum);
     // A signed whole number from `minimum` to `maximum`; anything else counts as missing.
     std::optional<std::int32_t> Signed(std::string_view name, std::int32_t minimum,
@@ -71,6 +71,12 @@ public:
 
 private:
     std::optional<std::int64_t> Signed64(std::string_view name);
+    // The whole number in `text`, the setting `name`'s (nothing: absent).
+    std::optional<std::int64_t> WholeOf(std::string_view name,
+                                        const std::optional<std::string>& text);
+    std::optional<std::uint32_t> UnsignedOf(std::string_view name,
+                                            const std::optional<std::string>& text,
+                                            std::uint32_t maximum);
 
     platform::CMarkup xml_;
     bool hasRoot_ = false;

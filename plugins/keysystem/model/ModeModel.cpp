@@ -476,6 +476,13 @@ bool CModeDialogModel::LoadSettingsFile(const std::string& path) {
         lastLoad_.refused = std::move(refused);
         return false;
     }
+    // Decimals the file names for its amounts but that the page could not take (fewer than its
+    // base value shows, or a base value they do not fit) leave the amounts in other decimals
+    // than the file meant: said as an element that could not be taken.
+    const bool ownSetting = !IsModBusReader() && v.operatingMode == kLegacyModeParallelMulti;
+    if (result.savedDecimals && !ownSetting && v.currencyDecimals != *result.savedDecimals) {
+        lastLoad_.missing.emplace_back("CurrencyDecimals");
+    }
     Values() = std::move(v);
     monoCashGiven_.reset();
     return lastLoad_.missing.empty();

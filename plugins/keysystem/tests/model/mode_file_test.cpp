@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -188,8 +189,8 @@ TEST_F(ModeFileLoad, OrderAndExtraElementsAndRootNameDoNotMatter) {
 
 // The amounts in reader units are in the decimals of the base value's text, as every older
 // file means them, unless the file names more decimals than that text shows and the base value
-// fits the reader at them; a named value that cannot be is passed over, and its absence or
-// nonsense is no missing element.
+// fits the reader at them; a named value that cannot be is passed over and said, its absence
+// is no missing element.
 TEST_F(ModeFileLoad, TheAmountsAreInTheDecimalsTheFileNamesOrElseTheBaseValues) {
     struct Case {
         const char* base;
@@ -213,10 +214,43 @@ TEST_F(ModeFileLoad, TheAmountsAreInTheDecimalsTheFileNamesOrElseTheBaseValues) 
                          std::string("<CurrencyDecimals>") + c.decimals +
                              "</CurrencyDecimals>\r\n</PANTEGRA_MODE>");
         }
-        EXPECT_TRUE(Load(text));
+        // Named decimals the page could not take are said as an element not taken.
+        const bool taken = c.decimals == nullptr || c.expectedDecimals == std::atoi(c.decimals);
+        EXPECT_EQ(Load(text), taken);
         EXPECT_EQ(model.Values().currencyDecimals, c.expectedDecimals);
         EXPECT_EQ(model.Values().baseValue, c.expectedBase);
         EXPECT_EQ(model.Values().maxRecharge, 500u);
+    }
+}
+
+// A decimals element the program did not write (no number, beyond 3, negative, fewer decimals
+// than the base value's text shows, or more than the base value fits at) cannot say which
+// decimals the amounts are in: the load names it as an element it could not take, never takes
+// the amounts in some other decimals without a word. One that fits loads without a word.
+TEST_F(ModeFileLoad, ADecimalsElementThatCannotBeTakenIsSaid) {
+    struct Case {
+        const char* base;
+        const char* decimals;
+        bool said;
+    };
+    const Case cases[] = {
+        {"0.500000", "x", true},   {"0.500000", "255", true}, {"0.500000", "-1", true},
+        {"0.500000", "4", true},   {"0.500000", "0", true},   {"100.000000", "3", true},
+        {"0.500000", "", true},    {"0.500000", "2", false},  {"0.500000", "1", false},
+        {"10.000000", "3", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.base) + " " + c.decimals);
+        model.SetReader(Reader(1, 1));
+        std::string text = testsupport::ReadWholeFile(kData + "/modbus_mdb.tlm");
+        text.replace(text.find("0.050000"), 8, c.base);
+        text.replace(text.find("</PANTEGRA_MODE>"), 16,
+                     std::string("<CurrencyDecimals>") + c.decimals +
+                         "</CurrencyDecimals>\r\n</PANTEGRA_MODE>");
+        EXPECT_EQ(Load(text), !c.said);
+        const auto& missing = model.LastLoad().missing;
+        EXPECT_EQ(std::count(missing.begin(), missing.end(), "CurrencyDecimals"), c.said ? 1 : 0);
+        EXPECT_FALSE(model.LastLoad().refused.has_value());
     }
 }
 
