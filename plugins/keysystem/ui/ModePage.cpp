@@ -320,17 +320,14 @@ bool CTLNReaderTabDialog_ModeDialog::ShowPage() {
 namespace {
 
 // The ISO currency code as the page shows it: its three digits, or the reader's own word in hex
-// where that word is no code (its low twelve bits as digits where they are digits).
+// where that word is no code. A word whose low digits only look like a code is shown as the
+// word too: shown as that code, the reader would seem to hold it, and typing it would change
+// nothing.
 QString IsoCodeText(std::uint32_t code) {
     if ((code & ~0xFFFFu) != kIsoCodeRawWord) {
         return QString::number(code);
     }
     const unsigned word = code & 0xFFFFu;
-    const bool digits =
-        ((word >> 8) & 0xFu) <= 9 && ((word >> 4) & 0xFu) <= 9 && (word & 0xFu) <= 9;
-    if (digits) {
-        return QString::number((word >> 8 & 0xFu) * 100 + (word >> 4 & 0xFu) * 10 + (word & 0xFu));
-    }
     return QStringLiteral("0x") + QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
 }
 

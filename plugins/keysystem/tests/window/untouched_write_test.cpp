@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -122,6 +123,41 @@ INSTANTIATE_TEST_SUITE_P(Modes, ModBusUntouchedWrite,
                          ::testing::Values(ModBusCase{"Executive", 0}, ModBusCase{"Mdb", 1},
                                            ModBusCase{"Orvanta", 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A word that is no code but whose low digits look like one (no marker, or another high
+// nibble) is shown as the word, never as a code the reader does not hold: typing the code its
+// digits look like then gives the reader that code, and a write with nothing typed gives the
+// word back.
+class ModBusIsoLookalike : public WindowTest,
+                           public ::testing::WithParamInterface<std::uint16_t> {};
+
+TEST_P(ModBusIsoLookalike, IsShownAsTheWordAndATypedCodeReplacesIt) {
+    devsim::ModbusReaderSim sim(ports, "COM1");
+    SeedModBusReader(sim, tolvane::kModBusModeMdb);
+    const std::uint16_t word = GetParam();
+    sim.SetRegister(reader_map::kIsoCurrencyCode, word);
+    AnswerAll boxes;
+    CTolvaneNewDialog* window = Open(tolvane::kDeviceModBus, tolvane::LandedPages());
+    ASSERT_NE(window, nullptr);
+    AwaitPagesReloaded(window);
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", word);
+    EXPECT_EQ(IsoShown(window), hex);
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kIsoCurrencyCode), word);
+
+    QWidget* mode = window->ReaderPage()->Tabs()->Page(tolvane::PageSlot::Mode);
+    auto* iso = qobject_cast<QLineEdit*>(uikit::FindControl(mode, tolvane::mode_page::kIso));
+    ASSERT_NE(iso, nullptr);
+    iso->setText(QString::number(word & 0xFFF, 16));
+    WriteAllAndReload(window);
+    EXPECT_EQ(sim.Register(reader_map::kIsoCurrencyCode), 0x1000 | (word & 0xFFF));
+    EXPECT_EQ(IsoShown(window), QString::number(word & 0xFFF, 16).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, ModBusIsoLookalike,
+                         ::testing::Values(std::uint16_t{0x0978}, std::uint16_t{0xF978},
+                                           std::uint16_t{0x2036}));
 
 // ---- Legacy ----
 
