@@ -13,14 +13,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <tuple>
 
 #include <pluginsupport/SxGroupBox.h>
 
 #include "model/Config.h"
+#include "model/IsoCode.h"
 #include "model/KeySystemTextIds.h"
 #include "model/ReaderModels.h"
-#include "protocol/ProtocolManager.h"
 #include "ui/CashBoxDialog.h"
 #include "ui/ChangeCurrencyDialog.h"
 #include "ui/CodesDialog.h"
@@ -324,11 +325,12 @@ namespace {
 // word too: shown as that code, the reader would seem to hold it, and typing it would change
 // nothing.
 QString IsoCodeText(std::uint32_t code) {
-    if ((code & ~0xFFFFu) != kIsoCodeRawWord) {
+    const std::optional<std::uint16_t> word = ReaderOwnIsoWord(code);
+    if (!word) {
         return QString::number(code);
     }
-    const unsigned word = code & 0xFFFFu;
-    return QStringLiteral("0x") + QStringLiteral("%1").arg(word, 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("0x") +
+           QStringLiteral("%1").arg(*word, 4, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace
