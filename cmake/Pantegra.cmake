@@ -4,6 +4,11 @@
 #                   [LABELS <label...>])
 # One GoogleTest program; each test case becomes its own CTest test so `ctest -j` spreads them.
 # SERIAL marks cases that must not run beside others (for example timing-sensitive ones).
+# Each case takes one slot of the CTest resource `cpus` (scripts/test.sh gives it one slot per
+# core and lets a few more tests run than there are cores), except the cases that the filter
+# PANTEGRA_WAITING_<name> (cmake/WaitingTests.cmake) matches: those spend nearly all their time
+# waiting out a device's real time limits, so they run beside the others instead of holding a
+# core idle.
 # LABELS become CTest labels. The label `tsan` marks a program whose threads are checked under
 # ThreadSanitizer (the tsan presets build and run only those): give it to Qt-free programs
 # that start threads.
@@ -12,6 +17,7 @@ function(pantegra_add_test)
         return()
     endif()
     cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    set(T_WAITING "${PANTEGRA_WAITING_${T_NAME}}")
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
@@ -48,7 +54,14 @@ function(pantegra_add_test)
     endif()
     # The cases are listed right after the program is linked, beside the rest of the build,
     # not one program after another when ctest starts.
-    gtest_discover_tests(${T_NAME} TEST_PREFIX "${T_NAME}." DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+    set(discover TEST_PREFIX "${T_NAME}." DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60)
+    if(T_WAITING)
+        gtest_discover_tests(${T_NAME} ${discover} TEST_FILTER "-${T_WAITING}"
+            PROPERTIES ${props} RESOURCE_GROUPS cpus:1)
+        gtest_discover_tests(${T_NAME} ${discover} TEST_FILTER "${T_WAITING}" PROPERTIES ${props})
+    else()
+        gtest_discover_tests(${T_NAME} ${discover} PROPERTIES ${props} RESOURCE_GROUPS cpus:1)
+    endif()
 endfunction()
 
 # pantegra_version_block(<target> PRODUCT_VERSION "1,0,0,0" FILE_VERSION "12,12,2026,1"
@@ -200,6 +213,7 @@ function(pantegra_add_fuzz)
             add_test(NAME fuzz_seeds.${F_NAME}
                 COMMAND ${F_NAME}_seeds ${CMAKE_SOURCE_DIR}/fuzz/corpus/${F_NAME})
             set_tests_properties(fuzz_seeds.${F_NAME} PROPERTIES LABELS fuzz_seeds TIMEOUT 120
+                RESOURCE_GROUPS cpus:1
                 ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/scripts/lsan.supp;ASAN_OPTIONS=detect_leaks=1")
         endif()
         return()

@@ -13,5 +13,11 @@ cmake --build --preset asan -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 mkdir -p build/asan/screenshots
-ctest --preset asan -j "$jobs" "$@"
+# One slot of the resource `cpus` per core: a test case takes one, and the few cases that spend
+# their time waiting out a device's real time limits take none, so up to three of them run beside
+# as many busy cases as there are cores, rather than holding a core idle (cmake/Pantegra.cmake).
+slots=$(( jobs < 2 ? 2 : jobs ))
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' \
+    "$slots" > "$PWD/build/asan/cpus.json"
+ctest --preset asan -j "$((slots + 3))" --resource-spec-file "$PWD/build/asan/cpus.json" "$@"
 echo "Screenshots of the windows under test: build/asan/screenshots/"

@@ -361,7 +361,7 @@ void ValidatorSim::InstallTestBenchHandlers() {
         {233, &ValidatorState::latchTests},
         {240, &ValidatorState::solenoidTests}};
     for (const auto& [header, record] : tests) {
-        slave_->SetHandler(header, [this, record](CcTalkSlave& s, const Request& r) {
+        slave_->SetHandler(header, [this, record = record](CcTalkSlave& s, const Request& r) {
             if (r.data.size() != 1) {
                 return Reply::Nak();
             }

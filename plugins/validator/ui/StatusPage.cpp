@@ -372,7 +372,7 @@ void CQV7_StatusDialog::Build() {
                                                    {kMultiPulse, StatusClick::OutputMultiPulse}};
     for (const auto& [output, click] : outputs) {
         onClick(parallel_[std::size_t(output)],
-                [this, click] { ApplyStatusClick(values_, click); });
+                [this, click = click] { ApplyStatusClick(values_, click); });
     }
     onClick(keyModes_[0], [] {});
     for (QRadioButton* r : {keyModes_[1], keyModes_[2]}) {

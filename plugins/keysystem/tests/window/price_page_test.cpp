@@ -175,7 +175,7 @@ TEST_F(PricePageTest, APriceThatNoLongerFitsTheNewDecimalsStopsTheWriteBeforeThe
     EXPECT_EQ(sim.Record(legacy_cmd::kReadCurrency), (std::vector<std::uint8_t>{5, 2}));
     EXPECT_EQ(sim.Word(legacy_cmd::kReadBaseValue), 1);
     EXPECT_EQ(window->ReaderPage()->Tabs()->CurrentPage(), page);
-    EXPECT_EQ(page->Grid().GetFocusCell(), uikit::CCellID(3, 1));
+    EXPECT_EQ(page->Grid().GetFocusCell(), (uikit::CCellID{3, 1}));
     EXPECT_EQ(page->Grid().GetItemText(3, 1), "66.00") << "what was typed stays";
     EXPECT_EQ(Control<QLineEdit>(mode, tolvane::mode_page::kBaseValue)->text(), "0.005");
     Show(page, "keysystem_price_page_refused_in_new_decimals");
@@ -308,7 +308,7 @@ TEST_F(PricePageTest, PriceCellsRefuseWhatTheReaderCannotTakeWhereTyped) {
     grid.SetFocusCell(1, 2);
     QTest::keyClicks(&grid, "0");
     QApplication::processEvents();
-    EXPECT_EQ(grid.GetFocusCell(), uikit::CCellID(1, 2)) << "typing does not move the grid";
+    EXPECT_EQ(grid.GetFocusCell(), (uikit::CCellID{1, 2})) << "typing does not move the grid";
     EXPECT_FALSE(grid.IsEditing());
 }
 
