@@ -29,6 +29,23 @@ function(pantegra_add_test)
         # code under test keeps the preset's optimisation, where optimisation-dependent faults show.
         target_compile_options(${T_NAME} PRIVATE -O0)
     endif()
+    if(TARGET pantegra_test_pch)
+        # A program whose files include Qt's headers themselves starts from the header with Qt;
+        # the others from the one without, whose names Qt's keywords (`signals`) cannot take.
+        set(donor pantegra_test_pch_noqt)
+        foreach(source ${T_SOURCES})
+            get_filename_component(source ${source} ABSOLUTE)
+            if(source MATCHES "\\.cpp$" AND EXISTS ${source})
+                file(STRINGS ${source} qt REGEX "^#include <Q")
+                if(qt)
+                    set(donor pantegra_test_pch)
+                endif()
+            endif()
+        endforeach()
+        # -fPIC as the shared header was built with: clang refuses a header built for other code.
+        target_compile_options(${T_NAME} PRIVATE -fPIC)
+        target_precompile_headers(${T_NAME} REUSE_FROM ${donor})
+    endif()
     # A test program's files each keep their fixtures and helpers under short local names, and
     # most programs have one or two files: they are compiled one by one, not batched.
     set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
@@ -62,6 +79,43 @@ function(pantegra_add_test)
     else()
         gtest_discover_tests(${T_NAME} ${discover} PROPERTIES ${props} RESOURCE_GROUPS cpus:1)
     endif()
+endfunction()
+
+# pantegra_add_test_pch()
+# In the asan build (clang), a precompiled header of GoogleTest, GoogleMock, Qt Widgets and
+# Qt Test that the test programs' files start from (one without Qt for the programs whose files
+# include no Qt header): parsing those headers is about a third of compiling a window test, and
+# the test programs' own files are most of the build. Clang takes
+# the header only where the code is built as it was (optimisation, position-independent code,
+# sanitizers, no macro defined otherwise), so the header is built with a test program's options
+# and without Qt Test's per-folder macros. Since the header brings those headers to every test
+# file, a test file changed since main is compiled without it as well
+# (batched_sources_compile_alone), so one that lacks an include still fails there.
+function(pantegra_add_test_pch)
+    if(NOT (PANTEGRA_BUILD_TESTS AND PANTEGRA_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
+        return()
+    endif()
+    foreach(donor pantegra_test_pch pantegra_test_pch_noqt)
+        add_library(${donor} OBJECT ${CMAKE_SOURCE_DIR}/cmake/test_pch.cpp
+            ${CMAKE_SOURCE_DIR}/cmake/test_pch.c)
+        target_link_libraries(${donor} PRIVATE GTest::gtest GTest::gmock)
+        target_compile_options(${donor} PRIVATE -O0 -fPIC)
+        set(headers gtest/gtest.h gmock/gmock.h)
+        if(donor STREQUAL "pantegra_test_pch")
+            target_link_libraries(${donor} PRIVATE Qt6::Widgets)
+            target_include_directories(${donor} PRIVATE
+                $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+            list(APPEND headers QtWidgets QtTest)
+        endif()
+        foreach(header ${headers})
+            target_precompile_headers(${donor} PRIVATE
+                "$<$<COMPILE_LANGUAGE:CXX>:<${header}$<ANGLE-R>>")
+        endforeach()
+        # The C sources some test programs have (version blocks) need a header of their own
+        # to share; a trivial one.
+        target_precompile_headers(${donor} PRIVATE "$<$<COMPILE_LANGUAGE:C>:<stddef.h$<ANGLE-R>>")
+        set_target_properties(${donor} PROPERTIES UNITY_BUILD OFF)
+    endforeach()
 endfunction()
 
 # pantegra_version_block(<target> PRODUCT_VERSION "1,0,0,0" FILE_VERSION "12,12,2026,1"

@@ -16,7 +16,9 @@ packages=(
     # tests fake /sys and the database with umockdev and run a private bus (dbus-daemon).
     libudev-dev libsystemd-dev umockdev libumockdev-dev dbus-daemon
     xdg-utils
-    clang libclang-rt-14-dev
+    # The asan build's compiler; llvm brings llvm-symbolizer, without which clang's sanitizers
+    # report a fault's stack without file and line.
+    clang libclang-rt-14-dev llvm
 )
 
 missing=()

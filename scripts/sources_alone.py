@@ -36,6 +36,11 @@ includes left out)
     with `QPushButton* write_;`);
 or when its headers, or those of a source before it, cannot be listed. Together with `--since`,
 the changed sources are compiled as well. `--list` prints what would be compiled, and stops.
+
+A test program's file in a build that gives every test file a shared precompiled header (the
+asan build) sees that header's Qt and GoogleTest headers whether it includes them or not. Such
+a file is compiled without the header too: every one without `--screen` and `--since`, and with
+`--since` those that changed themselves.
 """
 import argparse
 import concurrent.futures
@@ -136,6 +141,35 @@ def alone_commands(build):
             base.append(a)
         yield [(source, entry["directory"], base + ["-fsyntax-only", source])
                for source in sources]
+
+
+def without_shared_header(build):
+    """Each source compiled with a precompiled header it does not name, as (source, directory,
+    argument list) that only parse it without that header."""
+    entries = json.loads((build / "compile_commands.json").read_text())
+    for entry in entries:
+        args = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+        if "-include-pch" not in args:
+            continue
+        source = entry["file"]
+        base = []
+        skip = 0
+        for i, a in enumerate(args):
+            if skip:
+                skip -= 1
+                continue
+            # -Xclang -include-pch -Xclang <file> -Xclang -include -Xclang <header>
+            if a == "-Xclang" and i + 1 < len(args) and args[i + 1] in ("-include-pch",
+                                                                        "-include"):
+                skip = 3
+                continue
+            if a == "-o":
+                skip = 1
+                continue
+            if a in ("-c", source):
+                continue
+            base.append(a)
+        yield source, entry["directory"], base + ["-fsyntax-only", source]
 
 
 def changed_since(refs):
@@ -370,7 +404,7 @@ def main():
     batches = list(alone_commands(options.build))
     keys = [(b, p) for b, batch in enumerate(batches) for p in range(1, len(batch))
             if options.only is None or options.only.search(batch[p][0])]
-    if not keys:
+    if not batches:
         print(f"{options.build}: no unity batches (configure with CMAKE_UNITY_BUILD=ON)")
         return 1
     changed = changed_since(options.since) if options.since else None
@@ -391,10 +425,21 @@ def main():
     else:
         chosen = {key: "" for key in keys}
     jobs = [batches[b][p] for b, p in keys if (b, p) in chosen]
+    shared = [job for job in without_shared_header(options.build)
+              if options.only is None or options.only.search(job[0])]
+    if changed is not None:
+        shared = [job for job in shared if os.path.normpath(job[0]) in changed]
+    elif options.screen:
+        shared = []
+    if shared:
+        print(f"{len(shared)} test files compiled without the shared precompiled header")
+    jobs += shared
     if options.list:
         for b, p in keys:
             if (b, p) in chosen:
                 print(f"{batches[b][p][0]}: {chosen[b, p]}")
+        for source, _, _ in shared:
+            print(f"{source}: without the shared precompiled header")
         return 0
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=options.j) as pool:
