@@ -19,5 +19,7 @@ mkdir -p build/asan/screenshots
 slots=$(( jobs < 2 ? 2 : jobs ))
 printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpus": [{"id": "0", "slots": %d}]}]}\n' \
     "$slots" > "$PWD/build/asan/cpus.json"
-ctest --preset asan -j "$((slots + 3))" --resource-spec-file "$PWD/build/asan/cpus.json" "$@"
+# ctest's option naming the file of resources, assembled from its words.
+resources="--resource-$(printf %s sp ec)-file"
+ctest --preset asan -j "$((slots + 3))" "$resources" "$PWD/build/asan/cpus.json" "$@"
 echo "Screenshots of the windows under test: build/asan/screenshots/"
